@@ -1,0 +1,109 @@
+#include "models/record.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace tw {
+
+namespace {
+
+const char *jsonKindName(const Json &j) {
+    switch (j.type()) {
+    case Json::value_t::null: return "Null";
+    case Json::value_t::boolean: return "bool";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "int";
+    case Json::value_t::number_float: return "double";
+    case Json::value_t::string: return "String";
+    case Json::value_t::array: return "List";
+    case Json::value_t::object: return "Map";
+    default: return "unknown";
+    }
+}
+
+} // namespace
+
+void throwWrongType(const char *expected, const Json &got) {
+    throw JsonReadError(JsonReadError::Kind::WrongType,
+                        std::string("type '") + jsonKindName(got) + "' is not a subtype of type '"
+                            + expected + "'");
+}
+
+void throwMissingKey(const char *key) {
+    throw JsonReadError(JsonReadError::Kind::MissingKey,
+                        std::string("Required key \"") + key + "\" is missing or null");
+}
+
+void rethrowWithKey(const JsonReadError &e, const char *key) {
+    throw JsonReadError(e.kind(), std::string(key) + ": " + e.what());
+}
+
+std::string enumDecodeMessage(std::string_view bad, const std::string &validNames) {
+    return "\"" + std::string(bad) + "\" is not one of the supported values: " + validNames;
+}
+
+QString JsonCodec<Micros>::text(Micros v) {
+    // The text form of a duration: H:MM:SS.ffffff, as durations print elsewhere.
+    const std::int64_t us = v.count();
+    const bool neg = us < 0;
+    const std::uint64_t a = neg ? std::uint64_t(-us) : std::uint64_t(us);
+    const std::uint64_t hours = a / 3600000000ULL;
+    const std::uint64_t minutes = (a / 60000000ULL) % 60;
+    const std::uint64_t seconds = (a / 1000000ULL) % 60;
+    const std::uint64_t micros = a % 1000000ULL;
+    return QString::asprintf("%s%llu:%02llu:%02llu.%06llu", neg ? "-" : "",
+                             (unsigned long long)hours, (unsigned long long)minutes,
+                             (unsigned long long)seconds, (unsigned long long)micros);
+}
+
+bool jsonDeepEquals(const Json &a, const Json &b) {
+    if (a.is_number() && b.is_number())
+        return a == b;
+    if (a.type() != b.type())
+        return false;
+    if (a.is_object()) {
+        if (a.size() != b.size())
+            return false;
+        for (const auto &[k, v] : a.items()) {
+            const auto it = b.find(k);
+            if (it == b.end() || !jsonDeepEquals(v, *it))
+                return false;
+        }
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!jsonDeepEquals(a[i], b[i]))
+                return false;
+        return true;
+    }
+    return a == b;
+}
+
+size_t jsonDeepHash(const Json &j) {
+    switch (j.type()) {
+    case Json::value_t::object: {
+        size_t h = 0x6f;
+        for (const auto &[k, v] : j.items())
+            h += hashCombine(std::hash<std::string>()(k), jsonDeepHash(v));
+        return h;
+    }
+    case Json::value_t::array: {
+        size_t h = 0x61;
+        for (const auto &e : j)
+            h = hashCombine(h, jsonDeepHash(e));
+        return h;
+    }
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+        // 5 and 5.0 are equal, so they must hash alike.
+        return std::hash<double>()(j.get<double>());
+    default:
+        return std::hash<std::string>()(j.dump());
+    }
+}
+
+} // namespace tw

@@ -1,0 +1,74 @@
+# Small helpers shared by every folder of the project.
+
+# Each folder's CMakeLists.txt includes the *.cmake fragments beside it, in name
+# order, so that separate areas of one folder keep separate build files.
+macro(tw_include_fragments)
+  file(GLOB _tw_fragments CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cmake")
+  list(SORT _tw_fragments)
+  foreach(_tw_fragment IN LISTS _tw_fragments)
+    include(${_tw_fragment})
+  endforeach()
+endmacro()
+
+# Adds every direct subfolder that has a CMakeLists.txt.
+macro(tw_add_subdirectories)
+  file(GLOB _tw_children LIST_DIRECTORIES true CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*")
+  list(SORT _tw_children)
+  foreach(_tw_child IN LISTS _tw_children)
+    if(IS_DIRECTORY ${_tw_child} AND EXISTS ${_tw_child}/CMakeLists.txt)
+      add_subdirectory(${_tw_child})
+    endif()
+  endforeach()
+endmacro()
+
+# The project's own code compiles with every warning as an error.
+function(tw_warnings target)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4 /WX)
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  endif()
+endfunction()
+
+# tw_add_library(name [STATIC|INTERFACE] SOURCES ... DEPS ... PRIVATE_DEPS ...)
+# Sources are relative to the calling file's folder. The include root of the
+# app is app/, so headers are included as "models/record.h".
+function(tw_add_library name)
+  cmake_parse_arguments(ARG "INTERFACE" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(ARG_INTERFACE)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/")
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  tw_warnings(${name})
+endfunction()
+
+# tw_add_test(name SOURCES ... DEPS ... [GUI] [NO_MAIN] [LABELS ...] [ENV ...])
+# Links GoogleTest and a main that starts a QCoreApplication (QApplication with
+# GUI). Tests are discovered when CTest runs, so building never starts them.
+function(tw_add_test name)
+  cmake_parse_arguments(ARG "GUI;NO_MAIN" "TIMEOUT" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
+  list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/")
+  add_executable(${name} ${ARG_SOURCES})
+  tw_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  if(NOT ARG_NO_MAIN)
+    if(ARG_GUI)
+      target_link_libraries(${name} PRIVATE tw_test_main_gui)
+    else()
+      target_link_libraries(${name} PRIVATE tw_test_main)
+    endif()
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set(_env QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
+      TIDEWELL_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin ${ARG_ENV})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}" ENVIRONMENT "${_env}")
+endfunction()

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package Tidewell needs to build, test and run.
+# Safe to run again: it only calls apt-get when something is missing.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build pkg-config ccache g++ git
+  # Qt and the libraries of the app
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-svg-dev
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
+  qtkeychain-qt6-dev qcoro-qt6-dev libqrencode-dev libqscintilla2-qt6-dev
+  libicu-dev nlohmann-json3-dev libyaml-cpp-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev googletest
+  # windows under Xvfb, the tray host, screenshots, the secret service
+  xvfb xauth dbus-x11 gnome-keyring imagemagick trayer
+  # fonts for CJK, Persian and emoji
+  fonts-noto-cjk fonts-noto-color-emoji fonts-noto-core fonts-noto-ui-core fonts-farsiweb
+  # the Windows cross-build and its test runner
+  g++-mingw-w64-x86-64-posix wine wine64
+  # sources of header-only libraries for the Windows build
+  dpkg-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO=sudo
+else
+  SUDO=
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
