@@ -1,0 +1,3 @@
+tw_add_test(tw_common_util_test
+  SOURCES util_collections_test.cpp util_format_test.cpp
+  DEPS tw_common_util tw_record)

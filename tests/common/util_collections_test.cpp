@@ -1,0 +1,155 @@
+#include "common/fixed_list.h"
+#include "common/fixed_list_codec.h"
+#include "common/fixed_map.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace tw {
+namespace {
+
+QList<int> range(int from, int to) {
+    QList<int> out;
+    for (int i = from; i < to; ++i)
+        out.append(i);
+    return out;
+}
+
+TEST(FixedListTest, AddDropsOldestOnlyWhenFull) {
+    FixedList<int> list(30, range(0, 30));
+    list.add(30);
+    EXPECT_EQ(list.size(), 30);
+    EXPECT_EQ(list[0], 1);
+    EXPECT_EQ(list[29], 30);
+
+    FixedList<int> roomy(30, range(0, 5));
+    roomy.add(5);
+    EXPECT_EQ(roomy.list(), range(0, 6));
+}
+
+TEST(FixedListTest, IndexOutsideIsRangeError) {
+    FixedList<int> list(3);
+    EXPECT_THROW((void)list[0], std::out_of_range);
+    list.add(1);
+    EXPECT_THROW((void)list[-1], std::out_of_range);
+    EXPECT_THROW((void)list[1], std::out_of_range);
+}
+
+TEST(FixedListTest, ZeroMaximumHoldsNothing) {
+    FixedList<int> list;
+    list.add(1);
+    EXPECT_TRUE(list.isEmpty());
+}
+
+TEST(FixedListTest, CopyWithSharesItemsButIsANewObject) {
+    FixedList<QString> first(3);
+    first.add(QStringLiteral("a"));
+    const FixedList<QString> copy = first.copyWith();
+    EXPECT_FALSE(copy == first);
+    EXPECT_EQ(copy.maxLength(), 3);
+
+    first.add(QStringLiteral("b"));
+    EXPECT_EQ(copy.list(), (QList<QString>{"a", "b"}));
+
+    first.clear();
+    EXPECT_TRUE(copy.isEmpty());
+}
+
+TEST(FixedListTest, EqualityIsIdentityNotContent) {
+    FixedList<int> a(5, {1, 2});
+    FixedList<int> b(5, {1, 2});
+    EXPECT_FALSE(a == b);
+    const FixedList<int> sameObject = a; // a C++ copy is a handle to the same list
+    EXPECT_TRUE(sameObject == a);
+    EXPECT_EQ(qHash(sameObject), qHash(a));
+    a.add(3);
+    EXPECT_EQ(sameObject.size(), 3);
+}
+
+TEST(FixedListTest, SnapshotIsNotReachedByLaterChanges) {
+    FixedList<int> list(2, {1, 2});
+    const QList<int> before = list.list();
+    list.add(3);
+    EXPECT_EQ(before, (QList<int>{1, 2}));
+    EXPECT_EQ(list.list(), (QList<int>{2, 3}));
+}
+
+TEST(FixedListTest, CodecShowsItemsAndHashesByIdentity) {
+    FixedList<int> list(4, {1, 2});
+    EXPECT_EQ(JsonCodec<FixedList<int>>::text(list), QStringLiteral("[1, 2]"));
+    EXPECT_EQ(JsonCodec<FixedList<int>>::write(list), Json::parse("[1,2]"));
+    const auto back = JsonCodec<FixedList<int>>::read(Json::parse("[3,4,5]"));
+    EXPECT_EQ(back.list(), (QList<int>{3, 4, 5}));
+    EXPECT_EQ(back.maxLength(), 3);
+    EXPECT_EQ(JsonCodec<FixedList<int>>::hash(list), qHash(list));
+}
+
+TEST(FixedMapTest, FullMapEvictsOldestKeyForANewKey) {
+    FixedMap<QString, double> map;
+    for (int i = 0; i < 1000; ++i)
+        map.put(QString::number(i), i);
+    map.put(QStringLiteral("new"), 1.5);
+    EXPECT_EQ(map.size(), 1000);
+    EXPECT_FALSE(map.get(QStringLiteral("0")).has_value());
+    EXPECT_EQ(map.get(QStringLiteral("1")), 1.0);
+    EXPECT_EQ(map.get(QStringLiteral("new")), 1.5);
+    EXPECT_EQ(map.map().first().first, QStringLiteral("1"));
+    EXPECT_EQ(map.map().last().first, QStringLiteral("new"));
+}
+
+TEST(FixedMapTest, PutOfHeldKeyReplacesValueAndKeepsItsPlace) {
+    FixedMap<QString, int> map;
+    map.put(QStringLiteral("a"), 1);
+    map.put(QStringLiteral("b"), 2);
+    map.put(QStringLiteral("a"), 3);
+    EXPECT_EQ(map.size(), 2);
+    EXPECT_EQ(map.get(QStringLiteral("a")), 3);
+    const auto entries = map.map();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0], std::make_pair(QStringLiteral("a"), 3));
+    EXPECT_EQ(entries[1], std::make_pair(QStringLiteral("b"), 2));
+}
+
+TEST(FixedMapTest, PutOfHeldKeyInFullMapEvictsNothing) {
+    FixedMap<int, int> map;
+    for (int i = 0; i < 1000; ++i)
+        map.put(i, i);
+    map.put(500, -1); // an old key, not the oldest
+    map.put(0, -2);   // the oldest key itself
+    EXPECT_EQ(map.size(), 1000);
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_TRUE(map.contains(i)) << i;
+    EXPECT_EQ(map.get(0), -2);
+    EXPECT_EQ(map.get(500), -1);
+    // Key 0 kept its place at the head: the next new key pushes it out.
+    map.put(1000, 1000);
+    EXPECT_FALSE(map.contains(0));
+    EXPECT_TRUE(map.contains(1));
+}
+
+TEST(FixedMapTest, ClearThenRefillEvictsNothing) {
+    FixedMap<int, int> map;
+    for (int i = 0; i < 1000; ++i)
+        map.put(i, i);
+    map.clear();
+    EXPECT_TRUE(map.isEmpty());
+    for (int i = 0; i < 1000; ++i)
+        map.put(i + 5000, i);
+    EXPECT_EQ(map.size(), 1000);
+    EXPECT_TRUE(map.contains(5000));
+    EXPECT_FALSE(map.get(0).has_value());
+}
+
+TEST(FixedMapTest, AbsentValuesAreStoredApartFromAbsentKeys) {
+    FixedMap<QString, std::optional<double>> map;
+    map.put(QStringLiteral("x"), std::nullopt);
+    ASSERT_TRUE(map.get(QStringLiteral("x")).has_value());
+    EXPECT_FALSE(map.get(QStringLiteral("x"))->has_value());
+    EXPECT_FALSE(map.get(QStringLiteral("y")).has_value());
+}
+
+} // namespace
+} // namespace tw
