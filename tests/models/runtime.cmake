@@ -1,0 +1,1 @@
+tw_add_test(tw_models_core_test SOURCES runtime_core_test.cpp DEPS tw_models_core)
