@@ -46,16 +46,19 @@ function(tw_add_library name)
   tw_warnings(${name})
 endfunction()
 
-# tw_add_test(name SOURCES ... DEPS ... [GUI] [NO_MAIN] [LABELS ...] [ENV ...])
+# tw_add_test(name SOURCES ... DEPS ... [GUI] [PLAIN] [NO_MAIN] [LABELS ...] [ENV ...])
 # Links GoogleTest and a main that starts a QCoreApplication (QApplication with
-# GUI). Tests are discovered when CTest runs, so building never starts them.
+# GUI; GoogleTest's own main with PLAIN, for Qt-free code that also builds for
+# Windows). Tests are discovered when CTest runs, so building never starts them.
 function(tw_add_test name)
-  cmake_parse_arguments(ARG "GUI;NO_MAIN" "TIMEOUT" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;PLAIN;NO_MAIN" "TIMEOUT" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
   list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/")
   add_executable(${name} ${ARG_SOURCES})
   tw_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
-  if(NOT ARG_NO_MAIN)
+  if(ARG_PLAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  elseif(NOT ARG_NO_MAIN)
     if(ARG_GUI)
       target_link_libraries(${name} PRIVATE tw_test_main_gui)
     else()

@@ -9,7 +9,10 @@
 
 #include "models/json_error.h"
 
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 #include <span>
 #include <string>
