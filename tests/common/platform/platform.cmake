@@ -1,0 +1,11 @@
+# Tests of the Qt-free platform layer; they also run under wine in the
+# Windows cross-build. The probe is a second process for the lock and the
+# loopback-owner tests.
+add_executable(tw_platform_probe ${CMAKE_CURRENT_LIST_DIR}/platform_probe.cpp)
+target_link_libraries(tw_platform_probe PRIVATE tw_platform)
+tw_warnings(tw_platform_probe)
+
+tw_add_test(tw_platform_test PLAIN
+  SOURCES windows_commands_test.cpp process_test.cpp system_proxy_test.cpp
+  DEPS tw_platform)
+add_dependencies(tw_platform_test tw_platform_probe)
