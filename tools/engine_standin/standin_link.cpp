@@ -1,0 +1,78 @@
+#include "standin_link.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace standin {
+
+Link::~Link() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool Link::connectTo(int port) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_fd < 0) {
+        m_error = std::strerror(errno);
+        return false;
+    }
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        m_error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool Link::writeRaw(const std::string &bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            m_error = std::strerror(errno);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool Link::readLines(std::chrono::milliseconds timeout, std::vector<std::string> &lines) {
+    pollfd p{m_fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(timeout.count()));
+    if (ready < 0)
+        return errno == EINTR;
+    if (ready == 0)
+        return true;
+    char chunk[65536];
+    const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+    if (n == 0)
+        return false;
+    if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN)
+            return true;
+        m_error = std::strerror(errno);
+        return false;
+    }
+    m_buffer.append(chunk, static_cast<size_t>(n));
+    for (size_t nl; (nl = m_buffer.find('\n')) != std::string::npos;) {
+        std::string line = m_buffer.substr(0, nl);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        m_buffer.erase(0, nl + 1);
+    }
+    return true;
+}
+
+} // namespace standin

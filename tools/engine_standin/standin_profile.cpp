@@ -1,0 +1,176 @@
+#include "standin_profile.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <cctype>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+namespace standin {
+namespace {
+
+std::string proxyTypeName(const std::string &configType) {
+    static const std::map<std::string, std::string> names = {
+        {"ss", "Shadowsocks"}, {"ssr", "ShadowsocksR"}, {"vmess", "Vmess"},
+        {"vless", "Vless"},    {"trojan", "Trojan"},     {"socks5", "Socks5"},
+        {"http", "Http"},      {"snell", "Snell"},       {"hysteria", "Hysteria"},
+        {"hysteria2", "Hysteria2"}, {"tuic", "Tuic"},    {"wireguard", "WireGuard"},
+        {"direct", "Direct"},  {"reject", "Reject"},
+    };
+    const auto it = names.find(configType);
+    if (it != names.end())
+        return it->second;
+    std::string name = configType;
+    if (!name.empty())
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+}
+
+std::string groupTypeName(const std::string &configType) {
+    static const std::map<std::string, std::string> names = {
+        {"select", "Selector"},       {"url-test", "URLTest"}, {"fallback", "Fallback"},
+        {"load-balance", "LoadBalance"}, {"relay", "Relay"},
+    };
+    const auto it = names.find(configType);
+    return it == names.end() ? std::string() : it->second;
+}
+
+std::string text(const YAML::Node &node, const char *key) {
+    const auto value = node[key];
+    if (!value || !value.IsScalar())
+        return {};
+    return value.as<std::string>();
+}
+
+std::string vehicleName(const std::string &configType) {
+    if (configType == "http")
+        return "HTTP";
+    if (configType == "inline")
+        return "Inline";
+    return "File";
+}
+
+void readProviders(const YAML::Node &root, const char *key, const char *type, Profile &profile) {
+    const auto node = root[key];
+    if (!node || node.IsNull())
+        return;
+    if (!node.IsMap())
+        throw std::runtime_error(std::string(key) + ": must be a map");
+    for (const auto &item : node) {
+        ProviderEntry p;
+        p.name = item.first.as<std::string>();
+        p.type = type;
+        p.vehicle = vehicleName(text(item.second, "type"));
+        p.path = text(item.second, "path");
+        if (p.path.empty())
+            p.path = "./providers/" + p.name + ".yaml";
+        const auto payload = item.second["payload"];
+        p.count = payload && payload.IsSequence() ? static_cast<int>(payload.size()) : 0;
+        profile.providers.push_back(std::move(p));
+    }
+}
+
+} // namespace
+
+const GroupEntry *Profile::group(const std::string &name) const {
+    for (const auto &g : groups)
+        if (g.name == name)
+            return &g;
+    return nullptr;
+}
+
+const ProxyEntry *Profile::proxy(const std::string &name) const {
+    for (const auto &p : proxies)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+Profile parseProfile(const std::string &yamlText) {
+    YAML::Node root;
+    try {
+        root = YAML::Load(yamlText);
+    } catch (const YAML::Exception &e) {
+        throw std::runtime_error(std::string("yaml: ") + e.what());
+    }
+    Profile profile;
+    if (!root || root.IsNull())
+        return profile;
+    if (!root.IsMap())
+        throw std::runtime_error("yaml: configuration must be a map");
+
+    try {
+        if (const auto mode = text(root, "mode"); !mode.empty())
+            profile.mode = mode;
+
+        std::set<std::string> names = {"DIRECT", "REJECT", "GLOBAL"};
+        if (const auto proxies = root["proxies"]; proxies && !proxies.IsNull()) {
+            if (!proxies.IsSequence())
+                throw std::runtime_error("proxies: must be a list");
+            int index = 0;
+            for (const auto &item : proxies) {
+                ProxyEntry p;
+                p.name = text(item, "name");
+                const auto type = text(item, "type");
+                if (p.name.empty())
+                    throw std::runtime_error("proxy " + std::to_string(index) + ": missing name");
+                if (type.empty())
+                    throw std::runtime_error("proxy " + std::to_string(index) + ": missing type");
+                if (!names.insert(p.name).second)
+                    throw std::runtime_error("proxy " + p.name + " is the duplicate name");
+                p.type = proxyTypeName(type);
+                profile.proxies.push_back(std::move(p));
+                ++index;
+            }
+        }
+
+        if (const auto groups = root["proxy-groups"]; groups && !groups.IsNull()) {
+            if (!groups.IsSequence())
+                throw std::runtime_error("proxy-groups: must be a list");
+            int index = 0;
+            for (const auto &item : groups) {
+                GroupEntry g;
+                g.name = text(item, "name");
+                if (g.name.empty())
+                    throw std::runtime_error("proxy group " + std::to_string(index) + ": missing name");
+                g.type = groupTypeName(text(item, "type"));
+                if (g.type.empty())
+                    throw std::runtime_error("proxy group " + g.name + ": unsupported type '" +
+                                             text(item, "type") + "'");
+                if (!names.insert(g.name).second)
+                    throw std::runtime_error("proxy group " + g.name + " is the duplicate name");
+                if (const auto members = item["proxies"]; members && members.IsSequence())
+                    for (const auto &m : members)
+                        g.members.push_back(m.as<std::string>());
+                g.hidden = item["hidden"] && item["hidden"].as<bool>(false);
+                g.icon = text(item, "icon");
+                g.testUrl = text(item, "url");
+                profile.groups.push_back(std::move(g));
+                ++index;
+            }
+        }
+        // Every member must name a proxy, a group or a built-in.
+        for (const auto &g : profile.groups)
+            for (const auto &m : g.members)
+                if (!names.count(m) || m == "GLOBAL")
+                    throw std::runtime_error("proxy group[" + g.name + "]: '" + m + "' not found");
+
+        readProviders(root, "proxy-providers", "Proxy", profile);
+        readProviders(root, "rule-providers", "Rule", profile);
+    } catch (const YAML::Exception &e) {
+        throw std::runtime_error(std::string("yaml: ") + e.what());
+    }
+    return profile;
+}
+
+std::string validateProfile(const std::string &yamlText) {
+    try {
+        parseProfile(yamlText);
+        return {};
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+}
+
+} // namespace standin
