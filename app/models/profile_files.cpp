@@ -1,0 +1,120 @@
+#include "models/profile_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+#include <chrono>
+#include <filesystem>
+#include <utility>
+
+namespace tw {
+
+Q_LOGGING_CATEGORY(lcProfileFiles, "tw.models.profilefiles")
+
+namespace {
+
+[[noreturn]] void fail(const QString &message) {
+    qCWarning(lcProfileFiles).noquote() << message;
+    throw ProfileFileError(message);
+}
+
+void ensureFolder(const QString &dir) {
+    if (!QDir().mkpath(dir))
+        fail(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(dir)));
+}
+
+} // namespace
+
+ProfileFileError::ProfileFileError(const QString &message)
+    : std::runtime_error(message.toStdString()) {}
+
+bool isValidProfileId(const QString &id) {
+    if (id.isEmpty() || id == u"." || id == u"..")
+        return false;
+    for (const QChar c : id) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z')
+                     || (u >= u'0' && u <= u'9') || u == u'.' || u == u'_' || u == u'-';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+ProfileFiles::ProfileFiles(QString profilesDir) : m_dir(std::move(profilesDir)) {}
+
+QString ProfileFiles::filePath(const QString &id) const {
+    if (!isValidProfileId(id))
+        fail(QStringLiteral("Invalid profile id \"%1\": only letters, digits, \".\", \"_\" and \"-\" are allowed")
+                 .arg(id));
+    return QDir(m_dir).filePath(id + QStringLiteral(".yaml"));
+}
+
+QString ProfileFiles::providersPath(const QString &id) const {
+    if (!isValidProfileId(id))
+        fail(QStringLiteral("Invalid profile id \"%1\": only letters, digits, \".\", \"_\" and \"-\" are allowed")
+                 .arg(id));
+    return QDir(m_dir).filePath(QStringLiteral("providers/") + id);
+}
+
+bool ProfileFiles::exists(const QString &id) const {
+    return QFileInfo(filePath(id)).isFile();
+}
+
+QString ProfileFiles::ensureFile(const QString &id) const {
+    const QString path = filePath(id);
+    if (QFileInfo(path).isFile())
+        return path;
+    ensureFolder(m_dir);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        fail(QStringLiteral("Cannot create the profile file %1: %2")
+                 .arg(QDir::toNativeSeparators(path), file.errorString()));
+    return path;
+}
+
+std::int64_t ProfileFiles::lastModifiedMicros(const QString &id) const {
+    const QString path = ensureFile(id);
+    std::error_code ec;
+    const auto stamp = std::filesystem::last_write_time(std::filesystem::path(path.toStdU16String()), ec);
+    if (ec)
+        fail(QStringLiteral("Cannot read the time of %1: %2")
+                 .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(ec.message().c_str())));
+    const auto sys = std::chrono::file_clock::to_sys(stamp);
+    return std::chrono::duration_cast<std::chrono::microseconds>(sys.time_since_epoch()).count();
+}
+
+void ProfileFiles::write(const QString &id, const QByteArray &bytes) const {
+    const QString path = filePath(id);
+    ensureFolder(m_dir);
+    // Written beside and then renamed over the old file, so a failed write
+    // never leaves a half-written configuration behind.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        fail(QStringLiteral("Cannot write the profile file %1: %2")
+                 .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+QByteArray ProfileFiles::read(const QString &id) const {
+    const QString path = filePath(id);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Cannot read the profile file %1: %2")
+                 .arg(QDir::toNativeSeparators(path), file.errorString()));
+    return file.readAll();
+}
+
+void ProfileFiles::remove(const QString &id) const {
+    const QString path = filePath(id);
+    const QString providers = providersPath(id);
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        fail(QStringLiteral("Cannot delete the profile file %1").arg(QDir::toNativeSeparators(path)));
+    QDir providersDir(providers);
+    if (providersDir.exists() && !providersDir.removeRecursively())
+        fail(QStringLiteral("Cannot delete the folder %1").arg(QDir::toNativeSeparators(providers)));
+}
+
+} // namespace tw
