@@ -47,7 +47,8 @@ HttpServer::HttpServer(std::shared_ptr<Hub> hub) : impl_(std::make_unique<Impl>(
 
   auto handler = [hub = impl_->hub](const httplib::Request &req, httplib::Response &res) {
     HubRequest request;
-    request.path = req.path;
+    // Routes are matched on the path as sent: "%2F" is not a separator.
+    request.path = req.target.substr(0, req.target.find('?'));
     request.contentType = header(req, "Content-Type");
     request.origin = header(req, "Origin");
     if (req.get_header_value_count("Host") == 1) request.host = header(req, "Host");

@@ -3,3 +3,28 @@
 tw_add_test(service_unit_test PLAIN
   SOURCES start_params_test.cpp log_ring_test.cpp hub_test.cpp platform_pure_test.cpp
   DEPS tw_service_hub)
+
+# The fake engine and the fake app, installed together in bin/fake-install
+# under the names the service looks for beside itself.
+set(_tw_fake_install ${CMAKE_BINARY_DIR}/bin/fake-install)
+add_executable(tw_fake_engine ${CMAKE_CURRENT_LIST_DIR}/fake_engine.cpp)
+set_target_properties(tw_fake_engine PROPERTIES
+  OUTPUT_NAME TidewellCore RUNTIME_OUTPUT_DIRECTORY ${_tw_fake_install})
+target_link_libraries(tw_fake_engine PRIVATE Threads::Threads)
+add_executable(tw_fake_app ${CMAKE_CURRENT_LIST_DIR}/fake_app.cpp)
+set_target_properties(tw_fake_app PROPERTIES
+  OUTPUT_NAME Tidewell RUNTIME_OUTPUT_DIRECTORY ${_tw_fake_install})
+target_link_libraries(tw_fake_app PRIVATE tw_service_httplib Threads::Threads)
+if(WIN32)
+  target_link_options(tw_fake_engine PRIVATE -static)
+endif()
+
+tw_add_test(service_engine_test PLAIN
+  SOURCES engine_process_test.cpp
+  DEPS tw_service_hub)
+add_dependencies(service_engine_test tw_fake_engine)
+
+tw_add_test(service_http_test PLAIN
+  SOURCES http_server_test.cpp
+  DEPS tw_service_hub tw_service_httplib)
+add_dependencies(service_http_test tw_fake_engine tw_fake_app)
