@@ -1,0 +1,62 @@
+// The process-wide message lookup: the tables registered under locale names,
+// the current locale name, and the lookup of a message by key.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace tw::l10n {
+
+class MessageTable;
+
+// Gives the table for a canonical locale name, or null.
+using TableFinder = std::function<const MessageTable *(const QString &)>;
+
+class MessageLookup {
+public:
+    static MessageLookup &instance();
+
+    // Registers the table that the finder gives for the name's canonical form,
+    // under the name and under that form; nothing when the name is registered
+    // already or the finder has no table. Creates the map of tables on first use.
+    void addLocale(const QString &name, const TableFinder &finder);
+    bool localeExists(const QString &name) const;
+    bool hasRegistry() const;
+    QStringList registeredNames() const;
+
+    QString currentLocale() const;
+    void setCurrentLocale(const QString &name);
+
+    // The table that applies to the current locale name, or null.
+    const MessageTable *currentTable() const;
+
+    // The message of the key in the current table, the arguments put in; the
+    // default text when no table applies or the table lacks the key. An empty
+    // key looks up the default text itself.
+    QString lookup(const QString &defaultText, const QString &key,
+                   const QStringList &args = {}) const;
+
+    // Back to the state at process start (no map of tables, no current name).
+    void resetForTesting();
+
+private:
+    MessageLookup() = default;
+    const MessageTable *resolveLocked() const;
+
+    struct State;
+    State &state() const;
+};
+
+// The lookup of an accessor: the default is the accessor's English text.
+QString lookupMessage(const QString &defaultText, const QString &key,
+                      const QStringList &args = {});
+
+// The lookup of a key formed at run time: the current table's message, else
+// the English table's, else the key itself, so that a screen never shows a bare
+// key that English knows.
+QString lookupKey(const QString &key);
+
+} // namespace tw::l10n

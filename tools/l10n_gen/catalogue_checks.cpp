@@ -1,0 +1,284 @@
+#include "catalogue_checks.h"
+
+#include "utf8.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace l10n_gen {
+
+namespace {
+
+const std::set<std::string> &cppKeywords() {
+    static const std::set<std::string> words{
+        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool",
+        "break", "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class",
+        "compl", "concept", "const", "consteval", "constexpr", "constinit", "const_cast",
+        "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete",
+        "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern",
+        "false", "float", "for", "friend", "goto", "if", "inline", "int", "long",
+        "mutable", "namespace", "new", "noexcept", "not", "not_eq", "nullptr", "operator",
+        "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
+        "requires", "return", "short", "signed", "sizeof", "static", "static_assert",
+        "static_cast", "struct", "switch", "template", "this", "thread_local", "throw",
+        "true", "try", "typedef", "typeid", "typename", "union", "unsigned", "using",
+        "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
+        // Qt's keyword macros
+        "signals", "slots", "emit", "foreach", "forever"};
+    return words;
+}
+
+// Members of AppLocalizations written by hand; an accessor must not take their names.
+const std::set<std::string> &reservedMembers() {
+    static const std::set<std::string> names{"AppLocalizations", "text", "load", "lookup",
+                                             "instance"};
+    return names;
+}
+
+std::string codePointName(char32_t cp) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
+    return buffer;
+}
+
+// The "{name}" placeholders of a text, in order.
+std::vector<std::string> placeholders(const std::string &text) {
+    std::vector<std::string> out;
+    std::size_t pos = 0;
+    while ((pos = text.find('{', pos)) != std::string::npos) {
+        const std::size_t end = text.find('}', pos + 1);
+        if (end == std::string::npos)
+            break;
+        const std::string name = text.substr(pos + 1, end - pos - 1);
+        if (isIdentifier(name))
+            out.push_back(name);
+        pos = end + 1;
+    }
+    return out;
+}
+
+void checkKeyList(const KeyList &list, Diagnostics &diag) {
+    std::map<std::string, int> firstLine;
+    for (std::size_t i = 0; i < list.keys.size(); ++i) {
+        const KeyEntry &entry = list.keys[i];
+        auto [it, fresh] = firstLine.emplace(entry.key, entry.pos.line);
+        if (!fresh) {
+            diag.error(entry.pos, "the key " + inQuotes(entry.key) + " is listed twice (first at line "
+                                      + std::to_string(it->second) + ")");
+            continue;
+        }
+        if (i > 0 && entry.key < list.keys[i - 1].key)
+            diag.error(entry.pos, "the key " + inQuotes(entry.key)
+                                      + " is out of order: keys are sorted by character code, so it "
+                                        "must come before "
+                                      + inQuotes(list.keys[i - 1].key));
+    }
+}
+
+void checkText(const Row &row, const std::map<std::string, const KeyEntry *> &catalogueKeys,
+               Diagnostics &diag) {
+    if (row.text.empty()) {
+        diag.error(row.pos, "the text of " + inQuotes(row.key) + " is empty");
+        return;
+    }
+    for (char32_t cp : decodeUtf8(row.text).value_or(std::vector<char32_t>{})) {
+        if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0) || cp == 0x2028 || cp == 0x2029) {
+            diag.error(row.pos, "the text of " + inQuotes(row.key) + " holds the control character "
+                                    + codePointName(cp) + "; a text is one line");
+            return;
+        }
+    }
+    const auto entry = catalogueKeys.find(row.key);
+    const bool isFunction = entry != catalogueKeys.end()
+                            && entry->second->kind == KeyKind::function;
+    const std::vector<std::string> found = placeholders(row.text);
+    if (!isFunction) {
+        if (!found.empty())
+            diag.error(row.pos, "the text of " + inQuotes(row.key) + " holds the placeholder {"
+                                    + found.front()
+                                    + "}, but only keys marked function(...) take arguments");
+        return;
+    }
+    for (const std::string &param : entry->second->params) {
+        int count = 0;
+        for (const std::string &name : found)
+            count += name == param ? 1 : 0;
+        if (count != 1)
+            diag.error(row.pos, "the text of " + inQuotes(row.key) + " must hold {" + param
+                                    + "} exactly once (found " + std::to_string(count) + ")");
+    }
+    for (const std::string &name : found) {
+        bool known = false;
+        for (const std::string &param : entry->second->params)
+            known = known || name == param;
+        if (!known)
+            diag.error(row.pos, "the text of " + inQuotes(row.key) + " holds {" + name
+                                    + "}, which is not an argument of the key");
+    }
+}
+
+void checkTable(const Catalogue &catalogue, const TableSpec &table,
+                const std::map<std::string, const KeyEntry *> &catalogueKeys, Diagnostics &diag) {
+    const auto listIt = catalogue.keyLists.find(table.keyList);
+    if (!table.loaded || listIt == catalogue.keyLists.end() || !listIt->second.loaded)
+        return;
+    const KeyList &list = listIt->second;
+
+    std::set<std::string> listed;
+    for (const KeyEntry &entry : list.keys)
+        listed.insert(entry.key);
+    std::set<std::string> excluded;
+    for (const std::string &key : table.except) {
+        if (!listed.count(key))
+            diag.error(table.pos, "\"except " + key + "\": " + inQuotes(key)
+                                      + " is not a key of " + list.name);
+        excluded.insert(key);
+    }
+
+    std::map<std::string, int> firstLine;
+    const Row *previous = nullptr;
+    for (const Row &row : table.rows) {
+        auto [it, fresh] = firstLine.emplace(row.key, row.pos.line);
+        if (!fresh) {
+            diag.error(row.pos, "the key " + inQuotes(row.key) + " appears twice (first at line "
+                                    + std::to_string(it->second) + ")");
+            continue;
+        }
+        if (excluded.count(row.key))
+            diag.error(row.pos, "the key " + inQuotes(row.key) + " is left out of this table by "
+                                    + table.pos.file + ":" + std::to_string(table.pos.line)
+                                    + " (\"except\"), so the table must not hold it");
+        else if (!listed.count(row.key))
+            diag.error(row.pos, "the key " + inQuotes(row.key) + " is not in the key list "
+                                    + list.name + " of this table");
+        if (previous && row.key < previous->key)
+            diag.error(row.pos, "the key " + inQuotes(row.key)
+                                    + " is out of order: rows follow the key list, so it must "
+                                      "come before "
+                                    + inQuotes(previous->key));
+        previous = &row;
+        checkText(row, catalogueKeys, diag);
+    }
+
+    std::vector<std::string> missing;
+    for (const KeyEntry &entry : list.keys)
+        if (!excluded.count(entry.key) && !firstLine.count(entry.key))
+            missing.push_back(entry.key);
+    const std::size_t shown = std::min<std::size_t>(missing.size(), 20);
+    for (std::size_t i = 0; i < shown; ++i)
+        diag.error(table.path, "the table lacks the key " + inQuotes(missing[i]) + " of "
+                                   + list.name);
+    if (missing.size() > shown)
+        diag.error(table.path, "... and " + std::to_string(missing.size() - shown)
+                                   + " more keys of " + list.name + " are missing");
+}
+
+// The language names are shown in the language menus whatever the current
+// language, so every table must give each language the same name.
+void checkLanguageNames(const Catalogue &catalogue, Diagnostics &diag) {
+    for (const std::string &locale : catalogue.locales) {
+        const Row *reference = nullptr;
+        const TableSpec *referenceTable = nullptr;
+        std::vector<const TableSpec *> order;
+        for (const TableSpec &table : catalogue.tables)
+            if (table.locale == catalogue.accessorLocale)
+                order.insert(order.begin(), &table);
+            else
+                order.push_back(&table);
+        for (const TableSpec *table : order) {
+            for (const Row &row : table->rows) {
+                if (row.key != locale)
+                    continue;
+                if (!reference) {
+                    reference = &row;
+                    referenceTable = table;
+                } else if (row.text != reference->text) {
+                    diag.error(row.pos, "the language name " + inQuotes(locale) + " reads "
+                                            + inQuotes(row.text) + " here but "
+                                            + inQuotes(reference->text) + " in "
+                                            + referenceTable->fileName
+                                            + "; a language name must read the same in every "
+                                              "table");
+                }
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::string accessorName(const std::string &key) {
+    return cppKeywords().count(key) ? key + "_" : key;
+}
+
+std::vector<Accessor> checkCatalogue(const Catalogue &catalogue, Diagnostics &diag) {
+    std::set<std::string> locales;
+    for (const std::string &locale : catalogue.locales) {
+        if (!isIdentifier(locale))
+            diag.error(catalogue.localesPos, "the locale " + inQuotes(locale)
+                                                 + " is not a name of ASCII letters, digits and \"_\"");
+        if (!locales.insert(locale).second)
+            diag.error(catalogue.localesPos, "the locale " + inQuotes(locale) + " is named twice");
+    }
+
+    std::map<std::string, const TableSpec *> tableOf;
+    for (const TableSpec &table : catalogue.tables) {
+        if (!locales.count(table.locale))
+            diag.error(table.pos, "the table's locale " + inQuotes(table.locale)
+                                      + " is not on the \"locales\" line");
+        if (!tableOf.emplace(table.locale, &table).second)
+            diag.error(table.pos, "the locale " + inQuotes(table.locale) + " has a second table");
+    }
+    if (!catalogue.accessorLocale.empty() && !tableOf.count(catalogue.accessorLocale))
+        diag.error(catalogue.accessorsPos, "the locale " + inQuotes(catalogue.accessorLocale)
+                                               + " that gives the accessors' texts has no table");
+
+    for (const auto &[name, list] : catalogue.keyLists)
+        if (list.loaded)
+            checkKeyList(list, diag);
+
+    std::map<std::string, const KeyEntry *> catalogueKeys;
+    const auto accessorList = catalogue.keyLists.find(catalogue.accessorKeyList);
+    if (accessorList != catalogue.keyLists.end())
+        for (const KeyEntry &entry : accessorList->second.keys)
+            catalogueKeys.emplace(entry.key, &entry);
+
+    for (const TableSpec &table : catalogue.tables)
+        checkTable(catalogue, table, catalogueKeys, diag);
+    checkLanguageNames(catalogue, diag);
+
+    std::vector<Accessor> accessors;
+    if (accessorList == catalogue.keyLists.end() || !tableOf.count(catalogue.accessorLocale))
+        return accessors;
+    std::map<std::string, const Row *> defaults;
+    for (const Row &row : tableOf[catalogue.accessorLocale]->rows)
+        defaults.emplace(row.key, &row);
+    std::map<std::string, std::string> names;
+    for (const KeyEntry &entry : accessorList->second.keys) {
+        if (entry.kind == KeyKind::runtime)
+            continue;
+        Accessor accessor{entry.key, accessorName(entry.key), entry.params, {}};
+        if (reservedMembers().count(accessor.name))
+            diag.error(entry.pos, "the key " + inQuotes(entry.key)
+                                      + " would give an accessor named like a member that "
+                                        "AppLocalizations has already");
+        const auto text = defaults.find(entry.key);
+        if (text == defaults.end()) {
+            diag.error(entry.pos, "the accessor " + inQuotes(entry.key) + " has no text in the "
+                                      + inQuotes(catalogue.accessorLocale) + " table");
+            continue;
+        }
+        accessor.defaultText = text->second->text;
+        auto [it, fresh] = names.emplace(accessor.name, entry.key);
+        if (!fresh)
+            diag.error(entry.pos, "the accessors of " + inQuotes(entry.key) + " and "
+                                      + inQuotes(it->second) + " would both be named "
+                                      + accessor.name);
+        accessors.push_back(accessor);
+    }
+    return accessors;
+}
+
+} // namespace l10n_gen
