@@ -1,38 +1,16 @@
 #include "models/core.h"
 
+#include "models/enum_key.h"
+
 namespace tw {
 
-namespace {
-
-// An enumeration key that must be present: a missing, null or non-text value
-// is reported like an unknown name, listing the accepted ones.
-template <AppEnum E>
-void checkEnumKey(const Json &j, const char *key) {
-    if (!j.is_object())
-        return; // the record reader reports the wrong kind
-    const auto it = j.find(key);
-    if (it != j.end() && it->is_string())
-        return;
-    std::string valid;
-    for (const auto &e : enumEntries<E>()) {
-        if (!valid.empty())
-            valid += ", ";
-        valid += e.json ? e.json : e.name;
-    }
-    const std::string got = (it == j.end() || it->is_null()) ? std::string("null") : it->dump();
-    throw JsonReadError(JsonReadError::Kind::BadEnum,
-                        std::string(key) + ": " + got + " is not one of the supported values: " + valid);
-}
-
-} // namespace
-
 ActionResult ActionResult::readJson(const Json &j) {
-    checkEnumKey<ActionMethod>(j, "method");
+    requireEnumKey<ActionMethod>(j, "method");
     return recordFromJson<ActionResult>(j);
 }
 
 AppMessage AppMessage::readJson(const Json &j) {
-    checkEnumKey<AppMessageType>(j, "type");
+    requireEnumKey<AppMessageType>(j, "type");
     return recordFromJson<AppMessage>(j);
 }
 
