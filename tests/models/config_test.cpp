@@ -173,7 +173,8 @@ TEST(Config, DavKeepsItsPasswordOutOfTheJsonAndTheTextForm) {
     EXPECT_EQ(c.dav->password, "s3cret"); // a legacy password is taken, to be moved
     const Json written = tw::toJson(c)["dav"];
     EXPECT_EQ(written.dump(), R"({"uri":"https://dav.example","user":"me","fileName":"backup.zip"})");
-    EXPECT_FALSE(toString(*c.dav).contains("s3cret"));
+    EXPECT_EQ(toString(*c.dav), "DAV(uri: https://dav.example, user: me, fileName: backup.zip)");
+    EXPECT_FALSE(toString(c).contains("s3cret"));
     EXPECT_FALSE(QString::fromUtf8(storedConfigText(c)).contains("s3cret"));
 }
 
