@@ -68,10 +68,20 @@ function(tw_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # The test main also sets these itself (see tests/support/test_main.cpp), so a
+  # test binary started by hand behaves the same.
   set(_env QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
       TIDEWELL_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin ${ARG_ENV})
+  # Lists inside PROPERTIES must keep their separators escaped, and an empty
+  # value would shift the property/value pairs.
+  string(REPLACE ";" "\\;" _env "${_env}")
+  set(_props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${_env}")
+  if(ARG_LABELS)
+    string(REPLACE ";" "\\;" _labels "${ARG_LABELS}")
+    list(APPEND _props LABELS "${_labels}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}" ENVIRONMENT "${_env}")
+    PROPERTIES ${_props})
 endfunction()

@@ -18,6 +18,8 @@
 #include <QString>
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <cstdint>
 #include <optional>
 #include <type_traits>
@@ -64,8 +66,18 @@ struct JsonCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I,
     static I read(const Json &j) {
         if (j.is_number_integer() || j.is_number_unsigned())
             return j.get<I>();
-        if (j.is_number_float())
-            return I(j.get<double>());
+        if (j.is_number_float()) {
+            // Truncate toward zero; out-of-range reals saturate instead of
+            // overflowing the cast.
+            const double d = j.get<double>();
+            if (std::isnan(d))
+                throwWrongType("int", j);
+            if (d >= double(std::numeric_limits<I>::max()))
+                return std::numeric_limits<I>::max();
+            if (d <= double(std::numeric_limits<I>::lowest()))
+                return std::numeric_limits<I>::lowest();
+            return I(d);
+        }
         throwWrongType("int", j);
     }
     static QString text(I v) { return QString::number(v); }
