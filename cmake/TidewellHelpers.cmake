@@ -46,12 +46,12 @@ function(tw_add_library name)
   tw_warnings(${name})
 endfunction()
 
-# tw_add_test(name SOURCES ... DEPS ... [GUI] [PLAIN] [NO_MAIN] [LABELS ...] [ENV ...])
+# tw_add_test(name SOURCES ... DEPS ... [GUI] [PLAIN] [NO_MAIN] [LABELS label] [TIMEOUT s])
 # Links GoogleTest and a main that starts a QCoreApplication (QApplication with
 # GUI; GoogleTest's own main with PLAIN, for Qt-free code that also builds for
 # Windows). Tests are discovered when CTest runs, so building never starts them.
 function(tw_add_test name)
-  cmake_parse_arguments(ARG "GUI;PLAIN;NO_MAIN" "TIMEOUT" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;PLAIN;NO_MAIN" "TIMEOUT;LABELS" "SOURCES;DEPS" ${ARGN})
   list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/")
   add_executable(${name} ${ARG_SOURCES})
   tw_warnings(${name})
@@ -68,17 +68,12 @@ function(tw_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  # The test main also sets these itself (see tests/support/test_main.cpp), so a
-  # test binary started by hand behaves the same.
-  set(_env QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
-      TIDEWELL_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin ${ARG_ENV})
-  # Lists inside PROPERTIES must keep their separators escaped, and an empty
-  # value would shift the property/value pairs.
-  string(REPLACE ";" "\\;" _env "${_env}")
-  set(_props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${_env}")
+  # Discovered tests take one ENVIRONMENT entry only (CMake 3.25 splits lists
+  # there), so the Qt settings come from the test main
+  # (tests/support/test_main.cpp) and this names where the tools are built.
+  set(_props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "TIDEWELL_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
   if(ARG_LABELS)
-    string(REPLACE ";" "\\;" _labels "${ARG_LABELS}")
-    list(APPEND _props LABELS "${_labels}")
+    list(APPEND _props LABELS "${ARG_LABELS}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
