@@ -185,3 +185,14 @@ TEST_F(L10nTest, PersianIsLaidOutRightToLeft) {
     EXPECT_EQ(layoutDirectionFor(LocaleId{"en", {}, std::nullopt}), Qt::LeftToRight);
     EXPECT_EQ(layoutDirectionFor(LocaleId{"zh", {}, "TW"}), Qt::LeftToRight);
 }
+
+TEST(L10nMessage, ArgumentsArePutInWhereTheTextNamesThem) {
+    const l10n::Message fixed("Plain {text}", {});
+    EXPECT_FALSE(fixed.takesArguments());
+    EXPECT_EQ(fixed.apply({"x"}), "Plain {text}");
+
+    const l10n::Message two("{b} of {a}, {b}!", {"a", "b"});
+    EXPECT_TRUE(two.takesArguments());
+    EXPECT_EQ(two.apply({"1", "2"}), "2 of 1, 2!");
+    EXPECT_EQ(two.apply({"1"}), " of 1, !"); // a missing argument is empty
+}
