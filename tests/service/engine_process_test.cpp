@@ -56,7 +56,8 @@ TEST_F(EngineProcessTest, PassesAnArgumentWithBlanksAndQuotesAsOne) {
 }
 
 TEST_F(EngineProcessTest, AMissingEngineFileIsReportedWithTheSystemsText) {
-  const std::string missing = joinPath(joinPath(fakeInstallFolder(), "missing"), kEngineFileName);
+  // The test programs' own folder has no engine.
+  const std::string missing = joinPath(ownExecutableFolder(), kEngineFileName);
   std::string error = slot.restartEngine(missing, "7890");
   EXPECT_GT(error.size(), std::string(" (os error 2)").size());
   EXPECT_EQ(error.substr(error.size() - 13), " (os error 2)") << error;

@@ -28,3 +28,10 @@ tw_add_test(service_http_test PLAIN
   SOURCES http_server_test.cpp
   DEPS tw_service_hub tw_service_httplib)
 add_dependencies(service_http_test tw_fake_engine tw_fake_app)
+
+if(WIN32)
+  tw_add_test(service_entry_test PLAIN
+    SOURCES service_entry_test.cpp
+    DEPS tw_service_hub)
+  add_dependencies(service_entry_test TidewellHelperService)
+endif()

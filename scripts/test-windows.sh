@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Cross-builds the Qt-free parts of Tidewell for Windows (the helper service and
+# the app's Windows platform layer, with their tests) with mingw-w64 and runs
+# the tests under wine. Called at the end of scripts/test.sh; runs on its own
+# too. Exits non-zero when the build or any test fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+if [ -n "${TIDEWELL_BUILD_DIR:-}" ]; then
+  build="${TIDEWELL_BUILD_DIR}-win"
+else
+  build="$root/build-win"
+fi
+jobs=$(nproc)
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tidewell-ccache}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+
+echo "== Windows cross-build in $build"
+# No build type: no debug information, which keeps the static links quick.
+cmake -S . -B "$build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE= \
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+cmake --build "$build" -j "$jobs"
+
+# A private wine prefix inside the build folder. Wine's background processes
+# get files, never our pipes, for their output, so nothing keeps a caller's
+# pipe open after this script.
+export WINEPREFIX="$build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+stop_wine() { wineserver -k > /dev/null 2>&1 || true; }
+trap stop_wine EXIT
+wineserver -p 60 < /dev/null > "$build/wineserver.log" 2>&1
+wineboot -i < /dev/null > "$build/wineboot.log" 2>&1 || true
+
+echo "== Windows tests (wine)"
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 < /dev/null || status=1
+stop_wine
+trap - EXIT
+exit $status
