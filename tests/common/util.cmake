@@ -1,3 +1,4 @@
 tw_add_test(tw_common_util_test
-  SOURCES util_collections_test.cpp util_format_test.cpp
-  DEPS tw_common_util tw_record)
+  SOURCES util_collections_test.cpp util_format_test.cpp util_other_test.cpp
+          util_timers_test.cpp util_async_test.cpp
+  DEPS tw_common_util tw_record Qt6::Test)

@@ -153,3 +153,47 @@ TEST(FixedMapTest, AbsentValuesAreStoredApartFromAbsentKeys) {
 
 } // namespace
 } // namespace tw
+
+#include "common/collection_utils.h"
+
+namespace tw {
+namespace {
+
+TEST(BatchTest, ChunksOfAHundred) {
+    const struct {
+        int count;
+        QList<qsizetype> sizes;
+    } cases[] = {{250, {100, 100, 50}}, {200, {100, 100}}, {0, {}}, {1, {1}}, {100, {100}}, {101, {100, 1}}};
+    for (const auto &c : cases) {
+        const QList<int> items = range(0, c.count);
+        const auto chunks = batch(items);
+        QList<qsizetype> sizes;
+        QList<int> joined;
+        for (const auto &chunk : chunks) {
+            sizes.append(chunk.size());
+            joined.append(chunk);
+        }
+        EXPECT_EQ(sizes, c.sizes) << c.count;
+        EXPECT_EQ(joined, items) << c.count;
+    }
+}
+
+TEST(SeparatedTest, SeparatorBetweenNeighbours) {
+    const QList<QString> none;
+    EXPECT_TRUE(separated(none, QStringLiteral("s")).toList().isEmpty());
+    EXPECT_EQ(separated(QList<QString>{"a"}, QStringLiteral("s")).toList(), QList<QString>{"a"});
+    EXPECT_EQ(separated(QList<QString>{"a", "b", "c"}, QStringLiteral("s")).toList(),
+              (QList<QString>{"a", "s", "b", "s", "c"}));
+}
+
+TEST(SeparatedTest, LazyAndWalksTheSourceAgainEachTime) {
+    QList<int> source{1, 2};
+    const auto view = separated(source, 0);
+    source.append(3); // seen: nothing was computed when the view was made
+    EXPECT_EQ(view.toList(), (QList<int>{1, 0, 2, 0, 3}));
+    source.removeLast();
+    EXPECT_EQ(view.toList(), (QList<int>{1, 0, 2}));
+}
+
+} // namespace
+} // namespace tw

@@ -1,0 +1,37 @@
+#include "common/date_ext.h"
+
+#include <cstdint>
+
+namespace tw {
+
+bool isBeforeNow(const DateTime &date, const DateTime &now) { return date < now; }
+
+QString show(const DateTime &date) { return date.toIsoLocal().left(10); }
+
+QString elapsedText(const DateTime &date, const DateTime &now, const ElapsedWords &words) {
+    const std::int64_t elapsed = (now - date).count();
+    const std::int64_t days = elapsed / 86'400'000'000LL;
+    std::int64_t n = 0;
+    const QString *unit = nullptr;
+    if (days >= 365) {
+        n = days / 365;
+        unit = &words.years;
+    } else if (days >= 30) {
+        n = days / 30;
+        unit = &words.months;
+    } else if (days >= 1) {
+        n = days;
+        unit = &words.days;
+    } else if (const std::int64_t hours = elapsed / 3'600'000'000LL; hours >= 1) {
+        n = hours;
+        unit = &words.hours;
+    } else if (const std::int64_t minutes = elapsed / 60'000'000LL; minutes >= 1) {
+        n = minutes;
+        unit = &words.minutes;
+    } else {
+        return words.just;
+    }
+    return QString::number(qint64(n)) + u' ' + *unit + words.ago;
+}
+
+} // namespace tw

@@ -1,0 +1,169 @@
+#include "common/async_utils.h"
+#include "common/completer.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+namespace tw {
+namespace {
+
+// Runs a task to its end on the test's event loop and gives its value or
+// rethrows its error (QCoro::waitFor alone never returns from a failed task).
+template <class T>
+QCoro::Task<std::optional<T>> catching(QCoro::Task<T> task, std::exception_ptr &error) {
+    try {
+        co_return co_await task;
+    } catch (...) {
+        error = std::current_exception();
+        co_return std::nullopt;
+    }
+}
+
+template <class T>
+T run(QCoro::Task<T> task) {
+    std::exception_ptr error;
+    std::optional<T> result = QCoro::waitFor(catching(std::move(task), error));
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+QCoro::Task<int> valueAfter(int value, std::chrono::milliseconds delay) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(delay);
+    co_await timer;
+    co_return value;
+}
+
+QCoro::Task<int> failAfter(std::chrono::milliseconds delay) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(delay);
+    co_await timer;
+    throw std::runtime_error("boom");
+}
+
+TEST(CompleterTest, AllWaitersGetTheFirstOutcomeOnly) {
+    Completer<QString> c;
+    QString a, b;
+    auto waitA = [&]() -> QCoro::Task<void> { a = co_await c.future(); };
+    auto waitB = [&]() -> QCoro::Task<void> { b = co_await c.future(); };
+    auto ta = waitA();
+    auto tb = waitB();
+    EXPECT_TRUE(c.complete(QStringLiteral("x")));
+    EXPECT_FALSE(c.complete(QStringLiteral("y")));
+    EXPECT_EQ(a, QStringLiteral("x"));
+    EXPECT_EQ(b, QStringLiteral("x"));
+    EXPECT_EQ(run(c.future()), QStringLiteral("x")); // already completed: no wait
+}
+
+TEST(CompleterTest, ErrorReachesTheWaiter) {
+    Completer<int> c;
+    QTimer::singleShot(5ms, [c]() mutable { c.completeError(std::make_exception_ptr(std::runtime_error("bad"))); });
+    EXPECT_THROW(run(c.future()), std::runtime_error);
+}
+
+TEST(RetryTest, RunsUntilTheTestAcceptsAtMostThreeTimes) {
+    const struct {
+        QList<int> answers;
+        int expectedRuns;
+        std::optional<int> result; // none: fails with "unknown error"
+    } cases[] = {
+        {{1, 1, 1}, 1, 1},
+        {{0, 0, 7}, 3, 7},
+        {{0, 5, 9}, 2, 5},
+        {{0, 0, 0, 4}, 3, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        int runs = 0;
+        auto task = [&]() -> QCoro::Task<int> { co_return c.answers.at(runs++); };
+        auto retryIf = [](int v) { return v == 0; };
+        if (c.result) {
+            EXPECT_EQ(run(retry(task, retryIf)), *c.result);
+        } else {
+            try {
+                run(retry(task, retryIf));
+                ADD_FAILURE() << "retry should fail";
+            } catch (const RetryExhaustedError &e) {
+                EXPECT_STREQ(e.what(), "unknown error");
+            }
+        }
+        EXPECT_EQ(runs, c.expectedRuns);
+    }
+}
+
+TEST(RetryTest, TaskErrorEndsItAtOnce) {
+    int runs = 0;
+    auto task = [&]() -> QCoro::Task<int> {
+        ++runs;
+        co_return co_await failAfter(1ms);
+    };
+    EXPECT_THROW(run(retry(task, [](int) { return true; })), std::runtime_error);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(RetryTest, WaitsForAsynchronousRuns) {
+    int runs = 0;
+    auto task = [&]() -> QCoro::Task<int> { co_return co_await valueAfter(++runs, 2ms); };
+    EXPECT_EQ(run(retry(task, [](int v) { return v < 2; })), 2);
+}
+
+TEST(WithTimeoutTest, ResultInTimeWins) {
+    bool fallbackCalled = false;
+    EXPECT_EQ(run(withTimeout(valueAfter(5, 5ms), 200ms, [&] { fallbackCalled = true; return -1; })), 5);
+    EXPECT_FALSE(fallbackCalled);
+}
+
+TEST(WithTimeoutTest, FallbackAfterTheTimeoutAndLateResultIsDropped) {
+    Completer<int> source;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(run(withTimeout(source.future(), 20ms, [] { return -1; })), -1);
+    EXPECT_GE(clock.elapsed(), 19);
+    source.complete(5); // late: nobody sees it, nothing breaks
+}
+
+TEST(WithTimeoutTest, ErrorsOfTaskAndFallbackPassThrough) {
+    EXPECT_THROW(run(withTimeout(failAfter(2ms), 200ms, [] { return 0; })), std::runtime_error);
+    Completer<int> never;
+    EXPECT_THROW(run(withTimeout(never.future(), 5ms, []() -> int { throw std::logic_error("fallback"); })),
+                 std::logic_error);
+}
+
+TEST(SafeFutureTest, OnLastRunsAfterTimeoutPlusDelayEvenWhenTheReplyCameInTime) {
+    Completer<QString> reply;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastAt = -1;
+    QTimer::singleShot(5ms, [reply]() mutable { reply.complete(QStringLiteral("pong")); });
+    auto result = run(safeFuture(reply, 40ms, [] { return QStringLiteral("default"); }, [&] { lastAt = clock.elapsed(); }));
+    EXPECT_EQ(result, QStringLiteral("pong"));
+    EXPECT_EQ(lastAt, -1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastAt >= 0; }, 2000));
+    EXPECT_GE(lastAt, 40 + 300 - 1);
+}
+
+TEST(SafeFutureTest, NoReplyGivesTheFallbackThenOnLast) {
+    Completer<QString> reply;
+    int lastRuns = 0;
+    QElapsedTimer clock;
+    clock.start();
+    auto result = run(safeFuture(reply, 10ms, [] { return QStringLiteral("default"); }, [&] { ++lastRuns; }));
+    EXPECT_EQ(result, QStringLiteral("default"));
+    EXPECT_LT(clock.elapsed(), 300);
+    EXPECT_EQ(lastRuns, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastRuns == 1; }, 2000));
+}
+
+} // namespace
+} // namespace tw
