@@ -1,10 +1,10 @@
 #include "common/other.h"
 
+#include "common/common_print.h"
 #include "common/date_ext.h"
 #include "common/network_ext.h"
 #include "common/string_ext.h"
 
-#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -18,20 +18,7 @@
 #include <memory>
 #include <mutex>
 
-Q_LOGGING_CATEGORY(lcOther, "tw.common.other")
-
 namespace tw {
-
-QString LocaleName::toString() const {
-    QString out = languageCode;
-    if (!scriptCode.isEmpty())
-        out += u'_' + scriptCode;
-    if (!countryCode.isEmpty())
-        out += u'_' + countryCode;
-    return out;
-}
-
-QLocale LocaleName::toQLocale() const { return QLocale(toString()); }
 
 namespace other {
 
@@ -266,22 +253,6 @@ QString logFile() { return QStringLiteral("Tidewell_") + show(DateTime::now()) +
 
 QString getLocalIpAddress() { return chooseLocalIpAddress(localInterfaces()); }
 
-std::optional<LocaleName> getLocaleForString(const std::optional<QString> &text) {
-    if (!text)
-        return std::nullopt;
-    const QStringList parts = text->split(u'_');
-    switch (parts.size()) {
-    case 1:
-        return LocaleName{parts.at(0), {}, {}};
-    case 2:
-        return LocaleName{parts.at(0), {}, parts.at(1)};
-    case 3:
-        return LocaleName{parts.at(0), parts.at(1), parts.at(2)};
-    default:
-        return std::nullopt;
-    }
-}
-
 int sortByChar(const QString &a, const QString &b) {
     qsizetype i = 0;
     while (i < a.size() && i < b.size() && a.at(i) == b.at(i))
@@ -304,7 +275,7 @@ public:
         m_transliterator.reset(icu::Transliterator::createInstance(
             icu::UnicodeString::fromUTF8("Han-Latin; Latin-ASCII"), UTRANS_FORWARD, status));
         if (U_FAILURE(status) || !m_transliterator) {
-            qCWarning(lcOther) << "pinyin converter unavailable:" << u_errorName(status);
+            commonPrint().log(QStringLiteral("pinyin converter unavailable: ") + QLatin1String(u_errorName(status)));
             m_transliterator.reset();
         }
     }

@@ -2,10 +2,10 @@
 
 // Small stateless helpers shared across the app: identifiers, copy labels,
 // download file names, release notes, version comparison, locale names, name
-// sorting and clock texts.
+// sorting and clock texts. getLocaleForString is in common/locale_ext.h
+// and the catalogue-worded date text in common/date_ext_l10n.h.
 
 #include <QList>
-#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -14,18 +14,6 @@
 #include <stdexcept>
 
 namespace tw {
-
-// A locale as the stored setting writes it: language, optional script and
-// optional country, joined by "_" ("en", "zh_CN", "zh_Hant_TW").
-struct LocaleName {
-    QString languageCode;
-    QString scriptCode;
-    QString countryCode;
-
-    QString toString() const;
-    QLocale toQLocale() const;
-    friend bool operator==(const LocaleName &, const LocaleName &) = default;
-};
 
 // A version part, a build number or a percent sequence that does not parse.
 class FormatError : public std::invalid_argument {
@@ -60,9 +48,6 @@ QString logFile();
 
 // The local address to show: see chooseLocalIpAddress (common/network_ext.h).
 QString getLocalIpAddress();
-
-// "en", "zh_CN", "zh_Hant_TW"; none for none or for another number of parts.
-std::optional<LocaleName> getLocaleForString(const std::optional<QString> &text);
 
 // Orders two texts by their first differing character, case-insensitively.
 int sortByChar(const QString &a, const QString &b);

@@ -115,21 +115,6 @@ TEST(OtherTest, LogFileNamesToday) {
     EXPECT_EQ(logFile(), QStringLiteral("Tidewell_") + show(DateTime::now()) + QStringLiteral(".log"));
 }
 
-TEST(OtherTest, LocaleForString) {
-    EXPECT_FALSE(getLocaleForString(std::nullopt).has_value());
-    EXPECT_FALSE(getLocaleForString(QStringLiteral("a_b_c_d")).has_value());
-    EXPECT_EQ(getLocaleForString(QStringLiteral("en")), (LocaleName{QStringLiteral("en"), {}, {}}));
-    EXPECT_EQ(getLocaleForString(QStringLiteral("zh_CN")), (LocaleName{QStringLiteral("zh"), {}, QStringLiteral("CN")}));
-    const auto tw = getLocaleForString(QStringLiteral("zh_Hant_TW"));
-    ASSERT_TRUE(tw.has_value());
-    EXPECT_EQ(*tw, (LocaleName{QStringLiteral("zh"), QStringLiteral("Hant"), QStringLiteral("TW")}));
-    EXPECT_EQ(tw->toString(), QStringLiteral("zh_Hant_TW"));
-    EXPECT_EQ(tw->toQLocale().script(), QLocale::TraditionalHanScript);
-    const auto empty = getLocaleForString(QString());
-    ASSERT_TRUE(empty.has_value());
-    EXPECT_TRUE(empty->languageCode.isEmpty());
-}
-
 TEST(OtherTest, SortByChar) {
     const struct {
         const char *a, *b;

@@ -1,0 +1,45 @@
+#include "common/subscribe_url.h"
+
+#include "common/common_print.h"
+
+#include <QUrl>
+
+namespace tw {
+
+namespace {
+int defaultPort(const QString &scheme) {
+    const QString s = scheme.toLower();
+    if (s == QLatin1String("http") || s == QLatin1String("ws"))
+        return 80;
+    if (s == QLatin1String("https") || s == QLatin1String("wss"))
+        return 443;
+    return -1;
+}
+} // namespace
+
+QString replaceSubscribeUrlDomain(const QString &url, const std::optional<QString> &baseUrl) {
+    if (url.isEmpty() || !baseUrl || baseUrl->isEmpty())
+        return url;
+    const QUrl source(url, QUrl::StrictMode);
+    const QUrl base(*baseUrl, QUrl::StrictMode);
+    for (const QUrl *parsed : {&source, &base}) {
+        if (!parsed->isValid()) {
+            commonPrint().log(QStringLiteral("URL解析失败: ") + parsed->errorString());
+            return url;
+        }
+    }
+    if (base.host().isEmpty())
+        return url;
+
+    // Path, query and fragment stay exactly as the URL has them.
+    QUrl result = source;
+    const QString scheme = base.scheme().isEmpty() ? source.scheme() : base.scheme();
+    result.setScheme(scheme);
+    result.setUserInfo(QString());
+    result.setHost(base.host());
+    const int port = base.port();
+    result.setPort(port > 0 && port != defaultPort(scheme) ? port : -1);
+    return result.toString(QUrl::FullyEncoded);
+}
+
+} // namespace tw

@@ -1,0 +1,45 @@
+#include "common/subscribe_url.h"
+
+#include "common/common_print.h"
+
+#include <gtest/gtest.h>
+
+namespace tw {
+namespace {
+
+TEST(SubscribeUrlTest, MovesOntoThePanelHost) {
+    const struct {
+        const char *url;
+        std::optional<QString> base;
+        const char *result;
+    } cases[] = {
+        // The old port goes because the base has none; the base's path is not used.
+        {"http://old.example:8080/sub?token=a%2Bb&flag=1", QStringLiteral("https://panel.example/api/v1"),
+         "https://panel.example/sub?token=a%2Bb&flag=1"},
+        {"https://old.example/s#frag", QStringLiteral("https://panel.example:8443/api/v1"),
+         "https://panel.example:8443/s#frag"},
+        {"http://old.example/s", QStringLiteral("https://panel.example:443/api/v1"), "https://panel.example/s"},
+        {"http://user:pw@old.example/s", QStringLiteral("http://panel.example"), "http://panel.example/s"},
+        {"", QStringLiteral("https://panel.example"), ""},
+        {"http://old.example/s", std::nullopt, "http://old.example/s"},
+        {"http://old.example/s", QString(), "http://old.example/s"},
+        {"http://old.example/s", QStringLiteral("/no/host"), "http://old.example/s"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(replaceSubscribeUrlDomain(QString::fromLatin1(c.url), c.base), QString::fromLatin1(c.result))
+            << c.url << " on " << c.base.value_or(QStringLiteral("<none>")).toStdString();
+}
+
+TEST(SubscribeUrlTest, ParseFailureIsLoggedAndKeepsTheUrl) {
+    QStringList lines;
+    commonPrint().setConsole([&](const QString &line) { lines.append(line); });
+    const QString bad = QStringLiteral("http://old.example:99999999/s");
+    EXPECT_EQ(replaceSubscribeUrlDomain(bad, QStringLiteral("https://panel.example")), bad);
+    commonPrint().flush();
+    commonPrint().setConsole({});
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("URL解析失败: "))) << lines.first().toStdString();
+}
+
+} // namespace
+} // namespace tw
