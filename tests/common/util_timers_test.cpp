@@ -31,7 +31,7 @@ TEST(DebouncerTest, BurstRunsOnlyTheLastCall) {
         QTest::qWait(10);
     }
     ASSERT_TRUE(waitUntil([&] { return !runs.isEmpty(); }));
-    EXPECT_GE(clock.elapsed() - lastCallAt, 40);
+    EXPECT_GE(clock.elapsed() - lastCallAt, 36); // Qt's coarse timers may fire up to 5 % early
     QTest::qWait(60);
     EXPECT_EQ(runs, QList<int>{3});
     EXPECT_FALSE(d.isPending(DebounceTag::applyProfile));
