@@ -6,7 +6,9 @@
 // state, so it can sit in a map of pending requests while a coroutine awaits it.
 //
 // Awaiting coroutines resume inside complete()/completeError(), on the thread
-// that completes (the UI thread in this app).
+// that completes (the UI thread in this app). A completer that is never
+// completed leaves its waiters suspended for good: complete it (with a
+// fallback) once nobody needs the result, as request tables do.
 
 #include <qcoro/qcorotask.h>
 
