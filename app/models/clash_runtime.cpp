@@ -1,5 +1,7 @@
 #include "models/clash_runtime.h"
 
+#include "models/enum_key.h"
+
 namespace tw {
 
 QString Group::getCurrentSelectedName(const QString &proxyName) const {
@@ -8,6 +10,11 @@ QString Group::getCurrentSelectedName(const QString &proxyName) const {
     if (!proxyName.isEmpty())
         return proxyName;
     return now.value_or(QString());
+}
+
+Group Group::readJson(const Json &j) {
+    requireEnumKey<GroupType>(j, "type");
+    return recordFromJson<Group>(j);
 }
 
 std::optional<Group> getGroup(const QList<Group> &groups, const QString &groupName) {

@@ -45,6 +45,9 @@ struct Group {
             field("name", &Group::name, Required),
         };
     }
+    // A missing or null "type" is reported like an unknown kind (BadEnum,
+    // listing the accepted names).
+    static Group readJson(const Json &j);
 
     // The member shown as chosen. `proxyName` is the current profile's choice
     // for this group ("" when none). For groups whose member the engine picks

@@ -64,6 +64,8 @@ TEST(RuntimeRecords, ReadingFailures) {
     };
     const Case cases[] = {
         {"group kind in configuration spelling", [] { fromJson<Group>(parse(R"({"type":"select","name":"G"})")); }, K::BadEnum},
+        {"group without type", [] { fromJson<Group>(parse(R"({"name":"G"})")); }, K::BadEnum},
+        {"group with null type", [] { fromJson<Group>(parse(R"({"type":null,"name":"G"})")); }, K::BadEnum},
         {"group without name", [] { fromJson<Group>(parse(R"({"type":"Selector"})")); }, K::MissingKey},
         {"group member not an object", [] { fromJson<Group>(parse(R"({"type":"Selector","name":"G","all":["HK"]})")); }, K::WrongType},
         {"proxy without type", [] { fromJson<Proxy>(parse(R"({"name":"HK"})")); }, K::MissingKey},
