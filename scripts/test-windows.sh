@@ -33,8 +33,17 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 stop_wine() { wineserver -k > /dev/null 2>&1 || true; }
 trap stop_wine EXIT
-wineserver -p 60 < /dev/null > "$build/wineserver.log" 2>&1
-wineboot -i < /dev/null > "$build/wineboot.log" 2>&1 || true
+# (An already running server for this prefix is fine.)
+wineserver -p 60 < /dev/null > "$build/wineserver.log" 2>&1 || true
+# Set the prefix up once; booting it again while it exists would keep wine's
+# own services starting (and the service manager locked) for a long while.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot -u < /dev/null > "$build/wineboot.log" 2>&1 || true
+else
+  # The first program of a session starts wine's background processes; start
+  # them here so that they hold a file, not a pipe of CTest, for their output.
+  wine cmd /c exit < /dev/null > "$build/wineboot.log" 2>&1 || true
+fi
 
 echo "== Windows tests (wine)"
 status=0

@@ -1,6 +1,7 @@
 // The helper service's HTTP interface over a real loopback connection, with
 // the real engine back end, the fake engine and, for the caller check, the
 // fake app.
+#include "run_program.h"
 #include "test_paths.h"
 #include "wait_until.h"
 
@@ -275,24 +276,6 @@ TEST_F(HttpServerTest, TheRealCallerCheckRefusesAnythingButTheApp) {
   EXPECT_EQ(c.Post("/stop")->status, 403);
   EXPECT_EQ(c.Get("/logs")->status, 403);
   EXPECT_FALSE(slot->hasEngine());
-}
-
-std::string runAndRead(const std::string &command) {
-  std::string output;
-#ifdef _WIN32
-  FILE *pipe = _popen(command.c_str(), "r");
-#else
-  FILE *pipe = popen(command.c_str(), "r");
-#endif
-  if (!pipe) return "popen failed";
-  char buffer[256];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-#ifdef _WIN32
-  _pclose(pipe);
-#else
-  pclose(pipe);
-#endif
-  return output;
 }
 
 TEST_F(HttpServerTest, TheRealCallerCheckLetsTheAppIn) {

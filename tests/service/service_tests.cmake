@@ -14,7 +14,7 @@ target_link_libraries(tw_fake_engine PRIVATE Threads::Threads)
 add_executable(tw_fake_app ${CMAKE_CURRENT_LIST_DIR}/fake_app.cpp)
 set_target_properties(tw_fake_app PROPERTIES
   OUTPUT_NAME Tidewell RUNTIME_OUTPUT_DIRECTORY ${_tw_fake_install})
-target_link_libraries(tw_fake_app PRIVATE tw_service_httplib Threads::Threads)
+target_link_libraries(tw_fake_app PRIVATE tw_service_hub tw_service_httplib Threads::Threads)
 if(WIN32)
   target_link_options(tw_fake_engine PRIVATE -static)
 endif()
@@ -35,3 +35,21 @@ if(WIN32)
     DEPS tw_service_hub)
   add_dependencies(service_entry_test TidewellHelperService)
 endif()
+
+# The service program itself, installed beside the fake engine and app.
+add_custom_target(tw_fake_install_service
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:TidewellHelperService>
+          ${_tw_fake_install}/
+  DEPENDS TidewellHelperService tw_fake_engine tw_fake_app
+  VERBATIM)
+# Runs alone: it needs the fixed port, and under wine a loaded machine can make
+# the service manager give up on a slow service start.
+add_executable(service_program_test ${CMAKE_CURRENT_LIST_DIR}/service_program_test.cpp)
+tw_warnings(service_program_test)
+target_link_libraries(service_program_test PRIVATE tw_service_hub tw_service_httplib
+                      GTest::gtest GTest::gtest_main)
+add_dependencies(service_program_test tw_fake_install_service)
+gtest_discover_tests(service_program_test
+  DISCOVERY_MODE PRE_TEST
+  DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
