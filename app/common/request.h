@@ -1,0 +1,107 @@
+#pragma once
+
+// The app's HTTP requests that are not panel calls:
+//   - the helper service's client (ping, start and stop of the engine) on
+//     127.0.0.1:47890, each bounded by 2 s and never failing: false instead;
+//   - the download of a file by URL (subscription profiles), with the app's
+//     User-Agent and the process-wide proxy rule.
+
+#include "clash/helper_service_client.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+class QNetworkAccessManager;
+
+namespace tw {
+
+// A failed download: network error, time-out, a status outside 200-299, an
+// address that is not http or https.
+class RequestError : public std::runtime_error {
+public:
+    explicit RequestError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+struct HttpResponse {
+    int statusCode = 0;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers; // as received
+
+    // The header's value by name (any case), none when absent. A header that
+    // occurs more than once raises a RequestError naming it.
+    std::optional<QString> header(const QByteArray &name) const;
+};
+
+class Request : public QObject, public HelperServiceClient {
+    Q_OBJECT
+public:
+    // The version tag the helper service of this release answers to a ping.
+    static constexpr const char *kHelperVersionTag = "1000001";
+    static constexpr quint16 kHelperPort = 47890;
+    static constexpr std::chrono::milliseconds kHelperTimeout{2000};
+    static constexpr std::chrono::milliseconds kDownloadSendTimeout{35000};
+    static constexpr std::chrono::milliseconds kDownloadReceiveTimeout{40000};
+
+    explicit Request(QObject *parent = nullptr);
+
+    // Test hooks and wiring.
+    void setHelperEndpoint(const QString &host, quint16 port);
+    void setHelperTimeout(std::chrono::milliseconds timeout) { m_helperTimeout = timeout; }
+    void setDownloadTimeouts(std::chrono::milliseconds send, std::chrono::milliseconds receive);
+    // The engine executable named in a start request (AppPath.corePath by default).
+    void setCorePathProvider(std::function<QString()> provider) { m_corePath = std::move(provider); }
+    // The User-Agent of downloads, read when each download starts
+    // (GlobalState.ua; the app's own by default).
+    void setUserAgentProvider(std::function<QString()> provider) { m_userAgent = std::move(provider); }
+
+    QCoro::Task<bool> pingHelper();
+    QCoro::Task<bool> startCoreByHelper(QString arg);
+    QCoro::Task<bool> stopCoreByHelper();
+
+    // The engine transport's view of the helper service.
+    QCoro::Task<bool> ping() override { return pingHelper(); }
+    QCoro::Task<bool> start(const QString &enginePath, const QString &arg) override {
+        return startCore(enginePath, arg);
+    }
+    QCoro::Task<bool> stop() override { return stopCoreByHelper(); }
+
+    // GET of an http or https URL; any other address is refused before a
+    // request is made. Errors reach the caller as RequestError.
+    QCoro::Task<HttpResponse> getFileResponseForUrl(QUrl url);
+
+private:
+    struct HelperAnswer {
+        bool transferred = false; // an HTTP answer came (any status)
+        int status = 0;
+        QByteArray body;
+        QString error;            // why there is no usable answer
+    };
+    QCoro::Task<bool> startCore(QString enginePath, QString arg);
+    QCoro::Task<HelperAnswer> helperCall(QByteArray verb, QString path, QByteArray body);
+
+    QNetworkAccessManager *m_helper;
+    QNetworkAccessManager *m_download;
+    QString m_helperHost = QStringLiteral("127.0.0.1");
+    quint16 m_helperPort = kHelperPort;
+    std::chrono::milliseconds m_helperTimeout = kHelperTimeout;
+    std::chrono::milliseconds m_sendTimeout = kDownloadSendTimeout;
+    std::chrono::milliseconds m_receiveTimeout = kDownloadReceiveTimeout;
+    std::function<QString()> m_corePath;
+    std::function<QString()> m_userAgent;
+};
+
+Request &request();
+
+} // namespace tw

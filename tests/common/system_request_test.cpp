@@ -1,0 +1,227 @@
+// The helper service's client and the download client against a loopback server.
+#include "common/http_settings.h"
+#include "common/request.h"
+
+#include "system_fakes.h"
+#include "system_loopback_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+using namespace tw;
+using namespace std::chrono_literals;
+using tw::test::LogCapture;
+using tw::test::LoopbackServer;
+
+namespace {
+
+void pingAnswers(LoopbackServer &s, int status, std::string body, std::chrono::milliseconds delay = 0ms) {
+    s.server.Get("/ping", [&s, status, body, delay](const httplib::Request &req, httplib::Response &res) {
+        s.record(req);
+        std::this_thread::sleep_for(delay);
+        res.status = status;
+        res.set_content(body, "text/plain; charset=utf-8");
+    });
+}
+
+void helperOn(Request &r, const LoopbackServer &s) {
+    r.setHelperEndpoint(QStringLiteral("127.0.0.1"), static_cast<quint16>(s.port));
+}
+
+} // namespace
+
+TEST(HelperClient, PingComparesTheVersionTag) {
+    struct Case {
+        int status;
+        std::string body;
+        bool expected;
+        bool logged;
+    };
+    const Case cases[] = {
+        {200, Request::kHelperVersionTag, true, false},
+        {200, "1234567", false, false}, // a helper service of another release
+        {204, "", false, false},
+        {500, "boom", false, true},
+    };
+    for (const auto &c : cases) {
+        LoopbackServer s;
+        pingAnswers(s, c.status, c.body);
+        s.start();
+        Request r;
+        helperOn(r, s);
+        LogCapture log;
+        EXPECT_EQ(tw::test::runTask(r.pingHelper()), c.expected) << c.status << " " << c.body;
+        EXPECT_EQ(log.contains(QStringLiteral("[Client] pingHelper error: ")), c.logged) << c.status;
+        const auto seen = s.requests();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].method, "GET");
+        EXPECT_EQ(seen[0].accept, "text/plain");
+        EXPECT_EQ(QString::fromStdString(seen[0].userAgent), helperClientUa());
+    }
+}
+
+TEST(HelperClient, NoServiceGivesFalseAndALogLine) {
+    Request r;
+    r.setHelperEndpoint(QStringLiteral("127.0.0.1"), static_cast<quint16>(LoopbackServer::unusedPort()));
+    LogCapture log;
+    EXPECT_FALSE(tw::test::runTask(r.pingHelper()));
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines[0].startsWith(QStringLiteral("[Client] pingHelper error: "))) << log.lines[0].toStdString();
+    EXPECT_TRUE(log.lines[0].contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << log.lines[0].toStdString();
+}
+
+TEST(HelperClient, SlowServiceIsCutAtTheTimeLimit) {
+    LoopbackServer s;
+    pingAnswers(s, 200, Request::kHelperVersionTag, 600ms);
+    s.start();
+    Request r;
+    helperOn(r, s);
+    r.setHelperTimeout(100ms);
+    LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(tw::test::runTask(r.pingHelper()));
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_TRUE(log.contains(QStringLiteral("pingHelper error: timed out after 100 ms")));
+}
+
+TEST(HelperClient, StartSendsPathAndArgument) {
+    LoopbackServer s;
+    std::string answer;
+    int status = 200;
+    s.server.Post("/start", [&](const httplib::Request &req, httplib::Response &res) {
+        s.record(req);
+        res.status = status;
+        if (!answer.empty())
+            res.set_content(answer, "text/plain");
+    });
+    s.start();
+    Request r;
+    helperOn(r, s);
+    r.setCorePathProvider([] { return QStringLiteral(R"(C:\Tidewell\TidewellCore.exe)"); });
+    LogCapture log;
+
+    EXPECT_TRUE(tw::test::runTask(r.startCoreByHelper(QStringLiteral("51234"))));
+    auto seen = s.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].body, R"({"path":"C:\\Tidewell\\TidewellCore.exe","arg":"51234"})");
+    EXPECT_EQ(seen[0].contentType, "application/json");
+
+    // The engine transport's interface names the path itself.
+    HelperServiceClient &client = r;
+    EXPECT_TRUE(tw::test::runTask(client.start(QStringLiteral("/opt/tw/TidewellCore"), QStringLiteral("7"))));
+    EXPECT_EQ(s.requests().at(1).body, R"({"path":"/opt/tw/TidewellCore","arg":"7"})");
+
+    answer = "The system cannot find the file specified.";
+    EXPECT_FALSE(tw::test::runTask(r.startCoreByHelper(QStringLiteral("51234"))));
+    EXPECT_TRUE(log.lines.isEmpty()); // a refusal, not an error
+
+    answer.clear();
+    status = 415;
+    EXPECT_FALSE(tw::test::runTask(r.startCoreByHelper(QStringLiteral("51234"))));
+    EXPECT_TRUE(log.contains(QStringLiteral("[Client] startCoreByHelper error: HTTP status 415")));
+}
+
+TEST(HelperClient, StopIsQuietOnFailure) {
+    LoopbackServer s;
+    int status = 200;
+    s.server.Post("/stop", [&](const httplib::Request &req, httplib::Response &res) {
+        s.record(req);
+        res.status = status;
+    });
+    s.start();
+    Request r;
+    helperOn(r, s);
+    LogCapture log;
+    EXPECT_TRUE(tw::test::runTask(r.stopCoreByHelper()));
+    status = 500;
+    EXPECT_FALSE(tw::test::runTask(r.stopCoreByHelper()));
+    EXPECT_EQ(s.requests().at(0).body, "");
+    s.stop();
+    EXPECT_FALSE(tw::test::runTask(r.stopCoreByHelper()));
+    EXPECT_TRUE(log.lines.isEmpty());
+}
+
+TEST(Download, CarriesTheCurrentUserAgentAndHeaders) {
+    LoopbackServer s;
+    s.server.Get("/sub", [&](const httplib::Request &req, httplib::Response &res) {
+        s.record(req);
+        res.set_header("subscription-userinfo", "upload=1; download=2");
+        res.set_header("Set-Cookie", "a=1");
+        res.set_header("Set-Cookie", "b=2");
+        res.set_content("proxies: []\n", "text/yaml");
+    });
+    s.start();
+    Request r;
+    QString ua = QStringLiteral("first/1");
+    r.setUserAgentProvider([&] { return ua; });
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/sub?token=t").arg(s.port));
+    HttpResponse response = tw::test::runTask(r.getFileResponseForUrl(url));
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(response.body, QByteArray("proxies: []\n"));
+    EXPECT_EQ(response.header("Subscription-Userinfo"), QStringLiteral("upload=1; download=2"));
+    EXPECT_EQ(response.header("content-disposition"), std::nullopt);
+    ua = QStringLiteral("second/2");
+    tw::test::runTask(r.getFileResponseForUrl(url));
+    const auto seen = s.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].userAgent, "first/1");
+    EXPECT_EQ(seen[1].userAgent, "second/2");
+}
+
+TEST(Download, RepeatedHeaderIsAnErrorNamingIt) {
+    HttpResponse response;
+    response.headers = {{"content-disposition", "attachment; filename=a.yaml"},
+                        {"Content-Disposition", "attachment; filename=b.yaml"}};
+    try {
+        response.header("content-disposition");
+        FAIL() << "no error";
+    } catch (const RequestError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("content-disposition")));
+    }
+}
+
+TEST(Download, OnlyHttpAndHttpsAreFetched) {
+    Request r;
+    for (const char *url : {"file:///etc/passwd", "ftp://example.com/x", "javascript:alert(1)", "", "http://"}) {
+        EXPECT_THROW(tw::test::runTask(r.getFileResponseForUrl(QUrl(QString::fromLatin1(url)))), RequestError) << url;
+    }
+}
+
+TEST(Download, ErrorsReachTheCaller) {
+    LoopbackServer s;
+    s.server.Get("/missing", [](const httplib::Request &, httplib::Response &res) { res.status = 404; });
+    s.server.Get("/slow", [](const httplib::Request &, httplib::Response &res) {
+        std::this_thread::sleep_for(500ms);
+        res.set_content("late", "text/plain");
+    });
+    s.server.Get("/stall", [](const httplib::Request &, httplib::Response &res) {
+        res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink &sink) {
+            if (offset == 0) {
+                sink.write("part", 4);
+                return true;
+            }
+            std::this_thread::sleep_for(500ms);
+            sink.done();
+            return true;
+        });
+    });
+    s.start();
+    Request r;
+    r.setDownloadTimeouts(150ms, 150ms);
+    const auto fetch = [&](const char *path) -> QString {
+        try {
+            tw::test::runTask(r.getFileResponseForUrl(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(s.port).arg(QLatin1String(path)))));
+            return QStringLiteral("ok");
+        } catch (const RequestError &e) {
+            return e.message();
+        }
+    };
+    EXPECT_EQ(fetch("/missing"), QStringLiteral("HTTP status 404"));
+    const QString slow = fetch("/slow");
+    EXPECT_TRUE(slow.startsWith(QStringLiteral("send timeout"))) << slow.toStdString();
+    EXPECT_TRUE(fetch("/stall").startsWith(QStringLiteral("receive timeout")));
+    s.stop();
+    EXPECT_NE(fetch("/missing"), QStringLiteral("ok"));
+}
