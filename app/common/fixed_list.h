@@ -76,7 +76,7 @@ public:
 
     // Identity: true only for handles of the same list object.
     friend bool operator==(const FixedList &a, const FixedList &b) { return a.m_identity == b.m_identity; }
-    friend size_t qHash(const FixedList &list, size_t seed = 0) { return qHash(list.m_identity, seed); }
+    friend size_t qHash(const FixedList &list, size_t seed = 0) { return ::qHash(list.m_identity, seed); }
 
 private:
     FixedList(qsizetype maxLength, std::shared_ptr<QList<T>> shared)

@@ -11,8 +11,9 @@ namespace {
 // Builds of the app may point these elsewhere; they are settings, not behaviour.
 const QString kDomesticDoh = QStringLiteral("https://doh.pub/dns-query");
 const QString kDomesticDoh2 = QStringLiteral("https://dns.alidns.com/dns-query");
-const QString kGeoDataRelease =
-    QStringLiteral("https://github.com/MetaCubeX/meta-rules-dat/releases/download/latest/");
+// Where the geo-data files are published: a build setting
+// (TIDEWELL_GEODATA_BASE_URL), so release builds name their own mirror.
+const QString kGeoDataRelease = QStringLiteral(TIDEWELL_GEODATA_BASE_URL);
 
 // Runs a tolerant part reader: any failure gives the part's default.
 template <class R>
