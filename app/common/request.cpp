@@ -3,6 +3,7 @@
 #include "common/app_path.h"
 #include "common/common_print.h"
 #include "common/http_settings.h"
+#include "common/other.h"
 #include "models/record.h"
 
 #include <QCoreApplication>
@@ -222,6 +223,37 @@ QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QUrl url) {
     if (error != QNetworkReply::NoError)
         throw RequestError(text);
     co_return response;
+}
+
+QCoro::Task<std::optional<Json>> Request::checkForUpdate() {
+    std::optional<Json> answer;
+    try {
+        if (m_updateSource)
+            answer = co_await m_updateSource();
+    } catch (const std::exception &e) {
+        commonPrint().log(QStringLiteral("checkForUpdate error: ") + QString::fromUtf8(e.what()));
+        co_return std::nullopt;
+    }
+    if (!answer)
+        co_return std::nullopt;
+    try {
+        if (!answer->is_object() || !answer->contains("version") || (*answer)["version"].is_null())
+            co_return std::nullopt;
+        const Json &value = (*answer)["version"];
+        const QString version = QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump());
+        const auto normalise = [](QString v) { return v.remove(QLatin1Char('v')).trimmed(); };
+        const QString installed = m_appVersion ? m_appVersion() : QCoreApplication::applicationVersion();
+        if (other::compareVersions(normalise(version), normalise(installed)) != 1)
+            co_return std::nullopt;
+        Json offer = *answer;
+        if (!offer.contains("body"))
+            offer["body"] = "新版本发布";
+        co_return offer;
+    } catch (const std::exception &e) {
+        // The record is offered as it came when its version can't be compared.
+        commonPrint().log(QStringLiteral("checkForUpdate compare error: ") + QString::fromUtf8(e.what()));
+        co_return answer;
+    }
 }
 
 Request &request() {

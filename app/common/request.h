@@ -7,6 +7,7 @@
 //     User-Agent and the process-wide proxy rule.
 
 #include "clash/helper_service_client.h"
+#include "models/record.h"
 
 #include <QByteArray>
 #include <QList>
@@ -77,6 +78,17 @@ public:
     }
     QCoro::Task<bool> stop() override { return stopCoreByHelper(); }
 
+    // The update offer: the manifest's record (with "body" defaulted to
+    // "新版本发布") when its version is newer than the app's, else none.
+    // Never raises. The source is the panel client's manifest check
+    // (ApiService.checkAppUpdate), set at start-up.
+    QCoro::Task<std::optional<Json>> checkForUpdate();
+    void setUpdateSource(std::function<QCoro::Task<std::optional<Json>>()> source) {
+        m_updateSource = std::move(source);
+    }
+    // The installed version (the package's by default).
+    void setAppVersionProvider(std::function<QString()> provider) { m_appVersion = std::move(provider); }
+
     // GET of an http or https URL; any other address is refused before a
     // request is made. Errors reach the caller as RequestError.
     QCoro::Task<HttpResponse> getFileResponseForUrl(QUrl url);
@@ -100,6 +112,8 @@ private:
     std::chrono::milliseconds m_receiveTimeout = kDownloadReceiveTimeout;
     std::function<QString()> m_corePath;
     std::function<QString()> m_userAgent;
+    std::function<QCoro::Task<std::optional<Json>>()> m_updateSource;
+    std::function<QString()> m_appVersion;
 };
 
 Request &request();

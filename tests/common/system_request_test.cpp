@@ -225,3 +225,37 @@ TEST(Download, ErrorsReachTheCaller) {
     s.stop();
     EXPECT_NE(fetch("/missing"), QStringLiteral("ok"));
 }
+
+TEST(UpdateCheck, OffersOnlyNewerVersions) {
+    Request r;
+    r.setAppVersionProvider([] { return QStringLiteral("1.2.3"); });
+    std::optional<Json> manifest;
+    bool failing = false;
+    r.setUpdateSource([&]() -> QCoro::Task<std::optional<Json>> {
+        if (failing)
+            throw std::runtime_error("offline");
+        co_return std::optional<Json>(manifest);
+    });
+    const auto check = [&](const char *json) {
+        manifest = json ? std::optional<Json>(Json::parse(json)) : std::nullopt;
+        return tw::test::runTask(r.checkForUpdate());
+    };
+    const auto offer = check(R"({"version":"v1.2.4","download_url":"https://x/y.exe"})");
+    ASSERT_TRUE(offer.has_value());
+    EXPECT_EQ((*offer)["body"], "新版本发布");
+    EXPECT_EQ((*offer)["download_url"], "https://x/y.exe");
+    EXPECT_FALSE(check(R"({"version":"1.2.3"})"));
+    EXPECT_FALSE(check(R"({"version":" v1.2.2 "})"));
+    EXPECT_FALSE(check(R"({"body":"x"})"));
+    EXPECT_FALSE(check(R"({"version":null})"));
+    EXPECT_FALSE(check(nullptr));
+    const auto keptNull = check(R"({"version":"2.0.0","body":null})");
+    ASSERT_TRUE(keptNull.has_value());
+    EXPECT_TRUE((*keptNull)["body"].is_null());
+    // A version that can't be compared: the record is offered as it came.
+    const auto odd = check(R"({"version":"next"})");
+    ASSERT_TRUE(odd.has_value());
+    EXPECT_FALSE(odd->contains("body"));
+    failing = true;
+    EXPECT_FALSE(check(R"({"version":"9.9.9"})"));
+}
