@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 using namespace tw::service;
 using namespace tw::service::test;
 
@@ -54,6 +58,19 @@ TEST_F(EngineProcessTest, PassesAnArgumentWithBlanksAndQuotesAsOne) {
   EXPECT_TRUE(logsContain("started argc=2 arg=" + argument + "\n"));
   slot.stopEngine();
 }
+
+#ifdef _WIN32
+TEST_F(EngineProcessTest, InheritsNoHandleButThePipe) {
+  // An inheritable handle of the service (as a socket could be) stays behind.
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetHandleInformation(event, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  const std::string arg = "probe:" + std::to_string(reinterpret_cast<uintptr_t>(event));
+  ASSERT_EQ(slot.restartEngine(fakeEnginePath(), arg), "");
+  EXPECT_TRUE(logsContain("\nprobe=closed\n")) << ring->collect().substr(0, 200);
+  slot.stopEngine();
+  CloseHandle(event);
+}
+#endif
 
 TEST_F(EngineProcessTest, AMissingEngineFileIsReportedWithTheSystemsText) {
   // The test programs' own folder has no engine.

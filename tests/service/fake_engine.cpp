@@ -2,6 +2,7 @@
 // the tests as the engine's file name (TidewellCore / TidewellCore.exe), it
 // writes scripted error output covering what the reader must cope with, then
 // waits until it is ended. With the argument "exit" it ends by itself.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -9,6 +10,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <dirent.h>
 #endif
@@ -42,6 +44,13 @@ int main(int argc, char **argv) {
   std::string out = "started argc=" + std::to_string(argc) + " arg=" + arg + "\r\n";
 #ifndef _WIN32
   out += "descriptors=" + std::to_string(extraDescriptors()) + "\n";
+#else
+  // "probe:<handle>": tells whether a handle of the starting process reached us.
+  if (arg.rfind("probe:", 0) == 0) {
+    HANDLE h = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::stoull(arg.substr(6))));
+    DWORD flags = 0;
+    out += std::string("probe=") + (GetHandleInformation(h, &flags) ? "open" : "closed") + "\n";
+  }
 #endif
   out += "\n";
   out += std::string(100000, 'x') + "\n";

@@ -141,6 +141,10 @@ TEST_F(HttpServerTest, StartsLogsAndStopsTheEngine) {
   auto first = c.Get("/logs");
   ASSERT_TRUE(first);
   EXPECT_EQ(first->body.rfind("started argc=2 arg=7890\n\n", 0), 0u);
+#ifndef _WIN32
+  // The server's sockets (this very connection among them) stayed behind.
+  EXPECT_NE(first->body.find("\ndescriptors=0\n"), std::string::npos);
+#endif
 }
 
 // Sends one request as raw text and returns the raw reply (the client library
