@@ -1,0 +1,294 @@
+#include "clash/clash_core.h"
+
+#include "clash/clash_handler_interface.h"
+#include "clash/clash_service.h"
+#include "common/common_print.h"
+#include "models/clash_runtime.h"
+#include "models/core.h"
+#include "models/core_state.h"
+#include "models/external_provider.h"
+#include "models/traffic.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <exception>
+#include <stdexcept>
+
+namespace tw {
+
+namespace {
+
+using Timeouts = ClashCoreTimeouts;
+
+// What a background decoding hands back: the records, or the error to raise
+// on the calling side.
+template <class T>
+struct Decoded {
+    T value{};
+    std::exception_ptr error;
+
+    T take() {
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(value);
+    }
+};
+
+Json parseReply(const QString &text) { return Json::parse(toStd(text)); }
+
+QString noAnswerText(std::chrono::milliseconds timeout) {
+    return QStringLiteral("The engine did not answer within %1 s").arg(timeout.count() / 1000.0);
+}
+
+const QList<QString> &groupKinds() {
+    static const QList<QString> kinds = [] {
+        QList<QString> names;
+        for (GroupType t : enumValues<GroupType>())
+            names.append(enumJsonName(t));
+        return names;
+    }();
+    return kinds;
+}
+
+} // namespace
+
+QList<QString> geoDataFileNames() {
+    return {QStringLiteral("geoip.metadb"), QStringLiteral("GeoIP.dat"), QStringLiteral("GeoSite.dat"),
+            QStringLiteral("ASN.mmdb")};
+}
+
+QList<Group> buildProxyGroups(const QString &replyText) {
+    if (replyText.isEmpty())
+        return {};
+    Json proxies = parseReply(replyText);
+    if (proxies.is_null())
+        return {};
+    if (!proxies.is_object())
+        throw JsonReadError(JsonReadError::Kind::WrongType, "proxies: the reply is not an object");
+    if (proxies.empty())
+        return {};
+    const auto global = proxies.find("GLOBAL");
+    if (global == proxies.end() || !global->is_object())
+        throw JsonReadError(JsonReadError::Kind::MissingKey, "proxies: no GLOBAL entry");
+    const auto globalAll = global->find("all");
+    if (globalAll == global->end() || !globalAll->is_array())
+        throw JsonReadError(JsonReadError::Kind::MissingKey, "proxies: GLOBAL has no \"all\" list");
+
+    const auto entryOf = [&proxies](const std::string &name) -> Json {
+        const auto it = proxies.find(name);
+        return it == proxies.end() || it->is_null() ? Json::object() : *it;
+    };
+    const auto isGroup = [&](const std::string &name) {
+        const Json entry = entryOf(name);
+        const auto type = entry.find("type");
+        return type != entry.end() && type->is_string() && groupKinds().contains(jsonString(*type));
+    };
+
+    std::vector<std::string> names{"GLOBAL"};
+    for (const Json &name : *globalAll)
+        if (name.is_string())
+            names.push_back(name.get<std::string>());
+
+    QList<Group> groups;
+    for (const std::string &name : names) {
+        if (!isGroup(name))
+            continue;
+        Json entry = entryOf(name);
+        Json members = Json::array();
+        const auto all = entry.find("all");
+        if (all != entry.end() && all->is_array()) {
+            for (const Json &member : *all) {
+                if (!member.is_string())
+                    continue;
+                const auto it = proxies.find(member.get<std::string>());
+                if (it != proxies.end() && !it->is_null())
+                    members.push_back(*it);
+            }
+        }
+        entry["all"] = std::move(members);
+        groups.append(fromJson<Group>(entry));
+    }
+    return groups;
+}
+
+ClashCore::ClashCore(ClashHandlerInterface &clashInterface) : m_interface(clashInterface) {}
+
+QCoro::Task<bool> ClashCore::preload() { return m_interface.preload(); }
+
+QCoro::Task<void> ClashCore::initGeo(const QString &assetsDataDir, const QString &homeDir) {
+    // File copies of several megabytes stay off the UI thread.
+    auto future = QtConcurrent::run([assetsDataDir, homeDir]() -> QString {
+        if (!QDir().mkpath(homeDir))
+            return QStringLiteral("Cannot create the engine folder %1").arg(homeDir);
+        QStringList failures;
+        for (const QString &name : geoDataFileNames()) {
+            const QString target = QDir(homeDir).filePath(name);
+            if (QFileInfo::exists(target))
+                continue;
+            QFile asset(QDir(assetsDataDir).filePath(name));
+            if (!asset.open(QIODevice::ReadOnly)) {
+                failures << QStringLiteral("%1: %2").arg(name, asset.errorString());
+                continue;
+            }
+            // Written whole or not at all: a half-copied file would count as
+            // present at the next start.
+            QSaveFile out(target);
+            if (!out.open(QIODevice::WriteOnly) || out.write(asset.readAll()) < 0 || !out.commit())
+                failures << QStringLiteral("%1: %2").arg(name, out.errorString());
+        }
+        if (failures.isEmpty())
+            return {};
+        return QStringLiteral("Cannot copy the geo data files: ") + failures.join(QStringLiteral("; "));
+    });
+    const QString error = co_await future;
+    if (!error.isEmpty()) {
+        commonPrint().log(error);
+        throw std::runtime_error(error.toStdString());
+    }
+}
+
+QCoro::Task<bool> ClashCore::init(const QString &homeDir, const QString &assetsDataDir) {
+    co_await initGeo(assetsDataDir, homeDir);
+    co_return co_await m_interface.init(homeDir, Timeouts::standard);
+}
+
+QCoro::Task<bool> ClashCore::isInit() { return m_interface.isInit(); }
+
+QCoro::Task<bool> ClashCore::setState(const CoreState &state) { return m_interface.setState(jsonText(state)); }
+
+QCoro::Task<QString> ClashCore::updateConfig(const UpdateConfigParams &params) {
+    return m_interface.invoke<QString>(ActionMethod::updateConfig, paramsData(params), Timeouts::updateConfig,
+                                       [] { return noAnswerText(Timeouts::updateConfig); });
+}
+
+QCoro::Task<QString> ClashCore::validateConfig(const QString &text) {
+    return m_interface.invoke<QString>(ActionMethod::validateConfig, Json(toStd(text)), Timeouts::standard,
+                                       [] { return noAnswerText(Timeouts::standard); });
+}
+
+QCoro::Task<QList<Group>> ClashCore::getProxiesGroups() {
+    const QString reply = co_await m_interface.getProxies(Timeouts::getProxies);
+    auto future = QtConcurrent::run([reply] {
+        Decoded<QList<Group>> out;
+        try {
+            out.value = buildProxyGroups(reply);
+        } catch (...) {
+            out.error = std::current_exception();
+        }
+        return out;
+    });
+    Decoded<QList<Group>> decoded = co_await future;
+    co_return decoded.take();
+}
+
+QCoro::Task<QString> ClashCore::changeProxy(const ChangeProxyParams &params) {
+    return m_interface.changeProxy(jsonText(params));
+}
+
+QCoro::Task<Delay> ClashCore::getDelay(const QString &testUrl, const QString &proxyName) {
+    DelayTestParams request;
+    request.proxyName = proxyName;
+    request.testUrl = testUrl;
+    const QString reply = co_await m_interface.asyncTestDelay(jsonText(request), Timeouts::getDelay, [=] {
+        Delay none;
+        none.name = proxyName;
+        none.url = testUrl;
+        none.value = -1;
+        return jsonText(none);
+    });
+    co_return fromJson<Delay>(parseReply(reply));
+}
+
+QCoro::Task<QList<Connection>> ClashCore::getConnections() {
+    const QString reply = co_await m_interface.getConnections();
+    const Json object = parseReply(reply);
+    QList<Connection> connections;
+    if (!object.is_object())
+        throw JsonReadError(JsonReadError::Kind::WrongType, "connections: the reply is not an object");
+    const auto list = object.find("connections");
+    if (list == object.end() || list->is_null())
+        co_return connections;
+    if (!list->is_array())
+        throw JsonReadError(JsonReadError::Kind::WrongType, "connections: not a list");
+    for (const Json &item : *list)
+        connections.append(fromJson<Connection>(item));
+    co_return connections;
+}
+
+void ClashCore::closeConnections() { m_interface.closeConnections(); }
+
+void ClashCore::closeConnection(const QString &id) { m_interface.closeConnection(id); }
+
+QCoro::Task<QList<ExternalProvider>> ClashCore::getExternalProviders() {
+    const QString reply = co_await m_interface.getExternalProviders();
+    if (reply.isEmpty())
+        co_return QList<ExternalProvider>();
+    auto future = QtConcurrent::run([reply] {
+        Decoded<QList<ExternalProvider>> out;
+        try {
+            const Json list = parseReply(reply);
+            if (!list.is_array())
+                throw JsonReadError(JsonReadError::Kind::WrongType, "providers: the reply is not a list");
+            for (const Json &item : list)
+                out.value.append(fromJson<ExternalProvider>(item));
+        } catch (...) {
+            out.error = std::current_exception();
+        }
+        return out;
+    });
+    Decoded<QList<ExternalProvider>> decoded = co_await future;
+    co_return decoded.take();
+}
+
+QCoro::Task<std::optional<ExternalProvider>> ClashCore::getExternalProvider(const QString &name) {
+    const QString reply = co_await m_interface.getExternalProvider(name);
+    if (reply.isEmpty())
+        co_return std::nullopt;
+    co_return fromJson<ExternalProvider>(parseReply(reply));
+}
+
+QCoro::Task<QString> ClashCore::updateGeoData(const UpdateGeoDataParams &params) {
+    return m_interface.invoke<QString>(ActionMethod::updateGeoData, paramsData(params), Timeouts::updateGeoData,
+                                       [] { return noAnswerText(Timeouts::updateGeoData); });
+}
+
+QCoro::Task<Traffic> ClashCore::getTraffic() {
+    const QString reply = co_await m_interface.getTraffic();
+    if (reply.isEmpty())
+        co_return Traffic();
+    co_return Traffic::fromMap(parseReply(reply));
+}
+
+QCoro::Task<Traffic> ClashCore::getTotalTraffic() {
+    const QString reply = co_await m_interface.getTotalTraffic();
+    if (reply.isEmpty())
+        co_return Traffic();
+    co_return Traffic::fromMap(parseReply(reply));
+}
+
+void ClashCore::resetTraffic() { m_interface.resetTraffic(); }
+
+void ClashCore::startLog() { m_interface.startLog(); }
+
+void ClashCore::stopLog() { m_interface.stopLog(); }
+
+QCoro::Task<void> ClashCore::startListener() { co_await m_interface.startListener(); }
+
+QCoro::Task<void> ClashCore::stopListener() { co_await m_interface.stopListener(); }
+
+void ClashCore::requestGc() { m_interface.forceGc(); }
+
+QCoro::Task<void> ClashCore::shutdown() { co_await m_interface.shutdown(); }
+
+ClashCore &clashCore() {
+    static ClashCore *instance = new ClashCore(clashService());
+    return *instance;
+}
+
+} // namespace tw

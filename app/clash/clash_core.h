@@ -1,0 +1,98 @@
+#pragma once
+
+// The app's interface to the engine: one operation per engine function. It
+// turns the engine's reply texts into records (the large ones on a background
+// worker) and prepares the engine's home folder before the first request.
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+
+namespace tw {
+
+class ClashHandlerInterface;
+class Traffic;
+struct ChangeProxyParams;
+struct Connection;
+struct CoreState;
+struct Delay;
+struct ExternalProvider;
+struct Group;
+struct UpdateConfigParams;
+struct UpdateGeoDataParams;
+
+// The request time-outs.
+struct ClashCoreTimeouts {
+    static constexpr std::chrono::milliseconds standard{30000};
+    static constexpr std::chrono::milliseconds updateConfig{120000};
+    static constexpr std::chrono::milliseconds getProxies{5000};
+    static constexpr std::chrono::milliseconds getDelay{6000};
+    static constexpr std::chrono::milliseconds updateGeoData{60000};
+};
+
+// The geo-data files the engine needs in its home folder.
+QList<QString> geoDataFileNames();
+
+class ClashCore {
+public:
+    explicit ClashCore(ClashHandlerInterface &clashInterface);
+
+    ClashHandlerInterface &clashInterface() const { return m_interface; }
+
+    // True once the loopback listener is bound; fails when it cannot be.
+    QCoro::Task<bool> preload();
+    // initGeo, then "initClash" with the home folder.
+    QCoro::Task<bool> init(const QString &homeDir, const QString &assetsDataDir);
+    QCoro::Task<bool> isInit();
+    QCoro::Task<bool> setState(const CoreState &state);
+    // "" when the engine took the configuration, else its error text (also
+    // when it did not answer in time).
+    QCoro::Task<QString> updateConfig(const UpdateConfigParams &params);
+    // "" when the text is a valid configuration, else the error text (also
+    // when the engine did not answer in time).
+    QCoro::Task<QString> validateConfig(const QString &text);
+    // GLOBAL and the groups it lists, each with its members' own records.
+    QCoro::Task<QList<Group>> getProxiesGroups();
+    QCoro::Task<QString> changeProxy(const ChangeProxyParams &params);
+    // A delay of -1 when the engine did not answer in time.
+    QCoro::Task<Delay> getDelay(const QString &testUrl, const QString &proxyName);
+    QCoro::Task<QList<Connection>> getConnections();
+    void closeConnections();
+    void closeConnection(const QString &id);
+    QCoro::Task<QList<ExternalProvider>> getExternalProviders();
+    QCoro::Task<std::optional<ExternalProvider>> getExternalProvider(const QString &name);
+    // "" on success, else the error text (also when the engine did not answer in time).
+    QCoro::Task<QString> updateGeoData(const UpdateGeoDataParams &params);
+    QCoro::Task<Traffic> getTraffic();
+    QCoro::Task<Traffic> getTotalTraffic();
+    void resetTraffic();
+    void startLog();
+    void stopLog();
+    QCoro::Task<void> startListener();
+    QCoro::Task<void> stopListener();
+    void requestGc();
+    QCoro::Task<void> shutdown();
+
+    // Creates the home folder and copies each missing geo-data file into it
+    // from the assets folder. Fails (after logging) when the folder cannot be
+    // made or a file cannot be copied; files already there are left alone.
+    static QCoro::Task<void> initGeo(const QString &assetsDataDir, const QString &homeDir);
+
+private:
+    ClashHandlerInterface &m_interface;
+};
+
+// The groups of a "getProxies" reply: "GLOBAL" and the groups named in its
+// "all" list, each member name replaced by the member's own entry (names
+// without an entry dropped). Throws on a reply without a usable GLOBAL entry
+// or with a group the record reader rejects.
+QList<Group> buildProxyGroups(const QString &replyText);
+
+// The one instance, over the one ClashService.
+ClashCore &clashCore();
+
+} // namespace tw

@@ -1,0 +1,99 @@
+#pragma once
+
+// The request layer above the engine transport: invoke() turns one call into
+// an Action with a unique id and waits for the matching reply (or gives a
+// default after its time-out); handleResult() matches each reply to its
+// request. The transport (ClashService) supplies sendMessage() and the
+// engine's life cycle.
+
+#include "enum/enums.h"
+#include "models/record.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace tw {
+
+struct ActionResult;
+
+// Default time-out of a request without its own.
+inline constexpr std::chrono::milliseconds kDefaultRequestTimeout{30000};
+
+class ClashHandlerInterface : public QObject {
+    Q_OBJECT
+public:
+    explicit ClashHandlerInterface(QObject *parent = nullptr);
+    ~ClashHandlerInterface() override;
+
+    // Sends one request and gives its reply's data, or `onTimeout()` (the
+    // default value: "" / false / null) when no reply came within `timeout`.
+    // T is QString (text requests), bool (boolean requests) or Json (untyped).
+    template <class T>
+    QCoro::Task<T> invoke(ActionMethod method, Json data = nullptr,
+                          std::optional<std::chrono::milliseconds> timeout = std::nullopt,
+                          std::function<T()> onTimeout = {});
+
+    // Called by the transport for every reply line.
+    void handleResult(const ActionResult &result);
+
+    // Number of open requests (those within their time-out plus 300 ms).
+    int pendingCount() const { return m_pending.size(); }
+
+    // Tests: every request waits this long instead of its own time-out.
+    void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout) {
+        m_timeoutOverride = timeout;
+    }
+
+    // The transport.
+    virtual void sendMessage(const QString &text) = 0;
+    virtual QCoro::Task<void> reStart() = 0;
+    virtual QCoro::Task<bool> shutdown() = 0;
+    virtual QCoro::Task<bool> destroy() = 0;
+    virtual QCoro::Task<bool> preload() = 0;
+
+    // Thin operations, one per request (no decoding).
+    QCoro::Task<bool> init(const QString &homeDir, std::chrono::milliseconds timeout);
+    QCoro::Task<bool> isInit();
+    QCoro::Task<bool> setState(const QString &coreStateJson);
+    QCoro::Task<QString> updateConfig(const QString &paramsJson, std::chrono::milliseconds timeout);
+    QCoro::Task<QString> validateConfig(const QString &text);
+    QCoro::Task<QString> getProxies(std::chrono::milliseconds timeout);
+    QCoro::Task<QString> changeProxy(const QString &paramsJson);
+    QCoro::Task<QString> asyncTestDelay(const QString &requestJson, std::chrono::milliseconds timeout,
+                                        std::function<QString()> onTimeout);
+    QCoro::Task<QString> getConnections();
+    QCoro::Task<bool> closeConnections();
+    QCoro::Task<bool> closeConnection(const QString &id);
+    QCoro::Task<QString> getExternalProviders();
+    QCoro::Task<QString> getExternalProvider(const QString &name);
+    QCoro::Task<QString> updateGeoData(const QString &paramsJson, std::chrono::milliseconds timeout);
+    QCoro::Task<QString> getTraffic();
+    QCoro::Task<QString> getTotalTraffic();
+    QCoro::Task<Json> resetTraffic();
+    QCoro::Task<Json> startLog();
+    QCoro::Task<bool> stopLog();
+    QCoro::Task<bool> startListener();
+    QCoro::Task<bool> stopListener();
+    QCoro::Task<bool> forceGc();
+
+protected:
+    std::chrono::milliseconds effectiveTimeout(std::optional<std::chrono::milliseconds> timeout) const;
+
+private:
+    struct Pending;
+    QHash<QString, std::shared_ptr<Pending>> m_pending;
+    std::optional<std::chrono::milliseconds> m_timeoutOverride;
+};
+
+// The request id: the method's wire name, "#", the time in microseconds and
+// eight random lowercase letters.
+QString makeRequestId(ActionMethod method);
+
+} // namespace tw

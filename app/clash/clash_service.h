@@ -1,0 +1,132 @@
+#pragma once
+
+// The app's end of the engine link on the desktop: listens on 127.0.0.1 on a
+// port the system chooses, starts the engine (through the helper service, or
+// as a child process) with that port as its only argument, accepts the
+// engine's connection and exchanges JSON texts with it, one per line.
+
+#include "clash/clash_handler_interface.h"
+#include "clash/engine_peer_verifier.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+class QProcess;
+class QTcpServer;
+class QTcpSocket;
+
+namespace tw {
+
+class HelperServiceClient;
+class LineSplitter;
+
+// The loopback listener could not be bound: nothing can reach the engine.
+class EngineLinkError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ClashServiceOptions {
+    // The engine executable; empty: defaultEnginePath().
+    QString enginePath;
+    // The helper service; none: every start is a direct one.
+    std::shared_ptr<HelperServiceClient> helper;
+    // Who may connect; none: the process-table check.
+    std::shared_ptr<EnginePeerVerifier> verifier;
+    // The listening port; 0: the system's choice (tests take a used one).
+    quint16 listenPort = 0;
+};
+
+class ClashService : public ClashHandlerInterface {
+    Q_OBJECT
+public:
+    using Options = ClashServiceOptions;
+
+    // Binds the listener and begins the first engine start (not awaited).
+    explicit ClashService(Options options = {}, QObject *parent = nullptr);
+    ~ClashService() override;
+
+    // TIDEWELL_ENGINE_PATH when set, else "TidewellCore" beside the app.
+    static QString defaultEnginePath();
+
+    // True once the listener is bound; fails with EngineLinkError when it
+    // could not be bound.
+    QCoro::Task<bool> preload() override;
+    // Writes the text and "\n" to the engine's connection, or queues it until
+    // the engine has connected. Never reports a failure: the request times out.
+    void sendMessage(const QString &text) override;
+    // Starts the engine, stopping a directly started one first. A call while
+    // a start is under way returns at once.
+    QCoro::Task<void> reStart() override;
+    // Stops the engine (helper service and child) and drops the connection.
+    QCoro::Task<bool> shutdown() override;
+    // Closes the listener.
+    QCoro::Task<bool> destroy() override;
+
+    QString enginePath() const { return m_enginePath; }
+    void setEnginePath(const QString &path) { m_enginePath = path; }
+    quint16 port() const;
+    bool isListening() const;
+    bool isStarting() const { return m_starting; }
+    bool isConnected() const;
+    // The engine's process id when the app started it directly.
+    std::optional<qint64> engineProcessId() const;
+
+signals:
+    // A socket error of the listener or of the current engine connection; the
+    // app shows the text and restarts the engine.
+    void linkError(const QString &text);
+    // The engine could not be started directly; the app shows the text.
+    void engineStartFailed(const QString &text);
+    // The engine's connection was accepted.
+    void engineConnected();
+    // A connection that is not from the engine was closed.
+    void connectionRefused();
+
+private:
+    struct Slot {
+        QPointer<QTcpSocket> socket;
+        bool fulfilled = false;
+        QList<QByteArray> queued;
+    };
+
+    void initServer();
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void onSocketError(QTcpSocket *socket);
+    void handleLine(const QByteArray &line);
+    void destroySocket();
+    void replaceSlot();
+    void write(QTcpSocket *socket, const QByteArray &line);
+    QCoro::Task<void> startDirectly(QString arg);
+    void killProcess(QProcess *process);
+    ExpectedEngine expectedEngine() const;
+
+    QString m_enginePath;
+    std::shared_ptr<HelperServiceClient> m_helper;
+    std::shared_ptr<EnginePeerVerifier> m_verifier;
+    QTcpServer *m_server = nullptr;
+    quint16 m_listenPort = 0;
+    QString m_listenError;
+    std::shared_ptr<Slot> m_slot;
+    QHash<QTcpSocket *, std::shared_ptr<LineSplitter>> m_splitters;
+    bool m_starting = false;
+    QPointer<QProcess> m_engineProcess;
+    // Which engine may connect: none until a start launched one.
+    enum class Expect { nothing, child, helperEngine } m_expect = Expect::nothing;
+};
+
+// The one instance, made on first access with the options set before.
+ClashService &clashService();
+// The instance when it was made, else none.
+ClashService *clashServiceIfMade();
+// Options for the one instance; only before its first access.
+void setClashServiceOptions(ClashService::Options options);
+
+} // namespace tw

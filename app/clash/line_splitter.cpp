@@ -1,0 +1,40 @@
+#include "clash/line_splitter.h"
+
+namespace tw {
+
+QList<QByteArray> LineSplitter::feed(const QByteArray &chunk) {
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    if (m_skipLineFeed && !chunk.isEmpty()) {
+        if (chunk.front() == '\n')
+            start = 1;
+        m_skipLineFeed = false;
+    }
+    for (qsizetype i = start; i < chunk.size(); ++i) {
+        const char c = chunk.at(i);
+        if (c != '\n' && c != '\r')
+            continue;
+        m_partial.append(chunk.constData() + start, i - start);
+        lines.append(m_partial);
+        m_partial.clear();
+        if (c == '\r') {
+            if (i + 1 < chunk.size()) {
+                if (chunk.at(i + 1) == '\n')
+                    ++i;
+            } else {
+                m_skipLineFeed = true;
+            }
+        }
+        start = i + 1;
+    }
+    if (start < chunk.size())
+        m_partial.append(chunk.constData() + start, chunk.size() - start);
+    return lines;
+}
+
+void LineSplitter::reset() {
+    m_partial.clear();
+    m_skipLineFeed = false;
+}
+
+} // namespace tw

@@ -1,0 +1,62 @@
+#include "clash_test_support.h"
+
+#include "common/common_print.h"
+#include "models/clash_runtime.h"
+#include "models/core.h"
+#include "models/log.h"
+
+#include <QTest>
+#include <QTimer>
+
+namespace tw::test {
+
+void FakeTransport::sendMessage(const QString &text) {
+    sent << text;
+    if (!autoReply)
+        return;
+    const Json request = Json::parse(toStd(text));
+    const Json answer = autoReply(request);
+    if (answer.is_null())
+        return;
+    QTimer::singleShot(0, this, [this, answer] { reply(answer); });
+}
+
+void FakeTransport::reply(const Json &object) { handleResult(fromJson<ActionResult>(object)); }
+
+Json FakeTransport::lastRequest() const { return Json::parse(toStd(sent.last())); }
+
+LogCapture::LogCapture() {
+    m_connection = QObject::connect(&commonPrint(), &CommonPrint::logged,
+                                    [this](const QString &text) { lines << text; });
+}
+
+LogCapture::~LogCapture() { QObject::disconnect(m_connection); }
+
+bool LogCapture::contains(const QString &part) const {
+    for (const QString &line : lines)
+        if (line.contains(part))
+            return true;
+    return false;
+}
+
+void RecordingListener::add(const QString &event) {
+    events << m_tag + event;
+    if (onAny)
+        onAny();
+}
+
+void RecordingListener::onLog(const Log &log) { add(QStringLiteral("log:") + log.payload().value_or(QString())); }
+
+void RecordingListener::onDelay(const Delay &delay) {
+    add(QStringLiteral("delay:%1=%2").arg(delay.name).arg(delay.value.value_or(-2)));
+}
+
+void RecordingListener::onRequest(const Connection &connection) {
+    add(QStringLiteral("request:") + connection.id);
+}
+
+void RecordingListener::onLoaded(const QString &name) { add(QStringLiteral("loaded:") + name); }
+
+bool waitUntil(const std::function<bool()> &done, int ms) { return QTest::qWaitFor(done, ms); }
+
+} // namespace tw::test

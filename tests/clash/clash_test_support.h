@@ -1,0 +1,107 @@
+#pragma once
+
+// Shared pieces of the engine-link tests: a transport that records what it
+// sends, a listener that records events, and a capture of log lines.
+
+#include "clash/clash_handler_interface.h"
+#include "clash/clash_message.h"
+
+#include <QEventLoop>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace tw::test {
+
+// A transport without a socket: sent lines are kept; replies are handed in
+// by the test (or by `autoReply`, one event-loop turn later).
+class FakeTransport : public ClashHandlerInterface {
+public:
+    QStringList sent;
+    // Given the decoded request; returns the reply object, or null for none.
+    std::function<Json(const Json &request)> autoReply;
+
+    void sendMessage(const QString &text) override;
+    QCoro::Task<void> reStart() override { co_return; }
+    QCoro::Task<bool> shutdown() override { co_return true; }
+    QCoro::Task<bool> destroy() override { co_return true; }
+    QCoro::Task<bool> preload() override { co_return true; }
+
+    // Feeds one reply as if the engine had sent it.
+    void reply(const Json &object);
+    Json lastRequest() const;
+};
+
+// Records the app's log lines while alive.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    QStringList lines;
+    bool contains(const QString &part) const;
+
+private:
+    QMetaObject::Connection m_connection;
+};
+
+// Records engine events in arrival order as "log:<payload>", "delay:<name>=<value>",
+// "request:<id>", "loaded:<name>".
+class RecordingListener : public AppMessageListener {
+public:
+    explicit RecordingListener(QString tag = {}) : m_tag(std::move(tag)) {}
+    QStringList events;
+    std::function<void()> onAny;
+    void onLog(const Log &log) override;
+    void onDelay(const Delay &delay) override;
+    void onRequest(const Connection &connection) override;
+    void onLoaded(const QString &name) override;
+
+private:
+    void add(const QString &event);
+    QString m_tag;
+};
+
+// Runs a nested event loop until the task ends; gives its result or rethrows
+// its error (QCoro::waitFor would wait forever on an error).
+template <class T>
+T awaitTask(QCoro::Task<T> &task) {
+    QEventLoop loop;
+    bool done = false;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    std::exception_ptr error;
+    auto runner = [&]() -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                result = true;
+            } else {
+                result.emplace(co_await task);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
+}
+
+template <class T>
+T awaitTask(QCoro::Task<T> &&task) {
+    return awaitTask(task);
+}
+
+// Runs the event loop until `done` holds or `ms` pass; the result of `done`.
+bool waitUntil(const std::function<bool()> &done, int ms = 5000);
+
+} // namespace tw::test

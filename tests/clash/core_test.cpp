@@ -1,0 +1,256 @@
+// ClashCore over a fake transport: decoding of the engine's replies, the
+// group building rule, time-out answers and the geo-data copy.
+#include "clash_test_support.h"
+
+#include "clash/clash_core.h"
+#include "models/clash_runtime.h"
+#include "models/core.h"
+#include "models/core_state.h"
+#include "models/external_provider.h"
+#include "models/traffic.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+using namespace std::chrono_literals;
+using tw::Json;
+using tw::test::FakeTransport;
+
+namespace {
+
+Json replyTo(const Json &request, Json data) {
+    return Json{{"method", request["method"]}, {"data", std::move(data)}, {"id", request["id"]}};
+}
+
+// A transport that answers every request of `method` with `data`.
+void answer(FakeTransport &transport, const std::string &method, Json data) {
+    transport.autoReply = [method, data](const Json &request) {
+        return request["method"] == method ? replyTo(request, data) : Json();
+    };
+}
+
+QStringList names(const QList<tw::Group> &groups) {
+    QStringList out;
+    for (const auto &g : groups)
+        out << g.name;
+    return out;
+}
+
+QStringList memberNames(const tw::Group &group) {
+    QStringList out;
+    for (const auto &p : group.all)
+        out << p.name;
+    return out;
+}
+
+const char *kProxies = R"({
+  "DIRECT": {"name": "DIRECT", "type": "Direct"},
+  "REJECT": {"name": "REJECT", "type": "Reject"},
+  "HK": {"name": "HK", "type": "Shadowsocks"},
+  "Auto": {"name": "Auto", "type": "URLTest", "all": ["HK", "Gone"], "now": "HK"},
+  "Proxy": {"name": "Proxy", "type": "Selector", "all": ["Auto", "HK", "DIRECT"], "now": "Auto"},
+  "GLOBAL": {"name": "GLOBAL", "type": "Selector", "all": ["DIRECT", "REJECT", "Proxy", "Auto", "HK", "Missing"], "now": "DIRECT"}
+})";
+
+TEST(ClashCoreGroups, GlobalFirstThenTheGroupsItListsWithMembersResolved) {
+    const auto groups = tw::buildProxyGroups(QString::fromUtf8(kProxies));
+    EXPECT_EQ(names(groups), (QStringList{"GLOBAL", "Proxy", "Auto"}));
+    EXPECT_EQ(memberNames(groups[0]), (QStringList{"DIRECT", "REJECT", "Proxy", "Auto", "HK"}));
+    EXPECT_EQ(memberNames(groups[1]), (QStringList{"Auto", "HK", "DIRECT"}));
+    // A member without an entry is dropped; the others stay.
+    EXPECT_EQ(memberNames(groups[2]), (QStringList{"HK"}));
+    EXPECT_EQ(groups[2].type, tw::GroupType::URLTest);
+    EXPECT_EQ(groups[2].now, QStringLiteral("HK"));
+    EXPECT_EQ(groups[1].all[0].type, QStringLiteral("URLTest"));
+}
+
+TEST(ClashCoreGroups, EmptyRepliesGiveNoGroupsAndBrokenOnesFail) {
+    EXPECT_TRUE(tw::buildProxyGroups(QString()).isEmpty());
+    EXPECT_TRUE(tw::buildProxyGroups(QStringLiteral("{}")).isEmpty());
+    EXPECT_TRUE(tw::buildProxyGroups(QStringLiteral("null")).isEmpty());
+    for (const char *broken : {R"({"HK": {"name": "HK", "type": "Shadowsocks"}})",
+                               R"({"GLOBAL": {"name": "GLOBAL", "type": "Selector"}})",
+                               R"({"GLOBAL": {"type": "Selector", "all": []}})",
+                               R"({"GLOBAL": {"name": "GLOBAL", "type": "Selector", "all": ["HK"]}, "HK": "text"})",
+                               "not json"})
+        EXPECT_ANY_THROW(tw::buildProxyGroups(QString::fromUtf8(broken))) << broken;
+}
+
+TEST(ClashCoreGroups, DecodedOffTheRequestAndReturnedThroughTheCore) {
+    FakeTransport transport;
+    answer(transport, "getProxies", kProxies);
+    tw::ClashCore core(transport);
+    const auto groups = tw::test::awaitTask(core.getProxiesGroups());
+    EXPECT_EQ(names(groups), (QStringList{"GLOBAL", "Proxy", "Auto"}));
+
+    answer(transport, "getProxies", R"({"GLOBAL": {"type": "Selector"}})");
+    EXPECT_ANY_THROW(tw::test::awaitTask(core.getProxiesGroups()));
+}
+
+TEST(ClashCore, TimeOutsOfConfigurationRequestsAreErrorsNotSuccess) {
+    FakeTransport transport;
+    transport.setTimeoutOverride(20ms);
+    tw::ClashCore core(transport);
+    EXPECT_FALSE(tw::test::awaitTask(core.validateConfig(QStringLiteral("mode: rule"))).isEmpty());
+    EXPECT_FALSE(tw::test::awaitTask(core.updateConfig(tw::UpdateConfigParams{})).isEmpty());
+    EXPECT_FALSE(tw::test::awaitTask(core.updateGeoData(tw::UpdateGeoDataParams{})).isEmpty());
+    // An answer still reads as the engine's own text.
+    answer(transport, "validateConfig", "");
+    EXPECT_EQ(tw::test::awaitTask(core.validateConfig(QStringLiteral("mode: rule"))), QString());
+}
+
+TEST(ClashCore, DelayRequestFormAndTimeOutValue) {
+    FakeTransport transport;
+    transport.setTimeoutOverride(20ms);
+    tw::ClashCore core(transport);
+    const tw::Delay delay = tw::test::awaitTask(core.getDelay(QStringLiteral("http://t"), QStringLiteral("HK")));
+    EXPECT_EQ(delay.name, QStringLiteral("HK"));
+    EXPECT_EQ(delay.url, QStringLiteral("http://t"));
+    EXPECT_EQ(delay.value, -1);
+    const Json data = Json::parse(tw::toStd(transport.sent.last()))["data"];
+    ASSERT_TRUE(data.is_string());
+    EXPECT_EQ(data.get<std::string>(), R"({"proxy-name":"HK","timeout":5000,"test-url":"http://t"})");
+
+    answer(transport, "asyncTestDelay", R"({"name":"HK","url":"http://t","value":88})");
+    EXPECT_EQ(tw::test::awaitTask(core.getDelay(QStringLiteral("http://t"), QStringLiteral("HK"))).value, 88);
+}
+
+TEST(ClashCore, ChangeProxySendsItsParametersAsText) {
+    FakeTransport transport;
+    answer(transport, "changeProxy", "");
+    tw::ClashCore core(transport);
+    tw::ChangeProxyParams params;
+    params.groupName = QStringLiteral("G");
+    params.proxyName = QStringLiteral("P");
+    EXPECT_EQ(tw::test::awaitTask(core.changeProxy(params)), QString());
+    EXPECT_EQ(transport.lastRequest()["data"], R"({"group-name":"G","proxy-name":"P"})");
+}
+
+TEST(ClashCore, TrafficConnectionsAndProviders) {
+    FakeTransport transport;
+    transport.setTimeoutOverride(20ms);
+    tw::ClashCore core(transport);
+    // No answer: zero rates; an empty connections text fails to decode.
+    const tw::Traffic none = tw::test::awaitTask(core.getTraffic());
+    EXPECT_EQ(none.up().value(), 0);
+    EXPECT_EQ(none.down().value(), 0);
+    EXPECT_ANY_THROW(tw::test::awaitTask(core.getConnections()));
+    EXPECT_TRUE(tw::test::awaitTask(core.getExternalProviders()).isEmpty());
+    EXPECT_FALSE(tw::test::awaitTask(core.getExternalProvider(QStringLiteral("p"))).has_value());
+
+    answer(transport, "getTotalTraffic", R"({"up": 5, "down": null})");
+    const tw::Traffic total = tw::test::awaitTask(core.getTotalTraffic());
+    EXPECT_EQ(total.up().value(), 5);
+    EXPECT_EQ(total.down().value(), 0);
+
+    answer(transport, "getConnections", R"({"connections": null})");
+    EXPECT_TRUE(tw::test::awaitTask(core.getConnections()).isEmpty());
+    answer(transport, "getConnections",
+           R"({"connections": [{"id": "c1", "upload": 1, "download": 2.5, "start": "2024-05-01T10:00:00Z",
+               "metadata": {"uid": 0, "network": "tcp", "sourceIP": "", "sourcePort": "1", "destinationIP": "1.1.1.1",
+                            "destinationPort": "443", "host": "h", "process": "", "remoteDestination": ""},
+               "chains": ["DIRECT"]}]})");
+    const auto connections = tw::test::awaitTask(core.getConnections());
+    ASSERT_EQ(connections.size(), 1);
+    EXPECT_EQ(connections[0].id, QStringLiteral("c1"));
+
+    const char *provider = R"({"name": "p", "type": "Proxy", "count": 3, "vehicle-type": "HTTP",
+                               "update-at": "2024-05-01T10:00:00Z", "subscription-info": {"Upload": 1, "Download": 2}})";
+    answer(transport, "getExternalProviders", std::string("[") + provider + "]");
+    const auto providers = tw::test::awaitTask(core.getExternalProviders());
+    ASSERT_EQ(providers.size(), 1);
+    EXPECT_EQ(providers[0].count, 3);
+    answer(transport, "getExternalProviders", "{}");
+    EXPECT_ANY_THROW(tw::test::awaitTask(core.getExternalProviders()));
+    answer(transport, "getExternalProvider", provider);
+    EXPECT_EQ(tw::test::awaitTask(core.getExternalProvider(QStringLiteral("p")))->name, QStringLiteral("p"));
+}
+
+TEST(ClashCore, FireAndForgetOperationsSendTheirKinds) {
+    FakeTransport transport;
+    tw::ClashCore core(transport);
+    core.resetTraffic();
+    core.startLog();
+    core.stopLog();
+    core.requestGc();
+    core.closeConnections();
+    core.closeConnection(QStringLiteral("c1"));
+    ASSERT_EQ(transport.sent.size(), 6);
+    const auto request = [&](int i) { return Json::parse(tw::toStd(transport.sent[i])); };
+    EXPECT_TRUE(request(0)["default-value"].is_null());
+    EXPECT_TRUE(request(1)["default-value"].is_null());
+    EXPECT_EQ(request(2)["default-value"], false);
+    EXPECT_EQ(request(3)["method"], "forceGc");
+    EXPECT_EQ(request(3)["default-value"], false);
+    EXPECT_EQ(request(5)["data"], "c1");
+}
+
+class GeoDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        assets = dir.filePath(QStringLiteral("assets"));
+        home = dir.filePath(QStringLiteral("home/.config/engine"));
+        QDir().mkpath(assets);
+        for (const QString &name : tw::geoDataFileNames())
+            write(QDir(assets).filePath(name), "asset " + name.toUtf8());
+    }
+    static void write(const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray read(const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir dir;
+    QString assets;
+    QString home;
+};
+
+TEST_F(GeoDataTest, CopiesMissingFilesAndLeavesPresentOnes) {
+    QDir().mkpath(home);
+    write(QDir(home).filePath(QStringLiteral("GeoIP.dat")), "customer's own");
+    tw::test::awaitTask(tw::ClashCore::initGeo(assets, home));
+    EXPECT_EQ(read(QDir(home).filePath(QStringLiteral("GeoIP.dat"))), QByteArray("customer's own"));
+    EXPECT_EQ(read(QDir(home).filePath(QStringLiteral("geoip.metadb"))), QByteArray("asset geoip.metadb"));
+    EXPECT_EQ(read(QDir(home).filePath(QStringLiteral("ASN.mmdb"))), QByteArray("asset ASN.mmdb"));
+}
+
+TEST_F(GeoDataTest, AMissingAssetIsReportedAndLoggedAfterTheOthersAreCopied) {
+    QFile::remove(QDir(assets).filePath(QStringLiteral("GeoSite.dat")));
+    tw::test::LogCapture logs;
+    try {
+        tw::test::awaitTask(tw::ClashCore::initGeo(assets, home));
+        ADD_FAILURE() << "expected an error";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("GeoSite.dat")));
+    }
+    EXPECT_TRUE(logs.contains(QStringLiteral("GeoSite.dat")));
+    EXPECT_FALSE(QFile::exists(QDir(home).filePath(QStringLiteral("GeoSite.dat"))));
+    EXPECT_TRUE(QFile::exists(QDir(home).filePath(QStringLiteral("ASN.mmdb"))));
+}
+
+TEST_F(GeoDataTest, InitCopiesFirstThenAsksTheEngine) {
+    FakeTransport transport;
+    answer(transport, "initClash", true);
+    tw::ClashCore core(transport);
+    EXPECT_TRUE(tw::test::awaitTask(core.init(home, assets)));
+    EXPECT_EQ(transport.lastRequest()["data"], tw::toStd(home));
+    EXPECT_TRUE(QFile::exists(QDir(home).filePath(QStringLiteral("GeoIP.dat"))));
+
+    // A failed copy reaches the caller and nothing is sent.
+    FakeTransport second;
+    QFile::remove(QDir(home).filePath(QStringLiteral("GeoIP.dat")));
+    QFile::remove(QDir(assets).filePath(QStringLiteral("GeoIP.dat")));
+    tw::ClashCore failing(second);
+    EXPECT_ANY_THROW(tw::test::awaitTask(failing.init(home, assets)));
+    EXPECT_TRUE(second.sent.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#include "clash/line_splitter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SplitCase {
+    const char *name;
+    std::vector<QByteArray> chunks;
+    QList<QByteArray> lines;
+};
+
+class LineSplitterTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(LineSplitterTest, SplitsAtEveryLineEnding) {
+    tw::LineSplitter splitter;
+    QList<QByteArray> lines;
+    for (const QByteArray &chunk : GetParam().chunks)
+        lines += splitter.feed(chunk);
+    EXPECT_EQ(lines, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, LineSplitterTest,
+    ::testing::Values(
+        SplitCase{"lf", {"a\nb\n"}, {"a", "b"}},
+        SplitCase{"crlf", {"a\r\nb\r\n"}, {"a", "b"}},
+        SplitCase{"cr", {"a\rb\r"}, {"a", "b"}},
+        SplitCase{"crlfAcrossChunks", {"a\r", "\nb\n"}, {"a", "b"}},
+        SplitCase{"crThenTextAcrossChunks", {"a\r", "b\n"}, {"a", "b"}},
+        SplitCase{"partialLineWaits", {"{\"me", "thod\"", ":1}\n", "tail"}, {"{\"method\":1}"}},
+        SplitCase{"emptyLinesKept", {"\n\r\n\r"}, {"", "", ""}},
+        SplitCase{"mixed", {"a\r\nb\rc\n"}, {"a", "b", "c"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(LineSplitter, ResetDropsAPartialLine) {
+    tw::LineSplitter splitter;
+    splitter.feed("half");
+    splitter.reset();
+    EXPECT_EQ(splitter.feed("x\n"), QList<QByteArray>{"x"});
+}
+
+} // namespace

@@ -1,0 +1,452 @@
+// The real loopback transport against the engine stand-in process.
+#include "clash_test_support.h"
+
+#include "clash/clash_core.h"
+#include "clash/clash_service.h"
+#include "clash/helper_service_client.h"
+#include "models/clash_runtime.h"
+#include "models/core.h"
+#include "models/core_state.h"
+#include "models/external_provider.h"
+#include "models/traffic.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace std::chrono_literals;
+using tw::ClashService;
+using tw::Json;
+using tw::test::waitUntil;
+
+namespace {
+
+QString standinPath() {
+    return QDir(qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR")).filePath(QStringLiteral("TidewellCore"));
+}
+
+const char *kProfile = R"(mode: rule
+proxies:
+  - {name: "HK 01", type: ss, server: 192.0.2.1, port: 443, cipher: aes-128-gcm, password: secret}
+  - {name: "JP timeout", type: vmess, server: 192.0.2.2, port: 443, uuid: 00000000-0000-0000-0000-000000000000}
+  - {name: "US 02", type: trojan, server: 192.0.2.3, port: 443, password: secret}
+proxy-groups:
+  - {name: Proxy, type: select, proxies: [Auto, "HK 01", "JP timeout", "US 02", DIRECT]}
+  - {name: Auto, type: url-test, proxies: ["HK 01", "JP timeout", "US 02"], url: "http://t/204"}
+proxy-providers:
+  extra: {type: http, url: "http://example.invalid/p", path: ./providers/extra.yaml}
+)";
+
+// Accepts every connection: for tests that connect sockets of their own.
+struct AllowAll : tw::EnginePeerVerifier {
+    bool isEngine(const QTcpSocket &, const tw::ExpectedEngine &) override { return true; }
+};
+
+// A helper service that runs the engine as a process of its own (not a
+// child of the transport), as the real service does.
+class FakeHelper : public QObject, public tw::HelperServiceClient {
+public:
+    bool running = true;
+    bool throwOnPing = false;
+    bool refuseStart = false;
+    QString launchInstead; // run this executable instead of the one asked for
+    QStringList calls;
+    QProcess *engine = nullptr;
+
+    QCoro::Task<bool> ping() override {
+        calls << QStringLiteral("ping");
+        if (throwOnPing)
+            throw std::runtime_error("service query failed");
+        co_return running;
+    }
+    QCoro::Task<bool> start(const QString &path, const QString &arg) override {
+        calls << QStringLiteral("start ") + arg;
+        if (refuseStart)
+            co_return false;
+        stopEngine();
+        engine = new QProcess(this);
+        engine->setProcessChannelMode(QProcess::ForwardedChannels);
+        engine->start(launchInstead.isEmpty() ? path : launchInstead, {arg});
+        co_return engine->waitForStarted(5000);
+    }
+    QCoro::Task<bool> stop() override {
+        calls << QStringLiteral("stop");
+        stopEngine();
+        co_return true;
+    }
+    void stopEngine() {
+        if (!engine)
+            return;
+        engine->kill();
+        engine->waitForFinished(2000);
+        delete engine;
+        engine = nullptr;
+    }
+    ~FakeHelper() override { stopEngine(); }
+};
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QFile::exists(standinPath())) << standinPath().toStdString();
+        ASSERT_TRUE(dir.isValid());
+        home = dir.filePath(QStringLiteral("home"));
+        assets = dir.filePath(QStringLiteral("assets"));
+        QDir().mkpath(home + QStringLiteral("/profiles"));
+        QDir().mkpath(assets);
+        for (const QString &name : tw::geoDataFileNames()) {
+            QFile f(QDir(assets).filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("geo");
+        }
+    }
+
+    void TearDown() override {
+        if (service) {
+            tw::test::awaitTask(service->shutdown());
+            service.reset();
+        }
+        for (const QByteArray &name : hooks)
+            qunsetenv(name.constData());
+    }
+
+    void hook(const char *name, const QByteArray &value) {
+        qputenv(name, value);
+        hooks << name;
+    }
+
+    ClashService &start(ClashService::Options options = {}) {
+        if (options.enginePath.isEmpty())
+            options.enginePath = standinPath();
+        service = std::make_unique<ClashService>(std::move(options));
+        service->setTimeoutOverride(5s);
+        return *service;
+    }
+
+    bool connected() { return waitUntil([this] { return service->isConnected(); }, 5000); }
+
+    QTemporaryDir dir;
+    QString home;
+    QString assets;
+    QList<QByteArray> hooks;
+    std::unique_ptr<ClashService> service;
+};
+
+TEST_F(LinkTest, RequestsSentBeforeTheEngineConnectsAreWrittenInOrder) {
+    const QString record = dir.filePath(QStringLiteral("record.txt"));
+    hook("TIDEWELL_STANDIN_RECORD", record.toUtf8());
+    ClashService &link = start();
+    EXPECT_TRUE(tw::test::awaitTask(link.preload()));
+    ASSERT_FALSE(link.isConnected());
+    auto isInit = link.isInit();
+    auto valid = link.validateConfig(QStringLiteral("mode: rule"));
+    auto memory = link.invoke<QString>(tw::ActionMethod::getMemory);
+    EXPECT_FALSE(tw::test::awaitTask(isInit));
+    EXPECT_EQ(tw::test::awaitTask(valid), QString());
+    EXPECT_EQ(tw::test::awaitTask(memory), QStringLiteral("25165824"));
+
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList methods;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (!line.isEmpty())
+            methods << QString::fromStdString(Json::parse(line.toStdString())["method"].get<std::string>());
+    EXPECT_EQ(methods, (QStringList{"getIsInit", "validateConfig", "getMemory"}));
+}
+
+TEST_F(LinkTest, AWholeSessionThroughTheCore) {
+    {
+        QFile profile(home + QStringLiteral("/profiles/p1.yaml"));
+        ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+        profile.write(kProfile);
+    }
+    ClashService &link = start();
+    tw::ClashCore core(link);
+    tw::test::RecordingListener listener;
+    tw::clashMessage().addListener(&listener);
+    struct Remove {
+        tw::test::RecordingListener *l;
+        ~Remove() { tw::clashMessage().removeListener(l); }
+    } remove{&listener};
+
+    EXPECT_TRUE(tw::test::awaitTask(core.preload()));
+    EXPECT_TRUE(tw::test::awaitTask(core.init(home, assets)));
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("/ASN.mmdb")));
+    EXPECT_TRUE(tw::test::awaitTask(core.isInit()));
+    EXPECT_TRUE(tw::test::awaitTask(core.setState(tw::CoreState{})));
+
+    tw::UpdateConfigParams params;
+    params.profileId = QStringLiteral("p1");
+    params.params.selectedMap.insert(QStringLiteral("Proxy"), QStringLiteral("US 02"));
+    EXPECT_EQ(tw::test::awaitTask(core.updateConfig(params)), QString());
+
+    auto groups = tw::test::awaitTask(core.getProxiesGroups());
+    ASSERT_EQ(groups.size(), 3);
+    EXPECT_EQ(groups[0].name, QStringLiteral("GLOBAL"));
+    EXPECT_EQ(groups[1].name, QStringLiteral("Proxy"));
+    EXPECT_EQ(groups[1].now, QStringLiteral("US 02"));
+    EXPECT_EQ(groups[1].all.size(), 5);
+    EXPECT_EQ(groups[2].type, tw::GroupType::URLTest);
+
+    tw::ChangeProxyParams change;
+    change.groupName = QStringLiteral("Proxy");
+    change.proxyName = QStringLiteral("HK 01");
+    EXPECT_EQ(tw::test::awaitTask(core.changeProxy(change)), QString());
+    change.proxyName = QStringLiteral("Nowhere");
+    EXPECT_FALSE(tw::test::awaitTask(core.changeProxy(change)).isEmpty());
+    groups = tw::test::awaitTask(core.getProxiesGroups());
+    EXPECT_EQ(groups[1].now, QStringLiteral("HK 01"));
+
+    EXPECT_EQ(tw::test::awaitTask(core.getDelay(QStringLiteral("http://t"), QStringLiteral("JP timeout"))).value, -1);
+    EXPECT_GT(*tw::test::awaitTask(core.getDelay(QStringLiteral("http://t"), QStringLiteral("DIRECT"))).value, 0);
+
+    core.startLog();
+    tw::test::awaitTask(core.startListener());
+    EXPECT_TRUE(waitUntil([&] { return listener.events.filter(QStringLiteral("log:[TCP]")).size() >= 2; }));
+    core.stopLog();
+    EXPECT_EQ(tw::test::awaitTask(core.getConnections()).size(), 2);
+    EXPECT_TRUE(waitUntil([&] {
+        return tw::test::awaitTask(core.getTotalTraffic()).down().value() > 0;
+    }));
+    EXPECT_GT(tw::test::awaitTask(core.getTraffic()).up().value(), 0);
+    const auto providers = tw::test::awaitTask(core.getExternalProviders());
+    ASSERT_EQ(providers.size(), 1);
+    EXPECT_EQ(providers[0].vehicleType, QStringLiteral("HTTP"));
+    EXPECT_TRUE(tw::test::awaitTask(core.getExternalProvider(QStringLiteral("extra"))).has_value());
+    EXPECT_FALSE(tw::test::awaitTask(core.getExternalProvider(QStringLiteral("none"))).has_value());
+    EXPECT_FALSE(tw::test::awaitTask(core.validateConfig(QStringLiteral("proxies: ["))).isEmpty());
+    tw::UpdateGeoDataParams geo;
+    geo.geoType = QStringLiteral("ASN");
+    geo.geoName = QStringLiteral("ASN.mmdb");
+    EXPECT_EQ(tw::test::awaitTask(core.updateGeoData(geo)), QString());
+
+    EXPECT_TRUE(listener.events.contains(QStringLiteral("loaded:extra")));
+    EXPECT_TRUE(listener.events.contains(QStringLiteral("delay:JP timeout=-1")));
+    EXPECT_TRUE(listener.events.contains(QStringLiteral("request:standin-conn-1")));
+
+    const auto pid = link.engineProcessId();
+    ASSERT_TRUE(pid.has_value());
+    tw::test::awaitTask(core.shutdown());
+    EXPECT_FALSE(link.isConnected());
+    EXPECT_FALSE(link.engineProcessId().has_value());
+    EXPECT_TRUE(waitUntil([&] { return ::kill(pid_t(*pid), 0) != 0; }));
+}
+
+TEST_F(LinkTest, BadLinesAreLoggedAndSkippedWithoutClosingTheLink) {
+    hook("TIDEWELL_STANDIN_MALFORMED", "1");
+    tw::test::LogCapture logs;
+    ClashService &link = start();
+    EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)), QStringLiteral("25165824"));
+    // Not JSON, empty, unknown method, an undecodable event, a broken list.
+    EXPECT_GE(logs.lines.filter(QStringLiteral("skipped a reply line")).size(), 4);
+    EXPECT_TRUE(logs.contains(QStringLiteral("engine event dropped")));
+    EXPECT_TRUE(link.isConnected());
+}
+
+TEST_F(LinkTest, RepliesEndingInCrLfOrCrOrPaddedWithBlanksDecode) {
+    for (const auto &[name, value] : std::vector<std::pair<const char *, QByteArray>>{
+             {"TIDEWELL_STANDIN_LINE_ENDING", "crlf"},
+             {"TIDEWELL_STANDIN_LINE_ENDING", "cr"},
+             {"TIDEWELL_STANDIN_PAD", "1"}}) {
+        hook(name, value);
+        ClashService &link = start();
+        EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)), QStringLiteral("25165824"))
+            << name << "=" << value.constData();
+        EXPECT_TRUE(tw::test::awaitTask(link.stopLog())) << value.constData();
+        tw::test::awaitTask(service->shutdown());
+        service.reset();
+        qunsetenv(name);
+    }
+}
+
+TEST_F(LinkTest, LateAndMissingAnswersEndWithTheDefault) {
+    hook("TIDEWELL_STANDIN_LATE", "getMemory:400");
+    hook("TIDEWELL_STANDIN_SILENT", "getIsInit");
+    ClashService &link = start();
+    ASSERT_TRUE(connected());
+    link.setTimeoutOverride(150ms);
+    EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)), QString());
+    EXPECT_FALSE(tw::test::awaitTask(link.isInit()));
+    link.setTimeoutOverride(3s);
+    EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)), QStringLiteral("25165824"));
+}
+
+TEST_F(LinkTest, AnEngineThatExitsAtOnceLeavesRequestsToTimeOutAndAllowsARestart) {
+    hook("TIDEWELL_STANDIN_EXIT_AT_ONCE", "3");
+    tw::test::LogCapture logs;
+    ClashService &link = start();
+    link.setTimeoutOverride(100ms);
+    EXPECT_FALSE(tw::test::awaitTask(link.isInit()));
+    EXPECT_TRUE(waitUntil([&] { return logs.contains(QStringLiteral("engine exited with code 3")); }));
+    EXPECT_FALSE(link.isStarting());
+
+    qunsetenv("TIDEWELL_STANDIN_EXIT_AT_ONCE");
+    link.setTimeoutOverride(5s);
+    tw::test::awaitTask(link.reStart());
+    EXPECT_FALSE(link.isStarting());
+    EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)), QStringLiteral("25165824"));
+}
+
+TEST_F(LinkTest, AMissingEngineIsReportedAndANewStartStillWorks) {
+    ClashService::Options options;
+    options.enginePath = dir.filePath(QStringLiteral("no/such/TidewellCore"));
+    tw::test::LogCapture logs;
+    ClashService &link = start(options);
+    QSignalSpy failed(&link, &ClashService::engineStartFailed);
+    EXPECT_TRUE(failed.count() > 0 || failed.wait(5000));
+    EXPECT_TRUE(failed.first().first().toString().contains(QStringLiteral("no/such/TidewellCore")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("Cannot start the engine")));
+    EXPECT_FALSE(link.isStarting());
+
+    link.setEnginePath(standinPath());
+    tw::test::awaitTask(link.reStart());
+    EXPECT_TRUE(connected());
+}
+
+TEST_F(LinkTest, AForeignConnectionIsRefusedAndTheEngineKeepsItsLink) {
+    ClashService &link = start();
+    ASSERT_TRUE(connected());
+    QSignalSpy refused(&link, &ClashService::connectionRefused);
+    QSignalSpy errors(&link, &ClashService::linkError);
+    QTcpSocket intruder;
+    intruder.connectToHost(QHostAddress::LocalHost, link.port());
+    ASSERT_TRUE(intruder.waitForConnected(3000));
+    EXPECT_TRUE(refused.wait(3000));
+    EXPECT_TRUE(waitUntil([&] { return intruder.state() == QAbstractSocket::UnconnectedState; }, 3000));
+    EXPECT_TRUE(link.isConnected());
+    EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)), QStringLiteral("25165824"));
+    EXPECT_EQ(errors.count(), 0);
+}
+
+TEST_F(LinkTest, ASecondConnectionReplacesTheFirst) {
+    hook("TIDEWELL_STANDIN_NO_CONNECT", "1");
+    ClashService::Options options;
+    options.verifier = std::make_shared<AllowAll>();
+    ClashService &link = start(options);
+    link.setTimeoutOverride(2s);
+
+    QTcpSocket first;
+    first.connectToHost(QHostAddress::LocalHost, link.port());
+    ASSERT_TRUE(first.waitForConnected(3000));
+    ASSERT_TRUE(connected());
+    link.setTimeoutOverride(300ms);
+    auto toFirst = link.invoke<QString>(tw::ActionMethod::getMemory);
+    link.setTimeoutOverride(2s);
+    ASSERT_TRUE(waitUntil([&] { return first.canReadLine(); }, 3000));
+    const Json firstRequest = Json::parse(first.readLine().trimmed().toStdString());
+
+    QTcpSocket second;
+    second.connectToHost(QHostAddress::LocalHost, link.port());
+    ASSERT_TRUE(second.waitForConnected(3000));
+    EXPECT_TRUE(waitUntil([&] { return first.state() == QAbstractSocket::UnconnectedState; }, 3000));
+    // The reply to the first connection's request is lost with it.
+    EXPECT_EQ(tw::test::awaitTask(toFirst), QString());
+
+    auto toSecond = link.invoke<QString>(tw::ActionMethod::getMemory);
+    ASSERT_TRUE(waitUntil([&] { return second.canReadLine(); }, 3000));
+    const Json request = Json::parse(second.readLine().trimmed().toStdString());
+    EXPECT_NE(request["id"], firstRequest["id"]);
+    second.write(Json{{"method", "getMemory"}, {"data", "42"}, {"id", request["id"]}}.dump().c_str());
+    second.write("\r\n");
+    EXPECT_EQ(tw::test::awaitTask(toSecond), QStringLiteral("42"));
+}
+
+TEST_F(LinkTest, RestartStopsTheChildKeepsThePortAndIgnoresTheOldLinksErrors) {
+    ClashService &link = start();
+    ASSERT_TRUE(connected());
+    const quint16 port = link.port();
+    const auto firstPid = link.engineProcessId();
+    ASSERT_TRUE(firstPid.has_value());
+    QSignalSpy errors(&link, &ClashService::linkError);
+
+    auto restart = link.reStart();
+    auto dropped = link.reStart(); // a start is under way: returns at once
+    EXPECT_TRUE(dropped.isReady());
+    tw::test::awaitTask(restart);
+    ASSERT_TRUE(connected());
+    EXPECT_EQ(link.port(), port);
+    ASSERT_TRUE(link.engineProcessId().has_value());
+    EXPECT_NE(*link.engineProcessId(), *firstPid);
+    EXPECT_TRUE(waitUntil([&] { return ::kill(pid_t(*firstPid), 0) != 0; }));
+    EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)), QStringLiteral("25165824"));
+    EXPECT_EQ(errors.count(), 0);
+}
+
+TEST_F(LinkTest, HelperStartRunsTheAppFoldersEngineAndIsAccepted) {
+    auto helper = std::make_shared<FakeHelper>();
+    ClashService::Options options;
+    options.helper = helper;
+    ClashService &link = start(options);
+    ASSERT_TRUE(connected());
+    EXPECT_FALSE(link.engineProcessId().has_value());
+    EXPECT_EQ(helper->calls, (QStringList{"ping", QStringLiteral("start %1").arg(link.port())}));
+    EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)), QStringLiteral("25165824"));
+
+    // A later start goes through the service again; no child to stop.
+    helper->calls.clear();
+    tw::test::awaitTask(link.reStart());
+    ASSERT_TRUE(connected());
+    EXPECT_EQ(helper->calls, (QStringList{"ping", QStringLiteral("start %1").arg(link.port())}));
+    tw::test::awaitTask(link.shutdown());
+    EXPECT_TRUE(helper->calls.contains(QStringLiteral("stop")));
+}
+
+TEST_F(LinkTest, HelperRunningAnotherExecutableIsRefused) {
+    const QString copy = dir.filePath(QStringLiteral("other/TidewellCore"));
+    QDir().mkpath(QFileInfo(copy).path());
+    ASSERT_TRUE(QFile::copy(standinPath(), copy));
+    auto helper = std::make_shared<FakeHelper>();
+    helper->launchInstead = copy;
+    ClashService::Options options;
+    options.helper = helper;
+    ClashService &link = start(options);
+    QSignalSpy refused(&link, &ClashService::connectionRefused);
+    EXPECT_TRUE(refused.wait(5000));
+    EXPECT_FALSE(link.isConnected());
+}
+
+TEST_F(LinkTest, AFailingOrRefusingHelperFallsBackToADirectStart) {
+    for (const bool throwOnPing : {true, false}) {
+        auto helper = std::make_shared<FakeHelper>();
+        helper->throwOnPing = throwOnPing;
+        helper->refuseStart = !throwOnPing;
+        ClashService::Options options;
+        options.helper = helper;
+        ClashService &link = start(options);
+        ASSERT_TRUE(connected());
+        EXPECT_TRUE(link.engineProcessId().has_value());
+        EXPECT_FALSE(link.isStarting());
+        tw::test::awaitTask(service->shutdown());
+        service.reset();
+    }
+}
+
+TEST_F(LinkTest, AListenerThatCannotBindFailsPreloadAndStartsNothing) {
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    ClashService::Options options;
+    options.listenPort = taken.serverPort();
+    ClashService &link = start(options);
+    EXPECT_THROW(tw::test::awaitTask(link.preload()), tw::EngineLinkError);
+    EXPECT_FALSE(link.isStarting());
+    EXPECT_FALSE(link.engineProcessId().has_value());
+}
+
+TEST_F(LinkTest, DestroyClosesTheListener) {
+    ClashService &link = start();
+    ASSERT_TRUE(connected());
+    EXPECT_TRUE(tw::test::awaitTask(link.destroy()));
+    EXPECT_FALSE(link.isListening());
+}
+
+} // namespace
