@@ -179,10 +179,11 @@ bool isSafeServicePath(const std::string &path) {
 }
 
 std::optional<std::string> serviceInstallCommandLine(const std::string &helperPath,
-                                                     bool deleteFirst) {
+                                                     bool deleteFirst,
+                                                     const std::string &serviceName) {
     if (!isSafeServicePath(helperPath))
         return std::nullopt;
-    const std::string name = kHelperServiceName;
+    const std::string &name = serviceName;
     std::vector<std::string> words{"/c"};
     if (deleteFirst)
         words.insert(words.end(), {"sc", "delete", name, "/force", "&&"});

@@ -5,7 +5,9 @@ add_executable(tw_platform_probe ${CMAKE_CURRENT_LIST_DIR}/platform_probe.cpp)
 target_link_libraries(tw_platform_probe PRIVATE tw_platform)
 tw_warnings(tw_platform_probe)
 
-tw_add_test(tw_platform_test PLAIN
-  SOURCES windows_commands_test.cpp process_test.cpp system_proxy_test.cpp
-  DEPS tw_platform)
+set(_tw_platform_tests windows_commands_test.cpp process_test.cpp system_proxy_test.cpp)
+if(WIN32)
+  list(APPEND _tw_platform_tests service_install_win_test.cpp)
+endif()
+tw_add_test(tw_platform_test PLAIN SOURCES ${_tw_platform_tests} DEPS tw_platform)
 add_dependencies(tw_platform_test tw_platform_probe)

@@ -1,7 +1,11 @@
 // A second process for the platform tests.
 //   lock <path>        exit 0 when the lock was taken, 3 when it was refused
 //   connect <port>     connect to 127.0.0.1:<port>, wait until the peer closes
+//   parent <file> <bind>  (Windows) start "sleep" as a child, tie it to this
+//                      process when <bind> is 1, write its id to <file>, exit
+//   sleep              wait 60 s
 #include "common/platform/file_lock.h"
+#include "common/platform/process_info.h"
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -13,9 +17,12 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -42,6 +49,23 @@ int connectAndWait(int port) {
     return 0;
 }
 
+#ifdef _WIN32
+int startChild(const char *file, bool bind) {
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string line = std::string("\"") + self + "\" sleep";
+    STARTUPINFOA si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return 5;
+    if (bind && !tw::platform::bindChildToProcessLifetime(pi.dwProcessId))
+        return 6;
+    std::ofstream(file) << pi.dwProcessId;
+    return 0; // the handles close with this process
+}
+#endif
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -51,5 +75,13 @@ int main(int argc, char **argv) {
     }
     if (argc == 3 && std::strcmp(argv[1], "connect") == 0)
         return connectAndWait(std::atoi(argv[2]));
+    if (argc == 2 && std::strcmp(argv[1], "sleep") == 0) {
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        return 0;
+    }
+#ifdef _WIN32
+    if (argc == 4 && std::strcmp(argv[1], "parent") == 0)
+        return startChild(argv[2], std::strcmp(argv[3], "1") == 0);
+#endif
     return 2;
 }

@@ -6,6 +6,7 @@
 #ifdef _WIN32
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <windows.h>
 #else
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -131,3 +132,43 @@ TEST(ProcessInfo, LoopbackPeerOwnerIsTheConnectingProcess) {
     ASSERT_TRUE(image.has_value());
     EXPECT_NE(image->find("tw_platform_probe"), std::string::npos) << *image;
 }
+
+#ifdef _WIN32
+namespace {
+
+// Whether the process ends within `ms`.
+bool endsWithin(std::uint32_t pid, DWORD ms) {
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+    if (!process)
+        return true;
+    const bool ended = WaitForSingleObject(process, ms) == WAIT_OBJECT_0;
+    if (!ended)
+        TerminateProcess(process, 1);
+    CloseHandle(process);
+    return ended;
+}
+
+std::uint32_t childOf(const std::string &bind) {
+    const auto file = tempFile("child_" + bind + ".txt");
+    EXPECT_EQ(runProbe("parent \"" + file.string() + "\" " + bind), 0);
+    std::uint32_t pid = 0;
+    FILE *f = std::fopen(file.string().c_str(), "r");
+    if (f) {
+        EXPECT_EQ(std::fscanf(f, "%u", &pid), 1);
+        std::fclose(f);
+    }
+    return pid;
+}
+
+} // namespace
+
+TEST(ProcessInfo, BoundChildEndsWithItsParent) {
+    const auto bound = childOf("1");
+    ASSERT_NE(bound, 0u);
+    EXPECT_TRUE(endsWithin(bound, 5000));
+    // Without the job the child outlives its parent (ended here by the test).
+    const auto free = childOf("0");
+    ASSERT_NE(free, 0u);
+    EXPECT_FALSE(endsWithin(free, 500));
+}
+#endif
