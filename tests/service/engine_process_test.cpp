@@ -22,7 +22,7 @@ bool contains(const std::string &text, const std::string &part) {
   return text.find(part) != std::string::npos;
 }
 
-class EngineProcessTest : public ::testing::Test {
+class HelperEngineProcess : public ::testing::Test {
 protected:
   std::shared_ptr<LogRing> ring = std::make_shared<LogRing>();
   EngineSlot slot{makeSystemLauncher(), ring};
@@ -32,7 +32,7 @@ protected:
   }
 };
 
-TEST_F(EngineProcessTest, CollectsTheEnginesErrorOutputLineByLine) {
+TEST_F(HelperEngineProcess, CollectsTheEnginesErrorOutputLineByLine) {
   ASSERT_EQ(slot.restartEngine(fakeEnginePath(), "7890"), "");
   EXPECT_TRUE(slot.hasEngine());
   ASSERT_TRUE(logsContain("after bad\n"));
@@ -52,7 +52,7 @@ TEST_F(EngineProcessTest, CollectsTheEnginesErrorOutputLineByLine) {
   EXPECT_EQ(ring->collect(), expected);
 }
 
-TEST_F(EngineProcessTest, PassesAnArgumentWithBlanksAndQuotesAsOne) {
+TEST_F(HelperEngineProcess, PassesAnArgumentWithBlanksAndQuotesAsOne) {
   const std::string argument = "a b \"c\" d\\";
   ASSERT_EQ(slot.restartEngine(fakeEnginePath(), argument), "");
   EXPECT_TRUE(logsContain("started argc=2 arg=" + argument + "\n"));
@@ -60,7 +60,7 @@ TEST_F(EngineProcessTest, PassesAnArgumentWithBlanksAndQuotesAsOne) {
 }
 
 #ifdef _WIN32
-TEST_F(EngineProcessTest, InheritsNoHandleButThePipe) {
+TEST_F(HelperEngineProcess, InheritsNoHandleButThePipe) {
   // An inheritable handle of the service (as a socket could be) stays behind.
   HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetHandleInformation(event, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
@@ -72,7 +72,7 @@ TEST_F(EngineProcessTest, InheritsNoHandleButThePipe) {
 }
 #endif
 
-TEST_F(EngineProcessTest, AMissingEngineFileIsReportedWithTheSystemsText) {
+TEST_F(HelperEngineProcess, AMissingEngineFileIsReportedWithTheSystemsText) {
   // The test programs' own folder has no engine.
   const std::string missing = joinPath(ownExecutableFolder(), kEngineFileName);
   std::string error = slot.restartEngine(missing, "7890");
@@ -86,14 +86,14 @@ TEST_F(EngineProcessTest, AMissingEngineFileIsReportedWithTheSystemsText) {
   EXPECT_FALSE(slot.hasEngine());
 }
 
-TEST_F(EngineProcessTest, RefusesANulByteInTheArgument) {
+TEST_F(HelperEngineProcess, RefusesANulByteInTheArgument) {
   std::string error = slot.restartEngine(fakeEnginePath(), std::string("1\0" "2", 3));
   EXPECT_EQ(error, "nul byte found in provided data");
   EXPECT_EQ(ring->collect(), error + "\n");
   EXPECT_FALSE(slot.hasEngine());
 }
 
-TEST_F(EngineProcessTest, StopsAtOnceWhenTheEngineEndedByItself) {
+TEST_F(HelperEngineProcess, StopsAtOnceWhenTheEngineEndedByItself) {
   EXPECT_EQ(slot.stopEngine(), ""); // nothing to stop
   ASSERT_EQ(slot.restartEngine(fakeEnginePath(), "exit"), "");
   ASSERT_TRUE(logsContain("last line without feed\n")); // the engine has ended
@@ -104,7 +104,7 @@ TEST_F(EngineProcessTest, StopsAtOnceWhenTheEngineEndedByItself) {
   EXPECT_FALSE(slot.hasEngine());
 }
 
-TEST_F(EngineProcessTest, KeepsLinesOfSuccessiveEnginesInOrder) {
+TEST_F(HelperEngineProcess, KeepsLinesOfSuccessiveEnginesInOrder) {
   ASSERT_EQ(slot.restartEngine(fakeEnginePath(), "1111"), "");
   ASSERT_TRUE(logsContain("after bad\n"));
   ASSERT_EQ(slot.restartEngine(fakeEnginePath(), "2222"), "");

@@ -35,7 +35,7 @@ std::string startBody(const std::string &path, const std::string &arg) {
   return "{\"path\":\"" + escaped + "\",\"arg\":\"" + arg + "\"}";
 }
 
-class HttpServerTest : public ::testing::Test {
+class HelperHttp : public ::testing::Test {
 protected:
   void SetUp() override { startServer([](const PeerAddress &) { return true; }); }
 
@@ -77,7 +77,7 @@ protected:
   std::thread thread;
 };
 
-TEST_F(HttpServerTest, PingAnswersAnyMethodWithTheTagAndItsLength) {
+TEST_F(HelperHttp, PingAnswersAnyMethodWithTheTagAndItsLength) {
   auto c = client();
   std::vector<httplib::Result> results;
   results.push_back(c.Get("/ping"));
@@ -95,7 +95,7 @@ TEST_F(HttpServerTest, PingAnswersAnyMethodWithTheTagAndItsLength) {
   }
 }
 
-TEST_F(HttpServerTest, UnknownPathsGet404WithoutContentType) {
+TEST_F(HelperHttp, UnknownPathsGet404WithoutContentType) {
   auto c = client();
   for (const char *path : {"/", "/PING", "/nothing/ping", "/ping%2F"}) {
     auto r = c.Get(path);
@@ -110,7 +110,7 @@ TEST_F(HttpServerTest, UnknownPathsGet404WithoutContentType) {
   EXPECT_EQ(withQuery->status, 200);
 }
 
-TEST_F(HttpServerTest, StartsLogsAndStopsTheEngine) {
+TEST_F(HelperHttp, StartsLogsAndStopsTheEngine) {
   auto c = client();
   auto logs = c.Get("/logs");
   ASSERT_TRUE(logs);
@@ -171,7 +171,7 @@ std::string rawExchange(int port, const std::string &text) {
   return reply;
 }
 
-TEST_F(HttpServerTest, AStartWithoutContentTypeIsReadAsJson) {
+TEST_F(HelperHttp, AStartWithoutContentTypeIsReadAsJson) {
   const std::string body = startBody(fakeEnginePath(), "7890");
   const std::string host = "127.0.0.1:" + std::to_string(server->port());
   std::string reply = rawExchange(server->port(), "POST /start HTTP/1.1\r\nHost: " + host +
@@ -183,7 +183,7 @@ TEST_F(HttpServerTest, AStartWithoutContentTypeIsReadAsJson) {
   EXPECT_TRUE(slot->hasEngine());
 }
 
-TEST_F(HttpServerTest, RefusalsLeaveTheRunningEngineAlone) {
+TEST_F(HelperHttp, RefusalsLeaveTheRunningEngineAlone) {
   auto c = client();
   ASSERT_EQ(c.Post("/start", startBody(fakeEnginePath(), "7890"), "application/json")->body, "");
   auto wrongType = c.Post("/start", startBody(fakeEnginePath(), "1"), "text/plain");
@@ -203,7 +203,7 @@ TEST_F(HttpServerTest, RefusalsLeaveTheRunningEngineAlone) {
   EXPECT_TRUE(waitUntil([&] { return c.Get("/logs")->body.find("after bad") != std::string::npos; }));
 }
 
-TEST_F(HttpServerTest, RefusesLargeBodiesWebPagesAndForeignHosts) {
+TEST_F(HelperHttp, RefusesLargeBodiesWebPagesAndForeignHosts) {
   auto c = client();
   auto large = c.Post("/start", std::string(kMaxBodyBytes + 1, ' '), "application/json");
   ASSERT_TRUE(large);
@@ -222,7 +222,7 @@ TEST_F(HttpServerTest, RefusesLargeBodiesWebPagesAndForeignHosts) {
   EXPECT_EQ(fine->status, 200);
 }
 
-TEST_F(HttpServerTest, ServesRequestsWhileAnotherHandlerBlocks) {
+TEST_F(HelperHttp, ServesRequestsWhileAnotherHandlerBlocks) {
   stopServer();
   std::atomic<bool> release{false};
   startServer([&](const PeerAddress &) {
@@ -237,21 +237,21 @@ TEST_F(HttpServerTest, ServesRequestsWhileAnotherHandlerBlocks) {
   EXPECT_EQ(ping->status, 200);
 }
 
-TEST_F(HttpServerTest, ListensOnTheIpv4LoopbackOnly) {
+TEST_F(HelperHttp, ListensOnTheIpv4LoopbackOnly) {
   httplib::Client v6("::1", server->port());
   v6.set_connection_timeout(2, 0);
   auto r = v6.Get("/ping");
   EXPECT_FALSE(r);
 }
 
-TEST_F(HttpServerTest, ABusyPortIsReportedWithTheSystemsText) {
+TEST_F(HelperHttp, ABusyPortIsReportedWithTheSystemsText) {
   HttpServer second(hub);
   std::string error;
   EXPECT_FALSE(second.bind(server->port(), error));
   EXPECT_NE(error.find("(os error "), std::string::npos) << error;
 }
 
-TEST_F(HttpServerTest, TheTcpTableNamesTheCallersExecutable) {
+TEST_F(HelperHttp, TheTcpTableNamesTheCallersExecutable) {
   stopServer();
   std::mutex mutex;
   std::string seen;
@@ -269,7 +269,7 @@ TEST_F(HttpServerTest, TheTcpTableNamesTheCallersExecutable) {
   EXPECT_NE(seen.find("service_http_test"), std::string::npos) << seen;
 }
 
-TEST_F(HttpServerTest, TheRealCallerCheckRefusesAnythingButTheApp) {
+TEST_F(HelperHttp, TheRealCallerCheckRefusesAnythingButTheApp) {
   stopServer();
   startServer(makeSystemCallerCheck(fakeAppPath()));
   auto c = client();
@@ -282,7 +282,7 @@ TEST_F(HttpServerTest, TheRealCallerCheckRefusesAnythingButTheApp) {
   EXPECT_FALSE(slot->hasEngine());
 }
 
-TEST_F(HttpServerTest, TheRealCallerCheckLetsTheAppIn) {
+TEST_F(HelperHttp, TheRealCallerCheckLetsTheAppIn) {
   stopServer();
   startServer(makeSystemCallerCheck(fakeAppPath()));
   ring->appendLine("visible to the app");

@@ -52,9 +52,9 @@ std::string startBody(const std::string &path, const std::string &arg) {
   return "{\"path\":" + jsonString(path) + ",\"arg\":" + jsonString(arg) + "}";
 }
 
-class HubTest : public ::testing::Test {
+class HelperHub : public ::testing::Test {
 protected:
-  HubTest() {
+  HelperHub() {
     launches = std::make_shared<FakeLauncher::Shared>();
     ring = std::make_shared<LogRing>();
     slot = std::make_shared<EngineSlot>(std::make_unique<FakeLauncher>(launches), ring,
@@ -98,7 +98,7 @@ protected:
   std::unique_ptr<Hub> hub;
 };
 
-TEST_F(HubTest, PingAnswersTheSevenDigitTag) {
+TEST_F(HelperHub, PingAnswersTheSevenDigitTag) {
   HubReply reply = hub->handle(request("/ping"));
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.contentType, kTextUtf8);
@@ -107,7 +107,7 @@ TEST_F(HubTest, PingAnswersTheSevenDigitTag) {
   EXPECT_EQ(reply.body, kPingVersionTag);
 }
 
-TEST_F(HubTest, MatchesRoutesByTheFirstPathSegmentOnly) {
+TEST_F(HelperHub, MatchesRoutesByTheFirstPathSegmentOnly) {
   struct Case {
     const char *path;
     int status;
@@ -134,7 +134,7 @@ TEST_F(HubTest, MatchesRoutesByTheFirstPathSegmentOnly) {
   }
 }
 
-TEST_F(HubTest, StartsTheEngineBesideTheServiceWithItsOneArgument) {
+TEST_F(HelperHub, StartsTheEngineBesideTheServiceWithItsOneArgument) {
   auto engine = startEngine();
   ASSERT_NE(engine, nullptr);
   EXPECT_EQ(launches->calls.back().program, *canonicalEnginePath(enginePath(), installFolder()));
@@ -154,7 +154,7 @@ TEST_F(HubTest, StartsTheEngineBesideTheServiceWithItsOneArgument) {
   EXPECT_FALSE(slot->hasEngine());
 }
 
-TEST_F(HubTest, RunsTheCheckedPathNotTheRequestText) {
+TEST_F(HelperHub, RunsTheCheckedPathNotTheRequestText) {
 #ifdef _WIN32
   const std::string variant = installFolder() + "\\sub\\..\\tidewellcore.EXE";
 #else
@@ -166,7 +166,7 @@ TEST_F(HubTest, RunsTheCheckedPathNotTheRequestText) {
   EXPECT_EQ(launches->calls.back().program, *canonicalEnginePath(enginePath(), installFolder()));
 }
 
-TEST_F(HubTest, AcceptsTheArrayFormAndJsonContentTypes) {
+TEST_F(HelperHub, AcceptsTheArrayFormAndJsonContentTypes) {
   const std::optional<std::string> types[] = {std::nullopt, "application/json",
                                               "application/json; charset=utf-8",
                                               "Application/JSON;charset=\"utf-8\""};
@@ -180,7 +180,7 @@ TEST_F(HubTest, AcceptsTheArrayFormAndJsonContentTypes) {
   EXPECT_EQ(launchCount(), 4u);
 }
 
-TEST_F(HubTest, RefusedBodiesNeverTouchTheRunningEngine) {
+TEST_F(HelperHub, RefusedBodiesNeverTouchTheRunningEngine) {
   auto engine = startEngine();
   struct Case {
     std::optional<std::string> contentType;
@@ -216,7 +216,7 @@ TEST_F(HubTest, RefusedBodiesNeverTouchTheRunningEngine) {
   EXPECT_EQ(ring->collect(), "");
 }
 
-TEST_F(HubTest, RefusesOtherProgramsAndArgumentsAsAFailedStart) {
+TEST_F(HelperHub, RefusesOtherProgramsAndArgumentsAsAFailedStart) {
   auto engine = startEngine();
 #ifdef _WIN32
   const std::string other = "C:\\Windows\\System32\\cmd.exe";
@@ -254,7 +254,7 @@ TEST_F(HubTest, RefusesOtherProgramsAndArgumentsAsAFailedStart) {
   EXPECT_EQ(launchCount(), 1u);
 }
 
-TEST_F(HubTest, AFailedLaunchIsAnsweredWithItsTextAndLogged) {
+TEST_F(HelperHub, AFailedLaunchIsAnsweredWithItsTextAndLogged) {
   launches->failure = "The system cannot find the file specified. (os error 2)";
   HubReply reply = hub->handle(request("/start", startBody(enginePath(), "7890")));
   EXPECT_EQ(reply.status, 200);
@@ -263,7 +263,7 @@ TEST_F(HubTest, AFailedLaunchIsAnsweredWithItsTextAndLogged) {
   EXPECT_FALSE(slot->hasEngine());
 }
 
-TEST_F(HubTest, LogsUsePlainTextAndTheJoinRule) {
+TEST_F(HelperHub, LogsUsePlainTextAndTheJoinRule) {
   HubReply empty = hub->handle(request("/logs"));
   EXPECT_EQ(empty.status, 200);
   EXPECT_EQ(empty.contentType, "text/plain");
@@ -273,7 +273,7 @@ TEST_F(HubTest, LogsUsePlainTextAndTheJoinRule) {
   EXPECT_EQ(hub->handle(request("/logs")).body, "a\n\nb\n");
 }
 
-TEST_F(HubTest, OnlyThisInstallationsAppMayStartStopOrReadTheEngine) {
+TEST_F(HelperHub, OnlyThisInstallationsAppMayStartStopOrReadTheEngine) {
   auto engine = startEngine();
   ring->appendLine("secret");
   callerAllowed = false;
@@ -289,7 +289,7 @@ TEST_F(HubTest, OnlyThisInstallationsAppMayStartStopOrReadTheEngine) {
   EXPECT_EQ(hub->handle(request("/ping")).status, 200);
 }
 
-TEST_F(HubTest, RefusesWebPagesAndOtherHostNames) {
+TEST_F(HelperHub, RefusesWebPagesAndOtherHostNames) {
   auto engine = startEngine();
   std::vector<HubRequest> requests;
   HubRequest withOrigin = request("/stop");
@@ -314,7 +314,7 @@ TEST_F(HubTest, RefusesWebPagesAndOtherHostNames) {
   EXPECT_FALSE(engine->terminated);
 }
 
-TEST_F(HubTest, AStuckStopFreesTheSlotAfterItsWait) {
+TEST_F(HelperHub, AStuckStopFreesTheSlotAfterItsWait) {
   launches->stuck = true;
   auto first = startEngine();
   // The stop returns after the bounded wait and the next start goes ahead.
@@ -326,7 +326,7 @@ TEST_F(HubTest, AStuckStopFreesTheSlotAfterItsWait) {
   EXPECT_TRUE(slot->hasEngine());
 }
 
-TEST_F(HubTest, ConcurrentStartsLeaveExactlyOneEngine) {
+TEST_F(HelperHub, ConcurrentStartsLeaveExactlyOneEngine) {
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i) {
     threads.emplace_back([this, i] {
@@ -341,14 +341,14 @@ TEST_F(HubTest, ConcurrentStartsLeaveExactlyOneEngine) {
   EXPECT_EQ(running, 1u);
 }
 
-TEST(HubHelpers, FirstPathSegment) {
+TEST(HelperHubFunctions, FirstPathSegment) {
   EXPECT_EQ(firstPathSegment("/ping"), "ping");
   EXPECT_EQ(firstPathSegment("/ping/x/y"), "ping");
   EXPECT_EQ(firstPathSegment("/"), "");
   EXPECT_EQ(firstPathSegment("ping"), "");
 }
 
-TEST(HubHelpers, PortArgument) {
+TEST(HelperHubFunctions, PortArgument) {
   for (const char *ok : {"1", "80", "7890", "65535", "00080"}) EXPECT_TRUE(isPortArgument(ok)) << ok;
   for (const char *bad : {"", "0", "65536", "99999", "-1", "+1", " 1", "1 ", "0x10", "１"})
     EXPECT_FALSE(isPortArgument(bad)) << bad;

@@ -9,7 +9,7 @@ using namespace tw::service;
 
 namespace {
 
-TEST(LogRing, JoinsEntriesWithAnEmptyLineBetweenThem) {
+TEST(HelperLogRing, JoinsEntriesWithAnEmptyLineBetweenThem) {
   LogRing ring;
   EXPECT_EQ(ring.collect(), "");
   ring.appendLine("a");
@@ -20,7 +20,7 @@ TEST(LogRing, JoinsEntriesWithAnEmptyLineBetweenThem) {
   EXPECT_EQ(ring.collect(), "a\n\nb\n\n\n");
 }
 
-TEST(LogRing, KeepsTheNewestHundredOldestFirst) {
+TEST(HelperLogRing, KeepsTheNewestHundredOldestFirst) {
   LogRing ring;
   for (int i = 1; i <= 101; ++i) ring.appendLine(std::to_string(i));
   EXPECT_EQ(ring.size(), 100u);
@@ -42,7 +42,7 @@ std::vector<std::string> split(const std::vector<std::string> &chunks) {
   return lines;
 }
 
-TEST(LineSplitter, SplitsOnLineFeedsWhateverTheChunks) {
+TEST(HelperLineSplitter, SplitsOnLineFeedsWhateverTheChunks) {
   using V = std::vector<std::string>;
   EXPECT_EQ(split({"abc\r\n"}), V{"abc"});
   EXPECT_EQ(split({"a\r", "\n", "b\n"}), (V{"a", "b"}));
@@ -54,7 +54,7 @@ TEST(LineSplitter, SplitsOnLineFeedsWhateverTheChunks) {
   EXPECT_EQ(split({"tail\r"}), V{"tail\r"}); // no line feed: nothing is removed
 }
 
-TEST(LineSplitter, ReplacesBytesThatAreNotUtf8AndGoesOn) {
+TEST(HelperLineSplitter, ReplacesBytesThatAreNotUtf8AndGoesOn) {
   using V = std::vector<std::string>;
   const std::string fffd = "\xEF\xBF\xBD";
   EXPECT_EQ(split({"ok \xC3\xA9\n", "bad \xFF\xFE\n", "after\n"}),
@@ -68,7 +68,7 @@ TEST(LineSplitter, ReplacesBytesThatAreNotUtf8AndGoesOn) {
   EXPECT_EQ(split({"\xF0\x9F", "\x98\x80\n"}), V{"\xF0\x9F\x98\x80"});
 }
 
-TEST(ReadEngineErrors, CollectsALongLineAndTheLastLineWithoutFeed) {
+TEST(HelperReadEngineErrors, CollectsALongLineAndTheLastLineWithoutFeed) {
   std::vector<std::string> chunks = {"one\r\n\n", std::string(100000, 'x'), "\nend"};
   size_t next = 0;
   std::string current;
@@ -89,7 +89,7 @@ TEST(ReadEngineErrors, CollectsALongLineAndTheLastLineWithoutFeed) {
   EXPECT_EQ(ring.collect(), "one\n\n\n\n" + std::string(100000, 'x') + "\n\nend\n");
 }
 
-TEST(ReadEngineErrors, StopsAtAReadFailureKeepingEarlierLines) {
+TEST(HelperReadEngineErrors, StopsAtAReadFailureKeepingEarlierLines) {
   LogRing ring;
   int calls = 0;
   readEngineErrors(

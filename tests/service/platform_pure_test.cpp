@@ -9,7 +9,7 @@ using namespace tw::service;
 
 namespace {
 
-TEST(WindowsCommandLine, QuotesOneArgumentSoItReadsBackUnchanged) {
+TEST(HelperCommandLine, QuotesOneArgumentSoItReadsBackUnchanged) {
   const std::pair<std::wstring, std::wstring> cases[] = {
       {L"7890", L"7890"},
       {L"", L"\"\""},
@@ -29,7 +29,7 @@ TEST(WindowsCommandLine, QuotesOneArgumentSoItReadsBackUnchanged) {
             L"\"C:\\Program Files\\T\\TidewellCore.exe\" 7890");
 }
 
-TEST(ServiceControl, StopsOnStopAnswersInterrogateRefusesTheRest) {
+TEST(HelperServiceControl, StopsOnStopAnswersInterrogateRefusesTheRest) {
   EXPECT_EQ(controlActionFor(1), ControlAction::Stop);
   EXPECT_EQ(controlActionFor(4), ControlAction::Acknowledge);
   for (uint32_t code : {2u, 3u, 5u, 6u, 7u, 10u, 11u, 13u, 14u, 15u, 16u, 32u, 128u, 255u, 999u})

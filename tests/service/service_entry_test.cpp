@@ -15,7 +15,7 @@ using namespace tw::service::test;
 
 namespace {
 
-TEST(ServiceEntry, AHandStartPrintsOneErrorLineAndEndsWithCodeOne) {
+TEST(HelperServiceEntry, AHandStartPrintsOneErrorLineAndEndsWithCodeOne) {
   std::wstring program = wideFromUtf8(joinPath(ownExecutableFolder(), "TidewellHelperService.exe"));
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;

@@ -91,7 +91,7 @@ struct ServiceHandle {
   }
 };
 
-TEST(ServiceProgram, RunsUnderTheServiceManagerAndEndsItsEngineOnStop) {
+TEST(HelperServiceProgram, RunsUnderTheServiceManagerAndEndsItsEngineOnStop) {
   if (!portIsFree(kListenPort)) GTEST_SKIP() << "port 47890 is in use";
   const std::wstring name = wideFromUtf8(kServiceName);
   const std::wstring binary = wideFromUtf8(joinPath(fakeInstallFolder(), "TidewellHelperService.exe"));
@@ -199,7 +199,7 @@ bool processGone(pid_t pid) {
   return close != std::string::npos && text.size() > close + 2 && text[close + 2] == 'Z';
 }
 
-TEST(ServiceProgram, RunsInTheForegroundAndEndsItsEngineOnSigterm) {
+TEST(HelperServiceProgram, RunsInTheForegroundAndEndsItsEngineOnSigterm) {
   if (!portIsFree(kListenPort)) GTEST_SKIP() << "port 47890 is in use";
   const std::string binary = joinPath(fakeInstallFolder(), "TidewellHelperService");
   const std::string log = joinPath(ownExecutableFolder(), "service_program_test.stderr");

@@ -12,7 +12,7 @@ struct Good {
   const char *arg;
 };
 
-TEST(StartParams, ReadsObjectAndArrayForms) {
+TEST(HelperStartParams, ReadsObjectAndArrayForms) {
   const Good cases[] = {
       {R"({"path":"C:\\app\\TidewellCore.exe","arg":"5000"})", "C:\\app\\TidewellCore.exe", "5000"},
       {R"({"arg":"1","path":"p"})", "p", "1"},
@@ -31,7 +31,7 @@ TEST(StartParams, ReadsObjectAndArrayForms) {
   }
 }
 
-TEST(StartParams, KeepsAnEscapedNulForTheStartToRefuse) {
+TEST(HelperStartParams, KeepsAnEscapedNulForTheStartToRefuse) {
   auto read = readStartParams(R"({"path":"a\u0000b","arg":"1"})");
   ASSERT_TRUE(read.params.has_value());
   EXPECT_EQ(read.params->path, std::string("a\0b", 3));
@@ -42,7 +42,7 @@ struct Bad {
   const char *message; // the whole message, position included
 };
 
-TEST(StartParams, ExplainsWhatIsWrongAndWhere) {
+TEST(HelperStartParams, ExplainsWhatIsWrongAndWhere) {
   const Bad cases[] = {
       {"", "EOF while parsing a value at line 1 column 0"},
       {"   \n  ", "EOF while parsing a value at line 2 column 2"},
@@ -79,7 +79,7 @@ TEST(StartParams, ExplainsWhatIsWrongAndWhere) {
   }
 }
 
-TEST(StartParams, RefusesDeepNestingWithoutCrashing) {
+TEST(HelperStartParams, RefusesDeepNestingWithoutCrashing) {
   std::string body = R"({"path":"p","arg":"1","x":)" + std::string(100000, '[');
   auto read = readStartParams(body);
   EXPECT_FALSE(read.params.has_value());
