@@ -130,6 +130,12 @@ void ClashService::onNewConnection() {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { onSocketError(socket); });
         connect(socket, &QObject::destroyed, this, [this, socket] { m_splitters.remove(socket); });
+        // A connection left behind by a restart goes once its engine is gone;
+        // the current one stays until it is replaced or dropped.
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            if (m_slot->socket != socket)
+                socket->deleteLater();
+        });
         m_slot->socket = socket;
         m_slot->fulfilled = true;
         const QList<QByteArray> queued = std::exchange(m_slot->queued, {});

@@ -222,6 +222,16 @@ TEST_F(GeoDataTest, CopiesMissingFilesAndLeavesPresentOnes) {
     EXPECT_EQ(read(QDir(home).filePath(QStringLiteral("ASN.mmdb"))), QByteArray("asset ASN.mmdb"));
 }
 
+TEST_F(GeoDataTest, AllFilesPresentCopiesNothingEvenWithoutAssets) {
+    QDir().mkpath(home);
+    for (const QString &name : tw::geoDataFileNames())
+        write(QDir(home).filePath(name), "own");
+    QDir(assets).removeRecursively();
+    tw::test::awaitTask(tw::ClashCore::initGeo(assets, home));
+    for (const QString &name : tw::geoDataFileNames())
+        EXPECT_EQ(read(QDir(home).filePath(name)), QByteArray("own"));
+}
+
 TEST_F(GeoDataTest, AMissingAssetIsReportedAndLoggedAfterTheOthersAreCopied) {
     QFile::remove(QDir(assets).filePath(QStringLiteral("GeoSite.dat")));
     tw::test::LogCapture logs;

@@ -440,6 +440,7 @@ TEST_F(LinkTest, AListenerThatCannotBindFailsPreloadAndStartsNothing) {
     EXPECT_THROW(tw::test::awaitTask(link.preload()), tw::EngineLinkError);
     EXPECT_FALSE(link.isStarting());
     EXPECT_FALSE(link.engineProcessId().has_value());
+    EXPECT_TRUE(tw::test::awaitTask(link.shutdown())); // nothing running
 }
 
 TEST_F(LinkTest, DestroyClosesTheListener) {
