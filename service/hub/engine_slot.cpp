@@ -58,7 +58,11 @@ std::string EngineSlot::startLocked(const std::string &program, const std::strin
   auto reader = process_->takeErrorReader();
   try {
     std::thread([reader = std::move(reader), ring = ring_]() mutable {
-      readEngineErrors(reader, *ring);
+      if (!readEngineErrors(reader, *ring)) {
+        std::fprintf(stderr, "reading the engine's error output failed; no more lines are "
+                             "collected from this engine\n");
+        std::fflush(stderr);
+      }
       reader = nullptr; // closes the pipe's read end
     }).detach();
   } catch (const std::system_error &error) {

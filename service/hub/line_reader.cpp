@@ -86,16 +86,17 @@ std::string decodeEngineLine(std::string bytes) {
   return out;
 }
 
-void readEngineErrors(const std::function<ReadChunk(char *, size_t)> &read, LogRing &ring) {
+bool readEngineErrors(const std::function<ReadChunk(char *, size_t)> &read, LogRing &ring) {
   std::vector<char> buffer(kReadBufferSize);
   LineSplitter splitter([&ring](std::string line) { ring.appendLine(line); });
   while (true) {
     ReadChunk chunk = read(buffer.data(), buffer.size());
-    if (chunk.status == ReadChunk::Status::Failed) return;
+    if (chunk.status == ReadChunk::Status::Failed) return false;
     if (chunk.status == ReadChunk::Status::End) break;
     splitter.feed(std::string_view(buffer.data(), chunk.size));
   }
   splitter.finish();
+  return true;
 }
 
 } // namespace tw::service

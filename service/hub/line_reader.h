@@ -38,6 +38,7 @@ struct ReadChunk {
 
 // The body of an engine's reader thread: reads through an 8 KiB buffer until
 // the end of the stream or a read failure and appends every line to the ring.
-void readEngineErrors(const std::function<ReadChunk(char *, size_t)> &read, LogRing &ring);
+// Returns false when a read failed.
+bool readEngineErrors(const std::function<ReadChunk(char *, size_t)> &read, LogRing &ring);
 
 } // namespace tw::service

@@ -92,7 +92,7 @@ TEST(HelperReadEngineErrors, CollectsALongLineAndTheLastLineWithoutFeed) {
 TEST(HelperReadEngineErrors, StopsAtAReadFailureKeepingEarlierLines) {
   LogRing ring;
   int calls = 0;
-  readEngineErrors(
+  bool finished = readEngineErrors(
       [&](char *buffer, size_t) -> ReadChunk {
         if (calls++ == 0) {
           std::string text = "kept\npartial";
@@ -102,6 +102,7 @@ TEST(HelperReadEngineErrors, StopsAtAReadFailureKeepingEarlierLines) {
         return {ReadChunk::Status::Failed, 0};
       },
       ring);
+  EXPECT_FALSE(finished);
   EXPECT_EQ(ring.collect(), "kept\n");
 }
 
