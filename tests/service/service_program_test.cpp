@@ -33,27 +33,43 @@ using namespace tw::service::test;
 
 namespace {
 
-bool portIsFree(int port) {
-  socket_t sock = ::socket(AF_INET, SOCK_STREAM, 0);
-  int yes = 1;
+// A listening socket on the port, or none when the port is taken.
+class PortHolder {
+public:
+  explicit PortHolder(int port) {
+    sock_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    int yes = 1;
 #ifdef _WIN32
-  setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&yes),
-             sizeof yes);
+    setsockopt(sock_, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&yes),
+               sizeof yes);
 #else
-  setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    setsockopt(sock_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 #endif
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool free = ::bind(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    held_ = ::bind(sock_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
+            ::listen(sock_, 4) == 0;
+  }
+  ~PortHolder() { release(); }
+  bool held() const { return held_; }
+  void release() {
+    if (sock_ == INVALID_SOCKET) return;
 #ifdef _WIN32
-  closesocket(sock);
+    closesocket(sock_);
 #else
-  ::close(sock);
+    ::close(sock_);
 #endif
-  return free;
-}
+    sock_ = INVALID_SOCKET;
+  }
+
+private:
+  socket_t sock_ = INVALID_SOCKET;
+  bool held_ = false;
+};
+
+bool portIsFree(int port) { return PortHolder(port).held(); }
 
 std::string appRequest(const std::string &arguments) {
   return runAndRead("\"" + fakeAppPath() + "\" " + std::to_string(kListenPort) + " " + arguments);
@@ -91,47 +107,61 @@ struct ServiceHandle {
   }
 };
 
-TEST(HelperServiceProgram, RunsUnderTheServiceManagerAndEndsItsEngineOnStop) {
-  if (!portIsFree(kListenPort)) GTEST_SKIP() << "port 47890 is in use";
-  const std::wstring name = wideFromUtf8(kServiceName);
-  const std::wstring binary = wideFromUtf8(joinPath(fakeInstallFolder(), "TidewellHelperService.exe"));
-
-  ServiceHandle manager{OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS)};
-  ASSERT_NE(manager.value, nullptr) << GetLastError();
-  if (SC_HANDLE stale = OpenServiceW(manager.value, name.c_str(), SERVICE_ALL_ACCESS)) {
-    DeleteService(stale);
-    CloseServiceHandle(stale);
+// The service program in the fake install, registered with the service
+// manager under its own name for the length of one test.
+class HelperServiceProgram : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!portIsFree(kListenPort)) GTEST_SKIP() << "port 47890 is in use";
+    const std::wstring name = wideFromUtf8(kServiceName);
+    const std::wstring binary =
+        wideFromUtf8(joinPath(fakeInstallFolder(), "TidewellHelperService.exe"));
+    manager.value = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    ASSERT_NE(manager.value, nullptr) << GetLastError();
+    if (SC_HANDLE stale = OpenServiceW(manager.value, name.c_str(), SERVICE_ALL_ACCESS)) {
+      DeleteService(stale);
+      CloseServiceHandle(stale);
+    }
+    service.value = CreateServiceW(manager.value, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
+                                   SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START,
+                                   SERVICE_ERROR_IGNORE, (L"\"" + binary + L"\"").c_str(),
+                                   nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(service.value, nullptr) << GetLastError();
   }
-  ServiceHandle service{CreateServiceW(manager.value, name.c_str(), name.c_str(),
-                                       SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-                                       SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
-                                       (L"\"" + binary + L"\"").c_str(), nullptr, nullptr,
-                                       nullptr, nullptr, nullptr)};
-  ASSERT_NE(service.value, nullptr) << GetLastError();
-  struct Remove {
-    SC_HANDLE s;
-    ~Remove() { DeleteService(s); }
-  } remove{service.value};
+
+  void TearDown() override {
+    if (service.value) DeleteService(service.value);
+  }
 
   // The manager refuses starts while another service is starting (wine's own
   // services right after the prefix starts), and a slow start may outlast its
   // patience and still come up.
-  DWORD startError = 0;
-  ASSERT_TRUE(waitUntil([&] {
-    if (StartServiceW(service.value, 0, nullptr)) return true;
-    startError = GetLastError();
-    return startError != ERROR_SERVICE_DATABASE_LOCKED;
-  }));
-  if (startError != 0 && startError != ERROR_SERVICE_DATABASE_LOCKED) {
-    ASSERT_EQ(startError, DWORD(ERROR_SERVICE_REQUEST_TIMEOUT));
+  void start() {
+    DWORD startError = 0;
+    ASSERT_TRUE(waitUntil([&] {
+      if (StartServiceW(service.value, 0, nullptr)) return true;
+      startError = GetLastError();
+      return startError != ERROR_SERVICE_DATABASE_LOCKED;
+    }));
+    if (startError != 0 && startError != ERROR_SERVICE_DATABASE_LOCKED) {
+      ASSERT_EQ(startError, DWORD(ERROR_SERVICE_REQUEST_TIMEOUT));
+    }
   }
-  SERVICE_STATUS_PROCESS status{};
-  DWORD needed = 0;
-  ASSERT_TRUE(waitUntil([&] {
+
+  bool query(SERVICE_STATUS_PROCESS &status) {
+    DWORD needed = 0;
     return QueryServiceStatusEx(service.value, SC_STATUS_PROCESS_INFO,
-                                reinterpret_cast<BYTE *>(&status), sizeof status, &needed) &&
-           status.dwCurrentState == SERVICE_RUNNING;
-  }));
+                                reinterpret_cast<BYTE *>(&status), sizeof status, &needed);
+  }
+
+  ServiceHandle manager;
+  ServiceHandle service;
+};
+
+TEST_F(HelperServiceProgram, RunsUnderTheServiceManagerAndEndsItsEngineOnStop) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  SERVICE_STATUS_PROCESS status{};
+  ASSERT_TRUE(waitUntil([&] { return query(status) && status.dwCurrentState == SERVICE_RUNNING; }));
   EXPECT_EQ(status.dwServiceType & SERVICE_WIN32_OWN_PROCESS, DWORD(SERVICE_WIN32_OWN_PROCESS));
   EXPECT_EQ(status.dwControlsAccepted, DWORD(SERVICE_ACCEPT_STOP));
   HANDLE serviceProcess =
@@ -162,6 +192,24 @@ TEST(HelperServiceProgram, RunsUnderTheServiceManagerAndEndsItsEngineOnStop) {
   CloseHandle(engine);
   CloseHandle(serviceProcess);
   EXPECT_FALSE(pingAnswers());
+}
+
+TEST_F(HelperServiceProgram, EndsWhenItsPortIsTaken) {
+  PortHolder taken(kListenPort);
+  ASSERT_TRUE(taken.held());
+  ASSERT_NO_FATAL_FAILURE(start());
+  // It reports running before it binds, then its process ends with code 1.
+  SERVICE_STATUS_PROCESS status{};
+  ASSERT_TRUE(waitUntil([&] { return query(status) && status.dwProcessId != 0; }));
+  HANDLE process =
+      OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, status.dwProcessId);
+  if (process) { // otherwise it has ended already
+    EXPECT_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    EXPECT_EQ(code, 1u);
+    CloseHandle(process);
+  }
 }
 
 #else
@@ -239,6 +287,28 @@ TEST(HelperServiceProgram, RunsInTheForegroundAndEndsItsEngineOnSigterm) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(waitUntil([&] { return processGone(engine); }));
   EXPECT_FALSE(pingAnswers());
+}
+
+TEST(HelperServiceProgram, EndsWithAnErrorLineWhenItsPortIsTaken) {
+  PortHolder taken(kListenPort);
+  if (!taken.held()) GTEST_SKIP() << "port 47890 is in use";
+  const std::string binary = joinPath(fakeInstallFolder(), "TidewellHelperService");
+  const std::string log = joinPath(ownExecutableFolder(), "service_program_test_busy.stderr");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::string program = binary;
+  char *argv[] = {program.data(), nullptr};
+  pid_t service = 0;
+  ASSERT_EQ(posix_spawn(&service, binary.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  ASSERT_EQ(::waitpid(service, &status, 0), service);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "error binding to 127.0.0.1:47890: Address already in use (os error 98)\n");
 }
 
 #endif
