@@ -1,0 +1,128 @@
+#pragma once
+
+// The HTTP client under the panel client and the remote-configuration
+// fetcher: default headers, the three time-outs, the token header for
+// panel-relative requests, and the retry rule.
+
+#include "models/qt_json.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrlQuery>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace tw {
+
+struct HttpTimeouts {
+    std::chrono::milliseconds connect{30000};
+    std::chrono::milliseconds send{30000};
+    std::chrono::milliseconds receive{35000};
+};
+
+// One answer of the server. body is null when the answer had no body, the
+// parsed JSON when it was JSON, else the text.
+struct HttpAnswer {
+    int status = 0;
+    QByteArray raw;
+    Json body;
+
+    bool hasBody() const { return !raw.isEmpty(); }
+    // The body's value under key; null when the body is not an object or has no such key.
+    const Json &get(const char *key) const;
+};
+
+// A failed request: no answer, or an answer whose status was refused.
+class HttpClientError : public std::exception {
+public:
+    enum class Kind {
+        ConnectTimeout,
+        SendTimeout,
+        ReceiveTimeout,
+        ConnectionFailed,
+        BadStatus,
+        Certificate,
+        Cancelled,
+        RetriesExhausted,
+        Other,
+    };
+
+    HttpClientError(Kind kind, QString message, bool reachedPeer, std::optional<HttpAnswer> answer = {});
+
+    Kind kind() const { return m_kind; }
+    const QString &message() const { return m_message; }
+    // False only when the request surely never reached the server.
+    bool reachedPeer() const { return m_reachedPeer; }
+    const std::optional<HttpAnswer> &answer() const { return m_answer; }
+    const char *what() const noexcept override { return m_what.c_str(); }
+
+private:
+    Kind m_kind;
+    QString m_message;
+    bool m_reachedPeer;
+    std::optional<HttpAnswer> m_answer;
+    std::string m_what;
+};
+
+struct HttpRequest {
+    QByteArray method = "GET";
+    // A path relative to the base address ("/user/info"), or a full address
+    // when absolute is set.
+    QString path;
+    bool absolute = false;
+    QUrlQuery query;
+    QByteArray body;
+    QByteArray contentType; // empty: the default "application/json"
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    bool acceptAnyStatus = false;
+
+    static HttpRequest get(const QString &path);
+    static HttpRequest postJson(const QString &path, const Json &body);
+    // Keys in the given order, every value percent-encoded.
+    static HttpRequest postForm(const QString &path, const QList<std::pair<QString, QString>> &fields);
+};
+
+// The browser-like User-Agent shared by both clients.
+QByteArray panelUserAgent();
+
+class PanelHttpClient : public QObject {
+    Q_OBJECT
+public:
+    explicit PanelHttpClient(QObject *parent = nullptr);
+    ~PanelHttpClient() override;
+
+    void setBaseUrl(const QString &base) { m_baseUrl = base; }
+    QString baseUrl() const { return m_baseUrl; }
+    void setTimeouts(const HttpTimeouts &t) { m_timeouts = t; }
+    HttpTimeouts timeouts() const { return m_timeouts; }
+    // Retries with waits of 1, 2 and 3 units; unit 1 s in the app.
+    void setRetry(bool enabled, std::chrono::milliseconds unit = std::chrono::seconds(1)) {
+        m_retry = enabled;
+        m_retryUnit = unit;
+    }
+    // Asked before every send of a panel-relative request.
+    void setTokenProvider(std::function<std::optional<QString>()> provider) { m_token = std::move(provider); }
+
+    // Completes with the answer or throws HttpClientError.
+    QCoro::Task<HttpAnswer> send(HttpRequest request);
+
+private:
+    QCoro::Task<HttpAnswer> sendOnce(const HttpRequest &request);
+    bool shouldRetry(const HttpClientError &error, const HttpRequest &request) const;
+
+    QNetworkAccessManager *m_nam;
+    QString m_baseUrl;
+    HttpTimeouts m_timeouts;
+    bool m_retry = false;
+    std::chrono::milliseconds m_retryUnit{1000};
+    std::function<std::optional<QString>()> m_token;
+};
+
+} // namespace tw

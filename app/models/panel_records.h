@@ -1,0 +1,338 @@
+#pragma once
+
+// What the app keeps of the panel's answers: account, subscription, plan
+// catalogue, orders, tickets, invitations and the traffic log. Each reader
+// states whether it is strict (a wrong kind fails the read with
+// JsonReadError) or lenient (never fails on a JSON object).
+
+#include "models/record.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tw {
+
+struct UserInfo {
+    QString email;
+    qint64 balance = 0;
+    qint64 commissionBalance = 0;
+    TW_RECORD(UserInfo)
+    static auto fields() {
+        return std::tuple{
+            field("email", &UserInfo::email, Required),
+            field("balance", &UserInfo::balance, Required),
+            fieldKey("commissionBalance", "commission_balance", &UserInfo::commissionBalance, Required),
+        };
+    }
+};
+
+// The answer of "/user/info": its "data" must be an object.
+struct UserInfoResponse {
+    UserInfo data;
+    TW_RECORD(UserInfoResponse)
+    static auto fields() { return std::tuple{field("data", &UserInfoResponse::data, Required)}; }
+};
+
+// The plan summary inside a subscription (not the catalogue's Plan). Its text
+// form reads "Plan(id: .., name: .., monthPrice: ..)".
+struct SubscribePlan {
+    qint64 id = 0;
+    QString name;
+    std::optional<qint64> monthPrice;
+    static constexpr std::string_view typeName = "Plan";
+    static auto fields() {
+        return std::tuple{
+            field("id", &SubscribePlan::id),
+            field("name", &SubscribePlan::name),
+            fieldKey("monthPrice", "month_price", &SubscribePlan::monthPrice),
+        };
+    }
+    // Lenient: every key through SafeTypeConverter; a null name is "未知套餐".
+    static SubscribePlan readJson(const Json &j);
+    // id 0, the catalogue's "unknownPlan" text, no price.
+    static SubscribePlan empty();
+};
+
+struct SubscribeInfo {
+    std::optional<qint64> expiredAt;
+    qint64 u = 0;
+    qint64 d = 0;
+    qint64 transferEnable = 0;
+    SubscribePlan plan;
+    std::optional<QString> subscribeUrl;
+    std::optional<qint64> resetDay;
+    TW_RECORD(SubscribeInfo)
+    static auto fields() {
+        return std::tuple{
+            fieldKey("expiredAt", "expired_at", &SubscribeInfo::expiredAt),
+            field("u", &SubscribeInfo::u),
+            field("d", &SubscribeInfo::d),
+            fieldKey("transferEnable", "transfer_enable", &SubscribeInfo::transferEnable),
+            field("plan", &SubscribeInfo::plan),
+            fieldKey("subscribeUrl", "subscribe_url", &SubscribeInfo::subscribeUrl),
+            fieldKey("resetDay", "reset_day", &SubscribeInfo::resetDay),
+        };
+    }
+    // Lenient: never fails; anything unreadable gives empty().
+    static SubscribeInfo readJson(const Json &j);
+    static SubscribeInfo empty();
+};
+
+struct SubscribeResponse {
+    SubscribeInfo data;
+    TW_RECORD(SubscribeResponse)
+    static auto fields() { return std::tuple{field("data", &SubscribeResponse::data)}; }
+    // Never fails: missing, null or non-object "data" gives SubscribeInfo::empty().
+    static SubscribeResponse readJson(const Json &j);
+};
+
+// One plan of the catalogue. Prices in hundredths.
+struct Plan {
+    qint64 id = 0;
+    qint64 groupId = 0;
+    std::optional<qint64> transferEnable;
+    std::optional<qint64> deviceLimit;
+    QString name;
+    std::optional<qint64> speedLimit;
+    qint64 show = 0;
+    std::optional<qint64> sort;
+    qint64 renew = 0;
+    std::optional<QString> content;
+    std::optional<qint64> monthPrice;
+    std::optional<qint64> quarterPrice;
+    std::optional<qint64> halfYearPrice;
+    std::optional<qint64> yearPrice;
+    std::optional<qint64> twoYearPrice;
+    std::optional<qint64> threeYearPrice;
+    std::optional<qint64> onetimePrice;
+    std::optional<qint64> resetPrice;
+    std::optional<qint64> resetTrafficMethod;
+    std::optional<qint64> capacityLimit;
+    qint64 createdAt = 0;
+    qint64 updatedAt = 0;
+    TW_RECORD(Plan)
+    static auto fields() {
+        return std::tuple{
+            field("id", &Plan::id),
+            fieldKey("groupId", "group_id", &Plan::groupId),
+            fieldKey("transferEnable", "transfer_enable", &Plan::transferEnable),
+            fieldKey("deviceLimit", "device_limit", &Plan::deviceLimit),
+            field("name", &Plan::name),
+            fieldKey("speedLimit", "speed_limit", &Plan::speedLimit),
+            field("show", &Plan::show),
+            field("sort", &Plan::sort),
+            field("renew", &Plan::renew),
+            field("content", &Plan::content),
+            fieldKey("monthPrice", "month_price", &Plan::monthPrice),
+            fieldKey("quarterPrice", "quarter_price", &Plan::quarterPrice),
+            fieldKey("halfYearPrice", "half_year_price", &Plan::halfYearPrice),
+            fieldKey("yearPrice", "year_price", &Plan::yearPrice),
+            fieldKey("twoYearPrice", "two_year_price", &Plan::twoYearPrice),
+            fieldKey("threeYearPrice", "three_year_price", &Plan::threeYearPrice),
+            fieldKey("onetimePrice", "onetime_price", &Plan::onetimePrice),
+            fieldKey("resetPrice", "reset_price", &Plan::resetPrice),
+            fieldKey("resetTrafficMethod", "reset_traffic_method", &Plan::resetTrafficMethod),
+            fieldKey("capacityLimit", "capacity_limit", &Plan::capacityLimit),
+            fieldKey("createdAt", "created_at", &Plan::createdAt),
+            fieldKey("updatedAt", "updated_at", &Plan::updatedAt),
+        };
+    }
+    // Numbers leniently; "name" a required text, "content" a text or null.
+    static Plan readJson(const Json &j);
+    // "show" and "renew" as booleans, every other field as stored.
+    Json writeJson() const;
+    // The stand-in of an order whose plan cannot be read: "未知套餐".
+    static Plan placeholder();
+};
+
+struct PlanResponse {
+    QList<Plan> data;
+    TW_RECORD(PlanResponse)
+    static auto fields() { return std::tuple{field("data", &PlanResponse::data, Required)}; }
+};
+
+// An order's plan: the placeholder whenever the value is not a readable plan.
+struct LenientPlanCodec {
+    static Json write(const Plan &p) { return p.writeJson(); }
+    static Plan read(const Json &j);
+    static QString text(const Plan &p) { return toString(p); }
+    static size_t hash(const Plan &p) { return recordHash(p); }
+};
+
+struct Order {
+    std::optional<qint64> inviteUserId;
+    qint64 planId = 0;
+    std::optional<qint64> couponId;
+    std::optional<qint64> paymentId;
+    qint64 type = 0;
+    QString period;
+    QString tradeNo;
+    std::optional<QString> callbackNo;
+    qint64 totalAmount = 0;
+    std::optional<qint64> handlingAmount;
+    std::optional<qint64> discountAmount;
+    std::optional<qint64> surplusAmount;
+    std::optional<qint64> refundAmount;
+    std::optional<qint64> balanceAmount;
+    std::optional<QList<qint64>> surplusOrderIds;
+    qint64 status = 0;
+    qint64 commissionStatus = 0;
+    qint64 commissionBalance = 0;
+    std::optional<qint64> actualCommissionBalance;
+    std::optional<qint64> paidAt;
+    qint64 createdAt = 0;
+    qint64 updatedAt = 0;
+    Plan plan = Plan::placeholder();
+    TW_RECORD(Order)
+    static auto fields() {
+        return std::tuple{
+            fieldKey("inviteUserId", "invite_user_id", &Order::inviteUserId),
+            fieldKey("planId", "plan_id", &Order::planId),
+            fieldKey("couponId", "coupon_id", &Order::couponId),
+            fieldKey("paymentId", "payment_id", &Order::paymentId),
+            field("type", &Order::type),
+            field("period", &Order::period),
+            fieldKey("tradeNo", "trade_no", &Order::tradeNo),
+            fieldKey("callbackNo", "callback_no", &Order::callbackNo),
+            fieldKey("totalAmount", "total_amount", &Order::totalAmount),
+            fieldKey("handlingAmount", "handling_amount", &Order::handlingAmount),
+            fieldKey("discountAmount", "discount_amount", &Order::discountAmount),
+            fieldKey("surplusAmount", "surplus_amount", &Order::surplusAmount),
+            fieldKey("refundAmount", "refund_amount", &Order::refundAmount),
+            fieldKey("balanceAmount", "balance_amount", &Order::balanceAmount),
+            fieldKey("surplusOrderIds", "surplus_order_ids", &Order::surplusOrderIds),
+            field("status", &Order::status),
+            fieldKey("commissionStatus", "commission_status", &Order::commissionStatus),
+            fieldKey("commissionBalance", "commission_balance", &Order::commissionBalance),
+            fieldKey("actualCommissionBalance", "actual_commission_balance", &Order::actualCommissionBalance),
+            fieldKey("paidAt", "paid_at", &Order::paidAt),
+            fieldKey("createdAt", "created_at", &Order::createdAt),
+            fieldKey("updatedAt", "updated_at", &Order::updatedAt),
+            field<LenientPlanCodec>("plan", &Order::plan),
+        };
+    }
+};
+
+struct OrderResponse {
+    QList<Order> data;
+    TW_RECORD(OrderResponse)
+    static auto fields() { return std::tuple{field("data", &OrderResponse::data, Required)}; }
+};
+
+struct TicketMessage {
+    std::optional<qint64> id;
+    std::optional<qint64> userId;
+    std::optional<qint64> ticketId;
+    QString message;
+    qint64 createdAt = 0;
+    std::optional<qint64> updatedAt;
+    bool isMe = false;
+    TW_RECORD(TicketMessage)
+    static auto fields() {
+        return std::tuple{
+            field("id", &TicketMessage::id),
+            fieldKey("userId", "user_id", &TicketMessage::userId),
+            fieldKey("ticketId", "ticket_id", &TicketMessage::ticketId),
+            field("message", &TicketMessage::message),
+            fieldKey("createdAt", "created_at", &TicketMessage::createdAt),
+            fieldKey("updatedAt", "updated_at", &TicketMessage::updatedAt),
+            fieldKey("isMe", "is_me", &TicketMessage::isMe),
+        };
+    }
+};
+
+// A ticket's conversation: object items are read strictly, any other item
+// becomes an empty message by someone else at time 0.
+struct TicketMessagesCodec {
+    using List = std::optional<QList<TicketMessage>>;
+    static Json write(const List &v) { return JsonCodec<List>::write(v); }
+    static List read(const Json &j);
+    static QString text(const List &v) { return JsonCodec<List>::text(v); }
+    static size_t hash(const List &v) { return JsonCodec<List>::hash(v); }
+};
+
+struct Ticket {
+    qint64 id = 0;
+    std::optional<qint64> userId;
+    QString subject;
+    qint64 level = 0;
+    qint64 status = 0;
+    std::optional<qint64> replyStatus;
+    qint64 createdAt = 0;
+    std::optional<qint64> updatedAt;
+    std::optional<QList<TicketMessage>> message;
+    TW_RECORD(Ticket)
+    static auto fields() {
+        return std::tuple{
+            field("id", &Ticket::id),
+            fieldKey("userId", "user_id", &Ticket::userId),
+            field("subject", &Ticket::subject),
+            field("level", &Ticket::level),
+            field("status", &Ticket::status),
+            fieldKey("replyStatus", "reply_status", &Ticket::replyStatus),
+            fieldKey("createdAt", "created_at", &Ticket::createdAt),
+            fieldKey("updatedAt", "updated_at", &Ticket::updatedAt),
+            field<TicketMessagesCodec>("message", &Ticket::message),
+        };
+    }
+};
+
+struct InviteCode {
+    qint64 id = 0;
+    qint64 userId = 0;
+    QString code;
+    qint64 status = 0;
+    qint64 pv = 0;
+    qint64 createdAt = 0;
+    qint64 updatedAt = 0;
+    TW_RECORD(InviteCode)
+    static auto fields() {
+        return std::tuple{
+            field("id", &InviteCode::id),
+            fieldKey("userId", "user_id", &InviteCode::userId),
+            field("code", &InviteCode::code),
+            field("status", &InviteCode::status),
+            field("pv", &InviteCode::pv),
+            fieldKey("createdAt", "created_at", &InviteCode::createdAt),
+            fieldKey("updatedAt", "updated_at", &InviteCode::updatedAt),
+        };
+    }
+    // Lenient: integers from integers, texts and booleans, else 0.
+    static InviteCode readJson(const Json &j);
+};
+
+// "stat" by position: invited users, total commission, pending commission,
+// commission rate in percent.
+struct InviteCodeResponse {
+    QList<InviteCode> codes;
+    QList<qint64> stat;
+    TW_RECORD(InviteCodeResponse)
+    static auto fields() {
+        return std::tuple{field("codes", &InviteCodeResponse::codes), field("stat", &InviteCodeResponse::stat)};
+    }
+    // Strict lists; a "stat" item whose text form is no integer raises
+    // PanelFormatError.
+    static InviteCodeResponse readJson(const Json &j);
+};
+
+struct TrafficLog {
+    qint64 u = 0;
+    qint64 d = 0;
+    qint64 recordAt = 0;
+    QString serverRate = QStringLiteral("1.0");
+    TW_RECORD(TrafficLog)
+    static auto fields() {
+        return std::tuple{
+            field("u", &TrafficLog::u),
+            field("d", &TrafficLog::d),
+            fieldKey("recordAt", "record_at", &TrafficLog::recordAt),
+            fieldKey("serverRate", "server_rate", &TrafficLog::serverRate),
+        };
+    }
+    // Lenient: never fails on a JSON object.
+    static TrafficLog readJson(const Json &j);
+};
+
+} // namespace tw

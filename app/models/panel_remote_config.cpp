@@ -1,0 +1,16 @@
+#include "models/panel_remote_config.h"
+
+namespace tw {
+
+RemoteConfig RemoteConfig::readJson(const Json &j) {
+    if (!j.is_object())
+        throwWrongType("RemoteConfig", j);
+    const auto it = j.find("Authentication");
+    if (it == j.end() || it->is_null())
+        throwMissingKey("Authentication");
+    if (!it->is_string())
+        throwWrongType("String", *it);
+    return recordFromJson<RemoteConfig>(j);
+}
+
+} // namespace tw

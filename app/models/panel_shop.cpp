@@ -1,0 +1,162 @@
+#include "models/panel_shop.h"
+
+#include "models/panel_convert.h"
+#include "models/panel_texts.h"
+
+#include <cmath>
+
+namespace tw {
+
+namespace {
+
+std::optional<qint64> numberToInt(const Json &v) {
+    if (v.is_number_integer())
+        return v.get<qint64>();
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<quint64>();
+        return u > quint64(std::numeric_limits<qint64>::max()) ? std::nullopt : std::optional<qint64>(qint64(u));
+    }
+    if (v.is_number_float())
+        return truncateReal(v.get<double>());
+    return std::nullopt;
+}
+
+// A text member: a text unchanged, another non-null value its text form.
+QString textMember(const Json &v) {
+    if (v.is_null())
+        return {};
+    return jsonTextForm(v);
+}
+
+} // namespace
+
+// --- plan detail ------------------------------------------------------------
+
+std::optional<qint64> PlanDetail::safeIntConversion(const Json &v) {
+    if (v.is_number())
+        return numberToInt(v);
+    if (v.is_boolean())
+        return v.get<bool>() ? 1 : 0;
+    if (v.is_string())
+        return parseIntLiteral(jsonString(v));
+    return std::nullopt;
+}
+
+PlanDetail PlanDetail::fallback() {
+    PlanDetail p;
+    p.name = QStringLiteral("解析失败");
+    return p;
+}
+
+PlanDetail PlanDetail::readJson(const Json &j) {
+    if (!j.is_object())
+        return fallback();
+    try {
+        const auto num = [&](const char *key) { return safeIntConversion(jsonAt(j, key)); };
+        PlanDetail p;
+        p.id = num("id").value_or(0);
+        p.transferEnable = num("transfer_enable").value_or(0);
+        p.deviceLimit = num("device_limit");
+        p.name = textMember(jsonAt(j, "name"));
+        p.renew = num("renew").value_or(0);
+        p.monthPrice = num("month_price");
+        p.quarterPrice = num("quarter_price");
+        p.halfYearPrice = num("half_year_price");
+        p.yearPrice = num("year_price");
+        p.twoYearPrice = num("two_year_price");
+        p.threeYearPrice = num("three_year_price");
+        p.onetimePrice = num("onetime_price");
+        p.resetPrice = num("reset_price");
+        return p;
+    } catch (const std::exception &) {
+        return fallback();
+    }
+}
+
+// --- coupon -----------------------------------------------------------------
+
+Coupon Coupon::readJson(const Json &j) {
+    if (!j.is_object())
+        throwWrongType("Coupon", j);
+    const Json &limits = jsonAt(j, "limit_plan_ids");
+    if (!limits.is_null() && !limits.is_array())
+        throwWrongType("List", limits);
+    Coupon c;
+    c.code = textMember(jsonAt(j, "code"));
+    c.name = textMember(jsonAt(j, "name"));
+    c.type = PlanDetail::safeIntConversion(jsonAt(j, "type")).value_or(0);
+    c.value = PlanDetail::safeIntConversion(jsonAt(j, "value")).value_or(0);
+    return c;
+}
+
+qint64 Coupon::calculateDiscountedPrice(qint64 price) const {
+    if (type == 1)
+        return std::max<qint64>(0, price - value);
+    if (type == 2) {
+        const qint64 product = price * (100 - value);
+        const double rounded = std::round(double(product) / 100.0); // halves away from zero
+        return std::max<qint64>(0, qint64(rounded));
+    }
+    return price;
+}
+
+QString Coupon::getDiscountDescription() const {
+    if (type == 1)
+        return QStringLiteral("-¥") + QString::number(double(value) / 100.0, 'f', 2);
+    if (type == 2)
+        return QString::number(100 - value) + QStringLiteral("折");
+    return {};
+}
+
+// --- payment ----------------------------------------------------------------
+
+std::optional<qint64> OrderDetail::safeParseInt(const Json &v) {
+    if (v.is_number())
+        return numberToInt(v);
+    if (v.is_string())
+        return parseDecimalInt(jsonString(v));
+    return std::nullopt;
+}
+
+std::optional<QString> OrderDetail::safeParseString(const Json &v) {
+    if (v.is_null())
+        return std::nullopt;
+    return jsonTextForm(v);
+}
+
+PaymentMethod PaymentMethod::readJson(const Json &j) {
+    if (!j.is_object())
+        throwWrongType("PaymentMethod", j);
+    PaymentMethod m;
+    m.id = OrderDetail::safeParseInt(jsonAt(j, "id")).value_or(0);
+    m.name = OrderDetail::safeParseString(jsonAt(j, "name")).value_or(QString());
+    (void)OrderDetail::safeParseString(jsonAt(j, "payment"));
+    m.icon = OrderDetail::safeParseString(jsonAt(j, "icon"));
+    m.handlingFeeFixed = OrderDetail::safeParseString(jsonAt(j, "handling_fee_fixed"));
+    m.handlingFeePercent = OrderDetail::safeParseString(jsonAt(j, "handling_fee_percent"));
+    return m;
+}
+
+OrderDetail OrderDetail::readJson(const Json &j) {
+    if (!j.is_object())
+        throwWrongType("OrderDetail", j);
+    const Json &surplusIds = jsonAt(j, "surplus_order_ids");
+    if (!surplusIds.is_null() && !surplusIds.is_array())
+        throwWrongType("List", surplusIds);
+    const Json &plan = jsonAt(j, "plan");
+    if (!plan.is_null() && !plan.is_object())
+        throwWrongType("Map", plan);
+    OrderDetail o;
+    o.type = safeParseInt(jsonAt(j, "type")).value_or(0);
+    o.totalAmount = safeParseInt(jsonAt(j, "total_amount")).value_or(0);
+    o.handlingAmount = safeParseInt(jsonAt(j, "handling_amount"));
+    o.discountAmount = safeParseInt(jsonAt(j, "discount_amount"));
+    o.surplusAmount = safeParseInt(jsonAt(j, "surplus_amount"));
+    o.balanceAmount = safeParseInt(jsonAt(j, "balance_amount"));
+    o.status = safeParseInt(jsonAt(j, "status")).value_or(0);
+    return o;
+}
+
+QString OrderDetail::getStatusText() const { return panelOrderStatusText(status); }
+
+} // namespace tw

@@ -1,0 +1,96 @@
+#include "panel_standin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace tw::test {
+
+PanelStandin &PanelStandin::instance() {
+    static PanelStandin *standin = [] {
+        auto *s = new PanelStandin;
+        const QString dir = qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR");
+        auto *process = new QProcess(QCoreApplication::instance());
+        process->setProgram(dir + QStringLiteral("/panel-standin"));
+        process->setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--demo-password"),
+                               QStringLiteral("pass-for-tests")});
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start();
+        if (!process->waitForStarted(10000)) {
+            ADD_FAILURE() << "cannot start " << process->program().toStdString();
+            return s;
+        }
+        QByteArray out;
+        while (out.count('\n') < 2 && process->waitForReadyRead(10000))
+            out += process->readAllStandardOutput();
+        const QList<QByteArray> lines = out.split('\n');
+        s->m_base = QString::fromUtf8(lines.value(0)).trimmed();
+        const QList<QByteArray> account = lines.value(1).trimmed().split(' ');
+        s->m_email = QString::fromUtf8(account.value(2));
+        s->m_password = QString::fromUtf8(account.value(3));
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, process, [process] {
+            process->kill();
+            process->waitForFinished(2000);
+        });
+        return s;
+    }();
+    if (standin->m_base.isEmpty())
+        ADD_FAILURE() << "panel stand-in did not report its address";
+    return *standin;
+}
+
+QByteArray PanelStandin::call(const QByteArray &method, const QString &path, const QByteArray &body) {
+    QNetworkAccessManager nam;
+    QNetworkRequest request(QUrl(m_base + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply *reply = nam.sendCustomRequest(request, method, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray answer = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError)
+        ADD_FAILURE() << "stand-in admin call failed: " << path.toStdString();
+    delete reply;
+    return answer;
+}
+
+void PanelStandin::reset() { call("POST", QStringLiteral("/__admin/reset")); }
+
+void PanelStandin::script(const QString &path, int status, const QByteArray &body, int times, int delayMs,
+                          bool passThrough, const QString &method) {
+    Json o = Json::object();
+    o["path"] = toStd(path);
+    if (!method.isEmpty())
+        o["method"] = toStd(method);
+    o["status"] = status;
+    o["body"] = std::string(body.constData(), size_t(body.size()));
+    o["times"] = times;
+    o["delay_ms"] = delayMs;
+    o["pass_through"] = passThrough;
+    call("POST", QStringLiteral("/__admin/override"), dumpJsonUtf8(o));
+}
+
+Json PanelStandin::requests(const QString &path) {
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("path"), path);
+    const auto parsed = parseJson(call("GET", QStringLiteral("/__admin/requests?") + query.toString(QUrl::FullyEncoded)));
+    return parsed ? *parsed : Json::array();
+}
+
+quint16 closedPort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+} // namespace tw::test

@@ -1,0 +1,83 @@
+#pragma once
+
+// The panel stand-in as the tests use it: one process for the whole test
+// program, started from TIDEWELL_TEST_BIN_DIR on a free loopback port, reset
+// before each test, with helpers to script answers and read the requests.
+
+#include "models/qt_json.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <optional>
+
+namespace tw::test {
+
+class PanelStandin {
+public:
+    // Started on first use; fails the calling test when it cannot start.
+    static PanelStandin &instance();
+
+    QString base() const { return m_base; }
+    QString api() const { return m_base + QStringLiteral("/api/v1"); }
+    QString demoEmail() const { return m_email; }
+    QString demoPassword() const { return m_password; }
+
+    void reset();
+    // Answers the next `times` requests to path (negative: all) with status and body.
+    void script(const QString &path, int status, const QByteArray &body, int times = 1, int delayMs = 0,
+                bool passThrough = false, const QString &method = QString());
+    void scriptJson(const QString &path, int status, const Json &body, int times = 1) {
+        script(path, status, dumpJsonUtf8(body), times);
+    }
+    // The requests received for path, oldest first.
+    Json requests(const QString &path);
+
+private:
+    PanelStandin() = default;
+    QByteArray call(const QByteArray &method, const QString &path, const QByteArray &body = {});
+
+    QString m_base;
+    QString m_email;
+    QString m_password;
+};
+
+// Runs a task to its end on a nested event loop; its failure is rethrown
+// here (a failure escaping QCoro::waitFor would leave the loop running).
+template <class T>
+T run(QCoro::Task<T> task) {
+    std::exception_ptr error;
+    auto guarded = [](QCoro::Task<T> t, std::exception_ptr &out) -> QCoro::Task<std::optional<T>> {
+        try {
+            co_return std::optional<T>(co_await std::move(t));
+        } catch (...) {
+            out = std::current_exception();
+            co_return std::optional<T>();
+        }
+    };
+    std::optional<T> value = QCoro::waitFor(guarded(std::move(task), error));
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*value);
+}
+
+inline void run(QCoro::Task<void> task) {
+    std::exception_ptr error;
+    auto guarded = [](QCoro::Task<void> t, std::exception_ptr &out) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            out = std::current_exception();
+        }
+    };
+    QCoro::waitFor(guarded(std::move(task), error));
+    if (error)
+        std::rethrow_exception(error);
+}
+
+// A loopback port on which nothing listens.
+quint16 closedPort();
+
+} // namespace tw::test

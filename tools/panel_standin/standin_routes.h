@@ -1,0 +1,28 @@
+#pragma once
+
+#include "standin_hooks.h"
+#include "standin_store.h"
+
+#include <httplib.h>
+
+#include <functional>
+
+namespace standin {
+
+using Handler = std::function<void(const httplib::Request &, httplib::Response &)>;
+
+// Registers a route whose requests are logged and may be answered by a
+// scripted override first.
+void addRoute(httplib::Server &server, Hooks &hooks, const std::string &method, const std::string &path,
+              Handler handler);
+
+// The panel's REST interface under "/api/v1".
+void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks);
+
+// Remote configuration, DNS-over-HTTPS TXT answers, update manifest,
+// subscription download and the payment page.
+void installDistributionRoutes(httplib::Server &server, Store &store, Hooks &hooks);
+
+void sendJson(httplib::Response &res, int status, const Json &body);
+
+} // namespace standin

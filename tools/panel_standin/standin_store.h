@@ -1,0 +1,62 @@
+#pragma once
+
+// The stand-in's in-memory panel: one demo account with its subscription,
+// plans, a coupon, orders, tickets, notices, invite codes, traffic logs and
+// gift cards. Every access holds the store's lock.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace standin {
+
+using Json = nlohmann::ordered_json;
+
+struct Account {
+    std::string email;
+    std::string password;
+    std::string token;          // set by a sign-in
+    std::string subscribeToken; // part of the subscription address
+    int64_t balance = 0;
+    int64_t commissionBalance = 0;
+    int64_t planId = 0;
+    int64_t expiredAt = 0;
+    int64_t u = 0;
+    int64_t d = 0;
+    int64_t transferEnable = 0;
+};
+
+struct Store {
+    std::mutex mutex;
+    std::string baseUrl; // "http://127.0.0.1:PORT"
+    std::string dnsName = "config.tidewell.test"; // the name with a TXT record
+    std::string updateVersion = "9.9.0";
+    std::map<std::string, Account> accounts; // by e-mail
+    std::map<std::string, std::string> emailCodes;
+    Json plans = Json::array();
+    Json coupons = Json::array();
+    Json orders = Json::array();
+    Json tickets = Json::array();
+    Json notices = Json::array();
+    Json inviteCodes = Json::array();
+    Json trafficLogs = Json::array();
+    Json giftCards = Json::array();
+    Json paymentMethods = Json::array();
+    int64_t nextId = 100;
+
+    void seed(const std::string &demoEmail, const std::string &demoPassword);
+    Account *accountByToken(const std::string &token);
+    Json *planById(int64_t id);
+    Json *orderByTradeNo(const std::string &tradeNo);
+    Json *ticketById(int64_t id);
+    Account *accountBySubscribeToken(const std::string &token);
+};
+
+int64_t nowSeconds();
+std::string randomHex(size_t bytes);
+std::string base64Encode(const std::string &data);
+
+} // namespace standin
