@@ -290,6 +290,9 @@ QCoro::Task<void> ClashService::startDirectly(QString arg) {
         if (error == QProcess::FailedToStart)
             outcome.complete(false);
     });
+    // Killed or gone before it started: the start is over all the same.
+    connect(process, &QProcess::finished, this, [outcome]() mutable { outcome.complete(false); });
+    connect(process, &QObject::destroyed, this, [outcome]() mutable { outcome.complete(false); });
     process->start();
     if (process->state() == QProcess::Running)
         outcome.complete(true);
@@ -300,14 +303,13 @@ QCoro::Task<void> ClashService::startDirectly(QString arg) {
     const bool started = co_await outcome.future();
     if (!self || !guard)
         co_return;
-    if (started)
+    // Stopped on purpose before it had started: nothing to report.
+    if (started || m_engineProcess != process)
         co_return;
     const QString text = QStringLiteral("Cannot start the engine %1: %2").arg(m_enginePath, process->errorString());
     commonPrint().log(text);
-    if (m_engineProcess == process) {
-        m_engineProcess = nullptr;
-        m_expect = Expect::nothing;
-    }
+    m_engineProcess = nullptr;
+    m_expect = Expect::nothing;
     process->deleteLater();
     // Queued: the first start runs inside the constructor, before anyone
     // could connect.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct SplitCase {
@@ -9,6 +11,8 @@ struct SplitCase {
     std::vector<QByteArray> chunks;
     QList<QByteArray> lines;
 };
+
+void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.name; }
 
 class LineSplitterTest : public ::testing::TestWithParam<SplitCase> {};
 

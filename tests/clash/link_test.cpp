@@ -17,6 +17,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -309,6 +310,18 @@ TEST_F(LinkTest, AMissingEngineIsReportedAndANewStartStillWorks) {
     EXPECT_FALSE(link.isStarting());
 
     link.setEnginePath(standinPath());
+    tw::test::awaitTask(link.reStart());
+    EXPECT_TRUE(connected());
+}
+
+TEST_F(LinkTest, AShutdownDuringTheFirstStartEndsItQuietly) {
+    ClashService &link = start();
+    QSignalSpy failed(&link, &ClashService::engineStartFailed);
+    EXPECT_TRUE(link.isStarting());
+    EXPECT_TRUE(tw::test::awaitTask(link.shutdown()));
+    EXPECT_TRUE(waitUntil([&] { return !link.isStarting(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(failed.count(), 0);
     tw::test::awaitTask(link.reStart());
     EXPECT_TRUE(connected());
 }
