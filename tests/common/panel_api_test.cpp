@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QUrlQuery>
 
 #include <functional>
@@ -487,4 +490,22 @@ TEST(PanelApiNoHost, OperationsFailWithTheirPrefixBeforeAHostIsKnown) {
     EXPECT_EQ(run(outcome(api.fetchEmailWhitelistConfig())).toStdString(),
               "获取邮箱白名单配置失败: 尚未找到可用的服务器地址");
     EXPECT_EQ(run(outcome(api.login("a@b.c", "x"))).toStdString(), "登录失败: 尚未找到可用的服务器地址");
+}
+
+TEST_F(PanelApiTest, SubscriptionAddressServesAnEngineConfigurationWithItsHeaders) {
+    signIn();
+    const SubscribeResponse sub = run(api->fetchSubscribeInfo());
+    ASSERT_TRUE(sub.data.subscribeUrl.has_value());
+    QNetworkAccessManager nam;
+    QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(*sub.data.subscribeUrl)));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray yaml = reply->readAll();
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_TRUE(reply->rawHeader("subscription-userinfo").startsWith("upload="));
+    EXPECT_TRUE(reply->rawHeader("content-disposition").contains("filename*=UTF-8''"));
+    EXPECT_TRUE(yaml.contains("proxies:"));
+    EXPECT_TRUE(yaml.contains("proxy-groups:"));
+    delete reply;
 }

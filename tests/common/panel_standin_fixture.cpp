@@ -20,7 +20,7 @@ PanelStandin &PanelStandin::instance() {
         auto *process = new QProcess(QCoreApplication::instance());
         process->setProgram(dir + QStringLiteral("/panel-standin"));
         process->setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--demo-password"),
-                               QStringLiteral("pass-for-tests")});
+                               QStringLiteral("pass-for-tests"), QStringLiteral("--watch-stdin")});
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start();
         if (!process->waitForStarted(10000)) {

@@ -3,7 +3,7 @@
 //   panel-standin [--port N] [--demo-email E] [--demo-password P]
 //                 [--dns-name NAME] [--update-version V]
 //                 [--fail ROUTE=N] [--slow ROUTE=MS] [--status ROUTE=CODE]
-//                 [--malformed ROUTE=N]
+//                 [--malformed ROUTE=N] [--watch-stdin]
 //
 // The first line on stdout is the base address ("http://127.0.0.1:PORT"),
 // so that tests can start it with --port 0 and read where it listens.
@@ -17,10 +17,12 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
 
 int main(int argc, char **argv) {
     using namespace standin;
     int port = 0;
+    bool watchStdin = false;
     std::string demoEmail = "demo@tidewell.test";
     std::string demoPassword = "demo-" + randomHex(4);
     Store store;
@@ -30,8 +32,12 @@ int main(int argc, char **argv) {
         if (flag == "--help" || flag == "-h") {
             std::cout << "usage: panel-standin [--port N] [--demo-email E] [--demo-password P] [--dns-name NAME]\n"
                          "                     [--update-version V] [--fail ROUTE=N] [--slow ROUTE=MS]\n"
-                         "                     [--status ROUTE=CODE] [--malformed ROUTE=N]\n";
+                         "                     [--status ROUTE=CODE] [--malformed ROUTE=N] [--watch-stdin]\n";
             return 0;
+        }
+        if (flag == "--watch-stdin") {
+            watchStdin = true;
+            continue;
         }
         if (i + 1 >= argc) {
             std::cerr << "panel-standin: " << flag << " needs a value\n";
@@ -90,5 +96,14 @@ int main(int argc, char **argv) {
               << "update:       " << store.baseUrl << "/update.json\n"
               << "gift card:    GIFT-2026-DEMO, coupons: WELCOME20, MINUS5\n"
               << std::flush;
+    if (watchStdin) {
+        // The parent (a test) is gone once our standard input closes.
+        std::thread([&server] {
+            char buffer[256];
+            while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+            }
+            server.stop();
+        }).detach();
+    }
     return server.listen_after_bind() ? 0 : 1;
 }
