@@ -1,5 +1,6 @@
 #include "common/profile_download.h"
 
+#include "clash/clash_core.h"
 #include "common/app_path.h"
 #include "common/common_print.h"
 #include "common/other.h"
@@ -35,6 +36,16 @@ ProfileDownloader::ProfileDownloader(Hooks hooks) : m_hooks(std::move(hooks)) {
         m_hooks.sleep = [](std::chrono::milliseconds d) { return sleepFor(d); };
     if (m_hooks.profilesDir.isEmpty())
         m_hooks.profilesDir = appPath().profilesPath();
+}
+
+ProfileDownloader ProfileDownloader::forApp() {
+    Hooks hooks;
+    // A coroutine of its own, so the text outlives the engine's request.
+    hooks.validateConfig = [](QString text) -> QCoro::Task<QString> {
+        const QString answer = co_await clashCore().validateConfig(text);
+        co_return answer;
+    };
+    return ProfileDownloader(std::move(hooks));
 }
 
 QCoro::Task<Profile> ProfileDownloader::tryOnce(const Profile &profile) {

@@ -47,6 +47,8 @@ public:
     static constexpr int kTries = 3;
 
     explicit ProfileDownloader(Hooks hooks);
+    // The app's downloader: the engine (clashCore) validates, Request downloads.
+    static ProfileDownloader forApp();
 
     QCoro::Task<Profile> update(Profile profile);
     QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes);

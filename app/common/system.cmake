@@ -6,4 +6,4 @@ tw_add_library(tw_system
           http_settings.cpp windows.cpp system.cpp proxy_plugin.cpp
           profile_download.cpp
   DEPS tw_app_includes tw_platform tw_common_print tw_enum tw_models_config
-       tw_credentials tw_common_util Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network)
+       tw_credentials tw_common_util tw_clash Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network)

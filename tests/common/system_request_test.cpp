@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QNetworkProxyQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 using namespace tw;
 using namespace std::chrono_literals;
@@ -258,4 +261,37 @@ TEST(UpdateCheck, OffersOnlyNewerVersions) {
     EXPECT_FALSE(odd->contains("body"));
     failing = true;
     EXPECT_FALSE(check(R"({"version":"9.9.9"})"));
+}
+
+TEST(Download, GoesThroughTheEnginePortWhileItRuns) {
+    // A stand-in for the engine's mixed port: answers any proxied request.
+    QTcpServer engine;
+    ASSERT_TRUE(engine.listen(QHostAddress::Any));
+    QByteArray requestLine;
+    QObject::connect(&engine, &QTcpServer::newConnection, [&] {
+        QTcpSocket *socket = engine.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [&requestLine, socket] {
+            const QByteArray head = socket->peek(4096);
+            if (!head.contains("\r\n\r\n"))
+                return;
+            requestLine = head.left(head.indexOf("\r\n"));
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+            socket->disconnectFromHost();
+        });
+    });
+    HttpOverrides::install([&] { return ProxyRuleState{true, engine.serverPort()}; });
+    Request r;
+    LogCapture log;
+    const HttpResponse response =
+        tw::test::runTask(r.getFileResponseForUrl(QUrl(QStringLiteral("http://sub.example.invalid/s?token=t"))));
+    EXPECT_EQ(response.body, QByteArray("ok"));
+    EXPECT_EQ(requestLine, QByteArray("GET http://sub.example.invalid/s?token=t HTTP/1.1"));
+    EXPECT_TRUE(log.contains(QStringLiteral("[Client] find http://sub.example.invalid/s proxy:true")));
+    // The same rule serves every manager of the process.
+    EXPECT_EQ(QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(QUrl(QStringLiteral("https://a.example/"))))
+                  .value(0)
+                  .port(),
+              engine.serverPort());
+    HttpOverrides::install({});
+    QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
 }
