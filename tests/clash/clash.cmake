@@ -8,3 +8,6 @@ tw_add_test(tw_clash_link_test
   DEPS tw_clash Qt6::Test
   TIMEOUT 180)
 add_dependencies(tw_clash_link_test tw_engine_standin)
+tw_add_test(tw_engine_standin_test PLAIN
+  SOURCES standin_test.cpp
+  DEPS tw_engine_standin_lib)
