@@ -114,7 +114,7 @@ HttpRequest anyStatus(HttpRequest r) {
 }
 
 HttpRequest withQuery(HttpRequest r, const QString &key, const QString &value) {
-    r.query.addQueryItem(key, value);
+    r.addQuery(key, value);
     return r;
 }
 

@@ -166,8 +166,8 @@ HttpRequest dohRequest(const QString &base, const QString &path, const QString &
     HttpRequest request = HttpRequest::get(base + path);
     request.absolute = true;
     request.acceptAnyStatus = true;
-    request.query.addQueryItem(QStringLiteral("name"), name);
-    request.query.addQueryItem(QStringLiteral("type"), QStringLiteral("TXT"));
+    request.addQuery(QStringLiteral("name"), name);
+    request.addQuery(QStringLiteral("type"), QStringLiteral("TXT"));
     return request;
 }
 

@@ -28,6 +28,11 @@ HttpClientError::HttpClientError(Kind kind, QString message, bool reachedPeer, s
     : m_kind(kind), m_message(std::move(message)), m_reachedPeer(reachedPeer), m_answer(std::move(answer)),
       m_what(toStd(m_message)) {}
 
+void HttpRequest::addQuery(const QString &key, const QString &value) {
+    query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key)),
+                       QString::fromLatin1(QUrl::toPercentEncoding(value)));
+}
+
 HttpRequest HttpRequest::get(const QString &path) {
     HttpRequest r;
     r.path = path;

@@ -83,6 +83,10 @@ struct HttpRequest {
     QList<std::pair<QByteArray, QByteArray>> headers;
     bool acceptAnyStatus = false;
 
+    // Adds a query item; key and value are percent-encoded here, so "+",
+    // "&", "#" and "%" reach the server as they are.
+    void addQuery(const QString &key, const QString &value);
+
     static HttpRequest get(const QString &path);
     static HttpRequest postJson(const QString &path, const Json &body);
     // Keys in the given order, every value percent-encoded.

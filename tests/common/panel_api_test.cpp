@@ -346,10 +346,10 @@ TEST_F(PanelApiTest, FormBodiesKeepKeyOrderAndEncodeValues) {
 
 TEST_F(PanelApiTest, QueryValuesArePercentEncoded) {
     signIn();
-    run(outcome(api->fetchOrderDetail("a&b=c#d")));
+    run(outcome(api->fetchOrderDetail("a&b=c#d+e f%20")));
     Json detail = standin().requests(QStringLiteral("/api/v1/user/order/detail"));
     ASSERT_EQ(detail.size(), 1u);
-    EXPECT_EQ(detail[0]["params"]["trade_no"], "a&b=c#d");
+    EXPECT_EQ(detail[0]["params"]["trade_no"], "a&b=c#d+e f%20");
     run(outcome(api->fetchPlanDetail(3)));
     Json plan = standin().requests(QStringLiteral("/api/v1/user/plan/fetch"));
     ASSERT_EQ(plan.size(), 1u);
