@@ -53,7 +53,20 @@ QCoro::Task<CommandOutput> ProcessCommandRunner::run(QString program, QStringLis
     process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(QIODevice::ReadOnly);
-    const bool started = co_await qCoro(process).waitForStarted(std::chrono::milliseconds(30000));
+    // Waits for the start or its failure (the awaitable for the start alone
+    // would wait out its whole time-out for a program that can't start).
+    bool started = process.state() == QProcess::Running;
+    if (process.state() == QProcess::Starting) {
+        QTimer gate;
+        gate.setSingleShot(true);
+        QObject::connect(&process, &QProcess::started, &gate, [&] {
+            started = true;
+            gate.start(0);
+        });
+        QObject::connect(&process, &QProcess::errorOccurred, &gate, [&gate] { gate.start(0); });
+        gate.start(std::chrono::milliseconds(30000));
+        co_await gate;
+    }
     if (!started)
         throw CommandError(program + QStringLiteral(": ") + process.errorString());
     co_await qCoro(process).waitForFinished(std::chrono::milliseconds(-1));

@@ -273,3 +273,15 @@ TEST(SystemQueries, BackAndExitUseTheWindow) {
     EXPECT_EQ(hidden, 1);
     EXPECT_EQ(closed, 1);
 }
+
+TEST(CommandRunnerTest, RealProgramsRunWithoutAShell) {
+    ProcessCommandRunner runner;
+    const CommandOutput out = tw::test::runTask(
+        runner.run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo 'a;b' && exit 3")}));
+    EXPECT_EQ(out.exitCode, 3);
+    EXPECT_EQ(out.standardOutput, QStringLiteral("a;b\n"));
+    // Arguments reach the program as they are: nothing is interpreted by a shell.
+    const CommandOutput echo = tw::test::runTask(runner.run(QStringLiteral("echo"), {QStringLiteral("$HOME && x")}));
+    EXPECT_EQ(echo.standardOutput, QStringLiteral("$HOME && x\n"));
+    EXPECT_THROW(tw::test::runTask(runner.run(QStringLiteral("tw-no-such-program"), {})), CommandError);
+}
