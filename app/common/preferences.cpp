@@ -89,11 +89,11 @@ bool Preferences::removeFileKey(const QString &key) {
 
 QCoro::Task<bool> Preferences::isInit() { co_return m_open; }
 
-void Preferences::keepUnreadableCopy() {
-    // The whole file, so it can be restored by renaming it back.
+void Preferences::keepUnreadableCopy(const QString &text) {
+    // Only the unreadable text: the file's other keys stay where they are.
     QSaveFile copy(backupPath());
     if (copy.open(QIODevice::WriteOnly)) {
-        copy.write(QJsonDocument(m_cache).toJson(QJsonDocument::Indented));
+        copy.write(text.toUtf8());
         if (copy.commit())
             return;
     }
@@ -105,7 +105,7 @@ QCoro::Task<std::optional<Config>> Preferences::getConfig() {
         co_return std::nullopt;
     const StoredConfigRead read = readStoredConfig(m_cache.value(kConfig).toString());
     if (!read.config) {
-        keepUnreadableCopy();
+        keepUnreadableCopy(m_cache.value(kConfig).toString());
         logFailure(QStringLiteral("getConfig: ") + read.error);
         co_return std::nullopt;
     }

@@ -63,7 +63,7 @@ private:
     void open();
     bool persist();
     bool removeFileKey(const QString &key);
-    void keepUnreadableCopy();
+    void keepUnreadableCopy(const QString &text);
     QCoro::Task<std::optional<QString>> readPassword();
     QCoro::Task<bool> writePassword(QString value);
 

@@ -136,8 +136,9 @@ TEST_F(PreferencesTest, UnreadableConfigIsNoneAndKeptAside) {
     writeFile(path(), R"({"config":"{\"profiles\":[{\"id\":\"x\"}]}","email":"a@b.c"})");
     Preferences prefs(path(), &store);
     EXPECT_EQ(tw::test::runTask(prefs.getConfig()), std::nullopt); // autoUpdateDuration missing
-    const QJsonObject kept = readFile(prefs.backupPath());
-    EXPECT_EQ(kept.value(QStringLiteral("config")).toString(), QStringLiteral(R"({"profiles":[{"id":"x"}]})"));
+    QFile kept(prefs.backupPath());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray(R"({"profiles":[{"id":"x"}]})"));
     EXPECT_EQ(prefs.backupPath(), path() + QStringLiteral(".bak"));
 
     writeFile(path(), R"({"config":"not json at all"})");
