@@ -159,6 +159,12 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
     }
     for (const auto &[name, value] : request.headers)
         req.setRawHeader(name, value);
+    // Changes go over HTTP/1.1, where a request that has not signalled any
+    // written byte by its connect time-out has surely not been sent; that is
+    // what allows retrying it.
+    const bool idempotent = request.method == "GET" || request.method == "HEAD";
+    if (!idempotent)
+        req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
     const QString where = QString::fromLatin1(request.method) + u' ' +
                           url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();

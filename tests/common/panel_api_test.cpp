@@ -12,7 +12,13 @@
 #include <QNetworkReply>
 #include <QUrlQuery>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <functional>
+#include <vector>
 #include <memory>
 
 using namespace tw;
@@ -508,4 +514,49 @@ TEST_F(PanelApiTest, SubscriptionAddressServesAnEngineConfigurationWithItsHeader
     EXPECT_TRUE(yaml.contains("proxies:"));
     EXPECT_TRUE(yaml.contains("proxy-groups:"));
     delete reply;
+}
+
+namespace {
+// A loopback port whose listen queue is full: new connections hang in their
+// handshake, as with a panel that cannot be reached.
+class Blackhole {
+public:
+    Blackhole() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        ::listen(m_listener, 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+            m_fillers.push_back(fd);
+        }
+    }
+    ~Blackhole() {
+        for (int fd : m_fillers)
+            ::close(fd);
+        ::close(m_listener);
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::vector<int> m_fillers;
+};
+} // namespace
+
+TEST_F(PanelRetryTest, ConnectTimeOutMeansUnsentSoEvenChangesAreRetried) {
+    Blackhole hole;
+    HttpTimeouts t;
+    t.connect = std::chrono::milliseconds(100);
+    api->setTimeouts(t);
+    api->updateBaseUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(hole.port()));
+    EXPECT_EQ(runOp("fetchTickets").toStdString(), "获取工单列表失败: 请求失败，已重试3次");
+    EXPECT_EQ(runOp("createTicket").toStdString(), "创建工单失败: 请求失败，已重试3次");
 }
