@@ -135,9 +135,11 @@ QCoro::Task<std::optional<RemoteConfig>> ConfigService::fetchFromUrl(QString add
         HttpRequest request = HttpRequest::get(address);
         request.absolute = true;
         request.acceptAnyStatus = true;
-        const auto a = co_await m_http->send(request);
-        if (a.status != 200)
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        if (a.status != 200) {
+            commonPrint().log(QStringLiteral("配置源不可用: HTTP %1").arg(a.status));
             co_return std::nullopt;
+        }
         co_return readConfig(Json(std::string(a.raw.constData(), size_t(a.raw.size()))));
     } catch (...) {
         co_return std::nullopt;
@@ -172,17 +174,17 @@ HttpRequest dohRequest(const QString &base, const QString &path, const QString &
 }
 
 std::optional<RemoteConfig> dohAnswer(const HttpAnswer &a) {
-    if (a.status != 200 || !a.body.is_object())
+    if (a.status != 200 || !a.body.is_object() || a.get("Status") != Json(0)) {
+        commonPrint().log(QStringLiteral("DNS 查询没有可用的 TXT 记录: HTTP %1").arg(a.status));
         return std::nullopt;
-    if (a.get("Status") != Json(0))
-        return std::nullopt;
+    }
     return ConfigService::processDnsTxtResponse(a.body);
 }
 } // namespace
 
 QCoro::Task<std::optional<RemoteConfig>> ConfigService::fetchFromAliDnsTxtRecord(QString name) {
     try {
-        const auto a = co_await m_http->send(dohRequest(m_settings.aliDohUrl, QStringLiteral("/resolve"), name));
+        const HttpAnswer a = co_await m_http->send(dohRequest(m_settings.aliDohUrl, QStringLiteral("/resolve"), name));
         co_return dohAnswer(a);
     } catch (...) {
         co_return std::nullopt;
@@ -193,7 +195,7 @@ QCoro::Task<std::optional<RemoteConfig>> ConfigService::fetchFromGoogleDnsTxtRec
     try {
         HttpRequest request = dohRequest(m_settings.cloudflareDohUrl, QStringLiteral("/dns-query"), name);
         request.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/dns-json")});
-        const auto a = co_await m_http->send(request);
+        const HttpAnswer a = co_await m_http->send(std::move(request));
         co_return dohAnswer(a);
     } catch (...) {
         co_return std::nullopt;
@@ -262,9 +264,10 @@ QCoro::Task<std::optional<QString>> ConfigService::checkHost(QString host) {
         HttpRequest request = HttpRequest::get(*base + QStringLiteral("/guest/comm/config"));
         request.absolute = true;
         request.acceptAnyStatus = true;
-        const auto a = co_await m_http->send(request);
+        const HttpAnswer a = co_await m_http->send(std::move(request));
         if (a.status == 200)
             co_return base;
+        commonPrint().log(QStringLiteral("服务器地址不可用: ") + *base + QStringLiteral(" (HTTP %1)").arg(a.status));
         co_return std::nullopt;
     } catch (...) {
         co_return std::nullopt;
