@@ -257,8 +257,12 @@ QCoro::Task<std::optional<Json>> Request::checkForUpdate() {
 }
 
 Request &request() {
-    static Request instance;
-    return instance;
+    // Owned by the application object, so its network managers go before Qt
+    // shuts down rather than at static destruction.
+    static QPointer<Request> instance;
+    if (!instance)
+        instance = new Request(QCoreApplication::instance());
+    return *instance;
 }
 
 } // namespace tw

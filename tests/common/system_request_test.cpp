@@ -295,3 +295,9 @@ TEST(Download, GoesThroughTheEnginePortWhileItRuns) {
     HttpOverrides::install({});
     QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
 }
+
+TEST(HelperClient, OneInstanceOwnedByTheApplication) {
+    Request &first = request();
+    EXPECT_EQ(&first, &request());
+    EXPECT_EQ(first.parent(), QCoreApplication::instance());
+}
