@@ -442,26 +442,26 @@ protected:
         HttpTimeouts t;
         t.connect = std::chrono::milliseconds(2000);
         t.send = std::chrono::milliseconds(2000);
-        t.receive = std::chrono::milliseconds(150);
+        t.receive = std::chrono::milliseconds(400);
         api->setTimeouts(t);
         api->setRetryUnit(std::chrono::milliseconds(20));
     }
 };
 
 TEST_F(PanelRetryTest, ReadThatTimesOutOnceGetsTheSecondAnswer) {
-    standin().script(QStringLiteral("/api/v1/user/info"), 200, R"({"data":null,"message":"late"})", 1, 600);
+    standin().script(QStringLiteral("/api/v1/user/info"), 200, R"({"data":null,"message":"late"})", 1, 1200);
     const QString result = run(outcome(api->fetchUserInfo()));
     EXPECT_TRUE(result.startsWith(QStringLiteral("ok"))) << result.toStdString();
     EXPECT_EQ(standin().requests(QStringLiteral("/api/v1/user/info")).size(), 2u);
 }
 
 TEST_F(PanelRetryTest, ReadThatKeepsTimingOutIsSentFourTimesWithGrowingWaits) {
-    standin().script(QStringLiteral("/api/v1/user/info"), 200, "{}", 4, 600);
+    standin().script(QStringLiteral("/api/v1/user/info"), 200, "{}", 4, 1200);
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(run(outcome(api->fetchUserInfo())).toStdString(), "获取用户信息失败: 请求失败，已重试3次");
     // Four receive time-outs plus waits of 1, 2 and 3 units.
-    EXPECT_GE(clock.elapsed(), (4 * 150 + (1 + 2 + 3) * 20) * 9 / 10);
+    EXPECT_GE(clock.elapsed(), (4 * 400 + (1 + 2 + 3) * 20) * 9 / 10);
     EXPECT_EQ(standin().requests(QStringLiteral("/api/v1/user/info")).size(), 4u);
 }
 
@@ -473,10 +473,10 @@ TEST_F(PanelRetryTest, RefusedStatusIsNotRetried) {
 
 TEST_F(PanelRetryTest, ChangeThatMayHaveArrivedIsNotSentAgain) {
     // The panel takes the ticket but answers too late: one ticket, one send.
-    standin().script(QStringLiteral("/api/v1/user/ticket/save"), 200, "", 1, 600, true);
+    standin().script(QStringLiteral("/api/v1/user/ticket/save"), 200, "", 1, 1200, true);
     EXPECT_EQ(run(outcome(api->createTicket("once", 0, "only once"))).toStdString(), "创建工单失败: 接收超时");
     EXPECT_EQ(standin().requests(QStringLiteral("/api/v1/user/ticket/save")).size(), 1u);
-    standin().script(QStringLiteral("/api/v1/user/order/checkout"), 200, "", 1, 600);
+    standin().script(QStringLiteral("/api/v1/user/order/checkout"), 200, "", 1, 1200);
     EXPECT_EQ(run(outcome(api->submitPayment("T1", 1))).toStdString(), "提交支付失败: 接收超时");
     EXPECT_EQ(standin().requests(QStringLiteral("/api/v1/user/order/checkout")).size(), 1u);
 }

@@ -125,7 +125,7 @@ TEST_F(PanelConfigTest, FirstHostToAnswerWinsWhateverItsPlaceInTheList) {
     const QString slow = standin().base() + "/slow";
     const QString fast = standin().base() + "/fast/";
     standin().scriptJson("/config.b64", 200, configJson({slow, fast}, standin().base()));
-    standin().script("/slow/guest/comm/config", 200, "{}", 1, 400);
+    standin().script("/slow/guest/comm/config", 200, "{}", 1, 1500);
     standin().script("/fast/guest/comm/config", 200, "{}", 1);
     const auto found = run(config->findAvailableHost());
     EXPECT_EQ(found, standin().base() + "/fast");
