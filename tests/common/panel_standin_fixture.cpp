@@ -17,7 +17,9 @@ PanelStandin &PanelStandin::instance() {
     static PanelStandin *standin = [] {
         auto *s = new PanelStandin;
         const QString dir = qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR");
-        auto *process = new QProcess(QCoreApplication::instance());
+        // Never deleted: the stand-in ends by itself when the test program
+        // exits and its standard input closes (--watch-stdin).
+        auto *process = new QProcess;
         process->setProgram(dir + QStringLiteral("/panel-standin"));
         process->setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--demo-password"),
                                QStringLiteral("pass-for-tests"), QStringLiteral("--watch-stdin")});
@@ -35,10 +37,6 @@ PanelStandin &PanelStandin::instance() {
         const QList<QByteArray> account = lines.value(1).trimmed().split(' ');
         s->m_email = QString::fromUtf8(account.value(2));
         s->m_password = QString::fromUtf8(account.value(3));
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, process, [process] {
-            process->kill();
-            process->waitForFinished(2000);
-        });
         return s;
     }();
     if (standin->m_base.isEmpty())
