@@ -1,6 +1,7 @@
 // Remote configuration and panel-host discovery against the panel stand-in.
 
 #include "common/api_service.h"
+#include "common/common_print.h"
 #include "common/config_decode.h"
 #include "common/config_service.h"
 #include "common/init_service.h"
@@ -202,4 +203,24 @@ TEST(PanelDnsTxt, PiecesAreJoinedInOrderAndOtherTypesSkipped) {
     EXPECT_EQ(config->hosts, QList<QString>{"https://h.example"});
     EXPECT_FALSE(ConfigService::processDnsTxtResponse(Json{{"Answer", Json::array()}}).has_value());
     EXPECT_FALSE(ConfigService::processDnsTxtResponse(Json{{"Answer", nullptr}}).has_value());
+}
+
+TEST_F(PanelConfigTest, InitAppOnlyLogsWhenNoPanelIsFound) {
+    config->setSettings(PanelSettings{});
+    QStringList lines;
+    QObject::connect(&commonPrint(), &CommonPrint::logged, &commonPrint(), [&lines](const QString &l) { lines << l; });
+    run(InitService::initApp(config, std::chrono::milliseconds(0)));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[Client] 警告: 无法获取有效的API配置"))) << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(api->baseUrl().has_value());
+}
+
+TEST_F(PanelConfigTest, ConfigurationRequestsCarryTheClientHeadersAndNoToken) {
+    api->updateBaseUrl(standin().api());
+    run(api->login(standin().demoEmail(), standin().demoPassword()));
+    ASSERT_TRUE(api->token().has_value());
+    run(config->fetchConfig());
+    const Json asked = standin().requests("/config.b64");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0]["headers"]["User-Agent"], "Mozilla/5.0 (QtNetwork) Lanternfly");
+    EXPECT_FALSE(asked[0]["headers"].contains("Authorization"));
 }
