@@ -73,8 +73,10 @@ TEST_F(HelperEngineProcess, InheritsNoHandleButThePipe) {
 #endif
 
 TEST_F(HelperEngineProcess, AMissingEngineFileIsReportedWithTheSystemsText) {
-  // The test programs' own folder has no engine.
-  const std::string missing = joinPath(ownExecutableFolder(), kEngineFileName);
+  // A folder that does not exist surely holds no engine (the build's own
+  // folder may hold the engine stand-in).
+  const std::string missing =
+      joinPath(joinPath(ownExecutableFolder(), "no-such-folder"), kEngineFileName);
   std::string error = slot.restartEngine(missing, "7890");
   EXPECT_GT(error.size(), std::string(" (os error 2)").size());
   EXPECT_EQ(error.substr(error.size() - 13), " (os error 2)") << error;
