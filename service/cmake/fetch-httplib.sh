@@ -42,9 +42,9 @@ apt_opts=(
 apt-get "${apt_opts[@]}" -q update > "$state/update.log" 2>&1 || cat "$state/update.log" >&2
 
 version=$(dpkg-query -W -f='${Version}' libcpp-httplib-dev 2>/dev/null || true)
-spec=cpp-httplib
-if [ -n "$version" ]; then spec="cpp-httplib=$version"; fi
-(cd "$state/src" && apt-get "${apt_opts[@]}" -q source "$spec" > "$state/source.log" 2>&1) || {
+pkg=cpp-httplib
+if [ -n "$version" ]; then pkg="cpp-httplib=$version"; fi
+(cd "$state/src" && apt-get "${apt_opts[@]}" -q source "$pkg" > "$state/source.log" 2>&1) || {
   cat "$state/source.log" >&2
   # The installed version may have left the archive: take the current one.
   (cd "$state/src" && apt-get "${apt_opts[@]}" -q source cpp-httplib > "$state/source.log" 2>&1) || {

@@ -11,10 +11,12 @@ add_executable(tw_fake_engine ${CMAKE_CURRENT_LIST_DIR}/fake_engine.cpp)
 set_target_properties(tw_fake_engine PROPERTIES
   OUTPUT_NAME TidewellCore RUNTIME_OUTPUT_DIRECTORY ${_tw_fake_install})
 target_link_libraries(tw_fake_engine PRIVATE Threads::Threads)
+tw_warnings(tw_fake_engine)
 add_executable(tw_fake_app ${CMAKE_CURRENT_LIST_DIR}/fake_app.cpp)
 set_target_properties(tw_fake_app PROPERTIES
   OUTPUT_NAME Tidewell RUNTIME_OUTPUT_DIRECTORY ${_tw_fake_install})
 target_link_libraries(tw_fake_app PRIVATE tw_service_hub tw_service_httplib Threads::Threads)
+tw_warnings(tw_fake_app)
 if(WIN32)
   target_link_options(tw_fake_engine PRIVATE -static)
 endif()
