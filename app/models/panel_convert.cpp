@@ -60,7 +60,6 @@ std::optional<qint64> truncateReal(double v) {
     return qint64(t);
 }
 
-namespace {
 std::optional<qint64> numberToInt(const Json &v) {
     if (v.is_number_integer())
         return v.get<qint64>();
@@ -74,7 +73,6 @@ std::optional<qint64> numberToInt(const Json &v) {
         return truncateReal(v.get<double>());
     return std::nullopt;
 }
-} // namespace
 
 namespace SafeTypeConverter {
 

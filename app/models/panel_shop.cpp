@@ -9,18 +9,6 @@ namespace tw {
 
 namespace {
 
-std::optional<qint64> numberToInt(const Json &v) {
-    if (v.is_number_integer())
-        return v.get<qint64>();
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<quint64>();
-        return u > quint64(std::numeric_limits<qint64>::max()) ? std::nullopt : std::optional<qint64>(qint64(u));
-    }
-    if (v.is_number_float())
-        return truncateReal(v.get<double>());
-    return std::nullopt;
-}
-
 // A text member: a text unchanged, another non-null value its text form.
 QString textMember(const Json &v) {
     if (v.is_null())
