@@ -73,10 +73,11 @@ TEST_F(HelperEngineProcess, InheritsNoHandleButThePipe) {
 #endif
 
 TEST_F(HelperEngineProcess, AMissingEngineFileIsReportedWithTheSystemsText) {
-  // A folder that does not exist surely holds no engine (the build's own
-  // folder may hold the engine stand-in).
+  // A file name nothing builds (the build's own folder may hold the engine
+  // stand-in under the engine's name). The folder exists, so the system
+  // reports the file, not the path, as missing.
   const std::string missing =
-      joinPath(joinPath(ownExecutableFolder(), "no-such-folder"), kEngineFileName);
+      joinPath(ownExecutableFolder(), std::string("missing-") + kEngineFileName);
   std::string error = slot.restartEngine(missing, "7890");
   EXPECT_GT(error.size(), std::string(" (os error 2)").size());
   EXPECT_EQ(error.substr(error.size() - 13), " (os error 2)") << error;
