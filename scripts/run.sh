@@ -12,8 +12,14 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER_LA
 cmake --build "$build" -j "$(nproc)"
 
 if [ ! -x "$build/bin/Tidewell" ]; then
-  echo "Tidewell: the app shell (its window) is not built yet."
-  echo "What exists today are the libraries and their tests: run scripts/test.sh."
+  cat <<MSG
+Tidewell: the app shell (its window) is not built yet, so there is nothing to
+show. What exists today are the libraries, the helper service and the two
+stand-ins the app will run against here, all tested by scripts/test.sh:
+  engine stand-in:  $build/bin/TidewellCore <port>       (docs/engine-standin.md)
+  panel stand-in:   $build/bin/panel-standin --port 0     (docs/panel-standin.md)
+  helper service:   $build/bin/TidewellHelperService      (docs/service.md)
+MSG
   exit 2
 fi
 exec "$build/bin/Tidewell" "$@"
