@@ -91,8 +91,27 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds timeou
 
 // Awaits the completer's result bounded by withTimeout(timeout, onTimeout) and
 // runs `onLast` once, `timeout` + 300 ms after the call, in every case.
+//
+// `onLast` usually touches its owner (it drops the request's pending entry):
+// pass that owner as `context`. The clean-up timer then belongs to it, so a
+// clean-up never runs on an owner that is already gone, and it fires in the
+// owner's thread. Without a context the clean-up runs whatever became of the
+// objects it captured, and only on a thread with a running event loop.
 inline constexpr std::chrono::milliseconds kSafeFutureDefaultTimeout{30000};
 inline constexpr std::chrono::milliseconds kSafeFutureLastDelay{300};
+
+template <class T, class OnTimeout, class OnLast>
+QCoro::Task<T> safeFuture(const QObject *context, const Completer<T> &completer, std::chrono::milliseconds timeout,
+                          OnTimeout onTimeout, OnLast onLast) {
+    QTimer::singleShot(timeout + kSafeFutureLastDelay, context, std::move(onLast));
+    return withTimeout(completer.future(), timeout, std::move(onTimeout));
+}
+
+template <class T, class OnTimeout, class OnLast>
+QCoro::Task<T> safeFuture(const QObject *context, const Completer<T> &completer, OnTimeout onTimeout,
+                          OnLast onLast) {
+    return safeFuture(context, completer, kSafeFutureDefaultTimeout, std::move(onTimeout), std::move(onLast));
+}
 
 template <class T, class OnTimeout, class OnLast>
 QCoro::Task<T> safeFuture(const Completer<T> &completer, std::chrono::milliseconds timeout, OnTimeout onTimeout,

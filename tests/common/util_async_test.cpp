@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <memory>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -160,6 +161,67 @@ TEST(SafeFutureTest, NoReplyGivesTheFallbackThenOnLast) {
     EXPECT_EQ(result, QStringLiteral("default"));
     EXPECT_EQ(lastRuns, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return lastRuns == 1; }, 2000));
+}
+
+// Requests made from a timer's slot while nested loops run (a reply awaited
+// inside another one): every clean-up still runs once.
+TEST(SafeFutureTest, CleanUpsRunAfterNestedEventLoops) {
+    int lastRuns = 0;
+    int withContextRuns = 0;
+    QObject owner;
+    QTimer outer;
+    outer.setSingleShot(true);
+    QObject::connect(&outer, &QTimer::timeout, [&] {
+        for (int i = 0; i < 3; ++i) {
+            QTimer::singleShot(1ms, [&] {
+                Completer<QString> inner;
+                QTimer::singleShot(1ms, [inner]() mutable { inner.complete(QStringLiteral("inner")); });
+                EXPECT_EQ(run(safeFuture(&owner, inner, 3ms, [] { return QStringLiteral("d"); },
+                                         [&] { ++withContextRuns; })),
+                          QStringLiteral("inner"));
+            });
+            Completer<QString> reply;
+            QTimer::singleShot(3ms, [reply]() mutable { reply.complete(QStringLiteral("pong")); });
+            EXPECT_EQ(run(safeFuture(reply, 6ms, [] { return QStringLiteral("d"); }, [&] { ++lastRuns; })),
+                      QStringLiteral("pong"));
+        }
+    });
+    outer.start(1ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastRuns == 3 && withContextRuns == 3; }, 3000))
+        << lastRuns << " " << withContextRuns;
+    QTest::qWait(50);
+    EXPECT_EQ(lastRuns, 3);
+    EXPECT_EQ(withContextRuns, 3);
+}
+
+// The clean-up belongs to its owner: an owner that is gone before the time
+// is never called back (its pending entries went with it).
+TEST(SafeFutureTest, CleanUpGoesWithItsOwner) {
+    auto owner = std::make_unique<QObject>();
+    bool ran = false;
+    auto *raw = owner.get();
+    Completer<QString> reply;
+    auto result = run(safeFuture(raw, reply, 5ms, [] { return QStringLiteral("default"); }, [&] {
+        ran = true;
+        EXPECT_EQ(raw->objectName(), QString()); // would touch a destroyed owner
+    }));
+    EXPECT_EQ(result, QStringLiteral("default"));
+    owner.reset();
+    QTest::qWait(5 + 300 + 100);
+    EXPECT_FALSE(ran);
+
+    // A living owner gets its clean-up at timeout + 300 ms, also when the reply came in time.
+    QObject living;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastAt = -1;
+    Completer<QString> second;
+    QTimer::singleShot(2ms, [second]() mutable { second.complete(QStringLiteral("pong")); });
+    EXPECT_EQ(run(safeFuture(&living, second, 20ms, [] { return QStringLiteral("default"); },
+                             [&] { lastAt = clock.elapsed(); })),
+              QStringLiteral("pong"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastAt >= 0; }, 2000));
+    EXPECT_GE(lastAt, (20 + 300) * 9 / 10);
 }
 
 } // namespace
