@@ -115,6 +115,7 @@ Json Plan::writeJson() const {
 
 Plan Plan::placeholder() {
     Plan p;
+    p.transferEnable = 0;
     p.name = QStringLiteral("未知套餐");
     return p;
 }

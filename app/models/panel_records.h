@@ -143,7 +143,8 @@ struct Plan {
     static Plan readJson(const Json &j);
     // "show" and "renew" as booleans, every other field as stored.
     Json writeJson() const;
-    // The stand-in of an order whose plan cannot be read: "未知套餐".
+    // The stand-in of an order whose plan cannot be read: "未知套餐", a
+    // traffic allowance of 0, every other optional field none.
     static Plan placeholder();
 };
 

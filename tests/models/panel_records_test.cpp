@@ -135,6 +135,17 @@ TEST(PanelRecords, OrderIsStrictButItsPlanIsNot) {
     EXPECT_EQ(order.period, QString());
     EXPECT_EQ(order.plan, Plan::placeholder());
     EXPECT_EQ(order.plan.name, QStringLiteral("未知套餐"));
+    // The placeholder: zeros for the ids, flags, times and traffic allowance, none elsewhere.
+    EXPECT_EQ(order.plan.id, 0);
+    EXPECT_EQ(order.plan.groupId, 0);
+    EXPECT_EQ(order.plan.transferEnable, 0);
+    EXPECT_EQ(order.plan.show, 0);
+    EXPECT_EQ(order.plan.renew, 0);
+    EXPECT_EQ(order.plan.createdAt, 0);
+    EXPECT_FALSE(order.plan.deviceLimit.has_value());
+    EXPECT_FALSE(order.plan.monthPrice.has_value());
+    EXPECT_FALSE(order.plan.content.has_value());
+    EXPECT_EQ(toJson(order)["plan"]["transfer_enable"], 0);
     EXPECT_EQ(order.surplusOrderIds, (QList<qint64>{1, 2}));
     EXPECT_EQ(fromJson<Order>(j(R"({"plan":{"id":1}})")).plan, Plan::placeholder());
     EXPECT_EQ(fromJson<Order>(j(R"({"plan":{"id":1,"name":"A"}})")).plan.name, QStringLiteral("A"));
