@@ -39,6 +39,15 @@ QString replaceSubscribeUrlDomain(const QString &url, const std::optional<QStrin
     result.setHost(base.host());
     const int port = base.port();
     result.setPort(port > 0 && port != defaultPort(scheme) ? port : -1);
+    // A URL typed without a scheme ("old.example/sub") has a relative path; with
+    // a host in front of it the path must start at the root.
+    const QString path = source.path(QUrl::FullyEncoded);
+    if (!path.isEmpty() && !path.startsWith(u'/'))
+        result.setPath(u'/' + path, QUrl::StrictMode);
+    if (!result.isValid()) {
+        commonPrint().log(QStringLiteral("URL解析失败: ") + result.errorString());
+        return url;
+    }
     return result.toString(QUrl::FullyEncoded);
 }
 

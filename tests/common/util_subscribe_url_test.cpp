@@ -24,6 +24,10 @@ TEST(SubscribeUrlTest, MovesOntoThePanelHost) {
         {"http://old.example/s", std::nullopt, "http://old.example/s"},
         {"http://old.example/s", QString(), "http://old.example/s"},
         {"http://old.example/s", QStringLiteral("/no/host"), "http://old.example/s"},
+        // Typed without a scheme: the text is a relative path, put under the root.
+        {"old.example/sub?token=a%2Bb", QStringLiteral("https://panel.example/api/v1"),
+         "https://panel.example/old.example/sub?token=a%2Bb"},
+        {"mailto:a@b", QStringLiteral("https://panel.example/api/v1"), "https://panel.example/a@b"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(replaceSubscribeUrlDomain(QString::fromLatin1(c.url), c.base), QString::fromLatin1(c.result))
