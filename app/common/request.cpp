@@ -4,6 +4,7 @@
 #include "common/common_print.h"
 #include "common/http_settings.h"
 #include "common/other.h"
+#include "common/system.h"
 #include "models/record.h"
 
 #include <QCoreApplication>
@@ -12,9 +13,13 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
+
+#include <algorithm>
 
 namespace tw {
 
@@ -75,6 +80,82 @@ QString errorText(QNetworkReply *reply, const QUrl &url) {
         text.replace(full, url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
                                .toString());
     return text;
+}
+
+// Parts of a header value split at the commas that stand outside double quotes.
+QList<QByteArray> splitAtUnquotedCommas(const QByteArray &value) {
+    QList<QByteArray> parts;
+    QByteArray part;
+    bool quoted = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (quoted && c == '\\' && i + 1 < value.size()) {
+            part += c;
+            part += value[++i];
+            continue;
+        }
+        if (c == '"')
+            quoted = !quoted;
+        if (c == ',' && !quoted) {
+            parts << part.trimmed();
+            part.clear();
+            continue;
+        }
+        part += c;
+    }
+    parts << part.trimmed();
+    return parts;
+}
+
+// A "content-disposition" part that starts a disposition of its own: a type
+// with parameters, or one of the types alone.
+bool startsDisposition(const QByteArray &part) {
+    static const QRegularExpression re(QStringLiteral(
+        "^(?:[A-Za-z][A-Za-z0-9!#$%&'*+.^_`|~-]*\\s*;|(?:inline|attachment|form-data)\\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(QString::fromLatin1(part)).hasMatch();
+}
+
+// The quota keys that a "subscription-userinfo" part names.
+QSet<QByteArray> quotaKeys(const QByteArray &part) {
+    QSet<QByteArray> keys;
+    for (const QByteArray &item : part.split(';')) {
+        const QByteArray key = item.trimmed().split('=').first();
+        if (key == "upload" || key == "download" || key == "total" || key == "expire")
+            keys.insert(key);
+    }
+    return keys;
+}
+
+// Qt joins the lines of a repeated header into one value with ", ". The two
+// headers a profile download reads must fail when a server sent them twice,
+// so such a joined value is split back into its lines: a "content-disposition"
+// whose later part starts a disposition of its own, a "subscription-userinfo"
+// that names one quota key in two parts. A comma inside one value (a quoted
+// file name) stays.
+QList<QPair<QByteArray, QByteArray>> splitJoinedHeaders(const QList<QPair<QByteArray, QByteArray>> &headers) {
+    QList<QPair<QByteArray, QByteArray>> out;
+    for (const auto &[name, value] : headers) {
+        const QList<QByteArray> parts = splitAtUnquotedCommas(value);
+        bool joined = false;
+        if (parts.size() > 1 && name.compare("content-disposition", Qt::CaseInsensitive) == 0) {
+            joined = std::all_of(parts.begin() + 1, parts.end(), startsDisposition);
+        } else if (parts.size() > 1 && name.compare("subscription-userinfo", Qt::CaseInsensitive) == 0) {
+            QSet<QByteArray> seen;
+            for (const QByteArray &part : parts) {
+                const QSet<QByteArray> keys = quotaKeys(part);
+                joined = joined || seen.intersects(keys);
+                seen.unite(keys);
+            }
+        }
+        if (!joined) {
+            out.append({name, value});
+            continue;
+        }
+        for (const QByteArray &part : parts)
+            out.append({name, part});
+    }
+    return out;
 }
 
 } // namespace
@@ -161,6 +242,17 @@ QCoro::Task<bool> Request::pingHelper() {
     }
 }
 
+QCoro::Task<bool> Request::ping() {
+    try {
+        if (m_serviceCheck)
+            co_return co_await m_serviceCheck();
+        co_return co_await tw::system().checkIsAdmin();
+    } catch (const std::exception &e) {
+        commonPrint().log(QStringLiteral("checkIsAdmin error: ") + QString::fromUtf8(e.what()));
+        co_return false;
+    }
+}
+
 QCoro::Task<bool> Request::startCoreByHelper(QString arg) {
     return startCore(m_corePath ? m_corePath() : QString(), std::move(arg));
 }
@@ -210,7 +302,7 @@ QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QUrl url) {
     response.statusCode = statusOf(reply);
     if (reply->isOpen())
         response.body = reply->readAll();
-    response.headers = reply->rawHeaderPairs();
+    response.headers = splitJoinedHeaders(reply->rawHeaderPairs());
     const QString reason = watch->reason();
     const auto error = reply->error();
     const QString text = errorText(reply, url);

@@ -71,8 +71,11 @@ public:
     QCoro::Task<bool> startCoreByHelper(QString arg);
     QCoro::Task<bool> stopCoreByHelper();
 
-    // The engine transport's view of the helper service.
-    QCoro::Task<bool> ping() override { return pingHelper(); }
+    // The engine transport's view of the helper service. "Is it there" is
+    // System.checkIsAdmin: on Windows the service must be reported running
+    // by "sc query" and answer its ping; elsewhere the ping decides. Never
+    // raises: a check that fails is logged and gives false.
+    QCoro::Task<bool> ping() override;
     QCoro::Task<bool> start(const QString &enginePath, const QString &arg) override {
         return startCore(enginePath, arg);
     }
@@ -86,6 +89,9 @@ public:
     void setUpdateSource(std::function<QCoro::Task<std::optional<Json>>()> source) {
         m_updateSource = std::move(source);
     }
+    // How ping() learns whether the helper service runs (System.checkIsAdmin
+    // of system() by default).
+    void setServiceCheck(std::function<QCoro::Task<bool>()> check) { m_serviceCheck = std::move(check); }
     // The installed version (the package's by default).
     void setAppVersionProvider(std::function<QString()> provider) { m_appVersion = std::move(provider); }
 
@@ -114,6 +120,7 @@ private:
     std::function<QString()> m_userAgent;
     std::function<QCoro::Task<std::optional<Json>>()> m_updateSource;
     std::function<QString()> m_appVersion;
+    std::function<QCoro::Task<bool>()> m_serviceCheck;
 };
 
 Request &request();

@@ -126,6 +126,19 @@ TEST(HelperClient, StartSendsPathAndArgument) {
     EXPECT_TRUE(log.contains(QStringLiteral("[Client] startCoreByHelper error: HTTP status 415")));
 }
 
+TEST(HelperClient, EngineTransportPingGoesThroughTheSystemCheck) {
+    // Without Windows operations System.checkIsAdmin is the app's ping.
+    LoopbackServer s;
+    pingAnswers(s, 200, Request::kHelperVersionTag);
+    s.start();
+    Request &app = request();
+    helperOn(app, s);
+    HelperServiceClient &client = app;
+    EXPECT_TRUE(tw::test::runTask(client.ping()));
+    EXPECT_EQ(s.requests().size(), 1u);
+    app.setHelperEndpoint(QStringLiteral("127.0.0.1"), Request::kHelperPort);
+}
+
 TEST(HelperClient, StopIsQuietOnFailure) {
     LoopbackServer s;
     int status = 200;
@@ -183,6 +196,51 @@ TEST(Download, RepeatedHeaderIsAnErrorNamingIt) {
     } catch (const RequestError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("content-disposition")));
     }
+}
+
+TEST(Download, RepeatedHeaderLinesFromTheServerAreAnError) {
+    // The network layer joins repeated header lines with ", "; the two headers
+    // a profile download reads still fail when the server sent them twice,
+    // and a comma that belongs to one value does not.
+    LoopbackServer s;
+    s.server.Get("/twice-quota", [](const httplib::Request &, httplib::Response &res) {
+        res.set_header("subscription-userinfo", "upload=1; download=2; total=3; expire=4");
+        res.set_header("subscription-userinfo", "upload=5; download=6; total=7; expire=8");
+        res.set_content("a: 1\n", "text/yaml");
+    });
+    s.server.Get("/twice-name", [](const httplib::Request &, httplib::Response &res) {
+        res.set_header("Content-Disposition", "attachment; filename=a.yaml");
+        res.set_header("Content-Disposition", "attachment; filename=b.yaml");
+        res.set_content("a: 1\n", "text/yaml");
+    });
+    s.server.Get("/commas", [](const httplib::Request &, httplib::Response &res) {
+        res.set_header("Content-Disposition", "attachment; filename=\"a, b.yaml\"");
+        res.set_header("subscription-userinfo", "upload=1, download=2");
+        res.set_content("a: 1\n", "text/yaml");
+    });
+    s.start();
+    Request r;
+    const auto fetch = [&](const char *path) {
+        return tw::test::runTask(
+            r.getFileResponseForUrl(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(s.port).arg(QLatin1String(path)))));
+    };
+    const auto headerError = [](const HttpResponse &response, const char *name) -> QString {
+        try {
+            response.header(name);
+            return {};
+        } catch (const RequestError &e) {
+            return e.message();
+        }
+    };
+    const HttpResponse quota = fetch("/twice-quota");
+    EXPECT_TRUE(headerError(quota, "subscription-userinfo").contains(QStringLiteral("subscription-userinfo")));
+    const HttpResponse name = fetch("/twice-name");
+    EXPECT_TRUE(headerError(name, "content-disposition").contains(QStringLiteral("content-disposition")));
+    EXPECT_EQ(headerError(name, "subscription-userinfo"), QString());
+
+    const HttpResponse commas = fetch("/commas");
+    EXPECT_EQ(commas.header("content-disposition"), QStringLiteral("attachment; filename=\"a, b.yaml\""));
+    EXPECT_EQ(commas.header("subscription-userinfo"), QStringLiteral("upload=1, download=2"));
 }
 
 TEST(Download, OnlyHttpAndHttpsAreFetched) {

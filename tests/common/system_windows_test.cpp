@@ -1,5 +1,6 @@
 // Windows operations (service state, installation, runas, exit clean-up) and
 // System's decisions, driven through a fake command runner.
+#include "common/request.h"
 #include "common/system.h"
 #include "common/windows.h"
 
@@ -81,6 +82,44 @@ TEST(WindowsService, StateFromScQueryAndPing) {
         EXPECT_EQ(tw::test::runTask(w.checkService()), c.expected) << c.query.standardOutput.toStdString();
         EXPECT_EQ(f.pings, c.pings);
     }
+}
+
+TEST(WindowsService, EngineStartAsksForTheServiceStateNotOnlyThePing) {
+    // The engine transport's "is the helper service there" is checkIsAdmin: a
+    // service that answers its ping but is not reported running doesn't count.
+    struct Case {
+        CommandOutput query;
+        bool ping;
+        bool expected;
+    };
+    const Case cases[] = {
+        {running(), true, true},
+        {running(), false, false},
+        {stopped(), true, false},
+        {missing(), true, false},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        f.runner.script[kScQuery] = c.query;
+        f.pingAnswer = c.ping;
+        Windows w = f.make();
+        System sys(System::Hooks{&w, {}, {}, {}});
+        Request r;
+        r.setServiceCheck([&sys] { return sys.checkIsAdmin(); });
+        HelperServiceClient &client = r;
+        EXPECT_EQ(tw::test::runTask(client.ping()), c.expected) << c.query.standardOutput.toStdString();
+        EXPECT_TRUE(f.runner.calls.contains(kScQuery));
+    }
+    // An "sc" that can't run: false and a log line, never an error.
+    Fixture f;
+    f.runner.failing << QStringLiteral("sc");
+    Windows w = f.make();
+    System sys(System::Hooks{&w, {}, {}, {}});
+    Request r;
+    r.setServiceCheck([&sys] { return sys.checkIsAdmin(); });
+    LogCapture log;
+    EXPECT_FALSE(tw::test::runTask(static_cast<HelperServiceClient &>(r).ping()));
+    EXPECT_TRUE(log.contains(QStringLiteral("[Client] checkIsAdmin error: sc: not found")));
 }
 
 TEST(WindowsService, ScThatCannotRunRaises) {
