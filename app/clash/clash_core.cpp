@@ -96,8 +96,11 @@ QList<Group> buildProxyGroups(const QString &replyText) {
             names.push_back(name.get<std::string>());
 
     QList<Group> groups;
-    for (const std::string &name : names) {
-        if (!isGroup(name))
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string &name = names[i];
+        // GLOBAL always leads; the group reader rejects it when its kind is
+        // not a group kind. Only the names it lists are filtered.
+        if (i > 0 && !isGroup(name))
             continue;
         Json entry = entryOf(name);
         Json members = Json::array();

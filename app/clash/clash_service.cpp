@@ -130,12 +130,7 @@ void ClashService::onNewConnection() {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { onSocketError(socket); });
         connect(socket, &QObject::destroyed, this, [this, socket] { m_splitters.remove(socket); });
-        // A connection left behind by a restart goes once its engine is gone;
-        // the current one stays until it is replaced or dropped.
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            if (m_slot->socket != socket)
-                socket->deleteLater();
-        });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
         m_slot->socket = socket;
         m_slot->fulfilled = true;
         const QList<QByteArray> queued = std::exchange(m_slot->queued, {});
@@ -154,6 +149,26 @@ void ClashService::onReadyRead(QTcpSocket *socket) {
     const QList<QByteArray> lines = splitter->feed(socket->readAll());
     for (const QByteArray &line : lines)
         handleLine(line);
+}
+
+void ClashService::onDisconnected(QTcpSocket *socket) {
+    QPointer<ClashService> self(this);
+    QPointer<QTcpSocket> guard(socket);
+    // The engine's last reply may end without its line feed.
+    onReadyRead(socket);
+    if (!self || !guard)
+        return;
+    if (const auto splitter = m_splitters.value(socket)) {
+        for (const QByteArray &line : splitter->finish()) {
+            handleLine(line);
+            if (!self)
+                return;
+        }
+    }
+    // A connection left behind by a restart goes once its engine is gone;
+    // the current one stays until it is replaced or dropped.
+    if (guard && m_slot->socket != socket)
+        socket->deleteLater();
 }
 
 void ClashService::onSocketError(QTcpSocket *socket) {

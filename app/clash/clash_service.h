@@ -99,6 +99,7 @@ private:
     void initServer();
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
+    void onDisconnected(QTcpSocket *socket);
     void onSocketError(QTcpSocket *socket);
     void handleLine(const QByteArray &line);
     void destroySocket();

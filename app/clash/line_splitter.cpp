@@ -32,6 +32,14 @@ QList<QByteArray> LineSplitter::feed(const QByteArray &chunk) {
     return lines;
 }
 
+QList<QByteArray> LineSplitter::finish() {
+    QList<QByteArray> lines;
+    if (!m_partial.isEmpty())
+        lines.append(m_partial);
+    reset();
+    return lines;
+}
+
 void LineSplitter::reset() {
     m_partial.clear();
     m_skipLineFeed = false;

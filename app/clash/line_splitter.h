@@ -12,6 +12,8 @@ class LineSplitter {
 public:
     // The lines completed by `chunk`, without their endings.
     QList<QByteArray> feed(const QByteArray &chunk);
+    // The stream has ended: a last line without its ending, if any.
+    QList<QByteArray> finish();
     // Forgets a partial line (a new connection starts clean).
     void reset();
 

@@ -76,6 +76,11 @@ TEST(ClashCoreGroups, EmptyRepliesGiveNoGroupsAndBrokenOnesFail) {
                                R"({"GLOBAL": {"name": "GLOBAL", "type": "Selector"}})",
                                R"({"GLOBAL": {"type": "Selector", "all": []}})",
                                R"({"GLOBAL": {"name": "GLOBAL", "type": "Selector", "all": ["HK"]}, "HK": "text"})",
+                               // GLOBAL is never filtered out: a kind outside the group kinds is an error.
+                               R"({"GLOBAL": {"name": "GLOBAL", "type": "Compatible", "all": ["P"]},
+                                   "P": {"name": "P", "type": "Selector", "all": []}})",
+                               R"({"GLOBAL": {"name": "GLOBAL", "all": ["P"]},
+                                   "P": {"name": "P", "type": "Selector", "all": []}})",
                                "not json"})
         EXPECT_ANY_THROW(tw::buildProxyGroups(QString::fromUtf8(broken))) << broken;
 }

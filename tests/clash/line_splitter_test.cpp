@@ -37,6 +37,16 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"mixed", {"a\r\nb\rc\n"}, {"a", "b", "c"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(LineSplitter, TheEndOfTheStreamEndsALastUnfinishedLine) {
+    tw::LineSplitter splitter;
+    EXPECT_EQ(splitter.feed("a\nlast"), QList<QByteArray>{"a"});
+    EXPECT_EQ(splitter.finish(), QList<QByteArray>{"last"});
+    // Nothing pending: nothing more, not even an empty line.
+    EXPECT_TRUE(splitter.finish().isEmpty());
+    splitter.feed("b\r");
+    EXPECT_TRUE(splitter.finish().isEmpty());
+}
+
 TEST(LineSplitter, ResetDropsAPartialLine) {
     tw::LineSplitter splitter;
     splitter.feed("half");

@@ -23,6 +23,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <csignal>
+#include <map>
 #include <sys/types.h>
 
 using namespace std::chrono_literals;
@@ -241,6 +242,84 @@ TEST_F(LinkTest, AWholeSessionThroughTheCore) {
     EXPECT_FALSE(link.isConnected());
     EXPECT_FALSE(link.engineProcessId().has_value());
     EXPECT_TRUE(waitUntil([&] { return ::kill(pid_t(*pid), 0) != 0; }));
+}
+
+TEST_F(LinkTest, TheStandInAnswersEveryMethodWithItsReplyKind) {
+    ClashService &link = start();
+    ASSERT_TRUE(connected());
+    link.setTimeoutOverride(3s);
+    tw::test::LogCapture logs;
+
+    tw::ChangeProxyParams change;
+    change.groupName = QStringLiteral("GLOBAL");
+    change.proxyName = QStringLiteral("DIRECT");
+    tw::UpdateGeoDataParams geo;
+    geo.geoType = QStringLiteral("ASN");
+    geo.geoName = QStringLiteral("ASN.mmdb");
+    tw::DelayTestParams delay;
+    delay.proxyName = QStringLiteral("DIRECT");
+    delay.testUrl = QStringLiteral("http://t");
+    const std::map<tw::ActionMethod, Json> data{
+        {tw::ActionMethod::initClash, Json(tw::toStd(home))},
+        {tw::ActionMethod::validateConfig, Json("mode: rule")},
+        {tw::ActionMethod::updateConfig, tw::paramsData(tw::UpdateConfigParams{})},
+        {tw::ActionMethod::changeProxy, tw::paramsData(change)},
+        {tw::ActionMethod::asyncTestDelay, tw::paramsData(delay)},
+        {tw::ActionMethod::closeConnection, Json("x")},
+        {tw::ActionMethod::getExternalProvider, Json("x")},
+        {tw::ActionMethod::updateGeoData, tw::paramsData(geo)},
+        {tw::ActionMethod::updateExternalProvider, Json("x")},
+        {tw::ActionMethod::sideLoadExternalProvider, Json("x")},
+        {tw::ActionMethod::setState, tw::paramsData(tw::CoreState{})},
+    };
+    const Json noAnswer = "<no answer>";
+    for (const tw::ActionMethod method : tw::enumValues<tw::ActionMethod>()) {
+        if (method == tw::ActionMethod::shutdown)
+            continue; // last: the engine ends with it
+        const auto it = data.find(method);
+        const Json result = tw::test::awaitTask(link.invoke<Json>(
+            method, it == data.end() ? Json() : it->second, std::nullopt, [&] { return noAnswer; }));
+        const std::string name = tw::enumJsonName(method).toStdString();
+        EXPECT_NE(result, noAnswer) << name;
+        if (method == tw::ActionMethod::message)
+            EXPECT_EQ(result, Json(true)) << name; // an event reply completes its request with true
+        else
+            EXPECT_TRUE(tw::replyDataMatches(method, result)) << name << ": " << result.dump();
+    }
+
+    // A request the engine cannot carry out still gets a reply of its kind.
+    bool timedOut = false;
+    EXPECT_FALSE(tw::test::awaitTask(link.invoke<bool>(tw::ActionMethod::setState, Json("not json"), std::nullopt,
+                                                       [&] {
+                                                           timedOut = true;
+                                                           return false;
+                                                       })));
+    EXPECT_FALSE(timedOut);
+    // No reply was refused for its kind (that would log the request's id).
+    EXPECT_TRUE(logs.lines.filter(QStringLiteral("#")).isEmpty()) << logs.lines.join(u'\n').toStdString();
+
+    const auto pid = link.engineProcessId();
+    ASSERT_TRUE(pid.has_value());
+    EXPECT_TRUE(tw::test::awaitTask(link.invoke<bool>(tw::ActionMethod::shutdown)));
+    EXPECT_TRUE(waitUntil([&] { return ::kill(pid_t(*pid), 0) != 0; }));
+}
+
+TEST_F(LinkTest, ALastReplyWithoutItsLineFeedIsReadWhenTheEngineCloses) {
+    hook("TIDEWELL_STANDIN_NO_CONNECT", "1");
+    ClashService::Options options;
+    options.verifier = std::make_shared<AllowAll>();
+    ClashService &link = start(options);
+    link.setTimeoutOverride(3s);
+    QTcpSocket engine;
+    engine.connectToHost(QHostAddress::LocalHost, link.port());
+    ASSERT_TRUE(engine.waitForConnected(3000));
+    ASSERT_TRUE(connected());
+    auto request = link.invoke<QString>(tw::ActionMethod::getMemory);
+    ASSERT_TRUE(waitUntil([&] { return engine.canReadLine(); }, 3000));
+    const Json sent = Json::parse(engine.readLine().trimmed().toStdString());
+    engine.write(Json{{"method", "getMemory"}, {"data", "42"}, {"id", sent["id"]}}.dump().c_str());
+    engine.disconnectFromHost();
+    EXPECT_EQ(tw::test::awaitTask(request), QStringLiteral("42"));
 }
 
 TEST_F(LinkTest, BadLinesAreLoggedAndSkippedWithoutClosingTheLink) {

@@ -49,6 +49,15 @@ std::string dataText(const Json &data) {
     return data.is_string() ? data.get<std::string>() : std::string();
 }
 
+// The methods whose replies carry a boolean; a request of one of them that
+// fails is answered false, never with a text the app would refuse.
+bool answersBoolean(const std::string &method) {
+    static const std::vector<std::string> methods = {
+        "initClash",        "getIsInit",       "shutdown",      "resetTraffic", "closeConnections",
+        "closeConnection",  "startListener",   "stopListener",  "setState"};
+    return std::find(methods.begin(), methods.end(), method) != methods.end();
+}
+
 } // namespace
 
 Engine::Engine(Hooks hooks, Link &link) : m_hooks(std::move(hooks)), m_link(link) {}
@@ -119,7 +128,10 @@ void Engine::handleLine(const std::string &line) {
         result = answer(method, data, exitAfter);
     } catch (const std::exception &e) {
         std::cerr << "[standin] " << method << " failed: " << e.what() << '\n';
-        result = std::string(e.what());
+        if (answersBoolean(method))
+            result = false;
+        else
+            result = std::string(e.what());
     }
     if (m_logging)
         sendEvent("log", Json{{"LogLevel", "debug"}, {"Payload", "[API] handled " + method}});
