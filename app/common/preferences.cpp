@@ -112,6 +112,8 @@ QCoro::Task<std::optional<Config>> Preferences::getConfig() {
     if (!m_store)
         co_return read.config;
     Config config = co_await loadDavPassword(*read.config, read.davPasswordInText, *m_store);
+    m_davKnown = true;
+    m_davPassword = config.dav ? std::optional<QString>(config.dav->password) : std::nullopt;
     if (read.davPasswordInText && config.dav) {
         // The password now lives in the store; drop the clear-text copy, but
         // only when the store really holds it.
@@ -119,6 +121,8 @@ QCoro::Task<std::optional<Config>> Preferences::getConfig() {
         if (held.ok && held.value == config.dav->password) {
             m_cache.insert(kConfig, QString::fromUtf8(storedConfigText(config)));
             persist();
+        } else {
+            m_davKnown = false; // the next save tries the store again
         }
     }
     co_return config;
@@ -128,7 +132,23 @@ QCoro::Task<bool> Preferences::saveConfig(Config config) {
     if (!m_open)
         co_return false;
     m_cache.insert(kConfig, QString::fromUtf8(storedConfigText(config)));
-    co_return persist();
+    const bool written = persist();
+    if (!m_store)
+        co_return written;
+    // The stored text has no password: the store keeps it. Only a change is
+    // written, and an entry this store never saw is not removed.
+    const std::optional<QString> wanted =
+        config.dav ? std::optional<QString>(config.dav->password) : std::nullopt;
+    const bool changed = m_davKnown ? wanted != m_davPassword : wanted.has_value();
+    if (!changed)
+        co_return written;
+    if (!co_await saveDavPassword(config.dav, *m_store)) {
+        logFailure(QStringLiteral("saveConfig: the backup server's password could not be stored"));
+        co_return false;
+    }
+    m_davKnown = true;
+    m_davPassword = wanted;
+    co_return written;
 }
 
 QCoro::Task<std::optional<ClashConfig>> Preferences::getClashConfig() {

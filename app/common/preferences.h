@@ -46,6 +46,9 @@ public:
     // The stored Config ("config"), none when absent or unreadable. The
     // backup server's password comes from the credential store.
     QCoro::Task<std::optional<Config>> getConfig();
+    // Writes "config" (without the backup server's password) and keeps the
+    // credential store's password in step when it changed; false when either
+    // failed.
     QCoro::Task<bool> saveConfig(Config config);
 
     QCoro::Task<std::optional<ClashConfig>> getClashConfig();
@@ -70,6 +73,10 @@ private:
     QString m_path;
     CredentialStore *m_store = nullptr;
     QJsonObject m_cache;
+    // What the credential store holds for the backup server, as far as this
+    // store has read or written it (none: no DAV).
+    bool m_davKnown = false;
+    std::optional<QString> m_davPassword;
     bool m_open = false;
     QString m_openError;
 };

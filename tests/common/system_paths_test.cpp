@@ -232,6 +232,68 @@ TEST_F(PreferencesTest, LegacyDavPasswordLeavesTheStoredText) {
     EXPECT_FALSE(readFile(path()).value(QStringLiteral("config")).toString().contains(QStringLiteral("davpw")));
 }
 
+TEST_F(PreferencesTest, BackupPasswordIsSavedInTheStoreWithTheConfig) {
+    Preferences prefs(path(), &store);
+    Config config;
+    config.dav = DAV{};
+    config.dav->uri = QStringLiteral("https://dav.example.com");
+    config.dav->user = QStringLiteral("u");
+    config.dav->password = QStringLiteral("pw1");
+    EXPECT_TRUE(tw::test::runTask(prefs.saveConfig(config)));
+    EXPECT_EQ(store.entry(davPasswordKey()), QStringLiteral("pw1"));
+    EXPECT_FALSE(readFile(path()).value(QStringLiteral("config")).toString().contains(QStringLiteral("pw1")));
+
+    Preferences reopened(path(), &store);
+    auto read = tw::test::runTask(reopened.getConfig());
+    ASSERT_TRUE(read && read->dav);
+    EXPECT_EQ(read->dav->password, QStringLiteral("pw1"));
+
+    read->dav->password = QStringLiteral("pw2");
+    EXPECT_TRUE(tw::test::runTask(reopened.saveConfig(*read)));
+    EXPECT_EQ(store.entry(davPasswordKey()), QStringLiteral("pw2"));
+
+    // A store that fails makes the save fail; the rest of the file is written.
+    store.setFailure(QStringLiteral("locked"));
+    read->dav->password = QStringLiteral("pw3");
+    read->currentProfileId = QStringLiteral("data");
+    EXPECT_FALSE(tw::test::runTask(reopened.saveConfig(*read)));
+    store.clearFailure();
+    EXPECT_EQ(store.entry(davPasswordKey()), QStringLiteral("pw2"));
+    EXPECT_TRUE(readFile(path()).value(QStringLiteral("config")).toString().contains(QStringLiteral("\"data\"")));
+    EXPECT_TRUE(tw::test::runTask(reopened.saveConfig(*read))); // tried again
+    EXPECT_EQ(store.entry(davPasswordKey()), QStringLiteral("pw3"));
+
+    // Without a DAV the entry goes.
+    read->dav.reset();
+    EXPECT_TRUE(tw::test::runTask(reopened.saveConfig(*read)));
+    EXPECT_EQ(store.entry(davPasswordKey()), std::nullopt);
+}
+
+TEST_F(PreferencesTest, UnreadableStoreAtStartIsNotOverwrittenBySaving) {
+    {
+        Preferences prefs(path(), &store);
+        Config config;
+        config.dav = DAV{};
+        config.dav->uri = QStringLiteral("https://dav.example.com");
+        config.dav->user = QStringLiteral("u");
+        config.dav->password = QStringLiteral("kept");
+        ASSERT_TRUE(tw::test::runTask(prefs.saveConfig(config)));
+    }
+    store.setFailure(QStringLiteral("locked"));
+    Preferences prefs(path(), &store);
+    const auto read = tw::test::runTask(prefs.getConfig());
+    ASSERT_TRUE(read && read->dav);
+    EXPECT_EQ(read->dav->password, QString()); // unknown this session
+    store.clearFailure();
+    EXPECT_TRUE(tw::test::runTask(prefs.saveConfig(*read)));
+    EXPECT_EQ(store.entry(davPasswordKey()), QStringLiteral("kept"));
+
+    // A fresh store that never read a configuration leaves a foreign entry.
+    Preferences fresh(dir.filePath(QStringLiteral("fresh.json")), &store);
+    EXPECT_TRUE(tw::test::runTask(fresh.saveConfig(Config{})));
+    EXPECT_EQ(store.entry(davPasswordKey()), QStringLiteral("kept"));
+}
+
 TEST(SingleInstanceLockTest, SecondProcessStopsAtTheLock) {
     QTemporaryDir dir;
     const QString lockPath = dir.filePath(QStringLiteral("not/yet/there/Tidewell.lock"));
