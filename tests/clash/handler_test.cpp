@@ -149,12 +149,16 @@ TEST(ClashHandler, MessageRepliesReachListenersInOrderOfRegistrationAndArrival) 
     transport.reply(Json{{"method", "message"}, {"data", ""}, {"id", nullptr}}); // carries nothing
     transport.reply(event(Json{{"type", "nonsense"}, {"data", 1}}));             // dropped
     transport.reply(event(Json{{"type", "loaded"}, {"data", "provider-a"}}));
+    transport.reply(event(Json::parse(R"({"type": "request", "data": {"id": "c1", "upload": 1, "download": 2,
+        "start": "2024-05-01T10:00:00Z", "metadata": {"uid": 0, "network": "tcp", "sourceIP": "",
+        "sourcePort": "1", "destinationIP": "1.1.1.1", "destinationPort": "443", "host": "h", "process": "",
+        "remoteDestination": ""}, "chains": ["DIRECT"]}})")));
     EXPECT_TRUE(first.events.isEmpty()) << "events are dispatched after handleResult returns";
-    EXPECT_TRUE(tw::test::waitUntil([&] { return second.events.size() == 3; }, 2000));
+    EXPECT_TRUE(tw::test::waitUntil([&] { return second.events.size() == 4; }, 2000));
     tw::clashMessage().removeListener(&first);
     tw::clashMessage().removeListener(&second);
-    EXPECT_EQ(first.events, (QStringList{"1/log:hello", "1/delay:HK=120", "1/loaded:provider-a"}));
-    EXPECT_EQ(second.events, (QStringList{"2/log:hello", "2/delay:HK=120", "2/loaded:provider-a"}));
+    EXPECT_EQ(first.events, (QStringList{"1/log:hello", "1/delay:HK=120", "1/loaded:provider-a", "1/request:c1"}));
+    EXPECT_EQ(second.events, (QStringList{"2/log:hello", "2/delay:HK=120", "2/loaded:provider-a", "2/request:c1"}));
 }
 
 TEST(ClashHandler, MessageReplyWithNonTextDataIsLoggedAndDropped) {
