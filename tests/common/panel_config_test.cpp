@@ -208,7 +208,9 @@ TEST(PanelDnsTxt, PiecesAreJoinedInOrderAndOtherTypesSkipped) {
 TEST_F(PanelConfigTest, InitAppOnlyLogsWhenNoPanelIsFound) {
     config->setSettings(PanelSettings{});
     QStringList lines;
-    QObject::connect(&commonPrint(), &CommonPrint::logged, &commonPrint(), [&lines](const QString &l) { lines << l; });
+    // The logger outlives the test: the connection ends with this scope.
+    QObject scope;
+    QObject::connect(&commonPrint(), &CommonPrint::logged, &scope, [&lines](const QString &l) { lines << l; });
     run(InitService::initApp(config, std::chrono::milliseconds(0)));
     EXPECT_TRUE(lines.contains(QStringLiteral("[Client] 警告: 无法获取有效的API配置"))) << lines.join(u'\n').toStdString();
     EXPECT_FALSE(api->baseUrl().has_value());
