@@ -2,8 +2,12 @@
 #include "common/http_settings.h"
 #include "common/request.h"
 
+#include "common/platform/windows_commands.h"
 #include "system_fakes.h"
 #include "system_loopback_server.h"
+
+// The helper service is a program of its own; the app must speak its numbers.
+#include "../../service/hub/service_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +66,16 @@ TEST(HelperClient, PingComparesTheVersionTag) {
         EXPECT_EQ(seen[0].accept, "text/plain");
         EXPECT_EQ(QString::fromStdString(seen[0].userAgent), helperClientUa());
     }
+}
+
+TEST(HelperClient, SharesTheServiceNumbers) {
+    const QString tag = QString::fromLatin1(Request::kHelperVersionTag);
+    EXPECT_EQ(tag.size(), 7);
+    EXPECT_TRUE(std::all_of(tag.begin(), tag.end(), [](QChar c) { return c.isDigit(); }));
+    EXPECT_STREQ(Request::kHelperVersionTag, tw::service::kPingVersionTag);
+    EXPECT_EQ(Request::kHelperPort, tw::service::kListenPort);
+    EXPECT_EQ(platform::kHelperServicePort, tw::service::kListenPort);
+    EXPECT_STREQ(platform::kHelperServiceName, tw::service::kServiceName);
 }
 
 TEST(HelperClient, NoServiceGivesFalseAndALogLine) {
