@@ -63,6 +63,19 @@ HttpServer::HttpServer(std::shared_ptr<Hub> hub) : impl_(std::make_unique<Impl>(
       res.body = reply.body;
     }
   };
+  // A start whose body cannot be read (a broken chunked encoding, a body
+  // shorter than announced) gets the library's bare 400; name the reason.
+  // Replies of the hub itself always carry a text and are left alone.
+  server.set_error_handler(httplib::Server::HandlerWithResponse(
+      [](const httplib::Request &req, httplib::Response &res) {
+        if (res.status != 400 || !res.body.empty() ||
+            firstPathSegment(req.target.substr(0, req.target.find('?'))) != "start")
+          return httplib::Server::HandlerResponse::Unhandled;
+        res.set_content("Request body read error: the body could not be read from the connection",
+                        kTextUtf8);
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+
   const char *any = ".*";
   server.Get(any, handler);
   server.Post(any, handler);

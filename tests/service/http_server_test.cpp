@@ -183,6 +183,26 @@ TEST_F(HelperHttp, AStartWithoutContentTypeIsReadAsJson) {
   EXPECT_TRUE(slot->hasEngine());
 }
 
+TEST_F(HelperHttp, AStartBodyThatCannotBeReadIsNamedAsSuch) {
+  const std::string host = "127.0.0.1:" + std::to_string(server->port());
+  // "zz" is no chunk size: the body cannot be read.
+  std::string reply = rawExchange(server->port(), "POST /start HTTP/1.1\r\nHost: " + host +
+                                                      "\r\nConnection: close\r\n"
+                                                      "Transfer-Encoding: chunked\r\n\r\n"
+                                                      "zz\r\n{}\r\n0\r\n\r\n");
+  EXPECT_EQ(reply.rfind("HTTP/1.1 400 ", 0), 0u) << reply;
+  EXPECT_NE(reply.find("Content-Type: text/plain; charset=utf-8\r\n"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("\r\n\r\nRequest body read error: "), std::string::npos) << reply;
+  EXPECT_FALSE(slot->hasEngine());
+
+  // Other routes keep the library's reply; 404 stays without a body.
+  std::string other = rawExchange(server->port(), "POST /nowhere HTTP/1.1\r\nHost: " + host +
+                                                      "\r\nConnection: close\r\n"
+                                                      "Transfer-Encoding: chunked\r\n\r\n"
+                                                      "zz\r\n{}\r\n0\r\n\r\n");
+  EXPECT_EQ(other.find("Request body read error"), std::string::npos) << other;
+}
+
 TEST_F(HelperHttp, RefusalsLeaveTheRunningEngineAlone) {
   auto c = client();
   ASSERT_EQ(c.Post("/start", startBody(fakeEnginePath(), "7890"), "application/json")->body, "");
