@@ -11,6 +11,7 @@ set(_tw_service_sources
   hub/engine_request.cpp
   hub/hub.cpp
   hub/http_server.cpp
+  hub/service_program.cpp
   windows/command_line.cpp
   windows/control.cpp)
 if(WIN32)

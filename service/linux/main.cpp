@@ -1,13 +1,8 @@
 // TidewellHelperService on Linux: runs the hub in the foreground under the
 // system's service manager (see tidewell-helper.service). SIGTERM or SIGINT
 // ends the engine it runs (bounded wait) and then the process with code 0.
-#include "hub/caller_check.h"
-#include "hub/engine_process.h"
-#include "hub/engine_slot.h"
-#include "hub/http_server.h"
-#include "hub/hub.h"
-#include "hub/log_ring.h"
-#include "hub/service_constants.h"
+
+#include "hub/service_program.h"
 
 #include <csignal>
 #include <cstdio>
@@ -28,23 +23,10 @@ int main() {
   sigaddset(&stopSignals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  const std::string folder = ownExecutableFolder();
-  auto ring = std::make_shared<LogRing>();
-  auto slot = std::make_shared<EngineSlot>(makeSystemLauncher(), ring);
-
-  HubOptions options;
-  options.serviceDir = folder;
-  options.port = kListenPort;
-  options.callerCheck = makeSystemCallerCheck(folder + "/" + kAppFileName);
-  auto hub = std::make_shared<Hub>(options, slot, ring);
-  HttpServer server(hub);
-
-  std::string error;
-  if (!server.bind(kListenPort, error)) {
-    std::fprintf(stderr, "error binding to %s:%d: %s\n", kListenAddress, kListenPort,
-                 error.c_str());
+  ServiceProgram program = startServiceProgram();
+  if (!program.server)
     return 1;
-  }
+  auto slot = program.slot;
 
   std::thread([stopSignals, slot]() {
     int signal = 0;
@@ -54,6 +36,6 @@ int main() {
     std::_Exit(0);
   }).detach();
 
-  server.serve();
+  program.server->serve();
   return 0;
 }

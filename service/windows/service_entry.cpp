@@ -2,13 +2,8 @@
 // "running" once, serves the hub on 127.0.0.1:47890 and accepts only STOP,
 // which ends its engine (bounded wait) and then the process. Started by hand
 // it prints one "Error: " line and ends with exit code 1.
-#include "hub/caller_check.h"
-#include "hub/engine_process.h"
-#include "hub/engine_slot.h"
-#include "hub/http_server.h"
-#include "hub/hub.h"
-#include "hub/log_ring.h"
 #include "hub/service_constants.h"
+#include "hub/service_program.h"
 #include "windows/control.h"
 #include "windows/windows_text.h"
 
@@ -40,25 +35,10 @@ DWORD WINAPI controlHandler(DWORD control, DWORD, LPVOID, LPVOID) {
 }
 
 void serveHub() {
-  const std::string folder = ownExecutableFolder();
-  auto ring = std::make_shared<LogRing>();
-  auto slot = std::make_shared<EngineSlot>(makeSystemLauncher(), ring);
-  runningSlot = slot.get();
-
-  HubOptions options;
-  options.serviceDir = folder;
-  options.port = kListenPort;
-  options.callerCheck = makeSystemCallerCheck(folder + "\\" + kAppFileName);
-  auto hub = std::make_shared<Hub>(options, slot, ring);
-  HttpServer server(hub);
-  std::string error;
-  if (!server.bind(kListenPort, error)) {
-    std::fprintf(stderr, "error binding to %s:%d: %s\n", kListenAddress, kListenPort,
-                 error.c_str());
-    std::fflush(stderr);
-    ExitProcess(1);
-  }
-  server.serve();
+  ServiceProgram program = startServiceProgram();
+  if (!program.server) ExitProcess(1);
+  runningSlot = program.slot.get();
+  program.server->serve();
 }
 
 void WINAPI serviceMain(DWORD argc, LPWSTR *argv) {
