@@ -11,6 +11,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "run_task.h"
+
 #include <exception>
 #include <functional>
 #include <optional>
@@ -65,40 +67,15 @@ private:
     QString m_tag;
 };
 
-// Runs a nested event loop until the task ends; gives its result or rethrows
-// its error (QCoro::waitFor would wait forever on an error).
+// Runs a task to its end (see run_task.h); callers hand over their task.
 template <class T>
 T awaitTask(QCoro::Task<T> &task) {
-    QEventLoop loop;
-    bool done = false;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await task;
-                result = true;
-            } else {
-                result.emplace(co_await task);
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
+    return runTask(std::move(task));
 }
 
 template <class T>
 T awaitTask(QCoro::Task<T> &&task) {
-    return awaitTask(task);
+    return runTask(std::move(task));
 }
 
 // Runs the event loop until `done` holds or `ms` pass; the result of `done`.

@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "run_task.h"
+
 #include <exception>
 #include <optional>
 
@@ -44,37 +46,10 @@ private:
     QString m_password;
 };
 
-// Runs a task to its end on a nested event loop; its failure is rethrown
-// here (a failure escaping QCoro::waitFor would leave the loop running).
+// Runs a task to its end; its failure is rethrown here.
 template <class T>
 T run(QCoro::Task<T> task) {
-    std::exception_ptr error;
-    auto guarded = [](QCoro::Task<T> t, std::exception_ptr &out) -> QCoro::Task<std::optional<T>> {
-        try {
-            co_return std::optional<T>(co_await std::move(t));
-        } catch (...) {
-            out = std::current_exception();
-            co_return std::optional<T>();
-        }
-    };
-    std::optional<T> value = QCoro::waitFor(guarded(std::move(task), error));
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
-}
-
-inline void run(QCoro::Task<void> task) {
-    std::exception_ptr error;
-    auto guarded = [](QCoro::Task<void> t, std::exception_ptr &out) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            out = std::current_exception();
-        }
-    };
-    QCoro::waitFor(guarded(std::move(task), error));
-    if (error)
-        std::rethrow_exception(error);
+    return runTask(std::move(task));
 }
 
 // A loopback port on which nothing listens.

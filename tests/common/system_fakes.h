@@ -4,6 +4,7 @@
 
 #include "common/common_print.h"
 #include "common/windows.h"
+#include "run_task.h"
 
 #include <QEventLoop>
 #include <QObject>
@@ -16,39 +17,6 @@
 #include <optional>
 
 namespace tw::test {
-
-// Runs a task to its end in a nested event loop and gives its result or
-// raises its error (QCoro::waitFor would wait forever on an error).
-template <class T>
-T runTask(QCoro::Task<T> task) {
-    QEventLoop loop;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr error;
-    bool done = false;
-    auto body = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await task;
-                result = true;
-            } else {
-                result = co_await task;
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = body();
-    if (!done)
-        loop.exec();
-    if (!done)
-        throw std::logic_error("runTask: the event loop ended before the task");
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
 
 // Answers commands from a script keyed by "program arg1 arg2 ..." and records
 // every call; unknown commands answer exit code 0 with no output.

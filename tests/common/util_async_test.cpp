@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "run_task.h"
+
 #include <memory>
 #include <stdexcept>
 
@@ -17,25 +19,9 @@ using namespace std::chrono_literals;
 namespace tw {
 namespace {
 
-// Runs a task to its end on the test's event loop and gives its value or
-// rethrows its error (QCoro::waitFor alone never returns from a failed task).
-template <class T>
-QCoro::Task<std::optional<T>> catching(QCoro::Task<T> task, std::exception_ptr &error) {
-    try {
-        co_return co_await task;
-    } catch (...) {
-        error = std::current_exception();
-        co_return std::nullopt;
-    }
-}
-
 template <class T>
 T run(QCoro::Task<T> task) {
-    std::exception_ptr error;
-    std::optional<T> result = QCoro::waitFor(catching(std::move(task), error));
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
+    return test::runTask(std::move(task));
 }
 
 QCoro::Task<int> valueAfter(int value, std::chrono::milliseconds delay) {
