@@ -2,7 +2,7 @@
 
 #include "clash/clash_handler_interface.h"
 #include "clash/clash_service.h"
-#include "common/common_print.h"
+#include "system/common_print.h"
 #include "models/clash_runtime.h"
 #include "models/core.h"
 #include "models/core_state.h"

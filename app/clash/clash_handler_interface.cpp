@@ -2,7 +2,7 @@
 
 #include "clash/clash_message.h"
 #include "common/async_utils.h"
-#include "common/common_print.h"
+#include "system/common_print.h"
 #include "common/completer.h"
 #include "common/other.h"
 #include "models/core.h"

@@ -2,7 +2,7 @@
 
 #include "clash/helper_service_client.h"
 #include "clash/line_splitter.h"
-#include "common/common_print.h"
+#include "system/common_print.h"
 #include "common/completer.h"
 #include "models/core.h"
 

@@ -1,6 +1,6 @@
 #include "common/other.h"
 
-#include "common/common_print.h"
+#include "system/common_print.h"
 #include "common/date_ext.h"
 #include "common/network_ext.h"
 #include "common/string_ext.h"

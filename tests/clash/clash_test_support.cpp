@@ -1,6 +1,6 @@
 #include "clash_test_support.h"
 
-#include "common/common_print.h"
+#include "system/common_print.h"
 #include "models/clash_runtime.h"
 #include "models/core.h"
 #include "models/log.h"

@@ -2,7 +2,7 @@
 // reply kinds and the event fan-out.
 #include "clash_test_support.h"
 
-#include "common/common_print.h"
+#include "system/common_print.h"
 #include "models/core.h"
 
 #include <QElapsedTimer>

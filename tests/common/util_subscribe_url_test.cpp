@@ -1,6 +1,6 @@
 #include "common/subscribe_url.h"
 
-#include "common/common_print.h"
+#include "system/common_print.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,116 @@
+#pragma once
+
+// The one client of the service's panel: sign-in, account, shop, orders,
+// payments, tickets and invitations. Every operation completes with its
+// result or fails with ApiError, whose text the page shows unchanged.
+
+#include "panel/panel_http.h"
+#include "models/panel_records.h"
+#include "models/panel_shop.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <stdexcept>
+
+namespace tw {
+
+class ConfigService;
+
+// The failure of a panel operation: the text to show.
+class ApiError : public std::runtime_error {
+public:
+    explicit ApiError(const QString &text) : std::runtime_error(toStd(text)), m_text(text) {}
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+class ApiService : public QObject {
+    Q_OBJECT
+public:
+    explicit ApiService(QObject *parent = nullptr);
+
+    // The panel's base address ("https://host/api/v1"); none until a host answered.
+    const std::optional<QString> &baseUrl() const { return m_baseUrl; }
+    void updateBaseUrl(const QString &address);
+
+    // The signed-in account's token, in memory only.
+    const std::optional<QString> &token() const { return m_token; }
+    void clearToken();
+
+    // Tests shorten the time-outs and the retry waits.
+    void setTimeouts(const HttpTimeouts &timeouts) { m_http->setTimeouts(timeouts); }
+    void setRetryUnit(std::chrono::milliseconds unit) { m_http->setRetry(true, unit); }
+    // The remote configuration the update check reads (the global one by default).
+    void setConfigService(ConfigService *config) { m_config = config; }
+
+    // Sign-in, registration and guest configuration.
+    QCoro::Task<Json> login(QString email, QString password);
+    QCoro::Task<Json> registerAccount(QString email, std::optional<QString> emailCode, QString inviteCode,
+                                      QString password);
+    QCoro::Task<void> resetPassword(QString email, QString emailCode, QString newPassword);
+    QCoro::Task<void> sendEmailVerify(QString email);
+    QCoro::Task<Json> fetchEmailWhitelistConfig();
+
+    // Account, balance, gifts and invitations.
+    QCoro::Task<UserInfoResponse> fetchUserInfo();
+    QCoro::Task<SubscribeResponse> fetchSubscribeInfo();
+    QCoro::Task<QList<Json>> fetchNotices();
+    QCoro::Task<QList<TrafficLog>> fetchTrafficLogs();
+    QCoro::Task<bool> changePassword(QString oldPassword, QString newPassword);
+    QCoro::Task<Json> fetchWithdrawConfig();
+    QCoro::Task<bool> submitWithdraw(QString account, QString method);
+    QCoro::Task<bool> transferCommission(qint64 amountHundredths);
+    QCoro::Task<bool> redeemGiftCard(QString cardCode);
+    QCoro::Task<bool> redeemXboardGiftCard(QString cardCode);
+    QCoro::Task<InviteCodeResponse> fetchInviteCodes();
+    QCoro::Task<void> createInviteCode();
+
+    // Plans, orders and payment.
+    QCoro::Task<PlanResponse> fetchPlans();
+    QCoro::Task<PlanDetail> fetchPlanDetail(qint64 planId);
+    QCoro::Task<Json> checkCoupon(QString code, qint64 planId);
+    QCoro::Task<QString> createOrder(qint64 planId, QString period, std::optional<QString> couponCode);
+    QCoro::Task<OrderResponse> fetchOrders();
+    QCoro::Task<OrderDetail> fetchOrderDetail(QString tradeNo);
+    QCoro::Task<QList<PaymentMethod>> fetchPaymentMethods();
+    QCoro::Task<Json> submitPayment(QString tradeNo, qint64 methodId);
+    QCoro::Task<qint64> checkOrderStatus(QString tradeNo);
+    QCoro::Task<bool> cancelOrder(QString tradeNo);
+
+    // Support tickets.
+    QCoro::Task<QList<Ticket>> fetchTickets();
+    QCoro::Task<Ticket> fetchTicketDetail(qint64 ticketId);
+    QCoro::Task<bool> createTicket(QString subject, qint64 level, QString message);
+    QCoro::Task<bool> replyTicket(qint64 ticketId, QString message);
+    QCoro::Task<bool> closeTicket(qint64 ticketId);
+
+    // The normalised update manifest ("version", "body", "download_url"), or
+    // none on any failure.
+    QCoro::Task<std::optional<Json>> checkAppUpdate();
+
+signals:
+    // The token was set or cleared (the tray shows the signed-in state).
+    void tokenChanged();
+
+private:
+    QCoro::Task<std::optional<QString>> getToken();
+
+    PanelHttpClient *m_http;
+    ConfigService *m_config = nullptr;
+    std::optional<QString> m_baseUrl;
+    std::optional<QString> m_token;
+    std::optional<Json> m_guestConfig;
+};
+
+ApiService &apiService();
+
+// The built-in manifest address (a build setting).
+QString builtInUpdateManifestUrl();
+
+} // namespace tw

@@ -1,0 +1,69 @@
+#include "panel/app_update.h"
+
+#include "panel/api_service.h"
+#include "system/common_print.h"
+#include "panel/config_decode.h"
+#include "panel/config_service.h"
+#include "panel/panel_settings.h"
+#include "models/panel_convert.h"
+
+namespace tw {
+
+namespace {
+
+// A present, non-null value's text form; none otherwise.
+std::optional<QString> safeText(const Json &object, const char *key) {
+    const Json &v = jsonAt(object, key);
+    if (v.is_null())
+        return std::nullopt;
+    return jsonTextForm(v);
+}
+
+} // namespace
+
+std::optional<Json> decodeUpdateData(const Json &input) { return decodeConfigData(input); }
+
+Json extractPlatformSpecificUpdateInfo(const Json &manifest) {
+    Json result = Json::object();
+    result["version"] = toStd(safeText(manifest, "version").value_or(QStringLiteral("1.0.0")));
+    result["body"] = toStd(safeText(manifest, "body").value_or(QStringLiteral("新版本发布")));
+    const auto url = safeText(manifest, "download_url");
+    result["download_url"] = url ? Json(toStd(*url)) : Json(nullptr);
+    const Json &windows = jsonAt(jsonAt(manifest, "platforms"), "windows");
+    if (windows.is_object()) {
+        for (const char *key : {"download_url", "body", "version"}) {
+            if (const auto value = safeText(windows, key))
+                result[key] = toStd(*value);
+        }
+    }
+    return result;
+}
+
+QString builtInUpdateManifestUrl() { return panelSettings().updateManifestUrl; }
+
+QCoro::Task<std::optional<Json>> ApiService::checkAppUpdate() {
+    try {
+        ConfigService &config = m_config ? *m_config : configService();
+        if (!config.cachedConfig()) {
+            try {
+                co_await config.fetchConfig();
+            } catch (...) {
+            }
+        }
+        const QString address =
+            config.cachedConfig() ? config.cachedConfig()->updateUrl : config.settings().updateManifestUrl;
+        HttpRequest request = HttpRequest::get(address);
+        request.absolute = true; // never carries the panel token
+        const auto a = co_await m_http->send(request);
+        if (!a.hasBody())
+            co_return std::nullopt;
+        const auto manifest = decodeUpdateData(Json(std::string(a.raw.constData(), size_t(a.raw.size()))));
+        if (!manifest)
+            co_return std::nullopt;
+        co_return extractPlatformSpecificUpdateInfo(*manifest);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+} // namespace tw

@@ -1,0 +1,24 @@
+#include "panel/init_service.h"
+
+#include "system/common_print.h"
+#include "panel/config_service.h"
+
+#include <qcoro/qcorotimer.h>
+
+namespace tw {
+
+QCoro::Task<void> InitService::initApp(ConfigService *config, std::chrono::milliseconds pause) {
+    try {
+        co_await QCoro::sleepFor(pause);
+        ConfigService &service = config ? *config : configService();
+        const bool available = co_await service.checkAvailability();
+        if (!available)
+            commonPrint().log(QStringLiteral("警告: 无法获取有效的API配置"));
+    } catch (const std::exception &e) {
+        commonPrint().log(QStringLiteral("应用初始化失败: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        commonPrint().log(QStringLiteral("应用初始化失败: unknown error"));
+    }
+}
+
+} // namespace tw

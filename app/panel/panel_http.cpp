@@ -1,0 +1,277 @@
+#include "panel/panel_http.h"
+
+#include "system/common_print.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorotimer.h>
+
+#include <memory>
+
+namespace tw {
+
+const Json &HttpAnswer::get(const char *key) const {
+    static const Json null;
+    if (!body.is_object())
+        return null;
+    const auto it = body.find(key);
+    return it == body.end() ? null : *it;
+}
+
+HttpClientError::HttpClientError(Kind kind, QString message, bool reachedPeer, std::optional<HttpAnswer> answer)
+    : m_kind(kind), m_message(std::move(message)), m_reachedPeer(reachedPeer), m_answer(std::move(answer)),
+      m_what(toStd(m_message)) {}
+
+void HttpRequest::addQuery(const QString &key, const QString &value) {
+    query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key)),
+                       QString::fromLatin1(QUrl::toPercentEncoding(value)));
+}
+
+HttpRequest HttpRequest::get(const QString &path) {
+    HttpRequest r;
+    r.path = path;
+    return r;
+}
+
+HttpRequest HttpRequest::postJson(const QString &path, const Json &body) {
+    HttpRequest r;
+    r.method = "POST";
+    r.path = path;
+    r.body = dumpJsonUtf8(body);
+    return r;
+}
+
+HttpRequest HttpRequest::postForm(const QString &path, const QList<std::pair<QString, QString>> &fields) {
+    HttpRequest r;
+    r.method = "POST";
+    r.path = path;
+    r.contentType = "application/x-www-form-urlencoded";
+    QByteArray body;
+    for (const auto &[key, value] : fields) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+    }
+    r.body = body;
+    return r;
+}
+
+QByteArray panelUserAgent() { return QByteArrayLiteral("Mozilla/5.0 (QtNetwork) Lanternfly"); }
+
+PanelHttpClient::PanelHttpClient(QObject *parent) : QObject(parent), m_nam(new QNetworkAccessManager(this)) {
+    // Transport time-outs are ours (connect, send, receive); redirects stay
+    // on the safe default.
+    m_nam->setTransferTimeout(0);
+}
+
+PanelHttpClient::~PanelHttpClient() = default;
+
+bool PanelHttpClient::shouldRetry(const HttpClientError &error, const HttpRequest &request) const {
+    using K = HttpClientError::Kind;
+    switch (error.kind()) {
+    case K::ConnectTimeout:
+    case K::SendTimeout:
+    case K::ReceiveTimeout:
+    case K::ConnectionFailed:
+        break;
+    default:
+        return false;
+    }
+    // A request that changes something on the panel (an order, a payment, a
+    // ticket) is sent again only when it surely never arrived, so nothing is
+    // bought or sent twice.
+    const bool idempotent = request.method == "GET" || request.method == "HEAD";
+    return idempotent || !error.reachedPeer();
+}
+
+QCoro::Task<HttpAnswer> PanelHttpClient::send(HttpRequest request) {
+    int retryCount = 0;
+    for (;;) {
+        std::optional<HttpClientError> failure;
+        try {
+            co_return co_await sendOnce(request);
+        } catch (const HttpClientError &e) {
+            failure = e;
+        }
+        if (!m_retry || !shouldRetry(*failure, request))
+            throw *failure;
+        if (retryCount >= 3) {
+            commonPrint().log(QStringLiteral("请求失败，已重试3次: ") + QString::fromLatin1(request.method) + u' ' +
+                              (request.absolute ? QUrl(request.path).adjusted(QUrl::RemoveQuery).toString()
+                                                : request.path));
+            throw HttpClientError(HttpClientError::Kind::RetriesExhausted, QStringLiteral("请求失败，已重试3次"),
+                                  failure->reachedPeer());
+        }
+        ++retryCount;
+        co_await QCoro::sleepFor(m_retryUnit * retryCount);
+    }
+}
+
+namespace {
+
+enum class Phase { Connect, Send, Receive };
+
+bool neverReachedPanel(QNetworkReply::NetworkError e) {
+    switch (e) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
+    using K = HttpClientError::Kind;
+    QUrl url;
+    if (request.absolute) {
+        url = QUrl(request.path);
+    } else {
+        if (m_baseUrl.isEmpty())
+            throw HttpClientError(K::Other, QStringLiteral("尚未找到可用的服务器地址"), false);
+        url = QUrl(m_baseUrl + request.path);
+    }
+    if (!request.query.isEmpty())
+        url.setQuery(request.query);
+    if (!url.isValid() || url.host().isEmpty() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        throw HttpClientError(K::Other, QStringLiteral("无效的请求地址"), false);
+
+    QNetworkRequest req(url);
+    req.setRawHeader("Content-Type", request.contentType.isEmpty() ? QByteArrayLiteral("application/json")
+                                                                   : request.contentType);
+    req.setRawHeader("Accept", "application/json");
+    req.setRawHeader("User-Agent", panelUserAgent());
+    if (!request.absolute && m_token) {
+        // The panel takes its token as it gave it, without a scheme word.
+        if (const auto token = m_token(); token && !token->isEmpty())
+            req.setRawHeader("Authorization", token->toUtf8());
+    }
+    for (const auto &[name, value] : request.headers)
+        req.setRawHeader(name, value);
+    // Changes go over HTTP/1.1, where a request that has not signalled any
+    // written byte by its connect time-out has surely not been sent; that is
+    // what allows retrying it.
+    const bool idempotent = request.method == "GET" || request.method == "HEAD";
+    if (!idempotent)
+        req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+
+    const QString where = QString::fromLatin1(request.method) + u' ' +
+                          url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
+
+    QNetworkReply *raw = nullptr;
+    if (request.method == "GET" && request.body.isEmpty())
+        raw = m_nam->get(req);
+    else
+        raw = m_nam->sendCustomRequest(req, request.method, request.body);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
+
+    // Time-outs by phase: until the first byte goes out (connect), until the
+    // request is written (send), then between answer chunks (receive).
+    auto phase = std::make_shared<Phase>(Phase::Connect);
+    auto expired = std::make_shared<std::optional<Phase>>();
+    auto *timer = new QTimer(raw);
+    timer->setSingleShot(true);
+    const HttpTimeouts limits = m_timeouts;
+    const auto arm = [timer, phase, limits] {
+        switch (*phase) {
+        case Phase::Connect: timer->start(limits.connect); break;
+        case Phase::Send: timer->start(limits.send); break;
+        case Phase::Receive: timer->start(limits.receive); break;
+        }
+    };
+    QObject::connect(timer, &QTimer::timeout, raw, [raw, phase, expired] {
+        *expired = *phase;
+        raw->abort();
+    });
+    const auto enter = [phase, arm](Phase next) {
+        if (*phase == Phase::Receive && next != Phase::Receive)
+            return;
+        if (*phase == next && next != Phase::Receive)
+            return;
+        *phase = next;
+        arm();
+    };
+    QObject::connect(raw, &QNetworkReply::encrypted, raw, [enter] { enter(Phase::Send); });
+    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [enter](qint64 sent, qint64) {
+        if (sent > 0)
+            enter(Phase::Send);
+    });
+    QObject::connect(raw, &QNetworkReply::requestSent, raw, [enter] { enter(Phase::Receive); });
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [enter] { enter(Phase::Receive); });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [enter](qint64, qint64) { enter(Phase::Receive); });
+    arm();
+
+    if (!raw->isFinished())
+        co_await qCoro(raw).waitForFinished();
+    timer->stop();
+
+    const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!expired->has_value() && statusAttr.isValid()) {
+        HttpAnswer answer;
+        answer.status = statusAttr.toInt();
+        answer.raw = raw->readAll();
+        if (!answer.raw.isEmpty()) {
+            if (auto parsed = parseJson(answer.raw))
+                answer.body = std::move(*parsed);
+            else
+                answer.body = Json(std::string(answer.raw.constData(), size_t(answer.raw.size())));
+        }
+        if (!request.acceptAnyStatus && (answer.status < 200 || answer.status > 299)) {
+            commonPrint().log(QStringLiteral("请求被拒绝 ") + where + QStringLiteral(": HTTP ") +
+                              QString::number(answer.status));
+            throw HttpClientError(K::BadStatus, QStringLiteral("服务器返回状态码 %1").arg(answer.status), true,
+                                  std::move(answer));
+        }
+        co_return answer;
+    }
+
+    std::optional<HttpClientError> error;
+    if (expired->has_value()) {
+        switch (**expired) {
+        case Phase::Connect: error.emplace(K::ConnectTimeout, QStringLiteral("连接超时"), false); break;
+        case Phase::Send: error.emplace(K::SendTimeout, QStringLiteral("发送超时"), true); break;
+        case Phase::Receive: error.emplace(K::ReceiveTimeout, QStringLiteral("接收超时"), true); break;
+        }
+    } else {
+        const auto code = raw->error();
+        switch (code) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+        case QNetworkReply::ProxyConnectionClosedError:
+        case QNetworkReply::ProxyTimeoutError:
+        case QNetworkReply::TimeoutError:
+            error.emplace(K::ConnectionFailed, QStringLiteral("网络连接失败"), !neverReachedPanel(code));
+            break;
+        case QNetworkReply::SslHandshakeFailedError:
+            error.emplace(K::Certificate, QStringLiteral("证书验证失败"), true);
+            break;
+        case QNetworkReply::OperationCanceledError:
+            error.emplace(K::Cancelled, QStringLiteral("请求已取消"), true);
+            break;
+        default:
+            error.emplace(K::Other, QStringLiteral("请求失败 (%1)").arg(int(code)), true);
+            break;
+        }
+    }
+    commonPrint().log(QStringLiteral("请求失败 ") + where + QStringLiteral(": ") + error->message());
+    throw *error;
+}
+
+} // namespace tw

@@ -1,0 +1,33 @@
+#include "system/dav_password.h"
+
+#include <QLoggingCategory>
+
+namespace tw {
+
+Q_LOGGING_CATEGORY(lcDavPassword, "tw.credentials.dav")
+
+QString davPasswordKey() { return QStringLiteral("dav.password"); }
+
+QCoro::Task<Config> loadDavPassword(Config config, bool passwordInText, CredentialStore &store) {
+    if (!config.dav)
+        co_return config;
+    if (passwordInText) {
+        const CredentialReply reply = co_await store.write(davPasswordKey(), config.dav->password);
+        if (!reply.ok)
+            qCWarning(lcDavPassword,
+                      "The backup password could not be moved to the credential store; it is kept "
+                      "for this session only");
+        co_return config;
+    }
+    const CredentialReply reply = co_await store.read(davPasswordKey());
+    config.dav->password = reply.value.value_or(QString());
+    co_return config;
+}
+
+QCoro::Task<bool> saveDavPassword(std::optional<DAV> dav, CredentialStore &store) {
+    const CredentialReply reply = dav ? co_await store.write(davPasswordKey(), dav->password)
+                                      : co_await store.remove(davPasswordKey());
+    co_return reply.ok;
+}
+
+} // namespace tw

@@ -1,0 +1,250 @@
+#include "system/preferences.h"
+
+#include "system/app_path.h"
+#include "system/common_print.h"
+#include "system/dav_password.h"
+#include "system/keychain_credential_store.h"
+#include "models/qt_json.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSaveFile>
+
+namespace tw {
+
+namespace {
+
+const QString kConfig = QStringLiteral("config");
+const QString kClashConfig = QStringLiteral("clash_config");
+const QString kPassword = QStringLiteral("password");
+
+void logFailure(const QString &text) { commonPrint().log(text); }
+
+} // namespace
+
+Preferences::Preferences(QString filePath, CredentialStore *store, QObject *parent)
+    : QObject(parent), m_path(std::move(filePath)), m_store(store) {
+    open();
+}
+
+QString Preferences::passwordCredentialKey() { return QStringLiteral("account.password"); }
+
+void Preferences::open() {
+    QFile file(m_path);
+    if (!file.exists()) {
+        m_open = true;
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_openError = QStringLiteral("SharedPreferences cannot be read: ") + file.errorString();
+        logFailure(m_openError);
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.trimmed().isEmpty()) {
+        m_open = true; // an empty file holds no keys
+        return;
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        m_openError = QStringLiteral("SharedPreferences is damaged: ")
+                    + (error.error != QJsonParseError::NoError ? error.errorString()
+                                                               : QStringLiteral("not a JSON object"));
+        logFailure(m_openError);
+        return;
+    }
+    m_cache = doc.object();
+    m_open = true;
+}
+
+bool Preferences::persist() {
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        logFailure(QStringLiteral("SharedPreferences folder cannot be created: ") + info.absolutePath());
+        return false;
+    }
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        logFailure(QStringLiteral("SharedPreferences cannot be written: ") + file.errorString());
+        return false;
+    }
+    file.write(QJsonDocument(m_cache).toJson(QJsonDocument::Compact));
+    if (!file.commit()) {
+        logFailure(QStringLiteral("SharedPreferences cannot be written: ") + file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool Preferences::removeFileKey(const QString &key) {
+    if (!m_cache.contains(key))
+        return true;
+    m_cache.remove(key);
+    return persist();
+}
+
+QCoro::Task<bool> Preferences::isInit() { co_return m_open; }
+
+void Preferences::keepUnreadableCopy(const QString &text) {
+    // Only the unreadable text: the file's other keys stay where they are.
+    QSaveFile copy(backupPath());
+    if (copy.open(QIODevice::WriteOnly)) {
+        copy.write(text.toUtf8());
+        if (copy.commit())
+            return;
+    }
+    logFailure(QStringLiteral("The unreadable configuration could not be kept: ") + copy.errorString());
+}
+
+QCoro::Task<std::optional<Config>> Preferences::getConfig() {
+    if (!m_open || !m_cache.value(kConfig).isString())
+        co_return std::nullopt;
+    const StoredConfigRead read = readStoredConfig(m_cache.value(kConfig).toString());
+    if (!read.config) {
+        keepUnreadableCopy(m_cache.value(kConfig).toString());
+        logFailure(QStringLiteral("getConfig: ") + read.error);
+        co_return std::nullopt;
+    }
+    if (!m_store)
+        co_return read.config;
+    Config config = co_await loadDavPassword(*read.config, read.davPasswordInText, *m_store);
+    m_davKnown = true;
+    m_davPassword = config.dav ? std::optional<QString>(config.dav->password) : std::nullopt;
+    if (read.davPasswordInText && config.dav) {
+        // The password now lives in the store; drop the clear-text copy, but
+        // only when the store really holds it.
+        const CredentialReply held = co_await m_store->read(davPasswordKey());
+        if (held.ok && held.value == config.dav->password) {
+            m_cache.insert(kConfig, QString::fromUtf8(storedConfigText(config)));
+            persist();
+        } else {
+            m_davKnown = false; // the next save tries the store again
+        }
+    }
+    co_return config;
+}
+
+QCoro::Task<bool> Preferences::saveConfig(Config config) {
+    if (!m_open)
+        co_return false;
+    m_cache.insert(kConfig, QString::fromUtf8(storedConfigText(config)));
+    const bool written = persist();
+    if (!m_store)
+        co_return written;
+    // The stored text has no password: the store keeps it. Only a change is
+    // written, and an entry this store never saw is not removed.
+    const std::optional<QString> wanted =
+        config.dav ? std::optional<QString>(config.dav->password) : std::nullopt;
+    const bool changed = m_davKnown ? wanted != m_davPassword : wanted.has_value();
+    if (!changed)
+        co_return written;
+    if (!co_await saveDavPassword(config.dav, *m_store)) {
+        logFailure(QStringLiteral("saveConfig: the backup server's password could not be stored"));
+        co_return false;
+    }
+    m_davKnown = true;
+    m_davPassword = wanted;
+    co_return written;
+}
+
+QCoro::Task<std::optional<ClashConfig>> Preferences::getClashConfig() {
+    if (!m_open || !m_cache.value(kClashConfig).isString())
+        co_return std::nullopt;
+    try {
+        const auto json = parseJson(m_cache.value(kClashConfig).toString().toUtf8());
+        if (!json)
+            co_return std::nullopt;
+        co_return ClashConfig::fromJson(*json);
+    } catch (const std::exception &e) {
+        logFailure(QStringLiteral("getClashConfig: ") + QString::fromUtf8(e.what()));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> Preferences::clearClashConfig() {
+    if (m_open)
+        removeFileKey(kClashConfig);
+    co_return;
+}
+
+QCoro::Task<std::optional<QString>> Preferences::getString(QString key) {
+    if (!m_open)
+        co_return std::nullopt;
+    if (key == kPassword)
+        co_return co_await readPassword();
+    const QJsonValue value = m_cache.value(key);
+    if (!value.isString())
+        co_return std::nullopt;
+    co_return value.toString();
+}
+
+QCoro::Task<std::optional<bool>> Preferences::getBool(QString key) {
+    if (!m_open)
+        co_return std::nullopt;
+    const QJsonValue value = m_cache.value(key);
+    if (!value.isBool())
+        co_return std::nullopt;
+    co_return value.toBool();
+}
+
+QCoro::Task<bool> Preferences::setString(QString key, QString value) {
+    if (!m_open)
+        co_return false;
+    if (key == kPassword)
+        co_return co_await writePassword(value);
+    m_cache.insert(key, value);
+    co_return persist();
+}
+
+QCoro::Task<bool> Preferences::setBool(QString key, bool value) {
+    if (!m_open)
+        co_return false;
+    m_cache.insert(key, value);
+    co_return persist();
+}
+
+QCoro::Task<std::optional<QString>> Preferences::readPassword() {
+    const QJsonValue legacy = m_cache.value(kPassword);
+    const std::optional<QString> fileValue =
+        legacy.isString() ? std::optional<QString>(legacy.toString()) : std::nullopt;
+    if (!m_store)
+        co_return fileValue;
+    const CredentialReply reply = co_await m_store->read(passwordCredentialKey());
+    if (!reply.ok)
+        co_return fileValue; // the store is unavailable: what an earlier version left
+    if (reply.value) {
+        if (legacy.isString())
+            removeFileKey(kPassword); // the store's entry wins; no clear-text copy stays
+        co_return reply.value;
+    }
+    if (!fileValue)
+        co_return std::nullopt;
+    // Move an earlier version's clear-text password into the store.
+    const CredentialReply moved = co_await m_store->write(passwordCredentialKey(), *fileValue);
+    if (moved.ok)
+        removeFileKey(kPassword);
+    co_return fileValue;
+}
+
+QCoro::Task<bool> Preferences::writePassword(QString value) {
+    if (!m_store) {
+        logFailure(QStringLiteral("setString password: no credential store"));
+        co_return false;
+    }
+    const CredentialReply reply = co_await m_store->write(passwordCredentialKey(), value);
+    // Whatever the store says, no clear-text copy stays in the file.
+    const bool removed = removeFileKey(kPassword);
+    co_return reply.ok && removed;
+}
+
+Preferences &preferences() {
+    static KeychainCredentialStore store;
+    static Preferences instance(appPath().sharedPreferencesPath(), &store);
+    return instance;
+}
+
+} // namespace tw

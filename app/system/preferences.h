@@ -1,0 +1,88 @@
+#pragma once
+
+// The app's persistent key-value store: one JSON object in
+// "shared_preferences.json" whose members are the keys ("config", the legacy
+// "clash_config", "email", "autoLogin", "rememberAccount") with text or
+// boolean values. Reads come from an in-memory copy; every write goes to the
+// copy and then replaces the file atomically, so a crash never leaves a
+// half-written file.
+//
+// The key "password" (the remembered account password) never lives in the
+// file: it is read from and written to the credential store. A clear-text
+// value that an earlier version left in the file is moved into the store on
+// first read and removed from the file.
+//
+// No operation throws: reads give none, writes false, and the failure is logged.
+
+#include "system/credential_store.h"
+#include "models/clash_config.h"
+#include "models/config.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace tw {
+
+class Preferences : public QObject {
+    Q_OBJECT
+public:
+    // `store` may be null (no credential store): "password" then can't be
+    // written and reads only what an earlier version left in the file.
+    Preferences(QString filePath, CredentialStore *store, QObject *parent = nullptr);
+
+    const QString &filePath() const { return m_path; }
+    // Where an unreadable stored configuration is kept before it is replaced.
+    QString backupPath() const { return m_path + QStringLiteral(".bak"); }
+
+    // Whether the file could be opened (a missing file opens empty).
+    QCoro::Task<bool> isInit();
+    QString openError() const { return m_openError; }
+
+    // The stored Config ("config"), none when absent or unreadable. The
+    // backup server's password comes from the credential store.
+    QCoro::Task<std::optional<Config>> getConfig();
+    // Writes "config" (without the backup server's password) and keeps the
+    // credential store's password in step when it changed; false when either
+    // failed.
+    QCoro::Task<bool> saveConfig(Config config);
+
+    QCoro::Task<std::optional<ClashConfig>> getClashConfig();
+    QCoro::Task<void> clearClashConfig();
+
+    QCoro::Task<std::optional<QString>> getString(QString key);
+    QCoro::Task<std::optional<bool>> getBool(QString key);
+    QCoro::Task<bool> setString(QString key, QString value);
+    QCoro::Task<bool> setBool(QString key, bool value);
+
+    // The credential-store entry of the remembered password.
+    static QString passwordCredentialKey();
+
+private:
+    void open();
+    bool persist();
+    bool removeFileKey(const QString &key);
+    void keepUnreadableCopy(const QString &text);
+    QCoro::Task<std::optional<QString>> readPassword();
+    QCoro::Task<bool> writePassword(QString value);
+
+    QString m_path;
+    CredentialStore *m_store = nullptr;
+    QJsonObject m_cache;
+    // What the credential store holds for the backup server, as far as this
+    // store has read or written it (none: no DAV).
+    bool m_davKnown = false;
+    std::optional<QString> m_davPassword;
+    bool m_open = false;
+    QString m_openError;
+};
+
+// The app's store over appPath().sharedPreferencesPath() and the system's
+// credential store; made on first use.
+Preferences &preferences();
+
+} // namespace tw

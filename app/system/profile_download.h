@@ -1,0 +1,64 @@
+#pragma once
+
+// Downloading and saving a profile's configuration text:
+//   update()   fetches the profile's URL (three tries, waiting 1 s and 2 s
+//              between them), labels the profile and reads its quota, then
+//              saves the text through saveFile();
+//   saveFile() has the engine validate the text and only then replaces the
+//              profile's file; the record answered carries the new date.
+// Profiles are values: both answer a new record and never change the one
+// they were given. Failures raise ProfileError with the text to show.
+
+#include "system/request.h"
+#include "models/profile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+
+namespace tw {
+
+class ProfileError : public std::runtime_error {
+public:
+    explicit ProfileError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+class ProfileDownloader {
+public:
+    struct Hooks {
+        // The engine's check of a configuration text: empty when valid, else
+        // the engine's message (ClashCore.validateConfig). Required.
+        std::function<QCoro::Task<QString>(QString)> validateConfig;
+        // Request.getFileResponseForUrl by default.
+        std::function<QCoro::Task<HttpResponse>(QUrl)> download;
+        // Waits between tries; timers on the event loop by default.
+        std::function<QCoro::Task<void>(std::chrono::milliseconds)> sleep;
+        // The profiles folder; AppPath.profilesPath by default.
+        QString profilesDir;
+    };
+
+    static constexpr int kTries = 3;
+
+    explicit ProfileDownloader(Hooks hooks);
+    // The app's downloader: the engine (clashCore) validates, Request downloads.
+    static ProfileDownloader forApp();
+
+    QCoro::Task<Profile> update(Profile profile);
+    QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes);
+    // Downloads only when the file is missing and the profile has a URL.
+    QCoro::Task<void> checkAndUpdate(Profile profile);
+
+private:
+    QCoro::Task<Profile> tryOnce(const Profile &profile);
+
+    Hooks m_hooks;
+};
+
+} // namespace tw

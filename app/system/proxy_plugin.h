@@ -1,0 +1,98 @@
+#pragma once
+
+// The system-proxy plug-in: points the current user's system proxy at the
+// engine's mixed port on 127.0.0.1 with a bypass list, and clears it again.
+// ProxyPlugin forwards to the current platform implementation:
+//   - Windows: the Internet Settings (registry and WinINet notification);
+//   - Linux: the desktop's proxy settings through gsettings when present,
+//     else a recording implementation that only remembers the setting.
+// Failures of the platform side reach the caller as ProxyPluginError.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace tw {
+
+class CommandRunner;
+
+class ProxyPluginError : public std::runtime_error {
+public:
+    explicit ProxyPluginError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+class ProxyPlatform {
+public:
+    virtual ~ProxyPlatform() = default;
+    virtual QCoro::Task<std::optional<bool>> startProxy(int port, QStringList bypassDomain) = 0;
+    virtual QCoro::Task<std::optional<bool>> stopProxy() = 0;
+    virtual QString name() const = 0;
+};
+
+// The Qt-free back ends of platform/system_proxy.h.
+namespace platform {
+class SystemProxyBackend;
+}
+class BackendProxyPlatform : public ProxyPlatform {
+public:
+    explicit BackendProxyPlatform(std::unique_ptr<platform::SystemProxyBackend> backend, QString name);
+    ~BackendProxyPlatform() override;
+    QCoro::Task<std::optional<bool>> startProxy(int port, QStringList bypassDomain) override;
+    QCoro::Task<std::optional<bool>> stopProxy() override;
+    QString name() const override { return m_name; }
+    platform::SystemProxyBackend &backend() { return *m_backend; }
+
+private:
+    std::unique_ptr<platform::SystemProxyBackend> m_backend;
+    QString m_name;
+};
+
+// The desktop's proxy settings (org.gnome.system.proxy) through gsettings.
+class GsettingsProxyPlatform : public ProxyPlatform {
+public:
+    explicit GsettingsProxyPlatform(CommandRunner *runner = nullptr);
+    QCoro::Task<std::optional<bool>> startProxy(int port, QStringList bypassDomain) override;
+    QCoro::Task<std::optional<bool>> stopProxy() override;
+    QString name() const override { return QStringLiteral("gsettings"); }
+
+    // Whether this machine has gsettings with the proxy schema.
+    static bool available();
+    // A GVariant text array: ['a', 'b'].
+    static QString variantStringArray(const QStringList &items);
+
+private:
+    QCoro::Task<void> set(QString schema, QString key, QString value);
+    CommandRunner *m_runner;
+};
+
+class ProxyPlugin : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char *kHost = "127.0.0.1";
+
+    explicit ProxyPlugin(QObject *parent = nullptr); // the platform's implementation
+    explicit ProxyPlugin(std::unique_ptr<ProxyPlatform> platform, QObject *parent = nullptr);
+    ~ProxyPlugin() override;
+
+    QCoro::Task<std::optional<bool>> startProxy(int port, QStringList bypassDomain);
+    QCoro::Task<std::optional<bool>> stopProxy();
+
+    ProxyPlatform &platform() { return *m_platform; }
+    void setPlatform(std::unique_ptr<ProxyPlatform> platform);
+
+    static std::unique_ptr<ProxyPlatform> defaultPlatform();
+
+private:
+    std::unique_ptr<ProxyPlatform> m_platform;
+};
+
+ProxyPlugin &proxy();
+
+} // namespace tw

@@ -1,0 +1,360 @@
+#include "system/request.h"
+
+#include "system/app_path.h"
+#include "system/common_print.h"
+#include "system/http_settings.h"
+#include "common/other.h"
+#include "system/system.h"
+#include "models/record.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimer>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <algorithm>
+
+namespace tw {
+
+namespace {
+
+// Aborts a reply when it runs past its limits and remembers which one.
+class ReplyWatch : public QObject {
+public:
+    ReplyWatch(QNetworkReply *reply, std::chrono::milliseconds whole,
+               std::chrono::milliseconds untilHeaders, std::chrono::milliseconds idle)
+        : QObject(reply), m_reply(reply) {
+        arm(m_whole, whole, QStringLiteral("timed out after %1 ms").arg(whole.count()));
+        arm(m_headers, untilHeaders,
+            QStringLiteral("send timeout: no answer within %1 ms").arg(untilHeaders.count()));
+        arm(m_idle, idle,
+            QStringLiteral("receive timeout: nothing received for %1 ms").arg(idle.count()));
+        if (m_headers)
+            connect(reply, &QNetworkReply::metaDataChanged, m_headers, &QTimer::stop);
+        if (m_idle) {
+            m_idle->stop(); // starts with the answer
+            connect(reply, &QNetworkReply::metaDataChanged, m_idle, qOverload<>(&QTimer::start));
+            connect(reply, &QNetworkReply::downloadProgress, m_idle, qOverload<>(&QTimer::start));
+        }
+    }
+    const QString &reason() const { return m_reason; }
+
+private:
+    void arm(QTimer *&timer, std::chrono::milliseconds limit, const QString &reason) {
+        if (limit.count() <= 0)
+            return;
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+        timer->setInterval(limit);
+        connect(timer, &QTimer::timeout, this, [this, reason] {
+            if (m_reason.isEmpty())
+                m_reason = reason;
+            m_reply->abort();
+        });
+        timer->start();
+    }
+
+    QNetworkReply *m_reply;
+    QTimer *m_whole = nullptr;
+    QTimer *m_headers = nullptr;
+    QTimer *m_idle = nullptr;
+    QString m_reason;
+};
+
+int statusOf(QNetworkReply *reply) {
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// The reply's error without the URL's query or credentials (they may hold tokens).
+QString errorText(QNetworkReply *reply, const QUrl &url) {
+    QString text = reply->errorString();
+    const QString full = url.toString();
+    if (!full.isEmpty())
+        text.replace(full, url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+                               .toString());
+    return text;
+}
+
+// Parts of a header value split at the commas that stand outside double quotes.
+QList<QByteArray> splitAtUnquotedCommas(const QByteArray &value) {
+    QList<QByteArray> parts;
+    QByteArray part;
+    bool quoted = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (quoted && c == '\\' && i + 1 < value.size()) {
+            part += c;
+            part += value[++i];
+            continue;
+        }
+        if (c == '"')
+            quoted = !quoted;
+        if (c == ',' && !quoted) {
+            parts << part.trimmed();
+            part.clear();
+            continue;
+        }
+        part += c;
+    }
+    parts << part.trimmed();
+    return parts;
+}
+
+// A "content-disposition" part that starts a disposition of its own: a type
+// with parameters, or one of the types alone.
+bool startsDisposition(const QByteArray &part) {
+    static const QRegularExpression re(QStringLiteral(
+        "^(?:[A-Za-z][A-Za-z0-9!#$%&'*+.^_`|~-]*\\s*;|(?:inline|attachment|form-data)\\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(QString::fromLatin1(part)).hasMatch();
+}
+
+// The quota keys that a "subscription-userinfo" part names.
+QSet<QByteArray> quotaKeys(const QByteArray &part) {
+    QSet<QByteArray> keys;
+    for (const QByteArray &item : part.split(';')) {
+        const QByteArray key = item.trimmed().split('=').first();
+        if (key == "upload" || key == "download" || key == "total" || key == "expire")
+            keys.insert(key);
+    }
+    return keys;
+}
+
+// Qt joins the lines of a repeated header into one value with ", ". The two
+// headers a profile download reads must fail when a server sent them twice,
+// so such a joined value is split back into its lines: a "content-disposition"
+// whose later part starts a disposition of its own, a "subscription-userinfo"
+// that names one quota key in two parts. A comma inside one value (a quoted
+// file name) stays.
+QList<QPair<QByteArray, QByteArray>> splitJoinedHeaders(const QList<QPair<QByteArray, QByteArray>> &headers) {
+    QList<QPair<QByteArray, QByteArray>> out;
+    for (const auto &[name, value] : headers) {
+        const QList<QByteArray> parts = splitAtUnquotedCommas(value);
+        bool joined = false;
+        if (parts.size() > 1 && name.compare("content-disposition", Qt::CaseInsensitive) == 0) {
+            joined = std::all_of(parts.begin() + 1, parts.end(), startsDisposition);
+        } else if (parts.size() > 1 && name.compare("subscription-userinfo", Qt::CaseInsensitive) == 0) {
+            QSet<QByteArray> seen;
+            for (const QByteArray &part : parts) {
+                const QSet<QByteArray> keys = quotaKeys(part);
+                joined = joined || seen.intersects(keys);
+                seen.unite(keys);
+            }
+        }
+        if (!joined) {
+            out.append({name, value});
+            continue;
+        }
+        for (const QByteArray &part : parts)
+            out.append({name, part});
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<QString> HttpResponse::header(const QByteArray &name) const {
+    std::optional<QString> value;
+    for (const auto &[key, v] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (value)
+            throw RequestError(QStringLiteral("The header \"%1\" occurs more than once")
+                                   .arg(QString::fromLatin1(name)));
+        value = QString::fromUtf8(v);
+    }
+    return value;
+}
+
+Request::Request(QObject *parent)
+    : QObject(parent), m_helper(new QNetworkAccessManager(this)),
+      m_download(new QNetworkAccessManager(this)) {
+    // The helper service is on loopback: never through a proxy.
+    m_helper->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    m_download->setProxyFactory(HttpOverrides::makeFactory().release());
+    m_corePath = [] { return appPath().corePath(); };
+    m_userAgent = [] { return packageUa(QCoreApplication::applicationVersion()); };
+}
+
+void Request::setHelperEndpoint(const QString &host, quint16 port) {
+    m_helperHost = host;
+    m_helperPort = port;
+}
+
+void Request::setDownloadTimeouts(std::chrono::milliseconds send, std::chrono::milliseconds receive) {
+    m_sendTimeout = send;
+    m_receiveTimeout = receive;
+}
+
+QCoro::Task<Request::HelperAnswer> Request::helperCall(QByteArray verb, QString path, QByteArray body) {
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(m_helperHost);
+    url.setPort(m_helperPort);
+    url.setPath(path);
+    QNetworkRequest req(url);
+    req.setHeader(QNetworkRequest::UserAgentHeader, helperClientUa());
+    req.setRawHeader("Accept", "text/plain");
+    if (!body.isEmpty())
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    QNetworkReply *reply = verb == "GET" ? m_helper->get(req) : m_helper->post(req, body);
+    auto *watch = new ReplyWatch(reply, m_helperTimeout, {}, {});
+    co_await qCoro(reply).waitForFinished();
+
+    HelperAnswer answer;
+    answer.status = statusOf(reply);
+    if (reply->isOpen())
+        answer.body = reply->readAll();
+    const bool transportError = reply->error() != QNetworkReply::NoError && answer.status == 0;
+    if (!watch->reason().isEmpty()) {
+        answer.error = watch->reason();
+    } else if (transportError) {
+        answer.error = reply->errorString();
+    } else {
+        answer.transferred = true;
+        if (answer.status < 200 || answer.status > 299)
+            answer.error = QStringLiteral("HTTP status %1").arg(answer.status);
+    }
+    reply->deleteLater();
+    co_return answer;
+}
+
+QCoro::Task<bool> Request::pingHelper() {
+    try {
+        const HelperAnswer answer = co_await helperCall("GET", QStringLiteral("/ping"), {});
+        if (!answer.error.isEmpty()) {
+            commonPrint().log(QStringLiteral("pingHelper error: ") + answer.error);
+            co_return false;
+        }
+        co_return answer.status == 200 && answer.body == kHelperVersionTag;
+    } catch (const std::exception &e) {
+        commonPrint().log(QStringLiteral("pingHelper error: ") + QString::fromUtf8(e.what()));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> Request::ping() {
+    try {
+        if (m_serviceCheck)
+            co_return co_await m_serviceCheck();
+        co_return co_await tw::system().checkIsAdmin();
+    } catch (const std::exception &e) {
+        commonPrint().log(QStringLiteral("checkIsAdmin error: ") + QString::fromUtf8(e.what()));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> Request::startCoreByHelper(QString arg) {
+    return startCore(m_corePath ? m_corePath() : QString(), std::move(arg));
+}
+
+QCoro::Task<bool> Request::startCore(QString enginePath, QString arg) {
+    try {
+        // Members in this order: "path", then "arg".
+        Json payload = Json::object();
+        payload["path"] = enginePath.toStdString();
+        payload["arg"] = arg.toStdString();
+        const QByteArray body = QByteArray::fromStdString(payload.dump());
+        const HelperAnswer answer = co_await helperCall("POST", QStringLiteral("/start"), body);
+        if (!answer.error.isEmpty()) {
+            commonPrint().log(QStringLiteral("startCoreByHelper error: ") + answer.error);
+            co_return false;
+        }
+        co_return answer.status == 200 && answer.body.isEmpty();
+    } catch (const std::exception &e) {
+        commonPrint().log(QStringLiteral("startCoreByHelper error: ") + QString::fromUtf8(e.what()));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> Request::stopCoreByHelper() {
+    try {
+        const HelperAnswer answer = co_await helperCall("POST", QStringLiteral("/stop"), {});
+        co_return answer.error.isEmpty() && answer.status == 200 && answer.body.isEmpty();
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QUrl url) {
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || url.host().isEmpty())
+        throw RequestError(QStringLiteral("仅支持 http 和 https 地址"));
+
+    QNetworkRequest req(url);
+    req.setHeader(QNetworkRequest::UserAgentHeader,
+                  m_userAgent ? m_userAgent() : packageUa(QCoreApplication::applicationVersion()));
+    QNetworkReply *reply = m_download->get(req);
+    auto *watch = new ReplyWatch(reply, {}, m_sendTimeout, m_receiveTimeout);
+    co_await qCoro(reply).waitForFinished();
+
+    HttpResponse response;
+    response.statusCode = statusOf(reply);
+    if (reply->isOpen())
+        response.body = reply->readAll();
+    response.headers = splitJoinedHeaders(reply->rawHeaderPairs());
+    const QString reason = watch->reason();
+    const auto error = reply->error();
+    const QString text = errorText(reply, url);
+    reply->deleteLater();
+
+    if (!reason.isEmpty())
+        throw RequestError(reason);
+    if (response.statusCode != 0 && (response.statusCode < 200 || response.statusCode > 299))
+        throw RequestError(QStringLiteral("HTTP status %1").arg(response.statusCode));
+    if (error != QNetworkReply::NoError)
+        throw RequestError(text);
+    co_return response;
+}
+
+QCoro::Task<std::optional<Json>> Request::checkForUpdate() {
+    std::optional<Json> answer;
+    try {
+        if (m_updateSource)
+            answer = co_await m_updateSource();
+    } catch (const std::exception &e) {
+        commonPrint().log(QStringLiteral("checkForUpdate error: ") + QString::fromUtf8(e.what()));
+        co_return std::nullopt;
+    }
+    if (!answer)
+        co_return std::nullopt;
+    try {
+        if (!answer->is_object() || !answer->contains("version") || (*answer)["version"].is_null())
+            co_return std::nullopt;
+        const Json &value = (*answer)["version"];
+        const QString version = QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump());
+        const auto normalise = [](QString v) { return v.remove(QLatin1Char('v')).trimmed(); };
+        const QString installed = m_appVersion ? m_appVersion() : QCoreApplication::applicationVersion();
+        if (other::compareVersions(normalise(version), normalise(installed)) != 1)
+            co_return std::nullopt;
+        Json offer = *answer;
+        if (!offer.contains("body"))
+            offer["body"] = "新版本发布";
+        co_return offer;
+    } catch (const std::exception &e) {
+        // The record is offered as it came when its version can't be compared.
+        commonPrint().log(QStringLiteral("checkForUpdate compare error: ") + QString::fromUtf8(e.what()));
+        co_return answer;
+    }
+}
+
+Request &request() {
+    // Owned by the application object, so its network managers go before Qt
+    // shuts down rather than at static destruction.
+    static QPointer<Request> instance;
+    if (!instance)
+        instance = new Request(QCoreApplication::instance());
+    return *instance;
+}
+
+} // namespace tw

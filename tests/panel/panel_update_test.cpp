@@ -1,0 +1,97 @@
+// The update manifest: where it is fetched from and how it is normalised.
+
+#include "panel/api_service.h"
+#include "panel/app_update.h"
+#include "panel/config_service.h"
+#include "panel_standin_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace tw;
+using namespace tw::test;
+
+TEST(PanelUpdateManifest, NormalisedFromTopLevelAndWindowsEntry) {
+    struct Case {
+        const char *manifest;
+        const char *expected;
+    };
+    const QList<Case> cases = {
+        {R"({"version":"2.0.0","platforms":{"windows":{"download_url":"https://d/win.exe"}}})",
+         R"({"version":"2.0.0","body":"新版本发布","download_url":"https://d/win.exe"})"},
+        {R"({"version":2,"body":"notes","download_url":"https://d/x"})",
+         R"({"version":"2","body":"notes","download_url":"https://d/x"})"},
+        {R"({"version":"1.1","platforms":[{"windows":{"version":"9"}}]})",
+         R"({"version":"1.1","body":"新版本发布","download_url":null})"},
+        {R"({"version":"1.2","platforms":{"windows":{"version":null,"body":"win notes"}}})",
+         R"({"version":"1.2","body":"win notes","download_url":null})"},
+        {R"({"platforms":{"windows":"x"}})", R"({"version":"1.0.0","body":"新版本发布","download_url":null})"},
+        {R"({"version":1.5,"platforms":{"windows":{"version":"3.0","download_url":"w"}}})",
+         R"({"version":"3.0","body":"新版本发布","download_url":"w"})"},
+    };
+    for (const auto &c : cases) {
+        const auto manifest = parseJson(QByteArray(c.manifest));
+        ASSERT_TRUE(manifest.has_value());
+        EXPECT_EQ(dumpJson(extractPlatformSpecificUpdateInfo(*manifest)).toStdString(), c.expected) << c.manifest;
+    }
+}
+
+namespace {
+
+class PanelUpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        standin().reset();
+        api = new ApiService;
+        config = new ConfigService(api);
+        api->setConfigService(config);
+        api->updateBaseUrl(standin().api());
+        api->setRetryUnit(std::chrono::milliseconds(5));
+        PanelSettings s;
+        s.configSources = {standin().base() + "/config.json"};
+        s.updateManifestUrl = standin().base() + "/update.b64";
+        config->setSettings(s);
+    }
+    static PanelStandin &standin() { return PanelStandin::instance(); }
+    ApiService *api = nullptr;
+    ConfigService *config = nullptr;
+};
+
+} // namespace
+
+TEST_F(PanelUpdateTest, ManifestFromTheConfiguredAddressWithoutTheToken) {
+    run(api->login(standin().demoEmail(), standin().demoPassword()));
+    const auto update = run(api->checkAppUpdate());
+    ASSERT_TRUE(update.has_value());
+    EXPECT_EQ((*update)["version"], "9.9.0");
+    EXPECT_EQ((*update)["download_url"], toStd(standin().base() + "/download/win/Tidewell-9.9.0-setup.exe"));
+    const Json asked = standin().requests("/update.json");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0]["headers"].contains("Authorization"));
+    EXPECT_EQ(asked[0]["headers"]["Accept"], "application/json");
+}
+
+TEST_F(PanelUpdateTest, Base64ManifestIsDecoded) {
+    const QByteArray manifest = R"({"version":"2.0.0","platforms":{"windows":{"download_url":"https://d/w.exe"}}})";
+    standin().script("/update.json", 200, manifest.toBase64());
+    const auto update = run(api->checkAppUpdate());
+    ASSERT_TRUE(update.has_value());
+    EXPECT_EQ(dumpJson(*update).toStdString(),
+              R"({"version":"2.0.0","body":"新版本发布","download_url":"https://d/w.exe"})");
+}
+
+TEST_F(PanelUpdateTest, BuiltInAddressWhenNoConfigurationIsHad) {
+    standin().script("/config.json", 404, "", -1);
+    const auto update = run(api->checkAppUpdate());
+    ASSERT_TRUE(update.has_value());
+    EXPECT_EQ((*update)["version"], "9.9.0");
+    EXPECT_EQ(standin().requests("/update.b64").size(), 1u);
+}
+
+TEST_F(PanelUpdateTest, FailuresGiveNone) {
+    standin().script("/update.json", 404, R"({"version":"1"})", 1);
+    EXPECT_FALSE(run(api->checkAppUpdate()).has_value());
+    standin().script("/update.json", 200, "", 1);
+    EXPECT_FALSE(run(api->checkAppUpdate()).has_value());
+    standin().script("/update.json", 200, "[1,2]", 1);
+    EXPECT_FALSE(run(api->checkAppUpdate()).has_value());
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// Small fakes for the system-integration tests.
+
+#include "system/common_print.h"
+#include "system/windows.h"
+#include "run_task.h"
+
+#include <QEventLoop>
+#include <QObject>
+#include <QStringList>
+
+#include <exception>
+#include <stdexcept>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace tw::test {
+
+// Answers commands from a script keyed by "program arg1 arg2 ..." and records
+// every call; unknown commands answer exit code 0 with no output.
+class FakeCommandRunner : public CommandRunner {
+public:
+    QCoro::Task<CommandOutput> run(QString program, QStringList arguments) override {
+        const QString line = (QStringList{program} + arguments).join(QLatin1Char(' '));
+        calls << line;
+        if (failing.contains(program))
+            throw CommandError(program + QStringLiteral(": not found"));
+        const auto it = script.find(line);
+        co_return it == script.end() ? CommandOutput{} : it->second;
+    }
+
+    std::map<QString, CommandOutput> script;
+    QStringList failing; // programs that can't be started
+    QStringList calls;
+};
+
+// Collects the lines of the app's log while alive.
+class LogCapture {
+public:
+    LogCapture() {
+        m_connection = QObject::connect(&commonPrint(), &CommonPrint::logged,
+                                        [this](const QString &line) { lines << line; });
+    }
+    ~LogCapture() { QObject::disconnect(m_connection); }
+    bool contains(const QString &text) const {
+        for (const auto &line : lines)
+            if (line.contains(text))
+                return true;
+        return false;
+    }
+    QStringList lines;
+
+private:
+    QMetaObject::Connection m_connection;
+};
+
+} // namespace tw::test

@@ -1,0 +1,375 @@
+// The helper service's client and the download client against a loopback server.
+#include "system/http_settings.h"
+#include "system/request.h"
+
+#include "platform/windows_commands.h"
+#include "system_fakes.h"
+#include "system_loopback_server.h"
+
+// The helper service is a program of its own; the app must speak its numbers.
+#include "../../service/hub/service_constants.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QNetworkProxyQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace tw;
+using namespace std::chrono_literals;
+using tw::test::LogCapture;
+using tw::test::LoopbackServer;
+
+namespace {
+
+void pingAnswers(LoopbackServer &s, int status, std::string body, std::chrono::milliseconds delay = 0ms) {
+    s.server.Get("/ping", [&s, status, body, delay](const httplib::Request &req, httplib::Response &res) {
+        s.record(req);
+        std::this_thread::sleep_for(delay);
+        res.status = status;
+        res.set_content(body, "text/plain; charset=utf-8");
+    });
+}
+
+void helperOn(Request &r, const LoopbackServer &s) {
+    r.setHelperEndpoint(QStringLiteral("127.0.0.1"), static_cast<quint16>(s.port));
+}
+
+} // namespace
+
+TEST(HelperClient, PingComparesTheVersionTag) {
+    struct Case {
+        int status;
+        std::string body;
+        bool expected;
+        bool logged;
+    };
+    const Case cases[] = {
+        {200, Request::kHelperVersionTag, true, false},
+        {200, "1234567", false, false}, // a helper service of another release
+        {204, "", false, false},
+        {500, "boom", false, true},
+    };
+    for (const auto &c : cases) {
+        LoopbackServer s;
+        pingAnswers(s, c.status, c.body);
+        s.start();
+        Request r;
+        helperOn(r, s);
+        LogCapture log;
+        EXPECT_EQ(tw::test::runTask(r.pingHelper()), c.expected) << c.status << " " << c.body;
+        EXPECT_EQ(log.contains(QStringLiteral("[Client] pingHelper error: ")), c.logged) << c.status;
+        const auto seen = s.requests();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].method, "GET");
+        EXPECT_EQ(seen[0].accept, "text/plain");
+        EXPECT_EQ(QString::fromStdString(seen[0].userAgent), helperClientUa());
+    }
+}
+
+TEST(HelperClient, SharesTheServiceNumbers) {
+    const QString tag = QString::fromLatin1(Request::kHelperVersionTag);
+    EXPECT_EQ(tag.size(), 7);
+    EXPECT_TRUE(std::all_of(tag.begin(), tag.end(), [](QChar c) { return c.isDigit(); }));
+    EXPECT_STREQ(Request::kHelperVersionTag, tw::service::kPingVersionTag);
+    EXPECT_EQ(Request::kHelperPort, tw::service::kListenPort);
+    EXPECT_EQ(platform::kHelperServicePort, tw::service::kListenPort);
+    EXPECT_STREQ(platform::kHelperServiceName, tw::service::kServiceName);
+}
+
+TEST(HelperClient, NoServiceGivesFalseAndALogLine) {
+    Request r;
+    r.setHelperEndpoint(QStringLiteral("127.0.0.1"), static_cast<quint16>(LoopbackServer::unusedPort()));
+    LogCapture log;
+    EXPECT_FALSE(tw::test::runTask(r.pingHelper()));
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines[0].startsWith(QStringLiteral("[Client] pingHelper error: "))) << log.lines[0].toStdString();
+    EXPECT_TRUE(log.lines[0].contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << log.lines[0].toStdString();
+}
+
+TEST(HelperClient, SlowServiceIsCutAtTheTimeLimit) {
+    LoopbackServer s;
+    pingAnswers(s, 200, Request::kHelperVersionTag, 600ms);
+    s.start();
+    Request r;
+    helperOn(r, s);
+    r.setHelperTimeout(100ms);
+    LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(tw::test::runTask(r.pingHelper()));
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_TRUE(log.contains(QStringLiteral("pingHelper error: timed out after 100 ms")));
+}
+
+TEST(HelperClient, StartSendsPathAndArgument) {
+    LoopbackServer s;
+    std::string answer;
+    int status = 200;
+    s.server.Post("/start", [&](const httplib::Request &req, httplib::Response &res) {
+        s.record(req);
+        res.status = status;
+        if (!answer.empty())
+            res.set_content(answer, "text/plain");
+    });
+    s.start();
+    Request r;
+    helperOn(r, s);
+    r.setCorePathProvider([] { return QStringLiteral(R"(C:\Tidewell\TidewellCore.exe)"); });
+    LogCapture log;
+
+    EXPECT_TRUE(tw::test::runTask(r.startCoreByHelper(QStringLiteral("51234"))));
+    auto seen = s.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].body, R"({"path":"C:\\Tidewell\\TidewellCore.exe","arg":"51234"})");
+    EXPECT_EQ(seen[0].contentType, "application/json");
+
+    // The engine transport's interface names the path itself.
+    HelperServiceClient &client = r;
+    EXPECT_TRUE(tw::test::runTask(client.start(QStringLiteral("/opt/tw/TidewellCore"), QStringLiteral("7"))));
+    EXPECT_EQ(s.requests().at(1).body, R"({"path":"/opt/tw/TidewellCore","arg":"7"})");
+
+    answer = "The system cannot find the file specified.";
+    EXPECT_FALSE(tw::test::runTask(r.startCoreByHelper(QStringLiteral("51234"))));
+    EXPECT_TRUE(log.lines.isEmpty()); // a refusal, not an error
+
+    answer.clear();
+    status = 415;
+    EXPECT_FALSE(tw::test::runTask(r.startCoreByHelper(QStringLiteral("51234"))));
+    EXPECT_TRUE(log.contains(QStringLiteral("[Client] startCoreByHelper error: HTTP status 415")));
+}
+
+TEST(HelperClient, EngineTransportPingGoesThroughTheSystemCheck) {
+    // Without Windows operations System.checkIsAdmin is the app's ping.
+    LoopbackServer s;
+    pingAnswers(s, 200, Request::kHelperVersionTag);
+    s.start();
+    Request &app = request();
+    helperOn(app, s);
+    HelperServiceClient &client = app;
+    EXPECT_TRUE(tw::test::runTask(client.ping()));
+    EXPECT_EQ(s.requests().size(), 1u);
+    app.setHelperEndpoint(QStringLiteral("127.0.0.1"), Request::kHelperPort);
+}
+
+TEST(HelperClient, StopIsQuietOnFailure) {
+    LoopbackServer s;
+    int status = 200;
+    s.server.Post("/stop", [&](const httplib::Request &req, httplib::Response &res) {
+        s.record(req);
+        res.status = status;
+    });
+    s.start();
+    Request r;
+    helperOn(r, s);
+    LogCapture log;
+    EXPECT_TRUE(tw::test::runTask(r.stopCoreByHelper()));
+    status = 500;
+    EXPECT_FALSE(tw::test::runTask(r.stopCoreByHelper()));
+    EXPECT_EQ(s.requests().at(0).body, "");
+    s.stop();
+    EXPECT_FALSE(tw::test::runTask(r.stopCoreByHelper()));
+    EXPECT_TRUE(log.lines.isEmpty());
+}
+
+TEST(Download, CarriesTheCurrentUserAgentAndHeaders) {
+    LoopbackServer s;
+    s.server.Get("/sub", [&](const httplib::Request &req, httplib::Response &res) {
+        s.record(req);
+        res.set_header("subscription-userinfo", "upload=1; download=2");
+        res.set_header("Set-Cookie", "a=1");
+        res.set_header("Set-Cookie", "b=2");
+        res.set_content("proxies: []\n", "text/yaml");
+    });
+    s.start();
+    Request r;
+    QString ua = QStringLiteral("first/1");
+    r.setUserAgentProvider([&] { return ua; });
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/sub?token=t").arg(s.port));
+    HttpResponse response = tw::test::runTask(r.getFileResponseForUrl(url));
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(response.body, QByteArray("proxies: []\n"));
+    EXPECT_EQ(response.header("Subscription-Userinfo"), QStringLiteral("upload=1; download=2"));
+    EXPECT_EQ(response.header("content-disposition"), std::nullopt);
+    ua = QStringLiteral("second/2");
+    tw::test::runTask(r.getFileResponseForUrl(url));
+    const auto seen = s.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].userAgent, "first/1");
+    EXPECT_EQ(seen[1].userAgent, "second/2");
+}
+
+TEST(Download, RepeatedHeaderIsAnErrorNamingIt) {
+    HttpResponse response;
+    response.headers = {{"content-disposition", "attachment; filename=a.yaml"},
+                        {"Content-Disposition", "attachment; filename=b.yaml"}};
+    try {
+        response.header("content-disposition");
+        FAIL() << "no error";
+    } catch (const RequestError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("content-disposition")));
+    }
+}
+
+TEST(Download, RepeatedHeaderLinesFromTheServerAreAnError) {
+    // The network layer joins repeated header lines with ", "; the two headers
+    // a profile download reads still fail when the server sent them twice,
+    // and a comma that belongs to one value does not.
+    LoopbackServer s;
+    s.server.Get("/twice-quota", [](const httplib::Request &, httplib::Response &res) {
+        res.set_header("subscription-userinfo", "upload=1; download=2; total=3; expire=4");
+        res.set_header("subscription-userinfo", "upload=5; download=6; total=7; expire=8");
+        res.set_content("a: 1\n", "text/yaml");
+    });
+    s.server.Get("/twice-name", [](const httplib::Request &, httplib::Response &res) {
+        res.set_header("Content-Disposition", "attachment; filename=a.yaml");
+        res.set_header("Content-Disposition", "attachment; filename=b.yaml");
+        res.set_content("a: 1\n", "text/yaml");
+    });
+    s.server.Get("/commas", [](const httplib::Request &, httplib::Response &res) {
+        res.set_header("Content-Disposition", "attachment; filename=\"a, b.yaml\"");
+        res.set_header("subscription-userinfo", "upload=1, download=2");
+        res.set_content("a: 1\n", "text/yaml");
+    });
+    s.start();
+    Request r;
+    const auto fetch = [&](const char *path) {
+        return tw::test::runTask(
+            r.getFileResponseForUrl(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(s.port).arg(QLatin1String(path)))));
+    };
+    const auto headerError = [](const HttpResponse &response, const char *name) -> QString {
+        try {
+            response.header(name);
+            return {};
+        } catch (const RequestError &e) {
+            return e.message();
+        }
+    };
+    const HttpResponse quota = fetch("/twice-quota");
+    EXPECT_TRUE(headerError(quota, "subscription-userinfo").contains(QStringLiteral("subscription-userinfo")));
+    const HttpResponse name = fetch("/twice-name");
+    EXPECT_TRUE(headerError(name, "content-disposition").contains(QStringLiteral("content-disposition")));
+    EXPECT_EQ(headerError(name, "subscription-userinfo"), QString());
+
+    const HttpResponse commas = fetch("/commas");
+    EXPECT_EQ(commas.header("content-disposition"), QStringLiteral("attachment; filename=\"a, b.yaml\""));
+    EXPECT_EQ(commas.header("subscription-userinfo"), QStringLiteral("upload=1, download=2"));
+}
+
+TEST(Download, OnlyHttpAndHttpsAreFetched) {
+    Request r;
+    for (const char *url : {"file:///etc/passwd", "ftp://example.com/x", "javascript:alert(1)", "", "http://"}) {
+        EXPECT_THROW(tw::test::runTask(r.getFileResponseForUrl(QUrl(QString::fromLatin1(url)))), RequestError) << url;
+    }
+}
+
+TEST(Download, ErrorsReachTheCaller) {
+    LoopbackServer s;
+    s.server.Get("/missing", [](const httplib::Request &, httplib::Response &res) { res.status = 404; });
+    s.server.Get("/slow", [](const httplib::Request &, httplib::Response &res) {
+        std::this_thread::sleep_for(500ms);
+        res.set_content("late", "text/plain");
+    });
+    s.server.Get("/stall", [](const httplib::Request &, httplib::Response &res) {
+        res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink &sink) {
+            if (offset == 0) {
+                sink.write("part", 4);
+                return true;
+            }
+            std::this_thread::sleep_for(500ms);
+            sink.done();
+            return true;
+        });
+    });
+    s.start();
+    Request r;
+    r.setDownloadTimeouts(150ms, 150ms);
+    const auto fetch = [&](const char *path) -> QString {
+        try {
+            tw::test::runTask(r.getFileResponseForUrl(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(s.port).arg(QLatin1String(path)))));
+            return QStringLiteral("ok");
+        } catch (const RequestError &e) {
+            return e.message();
+        }
+    };
+    EXPECT_EQ(fetch("/missing"), QStringLiteral("HTTP status 404"));
+    const QString slow = fetch("/slow");
+    EXPECT_TRUE(slow.startsWith(QStringLiteral("send timeout"))) << slow.toStdString();
+    EXPECT_TRUE(fetch("/stall").startsWith(QStringLiteral("receive timeout")));
+    s.stop();
+    EXPECT_NE(fetch("/missing"), QStringLiteral("ok"));
+}
+
+TEST(UpdateCheck, OffersOnlyNewerVersions) {
+    Request r;
+    r.setAppVersionProvider([] { return QStringLiteral("1.2.3"); });
+    std::optional<Json> manifest;
+    bool failing = false;
+    r.setUpdateSource([&]() -> QCoro::Task<std::optional<Json>> {
+        if (failing)
+            throw std::runtime_error("offline");
+        co_return std::optional<Json>(manifest);
+    });
+    const auto check = [&](const char *json) {
+        manifest = json ? std::optional<Json>(Json::parse(json)) : std::nullopt;
+        return tw::test::runTask(r.checkForUpdate());
+    };
+    const auto offer = check(R"({"version":"v1.2.4","download_url":"https://x/y.exe"})");
+    ASSERT_TRUE(offer.has_value());
+    EXPECT_EQ((*offer)["body"], "新版本发布");
+    EXPECT_EQ((*offer)["download_url"], "https://x/y.exe");
+    EXPECT_FALSE(check(R"({"version":"1.2.3"})"));
+    EXPECT_FALSE(check(R"({"version":" v1.2.2 "})"));
+    EXPECT_FALSE(check(R"({"body":"x"})"));
+    EXPECT_FALSE(check(R"({"version":null})"));
+    EXPECT_FALSE(check(nullptr));
+    const auto keptNull = check(R"({"version":"2.0.0","body":null})");
+    ASSERT_TRUE(keptNull.has_value());
+    EXPECT_TRUE((*keptNull)["body"].is_null());
+    // A version that can't be compared: the record is offered as it came.
+    const auto odd = check(R"({"version":"next"})");
+    ASSERT_TRUE(odd.has_value());
+    EXPECT_FALSE(odd->contains("body"));
+    failing = true;
+    EXPECT_FALSE(check(R"({"version":"9.9.9"})"));
+}
+
+TEST(Download, GoesThroughTheEnginePortWhileItRuns) {
+    // A stand-in for the engine's mixed port: answers any proxied request.
+    QTcpServer engine;
+    ASSERT_TRUE(engine.listen(QHostAddress::Any));
+    QByteArray requestLine;
+    QObject::connect(&engine, &QTcpServer::newConnection, [&] {
+        QTcpSocket *socket = engine.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [&requestLine, socket] {
+            const QByteArray head = socket->peek(4096);
+            if (!head.contains("\r\n\r\n"))
+                return;
+            requestLine = head.left(head.indexOf("\r\n"));
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+            socket->disconnectFromHost();
+        });
+    });
+    HttpOverrides::install([&] { return ProxyRuleState{true, engine.serverPort()}; });
+    Request r;
+    LogCapture log;
+    const HttpResponse response =
+        tw::test::runTask(r.getFileResponseForUrl(QUrl(QStringLiteral("http://sub.example.invalid/s?token=t"))));
+    EXPECT_EQ(response.body, QByteArray("ok"));
+    EXPECT_EQ(requestLine, QByteArray("GET http://sub.example.invalid/s?token=t HTTP/1.1"));
+    EXPECT_TRUE(log.contains(QStringLiteral("[Client] find http://sub.example.invalid/s proxy:true")));
+    // The same rule serves every manager of the process.
+    EXPECT_EQ(QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(QUrl(QStringLiteral("https://a.example/"))))
+                  .value(0)
+                  .port(),
+              engine.serverPort());
+    HttpOverrides::install({});
+    QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
+}
+
+TEST(HelperClient, OneInstanceOwnedByTheApplication) {
+    Request &first = request();
+    EXPECT_EQ(&first, &request());
+    EXPECT_EQ(first.parent(), QCoreApplication::instance());
+}
