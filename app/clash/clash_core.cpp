@@ -2,12 +2,12 @@
 
 #include "clash/clash_handler_interface.h"
 #include "clash/clash_service.h"
-#include "system/common_print.h"
 #include "models/clash_runtime.h"
 #include "models/core.h"
 #include "models/core_state.h"
 #include "models/external_provider.h"
 #include "models/traffic.h"
+#include "system/common_print.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,8 +28,7 @@ using Timeouts = ClashCoreTimeouts;
 
 // What a background decoding hands back: the records, or the error to raise
 // on the calling side.
-template <class T>
-struct Decoded {
+template <class T> struct Decoded {
     T value{};
     std::exception_ptr error;
 
@@ -40,7 +39,9 @@ struct Decoded {
     }
 };
 
-Json parseReply(const QString &text) { return Json::parse(toStd(text)); }
+Json parseReply(const QString &text) {
+    return Json::parse(toStd(text));
+}
 
 QString noAnswerText(std::chrono::milliseconds timeout) {
     return QStringLiteral("The engine did not answer within %1 s").arg(timeout.count() / 1000.0);
@@ -59,8 +60,8 @@ const QList<QString> &groupKinds() {
 } // namespace
 
 QList<QString> geoDataFileNames() {
-    return {QStringLiteral("geoip.metadb"), QStringLiteral("GeoIP.dat"), QStringLiteral("GeoSite.dat"),
-            QStringLiteral("ASN.mmdb")};
+    return {QStringLiteral("geoip.metadb"), QStringLiteral("GeoIP.dat"),
+            QStringLiteral("GeoSite.dat"), QStringLiteral("ASN.mmdb")};
 }
 
 QList<Group> buildProxyGroups(const QString &replyText) {
@@ -120,9 +121,12 @@ QList<Group> buildProxyGroups(const QString &replyText) {
     return groups;
 }
 
-ClashCore::ClashCore(ClashHandlerInterface &clashInterface) : m_interface(clashInterface) {}
+ClashCore::ClashCore(ClashHandlerInterface &clashInterface)
+    : m_interface(clashInterface) {}
 
-QCoro::Task<bool> ClashCore::preload() { return m_interface.preload(); }
+QCoro::Task<bool> ClashCore::preload() {
+    return m_interface.preload();
+}
 
 QCoro::Task<void> ClashCore::initGeo(const QString &assetsDataDir, const QString &homeDir) {
     // File copies of several megabytes stay off the UI thread.
@@ -147,7 +151,8 @@ QCoro::Task<void> ClashCore::initGeo(const QString &assetsDataDir, const QString
         }
         if (failures.isEmpty())
             return {};
-        return QStringLiteral("Cannot copy the geo data files: ") + failures.join(QStringLiteral("; "));
+        return QStringLiteral("Cannot copy the geo data files: ") +
+               failures.join(QStringLiteral("; "));
     });
     const QString error = co_await future;
     if (!error.isEmpty()) {
@@ -161,17 +166,23 @@ QCoro::Task<bool> ClashCore::init(const QString &homeDir, const QString &assetsD
     co_return co_await m_interface.init(homeDir, Timeouts::standard);
 }
 
-QCoro::Task<bool> ClashCore::isInit() { return m_interface.isInit(); }
+QCoro::Task<bool> ClashCore::isInit() {
+    return m_interface.isInit();
+}
 
-QCoro::Task<bool> ClashCore::setState(const CoreState &state) { return m_interface.setState(jsonText(state)); }
+QCoro::Task<bool> ClashCore::setState(const CoreState &state) {
+    return m_interface.setState(jsonText(state));
+}
 
 QCoro::Task<QString> ClashCore::updateConfig(const UpdateConfigParams &params) {
-    return m_interface.invoke<QString>(ActionMethod::updateConfig, paramsData(params), Timeouts::updateConfig,
+    return m_interface.invoke<QString>(ActionMethod::updateConfig, paramsData(params),
+                                       Timeouts::updateConfig,
                                        [] { return noAnswerText(Timeouts::updateConfig); });
 }
 
 QCoro::Task<QString> ClashCore::validateConfig(const QString &text) {
-    return m_interface.invoke<QString>(ActionMethod::validateConfig, Json(toStd(text)), Timeouts::standard,
+    return m_interface.invoke<QString>(ActionMethod::validateConfig, Json(toStd(text)),
+                                       Timeouts::standard,
                                        [] { return noAnswerText(Timeouts::standard); });
 }
 
@@ -198,13 +209,14 @@ QCoro::Task<Delay> ClashCore::getDelay(const QString &testUrl, const QString &pr
     DelayTestParams request;
     request.proxyName = proxyName;
     request.testUrl = testUrl;
-    const QString reply = co_await m_interface.asyncTestDelay(jsonText(request), Timeouts::getDelay, [=] {
-        Delay none;
-        none.name = proxyName;
-        none.url = testUrl;
-        none.value = -1;
-        return jsonText(none);
-    });
+    const QString reply =
+        co_await m_interface.asyncTestDelay(jsonText(request), Timeouts::getDelay, [=] {
+            Delay none;
+            none.name = proxyName;
+            none.url = testUrl;
+            none.value = -1;
+            return jsonText(none);
+        });
     co_return fromJson<Delay>(parseReply(reply));
 }
 
@@ -213,7 +225,8 @@ QCoro::Task<QList<Connection>> ClashCore::getConnections() {
     const Json object = parseReply(reply);
     QList<Connection> connections;
     if (!object.is_object())
-        throw JsonReadError(JsonReadError::Kind::WrongType, "connections: the reply is not an object");
+        throw JsonReadError(JsonReadError::Kind::WrongType,
+                            "connections: the reply is not an object");
     const auto list = object.find("connections");
     if (list == object.end() || list->is_null())
         co_return connections;
@@ -224,9 +237,13 @@ QCoro::Task<QList<Connection>> ClashCore::getConnections() {
     co_return connections;
 }
 
-void ClashCore::closeConnections() { m_interface.closeConnections(); }
+void ClashCore::closeConnections() {
+    m_interface.closeConnections();
+}
 
-void ClashCore::closeConnection(const QString &id) { m_interface.closeConnection(id); }
+void ClashCore::closeConnection(const QString &id) {
+    m_interface.closeConnection(id);
+}
 
 QCoro::Task<QList<ExternalProvider>> ClashCore::getExternalProviders() {
     const QString reply = co_await m_interface.getExternalProviders();
@@ -237,7 +254,8 @@ QCoro::Task<QList<ExternalProvider>> ClashCore::getExternalProviders() {
         try {
             const Json list = parseReply(reply);
             if (!list.is_array())
-                throw JsonReadError(JsonReadError::Kind::WrongType, "providers: the reply is not a list");
+                throw JsonReadError(JsonReadError::Kind::WrongType,
+                                    "providers: the reply is not a list");
             for (const Json &item : list)
                 out.value.append(fromJson<ExternalProvider>(item));
         } catch (...) {
@@ -257,7 +275,8 @@ QCoro::Task<std::optional<ExternalProvider>> ClashCore::getExternalProvider(cons
 }
 
 QCoro::Task<QString> ClashCore::updateGeoData(const UpdateGeoDataParams &params) {
-    return m_interface.invoke<QString>(ActionMethod::updateGeoData, paramsData(params), Timeouts::updateGeoData,
+    return m_interface.invoke<QString>(ActionMethod::updateGeoData, paramsData(params),
+                                       Timeouts::updateGeoData,
                                        [] { return noAnswerText(Timeouts::updateGeoData); });
 }
 
@@ -275,19 +294,33 @@ QCoro::Task<Traffic> ClashCore::getTotalTraffic() {
     co_return Traffic::fromMap(parseReply(reply));
 }
 
-void ClashCore::resetTraffic() { m_interface.resetTraffic(); }
+void ClashCore::resetTraffic() {
+    m_interface.resetTraffic();
+}
 
-void ClashCore::startLog() { m_interface.startLog(); }
+void ClashCore::startLog() {
+    m_interface.startLog();
+}
 
-void ClashCore::stopLog() { m_interface.stopLog(); }
+void ClashCore::stopLog() {
+    m_interface.stopLog();
+}
 
-QCoro::Task<void> ClashCore::startListener() { co_await m_interface.startListener(); }
+QCoro::Task<void> ClashCore::startListener() {
+    co_await m_interface.startListener();
+}
 
-QCoro::Task<void> ClashCore::stopListener() { co_await m_interface.stopListener(); }
+QCoro::Task<void> ClashCore::stopListener() {
+    co_await m_interface.stopListener();
+}
 
-void ClashCore::requestGc() { m_interface.forceGc(); }
+void ClashCore::requestGc() {
+    m_interface.forceGc();
+}
 
-QCoro::Task<void> ClashCore::shutdown() { co_await m_interface.shutdown(); }
+QCoro::Task<void> ClashCore::shutdown() {
+    co_await m_interface.shutdown();
+}
 
 ClashCore &clashCore() {
     static ClashCore *instance = new ClashCore(clashService());

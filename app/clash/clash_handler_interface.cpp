@@ -2,10 +2,10 @@
 
 #include "clash/clash_message.h"
 #include "common/async_utils.h"
-#include "system/common_print.h"
 #include "common/completer.h"
 #include "common/other.h"
 #include "models/core.h"
+#include "system/common_print.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -22,11 +22,9 @@ struct ClashHandlerInterface::Pending {
 
 namespace {
 
-template <class T>
-struct ResultKind;
+template <class T> struct ResultKind;
 
-template <>
-struct ResultKind<QString> {
+template <> struct ResultKind<QString> {
     static Json defaultValue() { return Json(""); }
     static QString fallback() { return QString(); }
     static bool read(const Json &data, QString &out) {
@@ -37,8 +35,7 @@ struct ResultKind<QString> {
     }
 };
 
-template <>
-struct ResultKind<bool> {
+template <> struct ResultKind<bool> {
     static Json defaultValue() { return Json(false); }
     static bool fallback() { return false; }
     static bool read(const Json &data, bool &out) {
@@ -49,8 +46,7 @@ struct ResultKind<bool> {
     }
 };
 
-template <>
-struct ResultKind<Json> {
+template <> struct ResultKind<Json> {
     static Json defaultValue() { return Json(nullptr); }
     static Json fallback() { return Json(nullptr); }
     static bool read(const Json &data, Json &out) {
@@ -65,7 +61,8 @@ QString makeRequestId(ActionMethod method) {
     return enumJsonName(method) + u'#' + other::id();
 }
 
-ClashHandlerInterface::ClashHandlerInterface(QObject *parent) : QObject(parent) {}
+ClashHandlerInterface::ClashHandlerInterface(QObject *parent)
+    : QObject(parent) {}
 
 ClashHandlerInterface::~ClashHandlerInterface() = default;
 
@@ -116,11 +113,14 @@ QCoro::Task<T> ClashHandlerInterface::invoke(ActionMethod method, Json data,
     co_return co_await withTimeout(completer.future(), wait, std::move(onTimeout));
 }
 
-template QCoro::Task<QString> ClashHandlerInterface::invoke<QString>(
-    ActionMethod, Json, std::optional<milliseconds>, std::function<QString()>);
-template QCoro::Task<bool> ClashHandlerInterface::invoke<bool>(ActionMethod, Json, std::optional<milliseconds>,
+template QCoro::Task<QString> ClashHandlerInterface::invoke<QString>(ActionMethod, Json,
+                                                                     std::optional<milliseconds>,
+                                                                     std::function<QString()>);
+template QCoro::Task<bool> ClashHandlerInterface::invoke<bool>(ActionMethod, Json,
+                                                               std::optional<milliseconds>,
                                                                std::function<bool()>);
-template QCoro::Task<Json> ClashHandlerInterface::invoke<Json>(ActionMethod, Json, std::optional<milliseconds>,
+template QCoro::Task<Json> ClashHandlerInterface::invoke<Json>(ActionMethod, Json,
+                                                               std::optional<milliseconds>,
                                                                std::function<Json()>);
 
 void ClashHandlerInterface::handleResult(const ActionResult &result) {
@@ -158,13 +158,16 @@ QCoro::Task<bool> ClashHandlerInterface::init(const QString &homeDir, millisecon
     return invoke<bool>(ActionMethod::initClash, Json(toStd(homeDir)), timeout);
 }
 
-QCoro::Task<bool> ClashHandlerInterface::isInit() { return invoke<bool>(ActionMethod::getIsInit); }
+QCoro::Task<bool> ClashHandlerInterface::isInit() {
+    return invoke<bool>(ActionMethod::getIsInit);
+}
 
 QCoro::Task<bool> ClashHandlerInterface::setState(const QString &coreStateJson) {
     return invoke<bool>(ActionMethod::setState, Json(toStd(coreStateJson)));
 }
 
-QCoro::Task<QString> ClashHandlerInterface::updateConfig(const QString &paramsJson, milliseconds timeout) {
+QCoro::Task<QString> ClashHandlerInterface::updateConfig(const QString &paramsJson,
+                                                         milliseconds timeout) {
     return invoke<QString>(ActionMethod::updateConfig, Json(toStd(paramsJson)), timeout);
 }
 
@@ -180,7 +183,8 @@ QCoro::Task<QString> ClashHandlerInterface::changeProxy(const QString &paramsJso
     return invoke<QString>(ActionMethod::changeProxy, Json(toStd(paramsJson)));
 }
 
-QCoro::Task<QString> ClashHandlerInterface::asyncTestDelay(const QString &requestJson, milliseconds timeout,
+QCoro::Task<QString> ClashHandlerInterface::asyncTestDelay(const QString &requestJson,
+                                                           milliseconds timeout,
                                                            std::function<QString()> onTimeout) {
     return invoke<QString>(ActionMethod::asyncTestDelay, Json(toStd(requestJson)), timeout,
                            std::move(onTimeout));
@@ -206,26 +210,41 @@ QCoro::Task<QString> ClashHandlerInterface::getExternalProvider(const QString &n
     return invoke<QString>(ActionMethod::getExternalProvider, Json(toStd(name)));
 }
 
-QCoro::Task<QString> ClashHandlerInterface::updateGeoData(const QString &paramsJson, milliseconds timeout) {
+QCoro::Task<QString> ClashHandlerInterface::updateGeoData(const QString &paramsJson,
+                                                          milliseconds timeout) {
     return invoke<QString>(ActionMethod::updateGeoData, Json(toStd(paramsJson)), timeout);
 }
 
-QCoro::Task<QString> ClashHandlerInterface::getTraffic() { return invoke<QString>(ActionMethod::getTraffic); }
+QCoro::Task<QString> ClashHandlerInterface::getTraffic() {
+    return invoke<QString>(ActionMethod::getTraffic);
+}
 
 QCoro::Task<QString> ClashHandlerInterface::getTotalTraffic() {
     return invoke<QString>(ActionMethod::getTotalTraffic);
 }
 
-QCoro::Task<Json> ClashHandlerInterface::resetTraffic() { return invoke<Json>(ActionMethod::resetTraffic); }
+QCoro::Task<Json> ClashHandlerInterface::resetTraffic() {
+    return invoke<Json>(ActionMethod::resetTraffic);
+}
 
-QCoro::Task<Json> ClashHandlerInterface::startLog() { return invoke<Json>(ActionMethod::startLog); }
+QCoro::Task<Json> ClashHandlerInterface::startLog() {
+    return invoke<Json>(ActionMethod::startLog);
+}
 
-QCoro::Task<bool> ClashHandlerInterface::stopLog() { return invoke<bool>(ActionMethod::stopLog); }
+QCoro::Task<bool> ClashHandlerInterface::stopLog() {
+    return invoke<bool>(ActionMethod::stopLog);
+}
 
-QCoro::Task<bool> ClashHandlerInterface::startListener() { return invoke<bool>(ActionMethod::startListener); }
+QCoro::Task<bool> ClashHandlerInterface::startListener() {
+    return invoke<bool>(ActionMethod::startListener);
+}
 
-QCoro::Task<bool> ClashHandlerInterface::stopListener() { return invoke<bool>(ActionMethod::stopListener); }
+QCoro::Task<bool> ClashHandlerInterface::stopListener() {
+    return invoke<bool>(ActionMethod::stopListener);
+}
 
-QCoro::Task<bool> ClashHandlerInterface::forceGc() { return invoke<bool>(ActionMethod::forceGc); }
+QCoro::Task<bool> ClashHandlerInterface::forceGc() {
+    return invoke<bool>(ActionMethod::forceGc);
+}
 
 } // namespace tw

@@ -66,14 +66,16 @@ public:
     QCoro::Task<QString> validateConfig(const QString &text);
     QCoro::Task<QString> getProxies(std::chrono::milliseconds timeout);
     QCoro::Task<QString> changeProxy(const QString &paramsJson);
-    QCoro::Task<QString> asyncTestDelay(const QString &requestJson, std::chrono::milliseconds timeout,
+    QCoro::Task<QString> asyncTestDelay(const QString &requestJson,
+                                        std::chrono::milliseconds timeout,
                                         std::function<QString()> onTimeout);
     QCoro::Task<QString> getConnections();
     QCoro::Task<bool> closeConnections();
     QCoro::Task<bool> closeConnection(const QString &id);
     QCoro::Task<QString> getExternalProviders();
     QCoro::Task<QString> getExternalProvider(const QString &name);
-    QCoro::Task<QString> updateGeoData(const QString &paramsJson, std::chrono::milliseconds timeout);
+    QCoro::Task<QString> updateGeoData(const QString &paramsJson,
+                                       std::chrono::milliseconds timeout);
     QCoro::Task<QString> getTraffic();
     QCoro::Task<QString> getTotalTraffic();
     QCoro::Task<Json> resetTraffic();
@@ -84,7 +86,8 @@ public:
     QCoro::Task<bool> forceGc();
 
 protected:
-    std::chrono::milliseconds effectiveTimeout(std::optional<std::chrono::milliseconds> timeout) const;
+    std::chrono::milliseconds
+    effectiveTimeout(std::optional<std::chrono::milliseconds> timeout) const;
 
 private:
     struct Pending;

@@ -1,22 +1,25 @@
 #include "clash/clash_message.h"
 
-#include "system/common_print.h"
 #include "models/clash_runtime.h"
 #include "models/core.h"
 #include "models/log.h"
+#include "system/common_print.h"
 
 #include <QMetaObject>
 
 namespace tw {
 
-void ClashMessage::addListener(AppMessageListener *listener) { m_listeners.append(listener); }
+void ClashMessage::addListener(AppMessageListener *listener) {
+    m_listeners.append(listener);
+}
 
 void ClashMessage::removeListener(AppMessageListener *listener) {
     m_listeners.removeOne(listener);
 }
 
 void ClashMessage::add(const QString &text) {
-    QMetaObject::invokeMethod(this, [this, text] { dispatch(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, text] { dispatch(text); }, Qt::QueuedConnection);
 }
 
 void ClashMessage::dispatch(const QString &text) {
@@ -61,7 +64,8 @@ void ClashMessage::dispatch(const QString &text) {
         }
         case AppMessageType::loaded: {
             if (!message->data.is_string())
-                throw JsonReadError(JsonReadError::Kind::WrongType, "loaded: the provider name is not a text");
+                throw JsonReadError(JsonReadError::Kind::WrongType,
+                                    "loaded: the provider name is not a text");
             const QString name = jsonString(message->data);
             for (auto *l : listeners)
                 if (stillListening(l))

@@ -2,16 +2,15 @@
 
 #include "clash/helper_service_client.h"
 #include "clash/line_splitter.h"
-#include "system/common_print.h"
 #include "common/completer.h"
 #include "models/core.h"
+#include "system/common_print.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
-
 
 namespace tw {
 
@@ -30,13 +29,13 @@ QString errorText(const std::exception_ptr &error) {
 } // namespace
 
 ClashService::ClashService(Options options, QObject *parent)
-    : ClashHandlerInterface(parent),
-      m_enginePath(options.enginePath.isEmpty() ? defaultEnginePath() : options.enginePath),
-      m_helper(std::move(options.helper)),
-      m_verifier(options.verifier ? std::move(options.verifier)
-                                  : std::make_shared<ProcessTableVerifier>()),
-      m_listenPort(options.listenPort),
-      m_slot(std::make_shared<Slot>()) {
+    : ClashHandlerInterface(parent)
+    , m_enginePath(options.enginePath.isEmpty() ? defaultEnginePath() : options.enginePath)
+    , m_helper(std::move(options.helper))
+    , m_verifier(options.verifier ? std::move(options.verifier)
+                                  : std::make_shared<ProcessTableVerifier>())
+    , m_listenPort(options.listenPort)
+    , m_slot(std::make_shared<Slot>()) {
     initServer();
     reStart();
 }
@@ -67,7 +66,8 @@ QString ClashService::defaultEnginePath() {
 void ClashService::initServer() {
     m_server = new QTcpServer(this);
     if (!m_server->listen(QHostAddress::LocalHost, m_listenPort)) {
-        m_listenError = QStringLiteral("Cannot listen on 127.0.0.1 for the engine: ") + m_server->errorString();
+        m_listenError =
+            QStringLiteral("Cannot listen on 127.0.0.1 for the engine: ") + m_server->errorString();
         commonPrint().log(m_listenError);
         return;
     }
@@ -85,11 +85,17 @@ QCoro::Task<bool> ClashService::preload() {
     co_return true;
 }
 
-quint16 ClashService::port() const { return m_server ? m_server->serverPort() : 0; }
+quint16 ClashService::port() const {
+    return m_server ? m_server->serverPort() : 0;
+}
 
-bool ClashService::isListening() const { return m_server && m_server->isListening(); }
+bool ClashService::isListening() const {
+    return m_server && m_server->isListening();
+}
 
-bool ClashService::isConnected() const { return m_slot->fulfilled && m_slot->socket; }
+bool ClashService::isConnected() const {
+    return m_slot->fulfilled && m_slot->socket;
+}
 
 std::optional<qint64> ClashService::engineProcessId() const {
     if (m_engineProcess && m_engineProcess->processId() > 0)
@@ -128,9 +134,11 @@ void ClashService::onNewConnection() {
         destroySocket();
         m_splitters.insert(socket, std::make_shared<LineSplitter>());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { onSocketError(socket); });
+        connect(socket, &QTcpSocket::errorOccurred, this,
+                [this, socket] { onSocketError(socket); });
         connect(socket, &QObject::destroyed, this, [this, socket] { m_splitters.remove(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
+        connect(socket, &QTcpSocket::disconnected, this,
+                [this, socket] { onDisconnected(socket); });
         m_slot->socket = socket;
         m_slot->fulfilled = true;
         const QList<QByteArray> queued = std::exchange(m_slot->queued, {});
@@ -189,7 +197,8 @@ void ClashService::handleLine(const QByteArray &line) {
         const Json json = Json::parse(toStd(text));
         handleResult(fromJson<ActionResult>(json));
     } catch (const std::exception &e) {
-        commonPrint().log(QStringLiteral("engine link: skipped a reply line: ") + QString::fromUtf8(e.what()));
+        commonPrint().log(QStringLiteral("engine link: skipped a reply line: ") +
+                          QString::fromUtf8(e.what()));
     }
 }
 
@@ -261,7 +270,8 @@ QCoro::Task<void> ClashService::reStart() {
         try {
             running = co_await m_helper->ping();
         } catch (...) {
-            commonPrint().log(QStringLiteral("helper service check failed: ") + errorText(std::current_exception()));
+            commonPrint().log(QStringLiteral("helper service check failed: ") +
+                              errorText(std::current_exception()));
         }
         if (!self)
             co_return;
@@ -301,10 +311,11 @@ QCoro::Task<void> ClashService::startDirectly(QString arg) {
     // Qt reports the outcome of a start either way: started, or FailedToStart.
     Completer<bool> outcome;
     connect(process, &QProcess::started, this, [outcome]() mutable { outcome.complete(true); });
-    connect(process, &QProcess::errorOccurred, this, [outcome](QProcess::ProcessError error) mutable {
-        if (error == QProcess::FailedToStart)
-            outcome.complete(false);
-    });
+    connect(process, &QProcess::errorOccurred, this,
+            [outcome](QProcess::ProcessError error) mutable {
+                if (error == QProcess::FailedToStart)
+                    outcome.complete(false);
+            });
     // Killed or gone before it started: the start is over all the same.
     connect(process, &QProcess::finished, this, [outcome]() mutable { outcome.complete(false); });
     connect(process, &QObject::destroyed, this, [outcome]() mutable { outcome.complete(false); });
@@ -321,14 +332,16 @@ QCoro::Task<void> ClashService::startDirectly(QString arg) {
     // Stopped on purpose before it had started: nothing to report.
     if (started || m_engineProcess != process)
         co_return;
-    const QString text = QStringLiteral("Cannot start the engine %1: %2").arg(m_enginePath, process->errorString());
+    const QString text =
+        QStringLiteral("Cannot start the engine %1: %2").arg(m_enginePath, process->errorString());
     commonPrint().log(text);
     m_engineProcess = nullptr;
     m_expect = Expect::nothing;
     process->deleteLater();
     // Queued: the first start runs inside the constructor, before anyone
     // could connect.
-    QMetaObject::invokeMethod(this, [this, text] { emit engineStartFailed(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, text] { emit engineStartFailed(text); }, Qt::QueuedConnection);
 }
 
 void ClashService::killProcess(QProcess *process) {
@@ -379,8 +392,12 @@ ClashService &clashService() {
     return *g_service;
 }
 
-ClashService *clashServiceIfMade() { return g_service; }
+ClashService *clashServiceIfMade() {
+    return g_service;
+}
 
-void setClashServiceOptions(ClashService::Options options) { pendingOptions() = std::move(options); }
+void setClashServiceOptions(ClashService::Options options) {
+    pendingOptions() = std::move(options);
+}
 
 } // namespace tw

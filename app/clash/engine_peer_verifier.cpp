@@ -1,7 +1,7 @@
 #include "clash/engine_peer_verifier.h"
 
-#include "system/common_print.h"
 #include "platform/process_info.h"
+#include "system/common_print.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -25,7 +25,8 @@ namespace tw {
 // The failure of retry() when every run asked for another one.
 class RetryExhaustedError : public std::runtime_error {
 public:
-    RetryExhaustedError() : std::runtime_error("unknown error") {}
+    RetryExhaustedError()
+        : std::runtime_error("unknown error") {}
 };
 
 // Runs `task` (a callable giving a QCoro::Task<T>) up to three times in a row,
@@ -47,7 +48,8 @@ namespace detail {
 // Hands the task's outcome to the completer; when the task finishes first,
 // the time-out timer has nothing left to do and goes at once.
 template <class T>
-QCoro::Task<void> forwardOutcome(QCoro::Task<T> task, Completer<T> completer, QPointer<QTimer> timer) {
+QCoro::Task<void> forwardOutcome(QCoro::Task<T> task, Completer<T> completer,
+                                 QPointer<QTimer> timer) {
     try {
         T value = co_await task;
         if (timer) {
@@ -70,20 +72,22 @@ QCoro::Task<void> forwardOutcome(QCoro::Task<T> task, Completer<T> completer, QP
 // raises). A late result of the task is then dropped. Needs a running event
 // loop on the calling thread.
 template <class T, class OnTimeout>
-QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds timeout, OnTimeout onTimeout) {
+QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds timeout,
+                           OnTimeout onTimeout) {
     Completer<T> completer;
     auto *timer = new QTimer();
     timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, completer, onTimeout = std::move(onTimeout)]() mutable {
-        timer->deleteLater();
-        if (completer.isCompleted())
-            return; // the task finished first
-        try {
-            completer.complete(onTimeout());
-        } catch (...) {
-            completer.completeError(std::current_exception());
-        }
-    });
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [timer, completer, onTimeout = std::move(onTimeout)]() mutable {
+                         timer->deleteLater();
+                         if (completer.isCompleted())
+                             return; // the task finished first
+                         try {
+                             completer.complete(onTimeout());
+                         } catch (...) {
+                             completer.completeError(std::current_exception());
+                         }
+                     });
     timer->start(timeout);
     detail::forwardOutcome(std::move(task), completer, QPointer<QTimer>(timer));
     co_return co_await completer.future();
@@ -101,28 +105,30 @@ inline constexpr std::chrono::milliseconds kSafeFutureDefaultTimeout{30000};
 inline constexpr std::chrono::milliseconds kSafeFutureLastDelay{300};
 
 template <class T, class OnTimeout, class OnLast>
-QCoro::Task<T> safeFuture(const QObject *context, const Completer<T> &completer, std::chrono::milliseconds timeout,
-                          OnTimeout onTimeout, OnLast onLast) {
+QCoro::Task<T> safeFuture(const QObject *context, const Completer<T> &completer,
+                          std::chrono::milliseconds timeout, OnTimeout onTimeout, OnLast onLast) {
     QTimer::singleShot(timeout + kSafeFutureLastDelay, context, std::move(onLast));
     return withTimeout(completer.future(), timeout, std::move(onTimeout));
 }
 
 template <class T, class OnTimeout, class OnLast>
-QCoro::Task<T> safeFuture(const QObject *context, const Completer<T> &completer, OnTimeout onTimeout,
-                          OnLast onLast) {
-    return safeFuture(context, completer, kSafeFutureDefaultTimeout, std::move(onTimeout), std::move(onLast));
+QCoro::Task<T> safeFuture(const QObject *context, const Completer<T> &completer,
+                          OnTimeout onTimeout, OnLast onLast) {
+    return safeFuture(context, completer, kSafeFutureDefaultTimeout, std::move(onTimeout),
+                      std::move(onLast));
 }
 
 template <class T, class OnTimeout, class OnLast>
-QCoro::Task<T> safeFuture(const Completer<T> &completer, std::chrono::milliseconds timeout, OnTimeout onTimeout,
-                          OnLast onLast) {
+QCoro::Task<T> safeFuture(const Completer<T> &completer, std::chrono::milliseconds timeout,
+                          OnTimeout onTimeout, OnLast onLast) {
     QTimer::singleShot(timeout + kSafeFutureLastDelay, std::move(onLast));
     return withTimeout(completer.future(), timeout, std::move(onTimeout));
 }
 
 template <class T, class OnTimeout, class OnLast>
 QCoro::Task<T> safeFuture(const Completer<T> &completer, OnTimeout onTimeout, OnLast onLast) {
-    return safeFuture(completer, kSafeFutureDefaultTimeout, std::move(onTimeout), std::move(onLast));
+    return safeFuture(completer, kSafeFutureDefaultTimeout, std::move(onTimeout),
+                      std::move(onLast));
 }
 
 } // namespace tw

@@ -14,8 +14,7 @@ namespace tw {
 
 // Consecutive chunks of at most `size` items, in order; the last one may be
 // shorter. An empty list gives no chunk. The source is not changed.
-template <class T>
-QList<QList<T>> batch(const QList<T> &items, qsizetype size = 100) {
+template <class T> QList<QList<T>> batch(const QList<T> &items, qsizetype size = 100) {
     QList<QList<T>> chunks;
     if (size <= 0)
         size = 1;
@@ -30,8 +29,7 @@ QList<QList<T>> batch(const QList<T> &items, qsizetype size = 100) {
 // walks the source again. A temporary source is kept inside the view; a named
 // one is referred to and must outlive the view and not change while a walk is
 // in progress.
-template <std::ranges::common_range Source>
-class SeparatedView {
+template <std::ranges::common_range Source> class SeparatedView {
     using Base = std::views::all_t<Source>;
     using Value = std::ranges::range_value_t<Source>;
 
@@ -46,7 +44,8 @@ public:
 
         iterator() = default;
         iterator(const SeparatedView *view, std::ranges::iterator_t<const Base> it)
-            : m_view(view), m_it(std::move(it)) {}
+            : m_view(view)
+            , m_it(std::move(it)) {}
 
         reference operator*() const { return m_onSeparator ? m_view->m_separator : *m_it; }
         pointer operator->() const { return &**this; }
@@ -75,7 +74,8 @@ public:
     };
 
     SeparatedView(Source &&source, Value separator)
-        : m_base(std::views::all(std::forward<Source>(source))), m_separator(std::move(separator)) {}
+        : m_base(std::views::all(std::forward<Source>(source)))
+        , m_separator(std::move(separator)) {}
 
     iterator begin() const { return iterator(this, std::ranges::begin(m_base)); }
     iterator end() const { return iterator(this, std::ranges::end(m_base)); }

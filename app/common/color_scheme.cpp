@@ -16,16 +16,22 @@ constexpr double kZn = 1.08883;
 constexpr double kEpsilon = 216.0 / 24389.0;
 constexpr double kKappa = 24389.0 / 27.0;
 
-double labF(double t) { return t > kEpsilon ? std::cbrt(t) : (kKappa * t + 16.0) / 116.0; }
+double labF(double t) {
+    return t > kEpsilon ? std::cbrt(t) : (kKappa * t + 16.0) / 116.0;
+}
 
 double labFInverse(double f) {
     const double f3 = f * f * f;
     return f3 > kEpsilon ? f3 : (116.0 * f - 16.0) / kKappa;
 }
 
-double linearise(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double linearise(double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
 
-double delinearise(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055; }
+double delinearise(double c) {
+    return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
+}
 
 using Rgb = std::array<double, 3>;
 
@@ -54,7 +60,9 @@ bool inGamut(const Rgb &rgb) {
 }
 
 QColor colorFromLinear(const Rgb &rgb) {
-    auto channel = [](double c) { return int(std::lround(std::clamp(delinearise(std::clamp(c, 0.0, 1.0)), 0.0, 1.0) * 255.0)); };
+    auto channel = [](double c) {
+        return int(std::lround(std::clamp(delinearise(std::clamp(c, 0.0, 1.0)), 0.0, 1.0) * 255.0));
+    };
     return QColor(channel(rgb[0]), channel(rgb[1]), channel(rgb[2]));
 }
 
@@ -112,8 +120,8 @@ QColor colorFromLch(double hue, double chroma, double tone) {
 
 double relativeLuminance(const QColor &color) {
     const QColor rgb = color.toRgb();
-    return 0.2126 * linearise(rgb.redF()) + 0.7152 * linearise(rgb.greenF())
-         + 0.0722 * linearise(rgb.blueF());
+    return 0.2126 * linearise(rgb.redF()) + 0.7152 * linearise(rgb.greenF()) +
+           0.0722 * linearise(rgb.blueF());
 }
 
 double contrastRatio(const QColor &a, const QColor &b) {
@@ -185,18 +193,44 @@ ColorScheme ColorScheme::fromSeed(const QColor &seed, Brightness brightness) {
 }
 
 namespace {
-template <class Fn>
-void forEachColor(const ColorScheme &s, Fn &&fn) {
-    for (const QColor *c : {&s.primary, &s.onPrimary, &s.primaryContainer, &s.onPrimaryContainer,
-                            &s.secondary, &s.onSecondary, &s.secondaryContainer, &s.onSecondaryContainer,
-                            &s.tertiary, &s.onTertiary, &s.tertiaryContainer, &s.onTertiaryContainer,
-                            &s.error, &s.onError, &s.errorContainer, &s.onErrorContainer,
-                            &s.background, &s.onBackground, &s.surface, &s.onSurface,
-                            &s.surfaceVariant, &s.onSurfaceVariant, &s.surfaceDim, &s.surfaceBright,
-                            &s.surfaceContainerLowest, &s.surfaceContainerLow, &s.surfaceContainer,
-                            &s.surfaceContainerHigh, &s.surfaceContainerHighest, &s.surfaceTint,
-                            &s.outline, &s.outlineVariant, &s.shadow, &s.scrim,
-                            &s.inverseSurface, &s.onInverseSurface, &s.inversePrimary})
+template <class Fn> void forEachColor(const ColorScheme &s, Fn &&fn) {
+    for (const QColor *c : {&s.primary,
+                            &s.onPrimary,
+                            &s.primaryContainer,
+                            &s.onPrimaryContainer,
+                            &s.secondary,
+                            &s.onSecondary,
+                            &s.secondaryContainer,
+                            &s.onSecondaryContainer,
+                            &s.tertiary,
+                            &s.onTertiary,
+                            &s.tertiaryContainer,
+                            &s.onTertiaryContainer,
+                            &s.error,
+                            &s.onError,
+                            &s.errorContainer,
+                            &s.onErrorContainer,
+                            &s.background,
+                            &s.onBackground,
+                            &s.surface,
+                            &s.onSurface,
+                            &s.surfaceVariant,
+                            &s.onSurfaceVariant,
+                            &s.surfaceDim,
+                            &s.surfaceBright,
+                            &s.surfaceContainerLowest,
+                            &s.surfaceContainerLow,
+                            &s.surfaceContainer,
+                            &s.surfaceContainerHigh,
+                            &s.surfaceContainerHighest,
+                            &s.surfaceTint,
+                            &s.outline,
+                            &s.outlineVariant,
+                            &s.shadow,
+                            &s.scrim,
+                            &s.inverseSurface,
+                            &s.onInverseSurface,
+                            &s.inversePrimary})
         fn(*c);
 }
 } // namespace

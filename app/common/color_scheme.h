@@ -32,8 +32,7 @@ namespace tw {
 
 enum class Brightness { light, dark };
 
-template <>
-struct EnumTraits<Brightness> {
+template <> struct EnumTraits<Brightness> {
     static constexpr std::string_view typeName = "Brightness";
     static constexpr EnumEntry<Brightness> entries[] = {
         {Brightness::light, "light"},
@@ -61,7 +60,9 @@ double contrastRatio(const QColor &a, const QColor &b);
 class TonalPalette {
 public:
     TonalPalette() = default;
-    TonalPalette(double hue, double chroma) : m_hue(hue), m_chroma(chroma) {}
+    TonalPalette(double hue, double chroma)
+        : m_hue(hue)
+        , m_chroma(chroma) {}
 
     double hue() const { return m_hue; }
     double chroma() const { return m_chroma; }

@@ -21,8 +21,7 @@
 
 namespace tw {
 
-template <class T>
-class Completer {
+template <class T> class Completer {
     struct State {
         std::optional<T> value;
         std::exception_ptr error;
@@ -40,7 +39,8 @@ class Completer {
     };
 
 public:
-    Completer() : m_state(std::make_shared<State>()) {}
+    Completer()
+        : m_state(std::make_shared<State>()) {}
 
     bool isCompleted() const { return m_state->done; }
 

@@ -4,9 +4,13 @@
 
 namespace tw {
 
-bool isBeforeNow(const DateTime &date, const DateTime &now) { return date < now; }
+bool isBeforeNow(const DateTime &date, const DateTime &now) {
+    return date < now;
+}
 
-QString show(const DateTime &date) { return date.toIsoLocal().left(10); }
+QString show(const DateTime &date) {
+    return date.toIsoLocal().left(10);
+}
 
 QString elapsedText(const DateTime &date, const DateTime &now, const ElapsedWords &words) {
     const std::int64_t elapsed = (now - date).count();

@@ -6,11 +6,13 @@
 
 namespace tw {
 
-Debouncer::Debouncer(QObject *parent) : QObject(parent) {}
+Debouncer::Debouncer(QObject *parent)
+    : QObject(parent) {}
 
 Debouncer::~Debouncer() = default; // the timers are children
 
-void Debouncer::call(DebounceTag tag, std::function<void()> function, std::chrono::milliseconds duration) {
+void Debouncer::call(DebounceTag tag, std::function<void()> function,
+                     std::chrono::milliseconds duration) {
     cancel(tag);
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);
@@ -28,7 +30,9 @@ void Debouncer::cancel(DebounceTag tag) {
     m_pending.erase(it);
 }
 
-bool Debouncer::isPending(DebounceTag tag) const { return m_pending.contains(tag); }
+bool Debouncer::isPending(DebounceTag tag) const {
+    return m_pending.contains(tag);
+}
 
 void Debouncer::fire(DebounceTag tag, QTimer *timer) {
     const auto it = m_pending.find(tag);

@@ -29,17 +29,17 @@ inline std::uint64_t nextFixedListIdentity() {
 }
 } // namespace detail
 
-template <class T>
-class FixedList {
+template <class T> class FixedList {
 public:
     // An unbounded-to-nothing list: it never holds an item. Only useful as a
     // placeholder until a real list is assigned.
-    FixedList() : FixedList(0) {}
+    FixedList()
+        : FixedList(0) {}
 
     explicit FixedList(qsizetype maxLength, QList<T> items = {})
-        : m_maxLength(maxLength),
-          m_items(std::make_shared<QList<T>>(std::move(items))),
-          m_identity(detail::nextFixedListIdentity()) {}
+        : m_maxLength(maxLength)
+        , m_items(std::make_shared<QList<T>>(std::move(items)))
+        , m_identity(detail::nextFixedListIdentity()) {}
 
     qsizetype maxLength() const { return m_maxLength; }
     qsizetype size() const { return m_items->size(); }
@@ -66,8 +66,8 @@ public:
     const T &operator[](qsizetype index) const { return at(index); }
     const T &at(qsizetype index) const {
         if (index < 0 || index >= m_items->size())
-            throw std::out_of_range("FixedList index " + std::to_string(index) + " out of range (size "
-                                    + std::to_string(m_items->size()) + ")");
+            throw std::out_of_range("FixedList index " + std::to_string(index) +
+                                    " out of range (size " + std::to_string(m_items->size()) + ")");
         return m_items->at(index);
     }
 
@@ -75,12 +75,18 @@ public:
     FixedList copyWith() const { return FixedList(m_maxLength, m_items); }
 
     // Identity: true only for handles of the same list object.
-    friend bool operator==(const FixedList &a, const FixedList &b) { return a.m_identity == b.m_identity; }
-    friend size_t qHash(const FixedList &list, size_t seed = 0) { return ::qHash(list.m_identity, seed); }
+    friend bool operator==(const FixedList &a, const FixedList &b) {
+        return a.m_identity == b.m_identity;
+    }
+    friend size_t qHash(const FixedList &list, size_t seed = 0) {
+        return ::qHash(list.m_identity, seed);
+    }
 
 private:
     FixedList(qsizetype maxLength, std::shared_ptr<QList<T>> shared)
-        : m_maxLength(maxLength), m_items(std::move(shared)), m_identity(detail::nextFixedListIdentity()) {}
+        : m_maxLength(maxLength)
+        , m_items(std::move(shared))
+        , m_identity(detail::nextFixedListIdentity()) {}
 
     qsizetype m_maxLength;
     std::shared_ptr<QList<T>> m_items;

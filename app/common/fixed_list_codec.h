@@ -10,8 +10,7 @@
 
 namespace tw {
 
-template <class V>
-struct JsonCodec<FixedList<V>> {
+template <class V> struct JsonCodec<FixedList<V>> {
     static Json write(const FixedList<V> &list) { return JsonCodec<QList<V>>::write(list.list()); }
     static FixedList<V> read(const Json &j) {
         QList<V> items = JsonCodec<QList<V>>::read(j);

@@ -15,8 +15,7 @@
 
 namespace tw {
 
-template <class K, class V>
-class FixedMap {
+template <class K, class V> class FixedMap {
 public:
     static constexpr qsizetype kMaxLength = 1000;
 

@@ -8,13 +8,14 @@ namespace tw {
 
 bool isWifi(const QString &interfaceName) {
     const QString name = interfaceName.toLower();
-    return name.contains(QLatin1String("wlan")) || name.contains(QLatin1String("wi-fi"))
-        || name == QLatin1String("en0") || name == QLatin1String("eth0");
+    return name.contains(QLatin1String("wlan")) || name.contains(QLatin1String("wi-fi")) ||
+           name == QLatin1String("en0") || name == QLatin1String("eth0");
 }
 
 bool includesIPv4(const QList<QHostAddress> &addresses) {
-    return std::any_of(addresses.cbegin(), addresses.cend(),
-                       [](const QHostAddress &a) { return a.protocol() == QAbstractSocket::IPv4Protocol; });
+    return std::any_of(addresses.cbegin(), addresses.cend(), [](const QHostAddress &a) {
+        return a.protocol() == QAbstractSocket::IPv4Protocol;
+    });
 }
 
 QList<LocalInterface> localInterfaces() {
@@ -38,12 +39,13 @@ QList<LocalInterface> localInterfaces() {
 }
 
 QString chooseLocalIpAddress(QList<LocalInterface> interfaces) {
-    std::stable_sort(interfaces.begin(), interfaces.end(), [](const LocalInterface &a, const LocalInterface &b) {
-        const bool wa = isWifi(a.name), wb = isWifi(b.name);
-        if (wa != wb)
-            return wa;
-        return includesIPv4(a.addresses) && !includesIPv4(b.addresses);
-    });
+    std::stable_sort(interfaces.begin(), interfaces.end(),
+                     [](const LocalInterface &a, const LocalInterface &b) {
+                         const bool wa = isWifi(a.name), wb = isWifi(b.name);
+                         if (wa != wb)
+                             return wa;
+                         return includesIPv4(a.addresses) && !includesIPv4(b.addresses);
+                     });
     for (const LocalInterface &iface : interfaces) {
         if (iface.addresses.isEmpty())
             continue;

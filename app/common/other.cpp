@@ -1,9 +1,9 @@
 #include "common/other.h"
 
-#include "system/common_print.h"
 #include "common/date_ext.h"
 #include "common/network_ext.h"
 #include "common/string_ext.h"
+#include "system/common_print.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -150,7 +150,8 @@ QString percentDecodeUtf8(const QString &text) {
             bytes.append(c);
             continue;
         }
-        if (i + 2 >= raw.size() || !std::isxdigit(uchar(raw.at(i + 1))) || !std::isxdigit(uchar(raw.at(i + 2))))
+        if (i + 2 >= raw.size() || !std::isxdigit(uchar(raw.at(i + 1))) ||
+            !std::isxdigit(uchar(raw.at(i + 2))))
             throw FormatError("illegal percent encoding: " + text.toStdString());
         bytes.append(char(QByteArray(raw.constData() + i + 1, 2).toInt(nullptr, 16)));
         i += 2;
@@ -175,7 +176,8 @@ std::optional<QString> getFileNameForDisposition(const std::optional<QString> &v
     if (!value)
         return std::nullopt;
     const auto params = parseHeaderParameters(*value);
-    if (const auto *extended = findParameter(params, QLatin1String("filename*")); extended && extended->value) {
+    if (const auto *extended = findParameter(params, QLatin1String("filename*"));
+        extended && extended->value) {
         const QStringList parts = extended->value->split(QStringLiteral("''"));
         if (parts.size() >= 2)
             return percentDecodeUtf8(parts.at(1));
@@ -218,7 +220,8 @@ qint64 parseVersionPart(const QString &part, const QString &version) {
     bool ok = false;
     const qint64 n = decimal.match(part).hasMatch() ? part.toLongLong(&ok) : 0;
     if (!ok)
-        throw FormatError("invalid version part \"" + part.toStdString() + "\" in \"" + version.toStdString() + "\"");
+        throw FormatError("invalid version part \"" + part.toStdString() + "\" in \"" +
+                          version.toStdString() + "\"");
     return n;
 }
 
@@ -249,9 +252,13 @@ int compareVersions(const QString &a, const QString &b) {
     return 0;
 }
 
-QString logFile() { return QStringLiteral("Tidewell_") + show(DateTime::now()) + QStringLiteral(".log"); }
+QString logFile() {
+    return QStringLiteral("Tidewell_") + show(DateTime::now()) + QStringLiteral(".log");
+}
 
-QString getLocalIpAddress() { return chooseLocalIpAddress(localInterfaces()); }
+QString getLocalIpAddress() {
+    return chooseLocalIpAddress(localInterfaces());
+}
 
 int sortByChar(const QString &a, const QString &b) {
     qsizetype i = 0;
@@ -275,7 +282,8 @@ public:
         m_transliterator.reset(icu::Transliterator::createInstance(
             icu::UnicodeString::fromUTF8("Han-Latin; Latin-ASCII"), UTRANS_FORWARD, status));
         if (U_FAILURE(status) || !m_transliterator) {
-            commonPrint().log(QStringLiteral("pinyin converter unavailable: ") + QLatin1String(u_errorName(status)));
+            commonPrint().log(QStringLiteral("pinyin converter unavailable: ") +
+                              QLatin1String(u_errorName(status)));
             m_transliterator.reset();
         }
     }
@@ -299,12 +307,15 @@ QString getPinyin(const QString &text) {
     if (text.isEmpty())
         return QString();
     // The first character whole: a surrogate pair is not cut in half.
-    const qsizetype length = (text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate()) ? 2 : 1;
+    const qsizetype length =
+        (text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate()) ? 2 : 1;
     static PinyinConverter converter;
     return converter.convert(text.left(length));
 }
 
-QString getDateStringLast2(std::int64_t n) { return (u'0' + QString::number(qint64(n))).right(2); }
+QString getDateStringLast2(std::int64_t n) {
+    return (u'0' + QString::number(qint64(n))).right(2);
+}
 
 QString getTimeText(std::int64_t ms) {
     const double seconds = std::max<double>(0.0, double(ms) / 1000.0);
@@ -313,8 +324,9 @@ QString getTimeText(std::int64_t ms) {
         return QStringLiteral("99:59:59");
     const double minutes = std::floor(std::fmod(seconds / 60.0, 60.0));
     const double secs = std::floor(std::fmod(seconds, 60.0));
-    return getDateStringLast2(std::int64_t(hours)) + u':' + getDateStringLast2(std::int64_t(minutes)) + u':'
-        + getDateStringLast2(std::int64_t(secs));
+    return getDateStringLast2(std::int64_t(hours)) + u':' +
+           getDateStringLast2(std::int64_t(minutes)) + u':' +
+           getDateStringLast2(std::int64_t(secs));
 }
 
 } // namespace other

@@ -6,11 +6,13 @@
 
 namespace tw {
 
-Throttler::Throttler(QObject *parent) : QObject(parent) {}
+Throttler::Throttler(QObject *parent)
+    : QObject(parent) {}
 
 Throttler::~Throttler() = default; // the timers are children
 
-bool Throttler::call(const QString &key, std::function<void()> function, std::chrono::milliseconds duration) {
+bool Throttler::call(const QString &key, std::function<void()> function,
+                     std::chrono::milliseconds duration) {
     if (m_windows.contains(key))
         return true;
     auto *timer = new QTimer(this);
@@ -28,7 +30,9 @@ bool Throttler::call(const QString &key, std::function<void()> function, std::ch
     return false;
 }
 
-bool Throttler::isOpen(const QString &key) const { return m_windows.contains(key); }
+bool Throttler::isOpen(const QString &key) const {
+    return m_windows.contains(key);
+}
 
 Throttler &throttler() {
     static QPointer<Throttler> instance;

@@ -20,15 +20,15 @@
 
 namespace tw {
 
-template <class E>
-struct EnumEntry {
+template <class E> struct EnumEntry {
     E value;
     const char *name;
     const char *json = nullptr; // nullptr: same as name
 };
 
 template <class E>
-struct EnumTraits; // static constexpr std::string_view typeName; static constexpr EnumEntry<E> entries[]
+struct EnumTraits; // static constexpr std::string_view typeName; static constexpr EnumEntry<E>
+                   // entries[]
 
 template <class E>
 concept AppEnum = std::is_enum_v<E> && requires {
@@ -36,13 +36,11 @@ concept AppEnum = std::is_enum_v<E> && requires {
     EnumTraits<E>::entries;
 };
 
-template <AppEnum E>
-constexpr std::span<const EnumEntry<E>> enumEntries() {
+template <AppEnum E> constexpr std::span<const EnumEntry<E>> enumEntries() {
     return std::span<const EnumEntry<E>>(EnumTraits<E>::entries);
 }
 
-template <AppEnum E>
-constexpr const EnumEntry<E> &enumEntry(E value) {
+template <AppEnum E> constexpr const EnumEntry<E> &enumEntry(E value) {
     for (const auto &e : enumEntries<E>())
         if (e.value == value)
             return e;
@@ -50,33 +48,30 @@ constexpr const EnumEntry<E> &enumEntry(E value) {
 }
 
 // The value's declared name ("fakeIp").
-template <AppEnum E>
-QString enumName(E value) { return QString::fromUtf8(enumEntry(value).name); }
+template <AppEnum E> QString enumName(E value) {
+    return QString::fromUtf8(enumEntry(value).name);
+}
 
 // The value's JSON name ("fake-ip").
-template <AppEnum E>
-QString enumJsonName(E value) {
+template <AppEnum E> QString enumJsonName(E value) {
     const auto &e = enumEntry(value);
     return QString::fromUtf8(e.json ? e.json : e.name);
 }
 
 // The text form: "DnsMode.fakeIp".
-template <AppEnum E>
-QString enumToString(E value) {
-    return QString::fromUtf8(EnumTraits<E>::typeName.data(), EnumTraits<E>::typeName.size())
-         + u'.' + enumName(value);
+template <AppEnum E> QString enumToString(E value) {
+    return QString::fromUtf8(EnumTraits<E>::typeName.data(), EnumTraits<E>::typeName.size()) +
+           u'.' + enumName(value);
 }
 
-template <AppEnum E>
-QList<E> enumValues() {
+template <AppEnum E> QList<E> enumValues() {
     QList<E> values;
     for (const auto &e : enumEntries<E>())
         values.append(e.value);
     return values;
 }
 
-template <AppEnum E>
-int enumIndex(E value) {
+template <AppEnum E> int enumIndex(E value) {
     int i = 0;
     for (const auto &e : enumEntries<E>()) {
         if (e.value == value)
@@ -90,8 +85,7 @@ std::string enumDecodeMessage(std::string_view bad, const std::string &validName
 
 // Decodes a JSON name; throws JsonReadError(BadEnum) naming the text and the
 // valid names joined by ", ".
-template <AppEnum E>
-E enumFromJsonName(std::string_view text) {
+template <AppEnum E> E enumFromJsonName(std::string_view text) {
     std::string valid;
     for (const auto &e : enumEntries<E>()) {
         const char *json = e.json ? e.json : e.name;
@@ -104,12 +98,12 @@ E enumFromJsonName(std::string_view text) {
     throw JsonReadError(JsonReadError::Kind::BadEnum, enumDecodeMessage(text, valid));
 }
 
-template <AppEnum E>
-E enumFromJsonName(const QString &text) { return enumFromJsonName<E>(text.toStdString()); }
+template <AppEnum E> E enumFromJsonName(const QString &text) {
+    return enumFromJsonName<E>(text.toStdString());
+}
 
 // Lookup by declared name, for settings screens and hot keys; none when unknown.
-template <AppEnum E>
-std::optional<E> enumFromName(const QString &name) {
+template <AppEnum E> std::optional<E> enumFromName(const QString &name) {
     for (const auto &e : enumEntries<E>())
         if (name == QLatin1String(e.name))
             return e.value;

@@ -16,8 +16,7 @@ namespace tw {
 
 // Platforms the app is built for; nothing acts on it.
 enum class SupportPlatform { Windows, Linux, macOS, Android };
-template <>
-struct EnumTraits<SupportPlatform> {
+template <> struct EnumTraits<SupportPlatform> {
     static constexpr std::string_view typeName = "SupportPlatform";
     static constexpr EnumEntry<SupportPlatform> entries[] = {
         {SupportPlatform::Windows, "Windows"},
@@ -29,22 +28,18 @@ struct EnumTraits<SupportPlatform> {
 
 // Kind of a proxy group as the engine reports it.
 enum class GroupType { Selector, URLTest, Fallback, LoadBalance, Relay };
-template <>
-struct EnumTraits<GroupType> {
+template <> struct EnumTraits<GroupType> {
     static constexpr std::string_view typeName = "GroupType";
     static constexpr EnumEntry<GroupType> entries[] = {
-        {GroupType::Selector, "Selector"},
-        {GroupType::URLTest, "URLTest"},
-        {GroupType::Fallback, "Fallback"},
-        {GroupType::LoadBalance, "LoadBalance"},
+        {GroupType::Selector, "Selector"}, {GroupType::URLTest, "URLTest"},
+        {GroupType::Fallback, "Fallback"}, {GroupType::LoadBalance, "LoadBalance"},
         {GroupType::Relay, "Relay"},
     };
 };
 
 // Routing mode of the engine.
 enum class Mode { rule, global, direct };
-template <>
-struct EnumTraits<Mode> {
+template <> struct EnumTraits<Mode> {
     static constexpr std::string_view typeName = "Mode";
     static constexpr EnumEntry<Mode> entries[] = {
         {Mode::rule, "rule"},
@@ -55,8 +50,7 @@ struct EnumTraits<Mode> {
 
 // Layout class chosen from the window width.
 enum class ViewMode { mobile, laptop, desktop };
-template <>
-struct EnumTraits<ViewMode> {
+template <> struct EnumTraits<ViewMode> {
     static constexpr std::string_view typeName = "ViewMode";
     static constexpr EnumEntry<ViewMode> entries[] = {
         {ViewMode::mobile, "mobile"},
@@ -67,36 +61,27 @@ struct EnumTraits<ViewMode> {
 
 // Engine log level and level of a log line.
 enum class LogLevel { debug, info, warning, error, silent };
-template <>
-struct EnumTraits<LogLevel> {
+template <> struct EnumTraits<LogLevel> {
     static constexpr std::string_view typeName = "LogLevel";
     static constexpr EnumEntry<LogLevel> entries[] = {
-        {LogLevel::debug, "debug"},
-        {LogLevel::info, "info"},
-        {LogLevel::warning, "warning"},
-        {LogLevel::error, "error"},
-        {LogLevel::silent, "silent"},
+        {LogLevel::debug, "debug"}, {LogLevel::info, "info"},     {LogLevel::warning, "warning"},
+        {LogLevel::error, "error"}, {LogLevel::silent, "silent"},
     };
 };
 
 // Unit of a shown traffic amount; the name is the unit text.
 enum class TrafficUnit { B, KB, MB, GB, TB };
-template <>
-struct EnumTraits<TrafficUnit> {
+template <> struct EnumTraits<TrafficUnit> {
     static constexpr std::string_view typeName = "TrafficUnit";
     static constexpr EnumEntry<TrafficUnit> entries[] = {
-        {TrafficUnit::B, "B"},
-        {TrafficUnit::KB, "KB"},
-        {TrafficUnit::MB, "MB"},
-        {TrafficUnit::GB, "GB"},
-        {TrafficUnit::TB, "TB"},
+        {TrafficUnit::B, "B"},   {TrafficUnit::KB, "KB"}, {TrafficUnit::MB, "MB"},
+        {TrafficUnit::GB, "GB"}, {TrafficUnit::TB, "TB"},
     };
 };
 
 // Where a navigation item is offered.
 enum class NavigationItemMode { mobile, desktop, more };
-template <>
-struct EnumTraits<NavigationItemMode> {
+template <> struct EnumTraits<NavigationItemMode> {
     static constexpr std::string_view typeName = "NavigationItemMode";
     static constexpr EnumEntry<NavigationItemMode> entries[] = {
         {NavigationItemMode::mobile, "mobile"},
@@ -107,8 +92,7 @@ struct EnumTraits<NavigationItemMode> {
 
 // Order of the proxies of a group.
 enum class ProxiesSortType { none, delay, name };
-template <>
-struct EnumTraits<ProxiesSortType> {
+template <> struct EnumTraits<ProxiesSortType> {
     static constexpr std::string_view typeName = "ProxiesSortType";
     static constexpr EnumEntry<ProxiesSortType> entries[] = {
         {ProxiesSortType::none, "none"},
@@ -119,8 +103,7 @@ struct EnumTraits<ProxiesSortType> {
 
 // Network stack of the engine's TUN device.
 enum class TunStack { gvisor, system, mixed };
-template <>
-struct EnumTraits<TunStack> {
+template <> struct EnumTraits<TunStack> {
     static constexpr std::string_view typeName = "TunStack";
     static constexpr EnumEntry<TunStack> entries[] = {
         {TunStack::gvisor, "gvisor"},
@@ -131,8 +114,7 @@ struct EnumTraits<TunStack> {
 
 // Per-application VPN filter mode.
 enum class AccessControlMode { acceptSelected, rejectSelected };
-template <>
-struct EnumTraits<AccessControlMode> {
+template <> struct EnumTraits<AccessControlMode> {
     static constexpr std::string_view typeName = "AccessControlMode";
     static constexpr EnumEntry<AccessControlMode> entries[] = {
         {AccessControlMode::acceptSelected, "acceptSelected"},
@@ -142,8 +124,7 @@ struct EnumTraits<AccessControlMode> {
 
 // Order of the application list of the VPN filter.
 enum class AccessSortType { none, name, time };
-template <>
-struct EnumTraits<AccessSortType> {
+template <> struct EnumTraits<AccessSortType> {
     static constexpr std::string_view typeName = "AccessSortType";
     static constexpr EnumEntry<AccessSortType> entries[] = {
         {AccessSortType::none, "none"},
@@ -154,8 +135,7 @@ struct EnumTraits<AccessSortType> {
 
 // How a profile came.
 enum class ProfileType { file, url };
-template <>
-struct EnumTraits<ProfileType> {
+template <> struct EnumTraits<ProfileType> {
     static constexpr std::string_view typeName = "ProfileType";
     static constexpr EnumEntry<ProfileType> entries[] = {
         {ProfileType::file, "file"},
@@ -165,8 +145,7 @@ struct EnumTraits<ProfileType> {
 
 // Kind of an engine event.
 enum class AppMessageType { log, delay, request, loaded };
-template <>
-struct EnumTraits<AppMessageType> {
+template <> struct EnumTraits<AppMessageType> {
     static constexpr std::string_view typeName = "AppMessageType";
     static constexpr EnumEntry<AppMessageType> entries[] = {
         {AppMessageType::log, "log"},
@@ -178,8 +157,7 @@ struct EnumTraits<AppMessageType> {
 
 // Request kind of the in-process engine on mobile platforms.
 enum class InvokeMessageType { protect, process };
-template <>
-struct EnumTraits<InvokeMessageType> {
+template <> struct EnumTraits<InvokeMessageType> {
     static constexpr std::string_view typeName = "InvokeMessageType";
     static constexpr EnumEntry<InvokeMessageType> entries[] = {
         {InvokeMessageType::protect, "protect"},
@@ -189,8 +167,7 @@ struct EnumTraits<InvokeMessageType> {
 
 // Whether the engine looks up the process of each connection.
 enum class FindProcessMode { always, off };
-template <>
-struct EnumTraits<FindProcessMode> {
+template <> struct EnumTraits<FindProcessMode> {
     static constexpr std::string_view typeName = "FindProcessMode";
     static constexpr EnumEntry<FindProcessMode> entries[] = {
         {FindProcessMode::always, "always"},
@@ -200,8 +177,7 @@ struct EnumTraits<FindProcessMode> {
 
 // Look of a chip control.
 enum class ChipType { action, delete_ };
-template <>
-struct EnumTraits<ChipType> {
+template <> struct EnumTraits<ChipType> {
     static constexpr std::string_view typeName = "ChipType";
     static constexpr EnumEntry<ChipType> entries[] = {
         {ChipType::action, "action"},
@@ -211,8 +187,7 @@ struct EnumTraits<ChipType> {
 
 // Look of a card.
 enum class CommonCardType { plain, filled };
-template <>
-struct EnumTraits<CommonCardType> {
+template <> struct EnumTraits<CommonCardType> {
     static constexpr std::string_view typeName = "CommonCardType";
     static constexpr EnumEntry<CommonCardType> entries[] = {
         {CommonCardType::plain, "plain"},
@@ -222,8 +197,7 @@ struct EnumTraits<CommonCardType> {
 
 // Groups shown as tabs or as one list.
 enum class ProxiesType { tab, list };
-template <>
-struct EnumTraits<ProxiesType> {
+template <> struct EnumTraits<ProxiesType> {
     static constexpr std::string_view typeName = "ProxiesType";
     static constexpr EnumEntry<ProxiesType> entries[] = {
         {ProxiesType::tab, "tab"},
@@ -233,8 +207,7 @@ struct EnumTraits<ProxiesType> {
 
 // Density of the proxies grid.
 enum class ProxiesLayout { loose, standard, tight };
-template <>
-struct EnumTraits<ProxiesLayout> {
+template <> struct EnumTraits<ProxiesLayout> {
     static constexpr std::string_view typeName = "ProxiesLayout";
     static constexpr EnumEntry<ProxiesLayout> entries[] = {
         {ProxiesLayout::loose, "loose"},
@@ -245,8 +218,7 @@ struct EnumTraits<ProxiesLayout> {
 
 // Size of a proxy card.
 enum class ProxyCardType { expand, shrink, min };
-template <>
-struct EnumTraits<ProxyCardType> {
+template <> struct EnumTraits<ProxyCardType> {
     static constexpr std::string_view typeName = "ProxyCardType";
     static constexpr EnumEntry<ProxyCardType> entries[] = {
         {ProxyCardType::expand, "expand"},
@@ -257,8 +229,7 @@ struct EnumTraits<ProxyCardType> {
 
 // The engine's DNS mode.
 enum class DnsMode { normal, fakeIp, redirHost, hosts };
-template <>
-struct EnumTraits<DnsMode> {
+template <> struct EnumTraits<DnsMode> {
     static constexpr std::string_view typeName = "DnsMode";
     static constexpr EnumEntry<DnsMode> entries[] = {
         {DnsMode::normal, "normal"},
@@ -270,8 +241,7 @@ struct EnumTraits<DnsMode> {
 
 // The engine's control interface: off, or on that loopback address.
 enum class ExternalControllerStatus { close, open };
-template <>
-struct EnumTraits<ExternalControllerStatus> {
+template <> struct EnumTraits<ExternalControllerStatus> {
     static constexpr std::string_view typeName = "ExternalControllerStatus";
     static constexpr EnumEntry<ExternalControllerStatus> entries[] = {
         {ExternalControllerStatus::close, "close", ""},
@@ -281,37 +251,28 @@ struct EnumTraits<ExternalControllerStatus> {
 
 // Modifier keys of a hot key.
 enum class KeyboardModifier { alt, capsLock, control, fn, meta, shift };
-template <>
-struct EnumTraits<KeyboardModifier> {
+template <> struct EnumTraits<KeyboardModifier> {
     static constexpr std::string_view typeName = "KeyboardModifier";
     static constexpr EnumEntry<KeyboardModifier> entries[] = {
-        {KeyboardModifier::alt, "alt"},
-        {KeyboardModifier::capsLock, "capsLock"},
-        {KeyboardModifier::control, "control"},
-        {KeyboardModifier::fn, "fn"},
-        {KeyboardModifier::meta, "meta"},
-        {KeyboardModifier::shift, "shift"},
+        {KeyboardModifier::alt, "alt"},         {KeyboardModifier::capsLock, "capsLock"},
+        {KeyboardModifier::control, "control"}, {KeyboardModifier::fn, "fn"},
+        {KeyboardModifier::meta, "meta"},       {KeyboardModifier::shift, "shift"},
     };
 };
 
 // What a hot key does.
 enum class HotAction { start, view, mode, proxy, tun };
-template <>
-struct EnumTraits<HotAction> {
+template <> struct EnumTraits<HotAction> {
     static constexpr std::string_view typeName = "HotAction";
     static constexpr EnumEntry<HotAction> entries[] = {
-        {HotAction::start, "start"},
-        {HotAction::view, "view"},
-        {HotAction::mode, "mode"},
-        {HotAction::proxy, "proxy"},
-        {HotAction::tun, "tun"},
+        {HotAction::start, "start"}, {HotAction::view, "view"}, {HotAction::mode, "mode"},
+        {HotAction::proxy, "proxy"}, {HotAction::tun, "tun"},
     };
 };
 
 // How group icons are shown.
 enum class ProxiesIconStyle { standard, none, icon };
-template <>
-struct EnumTraits<ProxiesIconStyle> {
+template <> struct EnumTraits<ProxiesIconStyle> {
     static constexpr std::string_view typeName = "ProxiesIconStyle";
     static constexpr EnumEntry<ProxiesIconStyle> entries[] = {
         {ProxiesIconStyle::standard, "standard"},
@@ -322,8 +283,7 @@ struct EnumTraits<ProxiesIconStyle> {
 
 // How the TUN routes are chosen.
 enum class RouteMode { bypassPrivate, config };
-template <>
-struct EnumTraits<RouteMode> {
+template <> struct EnumTraits<RouteMode> {
     static constexpr std::string_view typeName = "RouteMode";
     static constexpr EnumEntry<RouteMode> entries[] = {
         {RouteMode::bypassPrivate, "bypassPrivate"},
@@ -332,9 +292,46 @@ struct EnumTraits<RouteMode> {
 };
 
 // Method name of an engine request.
-enum class ActionMethod { message, initClash, getIsInit, forceGc, shutdown, validateConfig, updateConfig, getProxies, changeProxy, getTraffic, getTotalTraffic, resetTraffic, asyncTestDelay, getConnections, closeConnections, closeConnection, getExternalProviders, getExternalProvider, updateGeoData, updateExternalProvider, sideLoadExternalProvider, startLog, stopLog, startListener, stopListener, getCountryCode, getMemory, getProfile, setFdMap, setProcessMap, setState, startTun, stopTun, getRunTime, updateDns, getAndroidVpnOptions, getCurrentProfileName };
-template <>
-struct EnumTraits<ActionMethod> {
+enum class ActionMethod {
+    message,
+    initClash,
+    getIsInit,
+    forceGc,
+    shutdown,
+    validateConfig,
+    updateConfig,
+    getProxies,
+    changeProxy,
+    getTraffic,
+    getTotalTraffic,
+    resetTraffic,
+    asyncTestDelay,
+    getConnections,
+    closeConnections,
+    closeConnection,
+    getExternalProviders,
+    getExternalProvider,
+    updateGeoData,
+    updateExternalProvider,
+    sideLoadExternalProvider,
+    startLog,
+    stopLog,
+    startListener,
+    stopListener,
+    getCountryCode,
+    getMemory,
+    getProfile,
+    setFdMap,
+    setProcessMap,
+    setState,
+    startTun,
+    stopTun,
+    getRunTime,
+    updateDns,
+    getAndroidVpnOptions,
+    getCurrentProfileName
+};
+template <> struct EnumTraits<ActionMethod> {
     static constexpr std::string_view typeName = "ActionMethod";
     static constexpr EnumEntry<ActionMethod> entries[] = {
         {ActionMethod::message, "message"},
@@ -379,8 +376,7 @@ struct EnumTraits<ActionMethod> {
 
 // Result of asking for the rights TUN needs.
 enum class AuthorizeCode { none, success, error };
-template <>
-struct EnumTraits<AuthorizeCode> {
+template <> struct EnumTraits<AuthorizeCode> {
     static constexpr std::string_view typeName = "AuthorizeCode";
     static constexpr EnumEntry<AuthorizeCode> entries[] = {
         {AuthorizeCode::none, "none"},
@@ -391,8 +387,7 @@ struct EnumTraits<AuthorizeCode> {
 
 // State of the helper service.
 enum class WindowsHelperServiceStatus { none, presence, running };
-template <>
-struct EnumTraits<WindowsHelperServiceStatus> {
+template <> struct EnumTraits<WindowsHelperServiceStatus> {
     static constexpr std::string_view typeName = "WindowsHelperServiceStatus";
     static constexpr EnumEntry<WindowsHelperServiceStatus> entries[] = {
         {WindowsHelperServiceStatus::none, "none"},
@@ -402,9 +397,17 @@ struct EnumTraits<WindowsHelperServiceStatus> {
 };
 
 // Key of a debounced job: one pending timer per key.
-enum class DebounceTag { updateClashConfig, updateGroups, addCheckIpNum, applyProfile, savePreferences, changeProxy, updateDelay, renderPause };
-template <>
-struct EnumTraits<DebounceTag> {
+enum class DebounceTag {
+    updateClashConfig,
+    updateGroups,
+    addCheckIpNum,
+    applyProfile,
+    savePreferences,
+    changeProxy,
+    updateDelay,
+    renderPause
+};
+template <> struct EnumTraits<DebounceTag> {
     static constexpr std::string_view typeName = "DebounceTag";
     static constexpr EnumEntry<DebounceTag> entries[] = {
         {DebounceTag::updateClashConfig, "updateClashConfig"},
@@ -419,9 +422,16 @@ struct EnumTraits<DebounceTag> {
 };
 
 // Cards the dashboard can show.
-enum class DashboardWidget { proxySelector, outboundMode, trafficUsage, systemProxyButton, intranetIp, tunButton, campusNetwork };
-template <>
-struct EnumTraits<DashboardWidget> {
+enum class DashboardWidget {
+    proxySelector,
+    outboundMode,
+    trafficUsage,
+    systemProxyButton,
+    intranetIp,
+    tunButton,
+    campusNetwork
+};
+template <> struct EnumTraits<DashboardWidget> {
     static constexpr std::string_view typeName = "DashboardWidget";
     static constexpr EnumEntry<DashboardWidget> entries[] = {
         {DashboardWidget::proxySelector, "proxySelector"},
@@ -436,8 +446,7 @@ struct EnumTraits<DashboardWidget> {
 
 // How the engine loads its geo data.
 enum class GeodataLoader { standard, memconservative };
-template <>
-struct EnumTraits<GeodataLoader> {
+template <> struct EnumTraits<GeodataLoader> {
     static constexpr std::string_view typeName = "GeodataLoader";
     static constexpr EnumEntry<GeodataLoader> entries[] = {
         {GeodataLoader::standard, "standard"},
@@ -446,27 +455,31 @@ struct EnumTraits<GeodataLoader> {
 };
 
 // Pages of the app.
-enum class PageLabel { dashboard, profiles, requests, connections, resources, logs, plans, profile, tools };
-template <>
-struct EnumTraits<PageLabel> {
+enum class PageLabel {
+    dashboard,
+    profiles,
+    requests,
+    connections,
+    resources,
+    logs,
+    plans,
+    profile,
+    tools
+};
+template <> struct EnumTraits<PageLabel> {
     static constexpr std::string_view typeName = "PageLabel";
     static constexpr EnumEntry<PageLabel> entries[] = {
-        {PageLabel::dashboard, "dashboard"},
-        {PageLabel::profiles, "profiles"},
-        {PageLabel::requests, "requests"},
-        {PageLabel::connections, "connections"},
-        {PageLabel::resources, "resources"},
-        {PageLabel::logs, "logs"},
-        {PageLabel::plans, "plans"},
-        {PageLabel::profile, "profile"},
+        {PageLabel::dashboard, "dashboard"}, {PageLabel::profiles, "profiles"},
+        {PageLabel::requests, "requests"},   {PageLabel::connections, "connections"},
+        {PageLabel::resources, "resources"}, {PageLabel::logs, "logs"},
+        {PageLabel::plans, "plans"},         {PageLabel::profile, "profile"},
         {PageLabel::tools, "tools"},
     };
 };
 
 // Kind of a popup-menu item.
 enum class ActionType { danger };
-template <>
-struct EnumTraits<ActionType> {
+template <> struct EnumTraits<ActionType> {
     static constexpr std::string_view typeName = "ActionType";
     static constexpr EnumEntry<ActionType> entries[] = {
         {ActionType::danger, "danger"},

@@ -21,8 +21,8 @@ const AppLocalizations &currentInstance() {
 } // namespace
 
 const AppLocalizations &AppLocalizations::load(const LocaleId &locale) {
-    const QString name = (locale.country && locale.country->isEmpty()) ? locale.language
-                                                                       : locale.textForm();
+    const QString name =
+        (locale.country && locale.country->isEmpty()) ? locale.language : locale.textForm();
     const QString canonical = l10n::canonicalizedLocale(name);
     l10n::initializeMessages(canonical);
     l10n::MessageLookup::instance().setCurrentLocale(canonical);
@@ -36,15 +36,21 @@ const AppLocalizations &AppLocalizations::load(const QLocale &locale) {
     return load(LocaleId::fromQLocale(locale));
 }
 
-QString AppLocalizations::text(const QString &key) const { return l10n::lookupKey(key); }
+QString AppLocalizations::text(const QString &key) const {
+    return l10n::lookupKey(key);
+}
 
 QString AppLocalizations::trafficResetDate(int days) const {
     return trafficResetDate(QString::number(days));
 }
 
-const AppLocalizations &appLocalizations() { return currentInstance(); }
+const AppLocalizations &appLocalizations() {
+    return currentInstance();
+}
 
-QString currentLocaleName() { return l10n::MessageLookup::instance().currentLocale(); }
+QString currentLocaleName() {
+    return l10n::MessageLookup::instance().currentLocale();
+}
 
 QList<LocaleId> supportedLocales() {
     QList<LocaleId> out;
@@ -57,10 +63,12 @@ QList<LocaleId> supportedLocales() {
 LocaleId resolveSupportedLocale(const std::optional<LocaleId> &chosen) {
     const LocaleId wanted = chosen.value_or(LocaleId::system());
     const QList<LocaleId> supported = supportedLocales();
-    const auto countryOf = [](const LocaleId &locale) { return locale.country.value_or(QString()); };
+    const auto countryOf = [](const LocaleId &locale) {
+        return locale.country.value_or(QString());
+    };
     for (const LocaleId &locale : supported)
-        if (locale.language == wanted.language && locale.script == wanted.script
-            && countryOf(locale) == countryOf(wanted))
+        if (locale.language == wanted.language && locale.script == wanted.script &&
+            countryOf(locale) == countryOf(wanted))
             return locale;
     for (const LocaleId &locale : supported)
         if (locale.language == wanted.language && countryOf(locale) == countryOf(wanted))

@@ -39,6 +39,8 @@ LocaleId LocaleId::fromQLocale(const QLocale &locale) {
     return id;
 }
 
-LocaleId LocaleId::system() { return fromQLocale(QLocale::system()); }
+LocaleId LocaleId::system() {
+    return fromQLocale(QLocale::system());
+}
 
 } // namespace tw

@@ -4,7 +4,9 @@ namespace tw::l10n {
 
 namespace {
 
-bool isSeparator(QChar c) { return c == u'-' || c == u'_'; }
+bool isSeparator(QChar c) {
+    return c == u'-' || c == u'_';
+}
 
 qsizetype separatorIndex(const QString &name) {
     if (name.size() < 3)
@@ -48,7 +50,7 @@ QString shortLocale(const QString &name) {
 QString deprecatedLocale(const QString &name) {
     static const std::pair<const char16_t *, const char16_t *> swaps[] = {
         {u"iw", u"he"}, {u"he", u"iw"}, {u"fil", u"tl"}, {u"tl", u"fil"},
-        {u"id", u"in"}, {u"in", u"id"}, {u"no", u"nb"}, {u"nb", u"no"},
+        {u"id", u"in"}, {u"in", u"id"}, {u"no", u"nb"},  {u"nb", u"no"},
     };
     for (const auto &[from, to] : swaps)
         if (name == QStringView(from))

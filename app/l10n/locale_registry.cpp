@@ -6,12 +6,14 @@
 
 namespace tw::l10n {
 
-const QStringList &deferredLibraries() { return generatedLocaleNames(); }
+const QStringList &deferredLibraries() {
+    return generatedLocaleNames();
+}
 
 bool initializeMessages(const QString &localeName) {
     const QStringList &known = deferredLibraries();
-    const auto resolved = verifiedLocale(
-        localeName, [&known](const QString &name) { return known.contains(name); });
+    const auto resolved =
+        verifiedLocale(localeName, [&known](const QString &name) { return known.contains(name); });
     if (!resolved)
         return false;
     // Every table is part of the program, so there is nothing to load first.
@@ -24,7 +26,9 @@ const MessageTable *findGeneratedMessagesFor(const QString &name) {
     return resolved ? findExact(*resolved) : nullptr;
 }
 
-bool messagesExistFor(const QString &name) { return findExact(name) != nullptr; }
+bool messagesExistFor(const QString &name) {
+    return findExact(name) != nullptr;
+}
 
 const MessageTable *findExact(const QString &name) {
     return deferredLibraries().contains(name) ? generatedTable(name) : nullptr;

@@ -88,9 +88,9 @@ const MessageTable *MessageLookup::resolveLocked() const {
     if (s.cacheName && *s.cacheName == s.current)
         return s.cacheTable;
     const auto &tables = *s.tables;
-    const QString resolved =
-        verifiedLocale(s.current, [&tables](const QString &name) { return tables.contains(name); })
-            .value_or(s.current);
+    const QString resolved = verifiedLocale(s.current, [&tables](const QString &name) {
+                                 return tables.contains(name);
+                             }).value_or(s.current);
     s.cacheName = s.current;
     s.cacheTable = tables.value(resolved, nullptr);
     return s.cacheTable;

@@ -51,8 +51,7 @@ private:
 };
 
 // The lookup of an accessor: the default is the accessor's English text.
-QString lookupMessage(const QString &defaultText, const QString &key,
-                      const QStringList &args = {});
+QString lookupMessage(const QString &defaultText, const QString &key, const QStringList &args = {});
 
 // The lookup of a key formed at run time: the current table's message, else
 // the English table's, else the key itself, so that a screen never shows a bare

@@ -46,9 +46,8 @@ MessageTable::MessageTable(QStringView localeName, std::span<const MessageRow> r
     m_keys.reserve(qsizetype(rows.size()));
     for (const MessageRow &row : rows) {
         const QString key = QStringView(row.key).toString();
-        const QStringList params = row.params
-                                       ? QStringView(row.params).toString().split(u',')
-                                       : QStringList{};
+        const QStringList params =
+            row.params ? QStringView(row.params).toString().split(u',') : QStringList{};
         m_messages.insert(key, Message(rawString(row.text), params));
         m_keys.append(key);
     }

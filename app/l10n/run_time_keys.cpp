@@ -5,11 +5,17 @@
 
 namespace tw {
 
-QString modeKey(Mode mode) { return enumName(mode); }
+QString modeKey(Mode mode) {
+    return enumName(mode);
+}
 
-QString modeLabel(Mode mode) { return appLocalizations().text(modeKey(mode)); }
+QString modeLabel(Mode mode) {
+    return appLocalizations().text(modeKey(mode));
+}
 
-QString pageLabelKey(PageLabel label) { return enumName(label).toLower(); }
+QString pageLabelKey(PageLabel label) {
+    return enumName(label).toLower();
+}
 
 QString pageTitle(PageLabel label) {
     switch (label) {
@@ -22,13 +28,21 @@ QString pageTitle(PageLabel label) {
     }
 }
 
-QString hotActionKey(HotAction action) { return QStringLiteral("action_") + enumName(action); }
+QString hotActionKey(HotAction action) {
+    return QStringLiteral("action_") + enumName(action);
+}
 
-QString hotActionLabel(HotAction action) { return appLocalizations().text(hotActionKey(action)); }
+QString hotActionLabel(HotAction action) {
+    return appLocalizations().text(hotActionKey(action));
+}
 
-QString routeModeKey(RouteMode mode) { return QStringLiteral("routeMode_") + enumName(mode); }
+QString routeModeKey(RouteMode mode) {
+    return QStringLiteral("routeMode_") + enumName(mode);
+}
 
-QString routeModeLabel(RouteMode mode) { return appLocalizations().text(routeModeKey(mode)); }
+QString routeModeLabel(RouteMode mode) {
+    return appLocalizations().text(routeModeKey(mode));
+}
 
 QString localeLabel(const std::optional<QString> &storedLocale) {
     const AppLocalizations &l10n = appLocalizations();

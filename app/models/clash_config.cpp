@@ -16,20 +16,19 @@ const QString kDomesticDoh2 = QStringLiteral("https://dns.alidns.com/dns-query")
 const QString kGeoDataRelease = QStringLiteral(TIDEWELL_GEODATA_BASE_URL);
 
 // Runs a tolerant part reader: any failure gives the part's default.
-template <class R>
-R readOrDefault(const Json &j, const char *part) {
+template <class R> R readOrDefault(const Json &j, const char *part) {
     if (j.is_null())
         return R{};
     try {
         return recordFromJson<R>(j);
     } catch (const std::exception &e) {
-        qCWarning(lcClashConfig, "Unreadable \"%s\" settings reset to defaults: %s", part, e.what());
+        qCWarning(lcClashConfig, "Unreadable \"%s\" settings reset to defaults: %s", part,
+                  e.what());
         return R{};
     }
 }
 
-template <class R>
-R readPart(const Json &j, const char *part) {
+template <class R> R readPart(const Json &j, const char *part) {
     if (!j.is_object())
         throwWrongType("Map", j);
     return readOrDefault<R>(j, part);
@@ -41,21 +40,28 @@ FindProcessMode FindProcessModeCodec::read(const Json &j) {
     if (!j.is_string())
         throwWrongType("String", j);
     return j.get_ref<const std::string &>() == "always" ? FindProcessMode::always
-                                                         : FindProcessMode::off;
+                                                        : FindProcessMode::off;
 }
 
 QString profileGroupTypeName(GroupType type) {
     switch (type) {
-    case GroupType::Selector: return QStringLiteral("select");
-    case GroupType::URLTest: return QStringLiteral("url-test");
-    case GroupType::Fallback: return QStringLiteral("fallback");
-    case GroupType::LoadBalance: return QStringLiteral("load-balance");
-    case GroupType::Relay: return QStringLiteral("relay");
+    case GroupType::Selector:
+        return QStringLiteral("select");
+    case GroupType::URLTest:
+        return QStringLiteral("url-test");
+    case GroupType::Fallback:
+        return QStringLiteral("fallback");
+    case GroupType::LoadBalance:
+        return QStringLiteral("load-balance");
+    case GroupType::Relay:
+        return QStringLiteral("relay");
     }
     return QStringLiteral("select");
 }
 
-Json ProfileGroupTypeCodec::write(GroupType v) { return toStd(profileGroupTypeName(v)); }
+Json ProfileGroupTypeCodec::write(GroupType v) {
+    return toStd(profileGroupTypeName(v));
+}
 
 GroupType ProfileGroupTypeCodec::read(const Json &j) {
     if (!j.is_string())
@@ -69,14 +75,18 @@ GroupType ProfileGroupTypeCodec::read(const Json &j) {
     }
 }
 
-Tun Tun::safeFormJson(const Json &j) { return readOrDefault<Tun>(j, "tun"); }
+Tun Tun::safeFormJson(const Json &j) {
+    return readOrDefault<Tun>(j, "tun");
+}
 
 QList<QString> FallbackFilter::defaultDomain() {
     return {QStringLiteral("+.google.com"), QStringLiteral("+.facebook.com"),
             QStringLiteral("+.youtube.com")};
 }
 
-QList<QString> Dns::defaultDefaultNameserver() { return {QStringLiteral("223.5.5.5")}; }
+QList<QString> Dns::defaultDefaultNameserver() {
+    return {QStringLiteral("223.5.5.5")};
+}
 
 QList<QString> Dns::defaultFakeIpFilter() {
     return {QStringLiteral("*.lan"), QStringLiteral("localhost.ptlogin2.qq.com")};
@@ -90,29 +100,55 @@ OrderedMap<QString, QString> Dns::defaultNameserverPolicy() {
     };
 }
 
-QList<QString> Dns::defaultNameserverList() { return {kDomesticDoh, kDomesticDoh2}; }
+QList<QString> Dns::defaultNameserverList() {
+    return {kDomesticDoh, kDomesticDoh2};
+}
 
 QList<QString> Dns::defaultFallback() {
     return {QStringLiteral("tls://8.8.4.4"), QStringLiteral("tls://1.1.1.1")};
 }
 
-QList<QString> Dns::defaultProxyServerNameserver() { return {kDomesticDoh}; }
+QList<QString> Dns::defaultProxyServerNameserver() {
+    return {kDomesticDoh};
+}
 
-Dns Dns::safeDnsFromJson(const Json &j) { return readOrDefault<Dns>(j, "dns"); }
+Dns Dns::safeDnsFromJson(const Json &j) {
+    return readOrDefault<Dns>(j, "dns");
+}
 
-QString GeoXUrl::defaultMmdb() { return kGeoDataRelease + QStringLiteral("geoip.metadb"); }
-QString GeoXUrl::defaultAsn() { return kGeoDataRelease + QStringLiteral("GeoLite2-ASN.mmdb"); }
-QString GeoXUrl::defaultGeoip() { return kGeoDataRelease + QStringLiteral("geoip.dat"); }
-QString GeoXUrl::defaultGeosite() { return kGeoDataRelease + QStringLiteral("geosite.dat"); }
+QString GeoXUrl::defaultMmdb() {
+    return kGeoDataRelease + QStringLiteral("geoip.metadb");
+}
+QString GeoXUrl::defaultAsn() {
+    return kGeoDataRelease + QStringLiteral("GeoLite2-ASN.mmdb");
+}
+QString GeoXUrl::defaultGeoip() {
+    return kGeoDataRelease + QStringLiteral("geoip.dat");
+}
+QString GeoXUrl::defaultGeosite() {
+    return kGeoDataRelease + QStringLiteral("geosite.dat");
+}
 
-GeoXUrl GeoXUrl::safeFormJson(const Json &j) { return readOrDefault<GeoXUrl>(j, "geox-url"); }
+GeoXUrl GeoXUrl::safeFormJson(const Json &j) {
+    return readOrDefault<GeoXUrl>(j, "geox-url");
+}
 
-Tun TunPartCodec::read(const Json &j) { return readPart<Tun>(j, "tun"); }
-Dns DnsPartCodec::read(const Json &j) { return readPart<Dns>(j, "dns"); }
-GeoXUrl GeoXUrlPartCodec::read(const Json &j) { return readPart<GeoXUrl>(j, "geox-url"); }
+Tun TunPartCodec::read(const Json &j) {
+    return readPart<Tun>(j, "tun");
+}
+Dns DnsPartCodec::read(const Json &j) {
+    return readPart<Dns>(j, "dns");
+}
+GeoXUrl GeoXUrlPartCodec::read(const Json &j) {
+    return readPart<GeoXUrl>(j, "geox-url");
+}
 
-ClashConfig ClashConfig::fromJson(const Json &j) { return tw::fromJson<ClashConfig>(j); }
+ClashConfig ClashConfig::fromJson(const Json &j) {
+    return tw::fromJson<ClashConfig>(j);
+}
 
-Json ClashConfig::toJson() const { return tw::toJson(*this); }
+Json ClashConfig::toJson() const {
+    return tw::toJson(*this);
+}
 
 } // namespace tw

@@ -124,7 +124,8 @@ struct Dns {
             fieldKey("nameserverPolicy", "nameserver-policy", &Dns::nameserverPolicy),
             fieldKey("nameserver", "nameserver", &Dns::nameserver),
             fieldKey("fallback", "fallback", &Dns::fallback),
-            fieldKey("proxyServerNameserver", "proxy-server-nameserver", &Dns::proxyServerNameserver),
+            fieldKey("proxyServerNameserver", "proxy-server-nameserver",
+                     &Dns::proxyServerNameserver),
             fieldKey("fallbackFilter", "fallback-filter", &Dns::fallbackFilter),
         };
     }

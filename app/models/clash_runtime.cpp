@@ -30,8 +30,8 @@ Connection Connection::readJson(const Json &j) {
             const auto it = j.find(key);
             if (it != j.end() && !it->is_null() && !it->is_number())
                 rethrowWithKey(JsonReadError(JsonReadError::Kind::WrongType,
-                                             std::string("type '") + it->type_name()
-                                                 + "' is not a subtype of type 'num?'"),
+                                             std::string("type '") + it->type_name() +
+                                                 "' is not a subtype of type 'num?'"),
                                key);
         }
     }
@@ -44,7 +44,8 @@ QString Connection::desc() const {
         where << metadata.host;
     if (!metadata.destinationIP.isEmpty())
         where << metadata.destinationIP;
-    return metadata.network + QStringLiteral("://") + where.join(u'/') + u':' + metadata.destinationPort;
+    return metadata.network + QStringLiteral("://") + where.join(u'/') + u':' +
+           metadata.destinationPort;
 }
 
 } // namespace tw

@@ -13,7 +13,7 @@ namespace tw {
 // One member of a group (a proxy, or a nested group reporting its group kind).
 struct Proxy {
     QString name;
-    QString type; // the engine's type name, as sent
+    QString type;               // the engine's type name, as sent
     std::optional<QString> now; // a nested group's current member
     TW_RECORD(Proxy)
     static auto fields() {
@@ -102,7 +102,7 @@ struct Metadata {
 
 struct Connection {
     QString id;
-    Json upload;   // a JSON number (integer or real, as sent) or null
+    Json upload; // a JSON number (integer or real, as sent) or null
     Json download;
     DateTime start;
     Metadata metadata;

@@ -11,8 +11,8 @@ ColorScheme JsonCodec<ColorScheme>::read(const Json &j) {
 }
 
 QString JsonCodec<ColorScheme>::text(const ColorScheme &s) {
-    return QStringLiteral("ColorScheme(brightness: ") + enumToString(s.brightness)
-         + QStringLiteral(", primary: ") + s.primary.name(QColor::HexArgb) + u')';
+    return QStringLiteral("ColorScheme(brightness: ") + enumToString(s.brightness) +
+           QStringLiteral(", primary: ") + s.primary.name(QColor::HexArgb) + u')';
 }
 
 ColorScheme ColorSchemes::getColorSchemeForBrightness(std::optional<Brightness> brightness) const {

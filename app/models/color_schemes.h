@@ -10,8 +10,7 @@
 
 namespace tw {
 
-template <>
-struct JsonCodec<ColorScheme> {
+template <> struct JsonCodec<ColorScheme> {
     static Json write(const ColorScheme &s) { return toStd(s.primary.name(QColor::HexArgb)); }
     static ColorScheme read(const Json &j);
     static QString text(const ColorScheme &s);

@@ -5,7 +5,8 @@
 namespace tw {
 
 QString FileInfo::desc(const std::function<QString(const DateTime &)> &ageText) const {
-    return TrafficValue(size).show() + QStringLiteral("  ·  ") + (ageText ? ageText(lastModified) : QString());
+    return TrafficValue(size).show() + QStringLiteral("  ·  ") +
+           (ageText ? ageText(lastModified) : QString());
 }
 
 } // namespace tw

@@ -61,7 +61,8 @@ struct FileInfo {
 };
 
 // One input of a list page's add-or-edit dialog.
-using FieldValidator = std::function<std::optional<QString>(const QString &value)>; // error text or none
+using FieldValidator =
+    std::function<std::optional<QString>(const QString &value)>; // error text or none
 using FieldValidatorHandle = std::shared_ptr<const FieldValidator>;
 
 struct Field {
@@ -83,7 +84,7 @@ struct ActionItemData {
     std::optional<double> iconSize; // drawn at 18 when none
     QString label;
     std::function<void()> onPressed;
-    std::optional<QString> icon; // icon name; none draws no icon
+    std::optional<QString> icon;    // icon name; none draws no icon
     std::optional<ActionType> type; // danger: drawn in the error colour
 };
 

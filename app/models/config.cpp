@@ -8,8 +8,7 @@ Q_LOGGING_CATEGORY(lcConfig, "tw.models.config")
 
 namespace {
 
-template <class R>
-R readOrDefaults(const Json &j) {
+template <class R> R readOrDefaults(const Json &j) {
     return j.is_null() ? R{} : recordFromJson<R>(j);
 }
 
@@ -80,29 +79,29 @@ AppSettingProps AppSettingProps::safeFromJson(const Json &j) {
     return readOrDefaults<AppSettingProps>(j);
 }
 
-WindowProps WindowProps::fromJson(const Json &j) { return readOrDefaults<WindowProps>(j); }
-VpnProps VpnProps::fromJson(const Json &j) { return readOrDefaults<VpnProps>(j); }
-NetworkProps NetworkProps::fromJson(const Json &j) { return readOrDefaults<NetworkProps>(j); }
-ProxiesStyle ProxiesStyle::fromJson(const Json &j) { return readOrDefaults<ProxiesStyle>(j); }
+WindowProps WindowProps::fromJson(const Json &j) {
+    return readOrDefaults<WindowProps>(j);
+}
+VpnProps VpnProps::fromJson(const Json &j) {
+    return readOrDefaults<VpnProps>(j);
+}
+NetworkProps NetworkProps::fromJson(const Json &j) {
+    return readOrDefaults<NetworkProps>(j);
+}
+ProxiesStyle ProxiesStyle::fromJson(const Json &j) {
+    return readOrDefaults<ProxiesStyle>(j);
+}
 
 QList<QString> NetworkProps::defaultBypassDomain() {
     return {
-        QStringLiteral("*zhihu.com"),
-        QStringLiteral("*zhimg.com"),
-        QStringLiteral("*jd.com"),
-        QStringLiteral("100ime-iat-api.xfyun.cn"),
-        QStringLiteral("*360buyimg.com"),
-        QStringLiteral("localhost"),
-        QStringLiteral("*.local"),
-        QStringLiteral("127.*"),
-        QStringLiteral("10.*"),
-        QStringLiteral("172.16.*"),
-        QStringLiteral("172.17.*"),
-        QStringLiteral("172.18.*"),
-        QStringLiteral("172.19.*"),
-        QStringLiteral("172.2*"),
-        QStringLiteral("172.30.*"),
-        QStringLiteral("172.31.*"),
+        QStringLiteral("*zhihu.com"),     QStringLiteral("*zhimg.com"),
+        QStringLiteral("*jd.com"),        QStringLiteral("100ime-iat-api.xfyun.cn"),
+        QStringLiteral("*360buyimg.com"), QStringLiteral("localhost"),
+        QStringLiteral("*.local"),        QStringLiteral("127.*"),
+        QStringLiteral("10.*"),           QStringLiteral("172.16.*"),
+        QStringLiteral("172.17.*"),       QStringLiteral("172.18.*"),
+        QStringLiteral("172.19.*"),       QStringLiteral("172.2*"),
+        QStringLiteral("172.30.*"),       QStringLiteral("172.31.*"),
         QStringLiteral("192.168.*"),
     };
 }
@@ -142,14 +141,18 @@ DAV DAV::readJson(const Json &j) {
     return dav;
 }
 
-Config Config::fromJson(const Json &j) { return recordFromJson<Config>(j); }
+Config Config::fromJson(const Json &j) {
+    return recordFromJson<Config>(j);
+}
 
 Config Config::compatibleFromJson(Json j) {
     moveLegacyAccessControl(j);
     return fromJson(j);
 }
 
-Json Config::toJson() const { return tw::toJson(*this); }
+Json Config::toJson() const {
+    return tw::toJson(*this);
+}
 
 std::optional<Profile> Config::currentProfile() const {
     if (!currentProfileId)
@@ -169,8 +172,8 @@ StoredConfigRead readStoredConfig(const QByteArray &utf8Text) {
             result.config = Config::compatibleFromJson(*json);
             result.davPasswordInText = hasDavPassword(*json);
         } catch (const std::exception &e) {
-            result.error = QStringLiteral("The stored configuration cannot be read: ")
-                         + QString::fromUtf8(e.what());
+            result.error = QStringLiteral("The stored configuration cannot be read: ") +
+                           QString::fromUtf8(e.what());
         }
     }
     if (!result.config)
@@ -178,8 +181,12 @@ StoredConfigRead readStoredConfig(const QByteArray &utf8Text) {
     return result;
 }
 
-StoredConfigRead readStoredConfig(const QString &text) { return readStoredConfig(text.toUtf8()); }
+StoredConfigRead readStoredConfig(const QString &text) {
+    return readStoredConfig(text.toUtf8());
+}
 
-QByteArray storedConfigText(const Config &config) { return dumpJsonUtf8(tw::toJson(config)); }
+QByteArray storedConfigText(const Config &config) {
+    return dumpJsonUtf8(tw::toJson(config));
+}
 
 } // namespace tw

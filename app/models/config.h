@@ -30,8 +30,7 @@ namespace tw {
 
 // Light or dark appearance, or the operating system's choice.
 enum class ThemeMode { system, light, dark };
-template <>
-struct EnumTraits<ThemeMode> {
+template <> struct EnumTraits<ThemeMode> {
     static constexpr std::string_view typeName = "ThemeMode";
     static constexpr EnumEntry<ThemeMode> entries[] = {
         {ThemeMode::system, "system"}, {ThemeMode::light, "light"}, {ThemeMode::dark, "dark"}};
@@ -309,8 +308,8 @@ struct Config {
 
 // The outcome of reading the stored "config" text.
 struct StoredConfigRead {
-    std::optional<Config> config; // none: the text could not be read
-    QString error;                // why not (for the log and the kept copy)
+    std::optional<Config> config;   // none: the text could not be read
+    QString error;                  // why not (for the log and the kept copy)
     bool davPasswordInText = false; // the text still carried the backup password
 };
 

@@ -27,12 +27,14 @@
 namespace tw {
 
 // The compact JSON text of a record, as it goes on the wire.
-template <Record R>
-QString jsonText(const R &record) { return dumpJson(toJson(record)); }
+template <Record R> QString jsonText(const R &record) {
+    return dumpJson(toJson(record));
+}
 
 // The value of Action::data for a parameter record: its JSON text as a string.
-template <Record R>
-Json paramsData(const R &record) { return Json(toStd(jsonText(record))); }
+template <Record R> Json paramsData(const R &record) {
+    return Json(toStd(jsonText(record)));
+}
 
 struct Action {
     ActionMethod method = ActionMethod::message;

@@ -15,7 +15,8 @@ struct InvokeMessage {
     Json data;
     TW_RECORD(InvokeMessage)
     static auto fields() {
-        return std::tuple{field("type", &InvokeMessage::type, Required), field("data", &InvokeMessage::data)};
+        return std::tuple{field("type", &InvokeMessage::type, Required),
+                          field("data", &InvokeMessage::data)};
     }
     static InvokeMessage readJson(const Json &j);
 };
@@ -62,16 +63,17 @@ struct AndroidVpnOptions {
     QString dnsServerAddress;
     TW_RECORD(AndroidVpnOptions)
     static auto fields() {
-        return std::tuple{field("enable", &AndroidVpnOptions::enable, Required),
-                          field("port", &AndroidVpnOptions::port, Required),
-                          field("accessControl", &AndroidVpnOptions::accessControl),
-                          field("allowBypass", &AndroidVpnOptions::allowBypass, Required),
-                          field("systemProxy", &AndroidVpnOptions::systemProxy, Required),
-                          field("bypassDomain", &AndroidVpnOptions::bypassDomain, Required),
-                          field("ipv4Address", &AndroidVpnOptions::ipv4Address, Required),
-                          field("ipv6Address", &AndroidVpnOptions::ipv6Address, Required),
-                          field("routeAddress", &AndroidVpnOptions::routeAddress),
-                          field("dnsServerAddress", &AndroidVpnOptions::dnsServerAddress, Required)};
+        return std::tuple{
+            field("enable", &AndroidVpnOptions::enable, Required),
+            field("port", &AndroidVpnOptions::port, Required),
+            field("accessControl", &AndroidVpnOptions::accessControl),
+            field("allowBypass", &AndroidVpnOptions::allowBypass, Required),
+            field("systemProxy", &AndroidVpnOptions::systemProxy, Required),
+            field("bypassDomain", &AndroidVpnOptions::bypassDomain, Required),
+            field("ipv4Address", &AndroidVpnOptions::ipv4Address, Required),
+            field("ipv6Address", &AndroidVpnOptions::ipv6Address, Required),
+            field("routeAddress", &AndroidVpnOptions::routeAddress),
+            field("dnsServerAddress", &AndroidVpnOptions::dnsServerAddress, Required)};
     }
 };
 

@@ -19,7 +19,8 @@ struct CoreState {
     static auto fields() {
         return std::tuple{
             fieldKey("vpnProps", "vpn-props", &CoreState::vpnProps),
-            fieldKey("onlyStatisticsProxy", "only-statistics-proxy", &CoreState::onlyStatisticsProxy),
+            fieldKey("onlyStatisticsProxy", "only-statistics-proxy",
+                     &CoreState::onlyStatisticsProxy),
             fieldKey("currentProfileName", "current-profile-name", &CoreState::currentProfileName),
             fieldKey("bypassDomain", "bypass-domain", &CoreState::bypassDomain),
         };

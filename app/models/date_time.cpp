@@ -49,17 +49,21 @@ DateTime DateTime::fromLocal(int year, int month, int day, int hour, int minute,
     return DateTime(localToEpochSecs(year, month, day, hour, minute, second) * 1000000 + micros);
 }
 
-std::int64_t DateTime::millisSinceEpoch() const { return floorDiv(m_us, 1000); }
-std::int64_t DateTime::secsSinceEpoch() const { return floorDiv(m_us, 1000000); }
+std::int64_t DateTime::millisSinceEpoch() const {
+    return floorDiv(m_us, 1000);
+}
+std::int64_t DateTime::secsSinceEpoch() const {
+    return floorDiv(m_us, 1000000);
+}
 
 QString DateTime::toIsoLocal() const {
     const std::time_t secs = std::time_t(secsSinceEpoch());
     const int us = int(m_us - std::int64_t(secs) * 1000000);
     std::tm tm{};
     localtime_r(&secs, &tm);
-    QString text = QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03d", tm.tm_year + 1900,
-                                     tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                                     us / 1000);
+    QString text =
+        QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1,
+                          tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, us / 1000);
     if (us % 1000 != 0)
         text += QString::asprintf("%03d", us % 1000);
     return text;
@@ -90,12 +94,13 @@ std::optional<DateTime> DateTime::parseIso(const QString &text) {
     std::int64_t offsetSecs = 0;
     if (zone != u"Z" && zone != u"z") {
         const QString digits = QString(zone.mid(1)).remove(u':');
-        offsetSecs = digits.left(2).toInt() * 3600 + (digits.size() >= 4 ? digits.mid(2, 2).toInt() * 60 : 0);
+        offsetSecs = digits.left(2).toInt() * 3600 +
+                     (digits.size() >= 4 ? digits.mid(2, 2).toInt() * 60 : 0);
         if (zone.startsWith(u'-'))
             offsetSecs = -offsetSecs;
     }
-    const std::int64_t secs = daysFromCivil(year, unsigned(month), unsigned(day)) * 86400
-                            + hour * 3600 + minute * 60 + second - offsetSecs;
+    const std::int64_t secs = daysFromCivil(year, unsigned(month), unsigned(day)) * 86400 +
+                              hour * 3600 + minute * 60 + second - offsetSecs;
     return DateTime(secs * 1000000 + micros);
 }
 

@@ -49,7 +49,8 @@ public:
     friend bool operator==(const DateTime &, const DateTime &) = default;
 
 private:
-    explicit DateTime(std::int64_t us) : m_us(us) {}
+    explicit DateTime(std::int64_t us)
+        : m_us(us) {}
     std::int64_t m_us = 0;
 };
 

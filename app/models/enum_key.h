@@ -8,8 +8,7 @@
 
 namespace tw {
 
-template <AppEnum E>
-void requireEnumKey(const Json &object, const char *key) {
+template <AppEnum E> void requireEnumKey(const Json &object, const char *key) {
     if (!object.is_object())
         return; // the record reader reports the wrong kind
     const auto it = object.find(key);
@@ -21,9 +20,11 @@ void requireEnumKey(const Json &object, const char *key) {
             valid += ", ";
         valid += e.json ? e.json : e.name;
     }
-    const std::string got = (it == object.end() || it->is_null()) ? std::string("null") : it->dump();
+    const std::string got =
+        (it == object.end() || it->is_null()) ? std::string("null") : it->dump();
     throw JsonReadError(JsonReadError::Kind::BadEnum,
-                        std::string(key) + ": " + got + " is not one of the supported values: " + valid);
+                        std::string(key) + ": " + got +
+                            " is not one of the supported values: " + valid);
 }
 
 } // namespace tw

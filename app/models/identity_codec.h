@@ -10,8 +10,7 @@
 
 namespace tw {
 
-template <class Handle>
-struct IdentityCodec {
+template <class Handle> struct IdentityCodec {
     static const void *address(const Handle &h) {
         if constexpr (std::is_pointer_v<Handle>)
             return static_cast<const void *>(h);
@@ -22,14 +21,14 @@ struct IdentityCodec {
     static Handle read(const Json &) { return Handle{}; }
     static QString text(const Handle &h) {
         const void *p = address(h);
-        return p ? QStringLiteral("Instance@0x") + QString::number(quintptr(p), 16) : QStringLiteral("null");
+        return p ? QStringLiteral("Instance@0x") + QString::number(quintptr(p), 16)
+                 : QStringLiteral("null");
     }
     static size_t hash(const Handle &h) { return std::hash<const void *>()(address(h)); }
 };
 
 // A list of handles, element by element by identity.
-template <class Handle>
-struct IdentityListCodec {
+template <class Handle> struct IdentityListCodec {
     static Json write(const QList<Handle> &) { return Json::array(); }
     static QList<Handle> read(const Json &) { return {}; }
     static QString text(const QList<Handle> &list) {

@@ -19,23 +19,19 @@
 
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <type_traits>
 
 namespace tw {
 
-template <class V, class Enable = void>
-struct JsonCodec;
+template <class V, class Enable = void> struct JsonCodec;
 
 // Values that may be JSON null inside a list or map.
-template <class V>
-inline constexpr bool kAcceptsNull = false;
-template <>
-inline constexpr bool kAcceptsNull<Json> = true;
-template <class V>
-inline constexpr bool kAcceptsNull<std::optional<V>> = true;
+template <class V> inline constexpr bool kAcceptsNull = false;
+template <> inline constexpr bool kAcceptsNull<Json> = true;
+template <class V> inline constexpr bool kAcceptsNull<std::optional<V>> = true;
 
 [[noreturn]] void throwWrongType(const char *expected, const Json &got);
 
@@ -47,8 +43,7 @@ inline size_t hashCombine(size_t seed, size_t h) {
     return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
-template <>
-struct JsonCodec<bool> {
+template <> struct JsonCodec<bool> {
     static Json write(bool v) { return v; }
     static bool read(const Json &j) {
         if (!j.is_boolean())
@@ -84,8 +79,7 @@ struct JsonCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I,
     static size_t hash(I v) { return std::hash<I>()(v); }
 };
 
-template <>
-struct JsonCodec<double> {
+template <> struct JsonCodec<double> {
     static Json write(double v) { return v; }
     static double read(const Json &j) {
         if (!j.is_number())
@@ -96,8 +90,7 @@ struct JsonCodec<double> {
     static size_t hash(double v) { return std::hash<double>()(v == 0.0 ? 0.0 : v); }
 };
 
-template <>
-struct JsonCodec<QString> {
+template <> struct JsonCodec<QString> {
     static Json write(const QString &v) { return toStd(v); }
     static QString read(const Json &j) {
         if (!j.is_string())
@@ -109,16 +102,14 @@ struct JsonCodec<QString> {
 };
 
 // Any JSON value, kept as it came (numbers keep integer or fraction).
-template <>
-struct JsonCodec<Json> {
+template <> struct JsonCodec<Json> {
     static Json write(const Json &v) { return v; }
     static Json read(const Json &j) { return j; }
     static QString text(const Json &v) { return jsonToText(v); }
     static size_t hash(const Json &v) { return jsonDeepHash(v); }
 };
 
-template <AppEnum E>
-struct JsonCodec<E> {
+template <AppEnum E> struct JsonCodec<E> {
     static Json write(E v) { return toStd(enumJsonName(v)); }
     static E read(const Json &j) {
         if (!j.is_string())
@@ -130,8 +121,7 @@ struct JsonCodec<E> {
 };
 
 // Stored times: local ISO-8601 text.
-template <>
-struct JsonCodec<DateTime> {
+template <> struct JsonCodec<DateTime> {
     static Json write(const DateTime &v) { return toStd(v.toIsoLocal()); }
     static DateTime read(const Json &j) {
         if (!j.is_string())
@@ -147,17 +137,17 @@ struct JsonCodec<DateTime> {
 };
 
 // Durations: whole microseconds.
-template <>
-struct JsonCodec<Micros> {
+template <> struct JsonCodec<Micros> {
     static Json write(Micros v) { return std::int64_t(v.count()); }
     static Micros read(const Json &j) { return Micros(JsonCodec<std::int64_t>::read(j)); }
     static QString text(Micros v);
     static size_t hash(Micros v) { return std::hash<std::int64_t>()(v.count()); }
 };
 
-template <class V>
-struct JsonCodec<std::optional<V>> {
-    static Json write(const std::optional<V> &v) { return v ? JsonCodec<V>::write(*v) : Json(nullptr); }
+template <class V> struct JsonCodec<std::optional<V>> {
+    static Json write(const std::optional<V> &v) {
+        return v ? JsonCodec<V>::write(*v) : Json(nullptr);
+    }
     static std::optional<V> read(const Json &j) {
         if (j.is_null())
             return std::nullopt;
@@ -169,8 +159,7 @@ struct JsonCodec<std::optional<V>> {
     static size_t hash(const std::optional<V> &v) { return v ? JsonCodec<V>::hash(*v) : 0; }
 };
 
-template <class V>
-struct JsonCodec<QList<V>> {
+template <class V> struct JsonCodec<QList<V>> {
     static Json write(const QList<V> &list) {
         Json arr = Json::array();
         for (const auto &v : list)
@@ -206,8 +195,7 @@ struct JsonCodec<QList<V>> {
     }
 };
 
-template <class V>
-struct JsonCodec<OrderedSet<V>> {
+template <class V> struct JsonCodec<OrderedSet<V>> {
     static Json write(const OrderedSet<V> &set) { return JsonCodec<QList<V>>::write(set.values()); }
     static OrderedSet<V> read(const Json &j) {
         OrderedSet<V> out;
@@ -227,8 +215,7 @@ struct JsonCodec<OrderedSet<V>> {
     }
 };
 
-template <class V>
-struct JsonCodec<OrderedMap<QString, V>> {
+template <class V> struct JsonCodec<OrderedMap<QString, V>> {
     using Map = OrderedMap<QString, V>;
     static Json write(const Map &map) {
         Json obj = Json::object();

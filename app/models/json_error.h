@@ -11,14 +11,15 @@ namespace tw {
 class JsonReadError : public std::runtime_error {
 public:
     enum class Kind {
-        WrongType,   // a value of the wrong JSON kind
-        MissingKey,  // a required key is missing or null
-        BadEnum,     // a name outside an enumeration's JSON names
-        BadFormat,   // a text that does not parse (dates, numbers in text)
+        WrongType,  // a value of the wrong JSON kind
+        MissingKey, // a required key is missing or null
+        BadEnum,    // a name outside an enumeration's JSON names
+        BadFormat,  // a text that does not parse (dates, numbers in text)
     };
 
     JsonReadError(Kind kind, const std::string &message)
-        : std::runtime_error(message), m_kind(kind) {}
+        : std::runtime_error(message)
+        , m_kind(kind) {}
 
     Kind kind() const { return m_kind; }
 

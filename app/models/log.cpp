@@ -17,8 +17,10 @@ Log::Log(LogLevel logLevel, std::optional<QString> payload)
     : Log(logLevel, std::move(payload), DateTime::now()) {}
 
 Log::Log(LogLevel logLevel, std::optional<QString> payload, DateTime dateTime)
-    : m_logLevel(logLevel), m_payload(std::move(payload)), m_dateTime(dateTime),
-      m_identity(nextLogIdentity()) {}
+    : m_logLevel(logLevel)
+    , m_payload(std::move(payload))
+    , m_dateTime(dateTime)
+    , m_identity(nextLogIdentity()) {}
 
 Log Log::fromJson(const Json &j) {
     if (!j.is_object())
@@ -30,8 +32,8 @@ Log Log::fromJson(const Json &j) {
     if (p != j.end() && !p->is_null()) {
         if (!p->is_string())
             rethrowWithKey(JsonReadError(JsonReadError::Kind::WrongType,
-                                         std::string("type '") + p->type_name()
-                                             + "' is not a subtype of type 'String?'"),
+                                         std::string("type '") + p->type_name() +
+                                             "' is not a subtype of type 'String?'"),
                            "Payload");
         payload = jsonString(*p);
     }
@@ -54,9 +56,9 @@ QString logTimeText(const DateTime &dateTime) {
 }
 
 QString Log::toString() const {
-    return QStringLiteral("Log{logLevel: ") + enumToString(m_logLevel) + QStringLiteral(", payload: ")
-         + m_payload.value_or(QStringLiteral("null")) + QStringLiteral(", dateTime: ")
-         + logTimeText(m_dateTime) + u'}';
+    return QStringLiteral("Log{logLevel: ") + enumToString(m_logLevel) +
+           QStringLiteral(", payload: ") + m_payload.value_or(QStringLiteral("null")) +
+           QStringLiteral(", dateTime: ") + logTimeText(m_dateTime) + u'}';
 }
 
 } // namespace tw

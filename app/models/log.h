@@ -45,8 +45,7 @@ private:
 // "2024-05-01 13:45:10.123" (and three more digits when microseconds are set).
 QString logTimeText(const DateTime &dateTime);
 
-template <>
-struct JsonCodec<Log> {
+template <> struct JsonCodec<Log> {
     static Json write(const Log &log) { return log.toJson(); }
     static Log read(const Json &j) { return Log::fromJson(j); }
     static QString text(const Log &log) { return log.toString(); }

@@ -3,16 +3,15 @@
 // Map and set fields of records. They keep insertion order, which is the
 // order their JSON is written in, and compare by content whatever the order.
 
-#include <QList>
 #include <QHashFunctions>
+#include <QList>
 
 #include <algorithm>
 #include <utility>
 
 namespace tw {
 
-template <class K, class V>
-class OrderedMap {
+template <class K, class V> class OrderedMap {
 public:
     using Entry = std::pair<K, V>;
 
@@ -79,8 +78,7 @@ private:
     QList<Entry> m_entries;
 };
 
-template <class T>
-class OrderedSet {
+template <class T> class OrderedSet {
 public:
     OrderedSet() = default;
     OrderedSet(std::initializer_list<T> items) {
@@ -102,8 +100,8 @@ public:
     auto end() const { return m_items.end(); }
 
     friend bool operator==(const OrderedSet &a, const OrderedSet &b) {
-        return a.size() == b.size()
-            && std::all_of(a.begin(), a.end(), [&](const T &i) { return b.contains(i); });
+        return a.size() == b.size() &&
+               std::all_of(a.begin(), a.end(), [&](const T &i) { return b.contains(i); });
     }
 
 private:

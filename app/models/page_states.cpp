@@ -15,11 +15,11 @@ QList<Connection> ConnectionsState::list() const {
                                              [&](const QString &k) { return tags.contains(k); });
         if (!hasKeywords)
             continue;
-        const bool matches = c.metadata.network.toLower().contains(q)
-                          || c.metadata.host.toLower().contains(q)
-                          || c.metadata.destinationIP.toLower().contains(q0)
-                          || c.metadata.process.toLower().contains(q)
-                          || c.chains.join(QString()).toLower().contains(q);
+        const bool matches = c.metadata.network.toLower().contains(q) ||
+                             c.metadata.host.toLower().contains(q) ||
+                             c.metadata.destinationIP.toLower().contains(q0) ||
+                             c.metadata.process.toLower().contains(q) ||
+                             c.chains.join(QString()).toLower().contains(q);
         if (matches)
             out.append(c);
     }

@@ -5,7 +5,9 @@
 
 namespace tw {
 
-QString jsonTextForm(const Json &v) { return jsonToText(v); }
+QString jsonTextForm(const Json &v) {
+    return jsonToText(v);
+}
 
 namespace {
 
@@ -27,7 +29,8 @@ std::optional<qint64> parseDigits(QStringView digits, int base, bool negative) {
     if (negative) {
         if (magnitude > maxPositive + 1)
             return std::nullopt;
-        return magnitude == maxPositive + 1 ? std::numeric_limits<qint64>::min() : -qint64(magnitude);
+        return magnitude == maxPositive + 1 ? std::numeric_limits<qint64>::min()
+                                            : -qint64(magnitude);
     }
     if (magnitude > maxPositive)
         return std::nullopt;
@@ -48,8 +51,12 @@ std::optional<qint64> parseSigned(const QString &text, bool allowHex) {
 
 } // namespace
 
-std::optional<qint64> parseDecimalInt(const QString &text) { return parseSigned(text, false); }
-std::optional<qint64> parseIntLiteral(const QString &text) { return parseSigned(text, true); }
+std::optional<qint64> parseDecimalInt(const QString &text) {
+    return parseSigned(text, false);
+}
+std::optional<qint64> parseIntLiteral(const QString &text) {
+    return parseSigned(text, true);
+}
 
 std::optional<qint64> truncateReal(double v) {
     if (!std::isfinite(v))
@@ -106,7 +113,9 @@ std::optional<qint64> safeIntFromJson(const Json &v) {
     return SafeTypeConverter::safeToInt(v);
 }
 
-qint64 safeIntFromJsonRequired(const Json &v) { return safeIntFromJson(v).value_or(0); }
+qint64 safeIntFromJsonRequired(const Json &v) {
+    return safeIntFromJson(v).value_or(0);
+}
 
 qint64 boolToInt(const Json &v) {
     if (v.is_boolean())

@@ -12,7 +12,8 @@ SubscribePlan SubscribePlan::readJson(const Json &j) {
         throwWrongType("SubscribePlan", j);
     SubscribePlan p;
     p.id = SafeTypeConverter::safeToInt(jsonAt(j, "id")).value_or(0);
-    p.name = SafeTypeConverter::safeToString(jsonAt(j, "name")).value_or(QStringLiteral("未知套餐"));
+    p.name =
+        SafeTypeConverter::safeToString(jsonAt(j, "name")).value_or(QStringLiteral("未知套餐"));
     p.monthPrice = SafeTypeConverter::safeToInt(jsonAt(j, "month_price"));
     return p;
 }
@@ -159,7 +160,9 @@ qint64 inviteInt(const Json &v) {
 }
 
 // null 0; integers; other numbers truncated; texts parsed or 0; else 0.
-qint64 trafficInt(const Json &v) { return SafeTypeConverter::safeToInt(v).value_or(0); }
+qint64 trafficInt(const Json &v) {
+    return SafeTypeConverter::safeToInt(v).value_or(0);
+}
 
 } // namespace
 
@@ -196,7 +199,8 @@ InviteCodeResponse InviteCodeResponse::readJson(const Json &j) {
         const QString text = jsonTextForm(item);
         const auto value = parseIntLiteral(text);
         if (!value)
-            throw PanelFormatError(toStd(QStringLiteral("FormatException: Invalid number: ") + text));
+            throw PanelFormatError(
+                toStd(QStringLiteral("FormatException: Invalid number: ") + text));
         r.stat.append(*value);
     }
     return r;
@@ -209,7 +213,8 @@ TrafficLog TrafficLog::readJson(const Json &j) {
     t.u = trafficInt(jsonAt(j, "u"));
     t.d = trafficInt(jsonAt(j, "d"));
     t.recordAt = trafficInt(jsonAt(j, "record_at"));
-    t.serverRate = SafeTypeConverter::safeToString(jsonAt(j, "server_rate")).value_or(QStringLiteral("1.0"));
+    t.serverRate =
+        SafeTypeConverter::safeToString(jsonAt(j, "server_rate")).value_or(QStringLiteral("1.0"));
     return t;
 }
 

@@ -23,7 +23,8 @@ struct UserInfo {
         return std::tuple{
             field("email", &UserInfo::email, Required),
             field("balance", &UserInfo::balance, Required),
-            fieldKey("commissionBalance", "commission_balance", &UserInfo::commissionBalance, Required),
+            fieldKey("commissionBalance", "commission_balance", &UserInfo::commissionBalance,
+                     Required),
         };
     }
 };
@@ -207,7 +208,8 @@ struct Order {
             field("status", &Order::status),
             fieldKey("commissionStatus", "commission_status", &Order::commissionStatus),
             fieldKey("commissionBalance", "commission_balance", &Order::commissionBalance),
-            fieldKey("actualCommissionBalance", "actual_commission_balance", &Order::actualCommissionBalance),
+            fieldKey("actualCommissionBalance", "actual_commission_balance",
+                     &Order::actualCommissionBalance),
             fieldKey("paidAt", "paid_at", &Order::paidAt),
             fieldKey("createdAt", "created_at", &Order::createdAt),
             fieldKey("updatedAt", "updated_at", &Order::updatedAt),
@@ -311,7 +313,8 @@ struct InviteCodeResponse {
     QList<qint64> stat;
     TW_RECORD(InviteCodeResponse)
     static auto fields() {
-        return std::tuple{field("codes", &InviteCodeResponse::codes), field("stat", &InviteCodeResponse::stat)};
+        return std::tuple{field("codes", &InviteCodeResponse::codes),
+                          field("stat", &InviteCodeResponse::stat)};
     }
     // Strict lists; a "stat" item whose text form is no integer raises
     // PanelFormatError.

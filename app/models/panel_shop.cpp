@@ -145,6 +145,8 @@ OrderDetail OrderDetail::readJson(const Json &j) {
     return o;
 }
 
-QString OrderDetail::getStatusText() const { return panelOrderStatusText(status); }
+QString OrderDetail::getStatusText() const {
+    return panelOrderStatusText(status);
+}
 
 } // namespace tw

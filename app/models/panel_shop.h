@@ -86,7 +86,8 @@ struct PaymentMethod {
             field("name", &PaymentMethod::name),
             field("icon", &PaymentMethod::icon),
             fieldKey("handlingFeeFixed", "handling_fee_fixed", &PaymentMethod::handlingFeeFixed),
-            fieldKey("handlingFeePercent", "handling_fee_percent", &PaymentMethod::handlingFeePercent),
+            fieldKey("handlingFeePercent", "handling_fee_percent",
+                     &PaymentMethod::handlingFeePercent),
         };
     }
     // Never fails on a JSON object.

@@ -26,8 +26,8 @@ std::optional<std::int64_t> parseHeaderInt(const QString &raw) {
     if (i >= text.size())
         return std::nullopt;
     // Magnitude limit: 2^63 - 1, or 2^63 for a negative number.
-    const std::uint64_t limit = negative ? std::uint64_t(1) << 63
-                                         : std::uint64_t(std::numeric_limits<std::int64_t>::max());
+    const std::uint64_t limit =
+        negative ? std::uint64_t(1) << 63 : std::uint64_t(std::numeric_limits<std::int64_t>::max());
     std::uint64_t value = 0;
     for (; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();

@@ -36,26 +36,29 @@ bool isValidProfileId(const QString &id) {
         return false;
     for (const QChar c : id) {
         const char16_t u = c.unicode();
-        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z')
-                     || (u >= u'0' && u <= u'9') || u == u'.' || u == u'_' || u == u'-';
+        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
+                        (u >= u'0' && u <= u'9') || u == u'.' || u == u'_' || u == u'-';
         if (!ok)
             return false;
     }
     return true;
 }
 
-ProfileFiles::ProfileFiles(QString profilesDir) : m_dir(std::move(profilesDir)) {}
+ProfileFiles::ProfileFiles(QString profilesDir)
+    : m_dir(std::move(profilesDir)) {}
 
 QString ProfileFiles::filePath(const QString &id) const {
     if (!isValidProfileId(id))
-        fail(QStringLiteral("Invalid profile id \"%1\": only letters, digits, \".\", \"_\" and \"-\" are allowed")
+        fail(QStringLiteral("Invalid profile id \"%1\": only letters, digits, \".\", \"_\" and "
+                            "\"-\" are allowed")
                  .arg(id));
     return QDir(m_dir).filePath(id + QStringLiteral(".yaml"));
 }
 
 QString ProfileFiles::providersPath(const QString &id) const {
     if (!isValidProfileId(id))
-        fail(QStringLiteral("Invalid profile id \"%1\": only letters, digits, \".\", \"_\" and \"-\" are allowed")
+        fail(QStringLiteral("Invalid profile id \"%1\": only letters, digits, \".\", \"_\" and "
+                            "\"-\" are allowed")
                  .arg(id));
     return QDir(m_dir).filePath(QStringLiteral("providers/") + id);
 }
@@ -79,10 +82,12 @@ QString ProfileFiles::ensureFile(const QString &id) const {
 std::int64_t ProfileFiles::lastModifiedMicros(const QString &id) const {
     const QString path = ensureFile(id);
     std::error_code ec;
-    const auto stamp = std::filesystem::last_write_time(std::filesystem::path(path.toStdU16String()), ec);
+    const auto stamp =
+        std::filesystem::last_write_time(std::filesystem::path(path.toStdU16String()), ec);
     if (ec)
-        fail(QStringLiteral("Cannot read the time of %1: %2")
-                 .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(ec.message().c_str())));
+        fail(
+            QStringLiteral("Cannot read the time of %1: %2")
+                .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(ec.message().c_str())));
     const auto sys = std::chrono::file_clock::to_sys(stamp);
     return std::chrono::duration_cast<std::chrono::microseconds>(sys.time_since_epoch()).count();
 }
@@ -111,10 +116,12 @@ void ProfileFiles::remove(const QString &id) const {
     const QString path = filePath(id);
     const QString providers = providersPath(id);
     if (QFileInfo::exists(path) && !QFile::remove(path))
-        fail(QStringLiteral("Cannot delete the profile file %1").arg(QDir::toNativeSeparators(path)));
+        fail(QStringLiteral("Cannot delete the profile file %1")
+                 .arg(QDir::toNativeSeparators(path)));
     QDir providersDir(providers);
     if (providersDir.exists() && !providersDir.removeRecursively())
-        fail(QStringLiteral("Cannot delete the folder %1").arg(QDir::toNativeSeparators(providers)));
+        fail(
+            QStringLiteral("Cannot delete the folder %1").arg(QDir::toNativeSeparators(providers)));
 }
 
 } // namespace tw

@@ -12,14 +12,18 @@ std::optional<Json> parseJson(const QByteArray &text) {
     return j;
 }
 
-std::optional<Json> parseJson(const QString &text) { return parseJson(text.toUtf8()); }
+std::optional<Json> parseJson(const QString &text) {
+    return parseJson(text.toUtf8());
+}
 
 QByteArray dumpJsonUtf8(const Json &j) {
     const std::string s = j.dump(-1, ' ', false, Json::error_handler_t::replace);
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
-QString dumpJson(const Json &j) { return QString::fromUtf8(dumpJsonUtf8(j)); }
+QString dumpJson(const Json &j) {
+    return QString::fromUtf8(dumpJsonUtf8(j));
+}
 
 QString realToText(double v) {
     if (std::isnan(v))

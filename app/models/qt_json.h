@@ -28,9 +28,13 @@ inline QString fromStd(const std::string &s) {
 }
 
 // The text of a JSON string value (no check of the kind: callers check first).
-inline QString jsonString(const Json &j) { return fromStd(j.get_ref<const std::string &>()); }
+inline QString jsonString(const Json &j) {
+    return fromStd(j.get_ref<const std::string &>());
+}
 
-inline Json toJson(const QString &s) { return Json(toStd(s)); }
+inline Json toJson(const QString &s) {
+    return Json(toStd(s));
+}
 
 inline Json toJson(const QStringList &list) {
     Json arr = Json::array();

@@ -9,24 +9,32 @@ namespace {
 
 const char *jsonKindName(const Json &j) {
     switch (j.type()) {
-    case Json::value_t::null: return "Null";
-    case Json::value_t::boolean: return "bool";
+    case Json::value_t::null:
+        return "Null";
+    case Json::value_t::boolean:
+        return "bool";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "int";
-    case Json::value_t::number_float: return "double";
-    case Json::value_t::string: return "String";
-    case Json::value_t::array: return "List";
-    case Json::value_t::object: return "Map";
-    default: return "unknown";
+    case Json::value_t::number_unsigned:
+        return "int";
+    case Json::value_t::number_float:
+        return "double";
+    case Json::value_t::string:
+        return "String";
+    case Json::value_t::array:
+        return "List";
+    case Json::value_t::object:
+        return "Map";
+    default:
+        return "unknown";
     }
 }
 
 } // namespace
 
 void throwWrongType(const char *expected, const Json &got) {
-    throw JsonReadError(JsonReadError::Kind::WrongType,
-                        std::string("type '") + jsonKindName(got) + "' is not a subtype of type '"
-                            + expected + "'");
+    throw JsonReadError(JsonReadError::Kind::WrongType, std::string("type '") + jsonKindName(got) +
+                                                            "' is not a subtype of type '" +
+                                                            expected + "'");
 }
 
 void throwMissingKey(const char *key) {

@@ -45,8 +45,7 @@ enum FieldFlag : unsigned {
     NoJson = 4u,   // neither written nor read (kept elsewhere, e.g. credential store)
 };
 
-template <class R, class V, class C>
-struct FieldDef {
+template <class R, class V, class C> struct FieldDef {
     using Record = R;
     using Value = V;
     using Codec = C;
@@ -86,14 +85,12 @@ concept HasCustomWriter = requires(const R &r) {
     { r.writeJson() } -> std::same_as<Json>;
 };
 
-template <class R, class Fn>
-void forEachField(Fn &&fn) {
+template <class R, class Fn> void forEachField(Fn &&fn) {
     std::apply([&](const auto &...f) { (fn(f), ...); }, R::fields());
 }
 
 // Generic writer: every field (but NoJson ones) in declared order.
-template <Record R>
-Json recordToJson(const R &r) {
+template <Record R> Json recordToJson(const R &r) {
     Json obj = Json::object();
     forEachField<R>([&](const auto &f) {
         if (f.flags & NoJson)
@@ -108,8 +105,7 @@ Json recordToJson(const R &r) {
 [[noreturn]] void rethrowWithKey(const JsonReadError &e, const char *key);
 
 // Generic reader.
-template <Record R>
-R recordFromJson(const Json &j) {
+template <Record R> R recordFromJson(const Json &j) {
     if (!j.is_object())
         throwWrongType(R::typeName.data(), j);
     R r{};
@@ -132,8 +128,7 @@ R recordFromJson(const Json &j) {
     return r;
 }
 
-template <Record R>
-QString recordToString(const R &r) {
+template <Record R> QString recordToString(const R &r) {
     QString out = QString::fromLatin1(R::typeName.data(), qsizetype(R::typeName.size())) + u'(';
     bool first = true;
     forEachField<R>([&](const auto &f) {
@@ -148,8 +143,7 @@ QString recordToString(const R &r) {
     return out + u')';
 }
 
-template <Record R>
-bool recordEquals(const R &a, const R &b) {
+template <Record R> bool recordEquals(const R &a, const R &b) {
     bool eq = true;
     forEachField<R>([&](const auto &f) {
         if (!eq)
@@ -163,9 +157,9 @@ bool recordEquals(const R &a, const R &b) {
     return eq;
 }
 
-template <Record R>
-size_t recordHash(const R &r, size_t seed = 0) {
-    size_t h = hashCombine(seed, qHash(QLatin1String(R::typeName.data(), qsizetype(R::typeName.size()))));
+template <Record R> size_t recordHash(const R &r, size_t seed = 0) {
+    size_t h =
+        hashCombine(seed, qHash(QLatin1String(R::typeName.data(), qsizetype(R::typeName.size()))));
     forEachField<R>([&](const auto &f) {
         using F = std::decay_t<decltype(f)>;
         h = hashCombine(h, F::Codec::hash(r.*(f.member)));
@@ -174,8 +168,7 @@ size_t recordHash(const R &r, size_t seed = 0) {
 }
 
 // Nested records inside lists, maps and optionals.
-template <Record R>
-struct JsonCodec<R> {
+template <Record R> struct JsonCodec<R> {
     static Json write(const R &r) {
         if constexpr (HasCustomWriter<R>)
             return r.writeJson();
@@ -193,32 +186,36 @@ struct JsonCodec<R> {
 };
 
 // The public face: tw::toJson(record), tw::fromJson<Record>(json), tw::toString(record).
-template <Record R>
-Json toJson(const R &r) { return JsonCodec<R>::write(r); }
+template <Record R> Json toJson(const R &r) {
+    return JsonCodec<R>::write(r);
+}
 
-template <Record R>
-R fromJson(const Json &j) { return JsonCodec<R>::read(j); }
+template <Record R> R fromJson(const Json &j) {
+    return JsonCodec<R>::read(j);
+}
 
-template <Record R>
-QString toString(const R &r) { return recordToString(r); }
+template <Record R> QString toString(const R &r) {
+    return recordToString(r);
+}
 
-template <Record R, class Fn>
-R copyWith(const R &r, Fn &&change) {
+template <Record R, class Fn> R copyWith(const R &r, Fn &&change) {
     R copy = r;
     change(copy);
     return copy;
 }
 
-template <Record R>
-bool operator==(const R &a, const R &b) { return recordEquals(a, b); }
+template <Record R> bool operator==(const R &a, const R &b) {
+    return recordEquals(a, b);
+}
 
-template <Record R>
-size_t qHash(const R &r, size_t seed = 0) { return recordHash(r, seed); }
+template <Record R> size_t qHash(const R &r, size_t seed = 0) {
+    return recordHash(r, seed);
+}
 
 } // namespace tw
 
 template <class R>
-    requires tw::Record<R>
+requires tw::Record<R>
 struct std::hash<R> {
     size_t operator()(const R &r) const { return tw::recordHash(r); }
 };

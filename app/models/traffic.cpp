@@ -23,19 +23,29 @@ TrafficValueShow TrafficValue::trafficValueShow() const {
     return {v, TrafficUnit::B};
 }
 
-QString TrafficValue::showValue() const { return numFixed(trafficValueShow().value); }
+QString TrafficValue::showValue() const {
+    return numFixed(trafficValueShow().value);
+}
 
-QString TrafficValue::showUnit() const { return enumName(trafficValueShow().unit); }
+QString TrafficValue::showUnit() const {
+    return enumName(trafficValueShow().unit);
+}
 
-QString TrafficValue::show() const { return showValue() + u' ' + showUnit(); }
+QString TrafficValue::show() const {
+    return showValue() + u' ' + showUnit();
+}
 
-QString TrafficValue::toString() const { return showValue() + showUnit(); }
+QString TrafficValue::toString() const {
+    return showValue() + showUnit();
+}
 
 Traffic::Traffic(std::optional<std::int64_t> up, std::optional<std::int64_t> down)
     : Traffic(QDateTime::currentMSecsSinceEpoch(), up.value_or(0), down.value_or(0)) {}
 
 Traffic::Traffic(std::int64_t id, std::int64_t up, std::int64_t down)
-    : m_id(id), m_up(up), m_down(down) {}
+    : m_id(id)
+    , m_up(up)
+    , m_down(down) {}
 
 namespace {
 std::optional<std::int64_t> readCount(const Json &map, const char *key) {
@@ -43,10 +53,10 @@ std::optional<std::int64_t> readCount(const Json &map, const char *key) {
     if (it == map.end() || it->is_null())
         return std::nullopt;
     if (!it->is_number_integer() && !it->is_number_unsigned())
-        rethrowWithKey(JsonReadError(JsonReadError::Kind::WrongType,
-                                     std::string("type '") + it->type_name()
-                                         + "' is not a subtype of type 'int?'"),
-                       key);
+        rethrowWithKey(
+            JsonReadError(JsonReadError::Kind::WrongType, std::string("type '") + it->type_name() +
+                                                              "' is not a subtype of type 'int?'"),
+            key);
     return it->get<std::int64_t>();
 }
 } // namespace

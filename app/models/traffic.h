@@ -22,7 +22,8 @@ struct TrafficValueShow {
 class TrafficValue {
 public:
     TrafficValue() = default;
-    explicit TrafficValue(std::int64_t value) : m_value(value) {}
+    explicit TrafficValue(std::int64_t value)
+        : m_value(value) {}
 
     std::int64_t value() const { return m_value; }
 
@@ -32,7 +33,9 @@ public:
     QString show() const;      // "1.5 KB"
     QString toString() const;  // "1.5KB"
 
-    friend bool operator==(const TrafficValue &a, const TrafficValue &b) { return a.m_value == b.m_value; }
+    friend bool operator==(const TrafficValue &a, const TrafficValue &b) {
+        return a.m_value == b.m_value;
+    }
     friend size_t qHash(const TrafficValue &v, size_t seed = 0) { return ::qHash(v.m_value, seed); }
 
 private:
@@ -43,8 +46,10 @@ private:
 class Traffic {
 public:
     // A missing count is 0; id is the current time in epoch milliseconds.
-    Traffic() : Traffic(std::nullopt, std::nullopt) {}
-    explicit Traffic(std::optional<std::int64_t> up, std::optional<std::int64_t> down = std::nullopt);
+    Traffic()
+        : Traffic(std::nullopt, std::nullopt) {}
+    explicit Traffic(std::optional<std::int64_t> up,
+                     std::optional<std::int64_t> down = std::nullopt);
     Traffic(std::int64_t id, std::int64_t up, std::int64_t down);
 
     // The engine's traffic reply: "up" and "down", each an integer or null.
@@ -71,8 +76,7 @@ private:
     TrafficValue m_down;
 };
 
-template <>
-struct JsonCodec<Traffic> {
+template <> struct JsonCodec<Traffic> {
     static Json write(const Traffic &t) {
         return Json{{"up", t.up().value()}, {"down", t.down().value()}};
     }

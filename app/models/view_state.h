@@ -130,7 +130,9 @@ struct ProxyGroupSelectorState {
 struct MoreToolsSelectorState {
     QList<NavigationItem> navigationItems;
     TW_RECORD(MoreToolsSelectorState)
-    static auto fields() { return std::tuple{field("navigationItems", &MoreToolsSelectorState::navigationItems)}; }
+    static auto fields() {
+        return std::tuple{field("navigationItems", &MoreToolsSelectorState::navigationItems)};
+    }
 };
 
 struct ProxyState {
@@ -140,10 +142,9 @@ struct ProxyState {
     int port = 0;
     TW_RECORD(ProxyState)
     static auto fields() {
-        return std::tuple{field("isStart", &ProxyState::isStart),
-                          field("systemProxy", &ProxyState::systemProxy),
-                          field("bassDomain", &ProxyState::bassDomain),
-                          field("port", &ProxyState::port)};
+        return std::tuple{
+            field("isStart", &ProxyState::isStart), field("systemProxy", &ProxyState::systemProxy),
+            field("bassDomain", &ProxyState::bassDomain), field("port", &ProxyState::port)};
     }
 };
 
@@ -170,12 +171,10 @@ struct ProxyCardState {
 // ---- VM2: a pair watched as one key ---------------------------------------
 
 // The name a type shows in VM2's text form ("bool", "String", "List<String>").
-template <class T>
-QString viewTypeName();
+template <class T> QString viewTypeName();
 
 namespace detail {
-template <class T>
-struct ViewTypeName {
+template <class T> struct ViewTypeName {
     static QString get() {
         if constexpr (std::is_same_v<T, bool>)
             return QStringLiteral("bool");
@@ -188,32 +187,28 @@ struct ViewTypeName {
         else if constexpr (std::is_same_v<T, Json>)
             return QStringLiteral("dynamic");
         else if constexpr (AppEnum<T>)
-            return QString::fromLatin1(EnumTraits<T>::typeName.data(), qsizetype(EnumTraits<T>::typeName.size()));
+            return QString::fromLatin1(EnumTraits<T>::typeName.data(),
+                                       qsizetype(EnumTraits<T>::typeName.size()));
         else if constexpr (Record<T>)
             return QString::fromLatin1(T::typeName.data(), qsizetype(T::typeName.size()));
         else
             return QString::fromLatin1(typeid(T).name());
     }
 };
-template <class T>
-struct ViewTypeName<std::optional<T>> {
+template <class T> struct ViewTypeName<std::optional<T>> {
     static QString get() { return viewTypeName<T>() + u'?'; }
 };
-template <class T>
-struct ViewTypeName<QList<T>> {
+template <class T> struct ViewTypeName<QList<T>> {
     static QString get() { return QStringLiteral("List<") + viewTypeName<T>() + u'>'; }
 };
-template <class V>
-struct ViewTypeName<OrderedMap<QString, V>> {
+template <class V> struct ViewTypeName<OrderedMap<QString, V>> {
     static QString get() { return QStringLiteral("Map<String, ") + viewTypeName<V>() + u'>'; }
 };
-template <class V>
-struct ViewTypeName<OrderedSet<V>> {
+template <class V> struct ViewTypeName<OrderedSet<V>> {
     static QString get() { return QStringLiteral("Set<") + viewTypeName<V>() + u'>'; }
 };
 
-template <class T>
-bool deepEquals(const T &a, const T &b) {
+template <class T> bool deepEquals(const T &a, const T &b) {
     if constexpr (std::is_same_v<T, Json>)
         return jsonDeepEquals(a, b);
     else
@@ -221,18 +216,18 @@ bool deepEquals(const T &a, const T &b) {
 }
 } // namespace detail
 
-template <class T>
-QString viewTypeName() { return detail::ViewTypeName<T>::get(); }
+template <class T> QString viewTypeName() {
+    return detail::ViewTypeName<T>::get();
+}
 
-template <class A, class B>
-struct VM2 {
+template <class A, class B> struct VM2 {
     A a;
     B b;
 
     QString toString() const {
-        return QStringLiteral("VM2<") + viewTypeName<A>() + QStringLiteral(", ") + viewTypeName<B>()
-             + QStringLiteral(">(a: ") + JsonCodec<A>::text(a) + QStringLiteral(", b: ")
-             + JsonCodec<B>::text(b) + u')';
+        return QStringLiteral("VM2<") + viewTypeName<A>() + QStringLiteral(", ") +
+               viewTypeName<B>() + QStringLiteral(">(a: ") + JsonCodec<A>::text(a) +
+               QStringLiteral(", b: ") + JsonCodec<B>::text(b) + u')';
     }
 };
 
@@ -245,8 +240,7 @@ bool operator==(const VM2<A, B> &x, const VM2<C, D> &y) {
         return false;
 }
 
-template <class A, class B>
-size_t qHash(const VM2<A, B> &pair, size_t seed = 0) {
+template <class A, class B> size_t qHash(const VM2<A, B> &pair, size_t seed = 0) {
     size_t h = hashCombine(seed, typeid(VM2<A, B>).hash_code());
     h = hashCombine(h, JsonCodec<A>::hash(pair.a));
     return hashCombine(h, JsonCodec<B>::hash(pair.b));
@@ -264,8 +258,7 @@ struct CommonMessage {
     Micros duration = kDefaultDuration;
     TW_RECORD(CommonMessage)
     static auto fields() {
-        return std::tuple{field("id", &CommonMessage::id),
-                          field("text", &CommonMessage::text),
+        return std::tuple{field("id", &CommonMessage::id), field("text", &CommonMessage::text),
                           field("duration", &CommonMessage::duration)};
     }
 
@@ -283,9 +276,10 @@ struct CommonAppBarState {
     bool searching = false;
     TW_RECORD(CommonAppBarState)
     static auto fields() {
-        return std::tuple{field<IdentityListCodec<QWidget *>>("actions", &CommonAppBarState::actions),
-                          field<IdentityCodec<SearchHandlerHandle>>("onSearch", &CommonAppBarState::onSearch),
-                          field("searching", &CommonAppBarState::searching)};
+        return std::tuple{
+            field<IdentityListCodec<QWidget *>>("actions", &CommonAppBarState::actions),
+            field<IdentityCodec<SearchHandlerHandle>>("onSearch", &CommonAppBarState::onSearch),
+            field("searching", &CommonAppBarState::searching)};
     }
 };
 

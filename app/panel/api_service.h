@@ -4,9 +4,9 @@
 // payments, tickets and invitations. Every operation completes with its
 // result or fails with ApiError, whose text the page shows unchanged.
 
-#include "panel/panel_http.h"
 #include "models/panel_records.h"
 #include "models/panel_shop.h"
+#include "panel/panel_http.h"
 
 #include <QObject>
 #include <QString>
@@ -23,7 +23,9 @@ class ConfigService;
 // The failure of a panel operation: the text to show.
 class ApiError : public std::runtime_error {
 public:
-    explicit ApiError(const QString &text) : std::runtime_error(toStd(text)), m_text(text) {}
+    explicit ApiError(const QString &text)
+        : std::runtime_error(toStd(text))
+        , m_text(text) {}
     const QString &text() const { return m_text; }
 
 private:
@@ -51,8 +53,8 @@ public:
 
     // Sign-in, registration and guest configuration.
     QCoro::Task<Json> login(QString email, QString password);
-    QCoro::Task<Json> registerAccount(QString email, std::optional<QString> emailCode, QString inviteCode,
-                                      QString password);
+    QCoro::Task<Json> registerAccount(QString email, std::optional<QString> emailCode,
+                                      QString inviteCode, QString password);
     QCoro::Task<void> resetPassword(QString email, QString emailCode, QString newPassword);
     QCoro::Task<void> sendEmailVerify(QString email);
     QCoro::Task<Json> fetchEmailWhitelistConfig();
@@ -75,7 +77,8 @@ public:
     QCoro::Task<PlanResponse> fetchPlans();
     QCoro::Task<PlanDetail> fetchPlanDetail(qint64 planId);
     QCoro::Task<Json> checkCoupon(QString code, qint64 planId);
-    QCoro::Task<QString> createOrder(qint64 planId, QString period, std::optional<QString> couponCode);
+    QCoro::Task<QString> createOrder(qint64 planId, QString period,
+                                     std::optional<QString> couponCode);
     QCoro::Task<OrderResponse> fetchOrders();
     QCoro::Task<OrderDetail> fetchOrderDetail(QString tradeNo);
     QCoro::Task<QList<PaymentMethod>> fetchPaymentMethods();

@@ -1,11 +1,11 @@
 #include "panel/app_update.h"
 
+#include "models/panel_convert.h"
 #include "panel/api_service.h"
-#include "system/common_print.h"
 #include "panel/config_decode.h"
 #include "panel/config_service.h"
 #include "panel/panel_settings.h"
-#include "models/panel_convert.h"
+#include "system/common_print.h"
 
 namespace tw {
 
@@ -21,7 +21,9 @@ std::optional<QString> safeText(const Json &object, const char *key) {
 
 } // namespace
 
-std::optional<Json> decodeUpdateData(const Json &input) { return decodeConfigData(input); }
+std::optional<Json> decodeUpdateData(const Json &input) {
+    return decodeConfigData(input);
+}
 
 Json extractPlatformSpecificUpdateInfo(const Json &manifest) {
     Json result = Json::object();
@@ -39,7 +41,9 @@ Json extractPlatformSpecificUpdateInfo(const Json &manifest) {
     return result;
 }
 
-QString builtInUpdateManifestUrl() { return panelSettings().updateManifestUrl; }
+QString builtInUpdateManifestUrl() {
+    return panelSettings().updateManifestUrl;
+}
 
 QCoro::Task<std::optional<Json>> ApiService::checkAppUpdate() {
     try {
@@ -50,14 +54,15 @@ QCoro::Task<std::optional<Json>> ApiService::checkAppUpdate() {
             } catch (...) {
             }
         }
-        const QString address =
-            config.cachedConfig() ? config.cachedConfig()->updateUrl : config.settings().updateManifestUrl;
+        const QString address = config.cachedConfig() ? config.cachedConfig()->updateUrl
+                                                      : config.settings().updateManifestUrl;
         HttpRequest request = HttpRequest::get(address);
         request.absolute = true; // never carries the panel token
         const auto a = co_await m_http->send(request);
         if (!a.hasBody())
             co_return std::nullopt;
-        const auto manifest = decodeUpdateData(Json(std::string(a.raw.constData(), size_t(a.raw.size()))));
+        const auto manifest =
+            decodeUpdateData(Json(std::string(a.raw.constData(), size_t(a.raw.size()))));
         if (!manifest)
             co_return std::nullopt;
         co_return extractPlatformSpecificUpdateInfo(*manifest);

@@ -1,9 +1,9 @@
 #include "panel/config_service.h"
 
-#include "panel/api_service.h"
-#include "system/common_print.h"
-#include "panel/config_decode.h"
 #include "models/panel_convert.h"
+#include "panel/api_service.h"
+#include "panel/config_decode.h"
+#include "system/common_print.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -69,7 +69,8 @@ struct FirstWins {
     };
 };
 
-QCoro::Task<void> probeInto(QCoro::Task<std::optional<QString>> probe, std::shared_ptr<FirstWins> state) {
+QCoro::Task<void> probeInto(QCoro::Task<std::optional<QString>> probe,
+                            std::shared_ptr<FirstWins> state) {
     std::optional<QString> result;
     try {
         result = co_await probe;
@@ -82,8 +83,12 @@ QCoro::Task<void> probeInto(QCoro::Task<std::optional<QString>> probe, std::shar
 } // namespace
 
 ConfigService::ConfigService(ApiService *api, QObject *parent)
-    : QObject(parent), m_http(new PanelHttpClient(this)), m_api(api), m_settings(panelSettings()) {
-    m_http->setTimeouts(HttpTimeouts{std::chrono::seconds(8), std::chrono::seconds(10), std::chrono::seconds(12)});
+    : QObject(parent)
+    , m_http(new PanelHttpClient(this))
+    , m_api(api)
+    , m_settings(panelSettings()) {
+    m_http->setTimeouts(
+        HttpTimeouts{std::chrono::seconds(8), std::chrono::seconds(10), std::chrono::seconds(12)});
     m_http->setRetry(false);
 }
 
@@ -92,13 +97,16 @@ ConfigService &configService() {
     return *instance;
 }
 
-ApiService &ConfigService::api() { return m_api ? *m_api : apiService(); }
+ApiService &ConfigService::api() {
+    return m_api ? *m_api : apiService();
+}
 
 QCoro::Task<RemoteConfig> ConfigService::fetchConfig() {
     QStringList addresses;
     QStringList names;
     for (const QString &entry : m_settings.configSources) {
-        if (entry.startsWith(QLatin1String("http://")) || entry.startsWith(QLatin1String("https://")))
+        if (entry.startsWith(QLatin1String("http://")) ||
+            entry.startsWith(QLatin1String("https://")))
             addresses << entry;
         else
             names << entry;
@@ -184,7 +192,8 @@ std::optional<RemoteConfig> dohAnswer(const HttpAnswer &a) {
 
 QCoro::Task<std::optional<RemoteConfig>> ConfigService::fetchFromAliDnsTxtRecord(QString name) {
     try {
-        const HttpAnswer a = co_await m_http->send(dohRequest(m_settings.aliDohUrl, QStringLiteral("/resolve"), name));
+        const HttpAnswer a = co_await m_http->send(
+            dohRequest(m_settings.aliDohUrl, QStringLiteral("/resolve"), name));
         co_return dohAnswer(a);
     } catch (...) {
         co_return std::nullopt;
@@ -193,8 +202,10 @@ QCoro::Task<std::optional<RemoteConfig>> ConfigService::fetchFromAliDnsTxtRecord
 
 QCoro::Task<std::optional<RemoteConfig>> ConfigService::fetchFromGoogleDnsTxtRecord(QString name) {
     try {
-        HttpRequest request = dohRequest(m_settings.cloudflareDohUrl, QStringLiteral("/dns-query"), name);
-        request.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/dns-json")});
+        HttpRequest request =
+            dohRequest(m_settings.cloudflareDohUrl, QStringLiteral("/dns-query"), name);
+        request.headers.append(
+            {QByteArrayLiteral("Accept"), QByteArrayLiteral("application/dns-json")});
         const HttpAnswer a = co_await m_http->send(std::move(request));
         co_return dohAnswer(a);
     } catch (...) {
@@ -267,7 +278,8 @@ QCoro::Task<std::optional<QString>> ConfigService::checkHost(QString host) {
         const HttpAnswer a = co_await m_http->send(std::move(request));
         if (a.status == 200)
             co_return base;
-        commonPrint().log(QStringLiteral("服务器地址不可用: ") + *base + QStringLiteral(" (HTTP %1)").arg(a.status));
+        commonPrint().log(QStringLiteral("服务器地址不可用: ") + *base +
+                          QStringLiteral(" (HTTP %1)").arg(a.status));
         co_return std::nullopt;
     } catch (...) {
         co_return std::nullopt;

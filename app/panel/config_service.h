@@ -5,9 +5,9 @@
 // resolvers), probes the panel hosts it lists and hands the first host that
 // answers to the panel client.
 
+#include "models/panel_remote_config.h"
 #include "panel/panel_http.h"
 #include "panel/panel_settings.h"
-#include "models/panel_remote_config.h"
 
 #include <QObject>
 

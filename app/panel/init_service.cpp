@@ -1,7 +1,7 @@
 #include "panel/init_service.h"
 
-#include "system/common_print.h"
 #include "panel/config_service.h"
+#include "system/common_print.h"
 
 #include <qcoro/qcorotimer.h>
 

@@ -24,9 +24,13 @@ const Json &HttpAnswer::get(const char *key) const {
     return it == body.end() ? null : *it;
 }
 
-HttpClientError::HttpClientError(Kind kind, QString message, bool reachedPeer, std::optional<HttpAnswer> answer)
-    : m_kind(kind), m_message(std::move(message)), m_reachedPeer(reachedPeer), m_answer(std::move(answer)),
-      m_what(toStd(m_message)) {}
+HttpClientError::HttpClientError(Kind kind, QString message, bool reachedPeer,
+                                 std::optional<HttpAnswer> answer)
+    : m_kind(kind)
+    , m_message(std::move(message))
+    , m_reachedPeer(reachedPeer)
+    , m_answer(std::move(answer))
+    , m_what(toStd(m_message)) {}
 
 void HttpRequest::addQuery(const QString &key, const QString &value) {
     query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key)),
@@ -47,7 +51,8 @@ HttpRequest HttpRequest::postJson(const QString &path, const Json &body) {
     return r;
 }
 
-HttpRequest HttpRequest::postForm(const QString &path, const QList<std::pair<QString, QString>> &fields) {
+HttpRequest HttpRequest::postForm(const QString &path,
+                                  const QList<std::pair<QString, QString>> &fields) {
     HttpRequest r;
     r.method = "POST";
     r.path = path;
@@ -62,9 +67,13 @@ HttpRequest HttpRequest::postForm(const QString &path, const QList<std::pair<QSt
     return r;
 }
 
-QByteArray panelUserAgent() { return QByteArrayLiteral("Mozilla/5.0 (QtNetwork) Lanternfly"); }
+QByteArray panelUserAgent() {
+    return QByteArrayLiteral("Mozilla/5.0 (QtNetwork) Lanternfly");
+}
 
-PanelHttpClient::PanelHttpClient(QObject *parent) : QObject(parent), m_nam(new QNetworkAccessManager(this)) {
+PanelHttpClient::PanelHttpClient(QObject *parent)
+    : QObject(parent)
+    , m_nam(new QNetworkAccessManager(this)) {
     // Transport time-outs are ours (connect, send, receive); redirects stay
     // on the safe default.
     m_nam->setTransferTimeout(0);
@@ -102,11 +111,13 @@ QCoro::Task<HttpAnswer> PanelHttpClient::send(HttpRequest request) {
         if (!m_retry || !shouldRetry(*failure, request))
             throw *failure;
         if (retryCount >= 3) {
-            commonPrint().log(QStringLiteral("请求失败，已重试3次: ") + QString::fromLatin1(request.method) + u' ' +
-                              (request.absolute ? QUrl(request.path).adjusted(QUrl::RemoveQuery).toString()
-                                                : request.path));
-            throw HttpClientError(HttpClientError::Kind::RetriesExhausted, QStringLiteral("请求失败，已重试3次"),
-                                  failure->reachedPeer());
+            commonPrint().log(QStringLiteral("请求失败，已重试3次: ") +
+                              QString::fromLatin1(request.method) + u' ' +
+                              (request.absolute
+                                   ? QUrl(request.path).adjusted(QUrl::RemoveQuery).toString()
+                                   : request.path));
+            throw HttpClientError(HttpClientError::Kind::RetriesExhausted,
+                                  QStringLiteral("请求失败，已重试3次"), failure->reachedPeer());
         }
         ++retryCount;
         co_await QCoro::sleepFor(m_retryUnit * retryCount);
@@ -148,8 +159,9 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
         throw HttpClientError(K::Other, QStringLiteral("无效的请求地址"), false);
 
     QNetworkRequest req(url);
-    req.setRawHeader("Content-Type", request.contentType.isEmpty() ? QByteArrayLiteral("application/json")
-                                                                   : request.contentType);
+    req.setRawHeader("Content-Type", request.contentType.isEmpty()
+                                         ? QByteArrayLiteral("application/json")
+                                         : request.contentType);
     req.setRawHeader("Accept", "application/json");
     req.setRawHeader("User-Agent", panelUserAgent());
     if (!request.absolute && m_token) {
@@ -166,15 +178,17 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
     if (!idempotent)
         req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
-    const QString where = QString::fromLatin1(request.method) + u' ' +
-                          url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
+    const QString where =
+        QString::fromLatin1(request.method) + u' ' +
+        url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
 
     QNetworkReply *raw = nullptr;
     if (request.method == "GET" && request.body.isEmpty())
         raw = m_nam->get(req);
     else
         raw = m_nam->sendCustomRequest(req, request.method, request.body);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        raw, [](QNetworkReply *r) { r->deleteLater(); });
 
     // Time-outs by phase: until the first byte goes out (connect), until the
     // request is written (send), then between answer chunks (receive).
@@ -185,9 +199,15 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
     const HttpTimeouts limits = m_timeouts;
     const auto arm = [timer, phase, limits] {
         switch (*phase) {
-        case Phase::Connect: timer->start(limits.connect); break;
-        case Phase::Send: timer->start(limits.send); break;
-        case Phase::Receive: timer->start(limits.receive); break;
+        case Phase::Connect:
+            timer->start(limits.connect);
+            break;
+        case Phase::Send:
+            timer->start(limits.send);
+            break;
+        case Phase::Receive:
+            timer->start(limits.receive);
+            break;
         }
     };
     QObject::connect(timer, &QTimer::timeout, raw, [raw, phase, expired] {
@@ -209,7 +229,8 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
     });
     QObject::connect(raw, &QNetworkReply::requestSent, raw, [enter] { enter(Phase::Receive); });
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [enter] { enter(Phase::Receive); });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [enter](qint64, qint64) { enter(Phase::Receive); });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                     [enter](qint64, qint64) { enter(Phase::Receive); });
     arm();
 
     if (!raw->isFinished())
@@ -230,7 +251,8 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
         if (!request.acceptAnyStatus && (answer.status < 200 || answer.status > 299)) {
             commonPrint().log(QStringLiteral("请求被拒绝 ") + where + QStringLiteral(": HTTP ") +
                               QString::number(answer.status));
-            throw HttpClientError(K::BadStatus, QStringLiteral("服务器返回状态码 %1").arg(answer.status), true,
+            throw HttpClientError(K::BadStatus,
+                                  QStringLiteral("服务器返回状态码 %1").arg(answer.status), true,
                                   std::move(answer));
         }
         co_return answer;
@@ -239,9 +261,15 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
     std::optional<HttpClientError> error;
     if (expired->has_value()) {
         switch (**expired) {
-        case Phase::Connect: error.emplace(K::ConnectTimeout, QStringLiteral("连接超时"), false); break;
-        case Phase::Send: error.emplace(K::SendTimeout, QStringLiteral("发送超时"), true); break;
-        case Phase::Receive: error.emplace(K::ReceiveTimeout, QStringLiteral("接收超时"), true); break;
+        case Phase::Connect:
+            error.emplace(K::ConnectTimeout, QStringLiteral("连接超时"), false);
+            break;
+        case Phase::Send:
+            error.emplace(K::SendTimeout, QStringLiteral("发送超时"), true);
+            break;
+        case Phase::Receive:
+            error.emplace(K::ReceiveTimeout, QStringLiteral("接收超时"), true);
+            break;
         }
     } else {
         const auto code = raw->error();
@@ -257,7 +285,8 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
         case QNetworkReply::ProxyConnectionClosedError:
         case QNetworkReply::ProxyTimeoutError:
         case QNetworkReply::TimeoutError:
-            error.emplace(K::ConnectionFailed, QStringLiteral("网络连接失败"), !neverReachedPanel(code));
+            error.emplace(K::ConnectionFailed, QStringLiteral("网络连接失败"),
+                          !neverReachedPanel(code));
             break;
         case QNetworkReply::SslHandshakeFailedError:
             error.emplace(K::Certificate, QStringLiteral("证书验证失败"), true);
@@ -270,7 +299,8 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
             break;
         }
     }
-    commonPrint().log(QStringLiteral("请求失败 ") + where + QStringLiteral(": ") + error->message());
+    commonPrint().log(QStringLiteral("请求失败 ") + where + QStringLiteral(": ") +
+                      error->message());
     throw *error;
 }
 

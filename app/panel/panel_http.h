@@ -54,7 +54,8 @@ public:
         Other,
     };
 
-    HttpClientError(Kind kind, QString message, bool reachedPeer, std::optional<HttpAnswer> answer = {});
+    HttpClientError(Kind kind, QString message, bool reachedPeer,
+                    std::optional<HttpAnswer> answer = {});
 
     Kind kind() const { return m_kind; }
     const QString &message() const { return m_message; }
@@ -90,7 +91,8 @@ struct HttpRequest {
     static HttpRequest get(const QString &path);
     static HttpRequest postJson(const QString &path, const Json &body);
     // Keys in the given order, every value percent-encoded.
-    static HttpRequest postForm(const QString &path, const QList<std::pair<QString, QString>> &fields);
+    static HttpRequest postForm(const QString &path,
+                                const QList<std::pair<QString, QString>> &fields);
 };
 
 // The browser-like User-Agent shared by both clients.
@@ -112,7 +114,9 @@ public:
         m_retryUnit = unit;
     }
     // Asked before every send of a panel-relative request.
-    void setTokenProvider(std::function<std::optional<QString>()> provider) { m_token = std::move(provider); }
+    void setTokenProvider(std::function<std::optional<QString>()> provider) {
+        m_token = std::move(provider);
+    }
 
     // Completes with the answer or throws HttpClientError.
     QCoro::Task<HttpAnswer> send(HttpRequest request);

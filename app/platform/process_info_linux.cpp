@@ -41,9 +41,9 @@ std::optional<Endpoint> parseEndpoint(const std::string &text) {
         const auto v = static_cast<std::uint32_t>(std::strtoul(addr.c_str(), nullptr, 16));
         ep.loopback = (v & 0xFFu) == 127u; // first octet, stored little-endian
     } else if (addr.size() == 32) {
-        ep.loopback = addr == "00000000000000000000000001000000"                // ::1
-            || (addr.compare(0, 24, "0000000000000000FFFF0000") == 0            // ::ffff:127.x
-                && addr.compare(30, 2, "7F") == 0);
+        ep.loopback = addr == "00000000000000000000000001000000"               // ::1
+                      || (addr.compare(0, 24, "0000000000000000FFFF0000") == 0 // ::ffff:127.x
+                          && addr.compare(30, 2, "7F") == 0);
     } else {
         return std::nullopt;
     }
@@ -58,8 +58,8 @@ std::optional<unsigned long> connectionInode(const char *table, std::uint16_t pe
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         std::string slot, local, remote, state, queues, timer, retr, uid, timeout, inode;
-        if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retr >> uid
-              >> timeout >> inode))
+        if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retr >> uid >>
+              timeout >> inode))
             continue;
         const auto l = parseEndpoint(local);
         const auto r = parseEndpoint(remote);
@@ -92,7 +92,8 @@ std::optional<ProcessId> socketOwner(unsigned long inode) {
                 continue;
             const auto target = readLink(fdDir + "/" + fd->d_name);
             if (target && *target == wanted) {
-                owner = static_cast<ProcessId>(std::strtoul(std::string(name).c_str(), nullptr, 10));
+                owner =
+                    static_cast<ProcessId>(std::strtoul(std::string(name).c_str(), nullptr, 10));
                 break;
             }
         }
@@ -106,7 +107,9 @@ std::optional<ProcessId> socketOwner(unsigned long inode) {
 
 } // namespace
 
-ProcessId currentProcessId() { return static_cast<ProcessId>(::getpid()); }
+ProcessId currentProcessId() {
+    return static_cast<ProcessId>(::getpid());
+}
 
 std::optional<std::uint32_t> processSessionId(ProcessId pid) {
     struct stat st {};
@@ -116,15 +119,17 @@ std::optional<std::uint32_t> processSessionId(ProcessId pid) {
     return static_cast<std::uint32_t>(st.st_uid);
 }
 
-std::optional<std::uint32_t> currentSessionId() { return static_cast<std::uint32_t>(::getuid()); }
+std::optional<std::uint32_t> currentSessionId() {
+    return static_cast<std::uint32_t>(::getuid());
+}
 
 std::optional<std::string> processImagePath(ProcessId pid) {
     auto path = readLink("/proc/" + std::to_string(pid) + "/exe");
     if (!path)
         return std::nullopt;
     constexpr std::string_view deleted = " (deleted)";
-    if (path->size() > deleted.size()
-        && path->compare(path->size() - deleted.size(), deleted.size(), deleted) == 0)
+    if (path->size() > deleted.size() &&
+        path->compare(path->size() - deleted.size(), deleted.size(), deleted) == 0)
         path->resize(path->size() - deleted.size());
     return path;
 }
@@ -137,6 +142,8 @@ std::optional<ProcessId> tcpPeerOwnerPid(std::uint16_t peerPort, std::uint16_t l
     return std::nullopt;
 }
 
-bool bindChildToProcessLifetime(ProcessId) { return false; }
+bool bindChildToProcessLifetime(ProcessId) {
+    return false;
+}
 
 } // namespace tw::platform

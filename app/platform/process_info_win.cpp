@@ -5,7 +5,9 @@
 // winsock2 before windows.h; iphlpapi for the TCP tables.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
 #include <windows.h>
+
 #include <iphlpapi.h>
 
 #include <vector>
@@ -14,9 +16,13 @@ namespace tw::platform {
 
 namespace {
 
-std::uint16_t portOf(DWORD raw) { return ntohs(static_cast<u_short>(raw & 0xFFFF)); }
+std::uint16_t portOf(DWORD raw) {
+    return ntohs(static_cast<u_short>(raw & 0xFFFF));
+}
 
-bool loopbackV4(DWORD addr) { return (ntohl(addr) >> 24) == 127; }
+bool loopbackV4(DWORD addr) {
+    return (ntohl(addr) >> 24) == 127;
+}
 
 bool loopbackV6(const UCHAR *addr) {
     static const UCHAR one[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
@@ -26,13 +32,12 @@ bool loopbackV6(const UCHAR *addr) {
     return memcmp(addr, mapped, 12) == 0 && addr[12] == 127;
 }
 
-template <typename Table>
-std::vector<unsigned char> tcpTable(ULONG family) {
+template <typename Table> std::vector<unsigned char> tcpTable(ULONG family) {
     std::vector<unsigned char> buffer;
     DWORD size = 0;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const DWORD rc = GetExtendedTcpTable(buffer.empty() ? nullptr : buffer.data(), &size,
-                                             FALSE, family, TCP_TABLE_OWNER_PID_CONNECTIONS, 0);
+        const DWORD rc = GetExtendedTcpTable(buffer.empty() ? nullptr : buffer.data(), &size, FALSE,
+                                             family, TCP_TABLE_OWNER_PID_CONNECTIONS, 0);
         if (rc == NO_ERROR)
             return buffer;
         if (rc != ERROR_INSUFFICIENT_BUFFER)
@@ -45,7 +50,9 @@ std::vector<unsigned char> tcpTable(ULONG family) {
 
 } // namespace
 
-ProcessId currentProcessId() { return GetCurrentProcessId(); }
+ProcessId currentProcessId() {
+    return GetCurrentProcessId();
+}
 
 std::optional<std::uint32_t> processSessionId(ProcessId pid) {
     DWORD session = 0;
@@ -54,7 +61,9 @@ std::optional<std::uint32_t> processSessionId(ProcessId pid) {
     return session;
 }
 
-std::optional<std::uint32_t> currentSessionId() { return processSessionId(GetCurrentProcessId()); }
+std::optional<std::uint32_t> currentSessionId() {
+    return processSessionId(GetCurrentProcessId());
+}
 
 std::optional<std::string> processImagePath(ProcessId pid) {
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
@@ -76,8 +85,8 @@ std::optional<ProcessId> tcpPeerOwnerPid(std::uint16_t peerPort, std::uint16_t l
         const auto *table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID *>(v4.data());
         for (DWORD i = 0; i < table->dwNumEntries; ++i) {
             const auto &row = table->table[i];
-            if (portOf(row.dwLocalPort) == peerPort && portOf(row.dwRemotePort) == localPort
-                && loopbackV4(row.dwLocalAddr) && loopbackV4(row.dwRemoteAddr))
+            if (portOf(row.dwLocalPort) == peerPort && portOf(row.dwRemotePort) == localPort &&
+                loopbackV4(row.dwLocalAddr) && loopbackV4(row.dwRemoteAddr))
                 return row.dwOwningPid;
         }
     }
@@ -86,8 +95,8 @@ std::optional<ProcessId> tcpPeerOwnerPid(std::uint16_t peerPort, std::uint16_t l
         const auto *table = reinterpret_cast<const MIB_TCP6TABLE_OWNER_PID *>(v6.data());
         for (DWORD i = 0; i < table->dwNumEntries; ++i) {
             const auto &row = table->table[i];
-            if (portOf(row.dwLocalPort) == peerPort && portOf(row.dwRemotePort) == localPort
-                && loopbackV6(row.ucLocalAddr) && loopbackV6(row.ucRemoteAddr))
+            if (portOf(row.dwLocalPort) == peerPort && portOf(row.dwRemotePort) == localPort &&
+                loopbackV6(row.ucLocalAddr) && loopbackV6(row.ucRemoteAddr))
                 return row.dwOwningPid;
         }
     }

@@ -18,8 +18,8 @@ std::string codeText(const char *what, LONG code) {
 std::optional<std::wstring> readString(HKEY key, const wchar_t *name) {
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS
-        || type != REG_SZ)
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        type != REG_SZ)
         return std::nullopt;
     std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
     size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
@@ -75,9 +75,9 @@ public:
         DWORD enable = 0;
         DWORD size = sizeof(enable);
         DWORD type = 0;
-        if (RegQueryValueExW(key, L"ProxyEnable", nullptr, &type,
-                             reinterpret_cast<BYTE *>(&enable), &size) == ERROR_SUCCESS
-            && type == REG_DWORD)
+        if (RegQueryValueExW(key, L"ProxyEnable", nullptr, &type, reinterpret_cast<BYTE *>(&enable),
+                             &size) == ERROR_SUCCESS &&
+            type == REG_DWORD)
             setting.enabled = enable != 0;
         if (setting.enabled) {
             if (const auto server = readString(key, L"ProxyServer")) {

@@ -29,11 +29,13 @@ std::optional<std::uint32_t> parseDecimal(std::string_view text) {
 }
 
 bool endsWith(const std::string &text, const std::string &suffix) {
-    return text.size() >= suffix.size()
-        && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 // One CSV row: fields in double quotes, "" inside a field is a quote.
 std::vector<std::string> splitCsvRow(const std::string &line) {
@@ -66,13 +68,17 @@ std::vector<std::string> splitCsvRow(const std::string &line) {
 
 } // namespace
 
-CommandLine scQueryCommand() { return {"sc", {"query", kHelperServiceName}}; }
+CommandLine scQueryCommand() {
+    return {"sc", {"query", kHelperServiceName}};
+}
 
 bool scQueryShowsRunning(const std::string &output) {
     return output.find("RUNNING") != std::string::npos;
 }
 
-CommandLine netstatCommand() { return {"netstat", {"-ano"}}; }
+CommandLine netstatCommand() {
+    return {"netstat", {"-ano"}};
+}
 
 std::vector<std::uint32_t> listeningPids(const std::string &output, std::uint16_t port) {
     std::vector<std::uint32_t> pids;
@@ -132,9 +138,8 @@ std::vector<TaskEntry> parseTasklistCsv(const std::string &output) {
 }
 
 bool sameImageName(const std::string &a, const std::string &b) {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool imageNameStartsWith(const std::string &image, const std::string &prefix) {
@@ -146,8 +151,8 @@ std::vector<std::uint32_t> processesToEnd(const std::vector<TaskEntry> &entries,
                                           std::uint32_t ownPid, std::uint32_t ownSession) {
     std::vector<std::uint32_t> pids;
     for (const auto &entry : entries) {
-        const bool nameMatches = prefix ? imageNameStartsWith(entry.image, image)
-                                        : sameImageName(entry.image, image);
+        const bool nameMatches =
+            prefix ? imageNameStartsWith(entry.image, image) : sameImageName(entry.image, image);
         if (!nameMatches || entry.pid == ownPid || entry.session != ownSession)
             continue;
         if (std::find(pids.begin(), pids.end(), entry.pid) == pids.end())
@@ -160,8 +165,8 @@ bool isSafeServicePath(const std::string &path) {
     if (path.size() < 4)
         return false;
     // Absolute: drive letter ("C:\") or UNC ("\\server\share").
-    const bool drive = std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':'
-        && (path[2] == '\\' || path[2] == '/');
+    const bool drive = std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+                       (path[2] == '\\' || path[2] == '/');
     const bool unc = path[0] == '\\' && path[1] == '\\';
     if (!drive && !unc)
         return false;
@@ -169,7 +174,14 @@ bool isSafeServicePath(const std::string &path) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             return false;
         switch (c) {
-        case '"': case '%': case '!': case '^': case '&': case '|': case '<': case '>':
+        case '"':
+        case '%':
+        case '!':
+        case '^':
+        case '&':
+        case '|':
+        case '<':
+        case '>':
             return false;
         default:
             break;
@@ -202,13 +214,15 @@ std::optional<std::string> serviceInstallCommandLine(const std::string &helperPa
 
 RelatedImages relatedImageNames(const std::string &executablePath) {
     const auto slash = executablePath.find_last_of("/\\");
-    std::string file = slash == std::string::npos ? executablePath
-                                                  : executablePath.substr(slash + 1);
+    std::string file =
+        slash == std::string::npos ? executablePath : executablePath.substr(slash + 1);
     if (file.size() >= 4 && sameImageName(file.substr(file.size() - 4), ".exe"))
         file.resize(file.size() - 4);
     return {file, file + ".exe", file + "Core.exe", file + "HelperService.exe"};
 }
 
-bool shellExecuteSucceeded(std::intptr_t code) { return code > 32; }
+bool shellExecuteSucceeded(std::intptr_t code) {
+    return code > 32;
+}
 
 } // namespace tw::platform

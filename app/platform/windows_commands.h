@@ -66,9 +66,9 @@ bool isSafeServicePath(const std::string &path);
 // The argument text for "cmd.exe" that (re)installs and starts the helper
 // service. The executable path is stored quoted in the service entry, so a
 // path with blanks can't be hijacked by a shorter path. None for an unsafe path.
-std::optional<std::string> serviceInstallCommandLine(const std::string &helperPath,
-                                                     bool deleteFirst,
-                                                     const std::string &serviceName = kHelperServiceName);
+std::optional<std::string>
+serviceInstallCommandLine(const std::string &helperPath, bool deleteFirst,
+                          const std::string &serviceName = kHelperServiceName);
 
 // The image names of the product, derived from the running executable.
 struct RelatedImages {

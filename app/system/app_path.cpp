@@ -6,9 +6,11 @@
 
 namespace tw {
 
-AppPath::AppPath() : AppPath(systemFolders()) {}
+AppPath::AppPath()
+    : AppPath(systemFolders()) {}
 
-AppPath::AppPath(Folders folders) : m_folders(std::move(folders)) {}
+AppPath::AppPath(Folders folders)
+    : m_folders(std::move(folders)) {}
 
 AppPath::Folders AppPath::systemFolders() {
     Folders f;
@@ -42,16 +44,21 @@ QString AppPath::helperFileName() {
 
 QString AppPath::join(const QString &base, std::initializer_list<QString> names) const {
     QString path = base;
-    while (path.size() > 1 && (path.endsWith(m_folders.separator) || path.endsWith(QLatin1Char('/'))))
+    while (path.size() > 1 &&
+           (path.endsWith(m_folders.separator) || path.endsWith(QLatin1Char('/'))))
         path.chop(1);
     for (const QString &name : names)
         path += m_folders.separator + name;
     return path;
 }
 
-QString AppPath::corePath() const { return join(m_folders.executableDir, {coreFileName()}); }
+QString AppPath::corePath() const {
+    return join(m_folders.executableDir, {coreFileName()});
+}
 
-QString AppPath::helperPath() const { return join(m_folders.executableDir, {helperFileName()}); }
+QString AppPath::helperPath() const {
+    return join(m_folders.executableDir, {helperFileName()});
+}
 
 QString AppPath::homeDirPath() const {
     if (m_folders.userProfile && !m_folders.userProfile->isEmpty())
@@ -59,7 +66,9 @@ QString AppPath::homeDirPath() const {
     return m_folders.supportDir;
 }
 
-QString AppPath::profilesPath() const { return join(homeDirPath(), {QStringLiteral("profiles")}); }
+QString AppPath::profilesPath() const {
+    return join(homeDirPath(), {QStringLiteral("profiles")});
+}
 
 QString AppPath::getProfilePath(const QString &id) const {
     return join(profilesPath(), {id + QStringLiteral(".yaml")});
@@ -73,7 +82,9 @@ QString AppPath::sharedPreferencesPath() const {
     return join(m_folders.supportDir, {QStringLiteral("shared_preferences.json")});
 }
 
-QString AppPath::lockFilePath() const { return join(m_folders.supportDir, {QStringLiteral("Tidewell.lock")}); }
+QString AppPath::lockFilePath() const {
+    return join(m_folders.supportDir, {QStringLiteral("Tidewell.lock")});
+}
 
 AppPath &appPath() {
     static AppPath instance;

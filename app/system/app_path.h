@@ -15,7 +15,7 @@ class AppPath {
 public:
     struct Folders {
         QString executableDir;
-        QString supportDir;  // the per-user application-support folder
+        QString supportDir; // the per-user application-support folder
         QString downloadDir;
         QString tempDir;
         std::optional<QString> userProfile; // "USERPROFILE" when set
@@ -29,8 +29,8 @@ public:
     static Folders systemFolders();
 
     QString executableDirPath() const { return m_folders.executableDir; }
-    QString corePath() const;   // "TidewellCore.exe" beside the executable
-    QString helperPath() const; // "TidewellHelperService.exe" beside the executable
+    QString corePath() const;    // "TidewellCore.exe" beside the executable
+    QString helperPath() const;  // "TidewellHelperService.exe" beside the executable
     QString homeDirPath() const; // the engine's home folder
     QString profilesPath() const;
     QString getProfilePath(const QString &id) const;   // "<profiles>/<id>.yaml"

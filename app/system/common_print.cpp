@@ -7,9 +7,12 @@
 namespace tw {
 
 CommonPrint::CommonPrint(QObject *parent)
-    : QObject(parent), m_console([](const QString &line) { qInfo().noquote() << line; }) {}
+    : QObject(parent)
+    , m_console([](const QString &line) { qInfo().noquote() << line; }) {}
 
-CommonPrint::~CommonPrint() { flush(); }
+CommonPrint::~CommonPrint() {
+    flush();
+}
 
 void CommonPrint::setConsole(std::function<void(const QString &)> console) {
     QMutexLocker lock(&m_mutex);
@@ -37,9 +40,10 @@ void CommonPrint::log(const QString &text) {
             m_console(line);
     }
     if (schedule)
-        QMetaObject::invokeMethod(this, [this] {
-            QTimer::singleShot(kPortionIntervalMs, this, &CommonPrint::printPortion);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] { QTimer::singleShot(kPortionIntervalMs, this, &CommonPrint::printPortion); },
+            Qt::QueuedConnection);
     if (m_mainInstance)
         emit logged(line);
 }

@@ -6,7 +6,9 @@ namespace tw {
 
 Q_LOGGING_CATEGORY(lcDavPassword, "tw.credentials.dav")
 
-QString davPasswordKey() { return QStringLiteral("dav.password"); }
+QString davPasswordKey() {
+    return QStringLiteral("dav.password");
+}
 
 QCoro::Task<Config> loadDavPassword(Config config, bool passwordInText, CredentialStore &store) {
     if (!config.dav)

@@ -10,8 +10,8 @@
 //
 // The store must outlive the returned tasks.
 
-#include "system/credential_store.h"
 #include "models/config.h"
+#include "system/credential_store.h"
 
 namespace tw {
 

@@ -31,7 +31,8 @@ ProxyRuleStateProvider &installedProvider() {
 QString handleFindProxy(const QUrl &url, const ProxyRuleState &state) {
     if (directHosts().contains(url.host()))
         return QStringLiteral("DIRECT");
-    const QUrl shown = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    const QUrl shown =
+        url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
     commonPrint().log(QStringLiteral("find %1 proxy:%2")
                           .arg(shown.toString(), state.engineRunning ? QStringLiteral("true")
                                                                      : QStringLiteral("false")));
@@ -58,10 +59,12 @@ QString packageUa(const QString &version) {
 }
 
 QString helperClientUa() {
-    return QStringLiteral("Mozilla/5.0 (QtNetwork/%1) Lanternfly").arg(QString::fromLatin1(qVersion()));
+    return QStringLiteral("Mozilla/5.0 (QtNetwork/%1) Lanternfly")
+        .arg(QString::fromLatin1(qVersion()));
 }
 
-RuleProxyFactory::RuleProxyFactory(ProxyRuleStateProvider provider) : m_provider(std::move(provider)) {}
+RuleProxyFactory::RuleProxyFactory(ProxyRuleStateProvider provider)
+    : m_provider(std::move(provider)) {}
 
 QList<QNetworkProxy> RuleProxyFactory::queryProxy(const QNetworkProxyQuery &query) {
     const ProxyRuleState state = m_provider ? m_provider() : ProxyRuleState{};

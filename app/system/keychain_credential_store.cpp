@@ -35,7 +35,8 @@ CredentialReply failed(const char *operation, const QString &key, const QKeychai
 
 } // namespace
 
-KeychainCredentialStore::KeychainCredentialStore(QString service) : m_service(std::move(service)) {}
+KeychainCredentialStore::KeychainCredentialStore(QString service)
+    : m_service(std::move(service)) {}
 
 QCoro::Task<CredentialReply> KeychainCredentialStore::read(QString key) {
     auto *job = new QKeychain::ReadPasswordJob(m_service);

@@ -1,10 +1,10 @@
 #include "system/preferences.h"
 
+#include "models/qt_json.h"
 #include "system/app_path.h"
 #include "system/common_print.h"
 #include "system/dav_password.h"
 #include "system/keychain_credential_store.h"
-#include "models/qt_json.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,16 +21,22 @@ const QString kConfig = QStringLiteral("config");
 const QString kClashConfig = QStringLiteral("clash_config");
 const QString kPassword = QStringLiteral("password");
 
-void logFailure(const QString &text) { commonPrint().log(text); }
+void logFailure(const QString &text) {
+    commonPrint().log(text);
+}
 
 } // namespace
 
 Preferences::Preferences(QString filePath, CredentialStore *store, QObject *parent)
-    : QObject(parent), m_path(std::move(filePath)), m_store(store) {
+    : QObject(parent)
+    , m_path(std::move(filePath))
+    , m_store(store) {
     open();
 }
 
-QString Preferences::passwordCredentialKey() { return QStringLiteral("account.password"); }
+QString Preferences::passwordCredentialKey() {
+    return QStringLiteral("account.password");
+}
 
 void Preferences::open() {
     QFile file(m_path);
@@ -51,9 +57,10 @@ void Preferences::open() {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        m_openError = QStringLiteral("SharedPreferences is damaged: ")
-                    + (error.error != QJsonParseError::NoError ? error.errorString()
-                                                               : QStringLiteral("not a JSON object"));
+        m_openError =
+            QStringLiteral("SharedPreferences is damaged: ") +
+            (error.error != QJsonParseError::NoError ? error.errorString()
+                                                     : QStringLiteral("not a JSON object"));
         logFailure(m_openError);
         return;
     }
@@ -64,7 +71,8 @@ void Preferences::open() {
 bool Preferences::persist() {
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath())) {
-        logFailure(QStringLiteral("SharedPreferences folder cannot be created: ") + info.absolutePath());
+        logFailure(QStringLiteral("SharedPreferences folder cannot be created: ") +
+                   info.absolutePath());
         return false;
     }
     QSaveFile file(m_path);
@@ -87,7 +95,9 @@ bool Preferences::removeFileKey(const QString &key) {
     return persist();
 }
 
-QCoro::Task<bool> Preferences::isInit() { co_return m_open; }
+QCoro::Task<bool> Preferences::isInit() {
+    co_return m_open;
+}
 
 void Preferences::keepUnreadableCopy(const QString &text) {
     // Only the unreadable text: the file's other keys stay where they are.
@@ -97,7 +107,8 @@ void Preferences::keepUnreadableCopy(const QString &text) {
         if (copy.commit())
             return;
     }
-    logFailure(QStringLiteral("The unreadable configuration could not be kept: ") + copy.errorString());
+    logFailure(QStringLiteral("The unreadable configuration could not be kept: ") +
+               copy.errorString());
 }
 
 QCoro::Task<std::optional<Config>> Preferences::getConfig() {
@@ -238,7 +249,7 @@ QCoro::Task<bool> Preferences::writePassword(QString value) {
     const CredentialReply reply = co_await m_store->write(passwordCredentialKey(), value);
     // Whatever the store says, no clear-text copy stays in the file.
     const bool removed = removeFileKey(kPassword);
-    co_return reply.ok && removed;
+    co_return reply.ok &&removed;
 }
 
 Preferences &preferences() {

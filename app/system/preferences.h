@@ -14,9 +14,9 @@
 //
 // No operation throws: reads give none, writes false, and the failure is logged.
 
-#include "system/credential_store.h"
 #include "models/clash_config.h"
 #include "models/config.h"
+#include "system/credential_store.h"
 
 #include <QJsonObject>
 #include <QObject>

@@ -1,12 +1,12 @@
 #include "system/profile_download.h"
 
 #include "clash/clash_core.h"
-#include "system/app_path.h"
-#include "system/common_print.h"
 #include "common/other.h"
-#include "system/windows.h"
 #include "models/date_time.h"
 #include "models/profile_files.h"
+#include "system/app_path.h"
+#include "system/common_print.h"
+#include "system/windows.h"
 
 #include <QStringDecoder>
 
@@ -29,7 +29,8 @@ QString decodeUtf8(const QByteArray &bytes) {
 
 } // namespace
 
-ProfileDownloader::ProfileDownloader(Hooks hooks) : m_hooks(std::move(hooks)) {
+ProfileDownloader::ProfileDownloader(Hooks hooks)
+    : m_hooks(std::move(hooks)) {
     if (!m_hooks.download)
         m_hooks.download = [](QUrl url) { return request().getFileResponseForUrl(std::move(url)); };
     if (!m_hooks.sleep)
@@ -72,7 +73,8 @@ QCoro::Task<Profile> ProfileDownloader::update(Profile profile) {
         }
         if (saved)
             co_return *saved;
-        commonPrint().log(QStringLiteral("profile update try %1 failed: %2").arg(attempt).arg(lastError));
+        commonPrint().log(
+            QStringLiteral("profile update try %1 failed: %2").arg(attempt).arg(lastError));
         if (attempt < kTries)
             co_await m_hooks.sleep(waitAfterTry(attempt));
     }

@@ -9,8 +9,8 @@
 // Profiles are values: both answer a new record and never change the one
 // they were given. Failures raise ProfileError with the text to show.
 
-#include "system/request.h"
 #include "models/profile.h"
+#include "system/request.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,7 +26,8 @@ namespace tw {
 
 class ProfileError : public std::runtime_error {
 public:
-    explicit ProfileError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit ProfileError(const QString &message)
+        : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
 };
 

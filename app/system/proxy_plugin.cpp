@@ -1,19 +1,22 @@
 #include "system/proxy_plugin.h"
 
-#include "system/common_print.h"
 #include "platform/system_proxy.h"
+#include "system/common_print.h"
 #include "system/windows.h"
 
 #include <QStandardPaths>
 
 namespace tw {
 
-BackendProxyPlatform::BackendProxyPlatform(std::unique_ptr<platform::SystemProxyBackend> backend, QString name)
-    : m_backend(std::move(backend)), m_name(std::move(name)) {}
+BackendProxyPlatform::BackendProxyPlatform(std::unique_ptr<platform::SystemProxyBackend> backend,
+                                           QString name)
+    : m_backend(std::move(backend))
+    , m_name(std::move(name)) {}
 
 BackendProxyPlatform::~BackendProxyPlatform() = default;
 
-QCoro::Task<std::optional<bool>> BackendProxyPlatform::startProxy(int port, QStringList bypassDomain) {
+QCoro::Task<std::optional<bool>> BackendProxyPlatform::startProxy(int port,
+                                                                  QStringList bypassDomain) {
     if (port <= 0 || port > 65535)
         throw ProxyPluginError(QStringLiteral("StartProxy: invalid port %1").arg(port));
     platform::SystemProxySetting setting;
@@ -35,7 +38,8 @@ QCoro::Task<std::optional<bool>> BackendProxyPlatform::stopProxy() {
     co_return true;
 }
 
-GsettingsProxyPlatform::GsettingsProxyPlatform(CommandRunner *runner) : m_runner(runner) {
+GsettingsProxyPlatform::GsettingsProxyPlatform(CommandRunner *runner)
+    : m_runner(runner) {
     if (!m_runner) {
         static ProcessCommandRunner processRunner;
         m_runner = &processRunner;
@@ -43,14 +47,15 @@ GsettingsProxyPlatform::GsettingsProxyPlatform(CommandRunner *runner) : m_runner
 }
 
 bool GsettingsProxyPlatform::available() {
-    return !QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty()
-        && !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
+    return !QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty() &&
+           !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
 }
 
 QString GsettingsProxyPlatform::variantStringArray(const QStringList &items) {
     QStringList quoted;
     for (QString item : items) {
-        item.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        item.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('\''), QStringLiteral("\\'"));
         quoted << QLatin1Char('\'') + item + QLatin1Char('\'');
     }
     return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
@@ -60,14 +65,17 @@ QCoro::Task<void> GsettingsProxyPlatform::set(QString schema, QString key, QStri
     const QStringList args{QStringLiteral("set"), schema, key, value};
     const CommandOutput out = co_await m_runner->run(QStringLiteral("gsettings"), args);
     if (out.exitCode != 0)
-        throw ProxyPluginError(QStringLiteral("gsettings set %1 %2 failed (%3)").arg(schema, key).arg(out.exitCode));
+        throw ProxyPluginError(
+            QStringLiteral("gsettings set %1 %2 failed (%3)").arg(schema, key).arg(out.exitCode));
 }
 
-QCoro::Task<std::optional<bool>> GsettingsProxyPlatform::startProxy(int port, QStringList bypassDomain) {
+QCoro::Task<std::optional<bool>> GsettingsProxyPlatform::startProxy(int port,
+                                                                    QStringList bypassDomain) {
     if (port <= 0 || port > 65535)
         throw ProxyPluginError(QStringLiteral("StartProxy: invalid port %1").arg(port));
     const QString host = QStringLiteral("'%1'").arg(QLatin1String(ProxyPlugin::kHost));
-    const QStringList kinds{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("socks")};
+    const QStringList kinds{QStringLiteral("http"), QStringLiteral("https"),
+                            QStringLiteral("socks")};
     for (const QString &kind : kinds) {
         const QString schema = QStringLiteral("org.gnome.system.proxy.") + kind;
         co_await set(schema, QStringLiteral("host"), host);
@@ -75,19 +83,23 @@ QCoro::Task<std::optional<bool>> GsettingsProxyPlatform::startProxy(int port, QS
     }
     co_await set(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("ignore-hosts"),
                  variantStringArray(bypassDomain));
-    co_await set(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"), QStringLiteral("'manual'"));
+    co_await set(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
+                 QStringLiteral("'manual'"));
     co_return true;
 }
 
 QCoro::Task<std::optional<bool>> GsettingsProxyPlatform::stopProxy() {
-    co_await set(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"), QStringLiteral("'none'"));
+    co_await set(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
+                 QStringLiteral("'none'"));
     co_return true;
 }
 
-ProxyPlugin::ProxyPlugin(QObject *parent) : ProxyPlugin(defaultPlatform(), parent) {}
+ProxyPlugin::ProxyPlugin(QObject *parent)
+    : ProxyPlugin(defaultPlatform(), parent) {}
 
 ProxyPlugin::ProxyPlugin(std::unique_ptr<ProxyPlatform> platform, QObject *parent)
-    : QObject(parent), m_platform(std::move(platform)) {}
+    : QObject(parent)
+    , m_platform(std::move(platform)) {}
 
 ProxyPlugin::~ProxyPlugin() = default;
 
@@ -103,8 +115,8 @@ std::unique_ptr<ProxyPlatform> ProxyPlugin::defaultPlatform() {
 #else
     if (GsettingsProxyPlatform::available())
         return std::make_unique<GsettingsProxyPlatform>();
-    return std::make_unique<BackendProxyPlatform>(std::make_unique<platform::RecordingProxyBackend>(),
-                                                  QStringLiteral("recording"));
+    return std::make_unique<BackendProxyPlatform>(
+        std::make_unique<platform::RecordingProxyBackend>(), QStringLiteral("recording"));
 #endif
 }
 

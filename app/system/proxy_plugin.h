@@ -24,7 +24,8 @@ class CommandRunner;
 
 class ProxyPluginError : public std::runtime_error {
 public:
-    explicit ProxyPluginError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit ProxyPluginError(const QString &message)
+        : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
 };
 
@@ -42,7 +43,8 @@ class SystemProxyBackend;
 }
 class BackendProxyPlatform : public ProxyPlatform {
 public:
-    explicit BackendProxyPlatform(std::unique_ptr<platform::SystemProxyBackend> backend, QString name);
+    explicit BackendProxyPlatform(std::unique_ptr<platform::SystemProxyBackend> backend,
+                                  QString name);
     ~BackendProxyPlatform() override;
     QCoro::Task<std::optional<bool>> startProxy(int port, QStringList bypassDomain) override;
     QCoro::Task<std::optional<bool>> stopProxy() override;

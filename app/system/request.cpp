@@ -1,11 +1,11 @@
 #include "system/request.h"
 
+#include "common/other.h"
+#include "models/record.h"
 #include "system/app_path.h"
 #include "system/common_print.h"
 #include "system/http_settings.h"
-#include "common/other.h"
 #include "system/system.h"
-#include "models/record.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -30,7 +30,8 @@ class ReplyWatch : public QObject {
 public:
     ReplyWatch(QNetworkReply *reply, std::chrono::milliseconds whole,
                std::chrono::milliseconds untilHeaders, std::chrono::milliseconds idle)
-        : QObject(reply), m_reply(reply) {
+        : QObject(reply)
+        , m_reply(reply) {
         arm(m_whole, whole, QStringLiteral("timed out after %1 ms").arg(whole.count()));
         arm(m_headers, untilHeaders,
             QStringLiteral("send timeout: no answer within %1 ms").arg(untilHeaders.count()));
@@ -77,8 +78,9 @@ QString errorText(QNetworkReply *reply, const QUrl &url) {
     QString text = reply->errorString();
     const QString full = url.toString();
     if (!full.isEmpty())
-        text.replace(full, url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-                               .toString());
+        text.replace(full,
+                     url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+                         .toString());
     return text;
 }
 
@@ -110,8 +112,9 @@ QList<QByteArray> splitAtUnquotedCommas(const QByteArray &value) {
 // A "content-disposition" part that starts a disposition of its own: a type
 // with parameters, or one of the types alone.
 bool startsDisposition(const QByteArray &part) {
-    static const QRegularExpression re(QStringLiteral(
-        "^(?:[A-Za-z][A-Za-z0-9!#$%&'*+.^_`|~-]*\\s*;|(?:inline|attachment|form-data)\\s*$)"),
+    static const QRegularExpression re(
+        QStringLiteral(
+            "^(?:[A-Za-z][A-Za-z0-9!#$%&'*+.^_`|~-]*\\s*;|(?:inline|attachment|form-data)\\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
     return re.match(QString::fromLatin1(part)).hasMatch();
 }
@@ -133,14 +136,16 @@ QSet<QByteArray> quotaKeys(const QByteArray &part) {
 // whose later part starts a disposition of its own, a "subscription-userinfo"
 // that names one quota key in two parts. A comma inside one value (a quoted
 // file name) stays.
-QList<QPair<QByteArray, QByteArray>> splitJoinedHeaders(const QList<QPair<QByteArray, QByteArray>> &headers) {
+QList<QPair<QByteArray, QByteArray>>
+splitJoinedHeaders(const QList<QPair<QByteArray, QByteArray>> &headers) {
     QList<QPair<QByteArray, QByteArray>> out;
     for (const auto &[name, value] : headers) {
         const QList<QByteArray> parts = splitAtUnquotedCommas(value);
         bool joined = false;
         if (parts.size() > 1 && name.compare("content-disposition", Qt::CaseInsensitive) == 0) {
             joined = std::all_of(parts.begin() + 1, parts.end(), startsDisposition);
-        } else if (parts.size() > 1 && name.compare("subscription-userinfo", Qt::CaseInsensitive) == 0) {
+        } else if (parts.size() > 1 &&
+                   name.compare("subscription-userinfo", Qt::CaseInsensitive) == 0) {
             QSet<QByteArray> seen;
             for (const QByteArray &part : parts) {
                 const QSet<QByteArray> keys = quotaKeys(part);
@@ -174,8 +179,9 @@ std::optional<QString> HttpResponse::header(const QByteArray &name) const {
 }
 
 Request::Request(QObject *parent)
-    : QObject(parent), m_helper(new QNetworkAccessManager(this)),
-      m_download(new QNetworkAccessManager(this)) {
+    : QObject(parent)
+    , m_helper(new QNetworkAccessManager(this))
+    , m_download(new QNetworkAccessManager(this)) {
     // The helper service is on loopback: never through a proxy.
     m_helper->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     m_download->setProxyFactory(HttpOverrides::makeFactory().release());
@@ -188,12 +194,14 @@ void Request::setHelperEndpoint(const QString &host, quint16 port) {
     m_helperPort = port;
 }
 
-void Request::setDownloadTimeouts(std::chrono::milliseconds send, std::chrono::milliseconds receive) {
+void Request::setDownloadTimeouts(std::chrono::milliseconds send,
+                                  std::chrono::milliseconds receive) {
     m_sendTimeout = send;
     m_receiveTimeout = receive;
 }
 
-QCoro::Task<Request::HelperAnswer> Request::helperCall(QByteArray verb, QString path, QByteArray body) {
+QCoro::Task<Request::HelperAnswer> Request::helperCall(QByteArray verb, QString path,
+                                                       QByteArray body) {
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(m_helperHost);
@@ -204,7 +212,8 @@ QCoro::Task<Request::HelperAnswer> Request::helperCall(QByteArray verb, QString 
     req.setRawHeader("Accept", "text/plain");
     if (!body.isEmpty())
         req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     QNetworkRequest::ManualRedirectPolicy);
 
     QNetworkReply *reply = verb == "GET" ? m_helper->get(req) : m_helper->post(req, body);
     auto *watch = new ReplyWatch(reply, m_helperTimeout, {}, {});
@@ -271,7 +280,8 @@ QCoro::Task<bool> Request::startCore(QString enginePath, QString arg) {
         }
         co_return answer.status == 200 && answer.body.isEmpty();
     } catch (const std::exception &e) {
-        commonPrint().log(QStringLiteral("startCoreByHelper error: ") + QString::fromUtf8(e.what()));
+        commonPrint().log(QStringLiteral("startCoreByHelper error: ") +
+                          QString::fromUtf8(e.what()));
         co_return false;
     }
 }
@@ -287,8 +297,8 @@ QCoro::Task<bool> Request::stopCoreByHelper() {
 
 QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QUrl url) {
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || url.host().isEmpty())
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        url.host().isEmpty())
         throw RequestError(QStringLiteral("仅支持 http 和 https 地址"));
 
     QNetworkRequest req(url);
@@ -332,9 +342,11 @@ QCoro::Task<std::optional<Json>> Request::checkForUpdate() {
         if (!answer->is_object() || !answer->contains("version") || (*answer)["version"].is_null())
             co_return std::nullopt;
         const Json &value = (*answer)["version"];
-        const QString version = QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump());
+        const QString version =
+            QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump());
         const auto normalise = [](QString v) { return v.remove(QLatin1Char('v')).trimmed(); };
-        const QString installed = m_appVersion ? m_appVersion() : QCoreApplication::applicationVersion();
+        const QString installed =
+            m_appVersion ? m_appVersion() : QCoreApplication::applicationVersion();
         if (other::compareVersions(normalise(version), normalise(installed)) != 1)
             co_return std::nullopt;
         Json offer = *answer;
@@ -343,7 +355,8 @@ QCoro::Task<std::optional<Json>> Request::checkForUpdate() {
         co_return offer;
     } catch (const std::exception &e) {
         // The record is offered as it came when its version can't be compared.
-        commonPrint().log(QStringLiteral("checkForUpdate compare error: ") + QString::fromUtf8(e.what()));
+        commonPrint().log(QStringLiteral("checkForUpdate compare error: ") +
+                          QString::fromUtf8(e.what()));
         co_return answer;
     }
 }

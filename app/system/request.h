@@ -31,7 +31,8 @@ namespace tw {
 // address that is not http or https.
 class RequestError : public std::runtime_error {
 public:
-    explicit RequestError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit RequestError(const QString &message)
+        : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
 };
 
@@ -62,10 +63,14 @@ public:
     void setHelperTimeout(std::chrono::milliseconds timeout) { m_helperTimeout = timeout; }
     void setDownloadTimeouts(std::chrono::milliseconds send, std::chrono::milliseconds receive);
     // The engine executable named in a start request (AppPath.corePath by default).
-    void setCorePathProvider(std::function<QString()> provider) { m_corePath = std::move(provider); }
+    void setCorePathProvider(std::function<QString()> provider) {
+        m_corePath = std::move(provider);
+    }
     // The User-Agent of downloads, read when each download starts
     // (GlobalState.ua; the app's own by default).
-    void setUserAgentProvider(std::function<QString()> provider) { m_userAgent = std::move(provider); }
+    void setUserAgentProvider(std::function<QString()> provider) {
+        m_userAgent = std::move(provider);
+    }
 
     QCoro::Task<bool> pingHelper();
     QCoro::Task<bool> startCoreByHelper(QString arg);
@@ -91,9 +96,13 @@ public:
     }
     // How ping() learns whether the helper service runs (System.checkIsAdmin
     // of system() by default).
-    void setServiceCheck(std::function<QCoro::Task<bool>()> check) { m_serviceCheck = std::move(check); }
+    void setServiceCheck(std::function<QCoro::Task<bool>()> check) {
+        m_serviceCheck = std::move(check);
+    }
     // The installed version (the package's by default).
-    void setAppVersionProvider(std::function<QString()> provider) { m_appVersion = std::move(provider); }
+    void setAppVersionProvider(std::function<QString()> provider) {
+        m_appVersion = std::move(provider);
+    }
 
     // GET of an http or https URL; any other address is refused before a
     // request is made. Errors reach the caller as RequestError.
@@ -104,7 +113,7 @@ private:
         bool transferred = false; // an HTTP answer came (any status)
         int status = 0;
         QByteArray body;
-        QString error;            // why there is no usable answer
+        QString error; // why there is no usable answer
     };
     QCoro::Task<bool> startCore(QString enginePath, QString arg);
     QCoro::Task<HelperAnswer> helperCall(QByteArray verb, QString path, QByteArray body);

@@ -1,19 +1,22 @@
 #include "system/single_instance_lock.h"
 
+#include "platform/file_lock.h"
 #include "system/app_path.h"
 #include "system/common_print.h"
-#include "platform/file_lock.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace tw {
 
-SingleInstanceLock::SingleInstanceLock() : m_lock(std::make_unique<platform::FileLock>()) {}
+SingleInstanceLock::SingleInstanceLock()
+    : m_lock(std::make_unique<platform::FileLock>()) {}
 
 SingleInstanceLock::~SingleInstanceLock() = default;
 
-bool SingleInstanceLock::acquire() { return acquire(appPath().lockFilePath()); }
+bool SingleInstanceLock::acquire() {
+    return acquire(appPath().lockFilePath());
+}
 
 bool SingleInstanceLock::acquire(const QString &lockFilePath) {
     if (m_lock->held())
@@ -21,8 +24,8 @@ bool SingleInstanceLock::acquire(const QString &lockFilePath) {
     QDir().mkpath(QFileInfo(lockFilePath).absolutePath());
     if (m_lock->acquire(lockFilePath.toStdString())) // std::string is UTF-8 here
         return true;
-    commonPrint().log(QStringLiteral("single instance lock not acquired: ")
-                      + QString::fromStdString(m_lock->error()));
+    commonPrint().log(QStringLiteral("single instance lock not acquired: ") +
+                      QString::fromStdString(m_lock->error()));
     return false;
 }
 

@@ -12,7 +12,9 @@ namespace tw {
 System::System(QObject *parent)
     : System(Hooks{windows(), [] { return request().pingHelper(); }, {}, {}}, parent) {}
 
-System::System(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks)) {}
+System::System(Hooks hooks, QObject *parent)
+    : QObject(parent)
+    , m_hooks(std::move(hooks)) {}
 
 int System::version() const {
     const int major = QOperatingSystemVersion::current().majorVersion();

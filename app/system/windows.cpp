@@ -1,10 +1,10 @@
 #include "system/windows.h"
 
-#include "system/app_path.h"
-#include "system/common_print.h"
 #include "platform/elevation.h"
 #include "platform/process_info.h"
 #include "platform/windows_commands.h"
+#include "system/app_path.h"
+#include "system/common_print.h"
 #include "system/request.h"
 
 #include <QCoreApplication>
@@ -17,7 +17,6 @@
 namespace tw {
 
 namespace {
-
 
 struct QtCommand {
     QString program;
@@ -36,7 +35,9 @@ QCoro::Task<CommandOutput> runCommand(CommandRunner &runner, platform::CommandLi
     co_return co_await runner.run(qt.program, qt.args);
 }
 
-std::string utf8(const QString &text) { return text.toStdString(); }
+std::string utf8(const QString &text) {
+    return text.toStdString();
+}
 
 } // namespace
 
@@ -76,9 +77,12 @@ QCoro::Task<CommandOutput> ProcessCommandRunner::run(QString program, QStringLis
     co_return out;
 }
 
-Windows::Windows(QObject *parent) : Windows(Hooks{}, parent) {}
+Windows::Windows(QObject *parent)
+    : Windows(Hooks{}, parent) {}
 
-Windows::Windows(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks)) {
+Windows::Windows(Hooks hooks, QObject *parent)
+    : QObject(parent)
+    , m_hooks(std::move(hooks)) {
     if (!m_hooks.runner) {
         static ProcessCommandRunner processRunner;
         m_hooks.runner = &processRunner;
@@ -127,9 +131,10 @@ QCoro::Task<QString> Windows::imageOfPid(std::uint32_t pid) {
 QCoro::Task<bool> Windows::freeHelperPort() {
     const platform::CommandLine cmd_ = platform::netstatCommand();
     const CommandOutput out = co_await runCommand(*m_hooks.runner, cmd_);
-    const auto pids = platform::listeningPids(utf8(out.standardOutput.trimmed()), platform::kHelperServicePort);
-    const QString helperImage = QString::fromStdString(
-        platform::relatedImageNames(utf8(m_hooks.executablePath)).helper);
+    const auto pids =
+        platform::listeningPids(utf8(out.standardOutput.trimmed()), platform::kHelperServicePort);
+    const QString helperImage =
+        QString::fromStdString(platform::relatedImageNames(utf8(m_hooks.executablePath)).helper);
     bool free = true;
     for (const auto pid : pids) {
         const QString image = co_await imageOfPid(pid);
@@ -159,7 +164,8 @@ QCoro::Task<bool> Windows::registerService() {
     const auto line = platform::serviceInstallCommandLine(
         utf8(m_hooks.helperPath), status == WindowsHelperServiceStatus::presence);
     if (!line) {
-        commonPrint().log(QStringLiteral("registerService: refused helper path ") + m_hooks.helperPath);
+        commonPrint().log(QStringLiteral("registerService: refused helper path ") +
+                          m_hooks.helperPath);
         co_return false;
     }
     const bool launched = co_await runas(QStringLiteral("cmd.exe"), QString::fromStdString(*line));
@@ -176,12 +182,14 @@ QCoro::Task<bool> Windows::runas(QString executable, QString arguments) {
 }
 
 QCoro::Task<int> Windows::endProcesses(QString imageFilter, QString image, bool prefix) {
-    const platform::CommandLine cmd_ = platform::tasklistImageCommand(utf8(imageFilter), m_hooks.ownSession);
+    const platform::CommandLine cmd_ =
+        platform::tasklistImageCommand(utf8(imageFilter), m_hooks.ownSession);
     const CommandOutput out = co_await runCommand(*m_hooks.runner, cmd_);
     if (!m_hooks.ownSession)
         co_return 0; // without knowing our session, nobody else's process is touched
-    const auto pids = platform::processesToEnd(platform::parseTasklistCsv(utf8(out.standardOutput)),
-                                               utf8(image), prefix, m_hooks.ownPid, *m_hooks.ownSession);
+    const auto pids =
+        platform::processesToEnd(platform::parseTasklistCsv(utf8(out.standardOutput)), utf8(image),
+                                 prefix, m_hooks.ownPid, *m_hooks.ownSession);
     int ended = 0;
     for (const auto pid : pids) {
         const platform::CommandLine cmd_ = platform::taskkillPidCommand(pid);
@@ -190,7 +198,9 @@ QCoro::Task<int> Windows::endProcesses(QString imageFilter, QString image, bool 
             ++ended;
         else
             commonPrint().log(QStringLiteral("终止进程 %1 失败: taskkill PID %2 exit code %3")
-                                  .arg(image).arg(pid).arg(kill.exitCode));
+                                  .arg(image)
+                                  .arg(pid)
+                                  .arg(kill.exitCode));
     }
     co_return ended;
 }
@@ -201,11 +211,13 @@ QCoro::Task<void> Windows::killAllRelatedProcesses() {
             try {
                 co_await m_ownEngineStopper();
             } catch (const std::exception &e) {
-                commonPrint().log(QStringLiteral("终止进程 engine 失败: ") + QString::fromUtf8(e.what()));
+                commonPrint().log(QStringLiteral("终止进程 engine 失败: ") +
+                                  QString::fromUtf8(e.what()));
             }
         }
         const auto names = platform::relatedImageNames(utf8(m_hooks.executablePath));
-        const QStringList images{QString::fromStdString(names.app), QString::fromStdString(names.core),
+        const QStringList images{QString::fromStdString(names.app),
+                                 QString::fromStdString(names.core),
                                  QString::fromStdString(names.helper)};
         for (const QString &image : images) {
             try {
@@ -213,7 +225,8 @@ QCoro::Task<void> Windows::killAllRelatedProcesses() {
                 if (ended > 0)
                     commonPrint().log(QStringLiteral("已终止进程: ") + image);
             } catch (const std::exception &e) {
-                commonPrint().log(QStringLiteral("终止进程 %1 失败: %2").arg(image, QString::fromUtf8(e.what())));
+                commonPrint().log(
+                    QStringLiteral("终止进程 %1 失败: %2").arg(image, QString::fromUtf8(e.what())));
             }
         }
         co_await m_hooks.sleep(kCleanupPause);
@@ -221,10 +234,10 @@ QCoro::Task<void> Windows::killAllRelatedProcesses() {
         const platform::CommandLine cmd_ =
             platform::tasklistImageCommand(utf8(base + QLatin1Char('*')), m_hooks.ownSession);
         const CommandOutput out = co_await runCommand(*m_hooks.runner, cmd_);
-        if (m_hooks.ownSession
-            && !platform::processesToEnd(platform::parseTasklistCsv(utf8(out.standardOutput)), utf8(base),
-                                         true, m_hooks.ownPid, *m_hooks.ownSession)
-                    .empty()) {
+        if (m_hooks.ownSession &&
+            !platform::processesToEnd(platform::parseTasklistCsv(utf8(out.standardOutput)),
+                                      utf8(base), true, m_hooks.ownPid, *m_hooks.ownSession)
+                 .empty()) {
             commonPrint().log(QStringLiteral("检测到残留进程，进行最终清理"));
             const QString filter = base + QLatin1Char('*');
             co_await endProcesses(filter, base, true);

@@ -32,7 +32,8 @@ struct CommandOutput {
 // A program that could not be run at all.
 class CommandError : public std::runtime_error {
 public:
-    explicit CommandError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit CommandError(const QString &message)
+        : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
 };
 

@@ -8,10 +8,10 @@ namespace tw::service {
 // The two ends of the TCP connection a request arrived on, as the server sees
 // them: `remote` is the caller's end.
 struct PeerAddress {
-  std::string remoteAddress;
-  int remotePort = 0;
-  std::string localAddress;
-  int localPort = 0;
+    std::string remoteAddress;
+    int remotePort = 0;
+    std::string localAddress;
+    int localPort = 0;
 };
 
 // Decides whether the caller may have the engine started or stopped.

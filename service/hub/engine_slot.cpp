@@ -12,66 +12,70 @@ namespace tw::service {
 
 EngineSlot::EngineSlot(std::unique_ptr<EngineLauncher> launcher, std::shared_ptr<LogRing> ring,
                        std::chrono::milliseconds stopWait)
-    : launcher_(std::move(launcher)), ring_(std::move(ring)), stopWait_(stopWait) {}
+    : launcher_(std::move(launcher))
+    , ring_(std::move(ring))
+    , stopWait_(stopWait) {}
 
 EngineSlot::~EngineSlot() = default;
 
 std::string EngineSlot::stopEngine() {
-  std::lock_guard lock(mutex_);
-  stopLocked();
-  return {};
+    std::lock_guard lock(mutex_);
+    stopLocked();
+    return {};
 }
 
 void EngineSlot::stopEngineWithin(std::chrono::milliseconds limit) {
-  std::unique_lock lock(mutex_, std::defer_lock);
-  if (!lock.try_lock_for(limit)) return;
-  stopLocked();
+    std::unique_lock lock(mutex_, std::defer_lock);
+    if (!lock.try_lock_for(limit))
+        return;
+    stopLocked();
 }
 
 std::string EngineSlot::restartEngine(const std::string &program, const std::string &argument) {
-  std::lock_guard lock(mutex_);
-  stopLocked();
-  return startLocked(program, argument);
+    std::lock_guard lock(mutex_);
+    stopLocked();
+    return startLocked(program, argument);
 }
 
 bool EngineSlot::hasEngine() const {
-  std::lock_guard lock(mutex_);
-  return process_ != nullptr;
+    std::lock_guard lock(mutex_);
+    return process_ != nullptr;
 }
 
 void EngineSlot::stopLocked() {
-  std::unique_ptr<EngineProcess> process = std::move(process_);
-  if (!process) return;
-  process->terminate();
-  // The slot is free again after the bounded wait whatever the outcome; the
-  // back end reaps a process that ends later.
-  process->waitFor(stopWait_);
+    std::unique_ptr<EngineProcess> process = std::move(process_);
+    if (!process)
+        return;
+    process->terminate();
+    // The slot is free again after the bounded wait whatever the outcome; the
+    // back end reaps a process that ends later.
+    process->waitFor(stopWait_);
 }
 
 std::string EngineSlot::startLocked(const std::string &program, const std::string &argument) {
-  LaunchResult result = launcher_->launch(program, argument);
-  if (!result.process) {
-    ring_->appendLine(result.error);
-    return result.error;
-  }
-  process_ = std::move(result.process);
-  auto reader = process_->takeErrorReader();
-  try {
-    std::thread([reader = std::move(reader), ring = ring_]() mutable {
-      if (!readEngineErrors(reader, *ring)) {
-        std::fprintf(stderr, "reading the engine's error output failed; no more lines are "
-                             "collected from this engine\n");
+    LaunchResult result = launcher_->launch(program, argument);
+    if (!result.process) {
+        ring_->appendLine(result.error);
+        return result.error;
+    }
+    process_ = std::move(result.process);
+    auto reader = process_->takeErrorReader();
+    try {
+        std::thread([reader = std::move(reader), ring = ring_]() mutable {
+            if (!readEngineErrors(reader, *ring)) {
+                std::fprintf(stderr, "reading the engine's error output failed; no more lines are "
+                                     "collected from this engine\n");
+                std::fflush(stderr);
+            }
+            reader = nullptr; // closes the pipe's read end
+        }).detach();
+    } catch (const std::system_error &error) {
+        // Without a reader the engine would block on a full pipe: give up.
+        std::fprintf(stderr, "cannot start the engine's reader thread: %s\n", error.what());
         std::fflush(stderr);
-      }
-      reader = nullptr; // closes the pipe's read end
-    }).detach();
-  } catch (const std::system_error &error) {
-    // Without a reader the engine would block on a full pipe: give up.
-    std::fprintf(stderr, "cannot start the engine's reader thread: %s\n", error.what());
-    std::fflush(stderr);
-    std::_Exit(1);
-  }
-  return {};
+        std::_Exit(1);
+    }
+    return {};
 }
 
 } // namespace tw::service

@@ -12,156 +12,184 @@ namespace tw::service {
 namespace {
 
 HubReply text(int status, std::string body, const char *type = kTextUtf8) {
-  return HubReply{status, std::string(type), std::move(body)};
+    return HubReply{status, std::string(type), std::move(body)};
 }
 
 std::string trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return std::string(s.substr(b, e - b));
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+        --e;
+    return std::string(s.substr(b, e - b));
 }
 
 bool isTokenChar(char c) {
-  if (c >= 'a' && c <= 'z') return true;
-  if (c >= 'A' && c <= 'Z') return true;
-  if (c >= '0' && c <= '9') return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    if (c >= 'a' && c <= 'z')
+        return true;
+    if (c >= 'A' && c <= 'Z')
+        return true;
+    if (c >= '0' && c <= '9')
+        return true;
+    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 bool isToken(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (!isTokenChar(c)) return false;
-  return true;
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (!isTokenChar(c))
+            return false;
+    return true;
 }
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = char(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
 }
 
 // One "; name=value" parameter; the value is a token or a quoted string.
 bool isParameter(std::string_view p) {
-  std::string param = trim(p);
-  size_t eq = param.find('=');
-  if (eq == std::string::npos || !isToken(param.substr(0, eq))) return false;
-  std::string_view value = std::string_view(param).substr(eq + 1);
-  if (isToken(value)) return true;
-  if (value.size() < 2 || value.front() != '"' || value.back() != '"') return false;
-  for (size_t i = 1; i + 1 < value.size(); ++i) {
-    if (value[i] == '\\') ++i;
-    else if (value[i] == '"') return false;
-  }
-  return true;
+    std::string param = trim(p);
+    size_t eq = param.find('=');
+    if (eq == std::string::npos || !isToken(param.substr(0, eq)))
+        return false;
+    std::string_view value = std::string_view(param).substr(eq + 1);
+    if (isToken(value))
+        return true;
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"')
+        return false;
+    for (size_t i = 1; i + 1 < value.size(); ++i) {
+        if (value[i] == '\\')
+            ++i;
+        else if (value[i] == '"')
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
 std::string firstPathSegment(const std::string &path) {
-  if (path.empty() || path.front() != '/') return {};
-  size_t end = path.find('/', 1);
-  return path.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+    if (path.empty() || path.front() != '/')
+        return {};
+    size_t end = path.find('/', 1);
+    return path.substr(1, end == std::string::npos ? std::string::npos : end - 1);
 }
 
 bool isJsonContentType(const std::optional<std::string> &contentType) {
-  if (!contentType) return true;
-  std::string_view value = *contentType;
-  size_t semi = value.find(';');
-  std::string essence = trim(value.substr(0, semi));
-  size_t slash = essence.find('/');
-  if (slash == std::string::npos) return false;
-  std::string_view type = std::string_view(essence).substr(0, slash);
-  std::string_view subtype = std::string_view(essence).substr(slash + 1);
-  if (!isToken(type) || !isToken(subtype)) return false;
-  if (!equalsIgnoreCase(type, "application") || !equalsIgnoreCase(subtype, "json")) return false;
-  while (semi != std::string_view::npos) {
-    size_t next = value.find(';', semi + 1);
-    std::string_view param = value.substr(semi + 1, next == std::string_view::npos
-                                                        ? std::string_view::npos
-                                                        : next - semi - 1);
-    if (!trim(param).empty() && !isParameter(param)) return false;
-    semi = next;
-  }
-  return true;
+    if (!contentType)
+        return true;
+    std::string_view value = *contentType;
+    size_t semi = value.find(';');
+    std::string essence = trim(value.substr(0, semi));
+    size_t slash = essence.find('/');
+    if (slash == std::string::npos)
+        return false;
+    std::string_view type = std::string_view(essence).substr(0, slash);
+    std::string_view subtype = std::string_view(essence).substr(slash + 1);
+    if (!isToken(type) || !isToken(subtype))
+        return false;
+    if (!equalsIgnoreCase(type, "application") || !equalsIgnoreCase(subtype, "json"))
+        return false;
+    while (semi != std::string_view::npos) {
+        size_t next = value.find(';', semi + 1);
+        std::string_view param = value.substr(
+            semi + 1, next == std::string_view::npos ? std::string_view::npos : next - semi - 1);
+        if (!trim(param).empty() && !isParameter(param))
+            return false;
+        semi = next;
+    }
+    return true;
 }
 
 Hub::Hub(HubOptions options, std::shared_ptr<EngineSlot> slot, std::shared_ptr<LogRing> ring)
-    : options_(std::move(options)), slot_(std::move(slot)), ring_(std::move(ring)) {}
+    : options_(std::move(options))
+    , slot_(std::move(slot))
+    , ring_(std::move(ring)) {}
 
 void Hub::report(const std::string &message) const {
-  if (options_.diagnostic) {
-    options_.diagnostic(message);
-  } else {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    std::fflush(stderr);
-  }
+    if (options_.diagnostic) {
+        options_.diagnostic(message);
+    } else {
+        std::fprintf(stderr, "%s\n", message.c_str());
+        std::fflush(stderr);
+    }
 }
 
 HubReply Hub::handle(const HubRequest &request) {
-  // A web page in a browser on this computer can reach the loopback port;
-  // browsers always name the page's origin, and a page that re-points its own
-  // host name at 127.0.0.1 still sends its own name as Host.
-  if (request.origin) {
-    report("refused a request that carries an Origin header");
-    return text(403, "Forbidden: requests from web pages are not accepted");
-  }
-  const std::string expectedHost =
-      std::string(kListenAddress) + ":" + std::to_string(options_.port);
-  if (!request.host || *request.host != expectedHost) {
-    report("refused a request for another host: " + request.host.value_or("(none)"));
-    return text(403, "Forbidden: the Host header must be " + expectedHost);
-  }
+    // A web page in a browser on this computer can reach the loopback port;
+    // browsers always name the page's origin, and a page that re-points its own
+    // host name at 127.0.0.1 still sends its own name as Host.
+    if (request.origin) {
+        report("refused a request that carries an Origin header");
+        return text(403, "Forbidden: requests from web pages are not accepted");
+    }
+    const std::string expectedHost =
+        std::string(kListenAddress) + ":" + std::to_string(options_.port);
+    if (!request.host || *request.host != expectedHost) {
+        report("refused a request for another host: " + request.host.value_or("(none)"));
+        return text(403, "Forbidden: the Host header must be " + expectedHost);
+    }
 
-  const std::string route = firstPathSegment(request.path);
-  if (route == "ping") return text(200, kPingVersionTag);
-  if (route != "start" && route != "stop" && route != "logs") return HubReply{404, std::nullopt, {}};
+    const std::string route = firstPathSegment(request.path);
+    if (route == "ping")
+        return text(200, kPingVersionTag);
+    if (route != "start" && route != "stop" && route != "logs")
+        return HubReply{404, std::nullopt, {}};
 
-  // The engine runs with the service's rights: only this installation's app
-  // may start, stop or read it.
-  if (!options_.callerCheck || !options_.callerCheck(request.peer)) {
-    report("refused /" + route + " from a caller that is not this installation's app (" +
-           request.peer.remoteAddress + ":" + std::to_string(request.peer.remotePort) + ")");
-    return text(403, "Forbidden: only this installation's app may use this service");
-  }
+    // The engine runs with the service's rights: only this installation's app
+    // may start, stop or read it.
+    if (!options_.callerCheck || !options_.callerCheck(request.peer)) {
+        report("refused /" + route + " from a caller that is not this installation's app (" +
+               request.peer.remoteAddress + ":" + std::to_string(request.peer.remotePort) + ")");
+        return text(403, "Forbidden: only this installation's app may use this service");
+    }
 
-  if (route == "start") return start(request);
-  if (route == "stop") {
-    slot_->stopEngine();
-    return text(200, "");
-  }
-  return text(200, ring_->collect(), "text/plain");
+    if (route == "start")
+        return start(request);
+    if (route == "stop") {
+        slot_->stopEngine();
+        return text(200, "");
+    }
+    return text(200, ring_->collect(), "text/plain");
 }
 
 HubReply Hub::refuseStart(const std::string &message) {
-  ring_->appendLine(message);
-  report(message);
-  return text(200, message);
+    ring_->appendLine(message);
+    report(message);
+    return text(200, message);
 }
 
 HubReply Hub::start(const HubRequest &request) {
-  if (!isJsonContentType(request.contentType))
-    return text(415, "The request's content-type is not supported");
-  StartParamsRead read = readStartParams(request.body);
-  if (!read.params) return text(400, "Request body deserialize error: " + read.error);
+    if (!isJsonContentType(request.contentType))
+        return text(415, "The request's content-type is not supported");
+    StartParamsRead read = readStartParams(request.body);
+    if (!read.params)
+        return text(400, "Request body deserialize error: " + read.error);
 
-  std::optional<std::string> program = canonicalEnginePath(read.params->path, options_.serviceDir);
-  if (!program) {
-    return refuseStart(std::string("Refused to start the engine: the path is not this "
-                                   "installation's ") +
-                       kEngineFileName);
-  }
-  if (!isPortArgument(read.params->arg)) {
-    return refuseStart("Refused to start the engine: the argument is not a port number "
-                       "from 1 to 65535");
-  }
-  return text(200, slot_->restartEngine(*program, read.params->arg));
+    std::optional<std::string> program =
+        canonicalEnginePath(read.params->path, options_.serviceDir);
+    if (!program) {
+        return refuseStart(std::string("Refused to start the engine: the path is not this "
+                                       "installation's ") +
+                           kEngineFileName);
+    }
+    if (!isPortArgument(read.params->arg)) {
+        return refuseStart("Refused to start the engine: the argument is not a port number "
+                           "from 1 to 65535");
+    }
+    return text(200, slot_->restartEngine(*program, read.params->arg));
 }
 
 } // namespace tw::service

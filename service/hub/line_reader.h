@@ -13,16 +13,16 @@ class LogRing;
 // feed; a line has no length limit.
 class LineSplitter {
 public:
-  using Sink = std::function<void(std::string)>;
-  explicit LineSplitter(Sink sink);
+    using Sink = std::function<void(std::string)>;
+    explicit LineSplitter(Sink sink);
 
-  void feed(std::string_view bytes);
-  // At the end of the stream, bytes without a final line feed form a last line.
-  void finish();
+    void feed(std::string_view bytes);
+    // At the end of the stream, bytes without a final line feed form a last line.
+    void finish();
 
 private:
-  Sink sink_;
-  std::string pending_;
+    Sink sink_;
+    std::string pending_;
 };
 
 // One line's bytes, with its line feed and then one carriage return before it
@@ -32,8 +32,8 @@ std::string decodeEngineLine(std::string bytes);
 
 // Result of one read from the engine's pipe.
 struct ReadChunk {
-  enum class Status { Data, End, Failed } status;
-  size_t size = 0;
+    enum class Status { Data, End, Failed } status;
+    size_t size = 0;
 };
 
 // The body of an engine's reader thread: reads through an 8 KiB buffer until

@@ -11,25 +11,25 @@ namespace tw::service {
 // requests, oldest first. Every entry is stored with a line feed at its end.
 class LogRing {
 public:
-  static constexpr size_t kDefaultCapacity = 100;
+    static constexpr size_t kDefaultCapacity = 100;
 
-  explicit LogRing(size_t capacity = kDefaultCapacity);
+    explicit LogRing(size_t capacity = kDefaultCapacity);
 
-  // Appends text plus a line feed; a full ring drops its oldest entry.
-  void appendLine(const std::string &text);
+    // Appends text plus a line feed; a full ring drops its oldest entry.
+    void appendLine(const std::string &text);
 
-  // The entries, oldest first, joined with one line feed between neighbours;
-  // since each entry ends with its own line feed, neighbours are separated by
-  // an empty line. An empty ring gives an empty text.
-  std::string collect() const;
+    // The entries, oldest first, joined with one line feed between neighbours;
+    // since each entry ends with its own line feed, neighbours are separated by
+    // an empty line. An empty ring gives an empty text.
+    std::string collect() const;
 
-  size_t size() const;
+    size_t size() const;
 
 private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> entries_; // circular, fixed size
-  size_t first_ = 0;
-  size_t count_ = 0;
+    mutable std::mutex mutex_;
+    std::vector<std::string> entries_; // circular, fixed size
+    size_t first_ = 0;
+    size_t count_ = 0;
 };
 
 } // namespace tw::service

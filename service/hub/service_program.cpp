@@ -13,31 +13,31 @@ namespace tw::service {
 
 ServiceProgram startServiceProgram() {
 #ifdef _WIN32
-  const char separator = '\\';
+    const char separator = '\\';
 #else
-  const char separator = '/';
+    const char separator = '/';
 #endif
-  const std::string folder = ownExecutableFolder();
-  auto ring = std::make_shared<LogRing>();
+    const std::string folder = ownExecutableFolder();
+    auto ring = std::make_shared<LogRing>();
 
-  ServiceProgram program;
-  program.slot = std::make_shared<EngineSlot>(makeSystemLauncher(), ring);
+    ServiceProgram program;
+    program.slot = std::make_shared<EngineSlot>(makeSystemLauncher(), ring);
 
-  HubOptions options;
-  options.serviceDir = folder;
-  options.port = kListenPort;
-  options.callerCheck = makeSystemCallerCheck(folder + separator + kAppFileName);
-  auto server = std::make_unique<HttpServer>(std::make_shared<Hub>(options, program.slot, ring));
+    HubOptions options;
+    options.serviceDir = folder;
+    options.port = kListenPort;
+    options.callerCheck = makeSystemCallerCheck(folder + separator + kAppFileName);
+    auto server = std::make_unique<HttpServer>(std::make_shared<Hub>(options, program.slot, ring));
 
-  std::string error;
-  if (!server->bind(kListenPort, error)) {
-    std::fprintf(stderr, "error binding to %s:%d: %s\n", kListenAddress, kListenPort,
-                 error.c_str());
-    std::fflush(stderr);
+    std::string error;
+    if (!server->bind(kListenPort, error)) {
+        std::fprintf(stderr, "error binding to %s:%d: %s\n", kListenAddress, kListenPort,
+                     error.c_str());
+        std::fflush(stderr);
+        return program;
+    }
+    program.server = std::move(server);
     return program;
-  }
-  program.server = std::move(server);
-  return program;
 }
 
 } // namespace tw::service

@@ -12,8 +12,8 @@
 namespace tw::service {
 
 struct ServiceProgram {
-  std::shared_ptr<EngineSlot> slot;
-  std::unique_ptr<HttpServer> server;
+    std::shared_ptr<EngineSlot> slot;
+    std::unique_ptr<HttpServer> server;
 };
 
 // Builds the hub (only the app beside this program may drive it) and binds

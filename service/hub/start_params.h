@@ -8,13 +8,13 @@ namespace tw::service {
 
 // The body of the start request: the engine executable and its one argument.
 struct StartParams {
-  std::string path;
-  std::string arg;
+    std::string path;
+    std::string arg;
 };
 
 struct StartParamsRead {
-  std::optional<StartParams> params; // set when the body was read
-  std::string error;                 // the reader's message otherwise
+    std::optional<StartParams> params; // set when the body was read
+    std::string error;                 // the reader's message otherwise
 };
 
 // Reads a JSON object with the string members "path" and "arg" (other members

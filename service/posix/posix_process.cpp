@@ -17,103 +17,116 @@ namespace tw::service {
 namespace {
 
 struct Fd {
-  int fd;
-  explicit Fd(int f) : fd(f) {}
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-  Fd(const Fd &) = delete;
-  Fd &operator=(const Fd &) = delete;
+    int fd;
+    explicit Fd(int f)
+        : fd(f) {}
+    ~Fd() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
 };
 
 class PosixProcess final : public EngineProcess {
 public:
-  PosixProcess(pid_t pid, int errorFd) : pid_(pid), errorFd_(std::make_shared<Fd>(errorFd)) {}
+    PosixProcess(pid_t pid, int errorFd)
+        : pid_(pid)
+        , errorFd_(std::make_shared<Fd>(errorFd)) {}
 
-  ~PosixProcess() override {
-    if (!reaped_) {
-      // Ended (or ending) but not reaped within the stop's wait: reap it later
-      // so it never stays a zombie.
-      pid_t pid = pid_;
-      std::thread([pid] {
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    ~PosixProcess() override {
+        if (!reaped_) {
+            // Ended (or ending) but not reaped within the stop's wait: reap it later
+            // so it never stays a zombie.
+            pid_t pid = pid_;
+            std::thread([pid] {
+                while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+                }
+            }).detach();
         }
-      }).detach();
     }
-  }
 
-  void terminate() override {
-    if (!reaped_) ::kill(pid_, SIGKILL);
-  }
-
-  bool waitFor(std::chrono::milliseconds limit) override {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!reaped_) {
-      pid_t r = ::waitpid(pid_, nullptr, WNOHANG);
-      if (r == pid_ || (r < 0 && errno == ECHILD)) {
-        reaped_ = true;
-        break;
-      }
-      if (std::chrono::steady_clock::now() >= deadline) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    void terminate() override {
+        if (!reaped_)
+            ::kill(pid_, SIGKILL);
     }
-    return reaped_;
-  }
 
-  std::function<ReadChunk(char *, size_t)> takeErrorReader() override {
-    std::shared_ptr<Fd> fd = std::move(errorFd_);
-    return [fd](char *buffer, size_t size) -> ReadChunk {
-      while (true) {
-        ssize_t n = ::read(fd->fd, buffer, size);
-        if (n > 0) return {ReadChunk::Status::Data, size_t(n)};
-        if (n == 0) return {ReadChunk::Status::End, 0};
-        if (errno == EINTR) continue;
-        return {ReadChunk::Status::Failed, 0};
-      }
-    };
-  }
+    bool waitFor(std::chrono::milliseconds limit) override {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!reaped_) {
+            pid_t r = ::waitpid(pid_, nullptr, WNOHANG);
+            if (r == pid_ || (r < 0 && errno == ECHILD)) {
+                reaped_ = true;
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return reaped_;
+    }
+
+    std::function<ReadChunk(char *, size_t)> takeErrorReader() override {
+        std::shared_ptr<Fd> fd = std::move(errorFd_);
+        return [fd](char *buffer, size_t size) -> ReadChunk {
+            while (true) {
+                ssize_t n = ::read(fd->fd, buffer, size);
+                if (n > 0)
+                    return {ReadChunk::Status::Data, size_t(n)};
+                if (n == 0)
+                    return {ReadChunk::Status::End, 0};
+                if (errno == EINTR)
+                    continue;
+                return {ReadChunk::Status::Failed, 0};
+            }
+        };
+    }
 
 private:
-  pid_t pid_;
-  bool reaped_ = false;
-  std::shared_ptr<Fd> errorFd_;
+    pid_t pid_;
+    bool reaped_ = false;
+    std::shared_ptr<Fd> errorFd_;
 };
 
 class PosixLauncher final : public EngineLauncher {
 public:
-  LaunchResult launch(const std::string &program, const std::string &argument) override {
-    if (program.find('\0') != std::string::npos || argument.find('\0') != std::string::npos)
-      return {nullptr, "nul byte found in provided data"};
+    LaunchResult launch(const std::string &program, const std::string &argument) override {
+        if (program.find('\0') != std::string::npos || argument.find('\0') != std::string::npos)
+            return {nullptr, "nul byte found in provided data"};
 
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return {nullptr, systemErrorText(errno)};
-    Fd readEnd(fds[0]);
-    Fd writeEnd(fds[1]);
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return {nullptr, systemErrorText(errno)};
+        Fd readEnd(fds[0]);
+        Fd writeEnd(fds[1]);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // Standard input and output stay the service's; standard error becomes the
-    // pipe. Nothing else is passed on: every other descriptor (the server's
-    // sockets among them) is closed in the engine.
-    posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, 2);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // Standard input and output stay the service's; standard error becomes the
+        // pipe. Nothing else is passed on: every other descriptor (the server's
+        // sockets among them) is closed in the engine.
+        posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, 2);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
-    std::string programCopy = program;
-    std::string argumentCopy = argument;
-    char *argv[] = {programCopy.data(), argumentCopy.data(), nullptr};
-    pid_t pid = 0;
-    int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return {nullptr, systemErrorText(rc)};
+        std::string programCopy = program;
+        std::string argumentCopy = argument;
+        char *argv[] = {programCopy.data(), argumentCopy.data(), nullptr};
+        pid_t pid = 0;
+        int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0)
+            return {nullptr, systemErrorText(rc)};
 
-    int errorFd = readEnd.fd;
-    readEnd.fd = -1;
-    return {std::make_unique<PosixProcess>(pid, errorFd), {}};
-  }
+        int errorFd = readEnd.fd;
+        readEnd.fd = -1;
+        return {std::make_unique<PosixProcess>(pid, errorFd), {}};
+    }
 };
 
 } // namespace
 
-std::unique_ptr<EngineLauncher> makeSystemLauncher() { return std::make_unique<PosixLauncher>(); }
+std::unique_ptr<EngineLauncher> makeSystemLauncher() {
+    return std::make_unique<PosixLauncher>();
+}
 
 } // namespace tw::service

@@ -3,11 +3,14 @@
 namespace tw::service {
 
 ControlAction controlActionFor(uint32_t control) {
-  switch (control) {
-  case kControlStop: return ControlAction::Stop;
-  case kControlInterrogate: return ControlAction::Acknowledge;
-  default: return ControlAction::Refuse;
-  }
+    switch (control) {
+    case kControlStop:
+        return ControlAction::Stop;
+    case kControlInterrogate:
+        return ControlAction::Acknowledge;
+    default:
+        return ControlAction::Refuse;
+    }
 }
 
 } // namespace tw::service

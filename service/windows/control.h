@@ -6,9 +6,9 @@ namespace tw::service {
 
 // What the service's control handler does with one control code.
 enum class ControlAction {
-  Stop,        // end the engine, then the process (exit code 0)
-  Acknowledge, // NO_ERROR, nothing changes (interrogate)
-  Refuse,      // ERROR_CALL_NOT_IMPLEMENTED, nothing changes
+    Stop,        // end the engine, then the process (exit code 0)
+    Acknowledge, // NO_ERROR, nothing changes (interrogate)
+    Refuse,      // ERROR_CALL_NOT_IMPLEMENTED, nothing changes
 };
 
 ControlAction controlActionFor(uint32_t control);

@@ -1,9 +1,9 @@
 #include "clash_test_support.h"
 
-#include "system/common_print.h"
 #include "models/clash_runtime.h"
 #include "models/core.h"
 #include "models/log.h"
+#include "system/common_print.h"
 
 #include <QTest>
 #include <QTimer>
@@ -21,16 +21,22 @@ void FakeTransport::sendMessage(const QString &text) {
     QTimer::singleShot(0, this, [this, answer] { reply(answer); });
 }
 
-void FakeTransport::reply(const Json &object) { handleResult(fromJson<ActionResult>(object)); }
+void FakeTransport::reply(const Json &object) {
+    handleResult(fromJson<ActionResult>(object));
+}
 
-Json FakeTransport::lastRequest() const { return Json::parse(toStd(sent.last())); }
+Json FakeTransport::lastRequest() const {
+    return Json::parse(toStd(sent.last()));
+}
 
 LogCapture::LogCapture() {
     m_connection = QObject::connect(&commonPrint(), &CommonPrint::logged,
                                     [this](const QString &text) { lines << text; });
 }
 
-LogCapture::~LogCapture() { QObject::disconnect(m_connection); }
+LogCapture::~LogCapture() {
+    QObject::disconnect(m_connection);
+}
 
 bool LogCapture::contains(const QString &part) const {
     for (const QString &line : lines)
@@ -45,7 +51,9 @@ void RecordingListener::add(const QString &event) {
         onAny();
 }
 
-void RecordingListener::onLog(const Log &log) { add(QStringLiteral("log:") + log.payload().value_or(QString())); }
+void RecordingListener::onLog(const Log &log) {
+    add(QStringLiteral("log:") + log.payload().value_or(QString()));
+}
 
 void RecordingListener::onDelay(const Delay &delay) {
     add(QStringLiteral("delay:%1=%2").arg(delay.name).arg(delay.value.value_or(-2)));
@@ -55,8 +63,12 @@ void RecordingListener::onRequest(const Connection &connection) {
     add(QStringLiteral("request:") + connection.id);
 }
 
-void RecordingListener::onLoaded(const QString &name) { add(QStringLiteral("loaded:") + name); }
+void RecordingListener::onLoaded(const QString &name) {
+    add(QStringLiteral("loaded:") + name);
+}
 
-bool waitUntil(const std::function<bool()> &done, int ms) { return QTest::qWaitFor(done, ms); }
+bool waitUntil(const std::function<bool()> &done, int ms) {
+    return QTest::qWaitFor(done, ms);
+}
 
 } // namespace tw::test

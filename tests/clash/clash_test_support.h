@@ -54,7 +54,8 @@ private:
 // "request:<id>", "loaded:<name>".
 class RecordingListener : public AppMessageListener {
 public:
-    explicit RecordingListener(QString tag = {}) : m_tag(std::move(tag)) {}
+    explicit RecordingListener(QString tag = {})
+        : m_tag(std::move(tag)) {}
     QStringList events;
     std::function<void()> onAny;
     void onLog(const Log &log) override;
@@ -68,13 +69,11 @@ private:
 };
 
 // Runs a task to its end (see run_task.h); callers hand over their task.
-template <class T>
-T awaitTask(QCoro::Task<T> &task) {
+template <class T> T awaitTask(QCoro::Task<T> &task) {
     return runTask(std::move(task));
 }
 
-template <class T>
-T awaitTask(QCoro::Task<T> &&task) {
+template <class T> T awaitTask(QCoro::Task<T> &&task) {
     return runTask(std::move(task));
 }
 

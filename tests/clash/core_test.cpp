@@ -72,16 +72,17 @@ TEST(ClashCoreGroups, EmptyRepliesGiveNoGroupsAndBrokenOnesFail) {
     EXPECT_TRUE(tw::buildProxyGroups(QString()).isEmpty());
     EXPECT_TRUE(tw::buildProxyGroups(QStringLiteral("{}")).isEmpty());
     EXPECT_TRUE(tw::buildProxyGroups(QStringLiteral("null")).isEmpty());
-    for (const char *broken : {R"({"HK": {"name": "HK", "type": "Shadowsocks"}})",
-                               R"({"GLOBAL": {"name": "GLOBAL", "type": "Selector"}})",
-                               R"({"GLOBAL": {"type": "Selector", "all": []}})",
-                               R"({"GLOBAL": {"name": "GLOBAL", "type": "Selector", "all": ["HK"]}, "HK": "text"})",
-                               // GLOBAL is never filtered out: a kind outside the group kinds is an error.
-                               R"({"GLOBAL": {"name": "GLOBAL", "type": "Compatible", "all": ["P"]},
+    for (const char *broken :
+         {R"({"HK": {"name": "HK", "type": "Shadowsocks"}})",
+          R"({"GLOBAL": {"name": "GLOBAL", "type": "Selector"}})",
+          R"({"GLOBAL": {"type": "Selector", "all": []}})",
+          R"({"GLOBAL": {"name": "GLOBAL", "type": "Selector", "all": ["HK"]}, "HK": "text"})",
+          // GLOBAL is never filtered out: a kind outside the group kinds is an error.
+          R"({"GLOBAL": {"name": "GLOBAL", "type": "Compatible", "all": ["P"]},
                                    "P": {"name": "P", "type": "Selector", "all": []}})",
-                               R"({"GLOBAL": {"name": "GLOBAL", "all": ["P"]},
+          R"({"GLOBAL": {"name": "GLOBAL", "all": ["P"]},
                                    "P": {"name": "P", "type": "Selector", "all": []}})",
-                               "not json"})
+          "not json"})
         EXPECT_ANY_THROW(tw::buildProxyGroups(QString::fromUtf8(broken))) << broken;
 }
 
@@ -112,16 +113,20 @@ TEST(ClashCore, DelayRequestFormAndTimeOutValue) {
     FakeTransport transport;
     transport.setTimeoutOverride(20ms);
     tw::ClashCore core(transport);
-    const tw::Delay delay = tw::test::awaitTask(core.getDelay(QStringLiteral("http://t"), QStringLiteral("HK")));
+    const tw::Delay delay =
+        tw::test::awaitTask(core.getDelay(QStringLiteral("http://t"), QStringLiteral("HK")));
     EXPECT_EQ(delay.name, QStringLiteral("HK"));
     EXPECT_EQ(delay.url, QStringLiteral("http://t"));
     EXPECT_EQ(delay.value, -1);
     const Json data = Json::parse(tw::toStd(transport.sent.last()))["data"];
     ASSERT_TRUE(data.is_string());
-    EXPECT_EQ(data.get<std::string>(), R"({"proxy-name":"HK","timeout":5000,"test-url":"http://t"})");
+    EXPECT_EQ(data.get<std::string>(),
+              R"({"proxy-name":"HK","timeout":5000,"test-url":"http://t"})");
 
     answer(transport, "asyncTestDelay", R"({"name":"HK","url":"http://t","value":88})");
-    EXPECT_EQ(tw::test::awaitTask(core.getDelay(QStringLiteral("http://t"), QStringLiteral("HK"))).value, 88);
+    EXPECT_EQ(
+        tw::test::awaitTask(core.getDelay(QStringLiteral("http://t"), QStringLiteral("HK"))).value,
+        88);
 }
 
 TEST(ClashCore, ChangeProxySendsItsParametersAsText) {
@@ -154,8 +159,9 @@ TEST(ClashCore, TrafficConnectionsAndProviders) {
 
     answer(transport, "getConnections", R"({"connections": null})");
     EXPECT_TRUE(tw::test::awaitTask(core.getConnections()).isEmpty());
-    answer(transport, "getConnections",
-           R"({"connections": [{"id": "c1", "upload": 1, "download": 2.5, "start": "2024-05-01T10:00:00Z",
+    answer(
+        transport, "getConnections",
+        R"({"connections": [{"id": "c1", "upload": 1, "download": 2.5, "start": "2024-05-01T10:00:00Z",
                "metadata": {"uid": 0, "network": "tcp", "sourceIP": "", "sourcePort": "1", "destinationIP": "1.1.1.1",
                             "destinationPort": "443", "host": "h", "process": "", "remoteDestination": ""},
                "chains": ["DIRECT"]}]})");
@@ -172,7 +178,8 @@ TEST(ClashCore, TrafficConnectionsAndProviders) {
     answer(transport, "getExternalProviders", "{}");
     EXPECT_ANY_THROW(tw::test::awaitTask(core.getExternalProviders()));
     answer(transport, "getExternalProvider", provider);
-    EXPECT_EQ(tw::test::awaitTask(core.getExternalProvider(QStringLiteral("p")))->name, QStringLiteral("p"));
+    EXPECT_EQ(tw::test::awaitTask(core.getExternalProvider(QStringLiteral("p")))->name,
+              QStringLiteral("p"));
 }
 
 TEST(ClashCore, FireAndForgetOperationsSendTheirKinds) {
@@ -223,7 +230,8 @@ TEST_F(GeoDataTest, CopiesMissingFilesAndLeavesPresentOnes) {
     write(QDir(home).filePath(QStringLiteral("GeoIP.dat")), "customer's own");
     tw::test::awaitTask(tw::ClashCore::initGeo(assets, home));
     EXPECT_EQ(read(QDir(home).filePath(QStringLiteral("GeoIP.dat"))), QByteArray("customer's own"));
-    EXPECT_EQ(read(QDir(home).filePath(QStringLiteral("geoip.metadb"))), QByteArray("asset geoip.metadb"));
+    EXPECT_EQ(read(QDir(home).filePath(QStringLiteral("geoip.metadb"))),
+              QByteArray("asset geoip.metadb"));
     EXPECT_EQ(read(QDir(home).filePath(QStringLiteral("ASN.mmdb"))), QByteArray("asset ASN.mmdb"));
 }
 

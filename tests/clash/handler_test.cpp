@@ -2,8 +2,8 @@
 // reply kinds and the event fan-out.
 #include "clash_test_support.h"
 
-#include "system/common_print.h"
 #include "models/core.h"
+#include "system/common_print.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -26,7 +26,8 @@ Json replyTo(const Json &request, Json data) {
 TEST(ClashHandler, RequestCarriesFourKeysInOrderAndAnIdOfMethodTimeAndLetters) {
     FakeTransport transport;
     transport.setTimeoutOverride(20ms);
-    tw::test::awaitTask(transport.invoke<QString>(ActionMethod::validateConfig, Json("mode: rule")));
+    tw::test::awaitTask(
+        transport.invoke<QString>(ActionMethod::validateConfig, Json("mode: rule")));
     tw::test::awaitTask(transport.invoke<bool>(ActionMethod::getIsInit));
     tw::test::awaitTask(transport.invoke<Json>(ActionMethod::startLog));
     ASSERT_EQ(transport.sent.size(), 3);
@@ -64,12 +65,17 @@ TEST(ClashHandler, TwoRequestsOfOneMethodGetTheirOwnReplies) {
 
 TEST(ClashHandler, NoReplyGivesTheDefaultAfterTheTimeOutAndTheEntryGoesLater) {
     FakeTransport transport;
-    EXPECT_EQ(tw::test::awaitTask(transport.invoke<QString>(ActionMethod::getTraffic, nullptr, 30ms)), QString());
-    EXPECT_FALSE(tw::test::awaitTask(transport.invoke<bool>(ActionMethod::getIsInit, nullptr, 30ms)));
-    EXPECT_TRUE(tw::test::awaitTask(transport.invoke<Json>(ActionMethod::startLog, nullptr, 30ms)).is_null());
-    EXPECT_EQ(tw::test::awaitTask(transport.invoke<QString>(ActionMethod::getTraffic, nullptr, 30ms,
-                                                       [] { return QStringLiteral("fallback"); })),
-              QStringLiteral("fallback"));
+    EXPECT_EQ(
+        tw::test::awaitTask(transport.invoke<QString>(ActionMethod::getTraffic, nullptr, 30ms)),
+        QString());
+    EXPECT_FALSE(
+        tw::test::awaitTask(transport.invoke<bool>(ActionMethod::getIsInit, nullptr, 30ms)));
+    EXPECT_TRUE(tw::test::awaitTask(transport.invoke<Json>(ActionMethod::startLog, nullptr, 30ms))
+                    .is_null());
+    EXPECT_EQ(
+        tw::test::awaitTask(transport.invoke<QString>(ActionMethod::getTraffic, nullptr, 30ms,
+                                                      [] { return QStringLiteral("fallback"); })),
+        QStringLiteral("fallback"));
     // Entries stay 300 ms past their time-out, then go.
     EXPECT_EQ(transport.pendingCount(), 4);
     EXPECT_TRUE(tw::test::waitUntil([&] { return transport.pendingCount() == 0; }, 2000));
@@ -80,7 +86,9 @@ TEST(ClashHandler, OverrideReplacesEveryTimeOut) {
     transport.setTimeoutOverride(10ms);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(tw::test::awaitTask(transport.invoke<QString>(ActionMethod::updateConfig, nullptr, 120s)), QString());
+    EXPECT_EQ(
+        tw::test::awaitTask(transport.invoke<QString>(ActionMethod::updateConfig, nullptr, 120s)),
+        QString());
     EXPECT_LT(clock.elapsed(), 5000);
 }
 
@@ -103,7 +111,8 @@ TEST(ClashHandler, ReplyOfTheWrongKindIsLoggedByIdAndTheRequestTimesOut) {
         auto request = transport.invoke<bool>(method, nullptr, 50ms);
         const Json sent = transport.lastRequest();
         transport.reply(replyTo(sent, "yes"));
-        EXPECT_TRUE(logs.contains(tw::jsonString(sent["id"]))) << tw::enumJsonName(method).toStdString();
+        EXPECT_TRUE(logs.contains(tw::jsonString(sent["id"])))
+            << tw::enumJsonName(method).toStdString();
         EXPECT_FALSE(tw::test::awaitTask(request));
     }
 }
@@ -144,12 +153,15 @@ TEST(ClashHandler, MessageRepliesReachListenersInOrderOfRegistrationAndArrival) 
     const auto event = [](Json message) {
         return Json{{"method", "message"}, {"data", message.dump()}, {"id", nullptr}};
     };
-    transport.reply(event(Json{{"type", "log"}, {"data", {{"LogLevel", "info"}, {"Payload", "hello"}}}}));
-    transport.reply(event(Json{{"type", "delay"}, {"data", {{"name", "HK"}, {"url", "u"}, {"value", 120}}}}));
+    transport.reply(
+        event(Json{{"type", "log"}, {"data", {{"LogLevel", "info"}, {"Payload", "hello"}}}}));
+    transport.reply(
+        event(Json{{"type", "delay"}, {"data", {{"name", "HK"}, {"url", "u"}, {"value", 120}}}}));
     transport.reply(Json{{"method", "message"}, {"data", ""}, {"id", nullptr}}); // carries nothing
     transport.reply(event(Json{{"type", "nonsense"}, {"data", 1}}));             // dropped
     transport.reply(event(Json{{"type", "loaded"}, {"data", "provider-a"}}));
-    transport.reply(event(Json::parse(R"({"type": "request", "data": {"id": "c1", "upload": 1, "download": 2,
+    transport.reply(
+        event(Json::parse(R"({"type": "request", "data": {"id": "c1", "upload": 1, "download": 2,
         "start": "2024-05-01T10:00:00Z", "metadata": {"uid": 0, "network": "tcp", "sourceIP": "",
         "sourcePort": "1", "destinationIP": "1.1.1.1", "destinationPort": "443", "host": "h", "process": "",
         "remoteDestination": ""}, "chains": ["DIRECT"]}})")));
@@ -157,8 +169,10 @@ TEST(ClashHandler, MessageRepliesReachListenersInOrderOfRegistrationAndArrival) 
     EXPECT_TRUE(tw::test::waitUntil([&] { return second.events.size() == 4; }, 2000));
     tw::clashMessage().removeListener(&first);
     tw::clashMessage().removeListener(&second);
-    EXPECT_EQ(first.events, (QStringList{"1/log:hello", "1/delay:HK=120", "1/loaded:provider-a", "1/request:c1"}));
-    EXPECT_EQ(second.events, (QStringList{"2/log:hello", "2/delay:HK=120", "2/loaded:provider-a", "2/request:c1"}));
+    EXPECT_EQ(first.events, (QStringList{"1/log:hello", "1/delay:HK=120", "1/loaded:provider-a",
+                                         "1/request:c1"}));
+    EXPECT_EQ(second.events, (QStringList{"2/log:hello", "2/delay:HK=120", "2/loaded:provider-a",
+                                          "2/request:c1"}));
 }
 
 TEST(ClashHandler, MessageReplyWithNonTextDataIsLoggedAndDropped) {
@@ -166,7 +180,8 @@ TEST(ClashHandler, MessageReplyWithNonTextDataIsLoggedAndDropped) {
     tw::test::LogCapture logs;
     tw::test::RecordingListener listener;
     tw::clashMessage().addListener(&listener);
-    transport.reply(Json{{"method", "message"}, {"data", Json{{"type", "log"}}}, {"id", "message#7"}});
+    transport.reply(
+        Json{{"method", "message"}, {"data", Json{{"type", "log"}}}, {"id", "message#7"}});
     QCoreApplication::processEvents();
     tw::clashMessage().removeListener(&listener);
     EXPECT_TRUE(logs.contains(QStringLiteral("message#7")));

@@ -12,7 +12,9 @@ struct SplitCase {
     QList<QByteArray> lines;
 };
 
-void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const SplitCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class LineSplitterTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -27,8 +29,7 @@ TEST_P(LineSplitterTest, SplitsAtEveryLineEnding) {
 INSTANTIATE_TEST_SUITE_P(
     Endings, LineSplitterTest,
     ::testing::Values(
-        SplitCase{"lf", {"a\nb\n"}, {"a", "b"}},
-        SplitCase{"crlf", {"a\r\nb\r\n"}, {"a", "b"}},
+        SplitCase{"lf", {"a\nb\n"}, {"a", "b"}}, SplitCase{"crlf", {"a\r\nb\r\n"}, {"a", "b"}},
         SplitCase{"cr", {"a\rb\r"}, {"a", "b"}},
         SplitCase{"crlfAcrossChunks", {"a\r", "\nb\n"}, {"a", "b"}},
         SplitCase{"crThenTextAcrossChunks", {"a\r", "b\n"}, {"a", "b"}},

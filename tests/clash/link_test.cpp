@@ -34,7 +34,8 @@ using tw::test::waitUntil;
 namespace {
 
 QString standinPath() {
-    return QDir(qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR")).filePath(QStringLiteral("TidewellCore"));
+    return QDir(qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR"))
+        .filePath(QStringLiteral("TidewellCore"));
 }
 
 const char *kProfile = R"(mode: rule
@@ -135,7 +136,9 @@ protected:
         return *service;
     }
 
-    bool connected() { return waitUntil([this] { return service->isConnected(); }, 5000); }
+    bool connected() {
+        return waitUntil([this] { return service->isConnected(); }, 5000);
+    }
 
     QTemporaryDir dir;
     QString home;
@@ -162,7 +165,8 @@ TEST_F(LinkTest, RequestsSentBeforeTheEngineConnectsAreWrittenInOrder) {
     QStringList methods;
     for (const QByteArray &line : file.readAll().split('\n'))
         if (!line.isEmpty())
-            methods << QString::fromStdString(Json::parse(line.toStdString())["method"].get<std::string>());
+            methods << QString::fromStdString(
+                Json::parse(line.toStdString())["method"].get<std::string>());
     EXPECT_EQ(methods, (QStringList{"getIsInit", "validateConfig", "getMemory"}));
 }
 
@@ -209,17 +213,23 @@ TEST_F(LinkTest, AWholeSessionThroughTheCore) {
     groups = tw::test::awaitTask(core.getProxiesGroups());
     EXPECT_EQ(groups[1].now, QStringLiteral("HK 01"));
 
-    EXPECT_EQ(tw::test::awaitTask(core.getDelay(QStringLiteral("http://t"), QStringLiteral("JP timeout"))).value, -1);
-    EXPECT_GT(*tw::test::awaitTask(core.getDelay(QStringLiteral("http://t"), QStringLiteral("DIRECT"))).value, 0);
+    EXPECT_EQ(
+        tw::test::awaitTask(core.getDelay(QStringLiteral("http://t"), QStringLiteral("JP timeout")))
+            .value,
+        -1);
+    EXPECT_GT(
+        *tw::test::awaitTask(core.getDelay(QStringLiteral("http://t"), QStringLiteral("DIRECT")))
+             .value,
+        0);
 
     core.startLog();
     tw::test::awaitTask(core.startListener());
-    EXPECT_TRUE(waitUntil([&] { return listener.events.filter(QStringLiteral("log:[TCP]")).size() >= 2; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return listener.events.filter(QStringLiteral("log:[TCP]")).size() >= 2; }));
     core.stopLog();
     EXPECT_EQ(tw::test::awaitTask(core.getConnections()).size(), 2);
-    EXPECT_TRUE(waitUntil([&] {
-        return tw::test::awaitTask(core.getTotalTraffic()).down().value() > 0;
-    }));
+    EXPECT_TRUE(
+        waitUntil([&] { return tw::test::awaitTask(core.getTotalTraffic()).down().value() > 0; }));
     EXPECT_GT(tw::test::awaitTask(core.getTraffic()).up().value(), 0);
     const auto providers = tw::test::awaitTask(core.getExternalProviders());
     ASSERT_EQ(providers.size(), 1);
@@ -277,8 +287,9 @@ TEST_F(LinkTest, TheStandInAnswersEveryMethodWithItsReplyKind) {
         if (method == tw::ActionMethod::shutdown)
             continue; // last: the engine ends with it
         const auto it = data.find(method);
-        const Json result = tw::test::awaitTask(link.invoke<Json>(
-            method, it == data.end() ? Json() : it->second, std::nullopt, [&] { return noAnswer; }));
+        const Json result =
+            tw::test::awaitTask(link.invoke<Json>(method, it == data.end() ? Json() : it->second,
+                                                  std::nullopt, [&] { return noAnswer; }));
         const std::string name = tw::enumJsonName(method).toStdString();
         EXPECT_NE(result, noAnswer) << name;
         if (method == tw::ActionMethod::message)
@@ -289,14 +300,15 @@ TEST_F(LinkTest, TheStandInAnswersEveryMethodWithItsReplyKind) {
 
     // A request the engine cannot carry out still gets a reply of its kind.
     bool timedOut = false;
-    EXPECT_FALSE(tw::test::awaitTask(link.invoke<bool>(tw::ActionMethod::setState, Json("not json"), std::nullopt,
-                                                       [&] {
-                                                           timedOut = true;
-                                                           return false;
-                                                       })));
+    EXPECT_FALSE(tw::test::awaitTask(
+        link.invoke<bool>(tw::ActionMethod::setState, Json("not json"), std::nullopt, [&] {
+            timedOut = true;
+            return false;
+        })));
     EXPECT_FALSE(timedOut);
     // No reply was refused for its kind (that would log the request's id).
-    EXPECT_TRUE(logs.lines.filter(QStringLiteral("#")).isEmpty()) << logs.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(logs.lines.filter(QStringLiteral("#")).isEmpty())
+        << logs.lines.join(u'\n').toStdString();
 
     const auto pid = link.engineProcessId();
     ASSERT_TRUE(pid.has_value());
@@ -326,7 +338,8 @@ TEST_F(LinkTest, BadLinesAreLoggedAndSkippedWithoutClosingTheLink) {
     hook("TIDEWELL_STANDIN_MALFORMED", "1");
     tw::test::LogCapture logs;
     ClashService &link = start();
-    EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)), QStringLiteral("25165824"));
+    EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)),
+              QStringLiteral("25165824"));
     // Not JSON, empty, unknown method, an undecodable event, a broken list.
     EXPECT_GE(logs.lines.filter(QStringLiteral("skipped a reply line")).size(), 4);
     EXPECT_TRUE(logs.contains(QStringLiteral("engine event dropped")));
@@ -334,13 +347,14 @@ TEST_F(LinkTest, BadLinesAreLoggedAndSkippedWithoutClosingTheLink) {
 }
 
 TEST_F(LinkTest, RepliesEndingInCrLfOrCrOrPaddedWithBlanksDecode) {
-    for (const auto &[name, value] : std::vector<std::pair<const char *, QByteArray>>{
-             {"TIDEWELL_STANDIN_LINE_ENDING", "crlf"},
-             {"TIDEWELL_STANDIN_LINE_ENDING", "cr"},
-             {"TIDEWELL_STANDIN_PAD", "1"}}) {
+    for (const auto &[name, value] :
+         std::vector<std::pair<const char *, QByteArray>>{{"TIDEWELL_STANDIN_LINE_ENDING", "crlf"},
+                                                          {"TIDEWELL_STANDIN_LINE_ENDING", "cr"},
+                                                          {"TIDEWELL_STANDIN_PAD", "1"}}) {
         hook(name, value);
         ClashService &link = start();
-        EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)), QStringLiteral("25165824"))
+        EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)),
+                  QStringLiteral("25165824"))
             << name << "=" << value.constData();
         EXPECT_TRUE(tw::test::awaitTask(link.stopLog())) << value.constData();
         tw::test::awaitTask(service->shutdown());
@@ -358,7 +372,8 @@ TEST_F(LinkTest, LateAndMissingAnswersEndWithTheDefault) {
     EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)), QString());
     EXPECT_FALSE(tw::test::awaitTask(link.isInit()));
     link.setTimeoutOverride(3s);
-    EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)), QStringLiteral("25165824"));
+    EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)),
+              QStringLiteral("25165824"));
 }
 
 TEST_F(LinkTest, AnEngineThatExitsAtOnceLeavesRequestsToTimeOutAndAllowsARestart) {
@@ -367,14 +382,16 @@ TEST_F(LinkTest, AnEngineThatExitsAtOnceLeavesRequestsToTimeOutAndAllowsARestart
     ClashService &link = start();
     link.setTimeoutOverride(100ms);
     EXPECT_FALSE(tw::test::awaitTask(link.isInit()));
-    EXPECT_TRUE(waitUntil([&] { return logs.contains(QStringLiteral("engine exited with code 3")); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return logs.contains(QStringLiteral("engine exited with code 3")); }));
     EXPECT_FALSE(link.isStarting());
 
     qunsetenv("TIDEWELL_STANDIN_EXIT_AT_ONCE");
     link.setTimeoutOverride(5s);
     tw::test::awaitTask(link.reStart());
     EXPECT_FALSE(link.isStarting());
-    EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)), QStringLiteral("25165824"));
+    EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)),
+              QStringLiteral("25165824"));
 }
 
 TEST_F(LinkTest, AMissingEngineIsReportedAndANewStartStillWorks) {
@@ -414,9 +431,11 @@ TEST_F(LinkTest, AForeignConnectionIsRefusedAndTheEngineKeepsItsLink) {
     intruder.connectToHost(QHostAddress::LocalHost, link.port());
     ASSERT_TRUE(intruder.waitForConnected(3000));
     EXPECT_TRUE(refused.wait(3000));
-    EXPECT_TRUE(waitUntil([&] { return intruder.state() == QAbstractSocket::UnconnectedState; }, 3000));
+    EXPECT_TRUE(
+        waitUntil([&] { return intruder.state() == QAbstractSocket::UnconnectedState; }, 3000));
     EXPECT_TRUE(link.isConnected());
-    EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)), QStringLiteral("25165824"));
+    EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)),
+              QStringLiteral("25165824"));
     EXPECT_EQ(errors.count(), 0);
 }
 
@@ -440,7 +459,8 @@ TEST_F(LinkTest, ASecondConnectionReplacesTheFirst) {
     QTcpSocket second;
     second.connectToHost(QHostAddress::LocalHost, link.port());
     ASSERT_TRUE(second.waitForConnected(3000));
-    EXPECT_TRUE(waitUntil([&] { return first.state() == QAbstractSocket::UnconnectedState; }, 3000));
+    EXPECT_TRUE(
+        waitUntil([&] { return first.state() == QAbstractSocket::UnconnectedState; }, 3000));
     // The reply to the first connection's request is lost with it.
     EXPECT_EQ(tw::test::awaitTask(toFirst), QString());
 
@@ -448,7 +468,8 @@ TEST_F(LinkTest, ASecondConnectionReplacesTheFirst) {
     ASSERT_TRUE(waitUntil([&] { return second.canReadLine(); }, 3000));
     const Json request = Json::parse(second.readLine().trimmed().toStdString());
     EXPECT_NE(request["id"], firstRequest["id"]);
-    second.write(Json{{"method", "getMemory"}, {"data", "42"}, {"id", request["id"]}}.dump().c_str());
+    second.write(
+        Json{{"method", "getMemory"}, {"data", "42"}, {"id", request["id"]}}.dump().c_str());
     second.write("\r\n");
     EXPECT_EQ(tw::test::awaitTask(toSecond), QStringLiteral("42"));
 }
@@ -470,7 +491,8 @@ TEST_F(LinkTest, RestartStopsTheChildKeepsThePortAndIgnoresTheOldLinksErrors) {
     ASSERT_TRUE(link.engineProcessId().has_value());
     EXPECT_NE(*link.engineProcessId(), *firstPid);
     EXPECT_TRUE(waitUntil([&] { return ::kill(pid_t(*firstPid), 0) != 0; }));
-    EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)), QStringLiteral("25165824"));
+    EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)),
+              QStringLiteral("25165824"));
     EXPECT_EQ(errors.count(), 0);
 }
 
@@ -482,7 +504,8 @@ TEST_F(LinkTest, HelperStartRunsTheAppFoldersEngineAndIsAccepted) {
     ASSERT_TRUE(connected());
     EXPECT_FALSE(link.engineProcessId().has_value());
     EXPECT_EQ(helper->calls, (QStringList{"ping", QStringLiteral("start %1").arg(link.port())}));
-    EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)), QStringLiteral("25165824"));
+    EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)),
+              QStringLiteral("25165824"));
 
     // A later start goes through the service again; no child to stop.
     helper->calls.clear();

@@ -16,13 +16,15 @@ TEST(EngineStandin, ValidatesConfigurations) {
     const Case cases[] = {
         {"", true},
         {"mode: rule\n", true},
-        {"proxies:\n  - {name: A, type: ss}\nproxy-groups:\n  - {name: G, type: select, proxies: [A, DIRECT]}\n", true},
-        {"proxies: [", false},                                                  // not YAML
-        {"- a\n- b\n", false},                                                  // not a map
-        {"proxies:\n  - {type: ss}\n", false},                                  // no name
-        {"proxies:\n  - {name: A}\n", false},                                   // no type
+        {"proxies:\n  - {name: A, type: ss}\nproxy-groups:\n  - {name: G, type: select, proxies: "
+         "[A, DIRECT]}\n",
+         true},
+        {"proxies: [", false},                                                   // not YAML
+        {"- a\n- b\n", false},                                                   // not a map
+        {"proxies:\n  - {type: ss}\n", false},                                   // no name
+        {"proxies:\n  - {name: A}\n", false},                                    // no type
         {"proxies:\n  - {name: A, type: ss}\n  - {name: A, type: ss}\n", false}, // duplicate
-        {"proxy-groups:\n  - {name: G, type: magic, proxies: []}\n", false},    // unknown kind
+        {"proxy-groups:\n  - {name: G, type: magic, proxies: []}\n", false},     // unknown kind
         {"proxy-groups:\n  - {name: G, type: select, proxies: [Nowhere]}\n", false},
     };
     for (const Case &c : cases)

@@ -8,11 +8,14 @@ using namespace tw;
 
 namespace {
 
-const QColor kSeeds[] = {QColor(0x8B, 0x45, 0x13), QColor(Qt::blue), QColor(Qt::green), QColor(Qt::yellow),
-                         QColor(Qt::red), QColor(0x67, 0x50, 0xA4), QColor(Qt::gray), QColor(Qt::white),
-                         QColor(Qt::black), QColor(0x00, 0xFF, 0xFF)};
+const QColor kSeeds[] = {QColor(0x8B, 0x45, 0x13), QColor(Qt::blue),  QColor(Qt::green),
+                         QColor(Qt::yellow),       QColor(Qt::red),   QColor(0x67, 0x50, 0xA4),
+                         QColor(Qt::gray),         QColor(Qt::white), QColor(Qt::black),
+                         QColor(0x00, 0xFF, 0xFF)};
 
-double toneOf(const QColor &c) { return lchFromColor(c).tone; }
+double toneOf(const QColor &c) {
+    return lchFromColor(c).tone;
+}
 
 double hueDistance(double a, double b) {
     const double d = std::fabs(a - b);
@@ -53,13 +56,20 @@ TEST(ColorScheme, ForegroundRolesKeepReadableContrast) {
         for (Brightness b : {Brightness::light, Brightness::dark}) {
             const auto s = ColorScheme::fromSeed(seed, b);
             const std::pair<QColor, QColor> pairs[] = {
-                {s.onPrimary, s.primary},           {s.onPrimaryContainer, s.primaryContainer},
-                {s.onSecondary, s.secondary},       {s.onSecondaryContainer, s.secondaryContainer},
-                {s.onTertiary, s.tertiary},         {s.onTertiaryContainer, s.tertiaryContainer},
-                {s.onError, s.error},               {s.onErrorContainer, s.errorContainer},
-                {s.onSurface, s.surface},           {s.onSurfaceVariant, s.surfaceVariant},
-                {s.onBackground, s.background},     {s.onInverseSurface, s.inverseSurface},
-                {s.onSurface, s.surfaceContainerHighest}, {s.primary, s.surface},
+                {s.onPrimary, s.primary},
+                {s.onPrimaryContainer, s.primaryContainer},
+                {s.onSecondary, s.secondary},
+                {s.onSecondaryContainer, s.secondaryContainer},
+                {s.onTertiary, s.tertiary},
+                {s.onTertiaryContainer, s.tertiaryContainer},
+                {s.onError, s.error},
+                {s.onErrorContainer, s.errorContainer},
+                {s.onSurface, s.surface},
+                {s.onSurfaceVariant, s.surfaceVariant},
+                {s.onBackground, s.background},
+                {s.onInverseSurface, s.inverseSurface},
+                {s.onSurface, s.surfaceContainerHighest},
+                {s.primary, s.surface},
             };
             int i = 0;
             for (const auto &[fg, bg] : pairs) {
@@ -77,12 +87,15 @@ TEST(ColorScheme, ToneOrderOfSurfacesAndRoles) {
         const std::string name = seed.name().toStdString();
 
         // Containers step away from the surface: darker in light, lighter in dark.
-        const QColor lightSteps[] = {light.surfaceContainerLowest, light.surfaceContainerLow, light.surfaceContainer,
-                                     light.surfaceContainerHigh, light.surfaceContainerHighest};
-        const QColor darkSteps[] = {dark.surfaceContainerLowest, dark.surfaceContainerLow, dark.surfaceContainer,
-                                    dark.surfaceContainerHigh, dark.surfaceContainerHighest};
+        const QColor lightSteps[] = {light.surfaceContainerLowest, light.surfaceContainerLow,
+                                     light.surfaceContainer, light.surfaceContainerHigh,
+                                     light.surfaceContainerHighest};
+        const QColor darkSteps[] = {dark.surfaceContainerLowest, dark.surfaceContainerLow,
+                                    dark.surfaceContainer, dark.surfaceContainerHigh,
+                                    dark.surfaceContainerHighest};
         for (int i = 1; i < 5; ++i) {
-            EXPECT_LT(toneOf(lightSteps[i]), toneOf(lightSteps[i - 1])) << name << " light step " << i;
+            EXPECT_LT(toneOf(lightSteps[i]), toneOf(lightSteps[i - 1]))
+                << name << " light step " << i;
             EXPECT_GT(toneOf(darkSteps[i]), toneOf(darkSteps[i - 1])) << name << " dark step " << i;
         }
         EXPECT_LT(toneOf(light.surfaceDim), toneOf(light.surface)) << name;
@@ -102,12 +115,15 @@ TEST(ColorScheme, ToneOrderOfSurfacesAndRoles) {
 }
 
 TEST(ColorScheme, PrimaryFollowsTheSeedHue) {
-    for (const QColor &seed : {QColor(0x8B, 0x45, 0x13), QColor(Qt::blue), QColor(0x2E, 0x7D, 0x32), QColor(Qt::red)}) {
+    for (const QColor &seed :
+         {QColor(0x8B, 0x45, 0x13), QColor(Qt::blue), QColor(0x2E, 0x7D, 0x32), QColor(Qt::red)}) {
         const Lch seedLch = lchFromColor(seed);
         for (Brightness b : {Brightness::light, Brightness::dark}) {
             const auto s = ColorScheme::fromSeed(seed, b);
-            EXPECT_LT(hueDistance(lchFromColor(s.primary).hue, seedLch.hue), 4.0) << describe(seed, b);
-            EXPECT_GT(lchFromColor(s.primary).chroma, lchFromColor(s.secondary).chroma) << describe(seed, b);
+            EXPECT_LT(hueDistance(lchFromColor(s.primary).hue, seedLch.hue), 4.0)
+                << describe(seed, b);
+            EXPECT_GT(lchFromColor(s.primary).chroma, lchFromColor(s.secondary).chroma)
+                << describe(seed, b);
             EXPECT_LT(lchFromColor(s.surface).chroma, 6.0) << describe(seed, b);
         }
     }
@@ -115,7 +131,8 @@ TEST(ColorScheme, PrimaryFollowsTheSeedHue) {
 
 TEST(ColorScheme, EqualityByValue) {
     const auto a = ColorScheme::fromSeed(QColor(0x8B, 0x45, 0x13), Brightness::light);
-    const auto b = ColorScheme::fromSeed(QColor(0x8B, 0x45, 0x13, 0x40), Brightness::light); // alpha ignored
+    const auto b =
+        ColorScheme::fromSeed(QColor(0x8B, 0x45, 0x13, 0x40), Brightness::light); // alpha ignored
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
     EXPECT_FALSE(a == ColorScheme::fromSeed(QColor(0x8B, 0x45, 0x13), Brightness::dark));

@@ -19,8 +19,7 @@ using namespace std::chrono_literals;
 namespace tw {
 namespace {
 
-template <class T>
-T run(QCoro::Task<T> task) {
+template <class T> T run(QCoro::Task<T> task) {
     return test::runTask(std::move(task));
 }
 
@@ -56,7 +55,9 @@ TEST(CompleterTest, AllWaitersGetTheFirstOutcomeOnly) {
 
 TEST(CompleterTest, ErrorReachesTheWaiter) {
     Completer<int> c;
-    QTimer::singleShot(5ms, [c]() mutable { c.completeError(std::make_exception_ptr(std::runtime_error("bad"))); });
+    QTimer::singleShot(5ms, [c]() mutable {
+        c.completeError(std::make_exception_ptr(std::runtime_error("bad")));
+    });
     EXPECT_THROW(run(c.future()), std::runtime_error);
 }
 
@@ -107,7 +108,12 @@ TEST(RetryTest, WaitsForAsynchronousRuns) {
 
 TEST(WithTimeoutTest, ResultInTimeWins) {
     bool fallbackCalled = false;
-    EXPECT_EQ(run(withTimeout(valueAfter(5, 5ms), 200ms, [&] { fallbackCalled = true; return -1; })), 5);
+    EXPECT_EQ(run(withTimeout(valueAfter(5, 5ms), 200ms,
+                              [&] {
+                                  fallbackCalled = true;
+                                  return -1;
+                              })),
+              5);
     EXPECT_FALSE(fallbackCalled);
 }
 
@@ -117,14 +123,15 @@ TEST(WithTimeoutTest, FallbackAfterTheTimeoutAndLateResultIsDropped) {
     clock.start();
     EXPECT_EQ(run(withTimeout(source.future(), 20ms, [] { return -1; })), -1);
     EXPECT_GE(clock.elapsed(), 18); // Qt's coarse timers may fire up to 5 % early
-    source.complete(5); // late: nobody sees it, nothing breaks
+    source.complete(5);             // late: nobody sees it, nothing breaks
 }
 
 TEST(WithTimeoutTest, ErrorsOfTaskAndFallbackPassThrough) {
     EXPECT_THROW(run(withTimeout(failAfter(2ms), 200ms, [] { return 0; })), std::runtime_error);
     Completer<int> never;
-    EXPECT_THROW(run(withTimeout(never.future(), 5ms, []() -> int { throw std::logic_error("fallback"); })),
-                 std::logic_error);
+    EXPECT_THROW(
+        run(withTimeout(never.future(), 5ms, []() -> int { throw std::logic_error("fallback"); })),
+        std::logic_error);
 }
 
 TEST(SafeFutureTest, OnLastRunsAfterTimeoutPlusDelayEvenWhenTheReplyCameInTime) {
@@ -133,17 +140,20 @@ TEST(SafeFutureTest, OnLastRunsAfterTimeoutPlusDelayEvenWhenTheReplyCameInTime) 
     clock.start();
     qint64 lastAt = -1;
     QTimer::singleShot(5ms, [reply]() mutable { reply.complete(QStringLiteral("pong")); });
-    auto result = run(safeFuture(reply, 40ms, [] { return QStringLiteral("default"); }, [&] { lastAt = clock.elapsed(); }));
+    auto result = run(safeFuture(
+        reply, 40ms, [] { return QStringLiteral("default"); }, [&] { lastAt = clock.elapsed(); }));
     EXPECT_EQ(result, QStringLiteral("pong"));
     EXPECT_EQ(lastAt, -1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return lastAt >= 0; }, 2000));
-    EXPECT_GE(lastAt, (40 + 300) * 9 / 10); // not before timeout + 300 ms (coarse timers: 5 % early)
+    EXPECT_GE(lastAt,
+              (40 + 300) * 9 / 10); // not before timeout + 300 ms (coarse timers: 5 % early)
 }
 
 TEST(SafeFutureTest, NoReplyGivesTheFallbackThenOnLast) {
     Completer<QString> reply;
     int lastRuns = 0;
-    auto result = run(safeFuture(reply, 10ms, [] { return QStringLiteral("default"); }, [&] { ++lastRuns; }));
+    auto result = run(safeFuture(
+        reply, 10ms, [] { return QStringLiteral("default"); }, [&] { ++lastRuns; }));
     EXPECT_EQ(result, QStringLiteral("default"));
     EXPECT_EQ(lastRuns, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return lastRuns == 1; }, 2000));
@@ -161,14 +171,17 @@ TEST(SafeFutureTest, CleanUpsRunAfterNestedEventLoops) {
         for (int i = 0; i < 3; ++i) {
             QTimer::singleShot(1ms, [&] {
                 Completer<QString> inner;
-                QTimer::singleShot(1ms, [inner]() mutable { inner.complete(QStringLiteral("inner")); });
-                EXPECT_EQ(run(safeFuture(&owner, inner, 3ms, [] { return QStringLiteral("d"); },
-                                         [&] { ++withContextRuns; })),
+                QTimer::singleShot(1ms,
+                                   [inner]() mutable { inner.complete(QStringLiteral("inner")); });
+                EXPECT_EQ(run(safeFuture(
+                              &owner, inner, 3ms, [] { return QStringLiteral("d"); },
+                              [&] { ++withContextRuns; })),
                           QStringLiteral("inner"));
             });
             Completer<QString> reply;
             QTimer::singleShot(3ms, [reply]() mutable { reply.complete(QStringLiteral("pong")); });
-            EXPECT_EQ(run(safeFuture(reply, 6ms, [] { return QStringLiteral("d"); }, [&] { ++lastRuns; })),
+            EXPECT_EQ(run(safeFuture(
+                          reply, 6ms, [] { return QStringLiteral("d"); }, [&] { ++lastRuns; })),
                       QStringLiteral("pong"));
         }
     });
@@ -187,10 +200,12 @@ TEST(SafeFutureTest, CleanUpGoesWithItsOwner) {
     bool ran = false;
     auto *raw = owner.get();
     Completer<QString> reply;
-    auto result = run(safeFuture(raw, reply, 5ms, [] { return QStringLiteral("default"); }, [&] {
-        ran = true;
-        EXPECT_EQ(raw->objectName(), QString()); // would touch a destroyed owner
-    }));
+    auto result = run(safeFuture(
+        raw, reply, 5ms, [] { return QStringLiteral("default"); },
+        [&] {
+            ran = true;
+            EXPECT_EQ(raw->objectName(), QString()); // would touch a destroyed owner
+        }));
     EXPECT_EQ(result, QStringLiteral("default"));
     owner.reset();
     QTest::qWait(5 + 300 + 100);
@@ -203,8 +218,9 @@ TEST(SafeFutureTest, CleanUpGoesWithItsOwner) {
     qint64 lastAt = -1;
     Completer<QString> second;
     QTimer::singleShot(2ms, [second]() mutable { second.complete(QStringLiteral("pong")); });
-    EXPECT_EQ(run(safeFuture(&living, second, 20ms, [] { return QStringLiteral("default"); },
-                             [&] { lastAt = clock.elapsed(); })),
+    EXPECT_EQ(run(safeFuture(
+                  &living, second, 20ms, [] { return QStringLiteral("default"); },
+                  [&] { lastAt = clock.elapsed(); })),
               QStringLiteral("pong"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return lastAt >= 0; }, 2000));
     EXPECT_GE(lastAt, (20 + 300) * 9 / 10);

@@ -163,7 +163,8 @@ TEST(BatchTest, ChunksOfAHundred) {
     const struct {
         int count;
         QList<qsizetype> sizes;
-    } cases[] = {{250, {100, 100, 50}}, {200, {100, 100}}, {0, {}}, {1, {1}}, {100, {100}}, {101, {100, 1}}};
+    } cases[] = {{250, {100, 100, 50}}, {200, {100, 100}}, {0, {}}, {1, {1}},
+                 {100, {100}},          {101, {100, 1}}};
     for (const auto &c : cases) {
         const QList<int> items = range(0, c.count);
         const auto chunks = batch(items);

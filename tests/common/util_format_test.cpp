@@ -11,8 +11,8 @@ TEST(NumFixedTest, TwoDecimalsWithoutTrailingZeros) {
         double value;
         const char *text;
     } cases[] = {
-        {1.5, "1.5"}, {2, "2"},         {1024.0, "1024"}, {3.14159, "3.14"}, {0.001, "0"},
-        {10, "10"},   {10.10, "10.1"}, {0.999, "1"},     {100.0, "100"},   {1.05, "1.05"},
+        {1.5, "1.5"}, {2, "2"},        {1024.0, "1024"}, {3.14159, "3.14"}, {0.001, "0"},
+        {10, "10"},   {10.10, "10.1"}, {0.999, "1"},     {100.0, "100"},    {1.05, "1.05"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(numFixed(c.value), QString::fromLatin1(c.text)) << c.value;
@@ -27,8 +27,9 @@ TEST(DateExtTest, ShowAndBeforeNow) {
 }
 
 TEST(DateExtTest, ElapsedText) {
-    const ElapsedWords en{QStringLiteral("Just"),   QStringLiteral("Minutes"), QStringLiteral("Hours"),
-                          QStringLiteral("Days"),   QStringLiteral("Months"),  QStringLiteral("Years"),
+    const ElapsedWords en{QStringLiteral("Just"),   QStringLiteral("Minutes"),
+                          QStringLiteral("Hours"),  QStringLiteral("Days"),
+                          QStringLiteral("Months"), QStringLiteral("Years"),
                           QStringLiteral(" Ago")};
     constexpr std::int64_t s = 1'000'000, m = 60 * s, h = 60 * m, d = 24 * h;
     const DateTime now = DateTime::fromLocal(2026, 12, 14, 9, 0);
@@ -36,13 +37,16 @@ TEST(DateExtTest, ElapsedText) {
         std::int64_t ago;
         const char *text;
     } cases[] = {
-        {30 * s, "Just"},          {59 * m, "59 Minutes Ago"},   {60 * m, "1 Hours Ago"},
-        {23 * h + 59 * m, "23 Hours Ago"}, {24 * h, "1 Days Ago"}, {29 * d, "29 Days Ago"},
-        {30 * d, "1 Months Ago"},  {364 * d, "12 Months Ago"},   {365 * d, "1 Years Ago"},
-        {729 * d, "1 Years Ago"},  {-5 * d, "Just"},             {60 * s - 1, "Just"},
+        {30 * s, "Just"},         {59 * m, "59 Minutes Ago"},
+        {60 * m, "1 Hours Ago"},  {23 * h + 59 * m, "23 Hours Ago"},
+        {24 * h, "1 Days Ago"},   {29 * d, "29 Days Ago"},
+        {30 * d, "1 Months Ago"}, {364 * d, "12 Months Ago"},
+        {365 * d, "1 Years Ago"}, {729 * d, "1 Years Ago"},
+        {-5 * d, "Just"},         {60 * s - 1, "Just"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(elapsedText(now.addMicros(-c.ago), now, en), QString::fromLatin1(c.text)) << c.ago;
+        EXPECT_EQ(elapsedText(now.addMicros(-c.ago), now, en), QString::fromLatin1(c.text))
+            << c.ago;
 }
 
 } // namespace

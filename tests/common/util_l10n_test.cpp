@@ -23,8 +23,10 @@ TEST(LocaleForStringTest, Parts) {
     using other::getLocaleForString;
     EXPECT_FALSE(getLocaleForString(std::nullopt).has_value());
     EXPECT_FALSE(getLocaleForString(QStringLiteral("a_b_c_d")).has_value());
-    EXPECT_EQ(getLocaleForString(QStringLiteral("en")), (LocaleId{QStringLiteral("en"), {}, std::nullopt}));
-    EXPECT_EQ(getLocaleForString(QStringLiteral("zh_CN")), (LocaleId{QStringLiteral("zh"), {}, QStringLiteral("CN")}));
+    EXPECT_EQ(getLocaleForString(QStringLiteral("en")),
+              (LocaleId{QStringLiteral("en"), {}, std::nullopt}));
+    EXPECT_EQ(getLocaleForString(QStringLiteral("zh_CN")),
+              (LocaleId{QStringLiteral("zh"), {}, QStringLiteral("CN")}));
     EXPECT_EQ(getLocaleForString(QStringLiteral("zh_Hant_TW")),
               (LocaleId{QStringLiteral("zh"), QStringLiteral("Hant"), QStringLiteral("TW")}));
     const auto empty = getLocaleForString(QString());

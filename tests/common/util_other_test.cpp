@@ -39,10 +39,11 @@ TEST(OtherTest, OverwriteLabel) {
     const struct {
         const char *in, *out;
     } cases[] = {
-        {"Home", "Home(1)"},       {"Home(1)", "Home(2)"},     {"Home(9)", "Home(10)"},
-        {"Home(99)", "Home(100)"}, {"Home(100)", "Home(101)"}, {"(3)", "(4)"},
-        {"Home(x)", "Home(x)(1)"}, {"", "(1)"},                {"a(1) b", "a(1) b(1)"},
-        {"a(99999999999999999999)", "a(100000000000000000000)"},
+        {"Home", "Home(1)"},        {"Home(1)", "Home(2)"},
+        {"Home(9)", "Home(10)"},    {"Home(99)", "Home(100)"},
+        {"Home(100)", "Home(101)"}, {"(3)", "(4)"},
+        {"Home(x)", "Home(x)(1)"},  {"", "(1)"},
+        {"a(1) b", "a(1) b(1)"},    {"a(99999999999999999999)", "a(100000000000000000000)"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(getOverwriteLabel(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
@@ -56,9 +57,12 @@ TEST(OtherTest, FileNameForDisposition) {
         std::optional<QString> name;
     } cases[] = {
         {QStringLiteral("attachment; filename=a.yaml"), QStringLiteral("a.yaml")},
-        {QStringLiteral("attachment; filename*=UTF-8''b%C3%A9.yaml; filename=x"), QStringLiteral("bé.yaml")},
-        {QStringLiteral("attachment; filename=x; filename*=UTF-8''My%20Profile"), QStringLiteral("My Profile")},
-        {QStringLiteral("attachment; FileName=\"quoted; name.yaml\""), QStringLiteral("quoted; name.yaml")},
+        {QStringLiteral("attachment; filename*=UTF-8''b%C3%A9.yaml; filename=x"),
+         QStringLiteral("bé.yaml")},
+        {QStringLiteral("attachment; filename=x; filename*=UTF-8''My%20Profile"),
+         QStringLiteral("My Profile")},
+        {QStringLiteral("attachment; FileName=\"quoted; name.yaml\""),
+         QStringLiteral("quoted; name.yaml")},
         {QStringLiteral("attachment; filename=\"a\\\"b\""), QStringLiteral("a\"b")},
         {QStringLiteral("attachment; filename*=plain; filename=y"), QStringLiteral("y")},
         {QStringLiteral("attachment"), std::nullopt},
@@ -66,12 +70,14 @@ TEST(OtherTest, FileNameForDisposition) {
         {std::nullopt, std::nullopt},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(getFileNameForDisposition(c.header), c.name) << c.header.value_or(QStringLiteral("<none>")).toStdString();
+        EXPECT_EQ(getFileNameForDisposition(c.header), c.name)
+            << c.header.value_or(QStringLiteral("<none>")).toStdString();
 }
 
 TEST(OtherTest, FileNameForDispositionRejectsBrokenValues) {
-    for (const char *header : {"attachment; filename*=UTF-8''bad%zz", "attachment; filename*=UTF-8''bad%C3",
-                               "attachment; filename*=UTF-8''%FF", "attachment; filename=\"open"})
+    for (const char *header :
+         {"attachment; filename*=UTF-8''bad%zz", "attachment; filename*=UTF-8''bad%C3",
+          "attachment; filename*=UTF-8''%FF", "attachment; filename=\"open"})
         EXPECT_THROW(getFileNameForDisposition(QString::fromLatin1(header)), FormatError) << header;
 }
 
@@ -81,8 +87,10 @@ TEST(OtherTest, ReleaseBody) {
         QStringList items;
     } cases[] = {
         {QStringLiteral("- fix a\n- add b"), {QStringLiteral("fix a"), QStringLiteral("add b")}},
-        {QStringLiteral("- fix a\r\n- add b\r\n"), {QStringLiteral("fix a"), QStringLiteral("add b")}},
-        {QStringLiteral("  first  \nsecond\n\n"), {QStringLiteral("first"), QStringLiteral("second")}},
+        {QStringLiteral("- fix a\r\n- add b\r\n"),
+         {QStringLiteral("fix a"), QStringLiteral("add b")}},
+        {QStringLiteral("  first  \nsecond\n\n"),
+         {QStringLiteral("first"), QStringLiteral("second")}},
         {QStringLiteral("only line"), {QStringLiteral("only line")}},
         {QString(), {QStringLiteral("有新版本可用")}},
         {QStringLiteral("one\n\n   \n"), {QStringLiteral("one\n\n   \n")}},
@@ -99,20 +107,26 @@ TEST(OtherTest, CompareVersions) {
         const char *a, *b;
         int result;
     } cases[] = {
-        {"1.2", "1.2.0", 0},     {"1.10.0", "1.9.9", 1},   {"1.2.3+5", "1.2.3+12", -1}, {"1.2.3+5", "1.2.3", 1},
-        {"2", "10", -1},         {"1.2.3.9", "1.2.3", 0},  {"1.2.3", "1.2.4", -1},      {"3.0.0", "2.99.99", 1},
-        {"1.0.0+1+2", "1.0.0+1", 0},
+        {"1.2", "1.2.0", 0},     {"1.10.0", "1.9.9", 1},  {"1.2.3+5", "1.2.3+12", -1},
+        {"1.2.3+5", "1.2.3", 1}, {"2", "10", -1},         {"1.2.3.9", "1.2.3", 0},
+        {"1.2.3", "1.2.4", -1},  {"3.0.0", "2.99.99", 1}, {"1.0.0+1+2", "1.0.0+1", 0},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(compareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.result) << c.a << " vs " << c.b;
-        EXPECT_EQ(compareVersions(QString::fromLatin1(c.b), QString::fromLatin1(c.a)), -c.result) << c.b << " vs " << c.a;
+        EXPECT_EQ(compareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.result)
+            << c.a << " vs " << c.b;
+        EXPECT_EQ(compareVersions(QString::fromLatin1(c.b), QString::fromLatin1(c.a)), -c.result)
+            << c.b << " vs " << c.a;
     }
-    for (const char *bad : {"1.2.3-beta", "v1.2.3", "", "1..2", "1.2.3+x", "1.2.99999999999999999999"})
-        EXPECT_THROW(compareVersions(QString::fromLatin1(bad), QStringLiteral("1.0.0")), FormatError) << bad;
+    for (const char *bad :
+         {"1.2.3-beta", "v1.2.3", "", "1..2", "1.2.3+x", "1.2.99999999999999999999"})
+        EXPECT_THROW(compareVersions(QString::fromLatin1(bad), QStringLiteral("1.0.0")),
+                     FormatError)
+            << bad;
 }
 
 TEST(OtherTest, LogFileNamesToday) {
-    EXPECT_EQ(logFile(), QStringLiteral("Tidewell_") + show(DateTime::now()) + QStringLiteral(".log"));
+    EXPECT_EQ(logFile(),
+              QStringLiteral("Tidewell_") + show(DateTime::now()) + QStringLiteral(".log"));
 }
 
 TEST(OtherTest, SortByChar) {
@@ -120,8 +134,8 @@ TEST(OtherTest, SortByChar) {
         const char *a, *b;
         int sign;
     } cases[] = {
-        {"", "", 0}, {"", "a", -1}, {"a", "", 1}, {"abc", "abd", -1}, {"a", "B", -1},
-        {"Ab", "aC", 0}, {"ab", "a", 1}, {"same", "same", 0},
+        {"", "", 0},    {"", "a", -1},   {"a", "", 1},   {"abc", "abd", -1},
+        {"a", "B", -1}, {"Ab", "aC", 0}, {"ab", "a", 1}, {"same", "same", 0},
     };
     for (const auto &c : cases) {
         const int r = sortByChar(QString::fromLatin1(c.a), QString::fromLatin1(c.b));
@@ -143,8 +157,9 @@ TEST(OtherTest, TimeText) {
         std::int64_t ms;
         const char *text;
     } cases[] = {
-        {0, "00:00:00"}, {3'723'000, "01:02:03"}, {359'999'000, "99:59:59"}, {360'000'000, "99:59:59"},
-        {999, "00:00:00"}, {59'999, "00:00:59"}, {-5, "00:00:00"},
+        {0, "00:00:00"},           {3'723'000, "01:02:03"}, {359'999'000, "99:59:59"},
+        {360'000'000, "99:59:59"}, {999, "00:00:00"},       {59'999, "00:00:59"},
+        {-5, "00:00:00"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(getTimeText(c.ms), QString::fromLatin1(c.text)) << c.ms;
@@ -168,14 +183,18 @@ TEST(NetworkExtTest, LocalAddressChoice) {
     EXPECT_EQ(chooseLocalIpAddress({}), QString());
     EXPECT_EQ(chooseLocalIpAddress({{QStringLiteral("Ethernet"), {}}}), QString());
     // Wireless first, even with only IPv6; its IPv4 address before IPv6.
-    EXPECT_EQ(chooseLocalIpAddress({{QStringLiteral("Ethernet"), {v4b}}, {QStringLiteral("Wi-Fi"), {v6, v4a}}}),
+    EXPECT_EQ(chooseLocalIpAddress(
+                  {{QStringLiteral("Ethernet"), {v4b}}, {QStringLiteral("Wi-Fi"), {v6, v4a}}}),
               v4a.toString());
-    EXPECT_EQ(chooseLocalIpAddress({{QStringLiteral("Ethernet"), {v4b}}, {QStringLiteral("Wi-Fi"), {v6}}}),
+    EXPECT_EQ(chooseLocalIpAddress(
+                  {{QStringLiteral("Ethernet"), {v4b}}, {QStringLiteral("Wi-Fi"), {v6}}}),
               v6.toString());
     // Among equals, IPv4 first; otherwise the system's order.
-    EXPECT_EQ(chooseLocalIpAddress({{QStringLiteral("vpn"), {v6}}, {QStringLiteral("Ethernet"), {v4b}}}),
-              v4b.toString());
-    EXPECT_EQ(chooseLocalIpAddress({{QStringLiteral("A"), {v4a}}, {QStringLiteral("B"), {v4b}}}), v4a.toString());
+    EXPECT_EQ(
+        chooseLocalIpAddress({{QStringLiteral("vpn"), {v6}}, {QStringLiteral("Ethernet"), {v4b}}}),
+        v4b.toString());
+    EXPECT_EQ(chooseLocalIpAddress({{QStringLiteral("A"), {v4a}}, {QStringLiteral("B"), {v4b}}}),
+              v4a.toString());
     // The real machine: whatever it has, never a loopback address.
     EXPECT_NE(getLocalIpAddress(), QStringLiteral("127.0.0.1"));
 }

@@ -14,12 +14,15 @@ TEST(SubscribeUrlTest, MovesOntoThePanelHost) {
         const char *result;
     } cases[] = {
         // The old port goes because the base has none; the base's path is not used.
-        {"http://old.example:8080/sub?token=a%2Bb&flag=1", QStringLiteral("https://panel.example/api/v1"),
+        {"http://old.example:8080/sub?token=a%2Bb&flag=1",
+         QStringLiteral("https://panel.example/api/v1"),
          "https://panel.example/sub?token=a%2Bb&flag=1"},
         {"https://old.example/s#frag", QStringLiteral("https://panel.example:8443/api/v1"),
          "https://panel.example:8443/s#frag"},
-        {"http://old.example/s", QStringLiteral("https://panel.example:443/api/v1"), "https://panel.example/s"},
-        {"http://user:pw@old.example/s", QStringLiteral("http://panel.example"), "http://panel.example/s"},
+        {"http://old.example/s", QStringLiteral("https://panel.example:443/api/v1"),
+         "https://panel.example/s"},
+        {"http://user:pw@old.example/s", QStringLiteral("http://panel.example"),
+         "http://panel.example/s"},
         {"", QStringLiteral("https://panel.example"), ""},
         {"http://old.example/s", std::nullopt, "http://old.example/s"},
         {"http://old.example/s", QString(), "http://old.example/s"},
@@ -30,7 +33,8 @@ TEST(SubscribeUrlTest, MovesOntoThePanelHost) {
         {"mailto:a@b", QStringLiteral("https://panel.example/api/v1"), "https://panel.example/a@b"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(replaceSubscribeUrlDomain(QString::fromLatin1(c.url), c.base), QString::fromLatin1(c.result))
+        EXPECT_EQ(replaceSubscribeUrlDomain(QString::fromLatin1(c.url), c.base),
+                  QString::fromLatin1(c.result))
             << c.url << " on " << c.base.value_or(QStringLiteral("<none>")).toStdString();
 }
 
@@ -42,7 +46,8 @@ TEST(SubscribeUrlTest, ParseFailureIsLoggedAndKeepsTheUrl) {
     commonPrint().flush();
     commonPrint().setConsole({});
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines.first().contains(QStringLiteral("URL解析失败: "))) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("URL解析失败: ")))
+        << lines.first().toStdString();
 }
 
 } // namespace

@@ -14,8 +14,7 @@ namespace tw {
 namespace {
 
 // Waits for the event loop until the condition holds or ~2 s pass.
-template <class Cond>
-bool waitUntil(Cond cond) {
+template <class Cond> bool waitUntil(Cond cond) {
     return QTest::qWaitFor(cond, 2000);
 }
 
@@ -27,7 +26,8 @@ TEST(DebouncerTest, BurstRunsOnlyTheLastCall) {
     qint64 lastCallAt = 0;
     for (int i = 1; i <= 3; ++i) {
         lastCallAt = clock.elapsed();
-        d.call(DebounceTag::applyProfile, [&runs, i] { runs.append(i); }, 40ms);
+        d.call(
+            DebounceTag::applyProfile, [&runs, i] { runs.append(i); }, 40ms);
         QTest::qWait(10);
     }
     ASSERT_TRUE(waitUntil([&] { return !runs.isEmpty(); }));
@@ -40,16 +40,20 @@ TEST(DebouncerTest, BurstRunsOnlyTheLastCall) {
 TEST(DebouncerTest, DifferentTagsBothRun) {
     Debouncer d;
     int a = 0, b = 0;
-    d.call(DebounceTag::updateGroups, [&] { ++a; }, 10ms);
-    d.call(DebounceTag::savePreferences, [&] { ++b; }, 10ms);
+    d.call(
+        DebounceTag::updateGroups, [&] { ++a; }, 10ms);
+    d.call(
+        DebounceTag::savePreferences, [&] { ++b; }, 10ms);
     ASSERT_TRUE(waitUntil([&] { return a == 1 && b == 1; }));
 }
 
 TEST(DebouncerTest, LongerReplacementWaitsItsOwnDuration) {
     Debouncer d;
     int runs = 0;
-    d.call(DebounceTag::updateDelay, [&] { ++runs; }, 10ms);
-    d.call(DebounceTag::updateDelay, [&] { runs += 10; }, 80ms);
+    d.call(
+        DebounceTag::updateDelay, [&] { ++runs; }, 10ms);
+    d.call(
+        DebounceTag::updateDelay, [&] { runs += 10; }, 80ms);
     QTest::qWait(40);
     EXPECT_EQ(runs, 0);
     ASSERT_TRUE(waitUntil([&] { return runs != 0; }));
@@ -60,7 +64,8 @@ TEST(DebouncerTest, CancelStopsThePendingCallAndIsHarmlessWhenIdle) {
     Debouncer d;
     d.cancel(DebounceTag::renderPause); // nothing pending
     int runs = 0;
-    d.call(DebounceTag::renderPause, [&] { ++runs; }, 10ms);
+    d.call(
+        DebounceTag::renderPause, [&] { ++runs; }, 10ms);
     d.cancel(DebounceTag::renderPause);
     QTest::qWait(40);
     EXPECT_EQ(runs, 0);
@@ -79,22 +84,29 @@ TEST(DebouncerTest, FunctionCanRearmItsOwnTagAndAFailureLeavesNoEntry) {
     // An exception escaping a slot is fatal in Qt; what matters is that the
     // entry was gone before the function ran.
     bool pendingInside = true;
-    d.call(DebounceTag::changeProxy, [&] { pendingInside = d.isPending(DebounceTag::changeProxy); }, 5ms);
+    d.call(
+        DebounceTag::changeProxy, [&] { pendingInside = d.isPending(DebounceTag::changeProxy); },
+        5ms);
     ASSERT_TRUE(waitUntil([&] { return !pendingInside; }));
 }
 
-TEST(DebouncerTest, GlobalInstanceIsOne) { EXPECT_EQ(&debouncer(), &debouncer()); }
+TEST(DebouncerTest, GlobalInstanceIsOne) {
+    EXPECT_EQ(&debouncer(), &debouncer());
+}
 
 TEST(ThrottlerTest, FirstCallOfAWindowRunsOnceAtItsEnd) {
     Throttler t;
     int first = 0, second = 0, third = 0;
-    EXPECT_FALSE(t.call(QStringLiteral("logs"), [&] { ++first; }, 30ms));
-    EXPECT_TRUE(t.call(QStringLiteral("logs"), [&] { ++second; }, 30ms));
+    EXPECT_FALSE(t.call(
+        QStringLiteral("logs"), [&] { ++first; }, 30ms));
+    EXPECT_TRUE(t.call(
+        QStringLiteral("logs"), [&] { ++second; }, 30ms));
     EXPECT_EQ(first, 0);
     ASSERT_TRUE(waitUntil([&] { return first == 1; }));
     EXPECT_FALSE(t.isOpen(QStringLiteral("logs")));
     // After the window a call opens a new one.
-    EXPECT_FALSE(t.call(QStringLiteral("logs"), [&] { ++third; }, 10ms));
+    EXPECT_FALSE(t.call(
+        QStringLiteral("logs"), [&] { ++third; }, 10ms));
     ASSERT_TRUE(waitUntil([&] { return third == 1; }));
     QTest::qWait(20);
     EXPECT_EQ(first, 1);
@@ -104,8 +116,10 @@ TEST(ThrottlerTest, FirstCallOfAWindowRunsOnceAtItsEnd) {
 TEST(ThrottlerTest, KeysHaveSeparateWindows) {
     Throttler t;
     int a = 0, b = 0;
-    EXPECT_FALSE(t.call(QStringLiteral("request"), [&] { ++a; }, 10ms));
-    EXPECT_FALSE(t.call(QStringLiteral("logs"), [&] { ++b; }, 10ms));
+    EXPECT_FALSE(t.call(
+        QStringLiteral("request"), [&] { ++a; }, 10ms));
+    EXPECT_FALSE(t.call(
+        QStringLiteral("logs"), [&] { ++b; }, 10ms));
     ASSERT_TRUE(waitUntil([&] { return a == 1 && b == 1; }));
     EXPECT_EQ(&throttler(), &throttler());
 }

@@ -11,7 +11,8 @@ TEST(Enums, JsonNamesDifferOnlyWhereDeclared) {
     EXPECT_EQ(enumJsonName(DnsMode::redirHost), "redir-host");
     EXPECT_EQ(enumFromJsonName<DnsMode>(QStringLiteral("fake-ip")), DnsMode::fakeIp);
     EXPECT_EQ(enumJsonName(ExternalControllerStatus::close), "");
-    EXPECT_EQ(enumFromJsonName<ExternalControllerStatus>(QString()), ExternalControllerStatus::close);
+    EXPECT_EQ(enumFromJsonName<ExternalControllerStatus>(QString()),
+              ExternalControllerStatus::close);
     EXPECT_EQ(enumFromJsonName<ExternalControllerStatus>(QStringLiteral("127.0.0.1:9090")),
               ExternalControllerStatus::open);
     EXPECT_EQ(enumJsonName(ChipType::delete_), "delete");
@@ -24,10 +25,26 @@ TEST(Enums, DecodingIsExactAndCaseSensitive) {
         const char *text;
         bool (*decode)(const char *);
     } bad[] = {
-        {"fakeIp", [](const char *t) { enumFromJsonName<DnsMode>(std::string_view(t)); return true; }},
-        {"redirHost", [](const char *t) { enumFromJsonName<DnsMode>(std::string_view(t)); return true; }},
-        {"Rule", [](const char *t) { enumFromJsonName<Mode>(std::string_view(t)); return true; }},
-        {"127.0.0.1:9091", [](const char *t) { enumFromJsonName<ExternalControllerStatus>(std::string_view(t)); return true; }},
+        {"fakeIp",
+         [](const char *t) {
+             enumFromJsonName<DnsMode>(std::string_view(t));
+             return true;
+         }},
+        {"redirHost",
+         [](const char *t) {
+             enumFromJsonName<DnsMode>(std::string_view(t));
+             return true;
+         }},
+        {"Rule",
+         [](const char *t) {
+             enumFromJsonName<Mode>(std::string_view(t));
+             return true;
+         }},
+        {"127.0.0.1:9091",
+         [](const char *t) {
+             enumFromJsonName<ExternalControllerStatus>(std::string_view(t));
+             return true;
+         }},
     };
     for (const auto &c : bad)
         EXPECT_THROW(c.decode(c.text), JsonReadError) << c.text;
@@ -45,8 +62,10 @@ TEST(Enums, GroupTypeOperations) {
     EXPECT_EQ(groupTypeValueList(),
               QStringList({"Selector", "URLTest", "Fallback", "LoadBalance", "Relay"}));
     const std::pair<const char *, GroupType> profileNames[] = {
-        {"select", GroupType::Selector}, {"url-test", GroupType::URLTest},
-        {"fallback", GroupType::Fallback}, {"load-balance", GroupType::LoadBalance},
+        {"select", GroupType::Selector},
+        {"url-test", GroupType::URLTest},
+        {"fallback", GroupType::Fallback},
+        {"load-balance", GroupType::LoadBalance},
         {"relay", GroupType::Relay}};
     for (const auto &[text, type] : profileNames)
         EXPECT_EQ(groupTypeParseProfileType(QString::fromLatin1(text)), type);

@@ -10,13 +10,29 @@ using namespace tw;
 
 namespace {
 
-const l10n::MessageTable &english() { return *l10n::findExact("en"); }
+const l10n::MessageTable &english() {
+    return *l10n::findExact("en");
+}
 
-const QStringList kRunTimeKeys{
-    "action_mode", "action_proxy", "action_start", "action_tun", "action_view",
-    "connections", "connectionsDesc", "dashboard", "global", "logs", "logsDesc",
-    "profiles", "requests", "requestsDesc", "resources", "resourcesDesc",
-    "routeMode_bypassPrivate", "routeMode_config", "rule"};
+const QStringList kRunTimeKeys{"action_mode",
+                               "action_proxy",
+                               "action_start",
+                               "action_tun",
+                               "action_view",
+                               "connections",
+                               "connectionsDesc",
+                               "dashboard",
+                               "global",
+                               "logs",
+                               "logsDesc",
+                               "profiles",
+                               "requests",
+                               "requestsDesc",
+                               "resources",
+                               "resourcesDesc",
+                               "routeMode_bypassPrivate",
+                               "routeMode_config",
+                               "rule"};
 
 } // namespace
 
@@ -55,7 +71,8 @@ TEST_F(L10nTest, TextsStandAsTheyAre) {
     const AppLocalizations &t = appLocalizations();
     // Blanks at either end belong to the text.
     EXPECT_EQ(t.ago(), " Ago");
-    EXPECT_EQ(t.remainingDaysPrefix() + "3" + t.remainingDaysSuffix(), "Remaining 3 days, renew now");
+    EXPECT_EQ(t.remainingDaysPrefix() + "3" + t.remainingDaysSuffix(),
+              "Remaining 3 days, renew now");
     EXPECT_EQ(t.checkOrderStatusFailed(), "Failed to check order status: ");
     EXPECT_EQ(t.openPaymentPageFailed(), "Failed to open payment page:");
     // Quotes inside a text.
@@ -89,6 +106,7 @@ TEST_F(L10nTest, TrafficResetDate) {
             AppLocalizations::load(LocaleId{"en", {}, std::nullopt});
         EXPECT_EQ(appLocalizations().trafficResetDate(5), "Traffic will reset in 5 days");
         EXPECT_EQ(appLocalizations().trafficResetDate(0), "Traffic will reset in 0 days");
-        EXPECT_EQ(appLocalizations().trafficResetDate(QString("15")), "Traffic will reset in 15 days");
+        EXPECT_EQ(appLocalizations().trafficResetDate(QString("15")),
+                  "Traffic will reset in 15 days");
     }
 }

@@ -14,35 +14,31 @@ using Files = QMap<QString, QByteArray>;
 
 const Files &soundCatalogue() {
     static const Files files{
-        {"catalogue.txt",
-         "# a small catalogue\n"
-         "locales en ja\n"
-         "accessors keys.txt en\n"
-         "table en en.txt keys.txt\n"
-         "table ja ja.txt keys.txt except only_en\n"},
-        {"keys.txt",
-         "auto\n"
-         "days_left   function(days)\n"
-         "en\n"
-         "greeting\n"
-         "ja\n"
-         "only_en\n"
-         "rule        runtime\n"},
-        {"en.txt",
-         "auto       \"Auto\"\n"
-         "days_left  \"{days} days left\"\n"
-         "en         \"English\"\n"
-         "greeting   \" Hello, \\\"you\\\" \"   # blanks kept\n"
-         "ja         \"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\"\n"
-         "only_en    \"Only English\"\n"
-         "rule       \"Rule\"\n"},
-        {"ja.txt",
-         "auto       \"\\u81EA\\u52D5\"\n"
-         "days_left  \"\xE6\xAE\x8B\xE3\x82\x8A{days}\xE6\x97\xA5\"\n"
-         "en         \"English\"\n"
-         "greeting   \"\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF\"\n"
-         "ja         \"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\"\n"
-         "rule       \"\xE3\x83\xAB\xE3\x83\xBC\xE3\x83\xAB\"\n"},
+        {"catalogue.txt", "# a small catalogue\n"
+                          "locales en ja\n"
+                          "accessors keys.txt en\n"
+                          "table en en.txt keys.txt\n"
+                          "table ja ja.txt keys.txt except only_en\n"},
+        {"keys.txt", "auto\n"
+                     "days_left   function(days)\n"
+                     "en\n"
+                     "greeting\n"
+                     "ja\n"
+                     "only_en\n"
+                     "rule        runtime\n"},
+        {"en.txt", "auto       \"Auto\"\n"
+                   "days_left  \"{days} days left\"\n"
+                   "en         \"English\"\n"
+                   "greeting   \" Hello, \\\"you\\\" \"   # blanks kept\n"
+                   "ja         \"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\"\n"
+                   "only_en    \"Only English\"\n"
+                   "rule       \"Rule\"\n"},
+        {"ja.txt", "auto       \"\\u81EA\\u52D5\"\n"
+                   "days_left  \"\xE6\xAE\x8B\xE3\x82\x8A{days}\xE6\x97\xA5\"\n"
+                   "en         \"English\"\n"
+                   "greeting   \"\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF\"\n"
+                   "ja         \"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\"\n"
+                   "rule       \"\xE3\x83\xAB\xE3\x83\xBC\xE3\x83\xAB\"\n"},
     };
     return files;
 }
@@ -104,7 +100,9 @@ TEST(L10nGenerator, ASoundCatalogueBecomesCode) {
     const QString tables = readOut(run, "message_tables.cpp");
     EXPECT_TRUE(tables.contains(R"({u"auto", u"\u81EA\u52D5", nullptr},)"));
     EXPECT_TRUE(tables.contains(R"({u"days_left", u"\u6B8B\u308A{days}\u65E5", u"days"},)"));
-    EXPECT_FALSE(tables.contains(R"(kRows_ja[] = {)" "\n" R"(    {u"only_en")"));
+    EXPECT_FALSE(tables.contains(R"(kRows_ja[] = {)"
+                                 "\n"
+                                 R"(    {u"only_en")"));
 }
 
 TEST(L10nGenerator, BrokenCataloguesFailWithAClearMessage) {
@@ -137,7 +135,8 @@ TEST(L10nGenerator, BrokenCataloguesFailWithAClearMessage) {
          "catalogue.txt:5: error: \"except nope\": \"nope\" is not a key of keys.txt"},
         {"duplicate row", "en.txt", "rule       \"Rule\"\n", "rule       \"Rule\"\nrule \"Rule\"\n",
          "en.txt:8: error: the key \"rule\" appears twice (first at line 7)"},
-        {"empty text", "ja.txt", "\"English\"", "\"\"", "ja.txt:3: error: the text of \"en\" is empty"},
+        {"empty text", "ja.txt", "\"English\"", "\"\"",
+         "ja.txt:3: error: the text of \"en\" is empty"},
         {"language names differ", "ja.txt", "\"English\"", "\"Eigo\"",
          "ja.txt:3: error: the language name \"en\" reads \"Eigo\" here but \"English\" in en.txt"},
         {"argument missing", "ja.txt", "{days}", "",
@@ -149,27 +148,34 @@ TEST(L10nGenerator, BrokenCataloguesFailWithAClearMessage) {
         {"no closing quote", "en.txt", "\"Rule\"", "\"Rule",
          "en.txt:7: error: the text of \"rule\" has no closing double quote"},
         {"text not quoted", "en.txt", "\"Rule\"", "Rule",
-         "en.txt:7: error: the key \"rule\" must be followed by blanks and its text in double quotes"},
+         "en.txt:7: error: the key \"rule\" must be followed by blanks and its text in double "
+         "quotes"},
         {"stray quote", "en.txt", "\"Rule\"", "\"Ru\"le\"",
          "en.txt:7: error: unexpected characters after the text of \"rule\""},
         {"unknown escape", "en.txt", "\"Rule\"", "\"Ru\\nle\"",
          "en.txt:7: error: the text of \"rule\" has the unknown escape \\n"},
-        {"short \\u", "en.txt", "\"Rule\"", "\"Ru\\u12\"", "has \\u without four hexadecimal digits"},
+        {"short \\u", "en.txt", "\"Rule\"", "\"Ru\\u12\"",
+         "has \\u without four hexadecimal digits"},
         {"control character", "en.txt", "\"Rule\"", "\"Ru\tle\"",
          "en.txt:7: error: the text of \"rule\" holds the control character U+0009"},
-        {"invalid UTF-8", "en.txt", "\"Rule\"", "\"Ru\xC3le\"", "en.txt:7: error: the line is not valid UTF-8"},
-        {"bad key", "en.txt", "rule ", "ru-le ", "en.txt:7: error: the key \"ru-le\" is not a name"},
-        {"missing table file", "catalogue.txt", "ja.txt", "jp.txt", "jp.txt: error: cannot open the file"},
+        {"invalid UTF-8", "en.txt", "\"Rule\"", "\"Ru\xC3le\"",
+         "en.txt:7: error: the line is not valid UTF-8"},
+        {"bad key", "en.txt", "rule ", "ru-le ",
+         "en.txt:7: error: the key \"ru-le\" is not a name"},
+        {"missing table file", "catalogue.txt", "ja.txt", "jp.txt",
+         "jp.txt: error: cannot open the file"},
         {"table of an unknown locale", "catalogue.txt", "table ja", "table ko",
          "catalogue.txt:5: error: the table's locale \"ko\" is not on the \"locales\" line"},
         {"second table for a locale", "catalogue.txt", "table ja", "table en",
          "catalogue.txt:5: error: the locale \"en\" has a second table"},
         {"unknown manifest line", "catalogue.txt", "locales", "languages",
          "catalogue.txt:2: error: unknown line \"languages\""},
-        {"accessor named like a member", "keys.txt", "rule        runtime\n", "rule        runtime\ntext\n",
+        {"accessor named like a member", "keys.txt", "rule        runtime\n",
+         "rule        runtime\ntext\n",
          "keys.txt:8: error: the key \"text\" would give an accessor named like a member"},
         {"bad annotation", "keys.txt", "runtime", "run-time",
-         "keys.txt:7: error: after the key \"rule\" only \"runtime\" or \"function(<argument>, ...)\" may follow"},
+         "keys.txt:7: error: after the key \"rule\" only \"runtime\" or \"function(<argument>, "
+         "...)\" may follow"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -12,9 +12,15 @@ using namespace tw::l10n;
 
 TEST(LocaleNames, CanonicalForm) {
     const std::pair<QString, QString> cases[] = {
-        {"C", "en_ISO"},          {"en", "en"},          {"zh-cn", "zh_CN"},
-        {"en_us", "en_US"},       {"zh_Hant_TW", "zh_Hant_TW"}, {"fil-ph", "fil_PH"},
-        {"abcdef", "abcdef"},     {"de_DE", "de_DE"},    {"en-ISO", "en_ISO"},
+        {"C", "en_ISO"},
+        {"en", "en"},
+        {"zh-cn", "zh_CN"},
+        {"en_us", "en_US"},
+        {"zh_Hant_TW", "zh_Hant_TW"},
+        {"fil-ph", "fil_PH"},
+        {"abcdef", "abcdef"},
+        {"de_DE", "de_DE"},
+        {"en-ISO", "en_ISO"},
         {"ZH-cn", "ZH_CN"},
     };
     for (const auto &[name, expected] : cases)
@@ -23,9 +29,9 @@ TEST(LocaleNames, CanonicalForm) {
 
 TEST(LocaleNames, ShortForm) {
     const std::pair<QString, QString> cases[] = {
-        {"invalid", "in"}, {"e", "e"},       {"EN", "en"},          {"en_US", "en"},
-        {"zh-Hant-TW", "zh"}, {"ABCD", "ABCD"}, {"fil-PH", "fil"}, {"FIL", "fil"},
-        {"zh_Hant_TW", "zh"},
+        {"invalid", "in"}, {"e", "e"},           {"EN", "en"},
+        {"en_US", "en"},   {"zh-Hant-TW", "zh"}, {"ABCD", "ABCD"},
+        {"fil-PH", "fil"}, {"FIL", "fil"},       {"zh_Hant_TW", "zh"},
     };
     for (const auto &[name, expected] : cases)
         EXPECT_EQ(shortLocale(name), expected) << name.toStdString();
@@ -34,7 +40,7 @@ TEST(LocaleNames, ShortForm) {
 TEST(LocaleNames, RetiredCodesSwapBothWays) {
     const std::pair<QString, QString> cases[] = {
         {"iw", "he"}, {"he", "iw"}, {"fil", "tl"}, {"tl", "fil"}, {"id", "in"},
-        {"in", "id"}, {"no", "nb"}, {"nb", "no"}, {"en", "en"}, {"iw_IL", "iw_IL"},
+        {"in", "id"}, {"no", "nb"}, {"nb", "no"},  {"en", "en"},  {"iw_IL", "iw_IL"},
     };
     for (const auto &[name, expected] : cases)
         EXPECT_EQ(deprecatedLocale(name), expected) << name.toStdString();
@@ -47,12 +53,12 @@ TEST(LocaleNames, ResolutionTriesTheCandidatesInOrder) {
         std::optional<QString> expected;
     };
     const Case cases[] = {
-        {"en_US", {"en", "en_US"}, "en_US"},       // the name itself first
-        {"zh-cn", {"zh", "zh_CN"}, "zh_CN"},       // then the canonical form
-        {"en_US", {"en"}, "en"},                   // then the short form
-        {"iw", {"he"}, "he"},                      // the retired code swapped
-        {"iw_IL", {"he"}, "he"},                   // the swap of the short form
-        {"de", {"en", "fallback"}, "fallback"},    // last "fallback"
+        {"en_US", {"en", "en_US"}, "en_US"},    // the name itself first
+        {"zh-cn", {"zh", "zh_CN"}, "zh_CN"},    // then the canonical form
+        {"en_US", {"en"}, "en"},                // then the short form
+        {"iw", {"he"}, "he"},                   // the retired code swapped
+        {"iw_IL", {"he"}, "he"},                // the swap of the short form
+        {"de", {"en", "fallback"}, "fallback"}, // last "fallback"
         {"zh_Hant_TW", {"en", "zh_CN", "zh_TW"}, std::nullopt},
         {"zh_HK", {"en", "zh_CN", "zh_TW"}, std::nullopt},
     };

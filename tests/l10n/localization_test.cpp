@@ -34,12 +34,13 @@ const l10n::MessageTable &japaneseTable() {
 }
 
 void registerJapanese() {
-    MessageLookup::instance().addLocale("ja", [](const QString &name) {
-        return name == u"ja" ? &japaneseTable() : nullptr;
-    });
+    MessageLookup::instance().addLocale(
+        "ja", [](const QString &name) { return name == u"ja" ? &japaneseTable() : nullptr; });
 }
 
-QStringList registered() { return MessageLookup::instance().registeredNames(); }
+QStringList registered() {
+    return MessageLookup::instance().registeredNames();
+}
 
 } // namespace
 
@@ -55,9 +56,9 @@ TEST_F(L10nTest, BeforeAnyLoadAccessorsGiveEnglishAndKeysTheirEnglishText) {
 TEST_F(L10nTest, ResolutionOfLoadedLocales) {
     struct Case {
         LocaleId locale;
-        QString currentName;      // the current locale name after the load
-        QStringList registered;   // the names the table was registered under
-        QString tableName;        // the table lookups reach; empty: none
+        QString currentName;    // the current locale name after the load
+        QStringList registered; // the names the table was registered under
+        QString tableName;      // the table lookups reach; empty: none
     };
     const Case cases[] = {
         // The system in English (United States): the short form finds "en".
@@ -126,7 +127,8 @@ TEST_F(L10nTest, ATableLacksAKeyAccessorGivesEnglishRunTimeKeyGivesEnglishToo) {
     MessageLookup::instance().setCurrentLocale("ja");
 
     EXPECT_EQ(appLocalizations().about(), QString::fromUtf16(u"\u6982\u8981"));
-    EXPECT_EQ(appLocalizations().text("action_start"), QString::fromUtf16(u"\u8D77\u52D5/\u505C\u6B62"));
+    EXPECT_EQ(appLocalizations().text("action_start"),
+              QString::fromUtf16(u"\u8D77\u52D5/\u505C\u6B62"));
     EXPECT_EQ(appLocalizations().trafficResetDate(5),
               QString::fromUtf16(u"\u30C8\u30E9\u30D5\u30A3\u30C3\u30AF\u306F5\u65E5\u5F8C\u306B"
                                  u"\u30EA\u30BB\u30C3\u30C8\u3055\u308C\u307E\u3059"));
@@ -171,9 +173,8 @@ TEST_F(L10nTest, SupportedLocalesAndDelegate) {
 
 TEST_F(L10nTest, TheToolkitShowsTheNearestSupportedLocale) {
     const std::pair<LocaleId, QString> cases[] = {
-        {{"zh", {}, "TW"}, "zh_TW"}, {{"zh", {}, "HK"}, "zh_CN"},
-        {{"zh", "Hant", "TW"}, "zh_TW"}, {{"en", {}, "US"}, "en"},
-        {{"fa", {}, "IR"}, "fa"},    {{"de", {}, "DE"}, "en"},
+        {{"zh", {}, "TW"}, "zh_TW"}, {{"zh", {}, "HK"}, "zh_CN"}, {{"zh", "Hant", "TW"}, "zh_TW"},
+        {{"en", {}, "US"}, "en"},    {{"fa", {}, "IR"}, "fa"},    {{"de", {}, "DE"}, "en"},
     };
     for (const auto &[locale, expected] : cases)
         EXPECT_EQ(resolveSupportedLocale(locale).textForm(), expected)

@@ -30,10 +30,10 @@ TEST_F(L10nTest, RunTimeLabelsInEnglish) {
         EXPECT_EQ(modeLabel(Mode::global), "Global");
 
         const std::pair<PageLabel, QString> pages[] = {
-            {PageLabel::dashboard, "Home"},     {PageLabel::profiles, "Profiles"},
-            {PageLabel::requests, "Requests"},  {PageLabel::connections, "Connections"},
+            {PageLabel::dashboard, "Home"},      {PageLabel::profiles, "Profiles"},
+            {PageLabel::requests, "Requests"},   {PageLabel::connections, "Connections"},
             {PageLabel::resources, "Resources"}, {PageLabel::logs, "Logs"},
-            {PageLabel::plans, "Plans"},        {PageLabel::profile, "My"},
+            {PageLabel::plans, "Plans"},         {PageLabel::profile, "My"},
             {PageLabel::tools, "Tools"},
         };
         for (const auto &[label, title] : pages)

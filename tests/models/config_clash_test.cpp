@@ -8,9 +8,13 @@ using namespace tw;
 
 namespace {
 
-Json parse(const char *text) { return Json::parse(text); }
+Json parse(const char *text) {
+    return Json::parse(text);
+}
 
-ClashConfig read(const char *text) { return ClashConfig::fromJson(parse(text)); }
+ClashConfig read(const char *text) {
+    return ClashConfig::fromJson(parse(text));
+}
 
 } // namespace
 
@@ -21,19 +25,20 @@ TEST(ClashConfig, EmptyObjectGivesTheDefaultsAndWritesAll18Keys) {
     std::vector<std::string> keys;
     for (const auto &[k, v] : j.items())
         keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{
-                        "mixed-port", "mode", "allow-lan", "log-level", "ipv6", "find-process-mode",
-                        "keep-alive-interval", "unified-delay", "tcp-concurrent", "tun", "dns",
-                        "geox-url", "geodata-loader", "proxy-groups", "rule", "global-ua",
-                        "external-controller", "hosts"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"mixed-port", "mode", "allow-lan", "log-level",
+                                              "ipv6", "find-process-mode", "keep-alive-interval",
+                                              "unified-delay", "tcp-concurrent", "tun", "dns",
+                                              "geox-url", "geodata-loader", "proxy-groups", "rule",
+                                              "global-ua", "external-controller", "hosts"}));
     EXPECT_TRUE(j["global-ua"].is_null());
     EXPECT_EQ(j["external-controller"], "");
     EXPECT_EQ(j["mixed-port"], 7890);
     EXPECT_EQ(j["log-level"], "silent");
     EXPECT_EQ(j["find-process-mode"], "off");
     EXPECT_EQ(j["geodata-loader"], "memconservative");
-    EXPECT_EQ(j["tun"].dump(),
-              R"({"enable":false,"device":"Tidewell","stack":"gvisor","dns-hijack":["any:53"],"route-address":[]})");
+    EXPECT_EQ(
+        j["tun"].dump(),
+        R"({"enable":false,"device":"Tidewell","stack":"gvisor","dns-hijack":["any:53"],"route-address":[]})");
     EXPECT_EQ(j["dns"]["enhanced-mode"], "fake-ip");
     EXPECT_EQ(j["dns"]["fake-ip-range"], "198.18.0.1/16");
     EXPECT_EQ(j["dns"]["fallback-filter"]["ipcidr"], parse(R"(["240.0.0.0/4"])"));
@@ -186,9 +191,10 @@ TEST(ClashConfig, ProxyGroupRoundTripsWithEngineNames) {
         GroupType type;
         const char *name;
     };
-    for (const Case c : {Case{GroupType::Selector, "select"}, Case{GroupType::URLTest, "url-test"},
-                         Case{GroupType::Fallback, "fallback"},
-                         Case{GroupType::LoadBalance, "load-balance"}, Case{GroupType::Relay, "relay"}}) {
+    for (const Case c :
+         {Case{GroupType::Selector, "select"}, Case{GroupType::URLTest, "url-test"},
+          Case{GroupType::Fallback, "fallback"}, Case{GroupType::LoadBalance, "load-balance"},
+          Case{GroupType::Relay, "relay"}}) {
         ProxyGroup p;
         p.name = "g";
         p.type = c.type;

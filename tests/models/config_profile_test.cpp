@@ -15,7 +15,9 @@ using namespace tw;
 
 namespace {
 
-Json parse(const char *text) { return Json::parse(text); }
+Json parse(const char *text) {
+    return Json::parse(text);
+}
 
 QByteArray fileContent(const QString &path) {
     QFile f(path);
@@ -38,19 +40,19 @@ TEST(SubscriptionInfo, QuotaHeader) {
         {QString(""), {0, 0, 0, 0}},
         {QString("upload=1; download=2; total=3; expire=4;"), {1, 2, 3, 4}},
         {QString("  upload=1 ;download=2  "), {1, 2, 0, 0}},
-        {QString("upload = 5"), {0, 0, 0, 0}},                 // key keeps its blank
-        {QString("upload= 5 ;total=lots"), {5, 0, 0, 0}},      // blanks around the value are fine
-        {QString("upload=5; upload=7"), {7, 0, 0, 0}},         // the later one wins
-        {QString("upload=5; upload=x"), {0, 0, 0, 0}},         // ...also when unreadable
+        {QString("upload = 5"), {0, 0, 0, 0}},            // key keeps its blank
+        {QString("upload= 5 ;total=lots"), {5, 0, 0, 0}}, // blanks around the value are fine
+        {QString("upload=5; upload=7"), {7, 0, 0, 0}},    // the later one wins
+        {QString("upload=5; upload=x"), {0, 0, 0, 0}},    // ...also when unreadable
         {QString("total=0x10; expire=0XfF"), {0, 0, 16, 255}},
         {QString("download=-3; total=+4"), {0, -3, 4, 0}},
-        {QString("upload=1=2; download"), {1, 0, 0, 0}},       // value ends at the second "="
+        {QString("upload=1=2; download"), {1, 0, 0, 0}}, // value ends at the second "="
         {QString("total=9223372036854775807"), {0, 0, max, 0}},
-        {QString("total=9223372036854775808"), {0, 0, 0, 0}},  // beyond 64 bits
+        {QString("total=9223372036854775808"), {0, 0, 0, 0}}, // beyond 64 bits
         {QString("total=-9223372036854775808"), {0, 0, min, 0}},
         {QString("total=0x8000000000000000"), {0, 0, 0, 0}},
         {QString("total=1.5; expire=; download=0x"), {0, 0, 0, 0}},
-        {QString("Upload=1; other=2"), {0, 0, 0, 0}},          // exact keys only
+        {QString("Upload=1; other=2"), {0, 0, 0, 0}}, // exact keys only
     };
     for (const auto &c : cases)
         EXPECT_EQ(SubscriptionInfo::formHString(c.header), c.expected)
@@ -146,9 +148,9 @@ TEST(ProfileFiles, AcceptsOnlySafeIds) {
         bool ok;
     };
     const Case cases[] = {
-        {"data", true}, {"A-b_c.9", true}, {"..x", true}, {"x..", true},
-        {"", false}, {".", false}, {"..", false}, {"../data", false}, {"a/b", false},
-        {"a\\b", false}, {"C:x", false}, {"a b", false}, {"数据", false},
+        {"data", true}, {"A-b_c.9", true}, {"..x", true},      {"x..", true},  {"", false},
+        {".", false},   {"..", false},     {"../data", false}, {"a/b", false}, {"a\\b", false},
+        {"C:x", false}, {"a b", false},    {"数据", false},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

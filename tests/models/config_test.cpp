@@ -8,9 +8,13 @@ using namespace tw;
 
 namespace {
 
-Json parse(const char *text) { return Json::parse(text); }
+Json parse(const char *text) {
+    return Json::parse(text);
+}
 
-Config read(const char *text) { return Config::compatibleFromJson(parse(text)); }
+Config read(const char *text) {
+    return Config::compatibleFromJson(parse(text));
+}
 
 ::testing::AssertionResult readFails(const char *text) {
     try {
@@ -56,7 +60,8 @@ TEST(Config, WriterGivesEveryKeyInDeclaredOrder) {
     EXPECT_TRUE(j["currentProfileId"].is_null());
     EXPECT_TRUE(j["dav"].is_null());
     EXPECT_EQ(j["appSetting"]["dashboardWidgets"], parse(R"(["outboundMode","tunButton"])"));
-    EXPECT_EQ(j["themeProps"].dump(), R"({"primaryColor":4287317267,"themeMode":"light","pureBlack":false})");
+    EXPECT_EQ(j["themeProps"].dump(),
+              R"({"primaryColor":4287317267,"themeMode":"light","pureBlack":false})");
     EXPECT_EQ(j["windowProps"].dump(), R"({"width":900.0,"height":600.0,"top":null,"left":null})");
     EXPECT_EQ(j["vpnProps"]["accessControl"]["mode"], "rejectSelected");
 }
@@ -78,7 +83,8 @@ TEST(Config, ThemePropsReader) {
         {R"({"themeProps":{"themeMode":"Dark"}})", defaultThemeProps()},
         {R"({"themeProps":{"pureBlack":"yes"}})", defaultThemeProps()},
         {R"({"themeProps":{"primaryColor":"red"}})", defaultThemeProps()},
-        {R"({"themeProps":{"themeMode":"dark","primaryColor":4287317267.8,"pureBlack":true}})", dark},
+        {R"({"themeProps":{"themeMode":"dark","primaryColor":4287317267.8,"pureBlack":true}})",
+         dark},
     };
     for (const auto &c : cases)
         EXPECT_EQ(read(c.json).themeProps, c.expected) << c.json;
@@ -87,7 +93,8 @@ TEST(Config, ThemePropsReader) {
 }
 
 TEST(Config, DashboardWidgetsFallBackAsAWholeButKeepTheOtherSettings) {
-    const QList<DashboardWidget> defaults{DashboardWidget::outboundMode, DashboardWidget::tunButton};
+    const QList<DashboardWidget> defaults{DashboardWidget::outboundMode,
+                                          DashboardWidget::tunButton};
     struct Case {
         const char *widgets;
         QList<DashboardWidget> expected;
@@ -102,8 +109,8 @@ TEST(Config, DashboardWidgetsFallBackAsAWholeButKeepTheOtherSettings) {
          {DashboardWidget::trafficUsage, DashboardWidget::proxySelector}},
     };
     for (const auto &c : cases) {
-        const std::string text = std::string(R"({"appSetting":{"openLogs":true,"dashboardWidgets":)")
-                               + c.widgets + "}}";
+        const std::string text =
+            std::string(R"({"appSetting":{"openLogs":true,"dashboardWidgets":)") + c.widgets + "}}";
         const Config config = read(text.c_str());
         EXPECT_EQ(config.appSetting.dashboardWidgets, c.expected) << text;
         EXPECT_TRUE(config.appSetting.openLogs) << text;
@@ -131,14 +138,16 @@ TEST(Config, NumbersAndNullsTakeTheirDefaultsOrAreTruncated) {
 }
 
 TEST(Config, HotKeyModifiersAreASet) {
-    const Config c = read(
-        R"({"hotKeyActions":[{"action":"start","modifiers":["control","control","shift"]}]})");
+    const Config c =
+        read(R"({"hotKeyActions":[{"action":"start","modifiers":["control","control","shift"]}]})");
     ASSERT_EQ(c.hotKeyActions.size(), 1);
     const HotKeyAction &h = c.hotKeyActions[0];
     EXPECT_EQ(h.action, HotAction::start);
     EXPECT_FALSE(h.key.has_value());
-    EXPECT_EQ(h.modifiers, (OrderedSet<KeyboardModifier>{KeyboardModifier::control, KeyboardModifier::shift}));
-    EXPECT_EQ(tw::toJson(h).dump(), R"({"action":"start","key":null,"modifiers":["control","shift"]})");
+    EXPECT_EQ(h.modifiers,
+              (OrderedSet<KeyboardModifier>{KeyboardModifier::control, KeyboardModifier::shift}));
+    EXPECT_EQ(tw::toJson(h).dump(),
+              R"({"action":"start","key":null,"modifiers":["control","shift"]})");
 }
 
 TEST(Config, AWrongValueAnywhereFailsTheWholeRead) {
@@ -148,11 +157,11 @@ TEST(Config, AWrongValueAnywhereFailsTheWholeRead) {
         R"({"overrideDns":"true"})",
         R"({"currentProfileId":5})",
         R"({"profiles":{}})",
-        R"({"profiles":[{"id":"data"}]})",                     // no autoUpdateDuration
+        R"({"profiles":[{"id":"data"}]})", // no autoUpdateDuration
         R"({"profiles":[{"id":"data","autoUpdateDuration":1,"lastUpdateDate":"yesterday"}]})",
-        R"({"hotKeyActions":[{"key":4}]})",                    // no action
+        R"({"hotKeyActions":[{"key":4}]})", // no action
         R"({"hotKeyActions":[{"action":"start","modifiers":["hyper"]}]})",
-        R"({"dav":{"user":"u"}})",                             // no uri
+        R"({"dav":{"user":"u"}})", // no uri
         R"({"dav":{"uri":"https://d","user":7}})",
         R"({"dav":{"uri":"https://d","user":"u","password":1}})",
         R"({"vpnProps":{"accessControl":{"mode":"all"}}})",
@@ -167,20 +176,22 @@ TEST(Config, AWrongValueAnywhereFailsTheWholeRead) {
 }
 
 TEST(Config, DavKeepsItsPasswordOutOfTheJsonAndTheTextForm) {
-    const Config c = read(R"({"dav":{"uri":"https://dav.example","user":"me","password":"s3cret"}})");
+    const Config c =
+        read(R"({"dav":{"uri":"https://dav.example","user":"me","password":"s3cret"}})");
     ASSERT_TRUE(c.dav.has_value());
     EXPECT_EQ(c.dav->fileName, "backup.zip");
     EXPECT_EQ(c.dav->password, "s3cret"); // a legacy password is taken, to be moved
     const Json written = tw::toJson(c)["dav"];
-    EXPECT_EQ(written.dump(), R"({"uri":"https://dav.example","user":"me","fileName":"backup.zip"})");
+    EXPECT_EQ(written.dump(),
+              R"({"uri":"https://dav.example","user":"me","fileName":"backup.zip"})");
     EXPECT_EQ(toString(*c.dav), "DAV(uri: https://dav.example, user: me, fileName: backup.zip)");
     EXPECT_FALSE(toString(c).contains("s3cret"));
     EXPECT_FALSE(QString::fromUtf8(storedConfigText(c)).contains("s3cret"));
 }
 
 TEST(Config, LegacyAccessControlMovesIntoVpnProps) {
-    const Config moved = read(
-        R"({"accessControl":{"mode":"acceptSelected"},"isAccessControl":true,"vpnProps":{}})");
+    const Config moved =
+        read(R"({"accessControl":{"mode":"acceptSelected"},"isAccessControl":true,"vpnProps":{}})");
     EXPECT_TRUE(moved.vpnProps.accessControl.enable);
     EXPECT_EQ(moved.vpnProps.accessControl.mode, AccessControlMode::acceptSelected);
     EXPECT_TRUE(moved.vpnProps.enable);
@@ -189,25 +200,29 @@ TEST(Config, LegacyAccessControlMovesIntoVpnProps) {
     EXPECT_TRUE(moved.vpnProps.allowBypass);
 
     // Without "isAccessControl" the switch is null, so off.
-    const Config noFlag = read(R"({"accessControl":{"enable":true,"acceptList":["a"]},"vpnProps":{}})");
+    const Config noFlag =
+        read(R"({"accessControl":{"enable":true,"acceptList":["a"]},"vpnProps":{}})");
     EXPECT_FALSE(noFlag.vpnProps.accessControl.enable);
     EXPECT_EQ(noFlag.vpnProps.accessControl.acceptList, QList<QString>{"a"});
 
     // Without "vpnProps" the legacy filter is dropped.
-    const Config dropped = read(R"({"accessControl":{"mode":"acceptSelected"},"isAccessControl":true})");
+    const Config dropped =
+        read(R"({"accessControl":{"mode":"acceptSelected"},"isAccessControl":true})");
     EXPECT_EQ(dropped.vpnProps, VpnProps{});
 
     // A legacy value that is not an object is ignored; the legacy keys are not written back.
-    const Config ignored = read(R"({"accessControl":"on","isAccessControl":true,"vpnProps":{"ipv6":false}})");
+    const Config ignored =
+        read(R"({"accessControl":"on","isAccessControl":true,"vpnProps":{"ipv6":false}})");
     EXPECT_FALSE(ignored.vpnProps.ipv6);
     EXPECT_EQ(ignored.vpnProps.accessControl, AccessControl{});
     EXPECT_FALSE(tw::toJson(moved).contains("accessControl"));
     EXPECT_FALSE(tw::toJson(moved).contains("isAccessControl"));
 
     // The plain reader does not move anything.
-    EXPECT_EQ(Config::fromJson(parse(R"({"accessControl":{"mode":"acceptSelected"},"vpnProps":{}})"))
-                  .vpnProps.accessControl.mode,
-              AccessControlMode::rejectSelected);
+    EXPECT_EQ(
+        Config::fromJson(parse(R"({"accessControl":{"mode":"acceptSelected"},"vpnProps":{}})"))
+            .vpnProps.accessControl.mode,
+        AccessControlMode::rejectSelected);
 }
 
 TEST(Config, LegacyMoveThatCannotFinishLeavesTheJudgementToTheReader) {
@@ -273,7 +288,8 @@ TEST(Config, StoredTextReaderReportsWhyItFailed) {
         EXPECT_FALSE(r.config.has_value()) << c.text.toStdString();
         EXPECT_TRUE(r.error.contains(QLatin1String(c.errorPart))) << r.error.toStdString();
     }
-    const auto ok = readStoredConfig(QByteArray(R"({"dav":{"uri":"u","user":"v","password":"p"}})"));
+    const auto ok =
+        readStoredConfig(QByteArray(R"({"dav":{"uri":"u","user":"v","password":"p"}})"));
     ASSERT_TRUE(ok.config.has_value());
     EXPECT_TRUE(ok.error.isEmpty());
     EXPECT_TRUE(ok.davPasswordInText);

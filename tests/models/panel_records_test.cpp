@@ -57,18 +57,21 @@ TEST(PanelConvert, LenientIntegerReaders) {
 }
 
 TEST(PanelRecords, UserInfoIsStrict) {
-    const auto info = fromJson<UserInfoResponse>(j(R"({"data":{"email":"a@b.c","balance":100,"commission_balance":5}})"));
+    const auto info = fromJson<UserInfoResponse>(
+        j(R"({"data":{"email":"a@b.c","balance":100,"commission_balance":5}})"));
     EXPECT_EQ(info.data.email, QStringLiteral("a@b.c"));
     EXPECT_EQ(info.data.commissionBalance, 5);
-    EXPECT_THROW(fromJson<UserInfoResponse>(j(R"({"data":{"email":"a@b.c","balance":"1","commission_balance":5}})")),
+    EXPECT_THROW(fromJson<UserInfoResponse>(
+                     j(R"({"data":{"email":"a@b.c","balance":"1","commission_balance":5}})")),
                  JsonReadError);
-    EXPECT_THROW(fromJson<UserInfoResponse>(j(R"({"data":{"balance":1,"commission_balance":5}})")), JsonReadError);
+    EXPECT_THROW(fromJson<UserInfoResponse>(j(R"({"data":{"balance":1,"commission_balance":5}})")),
+                 JsonReadError);
     EXPECT_THROW(fromJson<UserInfoResponse>(j(R"({"data":[1]})")), JsonReadError);
 }
 
 TEST(PanelRecords, SubscriptionReadsLeniently) {
-    const auto info = SubscribeInfo::readJson(
-        j(R"({"u":"1024","d":2048.9,"transfer_enable":true,"plan":{"id":"3","name":null,"month_price":"1990"},
+    const auto info = SubscribeInfo::readJson(j(
+        R"({"u":"1024","d":2048.9,"transfer_enable":true,"plan":{"id":"3","name":null,"month_price":"1990"},
               "subscribe_url":"https://s","reset_day":"5","expired_at":null})"));
     EXPECT_EQ(info.u, 1024);
     EXPECT_EQ(info.d, 2048);
@@ -84,7 +87,8 @@ TEST(PanelRecords, SubscriptionReadsLeniently) {
     EXPECT_EQ(SubscribeInfo::readJson(j(R"({"u":1})")).plan.name, panelUnknownPlanText());
     EXPECT_EQ(SubscribeInfo::readJson(j(R"({"plan":"gold"})")).plan, SubscribePlan::empty());
 
-    for (const char *body : {R"({"data":[1]})", R"({"data":null})", R"({})", R"("text")", R"({"data":"x"})"}) {
+    for (const char *body :
+         {R"({"data":[1]})", R"({"data":null})", R"({})", R"("text")", R"({"data":"x"})"}) {
         const auto response = SubscribeResponse::readJson(j(body));
         EXPECT_EQ(response.data, SubscribeInfo::empty()) << body;
         EXPECT_EQ(response.data.plan.name, panelUnknownPlanText());
@@ -96,15 +100,19 @@ TEST(PanelRecords, SubscriptionWritesItsKeysInOrder) {
     info.u = 5;
     info.subscribeUrl = QStringLiteral("https://s");
     const Json written = toJson(SubscribeResponse{info});
-    EXPECT_EQ(dumpJson(written),
-              QStringLiteral(R"({"data":{"expired_at":null,"u":5,"d":0,"transfer_enable":0,"plan":{"id":0,"name":")") +
-                  panelUnknownPlanText() +
-                  QStringLiteral(R"(","month_price":null},"subscribe_url":"https://s","reset_day":null}})"));
+    EXPECT_EQ(
+        dumpJson(written),
+        QStringLiteral(
+            R"({"data":{"expired_at":null,"u":5,"d":0,"transfer_enable":0,"plan":{"id":0,"name":")") +
+            panelUnknownPlanText() +
+            QStringLiteral(
+                R"(","month_price":null},"subscribe_url":"https://s","reset_day":null}})"));
     EXPECT_EQ(SubscribeResponse::readJson(written).data, info);
 }
 
 TEST(PanelRecords, CataloguePlanReadsNumbersLenientlyAndWritesFlagsAsBooleans) {
-    const Plan plan = Plan::readJson(j(R"({"id":"4","group_id":2.7,"name":"Gold","show":true,"renew":"1",
+    const Plan plan =
+        Plan::readJson(j(R"({"id":"4","group_id":2.7,"name":"Gold","show":true,"renew":"1",
         "month_price":"1990","quarter_price":"n/a","year_price":true,"content":null,"created_at":"x"})"));
     EXPECT_EQ(plan.id, 4);
     EXPECT_EQ(plan.groupId, 2);
@@ -121,15 +129,16 @@ TEST(PanelRecords, CataloguePlanReadsNumbersLenientlyAndWritesFlagsAsBooleans) {
     EXPECT_EQ(written.begin().key(), "id");
     EXPECT_EQ(Plan::readJson(written), plan);
 
-    EXPECT_THROW(Plan::readJson(j(R"({"id":1})")), JsonReadError);              // name required
-    EXPECT_THROW(Plan::readJson(j(R"({"name":5})")), JsonReadError);            // name a text
+    EXPECT_THROW(Plan::readJson(j(R"({"id":1})")), JsonReadError);   // name required
+    EXPECT_THROW(Plan::readJson(j(R"({"name":5})")), JsonReadError); // name a text
     EXPECT_THROW(Plan::readJson(j(R"({"name":"a","content":[1]})")), JsonReadError);
     EXPECT_THROW(fromJson<PlanResponse>(j(R"({"data":[{"name":"a"},{"id":2}]})")), JsonReadError);
     EXPECT_THROW(fromJson<PlanResponse>(j(R"({"data":null})")), JsonReadError);
 }
 
 TEST(PanelRecords, OrderIsStrictButItsPlanIsNot) {
-    const Order order = fromJson<Order>(j(R"({"plan_id":2,"period":null,"trade_no":"T1","total_amount":100,
+    const Order order =
+        fromJson<Order>(j(R"({"plan_id":2,"period":null,"trade_no":"T1","total_amount":100,
         "surplus_order_ids":[1,2],"status":3,"plan":"gold"})"));
     EXPECT_EQ(order.tradeNo, QStringLiteral("T1"));
     EXPECT_EQ(order.period, QString());
@@ -175,23 +184,27 @@ TEST(PanelRecords, TicketMessagesThatAreNoObjectsBecomeEmpty) {
 }
 
 TEST(PanelRecords, InvitationsAndTheirStatistics) {
-    const InviteCode code = InviteCode::readJson(j(R"({"id":"3","code":123,"created_at":true,"pv":1.5,"status":"x"})"));
+    const InviteCode code =
+        InviteCode::readJson(j(R"({"id":"3","code":123,"created_at":true,"pv":1.5,"status":"x"})"));
     EXPECT_EQ(code.id, 3);
     EXPECT_EQ(code.code, QStringLiteral("123"));
     EXPECT_EQ(code.createdAt, 1);
     EXPECT_EQ(code.pv, 0);
     EXPECT_EQ(code.status, 0);
 
-    const auto response = InviteCodeResponse::readJson(j(R"({"codes":[{"code":"A"}],"stat":[3,"1200","0",10]})"));
+    const auto response =
+        InviteCodeResponse::readJson(j(R"({"codes":[{"code":"A"}],"stat":[3,"1200","0",10]})"));
     EXPECT_EQ(response.stat, (QList<qint64>{3, 1200, 0, 10}));
-    EXPECT_THROW(InviteCodeResponse::readJson(j(R"({"codes":[],"stat":["abc"]})")), PanelFormatError);
+    EXPECT_THROW(InviteCodeResponse::readJson(j(R"({"codes":[],"stat":["abc"]})")),
+                 PanelFormatError);
     EXPECT_THROW(InviteCodeResponse::readJson(j(R"({"codes":[],"stat":[1.0]})")), PanelFormatError);
     EXPECT_THROW(InviteCodeResponse::readJson(j(R"({"codes":["A"],"stat":[]})")), JsonReadError);
     EXPECT_THROW(InviteCodeResponse::readJson(j(R"({"codes":[],"stat":{}})")), JsonReadError);
 }
 
 TEST(PanelRecords, TrafficLogNeverFails) {
-    const TrafficLog a = TrafficLog::readJson(j(R"({"u":"10","d":2.9,"record_at":null,"server_rate":1.5})"));
+    const TrafficLog a =
+        TrafficLog::readJson(j(R"({"u":"10","d":2.9,"record_at":null,"server_rate":1.5})"));
     EXPECT_EQ(a.u, 10);
     EXPECT_EQ(a.d, 2);
     EXPECT_EQ(a.recordAt, 0);
@@ -201,7 +214,8 @@ TEST(PanelRecords, TrafficLogNeverFails) {
 }
 
 TEST(PanelRemoteConfig, StrictReader) {
-    const char *good = R"({"host_source":"https://w","Customer":"","crisp":"id","InviteLink":"https://i?c=",
+    const char *good =
+        R"({"host_source":"https://w","Customer":"","crisp":"id","InviteLink":"https://i?c=",
         "UpdateUrl":"https://u","notice":1,"exchange":2,"TrafficDetails":0,"OnlineTicket":1,
         "hosts":["https://a"],"Carousel":[{"Carouselimages":"https://img","Carouseladdress":"https://go"}],
         "Authentication":"x"})";

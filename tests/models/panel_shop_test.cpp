@@ -21,10 +21,21 @@ TEST(PanelShop, PlanDetailNumberRule) {
         std::optional<qint64> expected;
     };
     const QList<Case> cases = {
-        {"\"1990\"", 1990}, {"\"  1990 \"", 1990}, {"\"19.90\"", std::nullopt}, {"1990.0", 1990},
-        {"1990.9", 1990},   {"-2.5", -2},          {"true", 1},                {"false", 0},
-        {"\"0x10\"", 16},   {"\"-7\"", -7},        {"\"+7\"", 7},               {"\"\"", std::nullopt},
-        {"\"abc\"", std::nullopt}, {"[1]", std::nullopt}, {"null", std::nullopt},
+        {"\"1990\"", 1990},
+        {"\"  1990 \"", 1990},
+        {"\"19.90\"", std::nullopt},
+        {"1990.0", 1990},
+        {"1990.9", 1990},
+        {"-2.5", -2},
+        {"true", 1},
+        {"false", 0},
+        {"\"0x10\"", 16},
+        {"\"-7\"", -7},
+        {"\"+7\"", 7},
+        {"\"\"", std::nullopt},
+        {"\"abc\"", std::nullopt},
+        {"[1]", std::nullopt},
+        {"null", std::nullopt},
         {"\"99999999999999999999\"", std::nullopt},
     };
     for (const auto &c : cases) {
@@ -36,8 +47,8 @@ TEST(PanelShop, PlanDetailNumberRule) {
 }
 
 TEST(PanelShop, PlanDetailMembers) {
-    const PlanDetail p = PlanDetail::readJson(
-        j(R"({"id":"12","name":42,"renew":true,"device_limit":"3","transfer_enable":100,"content":[1],"show":"x"})"));
+    const PlanDetail p = PlanDetail::readJson(j(
+        R"({"id":"12","name":42,"renew":true,"device_limit":"3","transfer_enable":100,"content":[1],"show":"x"})"));
     EXPECT_EQ(p.id, 12);
     EXPECT_EQ(p.name, QStringLiteral("42"));
     EXPECT_EQ(p.renew, 1);
@@ -75,7 +86,8 @@ TEST(PanelShop, CouponPricesAndDescriptions) {
         EXPECT_EQ(coupon.calculateDiscountedPrice(c.price), c.discounted) << c.coupon;
         EXPECT_EQ(coupon.getDiscountDescription().toStdString(), c.description) << c.coupon;
     }
-    EXPECT_EQ(Coupon::readJson(j(R"({"code":"A","limit_plan_ids":[1,2]})")).code, QStringLiteral("A"));
+    EXPECT_EQ(Coupon::readJson(j(R"({"code":"A","limit_plan_ids":[1,2]})")).code,
+              QStringLiteral("A"));
     EXPECT_NO_THROW(Coupon::readJson(j(R"({"limit_plan_ids":null})")));
     EXPECT_THROW(Coupon::readJson(j(R"({"limit_plan_ids":"1,2"})")), JsonReadError);
 }
@@ -87,8 +99,8 @@ TEST(PanelShop, PaymentMethodReadsLeniently) {
         const char *name;
     };
     const QList<Case> cases = {
-        {R"({"id":"7"})", 7, ""},   {R"({"id":7.9})", 7, ""}, {R"({"id":true})", 0, ""},
-        {R"({"id":"x"})", 0, ""},   {R"({})", 0, ""},         {R"({"name":5})", 0, "5"},
+        {R"({"id":"7"})", 7, ""},    {R"({"id":7.9})", 7, ""}, {R"({"id":true})", 0, ""},
+        {R"({"id":"x"})", 0, ""},    {R"({})", 0, ""},         {R"({"name":5})", 0, "5"},
         {R"({"name":null})", 0, ""},
     };
     for (const auto &c : cases) {
@@ -96,12 +108,13 @@ TEST(PanelShop, PaymentMethodReadsLeniently) {
         EXPECT_EQ(m.id, c.id) << c.method;
         EXPECT_EQ(m.name.toStdString(), c.name) << c.method;
     }
-    const PaymentMethod fees =
-        PaymentMethod::readJson(j(R"({"handling_fee_fixed":100,"handling_fee_percent":2.5,"icon":"https://i"})"));
+    const PaymentMethod fees = PaymentMethod::readJson(
+        j(R"({"handling_fee_fixed":100,"handling_fee_percent":2.5,"icon":"https://i"})"));
     EXPECT_EQ(fees.handlingFeeFixed, QStringLiteral("100"));
     EXPECT_EQ(fees.handlingFeePercent, QStringLiteral("2.5"));
     EXPECT_EQ(fees.icon, QStringLiteral("https://i"));
-    EXPECT_EQ(PaymentMethod::readJson(j(R"({"handling_fee_percent":"1.0"})")).handlingFeePercent, QStringLiteral("1.0"));
+    EXPECT_EQ(PaymentMethod::readJson(j(R"({"handling_fee_percent":"1.0"})")).handlingFeePercent,
+              QStringLiteral("1.0"));
     EXPECT_EQ(PaymentMethod::readJson(j("{}")), PaymentMethod{});
 }
 

@@ -7,11 +7,11 @@
 namespace tw {
 
 enum class Shade { light, deepDark, none };
-template <>
-struct EnumTraits<Shade> {
+template <> struct EnumTraits<Shade> {
     static constexpr std::string_view typeName = "Shade";
-    static constexpr EnumEntry<Shade> entries[] = {
-        {Shade::light, "light"}, {Shade::deepDark, "deepDark", "deep-dark"}, {Shade::none, "none", ""}};
+    static constexpr EnumEntry<Shade> entries[] = {{Shade::light, "light"},
+                                                   {Shade::deepDark, "deepDark", "deep-dark"},
+                                                   {Shade::none, "none", ""}};
 };
 
 struct Inner {
@@ -71,7 +71,8 @@ TEST(Record, WritesEveryKeyInDeclaredOrder) {
 }
 
 TEST(Record, ReaderTakesDefaultsForMissingAndNullAndIgnoresUnknownKeys) {
-    const auto o = fromJson<Outer>(Json::parse(R"({"flag":null,"unknown":5,"ratio":2,"size":7.9})"));
+    const auto o =
+        fromJson<Outer>(Json::parse(R"({"flag":null,"unknown":5,"ratio":2,"size":7.9})"));
     EXPECT_TRUE(o.flag);
     EXPECT_EQ(o.size, 7);           // a fraction where an integer belongs is truncated
     EXPECT_DOUBLE_EQ(o.ratio, 2.0); // an integer where a real belongs is taken
@@ -122,9 +123,10 @@ TEST(Record, TextForm) {
     o.tags.insert("k", "v");
     o.shade = Shade::deepDark;
     o.secret = "hidden";
-    EXPECT_EQ(toString(o),
-              "Outer(flag: true, size: 0, ratio: 900.0, label: null, shade: Shade.deepDark, "
-              "items: [Inner(name: a, count: 1)], tags: {k: v}, shades: {}, extra: null, any: null)");
+    EXPECT_EQ(
+        toString(o),
+        "Outer(flag: true, size: 0, ratio: 900.0, label: null, shade: Shade.deepDark, "
+        "items: [Inner(name: a, count: 1)], tags: {k: v}, shades: {}, extra: null, any: null)");
     EXPECT_EQ(realToText(1.5), "1.5");
     EXPECT_EQ(realToText(-0.25), "-0.25");
 }

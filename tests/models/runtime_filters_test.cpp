@@ -7,8 +7,9 @@ using namespace tw;
 
 namespace {
 
-Connection connection(const QString &id, const QString &host, const QString &ip, const QString &process,
-                      const QList<QString> &chains, const QString &network = "tcp") {
+Connection connection(const QString &id, const QString &host, const QString &ip,
+                      const QString &process, const QList<QString> &chains,
+                      const QString &network = "tcp") {
     Connection c;
     c.id = id;
     c.metadata.network = network;
@@ -45,13 +46,15 @@ TEST(ConnectionsFilter, KeywordsAndQuery) {
     const Case cases[] = {
         {{}, "", {"a", "b", "c", "d"}},
         {{"Proxy"}, "", {"a", "c"}},
-        {{"Proxy", "curl"}, "", {"c"}},  // a process counts as a keyword too
+        {{"Proxy", "curl"}, "", {"c"}}, // a process counts as a keyword too
         {{"Proxy", "vlc"}, "", {}},
-        {{}, "UDP", {"c"}},              // network, case-insensitive
-        {{}, "hk 01proxy", {"a"}},       // chains joined without a separator
+        {{}, "UDP", {"c"}},        // network, case-insensitive
+        {{}, "hk 01proxy", {"a"}}, // chains joined without a separator
         {{}, "VIDEO", {"b"}},
         {{}, "10.0", {"a", "b", "c", "d"}},
-        {{}, " 10.0. ", {"a", "d"}},       // trimmed against host and process, untrimmed against the address
+        {{},
+         " 10.0. ",
+         {"a", "d"}}, // trimmed against host and process, untrimmed against the address
         // Surrounding blanks are trimmed except against the destination address.
         {{}, " 10.0 ", {"a", "c", "d"}},
         {{"DIRECT"}, " 10.0 ", {"d"}},
@@ -59,8 +62,9 @@ TEST(ConnectionsFilter, KeywordsAndQuery) {
     for (const auto &c : cases) {
         state.keywords = c.keywords;
         state.query = c.query;
-        EXPECT_EQ(ids(state.list()), c.expected) << "keywords " << QStringList(c.keywords).join('|').toStdString()
-                                                 << " query '" << c.query.toStdString() << "'";
+        EXPECT_EQ(ids(state.list()), c.expected)
+            << "keywords " << QStringList(c.keywords).join('|').toStdString() << " query '"
+            << c.query.toStdString() << "'";
     }
 }
 
@@ -81,10 +85,10 @@ TEST(LogsFilter, KeywordsAndQuery) {
         {{"info"}, "", {info}},
         {{"info", "error"}, "", {}},
         {{}, "DIAL", {info, error}},
-        {{}, "warn", {bare}},     // a line without payload matches through its level name
+        {{}, "warn", {bare}}, // a line without payload matches through its level name
         {{}, "err", {error}},
         {{"error"}, "tcp", {}},
-        {{}, " dial", {}},        // the query is not trimmed
+        {{}, " dial", {}}, // the query is not trimmed
     };
     for (const auto &c : cases) {
         state.keywords = c.keywords;
@@ -112,8 +116,11 @@ TEST(PageStates, CopyAndEquality) {
 
 TEST(FileInfo, Desc) {
     const FileInfo info{1536, DateTime::fromLocal(2024, 1, 2, 3, 4, 5)};
-    const auto age = [](const DateTime &d) { return d.toIsoLocal().left(10) + QStringLiteral(" ago"); };
+    const auto age = [](const DateTime &d) {
+        return d.toIsoLocal().left(10) + QStringLiteral(" ago");
+    };
     EXPECT_EQ(info.desc(age), "1.5 KB  ·  2024-01-02 ago");
-    EXPECT_EQ((FileInfo{1048577, {}}).desc([](const DateTime &) { return QStringLiteral("just now"); }),
-              "1 MB  ·  just now");
+    EXPECT_EQ(
+        (FileInfo{1048577, {}}).desc([](const DateTime &) { return QStringLiteral("just now"); }),
+        "1 MB  ·  just now");
 }

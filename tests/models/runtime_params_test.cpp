@@ -14,8 +14,9 @@ QStringList keysOf(const Json &j) {
     return keys;
 }
 
-const char *kMetadata = R"({"uid":0,"network":"tcp","sourceIP":"10.0.0.2","sourcePort":"5000",)"
-                        R"("destinationIP":"1.1.1.1","destinationPort":"443","host":"","process":"","remoteDestination":""})";
+const char *kMetadata =
+    R"({"uid":0,"network":"tcp","sourceIP":"10.0.0.2","sourcePort":"5000",)"
+    R"("destinationIP":"1.1.1.1","destinationPort":"443","host":"","process":"","remoteDestination":""})";
 
 } // namespace
 
@@ -24,11 +25,14 @@ TEST(EngineParams, CoreStateKeepsVpnPropsInTheirStoredForm) {
     state.currentProfileName = "Work";
     state.bypassDomain = {"localhost"};
     const Json j = toJson(state);
-    EXPECT_EQ(keysOf(j).join(','), "vpn-props,only-statistics-proxy,current-profile-name,bypass-domain");
-    EXPECT_EQ(keysOf(j["vpn-props"]).join(','), "enable,systemProxy,ipv6,allowBypass,accessControl");
+    EXPECT_EQ(keysOf(j).join(','),
+              "vpn-props,only-statistics-proxy,current-profile-name,bypass-domain");
+    EXPECT_EQ(keysOf(j["vpn-props"]).join(','),
+              "enable,systemProxy,ipv6,allowBypass,accessControl");
     EXPECT_EQ(j["bypass-domain"], Json::parse(R"(["localhost"])"));
 
-    const Action action{ActionMethod::setState, paramsData(state), actionDefaultValue(ReplyDataKind::boolean), "s#1"};
+    const Action action{ActionMethod::setState, paramsData(state),
+                        actionDefaultValue(ReplyDataKind::boolean), "s#1"};
     const Json wire = toJson(action);
     ASSERT_TRUE(wire["data"].is_string());
     EXPECT_TRUE(jsonDeepEquals(Json::parse(wire["data"].get<std::string>()), j));
@@ -43,7 +47,9 @@ TEST(EngineParams, UpdateConfigParamsWithoutProfile) {
     EXPECT_EQ(j["profile-id"], "");
     EXPECT_TRUE(j["config"].is_object());
     EXPECT_TRUE(jsonDeepEquals(j["config"], toJson(ClashConfig{})));
-    EXPECT_EQ(j["params"].dump(), R"({"is-patch":false,"selected-map":{},"override-dns":false,"test-url":"https://t/204"})");
+    EXPECT_EQ(
+        j["params"].dump(),
+        R"({"is-patch":false,"selected-map":{},"override-dns":false,"test-url":"https://t/204"})");
 }
 
 TEST(MobileRecords, ReadersAndWriters) {
@@ -54,17 +60,20 @@ TEST(MobileRecords, ReadersAndWriters) {
     EXPECT_TRUE(options.routeAddress.isEmpty());
     EXPECT_FALSE(options.accessControl.has_value());
     EXPECT_EQ(keysOf(toJson(options)).join(','),
-              "enable,port,accessControl,allowBypass,systemProxy,bypassDomain,ipv4Address,ipv6Address,routeAddress,"
+              "enable,port,accessControl,allowBypass,systemProxy,bypassDomain,ipv4Address,"
+              "ipv6Address,routeAddress,"
               "dnsServerAddress");
     EXPECT_EQ(fromJson<AndroidVpnOptions>(toJson(options)), options);
 
     EXPECT_THROW(fromJson<AndroidVpnOptions>(Json::parse(R"({"enable":true})")), JsonReadError);
-    EXPECT_THROW(fromJson<AndroidVpnOptions>(Json::parse(
-                     R"({"enable":true,"port":1,"allowBypass":false,"systemProxy":true,"bypassDomain":[1],)"
-                     R"("ipv4Address":"","ipv6Address":"","dnsServerAddress":""})")),
-                 JsonReadError);
+    EXPECT_THROW(
+        fromJson<AndroidVpnOptions>(Json::parse(
+            R"({"enable":true,"port":1,"allowBypass":false,"systemProxy":true,"bypassDomain":[1],)"
+            R"("ipv4Address":"","ipv6Address":"","dnsServerAddress":""})")),
+        JsonReadError);
 
-    const auto call = fromJson<InvokeMessage>(Json::parse(R"({"type":"protect","data":{"id":"f1","value":12.0}})"));
+    const auto call = fromJson<InvokeMessage>(
+        Json::parse(R"({"type":"protect","data":{"id":"f1","value":12.0}})"));
     EXPECT_EQ(call.type, InvokeMessageType::protect);
     const auto fd = fromJson<Fd>(call.data);
     EXPECT_EQ(fd.id, "f1");

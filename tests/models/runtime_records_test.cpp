@@ -7,7 +7,9 @@ using namespace tw;
 
 namespace {
 
-Json parse(const char *text) { return Json::parse(text); }
+Json parse(const char *text) {
+    return Json::parse(text);
+}
 
 JsonReadError::Kind readErrorKind(const std::function<void()> &read) {
     try {
@@ -19,7 +21,8 @@ JsonReadError::Kind readErrorKind(const std::function<void()> &read) {
     return JsonReadError::Kind::BadFormat;
 }
 
-Connection connection(const QString &network, const QString &host, const QString &ip, const QString &port) {
+Connection connection(const QString &network, const QString &host, const QString &ip,
+                      const QString &port) {
     Connection c;
     c.id = "c";
     c.metadata.network = network;
@@ -41,9 +44,10 @@ TEST(RuntimeRecords, GroupReadsAndWritesTheEngineForm) {
     EXPECT_EQ(g.icon, "");
     EXPECT_FALSE(g.hidden.has_value());
     EXPECT_FALSE(g.testUrl.has_value());
-    EXPECT_EQ(toJson(g).dump(),
-              R"({"type":"URLTest","all":[{"name":"HK","type":"Shadowsocks","now":null},)"
-              R"({"name":"Auto","type":"Fallback","now":"JP"}],"now":"HK","hidden":null,"testUrl":null,"icon":"","name":"Proxy"})");
+    EXPECT_EQ(
+        toJson(g).dump(),
+        R"({"type":"URLTest","all":[{"name":"HK","type":"Shadowsocks","now":null},)"
+        R"({"name":"Auto","type":"Fallback","now":"JP"}],"now":"HK","hidden":null,"testUrl":null,"icon":"","name":"Proxy"})");
     EXPECT_EQ(fromJson<Group>(toJson(g)), g);
 
     const auto bare = fromJson<Group>(parse(R"({"type":"Relay","name":"R"})"));
@@ -63,33 +67,56 @@ TEST(RuntimeRecords, ReadingFailures) {
         K kind;
     };
     const Case cases[] = {
-        {"group kind in configuration spelling", [] { fromJson<Group>(parse(R"({"type":"select","name":"G"})")); }, K::BadEnum},
+        {"group kind in configuration spelling",
+         [] { fromJson<Group>(parse(R"({"type":"select","name":"G"})")); }, K::BadEnum},
         {"group without type", [] { fromJson<Group>(parse(R"({"name":"G"})")); }, K::BadEnum},
-        {"group with null type", [] { fromJson<Group>(parse(R"({"type":null,"name":"G"})")); }, K::BadEnum},
-        {"group without name", [] { fromJson<Group>(parse(R"({"type":"Selector"})")); }, K::MissingKey},
-        {"group member not an object", [] { fromJson<Group>(parse(R"({"type":"Selector","name":"G","all":["HK"]})")); }, K::WrongType},
+        {"group with null type", [] { fromJson<Group>(parse(R"({"type":null,"name":"G"})")); },
+         K::BadEnum},
+        {"group without name", [] { fromJson<Group>(parse(R"({"type":"Selector"})")); },
+         K::MissingKey},
+        {"group member not an object",
+         [] { fromJson<Group>(parse(R"({"type":"Selector","name":"G","all":["HK"]})")); },
+         K::WrongType},
         {"proxy without type", [] { fromJson<Proxy>(parse(R"({"name":"HK"})")); }, K::MissingKey},
-        {"delay without url", [] { fromJson<Delay>(parse(R"({"name":"HK","value":5})")); }, K::MissingKey},
-        {"delay value as text", [] { fromJson<Delay>(parse(R"({"name":"HK","url":"u","value":"5"})")); }, K::WrongType},
-        {"connection start not a date", [] {
-             fromJson<Connection>(parse(R"({"id":"1","start":"yesterday","chains":[],"metadata":{}})"));
-         }, K::BadFormat},
-        {"connection chain not text", [] {
-             fromJson<Connection>(parse(R"({"id":"1","start":"2024-05-01T10:00:00","chains":[1],)"
-                                        R"("metadata":{"uid":0,"network":"tcp","sourceIP":"","sourcePort":"","destinationIP":"",)"
-                                        R"("destinationPort":"","host":"","process":"","remoteDestination":""}})"));
-         }, K::WrongType},
-        {"connection upload as text", [] {
-             fromJson<Connection>(parse(R"({"id":"1","upload":"5","start":"2024-05-01T10:00:00","chains":[],"metadata":{}})"));
-         }, K::WrongType},
-        {"metadata missing a key", [] { fromJson<Metadata>(parse(R"({"uid":1,"network":"tcp"})")); }, K::MissingKey},
-        {"provider without update time", [] {
-             fromJson<ExternalProvider>(parse(R"({"name":"p","type":"Proxy","count":1,"vehicle-type":"HTTP"})"));
-         }, K::MissingKey},
-        {"provider quota count as text", [] {
-             fromJson<ExternalProvider>(parse(R"({"name":"p","type":"Proxy","count":1,"vehicle-type":"HTTP",)"
-                                              R"("update-at":"2024-05-01T10:00:00","subscription-info":{"Upload":"1"}})"));
-         }, K::WrongType},
+        {"delay without url", [] { fromJson<Delay>(parse(R"({"name":"HK","value":5})")); },
+         K::MissingKey},
+        {"delay value as text",
+         [] { fromJson<Delay>(parse(R"({"name":"HK","url":"u","value":"5"})")); }, K::WrongType},
+        {"connection start not a date",
+         [] {
+             fromJson<Connection>(
+                 parse(R"({"id":"1","start":"yesterday","chains":[],"metadata":{}})"));
+         },
+         K::BadFormat},
+        {"connection chain not text",
+         [] {
+             fromJson<Connection>(parse(
+                 R"({"id":"1","start":"2024-05-01T10:00:00","chains":[1],)"
+                 R"("metadata":{"uid":0,"network":"tcp","sourceIP":"","sourcePort":"","destinationIP":"",)"
+                 R"("destinationPort":"","host":"","process":"","remoteDestination":""}})"));
+         },
+         K::WrongType},
+        {"connection upload as text",
+         [] {
+             fromJson<Connection>(parse(
+                 R"({"id":"1","upload":"5","start":"2024-05-01T10:00:00","chains":[],"metadata":{}})"));
+         },
+         K::WrongType},
+        {"metadata missing a key",
+         [] { fromJson<Metadata>(parse(R"({"uid":1,"network":"tcp"})")); }, K::MissingKey},
+        {"provider without update time",
+         [] {
+             fromJson<ExternalProvider>(
+                 parse(R"({"name":"p","type":"Proxy","count":1,"vehicle-type":"HTTP"})"));
+         },
+         K::MissingKey},
+        {"provider quota count as text",
+         [] {
+             fromJson<ExternalProvider>(
+                 parse(R"({"name":"p","type":"Proxy","count":1,"vehicle-type":"HTTP",)"
+                       R"("update-at":"2024-05-01T10:00:00","subscription-info":{"Upload":"1"}})"));
+         },
+         K::WrongType},
     };
     for (const auto &c : cases)
         EXPECT_EQ(readErrorKind(c.read), c.kind) << c.what;
@@ -122,7 +149,8 @@ TEST(RuntimeRecords, ConnectionDesc) {
         const char *desc;
     };
     const Case cases[] = {
-        {connection("tcp", "example.com", "93.184.216.34", "443"), "tcp://example.com/93.184.216.34:443"},
+        {connection("tcp", "example.com", "93.184.216.34", "443"),
+         "tcp://example.com/93.184.216.34:443"},
         {connection("tcp", "", "93.184.216.34", "443"), "tcp://93.184.216.34:443"},
         {connection("udp", "dns.local", "", "53"), "udp://dns.local:53"},
         {connection("udp", "", "", "53"), "udp://:53"},
@@ -174,7 +202,8 @@ TEST(RuntimeRecords, GetGroupIsExactAndFirst) {
 TEST(RuntimeRecords, DelayKeepsAllKeys) {
     const auto d = fromJson<Delay>(parse(R"({"name":"HK","url":"https://t/204","value":123.9})"));
     EXPECT_EQ(d.value, 123);
-    EXPECT_EQ(toJson(Delay{"HK", "u", std::nullopt}).dump(), R"({"name":"HK","url":"u","value":null})");
+    EXPECT_EQ(toJson(Delay{"HK", "u", std::nullopt}).dump(),
+              R"({"name":"HK","url":"u","value":null})");
 }
 
 TEST(RuntimeRecords, ExternalProviderReadsTheEnginesQuota) {
@@ -190,11 +219,13 @@ TEST(RuntimeRecords, ExternalProviderReadsTheEnginesQuota) {
     EXPECT_FALSE(p.isUpdating);
 
     const Json written = toJson(p);
-    EXPECT_EQ(written["subscription-info"].dump(), R"({"upload":1,"download":2,"total":0,"expire":0})");
+    EXPECT_EQ(written["subscription-info"].dump(),
+              R"({"upload":1,"download":2,"total":0,"expire":0})");
     QStringList keys;
     for (const auto &[k, v] : written.items())
         keys << QString::fromStdString(k);
-    EXPECT_EQ(keys.join(','), "name,type,path,count,subscription-info,isUpdating,vehicle-type,update-at");
+    EXPECT_EQ(keys.join(','),
+              "name,type,path,count,subscription-info,isUpdating,vehicle-type,update-at");
 
     const auto bare = fromJson<ExternalProvider>(parse(
         R"({"name":"r","type":"Rule","count":0,"subscription-info":null,"vehicle-type":"File","update-at":"2024-05-01T10:00:00"})"));

@@ -41,8 +41,10 @@ TEST(AppState, BoundedListsCompareByIdentity) {
     EXPECT_EQ(published.logs.size(), 1); // the same items behind the new object
 
     // Two different lists with the same items are not equal.
-    const auto a = copyWith(s, [](AppState &x) { x.traffics = FixedList<Traffic>(30, {Traffic(1, 2, 3)}); });
-    const auto b = copyWith(s, [](AppState &x) { x.traffics = FixedList<Traffic>(30, {Traffic(1, 2, 3)}); });
+    const auto a =
+        copyWith(s, [](AppState &x) { x.traffics = FixedList<Traffic>(30, {Traffic(1, 2, 3)}); });
+    const auto b =
+        copyWith(s, [](AppState &x) { x.traffics = FixedList<Traffic>(30, {Traffic(1, 2, 3)}); });
     EXPECT_FALSE(a == b);
     const auto r1 = copyWith(s, [](AppState &x) { x.requests = x.requests.copyWith(); });
     EXPECT_FALSE(s == r1);
@@ -63,9 +65,11 @@ TEST(AppState, OtherFieldsCompareByValue) {
     EXPECT_FALSE(withDelay(std::nullopt) == withDelay(0));
 
     Group g{GroupType::Selector, {}, QString("HK"), {}, {}, "", "Proxy"};
-    EXPECT_EQ(copyWith(s, [&](AppState &x) { x.groups = {g}; }), copyWith(s, [&](AppState &x) { x.groups = {g}; }));
+    EXPECT_EQ(copyWith(s, [&](AppState &x) { x.groups = {g}; }),
+              copyWith(s, [&](AppState &x) { x.groups = {g}; }));
     EXPECT_FALSE(s == copyWith(s, [&](AppState &x) { x.groups = {g}; }));
-    EXPECT_FALSE(s == copyWith(s, [](AppState &x) { x.totalTraffic = Traffic(x.totalTraffic.id(), 1, 0); }));
+    EXPECT_FALSE(
+        s == copyWith(s, [](AppState &x) { x.totalTraffic = Traffic(x.totalTraffic.id(), 1, 0); }));
     EXPECT_FALSE(s == copyWith(s, [](AppState &x) { x.brightness = Brightness::dark; }));
     EXPECT_FALSE(s == copyWith(s, [](AppState &x) { x.runTime = 0; }));
 }
@@ -76,9 +80,14 @@ TEST(AppState, ViewModeThresholds) {
         ViewMode mode;
     };
     const Case cases[] = {
-        {0, ViewMode::mobile},       {600, ViewMode::mobile},  {600.5, ViewMode::laptop},
-        {840, ViewMode::laptop},     {840.5, ViewMode::desktop}, {1920, ViewMode::desktop},
-        {std::nan(""), ViewMode::desktop}, {INFINITY, ViewMode::desktop},
+        {0, ViewMode::mobile},
+        {600, ViewMode::mobile},
+        {600.5, ViewMode::laptop},
+        {840, ViewMode::laptop},
+        {840.5, ViewMode::desktop},
+        {1920, ViewMode::desktop},
+        {std::nan(""), ViewMode::desktop},
+        {INFINITY, ViewMode::desktop},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(AppState::initial(c.width, 10).viewMode(), c.mode) << c.width;
@@ -97,7 +106,8 @@ TEST(ColorSchemes, SeedForBrightness) {
     ColorScheme system;
     system.primary = QColor(Qt::blue);
     ColorSchemes both{system, std::nullopt};
-    EXPECT_EQ(both.getColorSchemeForBrightness(Brightness::light), ColorScheme::fromSeed(Qt::blue, Brightness::light));
+    EXPECT_EQ(both.getColorSchemeForBrightness(Brightness::light),
+              ColorScheme::fromSeed(Qt::blue, Brightness::light));
     // The dark side has no system scheme: the default seed stands in.
     EXPECT_EQ(both.getColorSchemeForBrightness(Brightness::dark),
               ColorScheme::fromSeed(QColor::fromRgba(0xFF8B4513), Brightness::dark));
@@ -110,7 +120,9 @@ TEST(ViewState, RecordsCompareByValue) {
     ProxyState p{true, true, {"localhost", "127.*"}, 7890};
     EXPECT_EQ(p, (ProxyState{true, true, {"localhost", "127.*"}, 7890}));
     EXPECT_FALSE(p == (ProxyState{true, true, {"127.*", "localhost"}, 7890})); // lists keep order
-    EXPECT_EQ(toString(p), "ProxyState(isStart: true, systemProxy: true, bassDomain: [localhost, 127.*], port: 7890)");
+    EXPECT_EQ(
+        toString(p),
+        "ProxyState(isStart: true, systemProxy: true, bassDomain: [localhost, 127.*], port: 7890)");
 
     TrayState t1;
     t1.selectedMap.insert("a", "1");
@@ -121,17 +133,24 @@ TEST(ViewState, RecordsCompareByValue) {
     EXPECT_EQ(t1, t2); // maps by entries, whatever their order
     EXPECT_EQ(qHash(t1), qHash(t2));
 
-    const auto card = copyWith(ProxyCardState{"HK", std::nullopt}, [](ProxyCardState &c) { c.testUrl = "u"; });
+    const auto card =
+        copyWith(ProxyCardState{"HK", std::nullopt}, [](ProxyCardState &c) { c.testUrl = "u"; });
     EXPECT_EQ(card, (ProxyCardState{"HK", QString("u")}));
 
     EXPECT_EQ((ClashConfigState{false, ClashConfig{}}), (ClashConfigState{false, ClashConfig{}}));
-    EXPECT_FALSE((ClashConfigState{false, ClashConfig{}}) == (ClashConfigState{true, ClashConfig{}}));
+    EXPECT_FALSE((ClashConfigState{false, ClashConfig{}}) ==
+                 (ClashConfigState{true, ClashConfig{}}));
 }
 
 TEST(ViewState, NavigationItemsCompareBuildersByIdentity) {
     const auto builder = std::make_shared<const PageBuilder>([](QWidget *) { return nullptr; });
     const auto other = std::make_shared<const PageBuilder>([](QWidget *) { return nullptr; });
-    const NavigationItem a{"dashboard", PageLabel::dashboard, std::nullopt, builder, true, std::nullopt,
+    const NavigationItem a{"dashboard",
+                           PageLabel::dashboard,
+                           std::nullopt,
+                           builder,
+                           true,
+                           std::nullopt,
                            {NavigationItemMode::mobile, NavigationItemMode::desktop}};
     auto b = a;
     EXPECT_EQ(a, b);
@@ -179,7 +198,9 @@ TEST(ViewState, CommonMessageAndAppBar) {
     const auto search = std::make_shared<const SearchHandler>([](const QString &) {});
     const CommonAppBarState bar{{}, search, false};
     EXPECT_EQ(bar, (CommonAppBarState{{}, search, false}));
-    EXPECT_FALSE(bar == (CommonAppBarState{{}, std::make_shared<const SearchHandler>([](const QString &) {}), false}));
+    EXPECT_FALSE(bar ==
+                 (CommonAppBarState{
+                     {}, std::make_shared<const SearchHandler>([](const QString &) {}), false}));
     EXPECT_EQ(CommonAppBarState{}, CommonAppBarState{});
     const auto searching = copyWith(bar, [](CommonAppBarState &s) { s.searching = true; });
     EXPECT_FALSE(bar == searching);

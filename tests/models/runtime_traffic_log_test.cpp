@@ -63,7 +63,8 @@ TEST(Traffic, TextEqualityAndHash) {
 }
 
 TEST(Log, JsonAndErrors) {
-    const auto log = Log::fromJson(Json::parse(R"({"LogLevel":"warning","Payload":"dial failed"})"));
+    const auto log =
+        Log::fromJson(Json::parse(R"({"LogLevel":"warning","Payload":"dial failed"})"));
     EXPECT_EQ(log.logLevel(), LogLevel::warning);
     EXPECT_EQ(log.payload(), QString("dial failed"));
     EXPECT_EQ(log.toJson().dump(), R"({"LogLevel":"warning","Payload":"dial failed"})");
@@ -90,10 +91,13 @@ TEST(Log, JsonAndErrors) {
 }
 
 TEST(Log, TextFormAndIdentity) {
-    const Log a(LogLevel::info, QString("hello"), DateTime::fromLocal(2024, 5, 1, 13, 45, 10, 123000));
-    EXPECT_EQ(a.toString(), "Log{logLevel: LogLevel.info, payload: hello, dateTime: 2024-05-01 13:45:10.123}");
+    const Log a(LogLevel::info, QString("hello"),
+                DateTime::fromLocal(2024, 5, 1, 13, 45, 10, 123000));
+    EXPECT_EQ(a.toString(),
+              "Log{logLevel: LogLevel.info, payload: hello, dateTime: 2024-05-01 13:45:10.123}");
     const Log b(LogLevel::error, std::nullopt, DateTime::fromLocal(2024, 5, 1, 13, 45, 10, 123456));
-    EXPECT_EQ(b.toString(), "Log{logLevel: LogLevel.error, payload: null, dateTime: 2024-05-01 13:45:10.123456}");
+    EXPECT_EQ(b.toString(),
+              "Log{logLevel: LogLevel.error, payload: null, dateTime: 2024-05-01 13:45:10.123456}");
 
     const Log same(LogLevel::info, QString("hello"), a.dateTime());
     EXPECT_FALSE(a == same); // two lines are two lines

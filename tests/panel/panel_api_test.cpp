@@ -18,8 +18,8 @@
 #include <unistd.h>
 
 #include <functional>
-#include <vector>
 #include <memory>
+#include <vector>
 
 using namespace tw;
 using namespace tw::test;
@@ -29,12 +29,12 @@ namespace {
 // What an operation ended with: "ok: <result>" or the failure text.
 using Op = std::function<QCoro::Task<QString>(ApiService &)>;
 
-template <class T>
-QCoro::Task<QString> outcome(QCoro::Task<T> task) {
+template <class T> QCoro::Task<QString> outcome(QCoro::Task<T> task) {
     try {
         auto value = co_await std::move(task);
         if constexpr (std::is_same_v<T, bool>)
-            co_return QStringLiteral("ok: ") + (value ? QStringLiteral("true") : QStringLiteral("false"));
+            co_return QStringLiteral("ok: ") +
+                (value ? QStringLiteral("true") : QStringLiteral("false"));
         else if constexpr (std::is_same_v<T, QString>)
             co_return QStringLiteral("ok: ") + value;
         else if constexpr (std::is_same_v<T, qint64>)
@@ -42,7 +42,8 @@ QCoro::Task<QString> outcome(QCoro::Task<T> task) {
         else if constexpr (std::is_same_v<T, Json>)
             co_return QStringLiteral("ok: ") + dumpJson(value);
         else if constexpr (std::is_same_v<T, QList<Json>> || std::is_same_v<T, QList<TrafficLog>> ||
-                           std::is_same_v<T, QList<PaymentMethod>> || std::is_same_v<T, QList<Ticket>>)
+                           std::is_same_v<T, QList<PaymentMethod>> ||
+                           std::is_same_v<T, QList<Ticket>>)
             co_return QStringLiteral("ok: %1 items").arg(value.size());
         else
             co_return QStringLiteral("ok: ") + toString(value);
@@ -69,26 +70,34 @@ struct NamedOp {
 const QList<NamedOp> &allOperations() {
     static const QList<NamedOp> ops = {
         {"login", [](ApiService &a) { return outcome(a.login("x@y.z", "p")); }},
-        {"register", [](ApiService &a) { return outcome(a.registerAccount("x@y.z", std::nullopt, "", "password1")); }},
-        {"resetPassword", [](ApiService &a) { return outcome(a.resetPassword("x@y.z", "1", "password1")); }},
+        {"register",
+         [](ApiService &a) {
+             return outcome(a.registerAccount("x@y.z", std::nullopt, "", "password1"));
+         }},
+        {"resetPassword",
+         [](ApiService &a) { return outcome(a.resetPassword("x@y.z", "1", "password1")); }},
         {"sendEmailVerify", [](ApiService &a) { return outcome(a.sendEmailVerify("x@y.z")); }},
-        {"fetchEmailWhitelistConfig", [](ApiService &a) { return outcome(a.fetchEmailWhitelistConfig()); }},
+        {"fetchEmailWhitelistConfig",
+         [](ApiService &a) { return outcome(a.fetchEmailWhitelistConfig()); }},
         {"fetchUserInfo", [](ApiService &a) { return outcome(a.fetchUserInfo()); }},
         {"fetchSubscribeInfo", [](ApiService &a) { return outcome(a.fetchSubscribeInfo()); }},
         {"fetchNotices", [](ApiService &a) { return outcome(a.fetchNotices()); }},
         {"fetchTrafficLogs", [](ApiService &a) { return outcome(a.fetchTrafficLogs()); }},
-        {"changePassword", [](ApiService &a) { return outcome(a.changePassword("old", "newpassword")); }},
+        {"changePassword",
+         [](ApiService &a) { return outcome(a.changePassword("old", "newpassword")); }},
         {"fetchWithdrawConfig", [](ApiService &a) { return outcome(a.fetchWithdrawConfig()); }},
         {"submitWithdraw", [](ApiService &a) { return outcome(a.submitWithdraw("acc", "USDT")); }},
         {"transferCommission", [](ApiService &a) { return outcome(a.transferCommission(100)); }},
         {"redeemGiftCard", [](ApiService &a) { return outcome(a.redeemGiftCard("G")); }},
-        {"redeemXboardGiftCard", [](ApiService &a) { return outcome(a.redeemXboardGiftCard("G")); }},
+        {"redeemXboardGiftCard",
+         [](ApiService &a) { return outcome(a.redeemXboardGiftCard("G")); }},
         {"fetchInviteCodes", [](ApiService &a) { return outcome(a.fetchInviteCodes()); }},
         {"createInviteCode", [](ApiService &a) { return outcome(a.createInviteCode()); }},
         {"fetchPlans", [](ApiService &a) { return outcome(a.fetchPlans()); }},
         {"fetchPlanDetail", [](ApiService &a) { return outcome(a.fetchPlanDetail(1)); }},
         {"checkCoupon", [](ApiService &a) { return outcome(a.checkCoupon("WELCOME20", 1)); }},
-        {"createOrder", [](ApiService &a) { return outcome(a.createOrder(1, "month_price", std::nullopt)); }},
+        {"createOrder",
+         [](ApiService &a) { return outcome(a.createOrder(1, "month_price", std::nullopt)); }},
         {"fetchOrders", [](ApiService &a) { return outcome(a.fetchOrders()); }},
         {"fetchOrderDetail", [](ApiService &a) { return outcome(a.fetchOrderDetail("T1")); }},
         {"fetchPaymentMethods", [](ApiService &a) { return outcome(a.fetchPaymentMethods()); }},
@@ -125,7 +134,8 @@ protected:
     static PanelStandin &standin() { return PanelStandin::instance(); }
 
     void signIn() {
-        const QString result = run(outcome(api->login(standin().demoEmail(), standin().demoPassword())));
+        const QString result =
+            run(outcome(api->login(standin().demoEmail(), standin().demoPassword())));
         ASSERT_TRUE(result.startsWith(QStringLiteral("ok"))) << result.toStdString();
     }
 
@@ -183,96 +193,147 @@ struct AnswerCase {
 TEST_F(PanelApiTest, OperationAndPanelAnswerGiveResultOrExactText) {
     const QList<AnswerCase> cases = {
         // Sign-in and guest operations (any status).
-        {"login", "/passport/auth/login", 200, R"({"data":{"auth_data":""},"message":"账号或密码错误"})",
-         "登录失败: 账号或密码错误"},
-        {"login", "/passport/auth/login", 200, R"({"data":{"auth_data":""}})", "登录失败: 登录失败，请稍后重试"},
+        {"login", "/passport/auth/login", 200,
+         R"({"data":{"auth_data":""},"message":"账号或密码错误"})", "登录失败: 账号或密码错误"},
+        {"login", "/passport/auth/login", 200, R"({"data":{"auth_data":""}})",
+         "登录失败: 登录失败，请稍后重试"},
         {"login", "/passport/auth/login", 500, "", "登录失败: 登录失败，请稍后重试"},
-        {"register", "/passport/auth/register", 400, R"({"message":"邮箱已在系统中存在"})", "注册失败: 邮箱已在系统中存在"},
+        {"register", "/passport/auth/register", 400, R"({"message":"邮箱已在系统中存在"})",
+         "注册失败: 邮箱已在系统中存在"},
         {"register", "/passport/auth/register", 500, "oops", "注册失败: 注册失败，请稍后重试"},
         {"register", "/passport/auth/register", 200, R"({"data":{"auth_data":"t"}})",
          R"(ok: {"data":{"auth_data":"t"}})"},
-        {"resetPassword", "/passport/auth/forget", 200, R"({"data":null})", "重置密码失败: 重置密码失败，请稍后重试"},
-        {"resetPassword", "/passport/auth/forget", 400, R"({"message":"邮箱验证码有误"})", "重置密码失败: 邮箱验证码有误"},
-        {"sendEmailVerify", "/passport/comm/sendEmailVerify", 502, "", "发送验证码失败: 服务器错误 (502)"},
+        {"resetPassword", "/passport/auth/forget", 200, R"({"data":null})",
+         "重置密码失败: 重置密码失败，请稍后重试"},
+        {"resetPassword", "/passport/auth/forget", 400, R"({"message":"邮箱验证码有误"})",
+         "重置密码失败: 邮箱验证码有误"},
+        {"sendEmailVerify", "/passport/comm/sendEmailVerify", 502, "",
+         "发送验证码失败: 服务器错误 (502)"},
         {"sendEmailVerify", "/passport/comm/sendEmailVerify", 429, R"({"message":"请求过于频繁"})",
          "发送验证码失败: 请求过于频繁"},
-        {"sendEmailVerify", "/passport/comm/sendEmailVerify", 200, R"({"data":null})", "发送验证码失败: 发送验证码失败"},
+        {"sendEmailVerify", "/passport/comm/sendEmailVerify", 200, R"({"data":null})",
+         "发送验证码失败: 发送验证码失败"},
         {"sendEmailVerify", "/passport/comm/sendEmailVerify", 200, R"({"data":true})", "ok"},
         {"fetchEmailWhitelistConfig", "/guest/comm/config", 200, R"({"data":null})",
          "获取邮箱白名单配置失败: 获取邮箱白名单配置失败:返回数据为空"},
-        {"fetchEmailWhitelistConfig", "/guest/comm/config", 503, R"({"message":"维护中"})", "维护中"},
+        {"fetchEmailWhitelistConfig", "/guest/comm/config", 503, R"({"message":"维护中"})",
+         "维护中"},
     };
     for (const auto &c : cases) {
         standin().script(QStringLiteral("/api/v1") + QString::fromUtf8(c.path), c.status, c.body);
-        EXPECT_EQ(runOp(c.op).toStdString(), c.expected) << c.op << " " << c.status << " " << c.body;
+        EXPECT_EQ(runOp(c.op).toStdString(), c.expected)
+            << c.op << " " << c.status << " " << c.body;
         standin().reset();
     }
 }
 
 TEST_F(PanelApiTest, SignedInOperationAndPanelAnswerGiveResultOrExactText) {
     const QList<AnswerCase> cases = {
-        {"fetchUserInfo", "/user/info", 200, R"({"data":null,"message":"账号已封禁"})", "获取用户信息失败: 账号已封禁"},
-        {"fetchUserInfo", "/user/info", 401, R"({"message":"未登录或登陆已过期"})", "未登录或登陆已过期"},
-        {"fetchUserInfo", "/user/info", 500, "<html>error</html>", "获取用户信息失败: 服务器返回状态码 500"},
-        {"fetchUserInfo", "/user/info", 200, "", "获取用户信息失败: 获取用户信息失败，服务器返回异常数据"},
-        {"fetchUserInfo", "/user/info", 200, R"({"data":{"email":"a@b.c","balance":"1"}})", "获取用户信息失败: …"},
-        {"fetchSubscribeInfo", "/user/getSubscribe", 200, R"({"data":[1,2]})", "ok: SubscribeResponse(data: …"},
-        {"fetchNotices", "/user/notice/fetch", 200, R"({"data":null})", "获取公告信息失败: 获取公告信息失败，服务器返回异常数据"},
-        {"fetchNotices", "/user/notice/fetch", 200, R"({"data":[{"id":1},{"id":2}]})", "ok: 2 items"},
-        {"fetchTrafficLogs", "/user/stat/getTrafficLog", 200, R"({"data":null})", "获取流量明细失败: 获取流量明细失败"},
-        {"fetchTrafficLogs", "/user/stat/getTrafficLog", 200, R"({"data":null,"message":"无记录"})", "获取流量明细失败: 无记录"},
-        {"changePassword", "/user/changePassword", 500, R"({"message":"旧密码有误"})", "修改密码失败: 旧密码有误"},
-        {"changePassword", "/user/changePassword", 200, R"({"data":false})", "修改密码失败: 修改密码失败"},
+        {"fetchUserInfo", "/user/info", 200, R"({"data":null,"message":"账号已封禁"})",
+         "获取用户信息失败: 账号已封禁"},
+        {"fetchUserInfo", "/user/info", 401, R"({"message":"未登录或登陆已过期"})",
+         "未登录或登陆已过期"},
+        {"fetchUserInfo", "/user/info", 500, "<html>error</html>",
+         "获取用户信息失败: 服务器返回状态码 500"},
+        {"fetchUserInfo", "/user/info", 200, "",
+         "获取用户信息失败: 获取用户信息失败，服务器返回异常数据"},
+        {"fetchUserInfo", "/user/info", 200, R"({"data":{"email":"a@b.c","balance":"1"}})",
+         "获取用户信息失败: …"},
+        {"fetchSubscribeInfo", "/user/getSubscribe", 200, R"({"data":[1,2]})",
+         "ok: SubscribeResponse(data: …"},
+        {"fetchNotices", "/user/notice/fetch", 200, R"({"data":null})",
+         "获取公告信息失败: 获取公告信息失败，服务器返回异常数据"},
+        {"fetchNotices", "/user/notice/fetch", 200, R"({"data":[{"id":1},{"id":2}]})",
+         "ok: 2 items"},
+        {"fetchTrafficLogs", "/user/stat/getTrafficLog", 200, R"({"data":null})",
+         "获取流量明细失败: 获取流量明细失败"},
+        {"fetchTrafficLogs", "/user/stat/getTrafficLog", 200, R"({"data":null,"message":"无记录"})",
+         "获取流量明细失败: 无记录"},
+        {"changePassword", "/user/changePassword", 500, R"({"message":"旧密码有误"})",
+         "修改密码失败: 旧密码有误"},
+        {"changePassword", "/user/changePassword", 200, R"({"data":false})",
+         "修改密码失败: 修改密码失败"},
         {"fetchWithdrawConfig", "/user/comm/config", 200, R"({"data":[1]})", "获取提现配置失败: …"},
-        {"submitWithdraw", "/user/ticket/withdraw", 500, R"({"message":"余额不足"})", "获取API请求失败,请检查余额信息!"},
-        {"submitWithdraw", "/user/ticket/withdraw", 200, R"({"data":"yes"})", "提交提现申请失败: …"},
+        {"submitWithdraw", "/user/ticket/withdraw", 500, R"({"message":"余额不足"})",
+         "获取API请求失败,请检查余额信息!"},
+        {"submitWithdraw", "/user/ticket/withdraw", 200, R"({"data":"yes"})",
+         "提交提现申请失败: …"},
         {"submitWithdraw", "/user/ticket/withdraw", 200, R"({"data":null})",
          "提交提现申请失败: 提交提现申请失败，服务器返回异常数据"},
         {"transferCommission", "/user/transfer", 200, R"({"data":true})", "ok: true"},
-        {"redeemGiftCard", "/user/redeemgiftcard", 200, R"({"data":false})", "兑换礼品卡失败: 兑换礼品卡失败"},
-        {"redeemGiftCard", "/user/redeemgiftcard", 400, R"({"message":"礼品卡无效"})", "礼品卡无效"},
-        {"redeemXboardGiftCard", "/user/gift-card/redeem", 200, R"({"status":"fail","message":"兑换码无效"})",
-         "兑换礼品卡失败: 兑换码无效"},
-        {"redeemXboardGiftCard", "/user/gift-card/redeem", 200, R"({"status":"fail"})", "兑换礼品卡失败: 兑换礼品卡失败"},
-        {"redeemXboardGiftCard", "/user/gift-card/redeem", 200, R"({"status":"success"})", "ok: true"},
-        {"fetchInviteCodes", "/user/invite/fetch", 500, "", "获取邀请码失败: 获取邀请码失败: HTTP 500"},
-        {"fetchInviteCodes", "/user/invite/fetch", 200, "", "获取邀请码失败: 获取邀请码失败: 响应数据为空"},
-        {"fetchInviteCodes", "/user/invite/fetch", 200, R"({"message":"无权限"})", "获取邀请码失败: 无权限"},
-        {"fetchInviteCodes", "/user/invite/fetch", 200, R"({"data":null})", "获取邀请码失败: 获取邀请码失败: 数据为空"},
-        {"fetchInviteCodes", "/user/invite/fetch", 200, R"({"data":[1]})", "获取邀请码失败: 获取邀请码失败: 数据格式错误"},
+        {"redeemGiftCard", "/user/redeemgiftcard", 200, R"({"data":false})",
+         "兑换礼品卡失败: 兑换礼品卡失败"},
+        {"redeemGiftCard", "/user/redeemgiftcard", 400, R"({"message":"礼品卡无效"})",
+         "礼品卡无效"},
+        {"redeemXboardGiftCard", "/user/gift-card/redeem", 200,
+         R"({"status":"fail","message":"兑换码无效"})", "兑换礼品卡失败: 兑换码无效"},
+        {"redeemXboardGiftCard", "/user/gift-card/redeem", 200, R"({"status":"fail"})",
+         "兑换礼品卡失败: 兑换礼品卡失败"},
+        {"redeemXboardGiftCard", "/user/gift-card/redeem", 200, R"({"status":"success"})",
+         "ok: true"},
+        {"fetchInviteCodes", "/user/invite/fetch", 500, "",
+         "获取邀请码失败: 获取邀请码失败: HTTP 500"},
+        {"fetchInviteCodes", "/user/invite/fetch", 200, "",
+         "获取邀请码失败: 获取邀请码失败: 响应数据为空"},
+        {"fetchInviteCodes", "/user/invite/fetch", 200, R"({"message":"无权限"})",
+         "获取邀请码失败: 无权限"},
+        {"fetchInviteCodes", "/user/invite/fetch", 200, R"({"data":null})",
+         "获取邀请码失败: 获取邀请码失败: 数据为空"},
+        {"fetchInviteCodes", "/user/invite/fetch", 200, R"({"data":[1]})",
+         "获取邀请码失败: 获取邀请码失败: 数据格式错误"},
         {"fetchInviteCodes", "/user/invite/fetch", 200, R"({"data":{"codes":[]}})",
          "获取邀请码失败: 获取邀请码失败: 缺少必要的数据字段"},
         {"fetchInviteCodes", "/user/invite/fetch", 200, R"({"data":{"codes":[],"stat":["1","x"]}})",
          "FormatException: Invalid number: x"},
-        {"createInviteCode", "/user/invite/save", 400, R"({"message":"已达到创建数量上限"})", "创建邀请码失败: 已达到创建数量上限"},
+        {"createInviteCode", "/user/invite/save", 400, R"({"message":"已达到创建数量上限"})",
+         "创建邀请码失败: 已达到创建数量上限"},
         {"createInviteCode", "/user/invite/save", 502, "", "创建邀请码失败: 服务器错误 (502)"},
-        {"createInviteCode", "/user/invite/save", 200, "", "创建邀请码失败: 创建邀请码失败:服务器返回数据为空"},
-        {"createInviteCode", "/user/invite/save", 200, R"({"data":null})", "创建邀请码失败: 创建邀请码失败:响应数据无效"},
-        {"createInviteCode", "/user/invite/save", 200, R"({"data":false})", "创建邀请码失败: 创建邀请码失败"},
+        {"createInviteCode", "/user/invite/save", 200, "",
+         "创建邀请码失败: 创建邀请码失败:服务器返回数据为空"},
+        {"createInviteCode", "/user/invite/save", 200, R"({"data":null})",
+         "创建邀请码失败: 创建邀请码失败:响应数据无效"},
+        {"createInviteCode", "/user/invite/save", 200, R"({"data":false})",
+         "创建邀请码失败: 创建邀请码失败"},
         {"fetchPlans", "/user/plan/fetch", 200, R"({"data":[{"id":1}]})", "获取套餐数据失败: …"},
         {"fetchPlans", "/user/plan/fetch", 200, "[]", "获取套餐数据失败: …"},
-        {"fetchPlanDetail", "/user/plan/fetch", 201, R"({"data":{"id":1}})", "获取套餐详情失败: 获取套餐详情失败: 201"},
-        {"fetchPlanDetail", "/user/plan/fetch", 200, R"({"data":null})", "获取套餐详情失败: 获取套餐详情失败: 数据格式错误"},
-        {"fetchPlanDetail", "/user/plan/fetch", 200, R"({"data":"x"})", "获取套餐详情失败: 解析套餐详情数据失败，请联系客服"},
+        {"fetchPlanDetail", "/user/plan/fetch", 201, R"({"data":{"id":1}})",
+         "获取套餐详情失败: 获取套餐详情失败: 201"},
+        {"fetchPlanDetail", "/user/plan/fetch", 200, R"({"data":null})",
+         "获取套餐详情失败: 获取套餐详情失败: 数据格式错误"},
+        {"fetchPlanDetail", "/user/plan/fetch", 200, R"({"data":"x"})",
+         "获取套餐详情失败: 解析套餐详情数据失败，请联系客服"},
         {"checkCoupon", "/user/coupon/check", 400, R"({"message":"优惠券无效"})", "优惠券无效"},
-        {"createOrder", "/user/order/save", 400, R"({"message":"该订阅周期无法进行购买"})", "创建订单失败: 该订阅周期无法进行购买"},
-        {"createOrder", "/user/order/save", 500, R"({"data":"T9","message":"维护中"})", "创建订单失败: 维护中"},
+        {"createOrder", "/user/order/save", 400, R"({"message":"该订阅周期无法进行购买"})",
+         "创建订单失败: 该订阅周期无法进行购买"},
+        {"createOrder", "/user/order/save", 500, R"({"data":"T9","message":"维护中"})",
+         "创建订单失败: 维护中"},
         {"createOrder", "/user/order/save", 200, R"({"data":12345})", "ok: 12345"},
-        {"createOrder", "/user/order/save", 200, R"({"data":null})", "创建订单失败: 创建订单失败，服务器返回异常数据"},
-        {"fetchOrders", "/user/order/fetch", 200, R"({"data":[{"total_amount":"100"}]})", "获取订单数据失败: …"},
-        {"fetchOrderDetail", "/user/order/detail", 404, R"({"data":{"status":0},"message":"订单不存在"})",
-         "获取订单详情失败: 订单不存在"},
-        {"fetchOrderDetail", "/user/order/detail", 200, R"({"data":{"plan":[]}})", "获取订单详情失败: …"},
-        {"fetchPaymentMethods", "/user/order/getPaymentMethod", 200, R"({"data":[]})", "ok: 0 items"},
-        {"fetchPaymentMethods", "/user/order/getPaymentMethod", 200, R"({"data":{}})", "获取支付方式失败: …"},
-        {"submitPayment", "/user/order/checkout", 200, R"({"data":{"a":1}})", R"(ok: {"type":1,"data":"{a: 1}"})"},
-        {"submitPayment", "/user/order/checkout", 200, R"({"type":-1,"data":true})", R"(ok: {"type":-1,"data":"true"})"},
+        {"createOrder", "/user/order/save", 200, R"({"data":null})",
+         "创建订单失败: 创建订单失败，服务器返回异常数据"},
+        {"fetchOrders", "/user/order/fetch", 200, R"({"data":[{"total_amount":"100"}]})",
+         "获取订单数据失败: …"},
+        {"fetchOrderDetail", "/user/order/detail", 404,
+         R"({"data":{"status":0},"message":"订单不存在"})", "获取订单详情失败: 订单不存在"},
+        {"fetchOrderDetail", "/user/order/detail", 200, R"({"data":{"plan":[]}})",
+         "获取订单详情失败: …"},
+        {"fetchPaymentMethods", "/user/order/getPaymentMethod", 200, R"({"data":[]})",
+         "ok: 0 items"},
+        {"fetchPaymentMethods", "/user/order/getPaymentMethod", 200, R"({"data":{}})",
+         "获取支付方式失败: …"},
+        {"submitPayment", "/user/order/checkout", 200, R"({"data":{"a":1}})",
+         R"(ok: {"type":1,"data":"{a: 1}"})"},
+        {"submitPayment", "/user/order/checkout", 200, R"({"type":-1,"data":true})",
+         R"(ok: {"type":-1,"data":"true"})"},
         {"checkOrderStatus", "/user/order/check", 200, R"({"data":"1"})", "检查订单状态失败: …"},
         {"checkOrderStatus", "/user/order/check", 200, R"({"data":3})", "ok: 3"},
-        {"cancelOrder", "/user/order/cancel", 200, R"({"data":null})", "取消订单失败: 取消订单失败，服务器返回异常数据"},
-        {"fetchTickets", "/user/ticket/fetch", 200, R"({"data":[{"id":1,"message":["x"]}]})", "ok: 1 items"},
-        {"fetchTicketDetail", "/user/ticket/fetch", 200, R"({"data":{"id":"1"}})", "获取工单详情失败: …"},
-        {"createTicket", "/user/ticket/save", 500, R"({"data":true,"message":"x"})", "创建工单失败: x"},
+        {"cancelOrder", "/user/order/cancel", 200, R"({"data":null})",
+         "取消订单失败: 取消订单失败，服务器返回异常数据"},
+        {"fetchTickets", "/user/ticket/fetch", 200, R"({"data":[{"id":1,"message":["x"]}]})",
+         "ok: 1 items"},
+        {"fetchTicketDetail", "/user/ticket/fetch", 200, R"({"data":{"id":"1"}})",
+         "获取工单详情失败: …"},
+        {"createTicket", "/user/ticket/save", 500, R"({"data":true,"message":"x"})",
+         "创建工单失败: x"},
         {"replyTicket", "/user/ticket/reply", 200, R"({"data":true})", "ok: true"},
         {"closeTicket", "/user/ticket/close", 200, R"({"data":1})", "关闭工单失败: …"},
     };
@@ -320,17 +381,20 @@ TEST_F(PanelApiTest, TokenIsSentAsGivenOnlyAfterSignInAndOnlyToThePanel) {
     EXPECT_TRUE(info0.startsWith(QStringLiteral("ok"))) << info0.toStdString();
     const Json info = standin().requests(QStringLiteral("/api/v1/user/info"));
     ASSERT_EQ(info.size(), 1u);
-    ASSERT_TRUE(info[0]["headers"].contains("Authorization")) << dumpJson(standin().requests(QString())).toStdString();
+    ASSERT_TRUE(info[0]["headers"].contains("Authorization"))
+        << dumpJson(standin().requests(QString())).toStdString();
     EXPECT_EQ(info[0]["headers"]["Authorization"], toStd(*api->token()));
 
     api->clearToken();
-    EXPECT_EQ(runOp("fetchSubscribeInfo").toStdString(), "获取订阅信息失败: 未登录，无法获取订阅信息");
+    EXPECT_EQ(runOp("fetchSubscribeInfo").toStdString(),
+              "获取订阅信息失败: 未登录，无法获取订阅信息");
 }
 
 TEST_F(PanelApiTest, FailedLoginLeavesTheTokenAlone) {
     signIn();
     const auto token = api->token();
-    EXPECT_EQ(run(outcome(api->login(standin().demoEmail(), "wrong"))).toStdString(), "登录失败: 邮箱或密码错误");
+    EXPECT_EQ(run(outcome(api->login(standin().demoEmail(), "wrong"))).toStdString(),
+              "登录失败: 邮箱或密码错误");
     EXPECT_EQ(api->token(), token);
 }
 
@@ -363,11 +427,13 @@ TEST_F(PanelApiTest, QueryValuesArePercentEncoded) {
 }
 
 TEST_F(PanelApiTest, EmailWhitelistIsNormalisedAndCached) {
-    standin().script(QStringLiteral("/api/v1/guest/comm/config"), 200,
-                     R"({"data":{"email_whitelist_suffix":["gmail.com",null,"","@qq.com",5],"is_email_verify":1}})");
+    standin().script(
+        QStringLiteral("/api/v1/guest/comm/config"), 200,
+        R"({"data":{"email_whitelist_suffix":["gmail.com",null,"","@qq.com",5],"is_email_verify":1}})");
     const QString first = run(outcome(api->fetchEmailWhitelistConfig()));
-    EXPECT_EQ(first.toStdString(),
-              R"(ok: {"email_whitelist_suffix":["@gmail.com","@qq.com","@5"],"is_email_verify":1})");
+    EXPECT_EQ(
+        first.toStdString(),
+        R"(ok: {"email_whitelist_suffix":["@gmail.com","@qq.com","@5"],"is_email_verify":1})");
     EXPECT_EQ(run(outcome(api->fetchEmailWhitelistConfig())), first);
     EXPECT_EQ(standin().requests(QStringLiteral("/api/v1/guest/comm/config")).size(), 1u);
 }
@@ -389,7 +455,8 @@ TEST_F(PanelApiTest, ShopFlowAgainstTheStandin) {
             EXPECT_TRUE(run(api->cancelOrder(o.tradeNo)));
         }
     }
-    const QString created = run(outcome(api->createOrder(1, "month_price", QStringLiteral("WELCOME20"))));
+    const QString created =
+        run(outcome(api->createOrder(1, "month_price", QStringLiteral("WELCOME20"))));
     ASSERT_TRUE(created.startsWith(QStringLiteral("ok: "))) << created.toStdString();
     const QString tradeNo = created.mid(4);
     const OrderDetail order = run(api->fetchOrderDetail(tradeNo));
@@ -409,7 +476,8 @@ TEST_F(PanelApiTest, AccountAndSupportFlowAgainstTheStandin) {
     EXPECT_EQ(info.data.email, standin().demoEmail());
     const SubscribeResponse sub = run(api->fetchSubscribeInfo());
     EXPECT_EQ(sub.data.plan.id, 1);
-    EXPECT_TRUE(sub.data.subscribeUrl.value_or(QString()).startsWith(standin().api() + "/client/subscribe?token="));
+    EXPECT_TRUE(sub.data.subscribeUrl.value_or(QString()).startsWith(standin().api() +
+                                                                     "/client/subscribe?token="));
     EXPECT_EQ(run(api->fetchNotices()).size(), 2);
     EXPECT_EQ(run(api->fetchTrafficLogs()).size(), 7);
     EXPECT_TRUE(run(api->transferCommission(1000)));
@@ -429,7 +497,8 @@ TEST_F(PanelApiTest, AccountAndSupportFlowAgainstTheStandin) {
     EXPECT_TRUE(run(api->replyTicket(id, "追加")));
     EXPECT_EQ(run(api->fetchTicketDetail(id)).message->size(), 2);
     EXPECT_TRUE(run(api->closeTicket(id)));
-    EXPECT_EQ(run(outcome(api->replyTicket(id, "再追加"))).toStdString(), "回复工单失败: 工单已关闭，无法回复");
+    EXPECT_EQ(run(outcome(api->replyTicket(id, "再追加"))).toStdString(),
+              "回复工单失败: 工单已关闭，无法回复");
 }
 
 // --- time-outs and retries ---------------------------------------------------
@@ -449,7 +518,8 @@ protected:
 };
 
 TEST_F(PanelRetryTest, ReadThatTimesOutOnceGetsTheSecondAnswer) {
-    standin().script(QStringLiteral("/api/v1/user/info"), 200, R"({"data":null,"message":"late"})", 1, 1200);
+    standin().script(QStringLiteral("/api/v1/user/info"), 200, R"({"data":null,"message":"late"})",
+                     1, 1200);
     const QString result = run(outcome(api->fetchUserInfo()));
     EXPECT_TRUE(result.startsWith(QStringLiteral("ok"))) << result.toStdString();
     EXPECT_EQ(standin().requests(QStringLiteral("/api/v1/user/info")).size(), 2u);
@@ -459,7 +529,8 @@ TEST_F(PanelRetryTest, ReadThatKeepsTimingOutIsSentFourTimesWithGrowingWaits) {
     standin().script(QStringLiteral("/api/v1/user/info"), 200, "{}", 4, 1200);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(run(outcome(api->fetchUserInfo())).toStdString(), "获取用户信息失败: 请求失败，已重试3次");
+    EXPECT_EQ(run(outcome(api->fetchUserInfo())).toStdString(),
+              "获取用户信息失败: 请求失败，已重试3次");
     // Four receive time-outs plus waits of 1, 2 and 3 units.
     EXPECT_GE(clock.elapsed(), (4 * 400 + (1 + 2 + 3) * 20) * 9 / 10);
     EXPECT_EQ(standin().requests(QStringLiteral("/api/v1/user/info")).size(), 4u);
@@ -467,14 +538,16 @@ TEST_F(PanelRetryTest, ReadThatKeepsTimingOutIsSentFourTimesWithGrowingWaits) {
 
 TEST_F(PanelRetryTest, RefusedStatusIsNotRetried) {
     standin().script(QStringLiteral("/api/v1/user/info"), 500, "", 1);
-    EXPECT_EQ(run(outcome(api->fetchUserInfo())).toStdString(), "获取用户信息失败: 服务器返回状态码 500");
+    EXPECT_EQ(run(outcome(api->fetchUserInfo())).toStdString(),
+              "获取用户信息失败: 服务器返回状态码 500");
     EXPECT_EQ(standin().requests(QStringLiteral("/api/v1/user/info")).size(), 1u);
 }
 
 TEST_F(PanelRetryTest, ChangeThatMayHaveArrivedIsNotSentAgain) {
     // The panel takes the ticket but answers too late: one ticket, one send.
     standin().script(QStringLiteral("/api/v1/user/ticket/save"), 200, "", 1, 1200, true);
-    EXPECT_EQ(run(outcome(api->createTicket("once", 0, "only once"))).toStdString(), "创建工单失败: 接收超时");
+    EXPECT_EQ(run(outcome(api->createTicket("once", 0, "only once"))).toStdString(),
+              "创建工单失败: 接收超时");
     EXPECT_EQ(standin().requests(QStringLiteral("/api/v1/user/ticket/save")).size(), 1u);
     standin().script(QStringLiteral("/api/v1/user/order/checkout"), 200, "", 1, 1200);
     EXPECT_EQ(run(outcome(api->submitPayment("T1", 1))).toStdString(), "提交支付失败: 接收超时");
@@ -495,7 +568,8 @@ TEST(PanelApiNoHost, OperationsFailWithTheirPrefixBeforeAHostIsKnown) {
     EXPECT_FALSE(api.baseUrl().has_value());
     EXPECT_EQ(run(outcome(api.fetchEmailWhitelistConfig())).toStdString(),
               "获取邮箱白名单配置失败: 尚未找到可用的服务器地址");
-    EXPECT_EQ(run(outcome(api.login("a@b.c", "x"))).toStdString(), "登录失败: 尚未找到可用的服务器地址");
+    EXPECT_EQ(run(outcome(api.login("a@b.c", "x"))).toStdString(),
+              "登录失败: 尚未找到可用的服务器地址");
 }
 
 TEST_F(PanelApiTest, SubscriptionAddressServesAnEngineConfigurationWithItsHeaders) {

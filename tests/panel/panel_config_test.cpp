@@ -1,11 +1,11 @@
 // Remote configuration and panel-host discovery against the panel stand-in.
 
 #include "panel/api_service.h"
-#include "system/common_print.h"
 #include "panel/config_decode.h"
 #include "panel/config_service.h"
 #include "panel/init_service.h"
 #include "panel_standin_fixture.h"
+#include "system/common_print.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,8 @@ protected:
         config = new ConfigService(api);
         api->setConfigService(config);
         PanelSettings s;
-        s.configSources = {standin().base() + "/config.b64", QStringLiteral("config.tidewell.test")};
+        s.configSources = {standin().base() + "/config.b64",
+                           QStringLiteral("config.tidewell.test")};
         s.aliDohUrl = standin().base();
         s.cloudflareDohUrl = standin().base();
         s.updateManifestUrl = standin().base() + "/update.b64";
@@ -86,9 +87,14 @@ TEST_F(PanelConfigTest, FirstResolverWinsEvenWhenTheSecondAnswersSooner) {
     standin().script("/config.b64", 404, "", -1);
     // The first resolver answers late; the second at once with other hosts.
     standin().script("/resolve", 200, "", 1, 300, true);
-    const std::string other = dumpJson(configJson({"https://other.example"}, standin().base())).toStdString();
-    Json answer = {{"Status", 0},
-                   {"Answer", Json::array({Json{{"type", 16}, {"data", "\"" + QByteArray::fromStdString(other).toBase64().toStdString() + "\""}}})}};
+    const std::string other =
+        dumpJson(configJson({"https://other.example"}, standin().base())).toStdString();
+    Json answer = {
+        {"Status", 0},
+        {"Answer",
+         Json::array({Json{
+             {"type", 16},
+             {"data", "\"" + QByteArray::fromStdString(other).toBase64().toStdString() + "\""}}})}};
     standin().scriptJson("/dns-query", 200, answer);
     EXPECT_EQ(fetchOutcome(), QStringLiteral("ok: ") + standin().base());
 }
@@ -134,8 +140,9 @@ TEST_F(PanelConfigTest, FirstHostToAnswerWinsWhateverItsPlaceInTheList) {
 }
 
 TEST_F(PanelConfigTest, NoHostAnswering) {
-    standin().scriptJson("/config.b64", 200,
-                         configJson({standin().base() + "/a", standin().base() + "/b"}, standin().base()));
+    standin().scriptJson(
+        "/config.b64", 200,
+        configJson({standin().base() + "/a", standin().base() + "/b"}, standin().base()));
     standin().script("/a/guest/comm/config", 500, "", 1);
     standin().script("/b/guest/comm/config", 500, "", 1);
     EXPECT_FALSE(run(config->checkAvailability()));
@@ -177,7 +184,8 @@ TEST(PanelConfigDecoding, PlainOrBase64ObjectsOnly) {
     const Json object = {{"a", 1}};
     const QByteArray text = dumpJsonUtf8(object);
     const QByteArray b64 = text.toBase64();
-    const QByteArray b64url = QByteArray("{\"k\":\"~~>>\"}").toBase64(QByteArray::Base64UrlEncoding);
+    const QByteArray b64url =
+        QByteArray("{\"k\":\"~~>>\"}").toBase64(QByteArray::Base64UrlEncoding);
     EXPECT_EQ(decodeConfigData(Json(text.toStdString())), object);
     EXPECT_EQ(decodeConfigData(Json("  " + b64.toStdString() + "\n")), object);
     EXPECT_EQ(decodeConfigData(Json(b64url.toStdString())), (Json{{"k", "~~>>"}}));
@@ -191,13 +199,16 @@ TEST(PanelConfigDecoding, PlainOrBase64ObjectsOnly) {
 }
 
 TEST(PanelDnsTxt, PiecesAreJoinedInOrderAndOtherTypesSkipped) {
-    const QByteArray b64 = dumpJsonUtf8(configJson({"https://h.example"}, "https://s.example")).toBase64();
+    const QByteArray b64 =
+        dumpJsonUtf8(configJson({"https://h.example"}, "https://s.example")).toBase64();
     const std::string first = b64.left(40).toStdString();
     const std::string rest = b64.mid(40).toStdString();
-    const Json answer = {{"Status", 0},
-                         {"Answer", Json::array({Json{{"type", 5}, {"data", "cname.example."}},
-                                                 Json{{"type", 16}, {"data", "\"" + first + "\" \"" + rest.substr(0, 10) + "\""}},
-                                                 Json{{"type", 16}, {"data", "\"" + rest.substr(10) + "\""}}})}};
+    const Json answer = {
+        {"Status", 0},
+        {"Answer", Json::array({Json{{"type", 5}, {"data", "cname.example."}},
+                                Json{{"type", 16},
+                                     {"data", "\"" + first + "\" \"" + rest.substr(0, 10) + "\""}},
+                                Json{{"type", 16}, {"data", "\"" + rest.substr(10) + "\""}}})}};
     const auto config = ConfigService::processDnsTxtResponse(answer);
     ASSERT_TRUE(config.has_value());
     EXPECT_EQ(config->hosts, QList<QString>{"https://h.example"});
@@ -210,9 +221,11 @@ TEST_F(PanelConfigTest, InitAppOnlyLogsWhenNoPanelIsFound) {
     QStringList lines;
     // The logger outlives the test: the connection ends with this scope.
     QObject scope;
-    QObject::connect(&commonPrint(), &CommonPrint::logged, &scope, [&lines](const QString &l) { lines << l; });
+    QObject::connect(&commonPrint(), &CommonPrint::logged, &scope,
+                     [&lines](const QString &l) { lines << l; });
     run(InitService::initApp(config, std::chrono::milliseconds(0)));
-    EXPECT_TRUE(lines.contains(QStringLiteral("[Client] 警告: 无法获取有效的API配置"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("[Client] 警告: 无法获取有效的API配置")))
+        << lines.join(u'\n').toStdString();
     EXPECT_FALSE(api->baseUrl().has_value());
 }
 

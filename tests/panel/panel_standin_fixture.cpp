@@ -21,8 +21,9 @@ PanelStandin &PanelStandin::instance() {
         // exits and its standard input closes (--watch-stdin).
         auto *process = new QProcess;
         process->setProgram(dir + QStringLiteral("/panel-standin"));
-        process->setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--demo-password"),
-                               QStringLiteral("pass-for-tests"), QStringLiteral("--watch-stdin")});
+        process->setArguments({QStringLiteral("--port"), QStringLiteral("0"),
+                               QStringLiteral("--demo-password"), QStringLiteral("pass-for-tests"),
+                               QStringLiteral("--watch-stdin")});
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start();
         if (!process->waitForStarted(10000)) {
@@ -44,7 +45,8 @@ PanelStandin &PanelStandin::instance() {
     return *standin;
 }
 
-QByteArray PanelStandin::call(const QByteArray &method, const QString &path, const QByteArray &body) {
+QByteArray PanelStandin::call(const QByteArray &method, const QString &path,
+                              const QByteArray &body) {
     QNetworkAccessManager nam;
     QNetworkRequest request(QUrl(m_base + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -60,10 +62,12 @@ QByteArray PanelStandin::call(const QByteArray &method, const QString &path, con
     return answer;
 }
 
-void PanelStandin::reset() { call("POST", QStringLiteral("/__admin/reset")); }
+void PanelStandin::reset() {
+    call("POST", QStringLiteral("/__admin/reset"));
+}
 
-void PanelStandin::script(const QString &path, int status, const QByteArray &body, int times, int delayMs,
-                          bool passThrough, const QString &method) {
+void PanelStandin::script(const QString &path, int status, const QByteArray &body, int times,
+                          int delayMs, bool passThrough, const QString &method) {
     Json o = Json::object();
     o["path"] = toStd(path);
     if (!method.isEmpty())
@@ -79,7 +83,8 @@ void PanelStandin::script(const QString &path, int status, const QByteArray &bod
 Json PanelStandin::requests(const QString &path) {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("path"), path);
-    const auto parsed = parseJson(call("GET", QStringLiteral("/__admin/requests?") + query.toString(QUrl::FullyEncoded)));
+    const auto parsed = parseJson(
+        call("GET", QStringLiteral("/__admin/requests?") + query.toString(QUrl::FullyEncoded)));
     return parsed ? *parsed : Json::array();
 }
 

@@ -29,8 +29,8 @@ public:
 
     void reset();
     // Answers the next `times` requests to path (negative: all) with status and body.
-    void script(const QString &path, int status, const QByteArray &body, int times = 1, int delayMs = 0,
-                bool passThrough = false, const QString &method = QString());
+    void script(const QString &path, int status, const QByteArray &body, int times = 1,
+                int delayMs = 0, bool passThrough = false, const QString &method = QString());
     void scriptJson(const QString &path, int status, const Json &body, int times = 1) {
         script(path, status, dumpJsonUtf8(body), times);
     }
@@ -47,8 +47,7 @@ private:
 };
 
 // Runs a task to its end; its failure is rethrown here.
-template <class T>
-T run(QCoro::Task<T> task) {
+template <class T> T run(QCoro::Task<T> task) {
     return runTask(std::move(task));
 }
 

@@ -24,14 +24,16 @@ TEST(PanelUpdateManifest, NormalisedFromTopLevelAndWindowsEntry) {
          R"({"version":"1.1","body":"新版本发布","download_url":null})"},
         {R"({"version":"1.2","platforms":{"windows":{"version":null,"body":"win notes"}}})",
          R"({"version":"1.2","body":"win notes","download_url":null})"},
-        {R"({"platforms":{"windows":"x"}})", R"({"version":"1.0.0","body":"新版本发布","download_url":null})"},
+        {R"({"platforms":{"windows":"x"}})",
+         R"({"version":"1.0.0","body":"新版本发布","download_url":null})"},
         {R"({"version":1.5,"platforms":{"windows":{"version":"3.0","download_url":"w"}}})",
          R"({"version":"3.0","body":"新版本发布","download_url":"w"})"},
     };
     for (const auto &c : cases) {
         const auto manifest = parseJson(QByteArray(c.manifest));
         ASSERT_TRUE(manifest.has_value());
-        EXPECT_EQ(dumpJson(extractPlatformSpecificUpdateInfo(*manifest)).toStdString(), c.expected) << c.manifest;
+        EXPECT_EQ(dumpJson(extractPlatformSpecificUpdateInfo(*manifest)).toStdString(), c.expected)
+            << c.manifest;
     }
 }
 
@@ -63,7 +65,8 @@ TEST_F(PanelUpdateTest, ManifestFromTheConfiguredAddressWithoutTheToken) {
     const auto update = run(api->checkAppUpdate());
     ASSERT_TRUE(update.has_value());
     EXPECT_EQ((*update)["version"], "9.9.0");
-    EXPECT_EQ((*update)["download_url"], toStd(standin().base() + "/download/win/Tidewell-9.9.0-setup.exe"));
+    EXPECT_EQ((*update)["download_url"],
+              toStd(standin().base() + "/download/win/Tidewell-9.9.0-setup.exe"));
     const Json asked = standin().requests("/update.json");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_FALSE(asked[0]["headers"].contains("Authorization"));
@@ -71,7 +74,8 @@ TEST_F(PanelUpdateTest, ManifestFromTheConfiguredAddressWithoutTheToken) {
 }
 
 TEST_F(PanelUpdateTest, Base64ManifestIsDecoded) {
-    const QByteArray manifest = R"({"version":"2.0.0","platforms":{"windows":{"download_url":"https://d/w.exe"}}})";
+    const QByteArray manifest =
+        R"({"version":"2.0.0","platforms":{"windows":{"download_url":"https://d/w.exe"}}})";
     standin().script("/update.json", 200, manifest.toBase64());
     const auto update = run(api->checkAppUpdate());
     ASSERT_TRUE(update.has_value());

@@ -57,7 +57,8 @@ int startChild(const char *file, bool bind) {
     STARTUPINFOA si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
         return 5;
     if (bind && !tw::platform::bindChildToProcessLifetime(pi.dwProcessId))
         return 6;

@@ -6,6 +6,7 @@
 #ifdef _WIN32
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
 #include <windows.h>
 #else
 #include <arpa/inet.h>
@@ -49,7 +50,8 @@ int runProbe(const std::string &args) {
 }
 
 fs::path tempFile(const std::string &name) {
-    const auto dir = fs::temp_directory_path() / ("tw_platform_" + std::to_string(currentProcessId()));
+    const auto dir =
+        fs::temp_directory_path() / ("tw_platform_" + std::to_string(currentProcessId()));
     fs::create_directories(dir);
     return dir / name;
 }

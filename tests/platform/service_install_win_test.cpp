@@ -33,7 +33,8 @@ std::string imagePath(const std::string &service) {
     char value[1024] = {};
     DWORD size = sizeof(value);
     HKEY handle = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &handle) !=
+        ERROR_SUCCESS)
         return "<none>";
     const LONG rc = RegQueryValueExA(handle, "ImagePath", nullptr, nullptr,
                                      reinterpret_cast<BYTE *>(value), &size);

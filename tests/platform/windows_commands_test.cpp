@@ -30,20 +30,19 @@ TEST(WindowsCommands, TasklistAndTaskkillArguments) {
     EXPECT_EQ(tasklistPidCommand(12),
               (CommandLine{"tasklist", {"/FI", "PID eq 12", "/FO", "CSV", "/NH"}}));
     EXPECT_EQ(tasklistImageCommand("Tidewell*", 3u),
-              (CommandLine{"tasklist",
-                           {"/FI", "IMAGENAME eq Tidewell*", "/FI", "SESSION eq 3", "/FO", "CSV",
-                            "/NH"}}));
+              (CommandLine{
+                  "tasklist",
+                  {"/FI", "IMAGENAME eq Tidewell*", "/FI", "SESSION eq 3", "/FO", "CSV", "/NH"}}));
     EXPECT_EQ(tasklistImageCommand("Tidewell.exe", std::nullopt),
               (CommandLine{"tasklist", {"/FI", "IMAGENAME eq Tidewell.exe", "/FO", "CSV", "/NH"}}));
     EXPECT_EQ(taskkillPidCommand(99), (CommandLine{"taskkill", {"/PID", "99", "/F"}}));
 }
 
 TEST(WindowsCommands, TasklistCsvRows) {
-    const std::string out =
-        "\"Image Name\",\"PID\",\"Session Name\",\"Session#\",\"Mem Usage\"\r\n"
-        "\"Tidewell.exe\",\"100\",\"Console\",\"1\",\"80,120 K\"\r\n"
-        "\"TidewellCore.exe\",\"200\",\"Services\",\"0\",\"10,000 K\"\r\n"
-        "INFO: No tasks are running which match the specified criteria.\r\n";
+    const std::string out = "\"Image Name\",\"PID\",\"Session Name\",\"Session#\",\"Mem Usage\"\r\n"
+                            "\"Tidewell.exe\",\"100\",\"Console\",\"1\",\"80,120 K\"\r\n"
+                            "\"TidewellCore.exe\",\"200\",\"Services\",\"0\",\"10,000 K\"\r\n"
+                            "INFO: No tasks are running which match the specified criteria.\r\n";
     const auto rows = parseTasklistCsv(out);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], (TaskEntry{"Tidewell.exe", 100, 1u}));
@@ -52,11 +51,10 @@ TEST(WindowsCommands, TasklistCsvRows) {
 
 TEST(WindowsCommands, ProcessesToEndSpareOwnProcessAndOtherSessions) {
     const std::vector<TaskEntry> rows{
-        {"Tidewell.exe", 100, 1u},        // the app itself
-        {"tidewell.EXE", 101, 1u},        // another copy, same session
-        {"Tidewell.exe", 102, 2u},        // another customer's copy
-        {"TidewellCore.exe", 200, 1u},
-        {"TidewellHelperService.exe", 300, 0u},
+        {"Tidewell.exe", 100, 1u}, // the app itself
+        {"tidewell.EXE", 101, 1u}, // another copy, same session
+        {"Tidewell.exe", 102, 2u}, // another customer's copy
+        {"TidewellCore.exe", 200, 1u},       {"TidewellHelperService.exe", 300, 0u},
         {"Tidewell.exe", 103, std::nullopt},
     };
     EXPECT_EQ(processesToEnd(rows, "Tidewell.exe", false, 100, 1),
@@ -68,10 +66,12 @@ TEST(WindowsCommands, ProcessesToEndSpareOwnProcessAndOtherSessions) {
 
 TEST(WindowsCommands, ServiceInstallLineQuotesThePath) {
     const std::string path = R"(C:\Program Files (x86)\Tidewell\TidewellHelperService.exe)";
-    EXPECT_EQ(serviceInstallCommandLine(path, false).value(),
-              R"(/c sc create TidewellHelperService binPath= "\"C:\Program Files (x86)\Tidewell\TidewellHelperService.exe\"" start= auto && sc start TidewellHelperService)");
-    EXPECT_EQ(serviceInstallCommandLine(path, true).value(),
-              R"(/c sc delete TidewellHelperService /force && sc create TidewellHelperService binPath= "\"C:\Program Files (x86)\Tidewell\TidewellHelperService.exe\"" start= auto && sc start TidewellHelperService)");
+    EXPECT_EQ(
+        serviceInstallCommandLine(path, false).value(),
+        R"(/c sc create TidewellHelperService binPath= "\"C:\Program Files (x86)\Tidewell\TidewellHelperService.exe\"" start= auto && sc start TidewellHelperService)");
+    EXPECT_EQ(
+        serviceInstallCommandLine(path, true).value(),
+        R"(/c sc delete TidewellHelperService /force && sc create TidewellHelperService binPath= "\"C:\Program Files (x86)\Tidewell\TidewellHelperService.exe\"" start= auto && sc start TidewellHelperService)");
 }
 
 TEST(WindowsCommands, UnsafeServicePathsAreRefused) {

@@ -13,29 +13,34 @@
 #include <cstdlib>
 
 int main(int argc, char **argv) {
-  if (argc < 3) return 2;
-  httplib::Client client("127.0.0.1", std::atoi(argv[1]));
-  client.set_read_timeout(20, 0);
-  auto send = [&]() -> httplib::Result {
-    if (argc <= 3) return client.Post(argv[2]);
+    if (argc < 3)
+        return 2;
+    httplib::Client client("127.0.0.1", std::atoi(argv[1]));
+    client.set_read_timeout(20, 0);
+    auto send = [&]() -> httplib::Result {
+        if (argc <= 3)
+            return client.Post(argv[2]);
 #ifdef _WIN32
-    const std::string engine = tw::service::ownExecutableFolder() + "\\" + tw::service::kEngineFileName;
+        const std::string engine =
+            tw::service::ownExecutableFolder() + "\\" + tw::service::kEngineFileName;
 #else
-    const std::string engine = tw::service::ownExecutableFolder() + "/" + tw::service::kEngineFileName;
+        const std::string engine =
+            tw::service::ownExecutableFolder() + "/" + tw::service::kEngineFileName;
 #endif
-    std::string escaped;
-    for (char c : engine) {
-      if (c == '\\' || c == '"') escaped += '\\';
-      escaped += c;
+        std::string escaped;
+        for (char c : engine) {
+            if (c == '\\' || c == '"')
+                escaped += '\\';
+            escaped += c;
+        }
+        return client.Post(argv[2], "{\"path\":\"" + escaped + "\",\"arg\":\"" + argv[3] + "\"}",
+                           "application/json");
+    };
+    httplib::Result result = send();
+    if (!result) {
+        std::printf("error\n");
+        return 1;
     }
-    return client.Post(argv[2], "{\"path\":\"" + escaped + "\",\"arg\":\"" + argv[3] + "\"}",
-                       "application/json");
-  };
-  httplib::Result result = send();
-  if (!result) {
-    std::printf("error\n");
-    return 1;
-  }
-  std::printf("%d\n%s", result->status, result->body.c_str());
-  return 0;
+    std::printf("%d\n%s", result->status, result->body.c_str());
+    return 0;
 }

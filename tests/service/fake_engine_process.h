@@ -12,66 +12,71 @@
 namespace tw::service::test {
 
 struct FakeEngineState {
-  std::atomic<bool> terminated{false};
-  std::atomic<bool> ignoresTermination{false}; // a stuck process never ends
-  std::vector<std::string> errorChunks;        // written to the error pipe
+    std::atomic<bool> terminated{false};
+    std::atomic<bool> ignoresTermination{false}; // a stuck process never ends
+    std::vector<std::string> errorChunks;        // written to the error pipe
 };
 
 class FakeProcess final : public EngineProcess {
 public:
-  explicit FakeProcess(std::shared_ptr<FakeEngineState> state) : state_(std::move(state)) {}
-  void terminate() override { state_->terminated = true; }
-  bool waitFor(std::chrono::milliseconds) override { return !state_->ignoresTermination; }
-  std::function<ReadChunk(char *, size_t)> takeErrorReader() override {
-    auto chunks = std::make_shared<std::vector<std::string>>(state_->errorChunks);
-    auto next = std::make_shared<size_t>(0);
-    return [chunks, next](char *buffer, size_t size) -> ReadChunk {
-      if (*next >= chunks->size()) return {ReadChunk::Status::End, 0};
-      std::string &chunk = (*chunks)[*next];
-      size_t n = std::min(size, chunk.size());
-      std::copy(chunk.begin(), chunk.begin() + long(n), buffer);
-      chunk.erase(0, n);
-      if (chunk.empty()) ++*next;
-      return {ReadChunk::Status::Data, n};
-    };
-  }
+    explicit FakeProcess(std::shared_ptr<FakeEngineState> state)
+        : state_(std::move(state)) {}
+    void terminate() override { state_->terminated = true; }
+    bool waitFor(std::chrono::milliseconds) override { return !state_->ignoresTermination; }
+    std::function<ReadChunk(char *, size_t)> takeErrorReader() override {
+        auto chunks = std::make_shared<std::vector<std::string>>(state_->errorChunks);
+        auto next = std::make_shared<size_t>(0);
+        return [chunks, next](char *buffer, size_t size) -> ReadChunk {
+            if (*next >= chunks->size())
+                return {ReadChunk::Status::End, 0};
+            std::string &chunk = (*chunks)[*next];
+            size_t n = std::min(size, chunk.size());
+            std::copy(chunk.begin(), chunk.begin() + long(n), buffer);
+            chunk.erase(0, n);
+            if (chunk.empty())
+                ++*next;
+            return {ReadChunk::Status::Data, n};
+        };
+    }
 
 private:
-  std::shared_ptr<FakeEngineState> state_;
+    std::shared_ptr<FakeEngineState> state_;
 };
 
 struct LaunchCall {
-  std::string program;
-  std::string argument;
+    std::string program;
+    std::string argument;
 };
 
 // Records every launch; fails with `failure` when it is set.
 class FakeLauncher final : public EngineLauncher {
 public:
-  struct Shared {
-    std::mutex mutex;
-    std::vector<LaunchCall> calls;
-    std::vector<std::shared_ptr<FakeEngineState>> engines;
-    std::string failure;
-    std::vector<std::string> errorChunks;
-    bool stuck = false;
-  };
+    struct Shared {
+        std::mutex mutex;
+        std::vector<LaunchCall> calls;
+        std::vector<std::shared_ptr<FakeEngineState>> engines;
+        std::string failure;
+        std::vector<std::string> errorChunks;
+        bool stuck = false;
+    };
 
-  explicit FakeLauncher(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    explicit FakeLauncher(std::shared_ptr<Shared> shared)
+        : shared_(std::move(shared)) {}
 
-  LaunchResult launch(const std::string &program, const std::string &argument) override {
-    std::lock_guard lock(shared_->mutex);
-    shared_->calls.push_back({program, argument});
-    if (!shared_->failure.empty()) return {nullptr, shared_->failure};
-    auto state = std::make_shared<FakeEngineState>();
-    state->errorChunks = shared_->errorChunks;
-    state->ignoresTermination = shared_->stuck;
-    shared_->engines.push_back(state);
-    return {std::make_unique<FakeProcess>(state), {}};
-  }
+    LaunchResult launch(const std::string &program, const std::string &argument) override {
+        std::lock_guard lock(shared_->mutex);
+        shared_->calls.push_back({program, argument});
+        if (!shared_->failure.empty())
+            return {nullptr, shared_->failure};
+        auto state = std::make_shared<FakeEngineState>();
+        state->errorChunks = shared_->errorChunks;
+        state->ignoresTermination = shared_->stuck;
+        shared_->engines.push_back(state);
+        return {std::make_unique<FakeProcess>(state), {}};
+    }
 
 private:
-  std::shared_ptr<Shared> shared_;
+    std::shared_ptr<Shared> shared_;
 };
 
 } // namespace tw::service::test

@@ -27,288 +27,297 @@ using namespace tw::service::test;
 namespace {
 
 std::string startBody(const std::string &path, const std::string &arg) {
-  std::string escaped;
-  for (char c : path) {
-    if (c == '\\' || c == '"') escaped += '\\';
-    escaped += c;
-  }
-  return "{\"path\":\"" + escaped + "\",\"arg\":\"" + arg + "\"}";
+    std::string escaped;
+    for (char c : path) {
+        if (c == '\\' || c == '"')
+            escaped += '\\';
+        escaped += c;
+    }
+    return "{\"path\":\"" + escaped + "\",\"arg\":\"" + arg + "\"}";
 }
 
 class HelperHttp : public ::testing::Test {
 protected:
-  void SetUp() override { startServer([](const PeerAddress &) { return true; }); }
+    void SetUp() override {
+        startServer([](const PeerAddress &) { return true; });
+    }
 
-  void TearDown() override { stopServer(); }
+    void TearDown() override { stopServer(); }
 
-  void startServer(CallerCheck check) {
-    ring = std::make_shared<LogRing>();
-    slot = std::make_shared<EngineSlot>(makeSystemLauncher(), ring);
-    HubOptions options;
-    options.serviceDir = fakeInstallFolder();
-    options.callerCheck = std::move(check);
-    options.diagnostic = [](const std::string &) {};
-    hub = std::make_shared<Hub>(options, slot, ring);
-    server = std::make_unique<HttpServer>(hub);
-    std::string error;
-    ASSERT_TRUE(server->bind(0, error)) << error;
-    hub->setPort(server->port());
-    thread = std::thread([this] { server->serve(); });
-    ASSERT_TRUE(waitUntil([this] { return server->running(); }));
-  }
+    void startServer(CallerCheck check) {
+        ring = std::make_shared<LogRing>();
+        slot = std::make_shared<EngineSlot>(makeSystemLauncher(), ring);
+        HubOptions options;
+        options.serviceDir = fakeInstallFolder();
+        options.callerCheck = std::move(check);
+        options.diagnostic = [](const std::string &) {};
+        hub = std::make_shared<Hub>(options, slot, ring);
+        server = std::make_unique<HttpServer>(hub);
+        std::string error;
+        ASSERT_TRUE(server->bind(0, error)) << error;
+        hub->setPort(server->port());
+        thread = std::thread([this] { server->serve(); });
+        ASSERT_TRUE(waitUntil([this] { return server->running(); }));
+    }
 
-  void stopServer() {
-    if (slot) slot->stopEngine();
-    if (server) server->stop();
-    if (thread.joinable()) thread.join();
-    server.reset();
-  }
+    void stopServer() {
+        if (slot)
+            slot->stopEngine();
+        if (server)
+            server->stop();
+        if (thread.joinable())
+            thread.join();
+        server.reset();
+    }
 
-  httplib::Client client() {
-    httplib::Client c(kListenAddress, server->port());
-    c.set_read_timeout(20, 0);
-    return c;
-  }
+    httplib::Client client() {
+        httplib::Client c(kListenAddress, server->port());
+        c.set_read_timeout(20, 0);
+        return c;
+    }
 
-  std::shared_ptr<LogRing> ring;
-  std::shared_ptr<EngineSlot> slot;
-  std::shared_ptr<Hub> hub;
-  std::unique_ptr<HttpServer> server;
-  std::thread thread;
+    std::shared_ptr<LogRing> ring;
+    std::shared_ptr<EngineSlot> slot;
+    std::shared_ptr<Hub> hub;
+    std::unique_ptr<HttpServer> server;
+    std::thread thread;
 };
 
 TEST_F(HelperHttp, PingAnswersAnyMethodWithTheTagAndItsLength) {
-  auto c = client();
-  std::vector<httplib::Result> results;
-  results.push_back(c.Get("/ping"));
-  results.push_back(c.Post("/ping", "ignored", "text/plain"));
-  results.push_back(c.Put("/ping/x"));
-  results.push_back(c.Delete("/ping"));
-  results.push_back(c.Patch("/ping"));
-  results.push_back(c.Options("/ping"));
-  for (auto &r : results) {
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->status, 200);
-    EXPECT_EQ(r->body, kPingVersionTag);
-    EXPECT_EQ(r->get_header_value("Content-Type"), "text/plain; charset=utf-8");
-    EXPECT_EQ(r->get_header_value("Content-Length"), "7");
-  }
+    auto c = client();
+    std::vector<httplib::Result> results;
+    results.push_back(c.Get("/ping"));
+    results.push_back(c.Post("/ping", "ignored", "text/plain"));
+    results.push_back(c.Put("/ping/x"));
+    results.push_back(c.Delete("/ping"));
+    results.push_back(c.Patch("/ping"));
+    results.push_back(c.Options("/ping"));
+    for (auto &r : results) {
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->body, kPingVersionTag);
+        EXPECT_EQ(r->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+        EXPECT_EQ(r->get_header_value("Content-Length"), "7");
+    }
 }
 
 TEST_F(HelperHttp, UnknownPathsGet404WithoutContentType) {
-  auto c = client();
-  for (const char *path : {"/", "/PING", "/nothing/ping", "/ping%2F"}) {
-    auto r = c.Get(path);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->status, 404) << path;
-    EXPECT_EQ(r->body, "");
-    EXPECT_FALSE(r->has_header("Content-Type")) << path;
-    EXPECT_EQ(r->get_header_value("Content-Length"), "0");
-  }
-  auto withQuery = c.Get("/ping?x=1");
-  ASSERT_TRUE(withQuery);
-  EXPECT_EQ(withQuery->status, 200);
+    auto c = client();
+    for (const char *path : {"/", "/PING", "/nothing/ping", "/ping%2F"}) {
+        auto r = c.Get(path);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 404) << path;
+        EXPECT_EQ(r->body, "");
+        EXPECT_FALSE(r->has_header("Content-Type")) << path;
+        EXPECT_EQ(r->get_header_value("Content-Length"), "0");
+    }
+    auto withQuery = c.Get("/ping?x=1");
+    ASSERT_TRUE(withQuery);
+    EXPECT_EQ(withQuery->status, 200);
 }
 
 TEST_F(HelperHttp, StartsLogsAndStopsTheEngine) {
-  auto c = client();
-  auto logs = c.Get("/logs");
-  ASSERT_TRUE(logs);
-  EXPECT_EQ(logs->status, 200);
-  EXPECT_EQ(logs->body, "");
-  EXPECT_EQ(logs->get_header_value("Content-Type"), "text/plain");
+    auto c = client();
+    auto logs = c.Get("/logs");
+    ASSERT_TRUE(logs);
+    EXPECT_EQ(logs->status, 200);
+    EXPECT_EQ(logs->body, "");
+    EXPECT_EQ(logs->get_header_value("Content-Type"), "text/plain");
 
-  auto start = c.Post("/start", startBody(fakeEnginePath(), "7890"), "application/json");
-  ASSERT_TRUE(start);
-  EXPECT_EQ(start->status, 200);
-  EXPECT_EQ(start->body, "");
-  EXPECT_EQ(start->get_header_value("Content-Type"), "text/plain; charset=utf-8");
-  EXPECT_TRUE(slot->hasEngine());
+    auto start = c.Post("/start", startBody(fakeEnginePath(), "7890"), "application/json");
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->status, 200);
+    EXPECT_EQ(start->body, "");
+    EXPECT_EQ(start->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+    EXPECT_TRUE(slot->hasEngine());
 
-  ASSERT_TRUE(waitUntil([&] {
-    auto r = c.Get("/logs");
-    return r && r->body.find("after bad\n") != std::string::npos;
-  }));
-  auto stop = c.Get("/stop");
-  ASSERT_TRUE(stop);
-  EXPECT_EQ(stop->status, 200);
-  EXPECT_EQ(stop->body, "");
-  EXPECT_FALSE(slot->hasEngine());
-  EXPECT_TRUE(waitUntil([&] {
-    auto r = c.Post("/logs");
-    return r && r->body.find("last line without feed\n") != std::string::npos;
-  }));
-  auto first = c.Get("/logs");
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first->body.rfind("started argc=2 arg=7890\n\n", 0), 0u);
+    ASSERT_TRUE(waitUntil([&] {
+        auto r = c.Get("/logs");
+        return r && r->body.find("after bad\n") != std::string::npos;
+    }));
+    auto stop = c.Get("/stop");
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->status, 200);
+    EXPECT_EQ(stop->body, "");
+    EXPECT_FALSE(slot->hasEngine());
+    EXPECT_TRUE(waitUntil([&] {
+        auto r = c.Post("/logs");
+        return r && r->body.find("last line without feed\n") != std::string::npos;
+    }));
+    auto first = c.Get("/logs");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->body.rfind("started argc=2 arg=7890\n\n", 0), 0u);
 #ifndef _WIN32
-  // The server's sockets (this very connection among them) stayed behind.
-  EXPECT_NE(first->body.find("\ndescriptors=0\n"), std::string::npos);
+    // The server's sockets (this very connection among them) stayed behind.
+    EXPECT_NE(first->body.find("\ndescriptors=0\n"), std::string::npos);
 #endif
 }
 
 // Sends one request as raw text and returns the raw reply (the client library
 // would add a content type of its own).
 std::string rawExchange(int port, const std::string &text) {
-  socket_t sock = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string reply;
-  if (::connect(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) {
-    ::send(sock, text.data(), static_cast<int>(text.size()), 0);
-    char buffer[1024];
-    int n;
-    while ((n = static_cast<int>(::recv(sock, buffer, sizeof buffer, 0))) > 0)
-      reply.append(buffer, size_t(n));
-  }
+    socket_t sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (::connect(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) {
+        ::send(sock, text.data(), static_cast<int>(text.size()), 0);
+        char buffer[1024];
+        int n;
+        while ((n = static_cast<int>(::recv(sock, buffer, sizeof buffer, 0))) > 0)
+            reply.append(buffer, size_t(n));
+    }
 #ifdef _WIN32
-  closesocket(sock);
+    closesocket(sock);
 #else
-  ::close(sock);
+    ::close(sock);
 #endif
-  return reply;
+    return reply;
 }
 
 TEST_F(HelperHttp, AStartWithoutContentTypeIsReadAsJson) {
-  const std::string body = startBody(fakeEnginePath(), "7890");
-  const std::string host = "127.0.0.1:" + std::to_string(server->port());
-  std::string reply = rawExchange(server->port(), "POST /start HTTP/1.1\r\nHost: " + host +
-                                                      "\r\nConnection: close\r\nContent-Length: " +
-                                                      std::to_string(body.size()) + "\r\n\r\n" +
-                                                      body);
-  EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
-  EXPECT_NE(reply.find("Content-Length: 0\r\n"), std::string::npos) << reply;
-  EXPECT_TRUE(slot->hasEngine());
+    const std::string body = startBody(fakeEnginePath(), "7890");
+    const std::string host = "127.0.0.1:" + std::to_string(server->port());
+    std::string reply =
+        rawExchange(server->port(), "POST /start HTTP/1.1\r\nHost: " + host +
+                                        "\r\nConnection: close\r\nContent-Length: " +
+                                        std::to_string(body.size()) + "\r\n\r\n" + body);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
+    EXPECT_NE(reply.find("Content-Length: 0\r\n"), std::string::npos) << reply;
+    EXPECT_TRUE(slot->hasEngine());
 }
 
 TEST_F(HelperHttp, AStartBodyThatCannotBeReadIsNamedAsSuch) {
-  const std::string host = "127.0.0.1:" + std::to_string(server->port());
-  // "zz" is no chunk size: the body cannot be read.
-  std::string reply = rawExchange(server->port(), "POST /start HTTP/1.1\r\nHost: " + host +
-                                                      "\r\nConnection: close\r\n"
-                                                      "Transfer-Encoding: chunked\r\n\r\n"
-                                                      "zz\r\n{}\r\n0\r\n\r\n");
-  EXPECT_EQ(reply.rfind("HTTP/1.1 400 ", 0), 0u) << reply;
-  EXPECT_NE(reply.find("Content-Type: text/plain; charset=utf-8\r\n"), std::string::npos) << reply;
-  EXPECT_NE(reply.find("\r\n\r\nRequest body read error: "), std::string::npos) << reply;
-  EXPECT_FALSE(slot->hasEngine());
+    const std::string host = "127.0.0.1:" + std::to_string(server->port());
+    // "zz" is no chunk size: the body cannot be read.
+    std::string reply = rawExchange(server->port(), "POST /start HTTP/1.1\r\nHost: " + host +
+                                                        "\r\nConnection: close\r\n"
+                                                        "Transfer-Encoding: chunked\r\n\r\n"
+                                                        "zz\r\n{}\r\n0\r\n\r\n");
+    EXPECT_EQ(reply.rfind("HTTP/1.1 400 ", 0), 0u) << reply;
+    EXPECT_NE(reply.find("Content-Type: text/plain; charset=utf-8\r\n"), std::string::npos)
+        << reply;
+    EXPECT_NE(reply.find("\r\n\r\nRequest body read error: "), std::string::npos) << reply;
+    EXPECT_FALSE(slot->hasEngine());
 
-  // Other routes keep the library's reply; 404 stays without a body.
-  std::string other = rawExchange(server->port(), "POST /nowhere HTTP/1.1\r\nHost: " + host +
-                                                      "\r\nConnection: close\r\n"
-                                                      "Transfer-Encoding: chunked\r\n\r\n"
-                                                      "zz\r\n{}\r\n0\r\n\r\n");
-  EXPECT_EQ(other.find("Request body read error"), std::string::npos) << other;
+    // Other routes keep the library's reply; 404 stays without a body.
+    std::string other = rawExchange(server->port(), "POST /nowhere HTTP/1.1\r\nHost: " + host +
+                                                        "\r\nConnection: close\r\n"
+                                                        "Transfer-Encoding: chunked\r\n\r\n"
+                                                        "zz\r\n{}\r\n0\r\n\r\n");
+    EXPECT_EQ(other.find("Request body read error"), std::string::npos) << other;
 }
 
 TEST_F(HelperHttp, RefusalsLeaveTheRunningEngineAlone) {
-  auto c = client();
-  ASSERT_EQ(c.Post("/start", startBody(fakeEnginePath(), "7890"), "application/json")->body, "");
-  auto wrongType = c.Post("/start", startBody(fakeEnginePath(), "1"), "text/plain");
-  ASSERT_TRUE(wrongType);
-  EXPECT_EQ(wrongType->status, 415);
-  EXPECT_EQ(wrongType->body, "The request's content-type is not supported");
-  auto badBody = c.Post("/start", "{\"path\":1}", "application/json");
-  ASSERT_TRUE(badBody);
-  EXPECT_EQ(badBody->status, 400);
-  EXPECT_EQ(badBody->body.rfind("Request body deserialize error: ", 0), 0u);
-  auto other = c.Post("/start", startBody(joinPath(fakeInstallFolder(), kAppFileName), "1"),
-                      "application/json");
-  ASSERT_TRUE(other);
-  EXPECT_EQ(other->status, 200);
-  EXPECT_NE(other->body, "");
-  EXPECT_TRUE(slot->hasEngine());
-  EXPECT_TRUE(waitUntil([&] { return c.Get("/logs")->body.find("after bad") != std::string::npos; }));
+    auto c = client();
+    ASSERT_EQ(c.Post("/start", startBody(fakeEnginePath(), "7890"), "application/json")->body, "");
+    auto wrongType = c.Post("/start", startBody(fakeEnginePath(), "1"), "text/plain");
+    ASSERT_TRUE(wrongType);
+    EXPECT_EQ(wrongType->status, 415);
+    EXPECT_EQ(wrongType->body, "The request's content-type is not supported");
+    auto badBody = c.Post("/start", "{\"path\":1}", "application/json");
+    ASSERT_TRUE(badBody);
+    EXPECT_EQ(badBody->status, 400);
+    EXPECT_EQ(badBody->body.rfind("Request body deserialize error: ", 0), 0u);
+    auto other = c.Post("/start", startBody(joinPath(fakeInstallFolder(), kAppFileName), "1"),
+                        "application/json");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 200);
+    EXPECT_NE(other->body, "");
+    EXPECT_TRUE(slot->hasEngine());
+    EXPECT_TRUE(
+        waitUntil([&] { return c.Get("/logs")->body.find("after bad") != std::string::npos; }));
 }
 
 TEST_F(HelperHttp, RefusesLargeBodiesWebPagesAndForeignHosts) {
-  auto c = client();
-  auto large = c.Post("/start", std::string(kMaxBodyBytes + 1, ' '), "application/json");
-  ASSERT_TRUE(large);
-  EXPECT_EQ(large->status, 413);
+    auto c = client();
+    auto large = c.Post("/start", std::string(kMaxBodyBytes + 1, ' '), "application/json");
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->status, 413);
 
-  auto fromPage = c.Get("/ping", {{"Origin", "http://example.test"}});
-  ASSERT_TRUE(fromPage);
-  EXPECT_EQ(fromPage->status, 403);
+    auto fromPage = c.Get("/ping", {{"Origin", "http://example.test"}});
+    ASSERT_TRUE(fromPage);
+    EXPECT_EQ(fromPage->status, 403);
 
-  auto rebound = c.Get("/ping", {{"Host", "attacker.test:" + std::to_string(server->port())}});
-  ASSERT_TRUE(rebound);
-  EXPECT_EQ(rebound->status, 403);
+    auto rebound = c.Get("/ping", {{"Host", "attacker.test:" + std::to_string(server->port())}});
+    ASSERT_TRUE(rebound);
+    EXPECT_EQ(rebound->status, 403);
 
-  auto fine = c.Get("/ping");
-  ASSERT_TRUE(fine);
-  EXPECT_EQ(fine->status, 200);
+    auto fine = c.Get("/ping");
+    ASSERT_TRUE(fine);
+    EXPECT_EQ(fine->status, 200);
 }
 
 TEST_F(HelperHttp, ServesRequestsWhileAnotherHandlerBlocks) {
-  stopServer();
-  std::atomic<bool> release{false};
-  startServer([&](const PeerAddress &) {
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
-  });
-  std::thread blocked([&] { client().Get("/logs"); });
-  auto ping = client().Get("/ping");
-  release = true;
-  blocked.join();
-  ASSERT_TRUE(ping);
-  EXPECT_EQ(ping->status, 200);
+    stopServer();
+    std::atomic<bool> release{false};
+    startServer([&](const PeerAddress &) {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    });
+    std::thread blocked([&] { client().Get("/logs"); });
+    auto ping = client().Get("/ping");
+    release = true;
+    blocked.join();
+    ASSERT_TRUE(ping);
+    EXPECT_EQ(ping->status, 200);
 }
 
 TEST_F(HelperHttp, ListensOnTheIpv4LoopbackOnly) {
-  httplib::Client v6("::1", server->port());
-  v6.set_connection_timeout(2, 0);
-  auto r = v6.Get("/ping");
-  EXPECT_FALSE(r);
+    httplib::Client v6("::1", server->port());
+    v6.set_connection_timeout(2, 0);
+    auto r = v6.Get("/ping");
+    EXPECT_FALSE(r);
 }
 
 TEST_F(HelperHttp, ABusyPortIsReportedWithTheSystemsText) {
-  HttpServer second(hub);
-  std::string error;
-  EXPECT_FALSE(second.bind(server->port(), error));
-  EXPECT_NE(error.find("(os error "), std::string::npos) << error;
+    HttpServer second(hub);
+    std::string error;
+    EXPECT_FALSE(second.bind(server->port(), error));
+    EXPECT_NE(error.find("(os error "), std::string::npos) << error;
 }
 
 TEST_F(HelperHttp, TheTcpTableNamesTheCallersExecutable) {
-  stopServer();
-  std::mutex mutex;
-  std::string seen;
-  startServer([&](const PeerAddress &peer) {
+    stopServer();
+    std::mutex mutex;
+    std::string seen;
+    startServer([&](const PeerAddress &peer) {
+        std::lock_guard lock(mutex);
+        seen = callerExecutable(peer);
+        return false;
+    });
+    auto r = client().Get("/logs");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 403);
     std::lock_guard lock(mutex);
-    seen = callerExecutable(peer);
-    return false;
-  });
-  auto r = client().Get("/logs");
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->status, 403);
-  std::lock_guard lock(mutex);
-  std::string self = ownExecutableFolder();
-  EXPECT_EQ(seen.rfind(self, 0), 0u) << seen;
-  EXPECT_NE(seen.find("service_http_test"), std::string::npos) << seen;
+    std::string self = ownExecutableFolder();
+    EXPECT_EQ(seen.rfind(self, 0), 0u) << seen;
+    EXPECT_NE(seen.find("service_http_test"), std::string::npos) << seen;
 }
 
 TEST_F(HelperHttp, TheRealCallerCheckRefusesAnythingButTheApp) {
-  stopServer();
-  startServer(makeSystemCallerCheck(fakeAppPath()));
-  auto c = client();
-  ASSERT_EQ(c.Get("/ping")->status, 200);
-  auto start = c.Post("/start", startBody(fakeEnginePath(), "7890"), "application/json");
-  ASSERT_TRUE(start);
-  EXPECT_EQ(start->status, 403);
-  EXPECT_EQ(c.Post("/stop")->status, 403);
-  EXPECT_EQ(c.Get("/logs")->status, 403);
-  EXPECT_FALSE(slot->hasEngine());
+    stopServer();
+    startServer(makeSystemCallerCheck(fakeAppPath()));
+    auto c = client();
+    ASSERT_EQ(c.Get("/ping")->status, 200);
+    auto start = c.Post("/start", startBody(fakeEnginePath(), "7890"), "application/json");
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->status, 403);
+    EXPECT_EQ(c.Post("/stop")->status, 403);
+    EXPECT_EQ(c.Get("/logs")->status, 403);
+    EXPECT_FALSE(slot->hasEngine());
 }
 
 TEST_F(HelperHttp, TheRealCallerCheckLetsTheAppIn) {
-  stopServer();
-  startServer(makeSystemCallerCheck(fakeAppPath()));
-  ring->appendLine("visible to the app");
-  const std::string command =
-      "\"" + fakeAppPath() + "\" " + std::to_string(server->port()) + " /logs";
-  EXPECT_EQ(runAndRead(command), "200\nvisible to the app\n");
+    stopServer();
+    startServer(makeSystemCallerCheck(fakeAppPath()));
+    ring->appendLine("visible to the app");
+    const std::string command =
+        "\"" + fakeAppPath() + "\" " + std::to_string(server->port()) + " /logs";
+    EXPECT_EQ(runAndRead(command), "200\nvisible to the app\n");
 }
 
 } // namespace

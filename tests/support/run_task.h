@@ -2,8 +2,8 @@
 
 // Runs a coroutine task to its end from a plain test body.
 
-#include <qcoro/qcorotask.h>
 #include <QEventLoop>
+#include <qcoro/qcorotask.h>
 
 #include <exception>
 #include <optional>
@@ -14,8 +14,7 @@ namespace tw::test {
 
 // Runs the task in a nested event loop and gives its result or rethrows its
 // error (QCoro::waitFor alone waits forever when the task throws).
-template <class T>
-T runTask(QCoro::Task<T> task) {
+template <class T> T runTask(QCoro::Task<T> task) {
     QEventLoop loop;
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
     std::exception_ptr error;

@@ -57,7 +57,8 @@ TEST(KeychainCredentialStore, RoundTripWhenASecretServiceRuns) {
     if (qEnvironmentVariableIsEmpty("TIDEWELL_KEYCHAIN_TEST"))
         GTEST_SKIP() << "set TIDEWELL_KEYCHAIN_TEST=1 inside a session with an unlocked keyring";
     KeychainCredentialStore store(QStringLiteral("TidewellTest"));
-    exerciseStore(store, QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    exerciseStore(store,
+                  QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
 }
 
 TEST(KeychainCredentialStore, UnavailableStoreGivesAnErrorReply) {

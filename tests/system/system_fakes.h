@@ -2,19 +2,19 @@
 
 // Small fakes for the system-integration tests.
 
+#include "run_task.h"
 #include "system/common_print.h"
 #include "system/windows.h"
-#include "run_task.h"
 
 #include <QEventLoop>
 #include <QObject>
 #include <QStringList>
 
 #include <exception>
-#include <stdexcept>
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 namespace tw::test {
 

@@ -17,18 +17,23 @@ TEST(ProxyRule, LoopbackIsDirectAndSilent) {
     LogCapture log;
     EXPECT_EQ(handleFindProxy(QUrl(QStringLiteral("http://127.0.0.1:47890/ping")), {true, 7890}),
               QStringLiteral("DIRECT"));
-    EXPECT_EQ(handleFindProxy(QUrl(QStringLiteral("http://127.0.0.1/x")), {false, 7890}), QStringLiteral("DIRECT"));
+    EXPECT_EQ(handleFindProxy(QUrl(QStringLiteral("http://127.0.0.1/x")), {false, 7890}),
+              QStringLiteral("DIRECT"));
     EXPECT_TRUE(log.lines.isEmpty());
 }
 
 TEST(ProxyRule, OtherHostsFollowTheEngine) {
     LogCapture log;
-    const QUrl url(QStringLiteral("https://user:secret@panel.example.com:8443/api/v1/sub?token=abc#frag"));
+    const QUrl url(
+        QStringLiteral("https://user:secret@panel.example.com:8443/api/v1/sub?token=abc#frag"));
     EXPECT_EQ(handleFindProxy(url, {true, 7890}), QStringLiteral("PROXY localhost:7890"));
     EXPECT_EQ(handleFindProxy(url, {false, 7890}), QStringLiteral("DIRECT"));
     ASSERT_EQ(log.lines.size(), 2);
-    EXPECT_EQ(log.lines[0], QStringLiteral("[Client] find https://panel.example.com:8443/api/v1/sub proxy:true"));
-    EXPECT_EQ(log.lines[1], QStringLiteral("[Client] find https://panel.example.com:8443/api/v1/sub proxy:false"));
+    EXPECT_EQ(log.lines[0],
+              QStringLiteral("[Client] find https://panel.example.com:8443/api/v1/sub proxy:true"));
+    EXPECT_EQ(
+        log.lines[1],
+        QStringLiteral("[Client] find https://panel.example.com:8443/api/v1/sub proxy:false"));
 }
 
 TEST(ProxyRule, RuleTextsBecomeQtProxies) {
@@ -52,7 +57,8 @@ TEST(ProxyRule, FactoryAsksTheStateForEveryRequest) {
 }
 
 TEST(UserAgent, AppAndHelperTexts) {
-    EXPECT_EQ(packageUa(QStringLiteral("1.2.3")), QStringLiteral("Veltrane/v1.2.3 clash-verge Platform/windows"));
+    EXPECT_EQ(packageUa(QStringLiteral("1.2.3")),
+              QStringLiteral("Veltrane/v1.2.3 clash-verge Platform/windows"));
     EXPECT_TRUE(helperClientUa().startsWith(QStringLiteral("Mozilla/5.0 (")));
     EXPECT_TRUE(helperClientUa().endsWith(QStringLiteral(") Lanternfly")));
 }
@@ -61,7 +67,8 @@ TEST(CommonPrintTest, PrefixEvenForEmptyText) {
     LogCapture log;
     commonPrint().log(QString());
     commonPrint().log(QStringLiteral("hello"));
-    EXPECT_EQ(log.lines, (QStringList{QStringLiteral("[Client] "), QStringLiteral("[Client] hello")}));
+    EXPECT_EQ(log.lines,
+              (QStringList{QStringLiteral("[Client] "), QStringLiteral("[Client] hello")}));
 }
 
 TEST(CommonPrintTest, BurstsArePacedButNothingIsDropped) {

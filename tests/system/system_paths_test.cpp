@@ -48,12 +48,18 @@ void writeFile(const QString &path, const QByteArray &bytes) {
 TEST(AppPathTest, WithUserProfile) {
     const AppPath p = windowsLikePaths(QStringLiteral(R"(C:\Users\a)"));
     EXPECT_EQ(p.homeDirPath(), QStringLiteral(R"(C:\Users\a\.config\mihomo)"));
-    EXPECT_EQ(p.getProfilePath(QStringLiteral("p1")), QStringLiteral(R"(C:\Users\a\.config\mihomo\profiles\p1.yaml)"));
-    EXPECT_EQ(p.getProvidersPath(QStringLiteral("p1")), QStringLiteral(R"(C:\Users\a\.config\mihomo\profiles\providers\p1)"));
-    EXPECT_EQ(p.sharedPreferencesPath(), QStringLiteral(R"(C:\Users\a\AppData\Roaming\Tidewell\shared_preferences.json)"));
-    EXPECT_EQ(p.lockFilePath(), QStringLiteral(R"(C:\Users\a\AppData\Roaming\Tidewell\Tidewell.lock)"));
-    EXPECT_EQ(p.corePath(), QStringLiteral(R"(C:\Program Files\Tidewell\)") + AppPath::coreFileName());
-    EXPECT_EQ(p.helperPath(), QStringLiteral(R"(C:\Program Files\Tidewell\)") + AppPath::helperFileName());
+    EXPECT_EQ(p.getProfilePath(QStringLiteral("p1")),
+              QStringLiteral(R"(C:\Users\a\.config\mihomo\profiles\p1.yaml)"));
+    EXPECT_EQ(p.getProvidersPath(QStringLiteral("p1")),
+              QStringLiteral(R"(C:\Users\a\.config\mihomo\profiles\providers\p1)"));
+    EXPECT_EQ(p.sharedPreferencesPath(),
+              QStringLiteral(R"(C:\Users\a\AppData\Roaming\Tidewell\shared_preferences.json)"));
+    EXPECT_EQ(p.lockFilePath(),
+              QStringLiteral(R"(C:\Users\a\AppData\Roaming\Tidewell\Tidewell.lock)"));
+    EXPECT_EQ(p.corePath(),
+              QStringLiteral(R"(C:\Program Files\Tidewell\)") + AppPath::coreFileName());
+    EXPECT_EQ(p.helperPath(),
+              QStringLiteral(R"(C:\Program Files\Tidewell\)") + AppPath::helperFileName());
     EXPECT_EQ(p.downloadDirPath(), QStringLiteral(R"(C:\Users\a\Downloads)"));
 }
 
@@ -66,11 +72,13 @@ TEST(AppPathTest, WithoutUserProfileTheSupportFolderIsHome) {
 TEST(AppPathTest, SystemFoldersFollowTheEnvironment) {
     const QByteArray saved = qgetenv("USERPROFILE");
     qputenv("USERPROFILE", "/home/someone");
-    EXPECT_EQ(AppPath().homeDirPath(), QDir::toNativeSeparators(QStringLiteral("/home/someone/.config/mihomo")));
+    EXPECT_EQ(AppPath().homeDirPath(),
+              QDir::toNativeSeparators(QStringLiteral("/home/someone/.config/mihomo")));
     qunsetenv("USERPROFILE");
     const AppPath p;
     EXPECT_EQ(p.homeDirPath(), AppPath::systemFolders().supportDir);
-    EXPECT_EQ(p.executableDirPath(), QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+    EXPECT_EQ(p.executableDirPath(),
+              QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
     if (!saved.isNull())
         qputenv("USERPROFILE", saved);
 }
@@ -87,14 +95,16 @@ TEST_F(PreferencesTest, MissingFileOpensEmptyAndWritesCreateIt) {
     EXPECT_TRUE(tw::test::runTask(prefs.isInit()));
     EXPECT_EQ(tw::test::runTask(prefs.getString(QStringLiteral("email"))), std::nullopt);
     EXPECT_EQ(tw::test::runTask(prefs.getConfig()), std::nullopt);
-    EXPECT_TRUE(tw::test::runTask(prefs.setString(QStringLiteral("email"), QStringLiteral("a@b.c"))));
+    EXPECT_TRUE(
+        tw::test::runTask(prefs.setString(QStringLiteral("email"), QStringLiteral("a@b.c"))));
     EXPECT_TRUE(tw::test::runTask(prefs.setBool(QStringLiteral("autoLogin"), true)));
     const QJsonObject file = readFile(path());
     EXPECT_EQ(file.value(QStringLiteral("email")).toString(), QStringLiteral("a@b.c"));
     EXPECT_EQ(file.value(QStringLiteral("autoLogin")).toBool(), true);
 
     Preferences reopened(path(), &store);
-    EXPECT_EQ(tw::test::runTask(reopened.getString(QStringLiteral("email"))), QStringLiteral("a@b.c"));
+    EXPECT_EQ(tw::test::runTask(reopened.getString(QStringLiteral("email"))),
+              QStringLiteral("a@b.c"));
     EXPECT_EQ(tw::test::runTask(reopened.getBool(QStringLiteral("autoLogin"))), true);
     // A value of the other kind reads as none.
     EXPECT_EQ(tw::test::runTask(reopened.getBool(QStringLiteral("email"))), std::nullopt);
@@ -120,7 +130,8 @@ TEST_F(PreferencesTest, ConfigRoundTripsUnderItsKey) {
     Preferences prefs(path(), &store);
     Config config;
     config.currentProfileId = QStringLiteral("data");
-    config.profiles.append(Profile::normal(QStringLiteral("Sub"), QStringLiteral("https://example.com/s")));
+    config.profiles.append(
+        Profile::normal(QStringLiteral("Sub"), QStringLiteral("https://example.com/s")));
     EXPECT_TRUE(tw::test::runTask(prefs.saveConfig(config)));
     EXPECT_TRUE(readFile(path()).value(QStringLiteral("config")).isString());
     Preferences reopened(path(), &store);
@@ -128,7 +139,8 @@ TEST_F(PreferencesTest, ConfigRoundTripsUnderItsKey) {
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(*read, config);
     // No temporary file is left beside the preferences file.
-    EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("shared_preferences.json")});
+    EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files),
+              QStringList{QStringLiteral("shared_preferences.json")});
 }
 
 TEST_F(PreferencesTest, UnreadableConfigIsNoneAndKeptAside) {
@@ -166,17 +178,20 @@ TEST_F(PreferencesTest, LegacyClashConfigIsReadThenCleared) {
 
 TEST_F(PreferencesTest, PasswordLivesInTheCredentialStore) {
     Preferences prefs(path(), &store);
-    EXPECT_TRUE(tw::test::runTask(prefs.setString(QStringLiteral("password"), QStringLiteral("s3cret"))));
+    EXPECT_TRUE(
+        tw::test::runTask(prefs.setString(QStringLiteral("password"), QStringLiteral("s3cret"))));
     EXPECT_EQ(store.entry(Preferences::passwordCredentialKey()), QStringLiteral("s3cret"));
     EXPECT_FALSE(QFile::exists(path()) && readFile(path()).contains(QStringLiteral("password")));
-    EXPECT_EQ(tw::test::runTask(prefs.getString(QStringLiteral("password"))), QStringLiteral("s3cret"));
+    EXPECT_EQ(tw::test::runTask(prefs.getString(QStringLiteral("password"))),
+              QStringLiteral("s3cret"));
 }
 
 TEST_F(PreferencesTest, LegacyClearTextPasswordMovesIntoTheStore) {
     QDir().mkpath(QFileInfo(path()).absolutePath());
     writeFile(path(), R"({"password":"old","email":"e"})");
     Preferences prefs(path(), &store);
-    EXPECT_EQ(tw::test::runTask(prefs.getString(QStringLiteral("password"))), QStringLiteral("old"));
+    EXPECT_EQ(tw::test::runTask(prefs.getString(QStringLiteral("password"))),
+              QStringLiteral("old"));
     EXPECT_EQ(store.entry(Preferences::passwordCredentialKey()), QStringLiteral("old"));
     EXPECT_FALSE(readFile(path()).contains(QStringLiteral("password")));
     EXPECT_EQ(readFile(path()).value(QStringLiteral("email")).toString(), QStringLiteral("e"));
@@ -197,14 +212,17 @@ TEST_F(PreferencesTest, UnavailableStore) {
     store.setFailure(QStringLiteral("no secret service"));
     Preferences prefs(path(), &store);
     // Reading falls back to what an earlier version left; nothing is lost.
-    EXPECT_EQ(tw::test::runTask(prefs.getString(QStringLiteral("password"))), QStringLiteral("old"));
+    EXPECT_EQ(tw::test::runTask(prefs.getString(QStringLiteral("password"))),
+              QStringLiteral("old"));
     EXPECT_TRUE(readFile(path()).contains(QStringLiteral("password")));
     // Writing fails, and no clear-text copy is kept.
-    EXPECT_FALSE(tw::test::runTask(prefs.setString(QStringLiteral("password"), QStringLiteral("new"))));
+    EXPECT_FALSE(
+        tw::test::runTask(prefs.setString(QStringLiteral("password"), QStringLiteral("new"))));
     EXPECT_FALSE(readFile(path()).contains(QStringLiteral("password")));
 
     Preferences noStore(dir.filePath(QStringLiteral("other.json")), nullptr);
-    EXPECT_FALSE(tw::test::runTask(noStore.setString(QStringLiteral("password"), QStringLiteral("x"))));
+    EXPECT_FALSE(
+        tw::test::runTask(noStore.setString(QStringLiteral("password"), QStringLiteral("x"))));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("other.json"))));
 }
 
@@ -217,11 +235,13 @@ TEST_F(PreferencesTest, LegacyDavPasswordLeavesTheStoredText) {
     ASSERT_TRUE(tw::test::runTask(prefs.saveConfig(config)));
     // An earlier version kept the password inside the stored text.
     QJsonObject file = readFile(path());
-    QJsonObject stored = QJsonDocument::fromJson(file.value(QStringLiteral("config")).toString().toUtf8()).object();
+    QJsonObject stored =
+        QJsonDocument::fromJson(file.value(QStringLiteral("config")).toString().toUtf8()).object();
     QJsonObject dav = stored.value(QStringLiteral("dav")).toObject();
     dav.insert(QStringLiteral("password"), QStringLiteral("davpw"));
     stored.insert(QStringLiteral("dav"), dav);
-    file.insert(QStringLiteral("config"), QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    file.insert(QStringLiteral("config"),
+                QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
     writeFile(path(), QJsonDocument(file).toJson());
 
     Preferences reopened(path(), &store);
@@ -229,7 +249,10 @@ TEST_F(PreferencesTest, LegacyDavPasswordLeavesTheStoredText) {
     ASSERT_TRUE(read && read->dav);
     EXPECT_EQ(read->dav->password, QStringLiteral("davpw"));
     EXPECT_EQ(store.entry(davPasswordKey()), QStringLiteral("davpw"));
-    EXPECT_FALSE(readFile(path()).value(QStringLiteral("config")).toString().contains(QStringLiteral("davpw")));
+    EXPECT_FALSE(readFile(path())
+                     .value(QStringLiteral("config"))
+                     .toString()
+                     .contains(QStringLiteral("davpw")));
 }
 
 TEST_F(PreferencesTest, BackupPasswordIsSavedInTheStoreWithTheConfig) {
@@ -241,7 +264,10 @@ TEST_F(PreferencesTest, BackupPasswordIsSavedInTheStoreWithTheConfig) {
     config.dav->password = QStringLiteral("pw1");
     EXPECT_TRUE(tw::test::runTask(prefs.saveConfig(config)));
     EXPECT_EQ(store.entry(davPasswordKey()), QStringLiteral("pw1"));
-    EXPECT_FALSE(readFile(path()).value(QStringLiteral("config")).toString().contains(QStringLiteral("pw1")));
+    EXPECT_FALSE(readFile(path())
+                     .value(QStringLiteral("config"))
+                     .toString()
+                     .contains(QStringLiteral("pw1")));
 
     Preferences reopened(path(), &store);
     auto read = tw::test::runTask(reopened.getConfig());
@@ -259,7 +285,10 @@ TEST_F(PreferencesTest, BackupPasswordIsSavedInTheStoreWithTheConfig) {
     EXPECT_FALSE(tw::test::runTask(reopened.saveConfig(*read)));
     store.clearFailure();
     EXPECT_EQ(store.entry(davPasswordKey()), QStringLiteral("pw2"));
-    EXPECT_TRUE(readFile(path()).value(QStringLiteral("config")).toString().contains(QStringLiteral("\"data\"")));
+    EXPECT_TRUE(readFile(path())
+                    .value(QStringLiteral("config"))
+                    .toString()
+                    .contains(QStringLiteral("\"data\"")));
     EXPECT_TRUE(tw::test::runTask(reopened.saveConfig(*read))); // tried again
     EXPECT_EQ(store.entry(davPasswordKey()), QStringLiteral("pw3"));
 
@@ -297,7 +326,8 @@ TEST_F(PreferencesTest, UnreadableStoreAtStartIsNotOverwrittenBySaving) {
 TEST(SingleInstanceLockTest, SecondProcessStopsAtTheLock) {
     QTemporaryDir dir;
     const QString lockPath = dir.filePath(QStringLiteral("not/yet/there/Tidewell.lock"));
-    const QString probe = qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR") + QStringLiteral("/tw_system_lock_probe");
+    const QString probe =
+        qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR") + QStringLiteral("/tw_system_lock_probe");
     ASSERT_TRUE(QFile::exists(probe)) << probe.toStdString();
     {
         SingleInstanceLock lock;

@@ -41,7 +41,9 @@ protected:
         hooks.profilesDir = dir.filePath(QStringLiteral("profiles"));
         return ProfileDownloader(hooks);
     }
-    QString url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(server.port).arg(QLatin1String(path)); }
+    QString url(const char *path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server.port).arg(QLatin1String(path));
+    }
     QByteArray fileOf(const QString &id) const {
         QFile f(dir.filePath(QStringLiteral("profiles/") + id + QStringLiteral(".yaml")));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -82,9 +84,12 @@ TEST_F(ProfileDownloadTest, UpdateSavesLabelsAndReadsTheQuota) {
 }
 
 TEST_F(ProfileDownloadTest, WithoutDispositionTheIdIsTheLabel) {
-    server.server.Get("/sub", [](const httplib::Request &, httplib::Response &res) { res.set_content("a: 1\n", "text/yaml"); });
+    server.server.Get("/sub", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content("a: 1\n", "text/yaml");
+    });
     server.start();
-    const Profile after = tw::test::runTask(downloader().update(Profile::normal(std::nullopt, url("/sub"))));
+    const Profile after =
+        tw::test::runTask(downloader().update(Profile::normal(std::nullopt, url("/sub"))));
     EXPECT_EQ(after.label, QStringLiteral("data"));
 }
 
@@ -98,7 +103,8 @@ TEST_F(ProfileDownloadTest, ThirdTrySucceedsAfterWaitingOneAndTwoSeconds) {
         res.set_content("a: 1\n", "text/yaml");
     });
     server.start();
-    const Profile after = tw::test::runTask(downloader().update(Profile::normal(std::nullopt, url("/sub"))));
+    const Profile after =
+        tw::test::runTask(downloader().update(Profile::normal(std::nullopt, url("/sub"))));
     EXPECT_EQ(hits, 3);
     EXPECT_EQ(waits, (QList<std::chrono::milliseconds>{1000ms, 2000ms}));
     EXPECT_TRUE(after.lastUpdateDate.has_value());
@@ -123,7 +129,9 @@ TEST_F(ProfileDownloadTest, AllTriesFailWithTheLastError) {
 }
 
 TEST_F(ProfileDownloadTest, EngineRejectionLeavesTheOldFileAndDate) {
-    server.server.Get("/sub", [](const httplib::Request &, httplib::Response &res) { res.set_content("broken: [\n", "text/yaml"); });
+    server.server.Get("/sub", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content("broken: [\n", "text/yaml");
+    });
     server.start();
     QDir().mkpath(dir.filePath(QStringLiteral("profiles")));
     {
@@ -136,7 +144,8 @@ TEST_F(ProfileDownloadTest, EngineRejectionLeavesTheOldFileAndDate) {
     before.lastUpdateDate = DateTime::fromLocal(2025, 3, 1, 9, 5, 7);
     try {
         const Profile p = tw::test::runTask(downloader().update(before));
-        FAIL() << "no error " << tw::toString(p).toStdString() << " validated " << validated.size() << " waits " << waits.size();
+        FAIL() << "no error " << tw::toString(p).toStdString() << " validated " << validated.size()
+               << " waits " << waits.size();
     } catch (const ProfileError &e) {
         EXPECT_EQ(e.message(), engineAnswer);
     }
@@ -147,7 +156,8 @@ TEST_F(ProfileDownloadTest, EngineRejectionLeavesTheOldFileAndDate) {
 
 TEST_F(ProfileDownloadTest, SaveFileRefusesMalformedUtf8) {
     ProfileDownloader d = downloader();
-    EXPECT_THROW(tw::test::runTask(d.saveFile(Profile::normal(), QByteArray("a: \xff\xfe\n"))), ProfileError);
+    EXPECT_THROW(tw::test::runTask(d.saveFile(Profile::normal(), QByteArray("a: \xff\xfe\n"))),
+                 ProfileError);
     EXPECT_TRUE(validated.isEmpty());
     const Profile saved = tw::test::runTask(d.saveFile(Profile::normal(), QByteArray("a: 1\n")));
     EXPECT_TRUE(saved.lastUpdateDate.has_value());
@@ -156,7 +166,8 @@ TEST_F(ProfileDownloadTest, SaveFileRefusesMalformedUtf8) {
 
 TEST_F(ProfileDownloadTest, NonHttpAddressIsRefusedOnEveryTry) {
     try {
-        tw::test::runTask(downloader().update(Profile::normal(std::nullopt, QStringLiteral("file:///etc/passwd"))));
+        tw::test::runTask(downloader().update(
+            Profile::normal(std::nullopt, QStringLiteral("file:///etc/passwd"))));
         FAIL() << "no error";
     } catch (const ProfileError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("仅支持 http 和 https 地址"));
@@ -176,6 +187,7 @@ TEST_F(ProfileDownloadTest, CheckAndUpdateOnlyFetchesMissingUrlProfiles) {
     EXPECT_EQ(hits, 0);
     tw::test::runTask(d.checkAndUpdate(Profile::normal(std::nullopt, url("/sub"))));
     EXPECT_EQ(hits, 1);
-    tw::test::runTask(d.checkAndUpdate(Profile::normal(std::nullopt, url("/sub")))); // file exists now
+    tw::test::runTask(
+        d.checkAndUpdate(Profile::normal(std::nullopt, url("/sub")))); // file exists now
     EXPECT_EQ(hits, 1);
 }

@@ -12,11 +12,15 @@ using tw::test::FakeCommandRunner;
 TEST(ProxyPluginTest, SetsLoopbackAndPortWithBypassThenClears) {
     auto backend = std::make_unique<platform::RecordingProxyBackend>();
     auto *recorded = backend.get();
-    ProxyPlugin plugin(std::make_unique<BackendProxyPlatform>(std::move(backend), QStringLiteral("recording")));
-    EXPECT_EQ(tw::test::runTask(plugin.startProxy(7890, {QStringLiteral("localhost"), QStringLiteral("*.local")})), true);
+    ProxyPlugin plugin(
+        std::make_unique<BackendProxyPlatform>(std::move(backend), QStringLiteral("recording")));
+    EXPECT_EQ(tw::test::runTask(plugin.startProxy(
+                  7890, {QStringLiteral("localhost"), QStringLiteral("*.local")})),
+              true);
     EXPECT_EQ(tw::test::runTask(plugin.stopProxy()), true);
     ASSERT_EQ(recorded->history.size(), 2u);
-    EXPECT_EQ(recorded->history[0], (platform::SystemProxySetting{true, "127.0.0.1", 7890, {"localhost", "*.local"}}));
+    EXPECT_EQ(recorded->history[0],
+              (platform::SystemProxySetting{true, "127.0.0.1", 7890, {"localhost", "*.local"}}));
     EXPECT_FALSE(recorded->history[1].enabled);
 }
 
@@ -29,7 +33,8 @@ TEST(ProxyPluginTest, PlatformFailureReachesTheCaller) {
         }
         std::optional<platform::SystemProxySetting> current() override { return std::nullopt; }
     };
-    ProxyPlugin plugin(std::make_unique<BackendProxyPlatform>(std::make_unique<Refusing>(), QStringLiteral("refusing")));
+    ProxyPlugin plugin(std::make_unique<BackendProxyPlatform>(std::make_unique<Refusing>(),
+                                                              QStringLiteral("refusing")));
     tw::test::LogCapture log;
     EXPECT_THROW(tw::test::runTask(plugin.startProxy(7890, {})), ProxyPluginError);
     EXPECT_THROW(tw::test::runTask(plugin.stopProxy()), ProxyPluginError);
@@ -40,21 +45,26 @@ TEST(ProxyPluginTest, PlatformFailureReachesTheCaller) {
 TEST(ProxyPluginTest, DesktopSettingsThroughGsettings) {
     FakeCommandRunner runner;
     GsettingsProxyPlatform gs(&runner);
-    EXPECT_EQ(tw::test::runTask(gs.startProxy(7890, {QStringLiteral("localhost"), QStringLiteral("it's")})), true);
-    EXPECT_EQ(runner.calls,
-              (QStringList{
-                  QStringLiteral("gsettings set org.gnome.system.proxy.http host '127.0.0.1'"),
-                  QStringLiteral("gsettings set org.gnome.system.proxy.http port 7890"),
-                  QStringLiteral("gsettings set org.gnome.system.proxy.https host '127.0.0.1'"),
-                  QStringLiteral("gsettings set org.gnome.system.proxy.https port 7890"),
-                  QStringLiteral("gsettings set org.gnome.system.proxy.socks host '127.0.0.1'"),
-                  QStringLiteral("gsettings set org.gnome.system.proxy.socks port 7890"),
-                  QStringLiteral(R"(gsettings set org.gnome.system.proxy ignore-hosts ['localhost', 'it\'s'])"),
-                  QStringLiteral("gsettings set org.gnome.system.proxy mode 'manual'"),
-              }));
+    EXPECT_EQ(tw::test::runTask(
+                  gs.startProxy(7890, {QStringLiteral("localhost"), QStringLiteral("it's")})),
+              true);
+    EXPECT_EQ(
+        runner.calls,
+        (QStringList{
+            QStringLiteral("gsettings set org.gnome.system.proxy.http host '127.0.0.1'"),
+            QStringLiteral("gsettings set org.gnome.system.proxy.http port 7890"),
+            QStringLiteral("gsettings set org.gnome.system.proxy.https host '127.0.0.1'"),
+            QStringLiteral("gsettings set org.gnome.system.proxy.https port 7890"),
+            QStringLiteral("gsettings set org.gnome.system.proxy.socks host '127.0.0.1'"),
+            QStringLiteral("gsettings set org.gnome.system.proxy.socks port 7890"),
+            QStringLiteral(
+                R"(gsettings set org.gnome.system.proxy ignore-hosts ['localhost', 'it\'s'])"),
+            QStringLiteral("gsettings set org.gnome.system.proxy mode 'manual'"),
+        }));
     runner.calls.clear();
     EXPECT_EQ(tw::test::runTask(gs.stopProxy()), true);
-    EXPECT_EQ(runner.calls, QStringList{QStringLiteral("gsettings set org.gnome.system.proxy mode 'none'")});
+    EXPECT_EQ(runner.calls,
+              QStringList{QStringLiteral("gsettings set org.gnome.system.proxy mode 'none'")});
 
     runner.script[QStringLiteral("gsettings set org.gnome.system.proxy mode 'none'")] = {1, {}};
     EXPECT_THROW(tw::test::runTask(gs.stopProxy()), ProxyPluginError);

@@ -23,13 +23,15 @@ using tw::test::LoopbackServer;
 
 namespace {
 
-void pingAnswers(LoopbackServer &s, int status, std::string body, std::chrono::milliseconds delay = 0ms) {
-    s.server.Get("/ping", [&s, status, body, delay](const httplib::Request &req, httplib::Response &res) {
-        s.record(req);
-        std::this_thread::sleep_for(delay);
-        res.status = status;
-        res.set_content(body, "text/plain; charset=utf-8");
-    });
+void pingAnswers(LoopbackServer &s, int status, std::string body,
+                 std::chrono::milliseconds delay = 0ms) {
+    s.server.Get("/ping",
+                 [&s, status, body, delay](const httplib::Request &req, httplib::Response &res) {
+                     s.record(req);
+                     std::this_thread::sleep_for(delay);
+                     res.status = status;
+                     res.set_content(body, "text/plain; charset=utf-8");
+                 });
 }
 
 void helperOn(Request &r, const LoopbackServer &s) {
@@ -59,7 +61,8 @@ TEST(HelperClient, PingComparesTheVersionTag) {
         helperOn(r, s);
         LogCapture log;
         EXPECT_EQ(tw::test::runTask(r.pingHelper()), c.expected) << c.status << " " << c.body;
-        EXPECT_EQ(log.contains(QStringLiteral("[Client] pingHelper error: ")), c.logged) << c.status;
+        EXPECT_EQ(log.contains(QStringLiteral("[Client] pingHelper error: ")), c.logged)
+            << c.status;
         const auto seen = s.requests();
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].method, "GET");
@@ -80,12 +83,15 @@ TEST(HelperClient, SharesTheServiceNumbers) {
 
 TEST(HelperClient, NoServiceGivesFalseAndALogLine) {
     Request r;
-    r.setHelperEndpoint(QStringLiteral("127.0.0.1"), static_cast<quint16>(LoopbackServer::unusedPort()));
+    r.setHelperEndpoint(QStringLiteral("127.0.0.1"),
+                        static_cast<quint16>(LoopbackServer::unusedPort()));
     LogCapture log;
     EXPECT_FALSE(tw::test::runTask(r.pingHelper()));
     ASSERT_EQ(log.lines.size(), 1);
-    EXPECT_TRUE(log.lines[0].startsWith(QStringLiteral("[Client] pingHelper error: "))) << log.lines[0].toStdString();
-    EXPECT_TRUE(log.lines[0].contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << log.lines[0].toStdString();
+    EXPECT_TRUE(log.lines[0].startsWith(QStringLiteral("[Client] pingHelper error: ")))
+        << log.lines[0].toStdString();
+    EXPECT_TRUE(log.lines[0].contains(QStringLiteral("refused"), Qt::CaseInsensitive))
+        << log.lines[0].toStdString();
 }
 
 TEST(HelperClient, SlowServiceIsCutAtTheTimeLimit) {
@@ -127,7 +133,8 @@ TEST(HelperClient, StartSendsPathAndArgument) {
 
     // The engine transport's interface names the path itself.
     HelperServiceClient &client = r;
-    EXPECT_TRUE(tw::test::runTask(client.start(QStringLiteral("/opt/tw/TidewellCore"), QStringLiteral("7"))));
+    EXPECT_TRUE(tw::test::runTask(
+        client.start(QStringLiteral("/opt/tw/TidewellCore"), QStringLiteral("7"))));
     EXPECT_EQ(s.requests().at(1).body, R"({"path":"/opt/tw/TidewellCore","arg":"7"})");
 
     answer = "The system cannot find the file specified.";
@@ -235,8 +242,8 @@ TEST(Download, RepeatedHeaderLinesFromTheServerAreAnError) {
     s.start();
     Request r;
     const auto fetch = [&](const char *path) {
-        return tw::test::runTask(
-            r.getFileResponseForUrl(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(s.port).arg(QLatin1String(path)))));
+        return tw::test::runTask(r.getFileResponseForUrl(
+            QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(s.port).arg(QLatin1String(path)))));
     };
     const auto headerError = [](const HttpResponse &response, const char *name) -> QString {
         try {
@@ -247,26 +254,33 @@ TEST(Download, RepeatedHeaderLinesFromTheServerAreAnError) {
         }
     };
     const HttpResponse quota = fetch("/twice-quota");
-    EXPECT_TRUE(headerError(quota, "subscription-userinfo").contains(QStringLiteral("subscription-userinfo")));
+    EXPECT_TRUE(headerError(quota, "subscription-userinfo")
+                    .contains(QStringLiteral("subscription-userinfo")));
     const HttpResponse name = fetch("/twice-name");
-    EXPECT_TRUE(headerError(name, "content-disposition").contains(QStringLiteral("content-disposition")));
+    EXPECT_TRUE(
+        headerError(name, "content-disposition").contains(QStringLiteral("content-disposition")));
     EXPECT_EQ(headerError(name, "subscription-userinfo"), QString());
 
     const HttpResponse commas = fetch("/commas");
-    EXPECT_EQ(commas.header("content-disposition"), QStringLiteral("attachment; filename=\"a, b.yaml\""));
+    EXPECT_EQ(commas.header("content-disposition"),
+              QStringLiteral("attachment; filename=\"a, b.yaml\""));
     EXPECT_EQ(commas.header("subscription-userinfo"), QStringLiteral("upload=1, download=2"));
 }
 
 TEST(Download, OnlyHttpAndHttpsAreFetched) {
     Request r;
-    for (const char *url : {"file:///etc/passwd", "ftp://example.com/x", "javascript:alert(1)", "", "http://"}) {
-        EXPECT_THROW(tw::test::runTask(r.getFileResponseForUrl(QUrl(QString::fromLatin1(url)))), RequestError) << url;
+    for (const char *url :
+         {"file:///etc/passwd", "ftp://example.com/x", "javascript:alert(1)", "", "http://"}) {
+        EXPECT_THROW(tw::test::runTask(r.getFileResponseForUrl(QUrl(QString::fromLatin1(url)))),
+                     RequestError)
+            << url;
     }
 }
 
 TEST(Download, ErrorsReachTheCaller) {
     LoopbackServer s;
-    s.server.Get("/missing", [](const httplib::Request &, httplib::Response &res) { res.status = 404; });
+    s.server.Get("/missing",
+                 [](const httplib::Request &, httplib::Response &res) { res.status = 404; });
     s.server.Get("/slow", [](const httplib::Request &, httplib::Response &res) {
         std::this_thread::sleep_for(500ms);
         res.set_content("late", "text/plain");
@@ -287,7 +301,8 @@ TEST(Download, ErrorsReachTheCaller) {
     r.setDownloadTimeouts(150ms, 150ms);
     const auto fetch = [&](const char *path) -> QString {
         try {
-            tw::test::runTask(r.getFileResponseForUrl(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(s.port).arg(QLatin1String(path)))));
+            tw::test::runTask(r.getFileResponseForUrl(QUrl(
+                QStringLiteral("http://127.0.0.1:%1%2").arg(s.port).arg(QLatin1String(path)))));
             return QStringLiteral("ok");
         } catch (const RequestError &e) {
             return e.message();
@@ -354,13 +369,15 @@ TEST(Download, GoesThroughTheEnginePortWhileItRuns) {
     HttpOverrides::install([&] { return ProxyRuleState{true, engine.serverPort()}; });
     Request r;
     LogCapture log;
-    const HttpResponse response =
-        tw::test::runTask(r.getFileResponseForUrl(QUrl(QStringLiteral("http://sub.example.invalid/s?token=t"))));
+    const HttpResponse response = tw::test::runTask(
+        r.getFileResponseForUrl(QUrl(QStringLiteral("http://sub.example.invalid/s?token=t"))));
     EXPECT_EQ(response.body, QByteArray("ok"));
     EXPECT_EQ(requestLine, QByteArray("GET http://sub.example.invalid/s?token=t HTTP/1.1"));
-    EXPECT_TRUE(log.contains(QStringLiteral("[Client] find http://sub.example.invalid/s proxy:true")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("[Client] find http://sub.example.invalid/s proxy:true")));
     // The same rule serves every manager of the process.
-    EXPECT_EQ(QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(QUrl(QStringLiteral("https://a.example/"))))
+    EXPECT_EQ(QNetworkProxyFactory::proxyForQuery(
+                  QNetworkProxyQuery(QUrl(QStringLiteral("https://a.example/"))))
                   .value(0)
                   .port(),
               engine.serverPort());

@@ -18,7 +18,8 @@ namespace {
 
 const QString kScQuery = QStringLiteral("sc query TidewellHelperService");
 const QString kNetstat = QStringLiteral("netstat -ano");
-const QString kHelperPath = QStringLiteral(R"(C:\Program Files\Tidewell\TidewellHelperService.exe)");
+const QString kHelperPath =
+    QStringLiteral(R"(C:\Program Files\Tidewell\TidewellHelperService.exe)");
 
 struct Fixture {
     FakeCommandRunner runner;
@@ -51,12 +52,27 @@ struct Fixture {
     }
 };
 
-CommandOutput running() { return {0, QStringLiteral("SERVICE_NAME: TidewellHelperService\r\n        STATE              : 4  RUNNING\r\n")}; }
-CommandOutput stopped() { return {0, QStringLiteral("SERVICE_NAME: TidewellHelperService\r\n        STATE              : 1  STOPPED\r\n")}; }
-CommandOutput missing() { return {1060, QStringLiteral("[SC] EnumQueryServicesStatus:OpenService FAILED 1060\r\n")}; }
+CommandOutput running() {
+    return {
+        0,
+        QStringLiteral(
+            "SERVICE_NAME: TidewellHelperService\r\n        STATE              : 4  RUNNING\r\n")};
+}
+CommandOutput stopped() {
+    return {
+        0,
+        QStringLiteral(
+            "SERVICE_NAME: TidewellHelperService\r\n        STATE              : 1  STOPPED\r\n")};
+}
+CommandOutput missing() {
+    return {1060, QStringLiteral("[SC] EnumQueryServicesStatus:OpenService FAILED 1060\r\n")};
+}
 
 QString csv(const QString &image, int pid, int session) {
-    return QStringLiteral("\"%1\",\"%2\",\"Console\",\"%3\",\"10,000 K\"\r\n").arg(image).arg(pid).arg(session);
+    return QStringLiteral("\"%1\",\"%2\",\"Console\",\"%3\",\"10,000 K\"\r\n")
+        .arg(image)
+        .arg(pid)
+        .arg(session);
 }
 
 } // namespace
@@ -70,7 +86,8 @@ TEST(WindowsService, StateFromScQueryAndPing) {
     };
     const Case cases[] = {
         {running(), true, WindowsHelperServiceStatus::running, 1},
-        {running(), false, WindowsHelperServiceStatus::presence, 1}, // other version or not answering
+        {running(), false, WindowsHelperServiceStatus::presence,
+         1}, // other version or not answering
         {stopped(), true, WindowsHelperServiceStatus::presence, 0},
         {missing(), true, WindowsHelperServiceStatus::none, 0},
     };
@@ -79,7 +96,8 @@ TEST(WindowsService, StateFromScQueryAndPing) {
         f.runner.script[kScQuery] = c.query;
         f.pingAnswer = c.ping;
         Windows w = f.make();
-        EXPECT_EQ(tw::test::runTask(w.checkService()), c.expected) << c.query.standardOutput.toStdString();
+        EXPECT_EQ(tw::test::runTask(w.checkService()), c.expected)
+            << c.query.standardOutput.toStdString();
         EXPECT_EQ(f.pings, c.pings);
     }
 }
@@ -107,7 +125,8 @@ TEST(WindowsService, EngineStartAsksForTheServiceStateNotOnlyThePing) {
         Request r;
         r.setServiceCheck([&sys] { return sys.checkIsAdmin(); });
         HelperServiceClient &client = r;
-        EXPECT_EQ(tw::test::runTask(client.ping()), c.expected) << c.query.standardOutput.toStdString();
+        EXPECT_EQ(tw::test::runTask(client.ping()), c.expected)
+            << c.query.standardOutput.toStdString();
         EXPECT_TRUE(f.runner.calls.contains(kScQuery));
     }
     // An "sc" that can't run: false and a log line, never an error.
@@ -147,8 +166,10 @@ TEST(WindowsService, InstallWithoutServiceHasNoDeleteStep) {
     LogCapture log;
     EXPECT_EQ(tw::test::runTask(sys.authorizeCore()), AuthorizeCode::success);
     ASSERT_EQ(f.shellCalls.size(), 1);
-    EXPECT_EQ(f.shellCalls[0],
-              QStringLiteral(R"(cmd.exe|/c sc create TidewellHelperService binPath= "\"C:\Program Files\Tidewell\TidewellHelperService.exe\"" start= auto && sc start TidewellHelperService)"));
+    EXPECT_EQ(
+        f.shellCalls[0],
+        QStringLiteral(
+            R"(cmd.exe|/c sc create TidewellHelperService binPath= "\"C:\Program Files\Tidewell\TidewellHelperService.exe\"" start= auto && sc start TidewellHelperService)"));
     EXPECT_EQ(f.sleeps, (QList<std::chrono::milliseconds>{std::chrono::milliseconds(300)}));
     EXPECT_TRUE(log.contains(QStringLiteral("[Client] windows runas: cmd.exe /c sc create")));
     EXPECT_TRUE(log.contains(QStringLiteral("resultCode:42")));
@@ -160,8 +181,8 @@ TEST(WindowsService, StoppedServiceIsDeletedFirst) {
     Windows w = f.make();
     EXPECT_TRUE(tw::test::runTask(w.registerService()));
     ASSERT_EQ(f.shellCalls.size(), 1);
-    EXPECT_TRUE(f.shellCalls[0].startsWith(
-        QStringLiteral("cmd.exe|/c sc delete TidewellHelperService /force && sc create TidewellHelperService")));
+    EXPECT_TRUE(f.shellCalls[0].startsWith(QStringLiteral(
+        "cmd.exe|/c sc delete TidewellHelperService /force && sc create TidewellHelperService")));
 }
 
 TEST(WindowsService, DeclinedPromptIsAnError) {
@@ -174,19 +195,25 @@ TEST(WindowsService, DeclinedPromptIsAnError) {
 }
 
 TEST(WindowsService, RunasSucceedsAbove32) {
-    for (const auto &[code, expected] : {std::pair<std::intptr_t, bool>{42, true}, {33, true}, {32, false}, {2, false}}) {
+    for (const auto &[code, expected] :
+         {std::pair<std::intptr_t, bool>{42, true}, {33, true}, {32, false}, {2, false}}) {
         Fixture f;
         f.shellCode = code;
         Windows w = f.make();
-        EXPECT_EQ(tw::test::runTask(w.runas(QStringLiteral("x.exe"), QStringLiteral("-a"))), expected) << code;
+        EXPECT_EQ(tw::test::runTask(w.runas(QStringLiteral("x.exe"), QStringLiteral("-a"))),
+                  expected)
+            << code;
     }
 }
 
 TEST(WindowsService, OldHelperOnThePortIsEnded) {
     Fixture f;
     f.runner.script[kScQuery] = stopped();
-    f.runner.script[kNetstat] = {0, QStringLiteral("  TCP    127.0.0.1:47890        0.0.0.0:0              LISTENING       4242\r\n")};
-    f.runner.script[QStringLiteral("tasklist /FI PID eq 4242 /FO CSV /NH")] = {0, csv(QStringLiteral("TidewellHelperService.exe"), 4242, 0)};
+    f.runner.script[kNetstat] = {
+        0, QStringLiteral(
+               "  TCP    127.0.0.1:47890        0.0.0.0:0              LISTENING       4242\r\n")};
+    f.runner.script[QStringLiteral("tasklist /FI PID eq 4242 /FO CSV /NH")] = {
+        0, csv(QStringLiteral("TidewellHelperService.exe"), 4242, 0)};
     Windows w = f.make();
     EXPECT_TRUE(tw::test::runTask(w.registerService()));
     EXPECT_TRUE(f.runner.calls.contains(QStringLiteral("taskkill /PID 4242 /F")));
@@ -196,8 +223,11 @@ TEST(WindowsService, OldHelperOnThePortIsEnded) {
 TEST(WindowsService, OtherProgramOnThePortIsReportedNotKilled) {
     Fixture f;
     f.runner.script[kScQuery] = missing();
-    f.runner.script[kNetstat] = {0, QStringLiteral("  TCP    0.0.0.0:47890          0.0.0.0:0              LISTENING       777\r\n")};
-    f.runner.script[QStringLiteral("tasklist /FI PID eq 777 /FO CSV /NH")] = {0, csv(QStringLiteral("database.exe"), 777, 0)};
+    f.runner.script[kNetstat] = {
+        0, QStringLiteral(
+               "  TCP    0.0.0.0:47890          0.0.0.0:0              LISTENING       777\r\n")};
+    f.runner.script[QStringLiteral("tasklist /FI PID eq 777 /FO CSV /NH")] = {
+        0, csv(QStringLiteral("database.exe"), 777, 0)};
     Windows w = f.make();
     LogCapture log;
     EXPECT_FALSE(tw::test::runTask(w.registerService()));
@@ -227,10 +257,14 @@ TEST(WindowsService, UnsafeHelperPathIsRefused) {
 
 TEST(WindowsCleanup, SparesOwnProcessAndOtherSessions) {
     Fixture f;
-    f.runner.script[QStringLiteral("tasklist /FI IMAGENAME eq Tidewell.exe /FI SESSION eq 1 /FO CSV /NH")] =
-        {0, csv(QStringLiteral("Tidewell.exe"), 100, 1) + csv(QStringLiteral("Tidewell.exe"), 101, 1)};
-    f.runner.script[QStringLiteral("tasklist /FI IMAGENAME eq TidewellCore.exe /FI SESSION eq 1 /FO CSV /NH")] =
-        {0, csv(QStringLiteral("TidewellCore.exe"), 200, 1) + csv(QStringLiteral("TidewellCore.exe"), 201, 2)};
+    f.runner.script[QStringLiteral(
+        "tasklist /FI IMAGENAME eq Tidewell.exe /FI SESSION eq 1 /FO CSV /NH")] = {
+        0,
+        csv(QStringLiteral("Tidewell.exe"), 100, 1) + csv(QStringLiteral("Tidewell.exe"), 101, 1)};
+    f.runner.script[QStringLiteral(
+        "tasklist /FI IMAGENAME eq TidewellCore.exe /FI SESSION eq 1 /FO CSV /NH")] = {
+        0, csv(QStringLiteral("TidewellCore.exe"), 200, 1) +
+               csv(QStringLiteral("TidewellCore.exe"), 201, 2)};
     Windows w = f.make(100, 1);
     bool ownEngineStopped = false;
     w.setOwnEngineStopper([&]() -> QCoro::Task<void> {
@@ -243,7 +277,8 @@ TEST(WindowsCleanup, SparesOwnProcessAndOtherSessions) {
     EXPECT_TRUE(f.runner.calls.contains(QStringLiteral("taskkill /PID 101 /F")));
     EXPECT_TRUE(f.runner.calls.contains(QStringLiteral("taskkill /PID 200 /F")));
     EXPECT_FALSE(f.runner.calls.contains(QStringLiteral("taskkill /PID 100 /F"))); // the app itself
-    EXPECT_FALSE(f.runner.calls.contains(QStringLiteral("taskkill /PID 201 /F"))); // another session
+    EXPECT_FALSE(
+        f.runner.calls.contains(QStringLiteral("taskkill /PID 201 /F"))); // another session
     EXPECT_TRUE(log.contains(QStringLiteral("已终止进程: Tidewell.exe")));
     EXPECT_TRUE(log.contains(QStringLiteral("已终止进程: TidewellCore.exe")));
     EXPECT_FALSE(log.contains(QStringLiteral("已终止进程: TidewellHelperService.exe")));
@@ -252,8 +287,9 @@ TEST(WindowsCleanup, SparesOwnProcessAndOtherSessions) {
 
 TEST(WindowsCleanup, NothingRunningLogsNothing) {
     Fixture f;
-    f.runner.script[QStringLiteral("tasklist /FI IMAGENAME eq Tidewell.exe /FI SESSION eq 1 /FO CSV /NH")] =
-        {0, csv(QStringLiteral("Tidewell.exe"), 100, 1)};
+    f.runner.script[QStringLiteral(
+        "tasklist /FI IMAGENAME eq Tidewell.exe /FI SESSION eq 1 /FO CSV /NH")] = {
+        0, csv(QStringLiteral("Tidewell.exe"), 100, 1)};
     Windows w = f.make(100, 1);
     LogCapture log;
     tw::test::runTask(w.killAllRelatedProcesses());
@@ -263,8 +299,10 @@ TEST(WindowsCleanup, NothingRunningLogsNothing) {
 
 TEST(WindowsCleanup, LeftoversAreEndedInTheFinalPass) {
     Fixture f;
-    f.runner.script[QStringLiteral("tasklist /FI IMAGENAME eq Tidewell* /FI SESSION eq 1 /FO CSV /NH")] =
-        {0, csv(QStringLiteral("Tidewell.exe"), 100, 1) + csv(QStringLiteral("TidewellUpdater.exe"), 300, 1)};
+    f.runner.script[QStringLiteral(
+        "tasklist /FI IMAGENAME eq Tidewell* /FI SESSION eq 1 /FO CSV /NH")] = {
+        0, csv(QStringLiteral("Tidewell.exe"), 100, 1) +
+               csv(QStringLiteral("TidewellUpdater.exe"), 300, 1)};
     Windows w = f.make(100, 1);
     LogCapture log;
     tw::test::runTask(w.killAllRelatedProcesses());
@@ -285,8 +323,8 @@ TEST(WindowsCleanup, FailuresAreLoggedNeverRaised) {
 
 TEST(WindowsCleanup, UnknownSessionTouchesNobodyElse) {
     Fixture f;
-    f.runner.script[QStringLiteral("tasklist /FI IMAGENAME eq TidewellCore.exe /FO CSV /NH")] =
-        {0, csv(QStringLiteral("TidewellCore.exe"), 200, 1)};
+    f.runner.script[QStringLiteral("tasklist /FI IMAGENAME eq TidewellCore.exe /FO CSV /NH")] = {
+        0, csv(QStringLiteral("TidewellCore.exe"), 200, 1)};
     Windows w = f.make(100, std::nullopt);
     tw::test::runTask(w.killAllRelatedProcesses());
     EXPECT_FALSE(f.runner.calls.join(QLatin1Char('\n')).contains(QStringLiteral("taskkill")));
@@ -294,9 +332,11 @@ TEST(WindowsCleanup, UnknownSessionTouchesNobodyElse) {
 
 TEST(SystemQueries, WithoutWindowsOperationsThePingDecides) {
     for (const bool answer : {true, false}) {
-        System sys(System::Hooks{nullptr, [answer]() -> QCoro::Task<bool> { co_return answer; }, {}, {}});
+        System sys(
+            System::Hooks{nullptr, [answer]() -> QCoro::Task<bool> { co_return answer; }, {}, {}});
         EXPECT_EQ(tw::test::runTask(sys.checkIsAdmin()), answer);
-        EXPECT_EQ(tw::test::runTask(sys.authorizeCore()), answer ? AuthorizeCode::none : AuthorizeCode::error);
+        EXPECT_EQ(tw::test::runTask(sys.authorizeCore()),
+                  answer ? AuthorizeCode::none : AuthorizeCode::error);
     }
     System sys(System::Hooks{});
     EXPECT_GT(sys.version(), 0);
@@ -315,12 +355,14 @@ TEST(SystemQueries, BackAndExitUseTheWindow) {
 
 TEST(CommandRunnerTest, RealProgramsRunWithoutAShell) {
     ProcessCommandRunner runner;
-    const CommandOutput out = tw::test::runTask(
-        runner.run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo 'a;b' && exit 3")}));
+    const CommandOutput out = tw::test::runTask(runner.run(
+        QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo 'a;b' && exit 3")}));
     EXPECT_EQ(out.exitCode, 3);
     EXPECT_EQ(out.standardOutput, QStringLiteral("a;b\n"));
     // Arguments reach the program as they are: nothing is interpreted by a shell.
-    const CommandOutput echo = tw::test::runTask(runner.run(QStringLiteral("echo"), {QStringLiteral("$HOME && x")}));
+    const CommandOutput echo =
+        tw::test::runTask(runner.run(QStringLiteral("echo"), {QStringLiteral("$HOME && x")}));
     EXPECT_EQ(echo.standardOutput, QStringLiteral("$HOME && x\n"));
-    EXPECT_THROW(tw::test::runTask(runner.run(QStringLiteral("tw-no-such-program"), {})), CommandError);
+    EXPECT_THROW(tw::test::runTask(runner.run(QStringLiteral("tw-no-such-program"), {})),
+                 CommandError);
 }

@@ -38,7 +38,8 @@ int main(int argc, char **argv) {
     }
     standin::Link link;
     if (!link.connectTo(port)) {
-        std::cerr << "[standin] cannot connect to 127.0.0.1:" << port << ": " << link.error() << '\n';
+        std::cerr << "[standin] cannot connect to 127.0.0.1:" << port << ": " << link.error()
+                  << '\n';
         return 1;
     }
     std::cerr << "[standin] connected to 127.0.0.1:" << port << '\n';

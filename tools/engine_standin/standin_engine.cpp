@@ -27,7 +27,8 @@ std::string lower(std::string s) {
 
 std::string isoNow() {
     const auto now = std::chrono::system_clock::now();
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    const auto us =
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
     const std::time_t secs = static_cast<std::time_t>(us / 1000000);
     std::tm tm{};
     gmtime_r(&secs, &tm);
@@ -53,14 +54,16 @@ std::string dataText(const Json &data) {
 // fails is answered false, never with a text the app would refuse.
 bool answersBoolean(const std::string &method) {
     static const std::vector<std::string> methods = {
-        "initClash",        "getIsInit",       "shutdown",      "resetTraffic", "closeConnections",
-        "closeConnection",  "startListener",   "stopListener",  "setState"};
+        "initClash",       "getIsInit",     "shutdown",     "resetTraffic", "closeConnections",
+        "closeConnection", "startListener", "stopListener", "setState"};
     return std::find(methods.begin(), methods.end(), method) != methods.end();
 }
 
 } // namespace
 
-Engine::Engine(Hooks hooks, Link &link) : m_hooks(std::move(hooks)), m_link(link) {}
+Engine::Engine(Hooks hooks, Link &link)
+    : m_hooks(std::move(hooks))
+    , m_link(link) {}
 
 int Engine::delayOf(const std::string &name) {
     if (name == "DIRECT")
@@ -375,15 +378,18 @@ std::string Engine::groupNow(const GroupEntry &group) const {
 
 std::string Engine::proxiesText() const {
     Json all = Json::object();
-    all["DIRECT"] = Json{{"name", "DIRECT"}, {"type", "Direct"}, {"udp", true}, {"history", Json::array()}};
-    all["REJECT"] = Json{{"name", "REJECT"}, {"type", "Reject"}, {"udp", true}, {"history", Json::array()}};
+    all["DIRECT"] =
+        Json{{"name", "DIRECT"}, {"type", "Direct"}, {"udp", true}, {"history", Json::array()}};
+    all["REJECT"] =
+        Json{{"name", "REJECT"}, {"type", "Reject"}, {"udp", true}, {"history", Json::array()}};
     Json globalMembers = Json::array({"DIRECT", "REJECT"});
     for (const auto &g : m_profile.groups)
         globalMembers.push_back(g.name);
     for (const auto &p : m_profile.proxies)
         globalMembers.push_back(p.name);
     for (const auto &p : m_profile.proxies)
-        all[p.name] = Json{{"name", p.name}, {"type", p.type}, {"udp", true}, {"history", Json::array()}};
+        all[p.name] =
+            Json{{"name", p.name}, {"type", p.type}, {"udp", true}, {"history", Json::array()}};
     for (const auto &g : m_profile.groups) {
         Json entry{{"name", g.name}, {"type", g.type}, {"all", g.members}, {"now", groupNow(g)}};
         entry["hidden"] = g.hidden;
@@ -445,9 +451,9 @@ Json Engine::connectionsJson() const {
 }
 
 Json Engine::providerJson(const ProviderEntry &p) const {
-    Json provider{{"name", p.name},       {"type", p.type},   {"path", p.path},
-                  {"count", p.count},     {"isUpdating", false},
-                  {"vehicle-type", p.vehicle}, {"update-at", isoNow()}};
+    Json provider{{"name", p.name},       {"type", p.type},      {"path", p.path},
+                  {"count", p.count},     {"isUpdating", false}, {"vehicle-type", p.vehicle},
+                  {"update-at", isoNow()}};
     if (p.vehicle == "HTTP")
         provider["subscription-info"] =
             Json{{"Upload", 0}, {"Download", 0}, {"Total", 0}, {"Expire", 0}};
@@ -459,9 +465,15 @@ void Engine::send(const Json &object, std::chrono::milliseconds after) {
     if (m_hooks.pad)
         line = "  " + line + " \t";
     switch (m_hooks.lineEnding) {
-    case LineEnding::lf: line += "\n"; break;
-    case LineEnding::crlf: line += "\r\n"; break;
-    case LineEnding::cr: line += "\r"; break;
+    case LineEnding::lf:
+        line += "\n";
+        break;
+    case LineEnding::crlf:
+        line += "\r\n";
+        break;
+    case LineEnding::cr:
+        line += "\r";
+        break;
     }
     if (after.count() <= 0 && m_outgoing.empty()) {
         m_link.writeRaw(line);
@@ -501,16 +513,18 @@ void Engine::tick() {
         m_totalDown += down;
         for (auto &c : m_connections) {
             c.upload += up / static_cast<std::int64_t>(std::max<size_t>(1, m_connections.size()));
-            c.download += down / static_cast<std::int64_t>(std::max<size_t>(1, m_connections.size()));
+            c.download +=
+                down / static_cast<std::int64_t>(std::max<size_t>(1, m_connections.size()));
         }
     }
     if (m_logging) {
         ++m_logCounter;
         sendEvent("log", Json{{"LogLevel", "info"},
-                              {"Payload", "[TCP] 127.0.0.1:" + std::to_string(50000 + m_logCounter % 1000) +
-                                              " --> www.example.com:443 match Match using " +
-                                              (m_profile.groups.empty() ? std::string("DIRECT")
-                                                                        : m_profile.groups.front().name)}});
+                              {"Payload",
+                               "[TCP] 127.0.0.1:" + std::to_string(50000 + m_logCounter % 1000) +
+                                   " --> www.example.com:443 match Match using " +
+                                   (m_profile.groups.empty() ? std::string("DIRECT")
+                                                             : m_profile.groups.front().name)}});
     }
 }
 

@@ -12,11 +12,11 @@ namespace {
 
 std::string proxyTypeName(const std::string &configType) {
     static const std::map<std::string, std::string> names = {
-        {"ss", "Shadowsocks"}, {"ssr", "ShadowsocksR"}, {"vmess", "Vmess"},
-        {"vless", "Vless"},    {"trojan", "Trojan"},     {"socks5", "Socks5"},
-        {"http", "Http"},      {"snell", "Snell"},       {"hysteria", "Hysteria"},
-        {"hysteria2", "Hysteria2"}, {"tuic", "Tuic"},    {"wireguard", "WireGuard"},
-        {"direct", "Direct"},  {"reject", "Reject"},
+        {"ss", "Shadowsocks"},      {"ssr", "ShadowsocksR"}, {"vmess", "Vmess"},
+        {"vless", "Vless"},         {"trojan", "Trojan"},    {"socks5", "Socks5"},
+        {"http", "Http"},           {"snell", "Snell"},      {"hysteria", "Hysteria"},
+        {"hysteria2", "Hysteria2"}, {"tuic", "Tuic"},        {"wireguard", "WireGuard"},
+        {"direct", "Direct"},       {"reject", "Reject"},
     };
     const auto it = names.find(configType);
     if (it != names.end())
@@ -29,7 +29,7 @@ std::string proxyTypeName(const std::string &configType) {
 
 std::string groupTypeName(const std::string &configType) {
     static const std::map<std::string, std::string> names = {
-        {"select", "Selector"},       {"url-test", "URLTest"}, {"fallback", "Fallback"},
+        {"select", "Selector"},          {"url-test", "URLTest"}, {"fallback", "Fallback"},
         {"load-balance", "LoadBalance"}, {"relay", "Relay"},
     };
     const auto it = names.find(configType);
@@ -133,7 +133,8 @@ Profile parseProfile(const std::string &yamlText) {
                 GroupEntry g;
                 g.name = text(item, "name");
                 if (g.name.empty())
-                    throw std::runtime_error("proxy group " + std::to_string(index) + ": missing name");
+                    throw std::runtime_error("proxy group " + std::to_string(index) +
+                                             ": missing name");
                 g.type = groupTypeName(text(item, "type"));
                 if (g.type.empty())
                     throw std::runtime_error("proxy group " + g.name + ": unsupported type '" +

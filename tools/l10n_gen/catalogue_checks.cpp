@@ -12,17 +12,16 @@ namespace {
 
 const std::set<std::string> &cppKeywords() {
     static const std::set<std::string> words{
-        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool",
-        "break", "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class",
-        "compl", "concept", "const", "consteval", "constexpr", "constinit", "const_cast",
-        "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete",
-        "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern",
-        "false", "float", "for", "friend", "goto", "if", "inline", "int", "long",
-        "mutable", "namespace", "new", "noexcept", "not", "not_eq", "nullptr", "operator",
-        "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
-        "requires", "return", "short", "signed", "sizeof", "static", "static_assert",
-        "static_cast", "struct", "switch", "template", "this", "thread_local", "throw",
-        "true", "try", "typedef", "typeid", "typename", "union", "unsigned", "using",
+        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
+        "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept",
+        "const", "consteval", "constexpr", "constinit", "const_cast", "continue", "co_await",
+        "co_return", "co_yield", "decltype", "default", "delete", "do", "double", "dynamic_cast",
+        "else", "enum", "explicit", "export", "extern", "false", "float", "for", "friend", "goto",
+        "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
+        "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register",
+        "reinterpret_cast", "requires", "return", "short", "signed", "sizeof", "static",
+        "static_assert", "static_cast", "struct", "switch", "template", "this", "thread_local",
+        "throw", "true", "try", "typedef", "typeid", "typename", "union", "unsigned", "using",
         "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
         // Qt's keyword macros
         "signals", "slots", "emit", "foreach", "forever"};
@@ -64,15 +63,16 @@ void checkKeyList(const KeyList &list, Diagnostics &diag) {
         const KeyEntry &entry = list.keys[i];
         auto [it, fresh] = firstLine.emplace(entry.key, entry.pos.line);
         if (!fresh) {
-            diag.error(entry.pos, "the key " + inQuotes(entry.key) + " is listed twice (first at line "
-                                      + std::to_string(it->second) + ")");
+            diag.error(entry.pos, "the key " + inQuotes(entry.key) +
+                                      " is listed twice (first at line " +
+                                      std::to_string(it->second) + ")");
             continue;
         }
         if (i > 0 && entry.key < list.keys[i - 1].key)
-            diag.error(entry.pos, "the key " + inQuotes(entry.key)
-                                      + " is out of order: keys are sorted by character code, so it "
-                                        "must come before "
-                                      + inQuotes(list.keys[i - 1].key));
+            diag.error(entry.pos, "the key " + inQuotes(entry.key) +
+                                      " is out of order: keys are sorted by character code, so it "
+                                      "must come before " +
+                                      inQuotes(list.keys[i - 1].key));
     }
 }
 
@@ -84,20 +84,21 @@ void checkText(const Row &row, const std::map<std::string, const KeyEntry *> &ca
     }
     for (char32_t cp : decodeUtf8(row.text).value_or(std::vector<char32_t>{})) {
         if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0) || cp == 0x2028 || cp == 0x2029) {
-            diag.error(row.pos, "the text of " + inQuotes(row.key) + " holds the control character "
-                                    + codePointName(cp) + "; a text is one line");
+            diag.error(row.pos, "the text of " + inQuotes(row.key) +
+                                    " holds the control character " + codePointName(cp) +
+                                    "; a text is one line");
             return;
         }
     }
     const auto entry = catalogueKeys.find(row.key);
-    const bool isFunction = entry != catalogueKeys.end()
-                            && entry->second->kind == KeyKind::function;
+    const bool isFunction =
+        entry != catalogueKeys.end() && entry->second->kind == KeyKind::function;
     const std::vector<std::string> found = placeholders(row.text);
     if (!isFunction) {
         if (!found.empty())
-            diag.error(row.pos, "the text of " + inQuotes(row.key) + " holds the placeholder {"
-                                    + found.front()
-                                    + "}, but only keys marked function(...) take arguments");
+            diag.error(row.pos, "the text of " + inQuotes(row.key) + " holds the placeholder {" +
+                                    found.front() +
+                                    "}, but only keys marked function(...) take arguments");
         return;
     }
     for (const std::string &param : entry->second->params) {
@@ -105,16 +106,16 @@ void checkText(const Row &row, const std::map<std::string, const KeyEntry *> &ca
         for (const std::string &name : found)
             count += name == param ? 1 : 0;
         if (count != 1)
-            diag.error(row.pos, "the text of " + inQuotes(row.key) + " must hold {" + param
-                                    + "} exactly once (found " + std::to_string(count) + ")");
+            diag.error(row.pos, "the text of " + inQuotes(row.key) + " must hold {" + param +
+                                    "} exactly once (found " + std::to_string(count) + ")");
     }
     for (const std::string &name : found) {
         bool known = false;
         for (const std::string &param : entry->second->params)
             known = known || name == param;
         if (!known)
-            diag.error(row.pos, "the text of " + inQuotes(row.key) + " holds {" + name
-                                    + "}, which is not an argument of the key");
+            diag.error(row.pos, "the text of " + inQuotes(row.key) + " holds {" + name +
+                                    "}, which is not an argument of the key");
     }
 }
 
@@ -131,8 +132,8 @@ void checkTable(const Catalogue &catalogue, const TableSpec &table,
     std::set<std::string> excluded;
     for (const std::string &key : table.except) {
         if (!listed.count(key))
-            diag.error(table.pos, "\"except " + key + "\": " + inQuotes(key)
-                                      + " is not a key of " + list.name);
+            diag.error(table.pos, "\"except " + key + "\": " + inQuotes(key) + " is not a key of " +
+                                      list.name);
         excluded.insert(key);
     }
 
@@ -141,22 +142,22 @@ void checkTable(const Catalogue &catalogue, const TableSpec &table,
     for (const Row &row : table.rows) {
         auto [it, fresh] = firstLine.emplace(row.key, row.pos.line);
         if (!fresh) {
-            diag.error(row.pos, "the key " + inQuotes(row.key) + " appears twice (first at line "
-                                    + std::to_string(it->second) + ")");
+            diag.error(row.pos, "the key " + inQuotes(row.key) + " appears twice (first at line " +
+                                    std::to_string(it->second) + ")");
             continue;
         }
         if (excluded.count(row.key))
-            diag.error(row.pos, "the key " + inQuotes(row.key) + " is left out of this table by "
-                                    + table.pos.file + ":" + std::to_string(table.pos.line)
-                                    + " (\"except\"), so the table must not hold it");
+            diag.error(row.pos, "the key " + inQuotes(row.key) + " is left out of this table by " +
+                                    table.pos.file + ":" + std::to_string(table.pos.line) +
+                                    " (\"except\"), so the table must not hold it");
         else if (!listed.count(row.key))
-            diag.error(row.pos, "the key " + inQuotes(row.key) + " is not in the key list "
-                                    + list.name + " of this table");
+            diag.error(row.pos, "the key " + inQuotes(row.key) + " is not in the key list " +
+                                    list.name + " of this table");
         if (previous && row.key < previous->key)
-            diag.error(row.pos, "the key " + inQuotes(row.key)
-                                    + " is out of order: rows follow the key list, so it must "
-                                      "come before "
-                                    + inQuotes(previous->key));
+            diag.error(row.pos, "the key " + inQuotes(row.key) +
+                                    " is out of order: rows follow the key list, so it must "
+                                    "come before " +
+                                    inQuotes(previous->key));
         previous = &row;
         checkText(row, catalogueKeys, diag);
     }
@@ -167,11 +168,11 @@ void checkTable(const Catalogue &catalogue, const TableSpec &table,
             missing.push_back(entry.key);
     const std::size_t shown = std::min<std::size_t>(missing.size(), 20);
     for (std::size_t i = 0; i < shown; ++i)
-        diag.error(table.path, "the table lacks the key " + inQuotes(missing[i]) + " of "
-                                   + list.name);
+        diag.error(table.path,
+                   "the table lacks the key " + inQuotes(missing[i]) + " of " + list.name);
     if (missing.size() > shown)
-        diag.error(table.path, "... and " + std::to_string(missing.size() - shown)
-                                   + " more keys of " + list.name + " are missing");
+        diag.error(table.path, "... and " + std::to_string(missing.size() - shown) +
+                                   " more keys of " + list.name + " are missing");
 }
 
 // The language names are shown in the language menus whatever the current
@@ -194,12 +195,12 @@ void checkLanguageNames(const Catalogue &catalogue, Diagnostics &diag) {
                     reference = &row;
                     referenceTable = table;
                 } else if (row.text != reference->text) {
-                    diag.error(row.pos, "the language name " + inQuotes(locale) + " reads "
-                                            + inQuotes(row.text) + " here but "
-                                            + inQuotes(reference->text) + " in "
-                                            + referenceTable->fileName
-                                            + "; a language name must read the same in every "
-                                              "table");
+                    diag.error(row.pos, "the language name " + inQuotes(locale) + " reads " +
+                                            inQuotes(row.text) + " here but " +
+                                            inQuotes(reference->text) + " in " +
+                                            referenceTable->fileName +
+                                            "; a language name must read the same in every "
+                                            "table");
                 }
                 break;
             }
@@ -217,8 +218,9 @@ std::vector<Accessor> checkCatalogue(const Catalogue &catalogue, Diagnostics &di
     std::set<std::string> locales;
     for (const std::string &locale : catalogue.locales) {
         if (!isIdentifier(locale))
-            diag.error(catalogue.localesPos, "the locale " + inQuotes(locale)
-                                                 + " is not a name of ASCII letters, digits and \"_\"");
+            diag.error(catalogue.localesPos,
+                       "the locale " + inQuotes(locale) +
+                           " is not a name of ASCII letters, digits and \"_\"");
         if (!locales.insert(locale).second)
             diag.error(catalogue.localesPos, "the locale " + inQuotes(locale) + " is named twice");
     }
@@ -226,14 +228,14 @@ std::vector<Accessor> checkCatalogue(const Catalogue &catalogue, Diagnostics &di
     std::map<std::string, const TableSpec *> tableOf;
     for (const TableSpec &table : catalogue.tables) {
         if (!locales.count(table.locale))
-            diag.error(table.pos, "the table's locale " + inQuotes(table.locale)
-                                      + " is not on the \"locales\" line");
+            diag.error(table.pos, "the table's locale " + inQuotes(table.locale) +
+                                      " is not on the \"locales\" line");
         if (!tableOf.emplace(table.locale, &table).second)
             diag.error(table.pos, "the locale " + inQuotes(table.locale) + " has a second table");
     }
     if (!catalogue.accessorLocale.empty() && !tableOf.count(catalogue.accessorLocale))
-        diag.error(catalogue.accessorsPos, "the locale " + inQuotes(catalogue.accessorLocale)
-                                               + " that gives the accessors' texts has no table");
+        diag.error(catalogue.accessorsPos, "the locale " + inQuotes(catalogue.accessorLocale) +
+                                               " that gives the accessors' texts has no table");
 
     for (const auto &[name, list] : catalogue.keyLists)
         if (list.loaded)
@@ -261,21 +263,21 @@ std::vector<Accessor> checkCatalogue(const Catalogue &catalogue, Diagnostics &di
             continue;
         Accessor accessor{entry.key, accessorName(entry.key), entry.params, {}};
         if (reservedMembers().count(accessor.name))
-            diag.error(entry.pos, "the key " + inQuotes(entry.key)
-                                      + " would give an accessor named like a member that "
-                                        "AppLocalizations has already");
+            diag.error(entry.pos, "the key " + inQuotes(entry.key) +
+                                      " would give an accessor named like a member that "
+                                      "AppLocalizations has already");
         const auto text = defaults.find(entry.key);
         if (text == defaults.end()) {
-            diag.error(entry.pos, "the accessor " + inQuotes(entry.key) + " has no text in the "
-                                      + inQuotes(catalogue.accessorLocale) + " table");
+            diag.error(entry.pos, "the accessor " + inQuotes(entry.key) + " has no text in the " +
+                                      inQuotes(catalogue.accessorLocale) + " table");
             continue;
         }
         accessor.defaultText = text->second->text;
         auto [it, fresh] = names.emplace(accessor.name, entry.key);
         if (!fresh)
-            diag.error(entry.pos, "the accessors of " + inQuotes(entry.key) + " and "
-                                      + inQuotes(it->second) + " would both be named "
-                                      + accessor.name);
+            diag.error(entry.pos, "the accessors of " + inQuotes(entry.key) + " and " +
+                                      inQuotes(it->second) + " would both be named " +
+                                      accessor.name);
         accessors.push_back(accessor);
     }
     return accessors;

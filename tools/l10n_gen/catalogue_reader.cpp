@@ -11,7 +11,9 @@ namespace l10n_gen {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 struct Line {
     int number = 0;
@@ -103,13 +105,13 @@ void readKeyList(KeyList &list, Diagnostics &diag) {
         entry.key = words[0];
         entry.pos = pos;
         if (!isIdentifier(entry.key)) {
-            diag.error(pos, "the key " + inQuotes(entry.key)
-                                + " is not a name of ASCII letters, digits and \"_\"");
+            diag.error(pos, "the key " + inQuotes(entry.key) +
+                                " is not a name of ASCII letters, digits and \"_\"");
             continue;
         }
         if (words.size() > 2 || (words.size() == 2 && !parseKeyKind(words[1], entry))) {
-            diag.error(pos, "after the key " + inQuotes(entry.key)
-                                + " only \"runtime\" or \"function(<argument>, ...)\" may follow");
+            diag.error(pos, "after the key " + inQuotes(entry.key) +
+                                " only \"runtime\" or \"function(<argument>, ...)\" may follow");
             continue;
         }
         list.keys.push_back(entry);
@@ -130,16 +132,16 @@ std::optional<Row> parseRow(const Line &line, const std::string &path, Diagnosti
     row.key = s.substr(keyStart, i - keyStart);
     row.pos = pos;
     if (!isIdentifier(row.key)) {
-        diag.error(pos, "the key " + inQuotes(row.key)
-                            + " is not a name of ASCII letters, digits and \"_\"");
+        diag.error(pos, "the key " + inQuotes(row.key) +
+                            " is not a name of ASCII letters, digits and \"_\"");
         return std::nullopt;
     }
     const std::size_t blanksStart = i;
     while (i < s.size() && isBlank(s[i]))
         ++i;
     if (i >= s.size() || s[i] != '"' || i == blanksStart) {
-        diag.error(pos, "the key " + inQuotes(row.key)
-                            + " must be followed by blanks and its text in double quotes");
+        diag.error(pos, "the key " + inQuotes(row.key) +
+                            " must be followed by blanks and its text in double quotes");
         return std::nullopt;
     }
     ++i;
@@ -164,23 +166,23 @@ std::optional<Row> parseRow(const Line &line, const std::string &path, Diagnosti
             i += 2;
         } else if (e == 'u') {
             const std::string hex = s.substr(i + 2, 4);
-            if (hex.size() != 4
-                || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-                diag.error(pos, "the text of " + inQuotes(row.key)
-                                    + " has \\u without four hexadecimal digits");
+            if (hex.size() != 4 ||
+                hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+                diag.error(pos, "the text of " + inQuotes(row.key) +
+                                    " has \\u without four hexadecimal digits");
                 return std::nullopt;
             }
             const auto cp = static_cast<char32_t>(std::stoul(hex, nullptr, 16));
             if (cp >= 0xD800 && cp <= 0xDFFF) {
-                diag.error(pos, "the text of " + inQuotes(row.key) + " has \\u" + hex
-                                    + ", a surrogate, which is no character");
+                diag.error(pos, "the text of " + inQuotes(row.key) + " has \\u" + hex +
+                                    ", a surrogate, which is no character");
                 return std::nullopt;
             }
             appendUtf8(row.text, cp);
             i += 6;
         } else {
-            diag.error(pos, "the text of " + inQuotes(row.key) + " has the unknown escape \\"
-                                + std::string(1, e) + " (known: \\\" \\\\ \\uXXXX)");
+            diag.error(pos, "the text of " + inQuotes(row.key) + " has the unknown escape \\" +
+                                std::string(1, e) + " (known: \\\" \\\\ \\uXXXX)");
             return std::nullopt;
         }
     }
@@ -191,8 +193,8 @@ std::optional<Row> parseRow(const Line &line, const std::string &path, Diagnosti
     while (i < s.size() && isBlank(s[i]))
         ++i;
     if (i < s.size() && s[i] != '#') {
-        diag.error(pos, "unexpected characters after the text of " + inQuotes(row.key)
-                            + " (a quote inside a text is written \\\")");
+        diag.error(pos, "unexpected characters after the text of " + inQuotes(row.key) +
+                            " (a quote inside a text is written \\\")");
         return std::nullopt;
     }
     return row;
@@ -275,8 +277,8 @@ Catalogue readCatalogue(const std::string &manifestPath, Diagnostics &diag) {
             addKeyList(catalogue, words[1]);
         } else if (directive == "table") {
             const bool hasExcept = words.size() > 4 && words[4] == "except";
-            if (words.size() < 4 || (words.size() > 4 && !hasExcept)
-                || (hasExcept && words.size() == 5)) {
+            if (words.size() < 4 || (words.size() > 4 && !hasExcept) ||
+                (hasExcept && words.size() == 5)) {
                 diag.error(pos, "expected \"table <locale> <table file> <key list> "
                                 "[except <key> ...]\"");
                 continue;
@@ -292,8 +294,8 @@ Catalogue readCatalogue(const std::string &manifestPath, Diagnostics &diag) {
             catalogue.tables.push_back(table);
             addKeyList(catalogue, words[3]);
         } else {
-            diag.error(pos, "unknown line " + inQuotes(directive)
-                                + " (expected \"locales\", \"accessors\" or \"table\")");
+            diag.error(pos, "unknown line " + inQuotes(directive) +
+                                " (expected \"locales\", \"accessors\" or \"table\")");
         }
     }
     if (!haveLocales)

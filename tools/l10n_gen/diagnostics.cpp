@@ -17,6 +17,8 @@ void Diagnostics::print(std::ostream &out) const {
         out << line << '\n';
 }
 
-std::string inQuotes(const std::string &text) { return "\"" + text + "\""; }
+std::string inQuotes(const std::string &text) {
+    return "\"" + text + "\"";
+}
 
 } // namespace l10n_gen

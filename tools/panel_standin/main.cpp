@@ -30,9 +30,12 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
-            std::cout << "usage: panel-standin [--port N] [--demo-email E] [--demo-password P] [--dns-name NAME]\n"
-                         "                     [--update-version V] [--fail ROUTE=N] [--slow ROUTE=MS]\n"
-                         "                     [--status ROUTE=CODE] [--malformed ROUTE=N] [--watch-stdin]\n";
+            std::cout
+                << "usage: panel-standin [--port N] [--demo-email E] [--demo-password P] "
+                   "[--dns-name NAME]\n"
+                   "                     [--update-version V] [--fail ROUTE=N] [--slow ROUTE=MS]\n"
+                   "                     [--status ROUTE=CODE] [--malformed ROUTE=N] "
+                   "[--watch-stdin]\n";
             return 0;
         }
         if (flag == "--watch-stdin") {
@@ -73,7 +76,8 @@ int main(int argc, char **argv) {
     // the server's few worker threads.
     server.set_keep_alive_max_count(1);
     // Only this machine may reach it.
-    const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+    const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1")
+                                : (server.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) {
         std::cerr << "panel-standin: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
@@ -92,7 +96,8 @@ int main(int argc, char **argv) {
               << "demo account: " << demoEmail << " " << demoPassword << "\n"
               << "panel:        " << store.baseUrl << "/api/v1\n"
               << "config:       " << store.baseUrl << "/config.json (Base64: /config.b64)\n"
-              << "dns txt:      " << store.dnsName << " via " << store.baseUrl << "/resolve and /dns-query\n"
+              << "dns txt:      " << store.dnsName << " via " << store.baseUrl
+              << "/resolve and /dns-query\n"
               << "update:       " << store.baseUrl << "/update.json\n"
               << "gift card:    GIFT-2026-DEMO, coupons: WELCOME20, MINUS5\n"
               << std::flush;

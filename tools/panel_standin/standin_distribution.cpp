@@ -27,17 +27,20 @@ Json remoteConfig(const Store &store) {
                                                {"Carouseladdress", base + "/promo/1"}},
                                           Json{{"Carouselimages", base + "/static/banner-2.png"},
                                                {"Carouseladdress", base + "/promo/2"}}})},
-                {"campusHosts", Json::array({"10.10.0.1 portal.campus.test", "10.10.0.2 auth.campus.test"})},
+                {"campusHosts",
+                 Json::array({"10.10.0.1 portal.campus.test", "10.10.0.2 auth.campus.test"})},
                 {"Authentication", ""}};
 }
 
 Json manifest(const Store &store, const std::string &version) {
     const std::string file = "Tidewell-" + version + "-setup.exe";
-    return Json{{"version", version},
-                {"body", "- 修复若干问题\n- 提升连接稳定性"},
-                {"download_url", store.baseUrl + "/download/" + file},
-                {"platforms", Json{{"windows", single("download_url", store.baseUrl + "/download/win/" + file)},
-                                   {"macos", single("download_url", store.baseUrl + "/download/mac/Tidewell.dmg")}}}};
+    return Json{
+        {"version", version},
+        {"body", "- 修复若干问题\n- 提升连接稳定性"},
+        {"download_url", store.baseUrl + "/download/" + file},
+        {"platforms",
+         Json{{"windows", single("download_url", store.baseUrl + "/download/win/" + file)},
+              {"macos", single("download_url", store.baseUrl + "/download/mac/Tidewell.dmg")}}}};
 }
 
 // A TXT answer as DNS-over-HTTPS resolvers give it: the record split into
@@ -49,15 +52,18 @@ Json txtAnswer(const std::string &name, const std::string &text) {
             data += ' ';
         data += '"' + text.substr(i, 255) + '"';
     }
-    return Json{{"Status", 0},
-                {"TC", false},
-                {"RD", true},
-                {"RA", true},
-                {"AD", false},
-                {"CD", false},
-                {"Question", Json::array({Json{{"name", name + "."}, {"type", 16}}})},
-                {"Answer", Json::array({Json{{"name", name + "."}, {"type", 5}, {"TTL", 60}, {"data", "alias." + name + "."}},
-                                        Json{{"name", name + "."}, {"type", 16}, {"TTL", 60}, {"data", data}}})}};
+    return Json{
+        {"Status", 0},
+        {"TC", false},
+        {"RD", true},
+        {"RA", true},
+        {"AD", false},
+        {"CD", false},
+        {"Question", Json::array({Json{{"name", name + "."}, {"type", 16}}})},
+        {"Answer",
+         Json::array(
+             {Json{{"name", name + "."}, {"type", 5}, {"TTL", 60}, {"data", "alias." + name + "."}},
+              Json{{"name", name + "."}, {"type", 16}, {"TTL", 60}, {"data", data}}})}};
 }
 
 std::string subscriptionYaml(const std::string &base) {
@@ -136,14 +142,15 @@ void installDistributionRoutes(httplib::Server &server, Store &store, Hooks &hoo
         sendJson(res, 200, txtAnswer(store.dnsName, base64Encode(remoteConfig(store).dump())));
     };
     addRoute(server, hooks, "GET", "/resolve", txt);
-    addRoute(server, hooks, "GET", "/dns-query", [txt](const httplib::Request &req, httplib::Response &res) {
-        if (req.get_header_value("Accept") != "application/dns-json") {
-            res.status = 400;
-            res.set_content("expects Accept: application/dns-json", "text/plain");
-            return;
-        }
-        txt(req, res);
-    });
+    addRoute(server, hooks, "GET", "/dns-query",
+             [txt](const httplib::Request &req, httplib::Response &res) {
+                 if (req.get_header_value("Accept") != "application/dns-json") {
+                     res.status = 400;
+                     res.set_content("expects Accept: application/dns-json", "text/plain");
+                     return;
+                 }
+                 txt(req, res);
+             });
 
     addRoute(server, hooks, "GET", "/update.json", [&store](const auto &, auto &res) {
         std::lock_guard lock(store.mutex);
@@ -154,21 +161,23 @@ void installDistributionRoutes(httplib::Server &server, Store &store, Hooks &hoo
         res.set_content(base64Encode(manifest(store, store.updateVersion).dump()), "text/plain");
     });
 
-    addRoute(server, hooks, "GET", "/api/v1/client/subscribe", [&store](const auto &req, auto &res) {
-        std::lock_guard lock(store.mutex);
-        const Account *a = store.accountBySubscribeToken(req.get_param_value("token"));
-        if (!a) {
-            sendJson(res, 403, single("message", "token is error"));
-            return;
-        }
-        res.set_header("subscription-userinfo", "upload=" + std::to_string(a->u) + "; download=" +
-                                                    std::to_string(a->d) + "; total=" +
-                                                    std::to_string(a->transferEnable) + "; expire=" +
-                                                    std::to_string(a->expiredAt));
-        res.set_header("content-disposition", "attachment;filename*=UTF-8''Tidewell%20%E6%BC%94%E7%A4%BA");
-        res.set_header("profile-update-interval", "24");
-        res.set_content(subscriptionYaml(store.baseUrl), "text/yaml; charset=utf-8");
-    });
+    addRoute(
+        server, hooks, "GET", "/api/v1/client/subscribe", [&store](const auto &req, auto &res) {
+            std::lock_guard lock(store.mutex);
+            const Account *a = store.accountBySubscribeToken(req.get_param_value("token"));
+            if (!a) {
+                sendJson(res, 403, single("message", "token is error"));
+                return;
+            }
+            res.set_header("subscription-userinfo",
+                           "upload=" + std::to_string(a->u) + "; download=" + std::to_string(a->d) +
+                               "; total=" + std::to_string(a->transferEnable) +
+                               "; expire=" + std::to_string(a->expiredAt));
+            res.set_header("content-disposition",
+                           "attachment;filename*=UTF-8''Tidewell%20%E6%BC%94%E7%A4%BA");
+            res.set_header("profile-update-interval", "24");
+            res.set_content(subscriptionYaml(store.baseUrl), "text/yaml; charset=utf-8");
+        });
 
     // The payment page of the online and QR-code channels: opening it pays.
     server.Get(R"(/pay/(\w+))", [&store](const httplib::Request &req, httplib::Response &res) {

@@ -55,7 +55,8 @@ Json Hooks::requests(const std::string &path) const {
     return out;
 }
 
-bool parseFlag(const std::string &flag, const std::string &value, Hooks &hooks, std::string &error) {
+bool parseFlag(const std::string &flag, const std::string &value, Hooks &hooks,
+               std::string &error) {
     const auto eq = value.rfind('=');
     if (eq == std::string::npos || eq == 0) {
         error = flag + " expects ROUTE=VALUE";
@@ -94,7 +95,8 @@ bool parseFlag(const std::string &flag, const std::string &value, Hooks &hooks, 
     return true;
 }
 
-void installAdminRoutes(httplib::Server &server, Hooks &hooks, const std::function<void()> &resetStore) {
+void installAdminRoutes(httplib::Server &server, Hooks &hooks,
+                        const std::function<void()> &resetStore) {
     server.Post("/__admin/override", [&hooks](const httplib::Request &req, httplib::Response &res) {
         const Json j = Json::parse(req.body, nullptr, false);
         if (!j.is_object() || !j.contains("path")) {
@@ -120,11 +122,12 @@ void installAdminRoutes(httplib::Server &server, Hooks &hooks, const std::functi
     server.Get("/__admin/requests", [&hooks](const httplib::Request &req, httplib::Response &res) {
         res.set_content(hooks.requests(req.get_param_value("path")).dump(), "application/json");
     });
-    server.Post("/__admin/reset", [&hooks, resetStore](const httplib::Request &, httplib::Response &res) {
-        hooks.clear();
-        resetStore();
-        res.set_content(R"({"data":true})", "application/json");
-    });
+    server.Post("/__admin/reset",
+                [&hooks, resetStore](const httplib::Request &, httplib::Response &res) {
+                    hooks.clear();
+                    resetStore();
+                    res.set_content(R"({"data":true})", "application/json");
+                });
 }
 
 } // namespace standin

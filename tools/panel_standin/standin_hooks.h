@@ -16,13 +16,13 @@ namespace standin {
 using Json = nlohmann::ordered_json;
 
 struct Override {
-    std::string method;  // empty: any method
-    std::string path;    // exact path, e.g. "/api/v1/user/info"
-    int times = 1;       // answers left; negative: for ever
+    std::string method; // empty: any method
+    std::string path;   // exact path, e.g. "/api/v1/user/info"
+    int times = 1;      // answers left; negative: for ever
     int status = 500;
-    std::string body;    // sent as it is
+    std::string body; // sent as it is
     std::string contentType = "application/json";
-    int delayMs = 0;     // wait before answering
+    int delayMs = 0;          // wait before answering
     bool passThrough = false; // only delay, then answer normally
 };
 
@@ -46,6 +46,7 @@ private:
 bool parseFlag(const std::string &flag, const std::string &value, Hooks &hooks, std::string &error);
 
 // Admin routes under "/__admin": override, requests, reset.
-void installAdminRoutes(httplib::Server &server, Hooks &hooks, const std::function<void()> &resetStore);
+void installAdminRoutes(httplib::Server &server, Hooks &hooks,
+                        const std::function<void()> &resetStore);
 
 } // namespace standin

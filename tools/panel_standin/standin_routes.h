@@ -13,8 +13,8 @@ using Handler = std::function<void(const httplib::Request &, httplib::Response &
 
 // Registers a route whose requests are logged and may be answered by a
 // scripted override first.
-void addRoute(httplib::Server &server, Hooks &hooks, const std::string &method, const std::string &path,
-              Handler handler);
+void addRoute(httplib::Server &server, Hooks &hooks, const std::string &method,
+              const std::string &path, Handler handler);
 
 // The panel's REST interface under "/api/v1".
 void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks);

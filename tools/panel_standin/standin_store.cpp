@@ -6,7 +6,8 @@
 namespace standin {
 
 int64_t nowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -26,11 +27,13 @@ std::string randomHex(size_t bytes) {
 }
 
 std::string base64Encode(const std::string &data) {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     size_t i = 0;
     while (i + 2 < data.size()) {
-        const uint32_t n = (uint8_t(data[i]) << 16) | (uint8_t(data[i + 1]) << 8) | uint8_t(data[i + 2]);
+        const uint32_t n =
+            (uint8_t(data[i]) << 16) | (uint8_t(data[i + 1]) << 8) | uint8_t(data[i + 2]);
         out += alphabet[(n >> 18) & 63];
         out += alphabet[(n >> 12) & 63];
         out += alphabet[(n >> 6) & 63];
@@ -54,8 +57,8 @@ std::string base64Encode(const std::string &data) {
 
 namespace {
 
-Json plan(int64_t id, const std::string &name, int64_t gb, Json month, Json quarter, Json year, Json onetime,
-          int64_t sort) {
+Json plan(int64_t id, const std::string &name, int64_t gb, Json month, Json quarter, Json year,
+          Json onetime, int64_t sort) {
     const int64_t t = nowSeconds() - 90 * 86400;
     return Json{{"id", id},
                 {"group_id", 1},
@@ -134,8 +137,8 @@ void Store::seed(const std::string &demoEmail, const std::string &demoPassword) 
                                 {"created_at", now - 86400},
                                 {"updated_at", now - 86400}}});
 
-    const auto order = [&](const std::string &tradeNo, int64_t planId, const std::string &period, int64_t total,
-                           int status, int64_t created) {
+    const auto order = [&](const std::string &tradeNo, int64_t planId, const std::string &period,
+                           int64_t total, int status, int64_t created) {
         return Json{{"invite_user_id", nullptr},
                     {"plan_id", planId},
                     {"coupon_id", nullptr},
@@ -164,44 +167,44 @@ void Store::seed(const std::string &demoEmail, const std::string &demoPassword) 
                           order("2026120112000022", 2, "quarter_price", 10990, 2, now - 10 * 86400),
                           order("2026121212000033", 1, "year_price", 19900, 0, now - 3600)});
 
-    tickets = Json::array(
-        {Json{{"id", 1},
-              {"user_id", 1},
-              {"subject", "节点无法连接"},
-              {"level", 1},
-              {"status", 0},
-              {"reply_status", 0},
-              {"created_at", now - 2 * 86400},
-              {"updated_at", now - 86400},
-              {"message", Json::array({Json{{"id", 1},
-                                            {"user_id", 1},
-                                            {"ticket_id", 1},
-                                            {"message", "香港节点从昨天起无法连接。"},
-                                            {"created_at", now - 2 * 86400},
-                                            {"updated_at", now - 2 * 86400},
-                                            {"is_me", true}},
-                                       Json{{"id", 2},
-                                            {"user_id", 0},
-                                            {"ticket_id", 1},
-                                            {"message", "已经修复，请更新订阅后再试。"},
-                                            {"created_at", now - 86400},
-                                            {"updated_at", now - 86400},
-                                            {"is_me", false}}})}},
-         Json{{"id", 2},
-              {"user_id", 1},
-              {"subject", "发票申请"},
-              {"level", 0},
-              {"status", 1},
-              {"reply_status", 1},
-              {"created_at", now - 20 * 86400},
-              {"updated_at", now - 19 * 86400},
-              {"message", Json::array({Json{{"id", 3},
-                                            {"user_id", 1},
-                                            {"ticket_id", 2},
-                                            {"message", "请问可以开发票吗？"},
-                                            {"created_at", now - 20 * 86400},
-                                            {"updated_at", now - 20 * 86400},
-                                            {"is_me", true}}})}}});
+    tickets =
+        Json::array({Json{{"id", 1},
+                          {"user_id", 1},
+                          {"subject", "节点无法连接"},
+                          {"level", 1},
+                          {"status", 0},
+                          {"reply_status", 0},
+                          {"created_at", now - 2 * 86400},
+                          {"updated_at", now - 86400},
+                          {"message", Json::array({Json{{"id", 1},
+                                                        {"user_id", 1},
+                                                        {"ticket_id", 1},
+                                                        {"message", "香港节点从昨天起无法连接。"},
+                                                        {"created_at", now - 2 * 86400},
+                                                        {"updated_at", now - 2 * 86400},
+                                                        {"is_me", true}},
+                                                   Json{{"id", 2},
+                                                        {"user_id", 0},
+                                                        {"ticket_id", 1},
+                                                        {"message", "已经修复，请更新订阅后再试。"},
+                                                        {"created_at", now - 86400},
+                                                        {"updated_at", now - 86400},
+                                                        {"is_me", false}}})}},
+                     Json{{"id", 2},
+                          {"user_id", 1},
+                          {"subject", "发票申请"},
+                          {"level", 0},
+                          {"status", 1},
+                          {"reply_status", 1},
+                          {"created_at", now - 20 * 86400},
+                          {"updated_at", now - 19 * 86400},
+                          {"message", Json::array({Json{{"id", 3},
+                                                        {"user_id", 1},
+                                                        {"ticket_id", 2},
+                                                        {"message", "请问可以开发票吗？"},
+                                                        {"created_at", now - 20 * 86400},
+                                                        {"updated_at", now - 20 * 86400},
+                                                        {"is_me", true}}})}}});
 
     notices = Json::array({Json{{"id", 2},
                                 {"title", "年终优惠"},

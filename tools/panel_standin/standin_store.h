@@ -31,7 +31,7 @@ struct Account {
 
 struct Store {
     std::mutex mutex;
-    std::string baseUrl; // "http://127.0.0.1:PORT"
+    std::string baseUrl;                          // "http://127.0.0.1:PORT"
     std::string dnsName = "config.tidewell.test"; // the name with a TXT record
     std::string updateVersion = "9.9.0";
     std::map<std::string, Account> accounts; // by e-mail
