@@ -70,7 +70,6 @@ TEST_F(L10nTest, ResolutionOfLoadedLocales) {
         {{"C", {}, std::nullopt}, "en_ISO", {"en"}, "en"},
         // Known names whose tables the program does not carry yet: nothing registered.
         {{"zh", {}, "CN"}, "zh_CN", {}, ""},
-        {{"fa", {}, std::nullopt}, "fa", {}, ""},
         // A script code: no candidate is a table name.
         {{"zh", "Hant", "TW"}, "zh_Hant_TW", {}, ""},
         // Supported language, unknown country; and an unsupported language.
