@@ -68,8 +68,9 @@ TEST_F(L10nTest, ResolutionOfLoadedLocales) {
         {{"en", {}, ""}, "en", {"en"}, "en"},
         // The C locale is English under the name en_ISO.
         {{"C", {}, std::nullopt}, "en_ISO", {"en"}, "en"},
-        // Known names whose tables the program does not carry yet: nothing registered.
-        {{"zh", {}, "CN"}, "zh_CN", {}, ""},
+        // A table of its own, found by the exact name.
+        {{"zh", {}, "CN"}, "zh_CN", {"zh_CN"}, "zh_CN"},
+        {{"fa", {}, std::nullopt}, "fa", {"fa"}, "fa"},
         // A script code: no candidate is a table name.
         {{"zh", "Hant", "TW"}, "zh_Hant_TW", {}, ""},
         // Supported language, unknown country; and an unsupported language.
@@ -84,18 +85,21 @@ TEST_F(L10nTest, ResolutionOfLoadedLocales) {
         EXPECT_EQ(registered(), c.registered);
         const l10n::MessageTable *table = MessageLookup::instance().currentTable();
         EXPECT_EQ(table ? table->localeName() : QString(), c.tableName);
-        // Whatever the table, the English texts show.
-        EXPECT_EQ(appLocalizations().unknownPlan(), "Unknown plan");
-        EXPECT_EQ(appLocalizations().trafficResetDate(5), "Traffic will reset in 5 days");
+        // The table's own texts show, and English where no table is found.
+        EXPECT_EQ(appLocalizations().unknownPlan(),
+                  table ? table->find("unknownPlan")->apply() : QString("Unknown plan"));
+        EXPECT_EQ(appLocalizations().trafficResetDate(5),
+                  table ? table->find("trafficResetDate")->apply({"5"})
+                        : QString("Traffic will reset in 5 days"));
     }
 }
 
 TEST_F(L10nTest, InitializeMessagesAnswersWhetherTheNameIsKnown) {
     EXPECT_TRUE(l10n::initializeMessages("en_US"));
-    EXPECT_TRUE(l10n::initializeMessages("zh_CN")); // known, table not carried yet
+    EXPECT_TRUE(l10n::initializeMessages("zh_CN"));
     EXPECT_FALSE(l10n::initializeMessages("zh_HK"));
     EXPECT_FALSE(l10n::initializeMessages("de"));
-    EXPECT_EQ(registered(), QStringList{"en"});
+    EXPECT_EQ(registered(), (QStringList{"en", "zh_CN"}));
     EXPECT_EQ(l10n::deferredLibraries(),
               (QStringList{"en", "fa", "ja", "ko", "ru", "vi", "zh_CN", "zh_TW"}));
     EXPECT_NE(l10n::findExact("en"), nullptr);
