@@ -12,6 +12,8 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tidewell-ccache}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+# Paths below the checkout count as relative, so other checkouts share the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 build=${TIDEWELL_BUILD_DIR:-$root/build}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
