@@ -33,12 +33,14 @@ const Files &soundCatalogue() {
                    "ja         \"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\"\n"
                    "only_en    \"Only English\"\n"
                    "rule       \"Rule\"\n"},
-        {"ja.txt", "auto       \"\\u81EA\\u52D5\"\n"
-                   "days_left  \"\xE6\xAE\x8B\xE3\x82\x8A{days}\xE6\x97\xA5\"\n"
-                   "en         \"English\"\n"
-                   "greeting   \"\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF\"\n"
-                   "ja         \"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\"\n"
-                   "rule       \"\xE3\x83\xAB\xE3\x83\xBC\xE3\x83\xAB\"\n"},
+        {"ja.txt",
+         "auto       \"\\u81EA\\u52D5\"\n"
+         "days_left  \"\xE6\xAE\x8B\xE3\x82\x8A{days}\xE6\x97\xA5\"\n"
+         "en         \"English\"\n"
+         // an invisible character written as its escape
+         "greeting   \"\xE3\x81\x93\xE3\x82\x93\\u200C\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF\"\n"
+         "ja         \"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\"\n"
+         "rule       \"\xE3\x83\xAB\xE3\x83\xBC\xE3\x83\xAB\"\n"},
     };
     return files;
 }
@@ -145,6 +147,22 @@ TEST(L10nGenerator, BrokenCataloguesFailWithAClearMessage) {
          "en.txt:2: error: the text of \"days_left\" holds {count}, which is not an argument"},
         {"placeholder in a plain text", "en.txt", "\"Auto\"", "\"Auto {x}\"",
          "en.txt:1: error: the text of \"auto\" holds the placeholder {x}"},
+        {"percent sign", "en.txt", "\"Auto\"", "\"Auto 50%\"",
+         "en.txt:1: error: the text of \"auto\" holds \"%\"; texts carry no format markers"},
+        {"dollar sign in a translation", "ja.txt", "\"English\"", "\"$English\"",
+         "ja.txt:3: error: the text of \"en\" holds \"$\"; texts carry no format markers"},
+        {"format marker beside the argument", "en.txt", "{days} days", "{days}% days",
+         "en.txt:2: error: the text of \"days_left\" holds \"%\""},
+        {"brace in a plain text", "en.txt", "\"Rule\"", "\"Ru{le\"",
+         "en.txt:7: error: the text of \"rule\" holds a brace; texts carry no braces"},
+        {"stray brace beside the argument", "en.txt", "{days} days", "{days} days}",
+         "en.txt:2: error: the text of \"days_left\" holds a brace that does not enclose an "
+         "argument name such as {days}"},
+        {"argument with blanks", "ja.txt", "{days}", "{ days }",
+         "ja.txt:2: error: the text of \"days_left\" must hold {days} exactly once (found 0)"},
+        {"invisible character as itself", "ja.txt", "\\u200C", "\xE2\x80\x8C",
+         "ja.txt:4: error: the text of \"greeting\" holds the invisible character U+200C as "
+         "itself; write it \\u200C"},
         {"no closing quote", "en.txt", "\"Rule\"", "\"Rule",
          "en.txt:7: error: the text of \"rule\" has no closing double quote"},
         {"text not quoted", "en.txt", "\"Rule\"", "Rule",

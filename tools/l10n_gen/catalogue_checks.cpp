@@ -2,7 +2,6 @@
 
 #include "utf8.h"
 
-#include <cstdio>
 #include <map>
 #include <set>
 
@@ -35,23 +34,25 @@ const std::set<std::string> &reservedMembers() {
     return names;
 }
 
-std::string codePointName(char32_t cp) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
-    return buffer;
-}
+// The braces of a text: its "{name}" placeholders in order, and whether any
+// brace stands outside such a pair.
+struct Braces {
+    std::vector<std::string> placeholders;
+    bool stray = false;
+};
 
-// The "{name}" placeholders of a text, in order.
-std::vector<std::string> placeholders(const std::string &text) {
-    std::vector<std::string> out;
+Braces scanBraces(const std::string &text) {
+    Braces out;
     std::size_t pos = 0;
-    while ((pos = text.find('{', pos)) != std::string::npos) {
-        const std::size_t end = text.find('}', pos + 1);
-        if (end == std::string::npos)
-            break;
-        const std::string name = text.substr(pos + 1, end - pos - 1);
-        if (isIdentifier(name))
-            out.push_back(name);
+    while ((pos = text.find_first_of("{}", pos)) != std::string::npos) {
+        const std::size_t end = text.find_first_of("{}", pos + 1);
+        if (text[pos] == '}' || end == std::string::npos || text[end] == '{' ||
+            !isIdentifier(text.substr(pos + 1, end - pos - 1))) {
+            out.stray = true;
+            ++pos;
+            continue;
+        }
+        out.placeholders.push_back(text.substr(pos + 1, end - pos - 1));
         pos = end + 1;
     }
     return out;
@@ -90,17 +91,36 @@ void checkText(const Row &row, const std::map<std::string, const KeyEntry *> &ca
             return;
         }
     }
+    // Screens join values to texts themselves, so a format marker in a text
+    // would reach the customer as it stands.
+    const std::size_t marker = row.text.find_first_of("%$");
+    if (marker != std::string::npos) {
+        diag.error(row.pos, "the text of " + inQuotes(row.key) + " holds " +
+                                inQuotes(row.text.substr(marker, 1)) +
+                                "; texts carry no format markers (a screen joins values to the "
+                                "text itself)");
+        return;
+    }
     const auto entry = catalogueKeys.find(row.key);
     const bool isFunction =
         entry != catalogueKeys.end() && entry->second->kind == KeyKind::function;
-    const std::vector<std::string> found = placeholders(row.text);
+    const Braces braces = scanBraces(row.text);
+    const std::vector<std::string> &found = braces.placeholders;
     if (!isFunction) {
         if (!found.empty())
             diag.error(row.pos, "the text of " + inQuotes(row.key) + " holds the placeholder {" +
                                     found.front() +
                                     "}, but only keys marked function(...) take arguments");
+        else if (braces.stray)
+            diag.error(row.pos, "the text of " + inQuotes(row.key) +
+                                    " holds a brace; texts carry no braces");
         return;
     }
+    if (braces.stray)
+        diag.error(row.pos, "the text of " + inQuotes(row.key) +
+                                " holds a brace that does not enclose an argument name such as "
+                                "{" +
+                                entry->second->params.front() + "}");
     for (const std::string &param : entry->second->params) {
         int count = 0;
         for (const std::string &name : found)

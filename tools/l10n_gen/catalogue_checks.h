@@ -1,7 +1,8 @@
 // The rules a catalogue must keep before any code is written from it: keys in
 // order and each exactly once, every table holding exactly the keys of its key
-// list, no empty text, arguments only where a key takes them, and the language
-// names reading the same in every table.
+// list, no empty text, no format markers ("%", "$") and no braces but the
+// arguments of the keys that take them, and the language names reading the same
+// in every table.
 #pragma once
 
 #include "catalogue.h"

@@ -2,6 +2,7 @@
 
 #include "utf8.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -64,6 +65,14 @@ std::vector<std::string> tokens(const std::string &text) {
         out.push_back(text.substr(start, i - start));
     }
     return out;
+}
+
+// Characters that take no room on screen (joiners, direction marks, soft hyphen,
+// byte-order mark): written as themselves they are lost on review and in editors.
+bool isInvisible(char32_t cp) {
+    return cp == 0x00AD || cp == 0x061C || cp == 0x180E || (cp >= 0x200B && cp <= 0x200F) ||
+           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2064) ||
+           (cp >= 0x2066 && cp <= 0x206F) || cp == 0xFEFF;
 }
 
 std::string resolvePath(const std::string &manifestPath, const std::string &name) {
@@ -208,12 +217,22 @@ void readTable(TableSpec &table, Diagnostics &diag) {
     for (const Line &line : *lines) {
         if (tokens(line.text).empty())
             continue;
-        if (!decodeUtf8(line.text)) {
+        const auto codePoints = decodeUtf8(line.text);
+        if (!codePoints) {
             diag.error(SourcePos{table.path, line.number}, "the line is not valid UTF-8");
             continue;
         }
-        if (auto row = parseRow(line, table.path, diag))
-            table.rows.push_back(std::move(*row));
+        auto row = parseRow(line, table.path, diag);
+        if (!row)
+            continue;
+        // Escapes are ASCII, so an invisible character in the line stands as itself.
+        const auto invisible = std::find_if(codePoints->begin(), codePoints->end(), isInvisible);
+        if (invisible != codePoints->end())
+            diag.error(row->pos,
+                       "the text of " + inQuotes(row->key) + " holds the invisible character " +
+                           codePointName(*invisible) + " as itself; write it \\u" +
+                           codePointName(*invisible).substr(2) + " so that it shows in the file");
+        table.rows.push_back(std::move(*row));
     }
 }
 

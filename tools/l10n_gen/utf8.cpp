@@ -1,5 +1,7 @@
 #include "utf8.h"
 
+#include <cstdio>
+
 namespace l10n_gen {
 
 std::optional<std::vector<char32_t>> decodeUtf8(const std::string &bytes) {
@@ -55,6 +57,12 @@ void appendUtf8(std::string &out, char32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+std::string codePointName(char32_t codePoint) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(codePoint));
+    return buffer;
 }
 
 } // namespace l10n_gen

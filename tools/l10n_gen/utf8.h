@@ -14,4 +14,7 @@ std::optional<std::vector<char32_t>> decodeUtf8(const std::string &bytes);
 
 void appendUtf8(std::string &out, char32_t codePoint);
 
+// "U+200C": a code point as messages name it, at least four hexadecimal digits.
+std::string codePointName(char32_t codePoint);
+
 } // namespace l10n_gen
