@@ -33,5 +33,5 @@ target_include_directories(tw_l10n PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/generated)
 
 # Qt's own translations and the layout direction need the GUI module.
 tw_add_library(tw_l10n_gui
-  SOURCES toolkit_locale.cpp
+  SOURCES toolkit_locale.cpp ui_font_families.cpp
   DEPS tw_l10n Qt6::Gui)

@@ -1,12 +1,15 @@
 #include "l10n/toolkit_locale.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/ui_font_families.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSet>
 #include <QTranslator>
 
 Q_LOGGING_CATEGORY(lcL10n, "tw.l10n")
@@ -18,6 +21,16 @@ namespace {
 QPointer<QTranslator> &installedTranslator() {
     static QPointer<QTranslator> translator;
     return translator;
+}
+
+// Languages already reported as having no Qt translations, so that switching
+// back and forth does not repeat the note.
+bool firstReportFor(const QString &language) {
+    static QSet<QString> reported;
+    if (reported.contains(language))
+        return false;
+    reported.insert(language);
+    return true;
 }
 
 } // namespace
@@ -47,17 +60,26 @@ bool installQtTranslations(const LocaleId &locale) {
         }
     }
     delete translator;
-    qCDebug(lcL10n) << "Qt ships no translations for" << locale.textForm() << "in" << folder;
+    if (firstReportFor(locale.textForm()))
+        qCInfo(lcL10n).noquote() << "Qt ships no translations for" << locale.textForm() << "in"
+                                 << folder << "- its standard controls show English";
     return false;
 }
 
-void applyToolkitLocale(const LocaleId &locale) {
-    AppLocalizationDelegate delegate;
-    if (delegate.isSupported(locale))
-        delegate.load(locale);
+LocaleId applyToolkitLocale(const std::optional<LocaleId> &chosen) {
+    const LocaleId locale = resolveSupportedLocale(chosen);
+    // The catalogue first: installing Qt's translations sends LanguageChange,
+    // and whoever handles it must already read the new texts.
+    AppLocalizationDelegate().load(locale);
     installQtTranslations(locale);
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         QGuiApplication::setLayoutDirection(layoutDirectionFor(locale));
+        QFont font = QGuiApplication::font();
+        font.setFamilies(uiFontFamiliesFor(locale));
+        QGuiApplication::setFont(font);
+    }
+    qCDebug(lcL10n) << "interface language" << locale.textForm();
+    return locale;
 }
 
 } // namespace tw
