@@ -72,8 +72,9 @@ bool isDirectionControl(char16_t c) {
            (c >= 0x2066 && c <= 0x2069);
 }
 
+// Any letter of the Latin script, accented ones included.
 bool isLatinLetter(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    return c.isLetter() && c.script() == QChar::Script_Latin;
 }
 
 } // namespace
