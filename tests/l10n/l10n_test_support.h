@@ -7,6 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QString>
+
+#include <ostream>
+
+// Failures show texts as text, with invisible characters named ("<U+200C>").
+inline void PrintTo(const QString &text, std::ostream *os) {
+    *os << '"';
+    for (const char32_t c : text.toUcs4()) {
+        if (QChar::category(c) == QChar::Other_Format)
+            *os << "<U+" << QString::number(c, 16).toUpper().toStdString() << '>';
+        else
+            *os << QString::fromUcs4(&c, 1).toStdString();
+    }
+    *os << '"';
+}
 
 class L10nTest : public ::testing::Test {
 protected:

@@ -26,13 +26,6 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include <ostream>
-
-// Failures show texts as text rather than as UTF-16 code units.
-void PrintTo(const QString &text, std::ostream *os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 using namespace tw;
 
 namespace {

@@ -11,19 +11,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <ostream>
-
-// Failures show the text itself, with the invisible characters named.
-void PrintTo(const QString &text, std::ostream *os) {
-    *os << '"';
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Format)
-            *os << "<U+" << QString::number(c.unicode(), 16).toUpper().toStdString() << '>';
-        else
-            *os << QString(c).toStdString();
-    }
-    *os << '"';
-}
 
 using namespace tw;
 

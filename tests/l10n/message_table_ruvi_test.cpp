@@ -11,13 +11,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <ostream>
-
-// Failures show texts as text rather than as UTF-16 code units.
-void PrintTo(const QString &text, std::ostream *os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 using namespace tw;
 
 namespace {
