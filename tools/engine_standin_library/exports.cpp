@@ -79,8 +79,13 @@ template <class Normal> char *answerWith(const char *function, Normal normal) {
     }
     if (override)
         return *override ? handOut(**override) : nullptr;
-    const std::optional<std::string> text = normal();
-    return text ? handOut(*text) : nullptr;
+    try {
+        const std::optional<std::string> text = normal();
+        return text ? handOut(*text) : nullptr;
+    } catch (const std::exception &e) {
+        fail(function, e);
+        return nullptr;
+    }
 }
 
 // Posts an answer to a reply port (twice, the second one different, when a
@@ -220,15 +225,20 @@ STANDIN_EXPORT void quickStart(const char *homeDir, const char *params, const ch
     std::string home = homeDir ? homeDir : "";
     std::string paramsText = params ? params : "";
     std::string stateText = coreState ? coreState : "";
-    std::thread([home, paramsText, stateText, port] {
-        std::string result;
-        try {
-            result = runQuickStart(home, paramsText, stateText);
-        } catch (const std::exception &e) {
-            result = std::string("quick start: ") + e.what();
-        }
-        answer(port, result);
-    }).detach();
+    try {
+        std::thread([home, paramsText, stateText, port] {
+            std::string result;
+            try {
+                result = runQuickStart(home, paramsText, stateText);
+            } catch (const std::exception &e) {
+                result = std::string("quick start: ") + e.what();
+            }
+            answer(port, result);
+        }).detach();
+    } catch (const std::exception &e) {
+        fail("quickStart", e);
+        answer(port, std::string("quick start: ") + e.what());
+    }
 }
 
 STANDIN_EXPORT void attachMessagePort(std::int64_t port) {

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -22,19 +23,26 @@ LibraryHost &LibraryHost::instance() {
 
 LibraryHost::LibraryHost() {
     int fds[2] = {-1, -1};
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
-        throw std::runtime_error("standin library: no socket pair");
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        // Requests then fail one by one; posting still works.
+        std::cerr << "[standin library] no socket pair for the engine\n";
+        return;
+    }
     m_appFd = fds[0];
     const int engineFd = fds[1];
-    std::thread([engineFd] {
-        Link link;
-        link.adopt(engineFd);
-        // The program's hooks come from its environment; the library keeps
-        // the defaults, so a test's environment for the program cannot leak in.
-        Engine engine(Hooks{}, link);
-        engine.run();
-    }).detach();
-    std::thread([this] { readReplies(); }).detach();
+    try {
+        std::thread([engineFd] {
+            Link link;
+            link.adopt(engineFd);
+            // The program's hooks come from its environment; the library keeps
+            // the defaults, so a test's environment for the program cannot leak in.
+            Engine engine(Hooks{}, link);
+            engine.run();
+        }).detach();
+        std::thread([this] { readReplies(); }).detach();
+    } catch (const std::system_error &e) {
+        std::cerr << "[standin library] cannot start the engine: " << e.what() << '\n';
+    }
 }
 
 void LibraryHost::setApi(const TwNativeApi &api) {
@@ -70,6 +78,8 @@ void LibraryHost::request(Json action, std::function<void(const Json &)> onReply
             continue;
         if (n <= 0) {
             std::cerr << "[standin library] the engine thread is gone\n";
+            std::lock_guard waitingLock(m_mutex);
+            m_waiting.erase(id);
             return;
         }
         done += static_cast<size_t>(n);

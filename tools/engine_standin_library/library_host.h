@@ -36,7 +36,8 @@ public:
     std::int64_t invokePort() const { return m_invokePort; }
     void setInvokePort(std::int64_t port) { m_invokePort = port; }
 
-    // Sends one request; `onReply` runs on the reader thread with the reply.
+    // Sends one request; `onReply` runs on the reader thread with the reply
+    // (never, when the engine is gone).
     void request(Json action, std::function<void(const Json &reply)> onReply);
     // Sends a request and waits for its reply's data; throws when the engine
     // gives none in time.
