@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <memory>
 
 namespace tw {
@@ -78,9 +80,17 @@ TEST_F(VpnTest, AnswersTheNativeSidesCalls) {
     vpn.addListener(record(QStringLiteral("a")));
     vpn.addListener(record(QStringLiteral("b")));
 
+    // The engine answers, so the request ends before the test does.
+    bool asked = false;
+    transport.autoReply = [&asked](const Json &request) {
+        asked = true;
+        return Json{{"method", request["method"]}, {"data", true}, {"id", request["id"]}};
+    };
     EXPECT_TRUE(channel.callIn(QStringLiteral("gc")).is_null());
     ASSERT_EQ(transport.sent.size(), 1);
     EXPECT_EQ(transport.lastRequest()["method"], "forceGc");
+    ASSERT_TRUE(asked);
+    QCoreApplication::processEvents();
 
     EXPECT_EQ(channel.callIn(QStringLiteral("getStartForegroundParams")), "");
     vpn.setForegroundParamsProvider([] { return QStringLiteral(R"({"title":"Work"})"); });

@@ -401,7 +401,7 @@ STANDIN_EXPORT char *standinJournal() {
     return handOut(journal.dump());
 }
 
-// Forgets the journal, the overrides, the quick start and the ports.
+// Forgets the journal, the overrides, the counters, the quick start and the ports.
 STANDIN_EXPORT void standinReset() {
     {
         std::lock_guard lock(state().mutex);
@@ -410,6 +410,8 @@ STANDIN_EXPORT void standinReset() {
         s.configParams = Json();
         s.listening = false;
         s.trafficReads = 0;
+        s.connectionCounter = 0;
+        s.socketCounter = 0;
         s.doubleAnswers = false;
         s.nextAnswers.clear();
         s.journal.clear();
