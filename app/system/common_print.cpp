@@ -1,5 +1,7 @@
 #include "system/common_print.h"
 
+#include "system/process_role.h"
+
 #include <QDebug>
 #include <QMetaObject>
 #include <QTimer>
@@ -44,7 +46,7 @@ void CommonPrint::log(const QString &text) {
             this,
             [this] { QTimer::singleShot(kPortionIntervalMs, this, &CommonPrint::printPortion); },
             Qt::QueuedConnection);
-    if (m_mainInstance)
+    if (m_mainInstance && !isServiceIsolate())
         emit logged(line);
 }
 

@@ -19,6 +19,8 @@ public:
 
     // Connects to 127.0.0.1:<port>; false (with errno text in error()) on failure.
     bool connectTo(int port);
+    // Takes over an already connected socket (the in-process library's pair).
+    void adopt(int fd) { m_fd = fd; }
     // Writes the bytes as they are; false when the connection is gone.
     bool writeRaw(const std::string &bytes);
     // Waits up to `timeout` for input and appends complete lines (without their

@@ -1,0 +1,64 @@
+// The app's normal path never maps an engine library: with the usual
+// engine-link objects made and started, and the second entry point asked
+// with an ordinary command line, no such library is in the process.
+#include "inproc/service_entry.h"
+
+#include "clash/clash_core.h"
+#include "clash/clash_message.h"
+#include "clash/clash_service.h"
+#include "system/process_role.h"
+
+#include "run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <dlfcn.h>
+
+namespace tw {
+namespace {
+
+QString binPath(const QString &file) {
+    return QDir(qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR")).filePath(file);
+}
+
+QStringList mappedFiles() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(maps.readAll()).split(u'\n');
+}
+
+TEST(NormalPathTest, MapsNoEngineLibrary) {
+    char program[] = "Tidewell";
+    char *argv[] = {program, nullptr};
+    bool asked = false;
+    EXPECT_EQ(runSecondEntryIfAsked(1, argv,
+                                    [&asked] {
+                                        asked = true;
+                                        return ServiceEntryEnvironment();
+                                    }),
+              std::nullopt);
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(isServiceIsolate());
+
+    ClashServiceOptions options;
+    options.enginePath = binPath(QStringLiteral("TidewellCore"));
+    ClashService service(options);
+    ClashCore core(service);
+    clashMessage();
+    EXPECT_TRUE(test::runTask(core.preload()));
+
+    const QString library = binPath(QStringLiteral("libclash.so"));
+    ASSERT_TRUE(QFile::exists(library)) << "the stand-in library is built beside the tests";
+    for (const QString &line : mappedFiles())
+        EXPECT_FALSE(line.contains(QStringLiteral("libclash"))) << line.toStdString();
+    EXPECT_EQ(dlopen(library.toLocal8Bit().constData(), RTLD_LAZY | RTLD_NOLOAD), nullptr);
+
+    test::runTask(service.shutdown());
+}
+
+} // namespace
+} // namespace tw
