@@ -133,9 +133,12 @@ struct WindowPrograms {
     QString baseline;
 };
 
-// Rows that cannot be measured at all; none when both programs can run.
-std::optional<Outcome> unmeasurable(const Context &context, const WindowPrograms &programs,
-                                    const Row &row) {
+// Finds the programs and runs the series. Gives the finished outcome when
+// there is nothing to measure or a run failed; none when `series` holds runs.
+std::optional<Outcome> measureWindows(const Context &context, const Row &row, int runs, bool memory,
+                                      WindowPrograms &programs, WindowSeries &series) {
+    programs = {programIn(context.binDir, "Tidewell"),
+                programIn(context.binDir, "bench-bare-window")};
     Row r = row;
     if (programs.baseline.isEmpty()) {
         r.result = notBuiltYet("bench-bare-window (build the bench folder)");
@@ -145,11 +148,12 @@ std::optional<Outcome> unmeasurable(const Context &context, const WindowPrograms
         r.result = couldNotMeasure("no display (scripts/bench.sh starts Xvfb)");
         return Outcome{{r}, {r.benchmark + ": no display"}, {}};
     }
+    series = runSeries(context, programs.app, programs.baseline, runs, memory);
+    if (!series.failure.empty()) {
+        r.result = couldNotMeasure(series.failure);
+        return Outcome{{r}, {r.benchmark + ": " + series.failure}, {}};
+    }
     return std::nullopt;
-}
-
-WindowPrograms windowPrograms(const Context &context) {
-    return {programIn(context.binDir, "Tidewell"), programIn(context.binDir, "bench-bare-window")};
 }
 
 } // namespace
@@ -158,15 +162,10 @@ Outcome runFirstWindow(const Context &context) {
     Row row;
     row.benchmark = "first window";
     row.goal = "ratio <= 1.5";
-    const WindowPrograms programs = windowPrograms(context);
-    if (auto none = unmeasurable(context, programs, row))
-        return *none;
-    const WindowSeries series =
-        runSeries(context, programs.app, programs.baseline, context.plan.windowRuns, false);
-    if (!series.failure.empty()) {
-        row.result = couldNotMeasure(series.failure);
-        return {{row}, {row.benchmark + ": " + series.failure}, {}};
-    }
+    WindowPrograms programs;
+    WindowSeries series;
+    if (auto done = measureWindows(context, row, context.plan.windowRuns, false, programs, series))
+        return *done;
     const Summary bare = summaryOf(series.baseline, &WindowRun::firstFrameMs);
     row.baseline = spread(bare, " ms");
     if (programs.app.isEmpty()) {
@@ -184,15 +183,10 @@ Outcome runIdleMemory(const Context &context) {
     Row row;
     row.benchmark = "idle memory, window hidden";
     row.goal = "ratio <= 1.5";
-    const WindowPrograms programs = windowPrograms(context);
-    if (auto none = unmeasurable(context, programs, row))
-        return *none;
-    const WindowSeries series =
-        runSeries(context, programs.app, programs.baseline, context.plan.memoryRuns, true);
-    if (!series.failure.empty()) {
-        row.result = couldNotMeasure(series.failure);
-        return {{row}, {row.benchmark + ": " + series.failure}, {}};
-    }
+    WindowPrograms programs;
+    WindowSeries series;
+    if (auto done = measureWindows(context, row, context.plan.memoryRuns, true, programs, series))
+        return *done;
     const auto memoryText = [](const std::vector<WindowRun> &runs) {
         const Summary rss = summaryOf(runs, &WindowRun::residentKib);
         Summary inMib = rss;

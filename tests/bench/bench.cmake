@@ -7,7 +7,7 @@ tw_add_test(tw_bench_test
 # load hooks over the real link.
 tw_add_test(tw_bench_smoke_test
   SOURCES bench_smoke_test.cpp standin_load_link_test.cpp ../clash/clash_test_support.cpp
-  DEPS tw_bench_harness tw_clash Qt6::Test
+  DEPS tw_bench_harness tw_bench_engine Qt6::Test
   TIMEOUT 300)
 add_dependencies(tw_bench_smoke_test tw_bench bench_engine bench_echo bench_bare_window
                  tw_engine_standin)

@@ -76,7 +76,8 @@ TEST(BenchHarness, RefusesAnUnknownBenchmarkListingTheNames) {
     const HarnessRun run = runHarness({"--only", "engine"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains("unknown benchmark \"engine\"")) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("engine-link connections-list log-flood")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("engine-link connections-list log-flood"))
+        << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
 }
 

@@ -5,9 +5,12 @@
 
 #include "clash/clash_core.h"
 #include "clash/clash_service.h"
+#include "engine_session.h"
 #include "models/clash_runtime.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -29,9 +32,11 @@ QString standinPath() {
 class StandinLoadLink : public ::testing::Test {
 protected:
     void TearDown() override {
-        if (service) {
-            awaitTask(service->shutdown());
-            service.reset();
+        if (session) {
+            awaitTask(session->stop());
+            session.reset();
+            // The link's objects go on a later turn (deferred.h).
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         for (const QByteArray &name : hooks)
             qunsetenv(name.constData());
@@ -42,20 +47,28 @@ protected:
         hooks << name;
     }
 
-    // The link started as the app starts it, connected.
+    // The link started as the app starts it (as the benchmarks start it),
+    // connected to the stand-in.
     bool start() {
-        ClashService::Options options;
-        options.enginePath = standinPath();
-        service = std::make_unique<ClashService>(std::move(options));
-        service->setTimeoutOverride(5s);
-        core = std::make_unique<tw::ClashCore>(*service);
-        awaitTask(core->preload());
-        return waitUntil([this] { return service->isConnected(); }, 5000);
+        qputenv("TIDEWELL_ENGINE_PATH", standinPath().toUtf8());
+        hooks << "TIDEWELL_ENGINE_PATH";
+        session = std::make_unique<tw::bench::EngineSession>();
+        session->service().setTimeoutOverride(5s);
+        try {
+            awaitTask(session->start(5s));
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+            return false;
+        }
+        core = &session->core();
+        service = &session->service();
+        return true;
     }
 
     QList<QByteArray> hooks;
-    std::unique_ptr<ClashService> service;
-    std::unique_ptr<tw::ClashCore> core;
+    std::unique_ptr<tw::bench::EngineSession> session;
+    tw::ClashCore *core = nullptr;
+    ClashService *service = nullptr;
 };
 
 TEST_F(StandinLoadLink, ReportsLiveConnectionsWhoseCountersMove) {
