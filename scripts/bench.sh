@@ -49,6 +49,17 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_REL
 cmake --build "$build" -j "${TIDEWELL_BUILD_JOBS:-$(nproc)}"
 bin=$build/bin
 
+# A benchmark name is checked before anything is started for it.
+for ((i = 0; i < ${#harness_args[@]}; i++)); do
+  if [ "${harness_args[$i]}" = --only ]; then
+    name=${harness_args[$((i + 1))]}
+    if ! "$bin/tw_bench" --list | grep -qx -- "$name"; then
+      echo "bench.sh: unknown benchmark \"$name\"; the benchmarks are: $("$bin/tw_bench" --list | tr '\n' ' ')" >&2
+      exit 2
+    fi
+  fi
+done
+
 # Everything started from here on is stopped on the way out, by its process id.
 scratch=$(mktemp -d)
 started=()

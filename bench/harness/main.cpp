@@ -41,6 +41,11 @@ int main(int argc, char **argv) {
         std::cerr << "tw_bench: " << error << '\n';
         return 2;
     }
+    if (options->list) {
+        for (const std::string &name : benchmarkNames())
+            std::cout << name << '\n';
+        return 0;
+    }
     QTemporaryDir work;
     if (!work.isValid()) {
         std::cerr << "tw_bench: cannot create a temporary folder\n";

@@ -51,11 +51,13 @@ Plan Plan::forPace(Pace pace) {
 }
 
 std::string usageText() {
-    return "usage: tw_bench [--quick | --smoke] [--only <benchmark>] [--bin-dir <folder>]\n"
+    return "usage: tw_bench [--quick | --smoke] [--only <benchmark>] [--bin-dir <folder>] "
+           "[--list]\n"
            "  --quick   fewer runs and shorter loads (marked in the table)\n"
            "  --smoke   one tiny run of each, only to see that they work\n"
            "  --only    run one benchmark; the others are left out of the table\n"
-           "  --bin-dir where the programs are (default: beside tw_bench)\n";
+           "  --bin-dir where the programs are (default: beside tw_bench)\n"
+           "  --list    print the benchmark names and stop\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string> &args,
@@ -69,6 +71,8 @@ std::optional<Options> parseOptions(const std::vector<std::string> &args,
             options.pace = Pace::quick;
         } else if (arg == "--smoke") {
             options.pace = Pace::smoke;
+        } else if (arg == "--list") {
+            options.list = true;
         } else if (arg == "--only" && hasValue) {
             const std::string name = args[++i];
             if (std::find(benchmarkNames.begin(), benchmarkNames.end(), name) ==

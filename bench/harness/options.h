@@ -47,6 +47,8 @@ struct Options {
     std::optional<std::string> only;
     // Where the programs are; empty: beside the harness.
     QString binDir;
+    // Print the benchmark names, one a line, and nothing else.
+    bool list = false;
 };
 
 // Parses the arguments after the program name. On a mistake gives none and

@@ -28,6 +28,7 @@ TEST(BenchOptions, ReadsPaceOnlyAndBinFolder) {
     EXPECT_EQ(options->pace, Pace::full);
     EXPECT_FALSE(options->only);
     EXPECT_EQ(parseOptions({"--smoke"}, kNames, error)->pace, Pace::smoke);
+    EXPECT_TRUE(parseOptions({"--list"}, kNames, error)->list);
 }
 
 TEST(BenchOptions, RefusesUnknownNamesListingTheKnownOnes) {

@@ -64,6 +64,7 @@ TEST(StandinLoad, FloodOwesLinesAtItsRateInBatches) {
     EXPECT_EQ(flood.untilNextBatch(t0), 10ms);
     EXPECT_EQ(flood.takeDue(t0 + 5ms), 0); // not a batch yet
     EXPECT_EQ(flood.untilNextBatch(t0 + 5ms), 5ms);
+    EXPECT_EQ(flood.untilNextBatch(t0 + 9800us), 1ms); // never 0 before it is due
     EXPECT_EQ(flood.takeDue(t0 + 10ms), 100);
     EXPECT_EQ(flood.takeDue(t0 + 12ms), 0);
     EXPECT_EQ(flood.takeDue(t0 + 25ms), 150); // a late batch catches up

@@ -62,8 +62,9 @@ long LogFlood::takeDue(Clock::time_point now) {
 }
 
 std::chrono::milliseconds LogFlood::untilNextBatch(Clock::time_point now) const {
+    // Rounded up: a wait rounded down to 0 would spin until the batch is due.
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(m_lastBatch + kBatchInterval - now);
+        std::chrono::ceil<std::chrono::milliseconds>(m_lastBatch + kBatchInterval - now);
     return std::clamp(left, std::chrono::milliseconds(0), kBatchInterval);
 }
 
