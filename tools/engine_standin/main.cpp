@@ -27,6 +27,10 @@ int main(int argc, char **argv) {
     }
     std::signal(SIGPIPE, SIG_IGN);
     const auto hooks = standin::Hooks::fromEnvironment();
+    if (!hooks.error.empty()) {
+        std::cerr << "[standin] " << hooks.error << '\n';
+        return 2;
+    }
     if (hooks.exitAtOnce >= 0) {
         std::cerr << "[standin] exiting at once\n";
         return hooks.exitAtOnce;

@@ -1,5 +1,7 @@
 #include "standin_engine.h"
 
+#include "standin_live_connections.h"
+
 #include <algorithm>
 #include <cctype>
 #include <ctime>
@@ -63,7 +65,11 @@ bool answersBoolean(const std::string &method) {
 
 Engine::Engine(Hooks hooks, Link &link)
     : m_hooks(std::move(hooks))
-    , m_link(link) {}
+    , m_link(link)
+    , m_flood(m_hooks.logRate) {
+    if (m_hooks.connections > 0)
+        openLiveConnections(m_connections, m_hooks.connections, m_connectionCounter);
+}
 
 int Engine::delayOf(const std::string &name) {
     if (name == "DIRECT")
@@ -93,12 +99,15 @@ int Engine::run() {
                 m_outgoing.front().due - Clock::now());
             wait = std::clamp(untilDue, std::chrono::milliseconds(0), wait);
         }
+        if (m_logging && m_flood.enabled())
+            wait = std::min(wait, m_flood.untilNextBatch(Clock::now()));
         lines.clear();
         const bool open = m_link.readLines(wait, lines);
         for (const auto &line : lines) {
             handleLine(line);
         }
         flushDue();
+        sendFloodLines();
         if (!open) {
             std::cerr << "[standin] the app closed the link\n";
             return 0;
@@ -230,9 +239,15 @@ Json Engine::answer(const std::string &method, const Json &data, bool &exitAfter
     }
     if (method == "startLog") {
         m_logging = true;
+        m_flood.start(Clock::now());
         return true;
     }
     if (method == "stopLog") {
+        // The count goes out before the reply, so whoever awaits the reply
+        // has every line by then.
+        if (m_logging && m_flood.enabled())
+            sendEvent("log",
+                      Json{{"LogLevel", "info"}, {"Payload", floodEndPayload(m_flood.sent())}});
         m_logging = false;
         return true;
     }
@@ -499,11 +514,22 @@ void Engine::flushDue() {
     }
 }
 
+void Engine::sendFloodLines() {
+    if (!m_logging)
+        return;
+    const auto due = m_flood.takeDue(Clock::now());
+    const auto first = m_flood.sent() - due + 1;
+    for (std::int64_t n = first; n <= m_flood.sent(); ++n)
+        sendEvent("log", Json{{"LogLevel", "info"}, {"Payload", floodLinePayload(n)}});
+}
+
 void Engine::tick() {
     const auto now = Clock::now();
     const auto elapsedMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(now - m_lastTick).count();
     m_lastTick = now;
+    if (m_hooks.connections > 0)
+        advanceLiveConnections(m_connections, std::chrono::milliseconds(elapsedMs));
     if (m_listening) {
         m_rateUp = 2048;
         m_rateDown = 10240;
@@ -517,7 +543,7 @@ void Engine::tick() {
                 down / static_cast<std::int64_t>(std::max<size_t>(1, m_connections.size()));
         }
     }
-    if (m_logging) {
+    if (m_logging && !m_flood.enabled()) {
         ++m_logCounter;
         sendEvent("log", Json{{"LogLevel", "info"},
                               {"Payload",

@@ -4,6 +4,7 @@
 
 #include "standin_hooks.h"
 #include "standin_link.h"
+#include "standin_load.h"
 #include "standin_profile.h"
 
 #include <nlohmann/json.hpp>
@@ -60,6 +61,7 @@ private:
     Json connectionsJson() const;
     Json providerJson(const ProviderEntry &provider) const;
     void openConnections();
+    void sendFloodLines();
 
     Hooks m_hooks;
     Link &m_link;
@@ -79,6 +81,7 @@ private:
     std::int64_t m_logCounter = 0;
     Clock::time_point m_lastTick = Clock::now();
     std::deque<Outgoing> m_outgoing;
+    LogFlood m_flood;
 };
 
 } // namespace standin

@@ -1,5 +1,7 @@
 #include "standin_hooks.h"
 
+#include "standin_load.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -58,6 +60,7 @@ Hooks Hooks::fromEnvironment() {
     if (!env("TIDEWELL_STANDIN_EVENT_INTERVAL_MS").empty())
         h.eventInterval = std::chrono::milliseconds(
             std::max(10, toInt(env("TIDEWELL_STANDIN_EVENT_INTERVAL_MS"), 200)));
+    h.error = readLoadHooks(env, h);
     return h;
 }
 

@@ -30,6 +30,13 @@ struct Hooks {
     std::string recordFile;
     // TIDEWELL_STANDIN_EVENT_INTERVAL_MS=<ms>: pace of log and traffic events (default 200).
     std::chrono::milliseconds eventInterval{200};
+    // TIDEWELL_STANDIN_CONNECTIONS=<n>: n live connections whose counters move.
+    int connections = 0;
+    // TIDEWELL_STANDIN_LOG_RATE=<lines per second>: a flood of log lines while logging.
+    long logRate = 0;
+    // Why a value was refused ("" when every value was taken); the stand-in
+    // prints it and exits.
+    std::string error;
 
     static Hooks fromEnvironment();
 };

@@ -1,0 +1,54 @@
+#include "catalogue.h"
+
+namespace tw::bench {
+
+namespace {
+
+// Benchmarks other areas ask for. To add one: build a program named here (or
+// add a line) into the bin folder; it prints "row" lines and runs under this
+// harness like the rest.
+const std::vector<OtherBenchmark> &otherBenchmarks() {
+    static const std::vector<OtherBenchmark> list = {
+        {"ui-bench",
+         "UI kit: route opening and transition frames",
+         {"ui-bench"},
+         "the UI kit's ui-bench (bench/ui_bench)"},
+        {"state-core",
+         "state core: delay flood and group list",
+         {"bench-state-core", "state-bench"},
+         "the state core's bench program (bench/state, bench-state-core)"},
+        {"controller-sorting",
+         "controller: proxy sorting",
+         {"bench-controller-sorting"},
+         "the application controller and its bench program (bench-controller-sorting)"},
+    };
+    return list;
+}
+
+std::vector<Benchmark> makeCatalogue() {
+    std::vector<Benchmark> list = {
+        {"first-window", runFirstWindow}, {"idle-memory", runIdleMemory},
+        {"engine-link", runEngineLink},   {"connections-list", runConnectionsList},
+        {"log-flood", runLogFlood},       {"apply-profile", runApplyProfile},
+    };
+    for (const OtherBenchmark &other : otherBenchmarks())
+        list.push_back(
+            {other.name, [other](const Context &c) { return runOtherBenchmark(c, other); }});
+    return list;
+}
+
+} // namespace
+
+const std::vector<Benchmark> &catalogue() {
+    static const std::vector<Benchmark> list = makeCatalogue();
+    return list;
+}
+
+std::vector<std::string> benchmarkNames() {
+    std::vector<std::string> names;
+    for (const Benchmark &b : catalogue())
+        names.push_back(b.name);
+    return names;
+}
+
+} // namespace tw::bench

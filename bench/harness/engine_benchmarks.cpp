@@ -1,0 +1,213 @@
+// The benchmarks of the engine link, run through bench-engine: request rate,
+// log flood and applying a large profile.
+#include "catalogue.h"
+#include "figure_text.h"
+#include "paired_runs.h"
+#include "process_runner.h"
+#include "profile_generator.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+namespace tw::bench {
+
+namespace {
+
+constexpr double kLinkGoalShare = 0.5;
+constexpr double kStallGoalMs = 50;
+
+// The engine-link programs, or what is missing.
+struct EnginePrograms {
+    QString benchEngine;
+    std::string missing;
+};
+
+EnginePrograms enginePrograms(const Context &context) {
+    EnginePrograms p;
+    p.benchEngine = programIn(context.binDir, "bench-engine");
+    for (const char *name : {"bench-engine", "TidewellCore", "bench-echo"}) {
+        if (programIn(context.binDir, name).isEmpty()) {
+            p.missing = std::string(name) + " (build the bench folder)";
+            break;
+        }
+    }
+    return p;
+}
+
+Outcome unavailable(const std::string &title, const std::string &goal, const std::string &needs) {
+    Row row;
+    row.benchmark = title;
+    row.goal = goal;
+    row.result = notBuiltYet(needs);
+    return {{row}, {}, {}};
+}
+
+void addFailure(Outcome &outcome, const std::string &title, const std::string &goal,
+                const std::string &failure) {
+    Row row;
+    row.benchmark = title;
+    row.goal = goal;
+    row.result = couldNotMeasure(failure);
+    outcome.rows.push_back(row);
+    outcome.failures.push_back(title + ": " + failure);
+}
+
+double perThousand(const Summary &cpuMs, double requests) {
+    return requests > 0 ? cpuMs.median / requests * 1000 : 0;
+}
+
+} // namespace
+
+Outcome runEngineLink(const Context &context) {
+    const std::string goal = "app >= 50 % of echo";
+    const EnginePrograms programs = enginePrograms(context);
+    const int requests = context.plan.linkCount;
+    const std::vector<int> inFlight = {1, 64, requests};
+    Outcome outcome;
+    for (const int n : inFlight) {
+        const std::string title = "engine link, " + count(n) + " in flight";
+        if (!programs.missing.empty()) {
+            auto missing = unavailable(title, goal, programs.missing);
+            outcome.rows.push_back(missing.rows.front());
+            continue;
+        }
+        const QStringList common = {"--in-flight", QString::number(n), "--count",
+                                    QString::number(requests)};
+        const PairedRuns runs = runPaired(
+            context, programs.benchEngine, QStringList{"link", "--target", "app"} + common,
+            QStringList{"link", "--target", "echo"} + common, context.plan.linkRuns, 300000);
+        if (!runs.failure.empty()) {
+            addFailure(outcome, title, goal, runs.failure);
+            continue;
+        }
+        const Summary app = summaryOf(runs.app, "rate");
+        const Summary echo = summaryOf(runs.baseline, "rate");
+        Row row;
+        row.benchmark = title;
+        row.app = spread(app, " req/s");
+        row.baseline = spread(echo, " req/s");
+        row.ratio = ratioText(app.median, echo.median);
+        row.goal = goal;
+        row.result = verdict(echo.median > 0 && app.median >= kLinkGoalShare * echo.median);
+        outcome.rows.push_back(row);
+
+        Row cpu;
+        cpu.detail = true;
+        cpu.benchmark = "CPU per 1,000 requests";
+        cpu.app = "app " + number(perThousand(summaryOf(runs.app, "self-cpu-ms"), requests)) +
+                  " ms, stand-in " +
+                  number(perThousand(summaryOf(runs.app, "peer-cpu-ms"), requests)) + " ms";
+        cpu.baseline =
+            "client " + number(perThousand(summaryOf(runs.baseline, "self-cpu-ms"), requests)) +
+            " ms, echo " + number(perThousand(summaryOf(runs.baseline, "peer-cpu-ms"), requests)) +
+            " ms";
+        outcome.rows.push_back(cpu);
+    }
+    return outcome;
+}
+
+Outcome runLogFlood(const Context &context) {
+    const Plan &plan = context.plan;
+    const std::string title = "log flood, " + count(plan.floodRate) + " lines/s for " +
+                              number(plan.floodSeconds, true) + " s";
+    const std::string goal = "no UI stall over 50 ms";
+    const EnginePrograms programs = enginePrograms(context);
+    if (!programs.missing.empty())
+        return unavailable(title, goal, programs.missing);
+    const QStringList args = {"flood", "--rate", QString::number(plan.floodRate), "--seconds",
+                              QString::number(plan.floodSeconds)};
+    const int timeoutMs = static_cast<int>(plan.floodSeconds * 1000) + 90000;
+    const PairedRuns runs = runPaired(context, programs.benchEngine, args,
+                                      args + QStringList{"--no-flood"}, plan.floodRuns, timeoutMs);
+    Outcome outcome;
+    if (!runs.failure.empty()) {
+        addFailure(outcome, title, goal, runs.failure);
+        return outcome;
+    }
+    const Summary stall = summaryOf(runs.app, "stall-max-ms");
+    const Summary quietStall = summaryOf(runs.baseline, "stall-max-ms");
+    Row row;
+    row.benchmark = title;
+    row.app = "max stall " + spread(stall, " ms") + ", p99 " +
+              number(summaryOf(runs.app, "stall-p99-ms").median) + " ms";
+    row.baseline = "no flood: max stall " + spread(quietStall, " ms") + ", p99 " +
+                   number(summaryOf(runs.baseline, "stall-p99-ms").median) + " ms";
+    row.goal = goal;
+    row.result = verdict(stall.max <= kStallGoalMs);
+    outcome.rows.push_back(row);
+
+    const double sent = totalOf(runs.app, "lines-sent");
+    const double received = totalOf(runs.app, "lines-received");
+    Row lines;
+    lines.detail = true;
+    lines.benchmark = "lines sent / received";
+    lines.app = count(static_cast<long long>(sent)) + " / " +
+                count(static_cast<long long>(received)) + " in " + count(runs.app.size()) +
+                (runs.app.size() == 1 ? " run" : " runs");
+    lines.result = sent == received ? "all received"
+                                    : count(static_cast<long long>(sent - received)) + " lost";
+    outcome.rows.push_back(lines);
+
+    Row cpu;
+    cpu.detail = true;
+    cpu.benchmark = "stand-in CPU per run";
+    cpu.app = spread(summaryOf(runs.app, "peer-cpu-ms"), " ms");
+    cpu.baseline = spread(summaryOf(runs.baseline, "peer-cpu-ms"), " ms");
+    outcome.rows.push_back(cpu);
+    return outcome;
+}
+
+Outcome runApplyProfile(const Context &context) {
+    const Plan &plan = context.plan;
+    const std::string title = "apply a " + count(plan.applyProxies) + "-proxy profile";
+    const std::string goal = "no UI stall over 50 ms (time: no goal yet)";
+    const EnginePrograms programs = enginePrograms(context);
+    if (!programs.missing.empty())
+        return unavailable(title, goal, programs.missing);
+    Outcome outcome;
+    const QString profile = QDir(context.workDir).filePath("profile.yaml");
+    QFile file(profile);
+    const std::string text = generateProfile(plan.applyProxies);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) < 0) {
+        addFailure(outcome, title, goal, "cannot write " + profile.toStdString());
+        return outcome;
+    }
+    file.close();
+    const QStringList args = {"apply", "--profile", profile, "--target"};
+    const PairedRuns runs = runPaired(context, programs.benchEngine, args + QStringList{"app"},
+                                      args + QStringList{"echo"}, plan.applyRuns, 300000);
+    if (!runs.failure.empty()) {
+        addFailure(outcome, title, goal, runs.failure);
+        return outcome;
+    }
+    const Summary total = summaryOf(runs.app, "total-ms");
+    const Summary echo = summaryOf(runs.baseline, "total-ms");
+    const Summary stall = summaryOf(runs.app, "stall-max-ms");
+    Row row;
+    row.benchmark = title;
+    row.app = "total " + spread(total, " ms") + ", max stall " + number(stall.max) + " ms";
+    row.baseline = "echo of the same " + number(static_cast<double>(text.size()) / 1024) +
+                   " KiB: " + spread(echo, " ms");
+    row.ratio = ratioText(total.median, echo.median);
+    row.goal = goal;
+    row.result = verdict(stall.max <= kStallGoalMs);
+    outcome.rows.push_back(row);
+    const std::pair<const char *, const char *> steps[] = {
+        {"validateConfig", "validate-ms"},
+        {"updateConfig", "update-ms"},
+        {"getProxiesGroups", "groups-ms"},
+    };
+    for (const auto &[name, key] : steps) {
+        Row step;
+        step.detail = true;
+        step.benchmark = name;
+        step.app = spread(summaryOf(runs.app, key), " ms");
+        outcome.rows.push_back(step);
+    }
+    return outcome;
+}
+
+} // namespace tw::bench

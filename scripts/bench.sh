@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Measures the benchmarks (docs/bench.md) and prints one table: installs the
+# packages, builds an optimised tree in build-bench/, starts its own display
+# (Xvfb 1280x800x24 with a tray host), a D-Bus session with a throw-away
+# unlocked keyring and the panel stand-in, runs tw_bench, and stops what it
+# started. These are Linux figures against the stand-ins, not Windows figures
+# with the real engine.
+#
+#   scripts/bench.sh [--quick] [--only <benchmark>]
+#
+# Exits non-zero when a benchmark could not be measured; a missed goal is
+# printed in the table only.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+usage() {
+  echo "usage: scripts/bench.sh [--quick] [--only <benchmark>]"
+  echo "  --quick  fewer runs and shorter loads (the table says so)"
+  echo "  --only   measure one benchmark (an unknown name is refused with the list)"
+}
+
+harness_args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --quick) harness_args+=(--quick) ;;
+    --only)
+      if [ $# -lt 2 ]; then usage >&2; exit 2; fi
+      harness_args+=(--only "$2")
+      shift ;;
+    -h|--help) usage; exit 0 ;;
+    *) echo "bench.sh: unknown option \"$1\"" >&2; usage >&2; exit 2 ;;
+  esac
+  shift
+done
+
+bash scripts/install-deps.sh
+
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tidewell-ccache}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+build=${TIDEWELL_BENCH_BUILD_DIR:-$root/build-bench}
+# The same optimised flags for the app, the bench programs and the baselines;
+# the tests are left out of this tree (the test build stays Debug in build/).
+# -O2: GCC 12 reports false overlaps inside std::string at -O3, and the
+# project builds with warnings as errors.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DTIDEWELL_TESTS=OFF -DTIDEWELL_BENCH=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+cmake --build "$build" -j "${TIDEWELL_BUILD_JOBS:-$(nproc)}"
+bin=$build/bin
+
+# A benchmark name is checked before anything is started for it.
+for ((i = 0; i < ${#harness_args[@]}; i++)); do
+  if [ "${harness_args[$i]}" = --only ]; then
+    name=${harness_args[$((i + 1))]}
+    if ! "$bin/tw_bench" --list | grep -qx -- "$name"; then
+      echo "bench.sh: unknown benchmark \"$name\"; the benchmarks are: $("$bin/tw_bench" --list | tr '\n' ' ')" >&2
+      exit 2
+    fi
+  fi
+done
+
+# Everything started from here on is stopped on the way out, by its process id.
+scratch=$(mktemp -d)
+started=()
+stop_started() {
+  local i
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+    kill "${started[$i]}" 2>/dev/null || true
+    wait "${started[$i]}" 2>/dev/null || true
+  done
+  rm -rf "$scratch"
+}
+trap stop_started EXIT
+
+# Waits until a file has a first line; fails after 10 s.
+first_line() {
+  local file=$1 what=$2 i
+  for ((i = 0; i < 200; i++)); do
+    if [ -s "$file" ] && head -n 1 "$file" | grep -q .; then
+      head -n 1 "$file"
+      return 0
+    fi
+    sleep 0.05
+  done
+  echo "bench.sh: $what did not start; its output:" >&2
+  cat "$file" "$file.log" 2>/dev/null >&2 || true
+  return 1
+}
+
+# A display of our own, with a tray host so the app's tray icon has a place.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" \
+  >"$scratch/display.log" 2>&1 &
+started+=($!)
+display=$(first_line "$scratch/display" Xvfb)
+export DISPLAY=":$display"
+trayer --edge top --align right --widthtype request --height 24 >"$scratch/trayer.log" 2>&1 &
+started+=($!)
+# The real X11 path, not the offscreen one the tests use.
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+# A throw-away home, so the app's support folder and keyring start empty
+# here and the real home is never touched.
+export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# The panel stand-in, with the app pointed at it as scripts/run.sh does.
+"$bin/panel-standin" --port 0 >"$scratch/panel" 2>"$scratch/panel.log" &
+started+=($!)
+panel=$(first_line "$scratch/panel" panel-standin)
+export TIDEWELL_REMOTE_CONFIG_URL="$panel/config.json"
+export TIDEWELL_REMOTE_CONFIG_DNS_NAME=config.tidewell.test
+export TIDEWELL_DOH_ALIDNS_URL="$panel"
+export TIDEWELL_DOH_CLOUDFLARE_URL="$panel"
+export TIDEWELL_UPDATE_MANIFEST_URL="$panel/update.json"
+
+# The harness runs inside a private D-Bus session with an unlocked keyring;
+# the session, and the keyring with it, end when the harness does.
+status=0
+dbus-run-session -- bash -c '
+  printf %s throwaway | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  exec "$@"' bash "$bin/tw_bench" "${harness_args[@]}" || status=$?
+exit $status
