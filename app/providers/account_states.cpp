@@ -27,7 +27,8 @@ void AccountStates::onTokenChanged() {
 
 QCoro::Task<SubscribeInfo> AccountStates::fetchSubscribeInfo() {
     if (!m_api) {
-        commonPrint().log(QStringLiteral("fetchSubscribeInfo: the account states have no panel client"));
+        commonPrint().log(
+            QStringLiteral("fetchSubscribeInfo: the account states have no panel client"));
         throw std::logic_error("the account states have no panel client");
     }
     QPointer<AccountStates> self = this;
@@ -37,8 +38,8 @@ QCoro::Task<SubscribeInfo> AccountStates::fetchSubscribeInfo() {
     if (self && self->m_session == session)
         state->set(response.data);
     else
-        commonPrint().log(QStringLiteral(
-            "A subscription fetched for the previous account was not kept"));
+        commonPrint().log(
+            QStringLiteral("A subscription fetched for the previous account was not kept"));
     co_return response.data;
 }
 

@@ -154,7 +154,7 @@ QCoro::Task<bool> ConfigPersister::flush() {
         co_return true;
     auto writing = write();
     const bool ok = co_await writing;
-    co_return ok && self && !m_pending;
+    co_return ok &&self && !m_pending;
 }
 
 void ConfigPersister::flushBeforeExit() {

@@ -20,8 +20,7 @@ DelayDataSource::DelayDataSource(Key, std::shared_ptr<reactive::RecordState<AppS
     : Readable(record->context())
     , m_record(std::move(record))
     , m_entries([this](const EntryKey &key) {
-        return reactive::State<std::optional<int>>::create(context(),
-                                                           value(key.first, key.second));
+        return reactive::State<std::optional<int>>::create(context(), value(key.first, key.second));
     }) {}
 
 std::optional<int> DelayDataSource::storedDelay(std::optional<int> measured) {

@@ -37,7 +37,8 @@ DerivedStates::DerivedStates(const RuntimeStates &runtime, const SettingsStates 
         const std::optional<QString> id = s.watch(*currentProfileId);
         if (!id)
             return std::optional<Profile>();
-        return s.select(*profiles, [id](const QList<Profile> &all) { return getProfile(all, *id); });
+        return s.select(*profiles,
+                        [id](const QList<Profile> &all) { return getProfile(all, *id); });
     });
     const auto currentProfile = m_currentProfile;
 
@@ -56,23 +57,23 @@ DerivedStates::DerivedStates(const RuntimeStates &runtime, const SettingsStates 
                           int(s.select(*clash, [](const ClashConfig &c) { return c.mixedPort; }))};
     });
 
-    m_trayState = Derived<TrayState>::create(context, [=, brightness = runtime.appBrightness](
-                                                          Scope &s) {
-        const ClashConfig &c = s.watch(*clash);
-        const AppSettingProps &a = s.watch(*app);
-        TrayState t;
-        t.mode = c.mode;
-        t.port = int(c.mixedPort);
-        t.autoLaunch = a.autoLaunch;
-        t.systemProxy = s.watch(*network).systemProxy;
-        t.tunEnable = c.tun.enable;
-        t.isStart = s.select(*runTime, running);
-        t.locale = a.locale;
-        t.brightness = s.watch(*brightness);
-        t.groups = s.watch(*groups);
-        t.selectedMap = s.watch(*selectedMap);
-        return t;
-    });
+    m_trayState =
+        Derived<TrayState>::create(context, [=, brightness = runtime.appBrightness](Scope &s) {
+            const ClashConfig &c = s.watch(*clash);
+            const AppSettingProps &a = s.watch(*app);
+            TrayState t;
+            t.mode = c.mode;
+            t.port = int(c.mixedPort);
+            t.autoLaunch = a.autoLaunch;
+            t.systemProxy = s.watch(*network).systemProxy;
+            t.tunEnable = c.tun.enable;
+            t.isStart = s.select(*runTime, running);
+            t.locale = a.locale;
+            t.brightness = s.watch(*brightness);
+            t.groups = s.watch(*groups);
+            t.selectedMap = s.watch(*selectedMap);
+            return t;
+        });
 
     m_coreState = Derived<CoreState>::create(context, [=, vpn = settings.vpnSetting](Scope &s) {
         CoreState state;
@@ -98,11 +99,10 @@ DerivedStates::DerivedStates(const RuntimeStates &runtime, const SettingsStates 
         context, [=](Scope &s) { return GroupNamesState{s.select(*currentGroups, namesOf)}; });
 
     m_proxiesSelectorState = Derived<ProxiesSelectorState>::create(context, [=](Scope &s) {
-        return ProxiesSelectorState{
-            s.select(*currentGroups, namesOf),
-            s.select(*currentProfile, [](const std::optional<Profile> &p) {
-                return p ? p->currentGroupName : std::optional<QString>();
-            })};
+        return ProxiesSelectorState{s.select(*currentGroups, namesOf),
+                                    s.select(*currentProfile, [](const std::optional<Profile> &p) {
+                                        return p ? p->currentGroupName : std::optional<QString>();
+                                    })};
     });
 
     m_navigationsState = Derived<NavigationItemsState>::create(context, [=](Scope &s) {
@@ -135,12 +135,12 @@ DerivedStates::DerivedStates(const RuntimeStates &runtime, const SettingsStates 
                s.select(*viewWidth, viewModeOf) == ViewMode::mobile;
     });
 
-    m_proxiesColumns = Derived<int>::create(context, [=, style = settings.proxiesStyleSetting](
-                                                         Scope &s) {
-        const ProxiesLayout layout =
-            s.select(*style, [](const ProxiesStyle &p) { return p.layout; });
-        return rules::proxiesColumns(s.watch(*viewWidth), layout);
-    });
+    m_proxiesColumns =
+        Derived<int>::create(context, [=, style = settings.proxiesStyleSetting](Scope &s) {
+            const ProxiesLayout layout =
+                s.select(*style, [](const ProxiesStyle &p) { return p.layout; });
+            return rules::proxiesColumns(s.watch(*viewWidth), layout);
+        });
 
     m_profilesSelectorState = Derived<ProfilesSelectorState>::create(context, [=](Scope &s) {
         return ProfilesSelectorState{
@@ -148,8 +148,8 @@ DerivedStates::DerivedStates(const RuntimeStates &runtime, const SettingsStates 
             s.select(*viewWidth, [](const double &w) { return rules::profilesColumns(w); })};
     });
 
-    m_startButtonSelectorState = Derived<StartButtonSelectorState>::create(
-        context, [=, init = runtime.init](Scope &s) {
+    m_startButtonSelectorState =
+        Derived<StartButtonSelectorState>::create(context, [=, init = runtime.init](Scope &s) {
             return StartButtonSelectorState{
                 s.watch(*init),
                 s.select(*profiles, [](const QList<Profile> &p) { return !p.isEmpty(); })};

@@ -60,8 +60,7 @@ SettingsStates SettingsStates::create(const std::shared_ptr<reactive::Context> &
     s.currentProfileId = std::make_shared<CurrentProfileId>(s.record, &Config::currentProfileId);
     s.hotKeyActions = std::make_shared<HotKeyActions>(s.record, &Config::hotKeyActions);
     s.overrideDns = std::make_shared<OverrideDns>(s.record, &Config::overrideDns);
-    s.proxiesStyleSetting =
-        std::make_shared<ProxiesStyleSetting>(s.record, &Config::proxiesStyle);
+    s.proxiesStyleSetting = std::make_shared<ProxiesStyleSetting>(s.record, &Config::proxiesStyle);
     s.patchClashConfig = std::make_shared<PatchClashConfig>(s.record, &Config::patchClashConfig);
     return s;
 }

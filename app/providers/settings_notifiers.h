@@ -19,9 +19,7 @@ template <class T> using ConfigSlice = reactive::FieldState<Config, T>;
 template <class T> class SettingsSlice : public ConfigSlice<T> {
 public:
     using ConfigSlice<T>::ConfigSlice;
-    void updateState(const std::function<T(const T &)> &update) {
-        this->set(update(this->get()));
-    }
+    void updateState(const std::function<T(const T &)> &update) { this->set(update(this->get())); }
 };
 
 using AppSetting = SettingsSlice<AppSettingProps>;
@@ -71,8 +69,7 @@ struct SettingsStates {
     std::shared_ptr<ProxiesStyleSetting> proxiesStyleSetting;
     std::shared_ptr<PatchClashConfig> patchClashConfig;
 
-    static SettingsStates create(const std::shared_ptr<reactive::Context> &context,
-                                 Config initial);
+    static SettingsStates create(const std::shared_ptr<reactive::Context> &context, Config initial);
 };
 
 } // namespace tw

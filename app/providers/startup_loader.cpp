@@ -63,8 +63,9 @@ LocaleId StartupLoader::localeFor(const Config &config) {
     if (stored && isLocaleText(*stored))
         return *stored;
     if (config.appSetting.locale)
-        commonPrint().log(QStringLiteral("The stored locale \"%1\" is not a locale; using the system's")
-                              .arg(*config.appSetting.locale));
+        commonPrint().log(
+            QStringLiteral("The stored locale \"%1\" is not a locale; using the system's")
+                .arg(*config.appSetting.locale));
     return LocaleId::system();
 }
 

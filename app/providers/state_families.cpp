@@ -38,8 +38,10 @@ StateFamilies::StateFamilies(const RuntimeStates &runtime, const SettingsStates 
     , m_selectedProxyName([context = runtime.record->context(), groups = runtime.groups,
                            proxyName = m_proxyName](const QString &groupName) {
         return derive<std::optional<QString>>(context, [=](Scope &s) -> std::optional<QString> {
-            const std::optional<Group> group = s.select(
-                *groups, [groupName](const QList<Group> &all) { return groupNamed(all, groupName); });
+            const std::optional<Group> group =
+                s.select(*groups, [groupName](const QList<Group> &all) {
+                    return groupNamed(all, groupName);
+                });
             if (!group)
                 return std::nullopt;
             return group->getCurrentSelectedName(s.watch(proxyName(groupName)).value_or(QString()));
@@ -68,33 +70,34 @@ StateFamilies::StateFamilies(const RuntimeStates &runtime, const SettingsStates 
             return s.watch(delays->entry(url, card.proxyName));
         });
     })
-    , m_proxyGroupSelectorState([context = runtime.record->context(),
-                                 currentGroups = derived.currentGroupsHandle(),
-                                 style = settings.proxiesStyleSetting, sortNum = runtime.sortNum,
-                                 columns = derived.proxiesColumnsHandle()](const QString &groupName) {
-        return derive<ProxyGroupSelectorState>(context, [=](Scope &s) {
-            const std::optional<Group> group =
-                s.select(*currentGroups, [groupName](const GroupsState &g) {
-                    return groupNamed(g.value, groupName);
-                });
-            const auto kinds = s.select(*style, [](const ProxiesStyle &p) {
-                return VM2<ProxiesSortType, ProxyCardType>{p.sortType, p.cardType};
-            });
-            ProxyGroupSelectorState state;
-            state.testUrl = group ? group->testUrl : std::nullopt;
-            state.proxiesSortType = kinds.a;
-            state.proxyCardType = kinds.b;
-            state.sortNum = s.watch(*sortNum);
-            state.groupType = group ? group->type : GroupType::Selector;
-            state.proxies = group ? group->all : QList<Proxy>();
-            state.columns = s.watch(*columns);
-            return state;
-        });
-    })
+    , m_proxyGroupSelectorState(
+          [context = runtime.record->context(), currentGroups = derived.currentGroupsHandle(),
+           style = settings.proxiesStyleSetting, sortNum = runtime.sortNum,
+           columns = derived.proxiesColumnsHandle()](const QString &groupName) {
+              return derive<ProxyGroupSelectorState>(context, [=](Scope &s) {
+                  const std::optional<Group> group =
+                      s.select(*currentGroups, [groupName](const GroupsState &g) {
+                          return groupNamed(g.value, groupName);
+                      });
+                  const auto kinds = s.select(*style, [](const ProxiesStyle &p) {
+                      return VM2<ProxiesSortType, ProxyCardType>{p.sortType, p.cardType};
+                  });
+                  ProxyGroupSelectorState state;
+                  state.testUrl = group ? group->testUrl : std::nullopt;
+                  state.proxiesSortType = kinds.a;
+                  state.proxyCardType = kinds.b;
+                  state.sortNum = s.watch(*sortNum);
+                  state.groupType = group ? group->type : GroupType::Selector;
+                  state.proxies = group ? group->all : QList<Proxy>();
+                  state.columns = s.watch(*columns);
+                  return state;
+              });
+          })
     , m_isCurrentPage([context = runtime.record->context(),
                        pageLabel = runtime.currentPageLabel](const PageLabel &label) {
         return derive<bool>(context, [=](Scope &s) {
-            return s.select(*pageLabel, [label](const PageLabel &current) { return current == label; });
+            return s.select(*pageLabel,
+                            [label](const PageLabel &current) { return current == label; });
         });
     })
     , m_hotKeyAction([context = runtime.record->context(),
@@ -115,8 +118,7 @@ StateFamilies::StateFamilies(const RuntimeStates &runtime, const SettingsStates 
             });
             if (!isGroup)
                 return proxy.type;
-            return rules::groupDescription(proxy.type,
-                                           s.watch(cardState(proxy.name)).proxyName);
+            return rules::groupDescription(proxy.type, s.watch(cardState(proxy.name)).proxyName);
         });
     }) {}
 

@@ -56,8 +56,8 @@ public:
     }
     // The stored delay of what a proxy card finally uses: changes only when
     // that one entry does.
-    Member<std::optional<int>> getDelay(const QString &proxyName,
-                                        const std::optional<QString> &testUrl = std::nullopt) const {
+    Member<std::optional<int>>
+    getDelay(const QString &proxyName, const std::optional<QString> &testUrl = std::nullopt) const {
         return m_delay(DelayQuery{proxyName, testUrl});
     }
     // One group of the current mode as the proxies page shows it.
