@@ -13,8 +13,6 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <QCoro/QCoroSignal>
-
 #include <gtest/gtest.h>
 
 using namespace tw;
@@ -104,10 +102,9 @@ TEST_F(UpdateLoopTest, AStartWhileRunningKeepsTheFirstTimeAndOneLoop) {
     int most = 0;
     auto counting = [&]() -> QCoro::Task<void> {
         most = std::max(most, ++concurrent);
-        QTimer wait;
-        wait.setSingleShot(true);
-        wait.start(0);
-        co_await qCoro(&wait, &QTimer::timeout);
+        Completer<bool> later; // a task that ends on a later turn
+        QTimer::singleShot(0, [later]() mutable { later.complete(true); });
+        co_await later.future();
         --concurrent;
     };
     runTask(loop.handleStart(QList<UpdateLoop::UpdateTask>{counting}));
