@@ -1,6 +1,6 @@
 // The settings persister: when it writes, what a failure does, and that the
 // last change reaches the disk when the store goes. Time is the test's own.
-#include "log_lines.h"
+#include "../system/system_fakes.h"
 #include "providers/config_persister.h"
 #include "store_fixture.h"
 
@@ -112,7 +112,7 @@ TEST_F(PersisterTest, FlushWritesAtOnceAndWithoutAChangeWritesNothing) {
 }
 
 TEST_F(PersisterTest, AFailedWriteIsLoggedKeptAndTriedAgain) {
-    LogLines log;
+    LogCapture log;
     fake.failing = true;
     change(7100);
     advance(500ms);
@@ -183,7 +183,7 @@ TEST_F(PersisterOnDiskTest, AFolderThatCannotBeWrittenIsRetried) {
     ConfigPersister persister(*store, preferences);
     Clock::time_point now{};
     persister.setClock([&] { return now; });
-    LogLines log;
+    LogCapture log;
 
     store->overrideDns().set(true);
     now += 500ms;

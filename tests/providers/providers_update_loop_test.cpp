@@ -1,6 +1,6 @@
 // The update loop over an engine link that answers at once (or when told):
 // order of the tasks, one loop only, failures, and stop and start racing.
-#include "log_lines.h"
+#include "../system/system_fakes.h"
 #include "providers/update_loop.h"
 
 #include "clash/clash_core.h"
@@ -119,7 +119,7 @@ TEST_F(UpdateLoopTest, AStartWhileRunningKeepsTheFirstTimeAndOneLoop) {
 }
 
 TEST_F(UpdateLoopTest, AFailingTaskIsLoggedAndTheLoopGoesOn) {
-    LogLines log;
+    LogCapture log;
     auto failing = []() -> QCoro::Task<void> {
         throw std::runtime_error("traffic unavailable");
         co_return;
