@@ -28,6 +28,9 @@ public:
         else
             m_entries.append({key, value});
     }
+    // Appends a key the caller knows is not in the map yet, without the
+    // search insert() makes (for building large maps).
+    void appendNew(const K &key, const V &value) { m_entries.append({key, value}); }
     bool remove(const K &key) {
         const auto n = m_entries.removeIf([&](const Entry &e) { return e.first == key; });
         return n > 0;

@@ -1,0 +1,50 @@
+#include "providers/account_states.h"
+
+#include "panel/api_service.h"
+#include "system/common_print.h"
+
+namespace tw {
+
+AccountStates::AccountStates(const std::shared_ptr<reactive::Context> &context, ApiService *api,
+                             QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_userInfo(UserInfoNotifier::create(context))
+    , m_subscribeInfo(SubscribeInfoNotifier::create(context))
+    , m_paymentSuccess(PaymentSuccessNotifier::create(context, 0)) {
+    if (api)
+        connect(api, &ApiService::tokenChanged, this, &AccountStates::onTokenChanged);
+}
+
+void AccountStates::onTokenChanged() {
+    ++m_session;
+    if (m_api && m_api->token())
+        return;
+    reactive::Batch batch(*m_userInfo->context());
+    m_userInfo->set(std::nullopt);
+    m_subscribeInfo->set(std::nullopt);
+}
+
+QCoro::Task<SubscribeInfo> AccountStates::fetchSubscribeInfo() {
+    if (!m_api) {
+        commonPrint().log(
+            QStringLiteral("fetchSubscribeInfo: the account states have no panel client"));
+        throw std::logic_error("the account states have no panel client");
+    }
+    QPointer<AccountStates> self = this;
+    const quint64 session = m_session;
+    const auto state = m_subscribeInfo;
+    const SubscribeResponse response = co_await m_api->fetchSubscribeInfo();
+    if (self && self->m_session == session)
+        state->set(response.data);
+    else
+        commonPrint().log(
+            QStringLiteral("A subscription fetched for the previous account was not kept"));
+    co_return response.data;
+}
+
+void AccountStates::notifyPaymentSuccess() {
+    m_paymentSuccess->set(m_paymentSuccess->get() + 1);
+}
+
+} // namespace tw

@@ -1,0 +1,115 @@
+#include "providers/delay_data_source.h"
+
+#include "models/clash_runtime.h"
+
+namespace tw {
+
+std::shared_ptr<DelayDataSource>
+DelayDataSource::create(std::shared_ptr<reactive::RecordState<AppState>> record) {
+    auto source = std::make_shared<DelayDataSource>(Key{}, record);
+    std::weak_ptr<DelayDataSource> weak = source;
+    record->setReadHook([weak](AppState &state) {
+        if (const auto alive = weak.lock())
+            alive->writeBack(state);
+    });
+    source->rebuildIndex(record->raw().delayMap);
+    return source;
+}
+
+DelayDataSource::DelayDataSource(Key, std::shared_ptr<reactive::RecordState<AppState>> record)
+    : Readable(record->context())
+    , m_record(std::move(record))
+    , m_entries([this](const EntryKey &key) {
+        return reactive::State<std::optional<int>>::create(context(), value(key.first, key.second));
+    }) {}
+
+std::optional<int> DelayDataSource::storedDelay(std::optional<int> measured) {
+    if (!measured || *measured < 1)
+        return measured;
+    const std::int64_t scaled = (std::int64_t(*measured) * 3 + 5) / 10;
+    return int(std::max<std::int64_t>(scaled, 1));
+}
+
+std::optional<int> DelayDataSource::value(const QString &testUrl, const QString &proxyName) const {
+    const auto url = m_byUrl.constFind(testUrl);
+    if (url == m_byUrl.constEnd())
+        return std::nullopt;
+    return url->values.value(proxyName, std::nullopt);
+}
+
+void DelayDataSource::setDelay(const Delay &delay) {
+    TW_ASSERT_UI_THREAD();
+    const std::optional<int> stored = storedDelay(delay.value);
+    if (value(delay.url, delay.name) == stored)
+        return;
+    reactive::Batch batch(*context());
+    auto url = m_byUrl.find(delay.url);
+    if (url == m_byUrl.end()) {
+        m_urlOrder.append(delay.url);
+        url = m_byUrl.insert(delay.url, UrlDelays{});
+    }
+    if (!url->values.contains(delay.name))
+        url->order.append(delay.name);
+    url->values.insert(delay.name, stored);
+    m_writtenBack = false;
+    valueChanged();
+    m_record->touch();
+    if (const auto entry = m_entries.find({delay.url, delay.name}))
+        entry->set(stored);
+}
+
+bool DelayDataSource::set(DelayMap next) {
+    TW_ASSERT_UI_THREAD();
+    if (peek() == next)
+        return false;
+    reactive::Batch batch(*context());
+    rebuildIndex(next);
+    m_record->rawForWrite().delayMap = std::move(next);
+    m_writtenBack = true;
+    valueChanged();
+    m_record->touch();
+    m_entries.forEach([this](const EntryKey &key, reactive::State<std::optional<int>> &entry) {
+        entry.set(value(key.first, key.second));
+    });
+    return true;
+}
+
+void DelayDataSource::rebuildIndex(const DelayMap &map) {
+    m_urlOrder.clear();
+    m_byUrl.clear();
+    for (const auto &[url, proxies] : map) {
+        UrlDelays &delays = m_byUrl[url];
+        m_urlOrder.append(url);
+        for (const auto &[name, delay] : proxies) {
+            delays.order.append(name);
+            delays.values.insert(name, delay);
+        }
+    }
+}
+
+std::shared_ptr<DelayDataSource::Entry> DelayDataSource::entry(const QString &testUrl,
+                                                               const QString &proxyName) {
+    return m_entries({testUrl, proxyName});
+}
+
+const DelayMap &DelayDataSource::peek() {
+    writeBack(m_record->rawForWrite());
+    return m_record->raw().delayMap;
+}
+
+void DelayDataSource::writeBack(AppState &state) {
+    if (m_writtenBack)
+        return;
+    DelayMap map;
+    for (const QString &url : std::as_const(m_urlOrder)) {
+        const UrlDelays &delays = m_byUrl[url];
+        OrderedMap<QString, std::optional<int>> inner;
+        for (const QString &name : delays.order)
+            inner.appendNew(name, delays.values.value(name));
+        map.appendNew(url, inner);
+    }
+    state.delayMap = std::move(map);
+    m_writtenBack = true;
+}
+
+} // namespace tw

@@ -1,0 +1,74 @@
+#pragma once
+
+// The delay results, as 30 % of the measured milliseconds.
+//
+// Results live in an index hashed by test URL and proxy name: recording one
+// copies no map and tells only the states watching that entry (entry()) and
+// the listeners of the whole map. AppState::delayMap is the written-back
+// form, rebuilt from the index when the whole map or AppState is next read;
+// listeners of the whole map should therefore take queued delivery when
+// results arrive at a high rate.
+
+#include "models/app_state.h"
+#include "reactive/family.h"
+#include "reactive/record_state.h"
+#include "reactive/state.h"
+
+#include <QHash>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace tw {
+
+struct Delay;
+
+class DelayDataSource : public reactive::Readable<DelayMap> {
+    struct Key {
+        explicit Key() = default;
+    };
+
+public:
+    using Entry = reactive::Readable<std::optional<int>>;
+
+    static std::shared_ptr<DelayDataSource>
+    create(std::shared_ptr<reactive::RecordState<AppState>> record);
+    DelayDataSource(Key, std::shared_ptr<reactive::RecordState<AppState>> record);
+
+    // What is stored for a measurement: 30 % of it, rounded half away from
+    // zero, but never 0 (the "testing" mark) for a real answer of 1 ms or
+    // more; none, 0 and negative values as they are.
+    static std::optional<int> storedDelay(std::optional<int> measured);
+
+    // Records one result; an equal stored value changes nothing.
+    void setDelay(const Delay &delay);
+    // Replaces every result.
+    bool set(DelayMap next);
+
+    // The stored value, none when there is none.
+    std::optional<int> value(const QString &testUrl, const QString &proxyName) const;
+    // The state of one entry, shared while held.
+    std::shared_ptr<Entry> entry(const QString &testUrl, const QString &proxyName);
+
+protected:
+    const DelayMap &peek() override;
+
+private:
+    struct UrlDelays {
+        QList<QString> order;
+        QHash<QString, std::optional<int>> values;
+    };
+    using EntryKey = std::pair<QString, QString>;
+
+    void rebuildIndex(const DelayMap &map);
+    void writeBack(AppState &state);
+
+    std::shared_ptr<reactive::RecordState<AppState>> m_record;
+    QList<QString> m_urlOrder;
+    QHash<QString, UrlDelays> m_byUrl;
+    bool m_writtenBack = true;
+    reactive::Family<EntryKey, reactive::State<std::optional<int>>> m_entries;
+};
+
+} // namespace tw

@@ -1,0 +1,22 @@
+#pragma once
+
+// The home shell's eight pages as data: label, description key, icon name,
+// whether the page stays alive while another shows, and where it is offered
+// (navigation bar on mobile or desktop layouts, the "more" tools list). The
+// shell attaches each page's view by its label.
+
+#include "models/common_records.h"
+
+#include <QList>
+
+namespace tw {
+
+class Navigation {
+public:
+    // A new list in the shell's order: dashboard, profiles, requests,
+    // connections, resources, logs, plans, profile. Logs are offered (desktop
+    // and "more") only when openLogs is set.
+    static QList<NavigationItem> getItems(bool openLogs = false);
+};
+
+} // namespace tw

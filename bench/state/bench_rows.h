@@ -1,0 +1,30 @@
+#pragma once
+
+// What the benchmark programs print: one table row per line, seven cells
+// separated by tabs ("row", benchmark, app, baseline, ratio, goal, result),
+// and the pace the harness asks for.
+
+#include <QList>
+#include <QString>
+
+namespace tw::bench {
+
+enum class Pace { full, quick, smoke };
+
+// TIDEWELL_BENCH_PACE: "quick", "smoke", anything else full.
+Pace paceFromEnvironment();
+
+struct Runs {
+    QList<double> values; // milliseconds
+    double median() const;
+    double min() const;
+    double max() const;
+};
+
+// "12.3 ms (10.1-15.0)": the median, then the smallest and largest run.
+QString msText(const Runs &runs);
+
+void printRow(const QString &benchmark, const QString &app, const QString &goal, bool met);
+void printDetail(const QString &benchmark, const QString &app);
+
+} // namespace tw::bench
