@@ -126,6 +126,7 @@ private:
     bool shouldRetry(const HttpClientError &error, const HttpRequest &request) const;
 
     QNetworkAccessManager *m_nam;
+    QNetworkAccessManager *m_changesNam;
     QString m_baseUrl;
     HttpTimeouts m_timeouts;
     bool m_retry = false;
