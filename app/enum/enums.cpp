@@ -4,6 +4,10 @@
 
 namespace tw {
 
+std::string enumDecodeMessage(std::string_view bad, const std::string &validNames) {
+    return "\"" + std::string(bad) + "\" is not one of the supported values: " + validNames;
+}
+
 QStringList groupTypeValueList() {
     QStringList names;
     for (const auto type : enumValues<GroupType>())

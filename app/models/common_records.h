@@ -3,8 +3,8 @@
 // Small records shared by the interface: navigation items, file facts,
 // list-editor fields, action-menu entries and installed packages.
 
+#include "common/date_time.h"
 #include "enum/enums.h"
-#include "models/date_time.h"
 #include "models/identity_codec.h"
 #include "models/record.h"
 

@@ -8,8 +8,8 @@
 // or null into the field's default first. Only std::optional reads null itself
 // (inside lists and maps).
 
+#include "common/date_time.h"
 #include "enum/enum_traits.h"
-#include "models/date_time.h"
 #include "models/json_error.h"
 #include "models/ordered_map.h"
 #include "models/qt_json.h"

@@ -46,10 +46,6 @@ void rethrowWithKey(const JsonReadError &e, const char *key) {
     throw JsonReadError(e.kind(), std::string(key) + ": " + e.what());
 }
 
-std::string enumDecodeMessage(std::string_view bad, const std::string &validNames) {
-    return "\"" + std::string(bad) + "\" is not one of the supported values: " + validNames;
-}
-
 QString JsonCodec<Micros>::text(Micros v) {
     // The text form of a duration: H:MM:SS.ffffff, as durations print elsewhere.
     const std::int64_t us = v.count();

@@ -2,9 +2,9 @@
 #include "system/http_settings.h"
 #include "system/request.h"
 
+#include "loopback_server.h"
 #include "platform/windows_commands.h"
 #include "system_fakes.h"
-#include "system_loopback_server.h"
 
 // The helper service is a program of its own; the app must speak its numbers.
 #include "../../service/hub/service_constants.h"

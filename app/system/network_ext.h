@@ -27,4 +27,9 @@ QList<LocalInterface> localInterfaces();
 // address with IPv4 ones first. "" when no interface has an address.
 QString chooseLocalIpAddress(QList<LocalInterface> interfaces);
 
+namespace other {
+// The local address to show: chooseLocalIpAddress of the machine's interfaces.
+QString getLocalIpAddress();
+} // namespace other
+
 } // namespace tw

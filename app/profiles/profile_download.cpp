@@ -1,8 +1,8 @@
-#include "system/profile_download.h"
+#include "profiles/profile_download.h"
 
 #include "clash/clash_core.h"
+#include "common/date_time.h"
 #include "common/other.h"
-#include "models/date_time.h"
 #include "models/profile_files.h"
 #include "system/app_path.h"
 #include "system/common_print.h"

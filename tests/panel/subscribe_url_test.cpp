@@ -1,4 +1,4 @@
-#include "common/subscribe_url.h"
+#include "panel/subscribe_url.h"
 
 #include "system/common_print.h"
 

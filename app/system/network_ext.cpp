@@ -1,4 +1,4 @@
-#include "common/network_ext.h"
+#include "system/network_ext.h"
 
 #include <QNetworkInterface>
 
@@ -57,5 +57,13 @@ QString chooseLocalIpAddress(QList<LocalInterface> interfaces) {
     }
     return QString();
 }
+
+namespace other {
+
+QString getLocalIpAddress() {
+    return chooseLocalIpAddress(localInterfaces());
+}
+
+} // namespace other
 
 } // namespace tw

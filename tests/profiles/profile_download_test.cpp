@@ -1,10 +1,10 @@
 // Profile update and save: downloads from a loopback server, validation by an
 // engine stand-in, tries and waits, labels and quota.
-#include "system/profile_download.h"
+#include "profiles/profile_download.h"
 
-#include "system_loopback_server.h"
+#include "loopback_server.h"
 
-#include "system_fakes.h"
+#include "run_task.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "models/date_time.h"
+#include "common/date_time.h"
 
 #include <QRegularExpression>
 

@@ -1,0 +1,18 @@
+# The data model: the record toolkit, the stored and the engine configuration,
+# profiles, the engine protocol and run-time records, the app and view state,
+# and the panel's records.
+tw_add_library(tw_models
+  SOURCES record.cpp qt_json.cpp
+          config.cpp clash_config.cpp profile.cpp profile_files.cpp
+          core.cpp clash_runtime.cpp external_provider.cpp log.cpp traffic.cpp page_states.cpp
+          common_records.cpp color_schemes.cpp app_state.cpp view_state.cpp core_mobile.cpp
+          panel_convert.cpp panel_records.cpp panel_shop.cpp panel_remote_config.cpp
+          panel_texts.cpp
+  DEPS tw_app_includes tw_enum tw_common tw_l10n Qt6::Core)
+
+# Where the default geo-data download locations point; a release build sets its
+# own mirror (the four file names are appended to it).
+set(TIDEWELL_GEODATA_BASE_URL "https://geodata.tidewell.invalid/latest/" CACHE STRING
+    "Base address of the published geo-data files")
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/clash_config.cpp PROPERTIES
+  COMPILE_DEFINITIONS "TIDEWELL_GEODATA_BASE_URL=\"${TIDEWELL_GEODATA_BASE_URL}\"")
