@@ -4,10 +4,6 @@
 
 namespace tw {
 
-std::string enumDecodeMessage(std::string_view bad, const std::string &validNames) {
-    return "\"" + std::string(bad) + "\" is not one of the supported values: " + validNames;
-}
-
 QStringList groupTypeValueList() {
     QStringList names;
     for (const auto type : enumValues<GroupType>())
@@ -30,7 +26,7 @@ GroupType groupTypeParseProfileType(const QString &text) {
         return GroupType::LoadBalance;
     if (text == u"relay")
         return GroupType::Relay;
-    throw JsonReadError(JsonReadError::Kind::BadEnum, std::string());
+    throw EnumNameError(std::string());
 }
 
 } // namespace tw

@@ -68,10 +68,11 @@ GroupType ProfileGroupTypeCodec::read(const Json &j) {
         throwWrongType("String", j);
     try {
         return groupTypeParseProfileType(jsonString(j));
-    } catch (const JsonReadError &) {
+    } catch (const EnumNameError &) {
         throw JsonReadError(JsonReadError::Kind::BadEnum,
-                            enumDecodeMessage(j.get_ref<const std::string &>(),
-                                              "select, url-test, fallback, load-balance, relay"));
+                            "\"" + j.get<std::string>() +
+                                "\" is not one of the supported values: select, url-test, "
+                                "fallback, load-balance, relay");
     }
 }
 

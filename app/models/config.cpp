@@ -54,9 +54,7 @@ QList<DashboardWidget> dashboardWidgetsSafeFormJson(const Json &list) {
     QList<DashboardWidget> widgets;
     try {
         for (const auto &e : list) {
-            if (!e.is_string())
-                throwWrongType("String", e);
-            widgets.append(enumFromJsonName<DashboardWidget>(e.get_ref<const std::string &>()));
+            widgets.append(JsonCodec<DashboardWidget>::read(e));
         }
     } catch (const JsonReadError &e) {
         qCWarning(lcConfig, "Unreadable dashboard cards reset to defaults: %s", e.what());

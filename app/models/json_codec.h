@@ -114,7 +114,10 @@ template <AppEnum E> struct JsonCodec<E> {
     static E read(const Json &j) {
         if (!j.is_string())
             throwWrongType(EnumTraits<E>::typeName.data(), j);
-        return enumFromJsonName<E>(j.get_ref<const std::string &>());
+        const std::string &text = j.get_ref<const std::string &>();
+        if (const auto value = findEnumByJsonName<E>(text))
+            return *value;
+        throw JsonReadError(JsonReadError::Kind::BadEnum, enumNameErrorText<E>(text));
     }
     static QString text(E v) { return enumToString(v); }
     static size_t hash(E v) { return std::hash<int>()(int(v)); }

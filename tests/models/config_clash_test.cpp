@@ -125,6 +125,18 @@ TEST(ClashConfig, WholeReadFails) {
     }
 }
 
+TEST(ClashConfig, AnUnknownControllerAddressNamesEveryAcceptedOne) {
+    try {
+        read(R"({"external-controller":"0.0.0.0:9090"})");
+        ADD_FAILURE() << "an unknown address was read";
+    } catch (const JsonReadError &e) {
+        EXPECT_EQ(e.kind(), JsonReadError::Kind::BadEnum);
+        // The empty name (closed) is listed too, before the open address.
+        EXPECT_TRUE(std::string(e.what()).ends_with("supported values: , 127.0.0.1:9090"))
+            << e.what();
+    }
+}
+
 TEST(ClashConfig, BadPartsResetOnlyThemselves) {
     const ClashConfig c = read(R"({
         "mixed-port": 1234,
