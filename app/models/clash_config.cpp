@@ -30,7 +30,7 @@ template <class R> R readOrDefault(const Json &j, const char *part) {
 
 template <class R> R readPart(const Json &j, const char *part) {
     if (!j.is_object())
-        throwWrongType("Map", j);
+        throwWrongType(JsonKind::object, j);
     return readOrDefault<R>(j, part);
 }
 
@@ -38,7 +38,7 @@ template <class R> R readPart(const Json &j, const char *part) {
 
 FindProcessMode FindProcessModeCodec::read(const Json &j) {
     if (!j.is_string())
-        throwWrongType("String", j);
+        throwWrongType(JsonKind::text, j);
     return j.get_ref<const std::string &>() == "always" ? FindProcessMode::always
                                                         : FindProcessMode::off;
 }
@@ -65,7 +65,7 @@ Json ProfileGroupTypeCodec::write(GroupType v) {
 
 GroupType ProfileGroupTypeCodec::read(const Json &j) {
     if (!j.is_string())
-        throwWrongType("String", j);
+        throwWrongType(JsonKind::text, j);
     try {
         return groupTypeParseProfileType(jsonString(j));
     } catch (const EnumNameError &) {

@@ -12,12 +12,12 @@
 #include <memory>
 #include <optional>
 
-class QWidget;
-
 namespace tw {
 
-// Builds a page's view. Shared so that items can compare it by identity.
-using PageBuilder = std::function<QWidget *(QWidget *parent)>;
+// What builds a page's view belongs to the widget layer, which defines it.
+// The data model only holds it and compares it by identity, so it needs no
+// widget type.
+class PageBuilder;
 using PageBuilderHandle = std::shared_ptr<const PageBuilder>;
 
 struct NavigationItem {

@@ -65,7 +65,7 @@ QList<DashboardWidget> dashboardWidgetsSafeFormJson(const Json &list) {
 
 QList<DashboardWidget> DashboardWidgetsCodec::read(const Json &j) {
     if (!j.is_array())
-        throwWrongType("List", j);
+        throwWrongType(JsonKind::list, j);
     return dashboardWidgetsSafeFormJson(j);
 }
 
@@ -119,7 +119,7 @@ ThemeProps ThemeProps::safeFromJson(const Json &j) {
     if (j.is_null())
         return defaultThemeProps();
     if (!j.is_object())
-        throwWrongType("Map", j);
+        throwWrongType(JsonKind::object, j);
     try {
         return recordFromJson<ThemeProps>(j);
     } catch (const std::exception &e) {
@@ -133,7 +133,7 @@ DAV DAV::readJson(const Json &j) {
     const auto password = j.find("password");
     if (password != j.end() && !password->is_null()) {
         if (!password->is_string())
-            rethrowWithKey(JsonReadError(JsonReadError::Kind::WrongType, "not a text"), "password");
+            rethrowWithKey(wrongTypeError(JsonKind::text, *password), "password");
         dav.password = jsonString(*password);
     }
     return dav;

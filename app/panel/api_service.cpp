@@ -53,27 +53,23 @@ Json standardData(const HttpAnswer &a, const QString &abnormal, bool anyStatus =
 
 bool asBool(const Json &v) {
     if (!v.is_boolean())
-        throwWrongType("bool", v);
+        throwWrongType(JsonKind::boolean, v);
     return v.get<bool>();
 }
 
 qint64 asInt(const Json &v) {
-    if (v.is_number_integer())
-        return v.get<qint64>();
-    if (v.is_number_unsigned())
-        return qint64(v.get<quint64>());
-    throwWrongType("int", v);
+    return StrictInt<qint64>::read(v);
 }
 
 const Json &asList(const Json &v) {
     if (!v.is_array())
-        throwWrongType("List<dynamic>", v);
+        throwWrongType(JsonKind::list, v);
     return v;
 }
 
 const Json &asObject(const Json &v) {
     if (!v.is_object())
-        throwWrongType("Map<String, dynamic>", v);
+        throwWrongType(JsonKind::object, v);
     return v;
 }
 

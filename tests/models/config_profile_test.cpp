@@ -65,6 +65,9 @@ TEST(SubscriptionInfo, Json) {
     EXPECT_EQ(tw::toJson(SubscriptionInfo{1, 2, 3, 4}).dump(),
               R"({"upload":1,"download":2,"total":3,"expire":4})");
     EXPECT_THROW(fromJson<SubscriptionInfo>(parse(R"({"upload":"1"})")), JsonReadError);
+    // An integer beyond the 64-bit range saturates instead of turning negative.
+    EXPECT_EQ(fromJson<SubscriptionInfo>(parse(R"({"expire":18446744073709551615})")).expire,
+              INT64_MAX);
 }
 
 TEST(Profile, Normal) {

@@ -286,7 +286,7 @@ TEST_F(PanelApiTest, SignedInOperationAndPanelAnswerGiveResultOrExactText) {
         {"fetchInviteCodes", "/user/invite/fetch", 200, R"({"data":{"codes":[]}})",
          "获取邀请码失败: 获取邀请码失败: 缺少必要的数据字段"},
         {"fetchInviteCodes", "/user/invite/fetch", 200, R"({"data":{"codes":[],"stat":["1","x"]}})",
-         "FormatException: Invalid number: x"},
+         "not a whole number: x"},
         {"createInviteCode", "/user/invite/save", 400, R"({"message":"已达到创建数量上限"})",
          "创建邀请码失败: 已达到创建数量上限"},
         {"createInviteCode", "/user/invite/save", 502, "", "创建邀请码失败: 服务器错误 (502)"},
