@@ -1,5 +1,7 @@
 #include "common/debouncer.h"
 
+#include "common/job_failure.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -44,7 +46,7 @@ void Debouncer::fire(DebounceTag tag, QTimer *timer) {
     m_pending.erase(it);
     timer->deleteLater();
     if (function)
-        function();
+        runJob(function, "debounced", enumName(tag));
 }
 
 Debouncer &debouncer() {

@@ -46,8 +46,13 @@ QString uuidV4() {
 }
 
 namespace {
-// Adds one to a text of decimal digits of any length.
+// Adds one to a text of decimal digits of any length and writes the number
+// plainly: leading zeros go ("007" gives "8").
 QString incrementDecimal(QString digits) {
+    qsizetype zeros = 0;
+    while (zeros < digits.size() - 1 && digits.at(zeros) == u'0')
+        ++zeros;
+    digits.remove(0, zeros);
     qsizetype i = digits.size() - 1;
     while (i >= 0 && digits.at(i) == u'9') {
         digits[i] = u'0';

@@ -1,5 +1,7 @@
 #include "common/throttler.h"
 
+#include "common/job_failure.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -23,7 +25,7 @@ bool Throttler::call(const QString &key, std::function<void()> function,
         m_windows.remove(key);
         timer->deleteLater();
         if (function)
-            function();
+            runJob(function, "throttled", key);
     });
     m_windows.insert(key, timer);
     timer->start(duration);

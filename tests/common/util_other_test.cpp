@@ -38,11 +38,21 @@ TEST(OtherTest, OverwriteLabel) {
     const struct {
         const char *in, *out;
     } cases[] = {
-        {"Home", "Home(1)"},        {"Home(1)", "Home(2)"},
-        {"Home(9)", "Home(10)"},    {"Home(99)", "Home(100)"},
-        {"Home(100)", "Home(101)"}, {"(3)", "(4)"},
-        {"Home(x)", "Home(x)(1)"},  {"", "(1)"},
-        {"a(1) b", "a(1) b(1)"},    {"a(99999999999999999999)", "a(100000000000000000000)"},
+        {"Home", "Home(1)"},
+        {"Home(1)", "Home(2)"},
+        {"Home(9)", "Home(10)"},
+        {"Home(99)", "Home(100)"},
+        {"Home(100)", "Home(101)"},
+        {"(3)", "(4)"},
+        {"Home(x)", "Home(x)(1)"},
+        {"", "(1)"},
+        {"a(1) b", "a(1) b(1)"},
+        {"a(99999999999999999999)", "a(100000000000000000000)"},
+        // The counter is a number: leading zeros do not survive it.
+        {"Home(007)", "Home(8)"},
+        {"Home(0)", "Home(1)"},
+        {"Home(000)", "Home(1)"},
+        {"Home(0099)", "Home(100)"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(getOverwriteLabel(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
