@@ -1,8 +1,7 @@
 #include "common/date_time.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
-
-#include <ctime>
 
 namespace tw {
 
@@ -15,16 +14,18 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     return q;
 }
 
+// Local date-time fields to seconds since the epoch. Fields out of range
+// carry over (month 13 is January of the next year, second 60 the next
+// minute). Qt's local time works on every platform and before 1970 too,
+// unlike the C library's mktime on Windows.
 std::int64_t localToEpochSecs(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return std::int64_t(std::mktime(&tm));
+    const std::int64_t months = std::int64_t(year) * 12 + (month - 1);
+    const QDate first(int(floorDiv(months, 12)), int(months - floorDiv(months, 12) * 12) + 1, 1);
+    const std::int64_t secondsOfDay = std::int64_t(hour) * 3600 + minute * 60 + second;
+    const QDate date = first.addDays(day - 1 + floorDiv(secondsOfDay, 86400));
+    const int rest = int(secondsOfDay - floorDiv(secondsOfDay, 86400) * 86400);
+    const QDateTime local(date, QTime(rest / 3600, rest / 60 % 60, rest % 60), Qt::LocalTime);
+    return local.toSecsSinceEpoch();
 }
 
 // Days from 1970-01-01 of a proleptic Gregorian date (for zoned texts).
@@ -57,13 +58,14 @@ std::int64_t DateTime::secsSinceEpoch() const {
 }
 
 QString DateTime::toIsoLocal() const {
-    const std::time_t secs = std::time_t(secsSinceEpoch());
-    const int us = int(m_us - std::int64_t(secs) * 1000000);
-    std::tm tm{};
-    localtime_r(&secs, &tm);
-    QString text =
-        QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1,
-                          tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, us / 1000);
+    const std::int64_t secs = secsSinceEpoch();
+    const int us = int(m_us - secs * 1000000);
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime);
+    const QDate date = local.date();
+    const QTime time = local.time();
+    QString text = QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03d", date.year(),
+                                     date.month(), date.day(), time.hour(), time.minute(),
+                                     time.second(), us / 1000);
     if (us % 1000 != 0)
         text += QString::asprintf("%03d", us % 1000);
     return text;

@@ -5,7 +5,7 @@
 // microseconds are not zero, "2024-05-06T07:08:09.123456").
 //
 // QDateTime stops at milliseconds, so the value is kept as microseconds since
-// the epoch and converted through the C library's local-time functions.
+// the epoch; local fields come from Qt's local time, whole seconds at a time.
 
 #include <QString>
 
@@ -25,8 +25,8 @@ public:
     static DateTime fromSecsSinceEpoch(std::int64_t s) { return DateTime(s * 1000000); }
     static DateTime now();
 
-    // Local date-time fields; month 1..12, day 1..31. Invalid fields are
-    // normalised the way mktime does (month 13 is January of the next year).
+    // Local date-time fields; month 1..12, day 1..31. Fields out of range
+    // carry over (month 13 is January of the next year).
     static DateTime fromLocal(int year, int month, int day, int hour = 0, int minute = 0,
                               int second = 0, int micros = 0);
 
