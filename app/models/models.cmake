@@ -10,9 +10,13 @@ tw_add_library(tw_models
           panel_texts.cpp
   DEPS tw_app_includes tw_enum tw_common tw_l10n Qt6::Core)
 
-# Where the default geo-data download locations point; a release build sets its
-# own mirror (the four file names are appended to it).
-set(TIDEWELL_GEODATA_BASE_URL "https://geodata.tidewell.invalid/latest/" CACHE STRING
-    "Base address of the published geo-data files")
+# Where the default geo-data download locations point (the four file names are
+# appended to it). Unset, the default addresses stay empty: nothing invented
+# reaches a customer's settings, and a release build refuses to configure.
+set(TIDEWELL_GEODATA_BASE_URL "" CACHE STRING "Base address of the published geo-data files")
+if(TIDEWELL_GEODATA_BASE_URL STREQUAL "" AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  message(FATAL_ERROR "A release build needs TIDEWELL_GEODATA_BASE_URL: the base address of the "
+                      "published geo-data files (for example -DTIDEWELL_GEODATA_BASE_URL=https://host/path/)")
+endif()
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/clash_config.cpp PROPERTIES
   COMPILE_DEFINITIONS "TIDEWELL_GEODATA_BASE_URL=\"${TIDEWELL_GEODATA_BASE_URL}\"")
