@@ -49,11 +49,14 @@ signals:
 
 private:
     void printPortion();
+    // Prints waiting lines while the portion allows and nobody else prints.
+    void printWaiting(int portionLimit);
 
     QMutex m_mutex;
     QStringList m_pending;
     int m_printedInPortion = 0;
     bool m_portionScheduled = false;
+    bool m_printing = false;
     bool m_mainInstance = true;
     std::function<void(const QString &)> m_console;
 };
