@@ -1,9 +1,9 @@
 #include "common/debouncer.h"
 
+#include "common/process_wide.h"
+
 #include "common/job_failure.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QTimer>
 
 namespace tw {
@@ -50,10 +50,7 @@ void Debouncer::fire(DebounceTag tag, QTimer *timer) {
 }
 
 Debouncer &debouncer() {
-    static QPointer<Debouncer> instance;
-    if (!instance)
-        instance = new Debouncer(QCoreApplication::instance());
-    return *instance;
+    return ProcessWide<Debouncer>::get();
 }
 
 } // namespace tw

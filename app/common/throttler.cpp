@@ -1,9 +1,9 @@
 #include "common/throttler.h"
 
+#include "common/process_wide.h"
+
 #include "common/job_failure.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QTimer>
 
 namespace tw {
@@ -37,10 +37,7 @@ bool Throttler::isOpen(const QString &key) const {
 }
 
 Throttler &throttler() {
-    static QPointer<Throttler> instance;
-    if (!instance)
-        instance = new Throttler(QCoreApplication::instance());
-    return *instance;
+    return ProcessWide<Throttler>::get();
 }
 
 } // namespace tw

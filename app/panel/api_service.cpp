@@ -1,9 +1,9 @@
 #include "panel/api_service.h"
 
+#include "common/process_wide.h"
+
 #include "models/panel_convert.h"
 #include "system/common_print.h"
-
-#include <QCoreApplication>
 
 namespace tw {
 
@@ -145,8 +145,7 @@ ApiService::ApiService(QObject *parent)
 }
 
 ApiService &apiService() {
-    static ApiService *instance = new ApiService(QCoreApplication::instance());
-    return *instance;
+    return ProcessWide<ApiService>::get();
 }
 
 void ApiService::updateBaseUrl(const QString &address) {

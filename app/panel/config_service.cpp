@@ -1,5 +1,7 @@
 #include "panel/config_service.h"
 
+#include "common/process_wide.h"
+
 #include "models/panel_convert.h"
 #include "panel/api_service.h"
 #include "panel/config_decode.h"
@@ -93,8 +95,7 @@ ConfigService::ConfigService(ApiService *api, QObject *parent)
 }
 
 ConfigService &configService() {
-    static ConfigService *instance = new ConfigService(nullptr, QCoreApplication::instance());
-    return *instance;
+    return ProcessWide<ConfigService>::get();
 }
 
 ApiService &ConfigService::api() {

@@ -1,5 +1,7 @@
 #include "system/common_print.h"
 
+#include "common/process_wide.h"
+
 #include <QDebug>
 #include <QMetaObject>
 #include <QTimer>
@@ -87,8 +89,7 @@ void CommonPrint::flush() {
 }
 
 CommonPrint &commonPrint() {
-    static CommonPrint instance;
-    return instance;
+    return ProcessWide<CommonPrint>::get();
 }
 
 } // namespace tw

@@ -1,10 +1,11 @@
 #include "system/preferences.h"
 
+#include "common/process_wide.h"
+
 #include "models/qt_json.h"
 #include "system/app_path.h"
 #include "system/common_print.h"
 #include "system/dav_password.h"
-#include "system/keychain_credential_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -279,9 +280,7 @@ QCoro::Task<bool> Preferences::writePassword(QString value) {
 }
 
 Preferences &preferences() {
-    static KeychainCredentialStore store;
-    static Preferences instance(appPath().sharedPreferencesPath(), &store);
-    return instance;
+    return ProcessWide<Preferences>::get();
 }
 
 } // namespace tw

@@ -1,5 +1,7 @@
 #include "system/request.h"
 
+#include "common/process_wide.h"
+
 #include "common/other.h"
 #include "models/record.h"
 #include "system/app_path.h"
@@ -362,12 +364,7 @@ QCoro::Task<std::optional<Json>> Request::checkForUpdate() {
 }
 
 Request &request() {
-    // Owned by the application object, so its network managers go before Qt
-    // shuts down rather than at static destruction.
-    static QPointer<Request> instance;
-    if (!instance)
-        instance = new Request(QCoreApplication::instance());
-    return *instance;
+    return ProcessWide<Request>::get();
 }
 
 } // namespace tw

@@ -1,5 +1,6 @@
 #include "common/debouncer.h"
 #include "common/throttler.h"
+#include "process_wide_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@ using namespace std::chrono_literals;
 
 namespace tw {
 namespace {
+
+const auto *const kProcessWide =
+    ::testing::AddGlobalTestEnvironment(new test::ProcessWideEnvironment<Debouncer, Throttler>);
 
 // Waits for the event loop until the condition holds or ~2 s pass.
 template <class Cond> bool waitUntil(Cond cond) {

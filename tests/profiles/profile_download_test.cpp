@@ -4,7 +4,13 @@
 
 #include "loopback_server.h"
 
+#include "clash/clash_core.h"
+#include "clash/clash_message.h"
+#include "clash/clash_service.h"
+#include "process_wide_environment.h"
 #include "run_task.h"
+#include "system/app_path.h"
+#include "system/common_print.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +23,10 @@ using namespace std::chrono_literals;
 using tw::test::LoopbackServer;
 
 namespace {
+
+// The paths and the engine link are made by the test that needs them.
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new tw::test::ProcessWideEnvironment<CommonPrint, ClashMessage, Request>);
 
 class ProfileDownloadTest : public ::testing::Test {
 protected:
@@ -190,4 +200,51 @@ TEST_F(ProfileDownloadTest, CheckAndUpdateOnlyFetchesMissingUrlProfiles) {
     tw::test::runTask(
         d.checkAndUpdate(Profile::normal(std::nullopt, url("/sub")))); // file exists now
     EXPECT_EQ(hits, 1);
+}
+
+TEST(ProfileDownloadForApp, TheEngineStandinChecksWhatIsDownloadedAndSaved) {
+    QTemporaryDir dir;
+    AppPath::Folders folders;
+    folders.supportDir = dir.filePath(QStringLiteral("support"));
+    folders.userProfile = dir.path();
+    const ProcessWideInstance<AppPath> paths(folders);
+    ClashService::Options options;
+    options.enginePath = QDir(qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR"))
+                             .filePath(QStringLiteral("TidewellCore"));
+    const ProcessWideInstance<ClashService> link(options);
+    const ProcessWideInstance<ClashCore> core(*link);
+    ASSERT_TRUE(tw::test::runTask(core->preload()));
+    tw::test::runTask(link->reStart());
+
+    LoopbackServer server;
+    server.server.Get("/sub", [](const httplib::Request &, httplib::Response &res) {
+        res.set_header("content-disposition", "attachment; filename=\"Engine.yaml\"");
+        res.set_header("subscription-userinfo", "upload=5; total=100");
+        res.set_content("proxies:\n  - {name: A, type: ss}\nproxy-groups:\n"
+                        "  - {name: G, type: select, proxies: [A, DIRECT]}\n",
+                        "text/yaml");
+    });
+    server.start();
+    const QString address = QStringLiteral("http://127.0.0.1:%1/sub").arg(server.port);
+
+    const Profile saved = tw::test::runTask(
+        ProfileDownloader::forApp().update(Profile::normal(std::nullopt, address)));
+    EXPECT_EQ(saved.label, QStringLiteral("Engine.yaml"));
+    EXPECT_EQ(saved.subscriptionInfo->total, 100);
+    EXPECT_TRUE(saved.lastUpdateDate.has_value());
+    QFile file(paths->getProfilePath(QStringLiteral("data")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("proxy-groups"));
+    file.close();
+
+    // A text the engine refuses raises the engine's own words and leaves the file.
+    try {
+        tw::test::runTask(ProfileDownloader::forApp().saveFile(
+            saved, QByteArray("proxy-groups:\n  - {name: G, type: select, proxies: [Nowhere]}\n")));
+        ADD_FAILURE() << "the engine accepted a group of an unknown proxy";
+    } catch (const ProfileError &e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("name: A"));
 }

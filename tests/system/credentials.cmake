@@ -1,5 +1,5 @@
 tw_add_test(tw_credentials_test
-  SOURCES credential_store_test.cpp credential_dav_test.cpp
+  SOURCES credential_store_test.cpp credential_dav_test.cpp system_environment.cpp
   DEPS tw_system)
 
 # The system keychain for real, in a private session with a throw-away keyring.
