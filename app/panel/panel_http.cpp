@@ -56,12 +56,11 @@ bool isChange(const QByteArray &method) {
     return method != "GET" && method != "HEAD";
 }
 
-// The address as a log line may show it: no user-info, query or fragment.
+} // namespace
+
 QString loggableAddress(const QUrl &url) {
     return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
 }
-
-} // namespace
 
 const Json &HttpAnswer::get(const char *key) const {
     static const Json null;

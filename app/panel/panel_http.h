@@ -95,6 +95,9 @@ struct HttpRequest {
                                 const QList<std::pair<QString, QString>> &fields);
 };
 
+// The address as a log line may show it: no user-info, query or fragment.
+QString loggableAddress(const QUrl &url);
+
 // The browser-like User-Agent shared by both clients.
 QByteArray panelUserAgent();
 

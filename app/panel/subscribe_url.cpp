@@ -15,6 +15,12 @@ int defaultPort(const QString &scheme) {
         return 443;
     return -1;
 }
+
+// Qt's reason without the address it quotes ("...; source was ..."): a
+// subscription address carries its token.
+QString reasonOnly(const QUrl &url) {
+    return url.errorString().section(QStringLiteral("; source was"), 0, 0);
+}
 } // namespace
 
 QString replaceSubscribeUrlDomain(const QString &url, const std::optional<QString> &baseUrl) {
@@ -24,7 +30,7 @@ QString replaceSubscribeUrlDomain(const QString &url, const std::optional<QStrin
     const QUrl base(*baseUrl, QUrl::StrictMode);
     for (const QUrl *parsed : {&source, &base}) {
         if (!parsed->isValid()) {
-            commonPrint().log(QStringLiteral("URL解析失败: ") + parsed->errorString());
+            commonPrint().log(QStringLiteral("URL解析失败: ") + reasonOnly(*parsed));
             return url;
         }
     }
@@ -45,7 +51,7 @@ QString replaceSubscribeUrlDomain(const QString &url, const std::optional<QStrin
     if (!path.isEmpty() && !path.startsWith(u'/'))
         result.setPath(u'/' + path, QUrl::StrictMode);
     if (!result.isValid()) {
-        commonPrint().log(QStringLiteral("URL解析失败: ") + result.errorString());
+        commonPrint().log(QStringLiteral("URL解析失败: ") + reasonOnly(result));
         return url;
     }
     return result.toString(QUrl::FullyEncoded);

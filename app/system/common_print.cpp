@@ -10,9 +10,15 @@
 
 namespace tw {
 
+namespace {
+std::function<void(const QString &)> defaultConsole() {
+    return [](const QString &line) { qInfo().noquote() << line; };
+}
+} // namespace
+
 CommonPrint::CommonPrint(QObject *parent)
     : QObject(parent)
-    , m_console([](const QString &line) { qInfo().noquote() << line; }) {}
+    , m_console(defaultConsole()) {}
 
 CommonPrint::~CommonPrint() {
     flush();
@@ -20,7 +26,7 @@ CommonPrint::~CommonPrint() {
 
 void CommonPrint::setConsole(std::function<void(const QString &)> console) {
     QMutexLocker lock(&m_mutex);
-    m_console = std::move(console);
+    m_console = console ? std::move(console) : defaultConsole();
 }
 
 // Lines are printed in the order log() was called. The console callback is

@@ -33,7 +33,8 @@ public:
     void setMainInstance(bool main) { m_mainInstance = main; }
     bool isMainInstance() const { return m_mainInstance; }
 
-    // Where printed lines go (the debug console by default); for tests.
+    // Where printed lines go (the debug console by default, and again when
+    // given none); for tests.
     void setConsole(std::function<void(const QString &)> console);
 
     // Lines printed at once per portion; the rest wait for the next portion.

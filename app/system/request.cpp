@@ -1,5 +1,7 @@
 #include "system/request.h"
 
+#include "common/error_text.h"
+
 #include "common/process_wide.h"
 
 #include "common/other.h"
@@ -293,6 +295,8 @@ QCoro::Task<bool> Request::stopCoreByHelper() {
         const HelperAnswer answer = co_await helperCall("POST", QStringLiteral("/stop"), {});
         co_return answer.error.isEmpty() && answer.status == 200 && answer.body.isEmpty();
     } catch (...) {
+        commonPrint().log(QStringLiteral("stopCoreByHelper error: ") +
+                          describeError(std::current_exception()));
         co_return false;
     }
 }

@@ -41,12 +41,15 @@ TEST(SubscribeUrlTest, MovesOntoThePanelHost) {
 TEST(SubscribeUrlTest, ParseFailureIsLoggedAndKeepsTheUrl) {
     QStringList lines;
     commonPrint().setConsole([&](const QString &line) { lines.append(line); });
-    const QString bad = QStringLiteral("http://old.example:99999999/s");
+    const QString bad = QStringLiteral("http://me:pw1@old.example:99999999/s?token=T0KEN");
     EXPECT_EQ(replaceSubscribeUrlDomain(bad, QStringLiteral("https://panel.example")), bad);
     commonPrint().flush();
     commonPrint().setConsole({});
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.first().contains(QStringLiteral("URL解析失败: ")))
+        << lines.first().toStdString();
+    // Neither the token nor the credentials reach the log.
+    EXPECT_FALSE(lines.first().contains(u"T0KEN") || lines.first().contains(u"pw1"))
         << lines.first().toStdString();
 }
 
