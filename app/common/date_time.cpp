@@ -63,9 +63,9 @@ QString DateTime::toIsoLocal() const {
     const QDateTime local = QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime);
     const QDate date = local.date();
     const QTime time = local.time();
-    QString text = QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03d", date.year(),
-                                     date.month(), date.day(), time.hour(), time.minute(),
-                                     time.second(), us / 1000);
+    QString text =
+        QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03d", date.year(), date.month(),
+                          date.day(), time.hour(), time.minute(), time.second(), us / 1000);
     if (us % 1000 != 0)
         text += QString::asprintf("%03d", us % 1000);
     return text;
