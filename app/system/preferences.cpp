@@ -55,7 +55,7 @@ void Preferences::ensureOpen() {
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        m_openError = QStringLiteral("SharedPreferences cannot be read: ") + file.errorString();
+        m_openError = QStringLiteral("The preferences file cannot be read: ") + file.errorString();
         logFailure(m_openError);
         return;
     }
@@ -68,7 +68,7 @@ void Preferences::ensureOpen() {
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         m_openError =
-            QStringLiteral("SharedPreferences is damaged: ") +
+            QStringLiteral("The preferences file is damaged: ") +
             (error.error != QJsonParseError::NoError ? error.errorString()
                                                      : QStringLiteral("not a JSON object"));
         logFailure(m_openError);
@@ -86,7 +86,7 @@ QCoro::Task<bool> Preferences::persist() {
     };
     const QString error = co_await m_writer.write(m_path, std::move(encode));
     if (!error.isEmpty()) {
-        logFailure(QStringLiteral("SharedPreferences cannot be written: ") + error);
+        logFailure(QStringLiteral("The preferences file cannot be written: ") + error);
         co_return false;
     }
     co_return true;
