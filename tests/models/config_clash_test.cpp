@@ -75,6 +75,8 @@ TEST(ClashConfig, GeoDataAddressesComeFromTheBuildOrStayEmpty) {
         EXPECT_EQ(stored["patchClashConfig"]["geox-url"],
                   Json::parse(R"({"mmdb":"","asn":"","geoip":"","geosite":""})"));
     } else {
+        // A real address: no placeholder of a domain that can never resolve.
+        EXPECT_FALSE(base.contains(u".invalid")) << base.toStdString();
         EXPECT_EQ(g.mmdb, base + "geoip.metadb");
         EXPECT_EQ(g.asn, base + "GeoLite2-ASN.mmdb");
         EXPECT_EQ(g.geoip, base + "geoip.dat");
