@@ -14,6 +14,13 @@ tw_add_library(tw_models
 # appended to it). Unset, the default addresses stay empty: nothing invented
 # reaches a customer's settings, and a release build refuses to configure.
 set(TIDEWELL_GEODATA_BASE_URL "" CACHE STRING "Base address of the published geo-data files")
+# Build folders configured before kept an invented placeholder in their cache;
+# an address under the reserved ".invalid" domain never resolves, so it goes.
+if(TIDEWELL_GEODATA_BASE_URL MATCHES "\\.invalid(/|:|$)")
+  message(STATUS "TIDEWELL_GEODATA_BASE_URL ${TIDEWELL_GEODATA_BASE_URL} can never resolve: left empty")
+  set_property(CACHE TIDEWELL_GEODATA_BASE_URL PROPERTY VALUE "")
+  set(TIDEWELL_GEODATA_BASE_URL "")
+endif()
 if(TIDEWELL_GEODATA_BASE_URL STREQUAL "" AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
   message(FATAL_ERROR "A release build needs TIDEWELL_GEODATA_BASE_URL: the base address of the "
                       "published geo-data files (for example -DTIDEWELL_GEODATA_BASE_URL=https://host/path/)")
