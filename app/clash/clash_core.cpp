@@ -1,5 +1,7 @@
 #include "clash/clash_core.h"
 
+#include "common/process_wide.h"
+
 #include "clash/clash_handler_interface.h"
 #include "clash/clash_service.h"
 #include "models/clash_runtime.h"
@@ -323,8 +325,7 @@ QCoro::Task<void> ClashCore::shutdown() {
 }
 
 ClashCore &clashCore() {
-    static ClashCore *instance = new ClashCore(clashService());
-    return *instance;
+    return ProcessWide<ClashCore>::get();
 }
 
 } // namespace tw

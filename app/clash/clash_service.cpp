@@ -1,5 +1,7 @@
 #include "clash/clash_service.h"
 
+#include "common/process_wide.h"
+
 #include "clash/helper_service_client.h"
 #include "clash/line_splitter.h"
 #include "common/completer.h"
@@ -378,26 +380,12 @@ QCoro::Task<bool> ClashService::destroy() {
 
 // ---- The one instance ------------------------------------------------------
 
-namespace {
-ClashService *g_service = nullptr;
-ClashService::Options &pendingOptions() {
-    static ClashService::Options options;
-    return options;
-}
-} // namespace
-
 ClashService &clashService() {
-    if (!g_service)
-        g_service = new ClashService(pendingOptions());
-    return *g_service;
+    return ProcessWide<ClashService>::get();
 }
 
 ClashService *clashServiceIfMade() {
-    return g_service;
-}
-
-void setClashServiceOptions(ClashService::Options options) {
-    pendingOptions() = std::move(options);
+    return ProcessWide<ClashService>::find();
 }
 
 } // namespace tw

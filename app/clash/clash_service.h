@@ -123,11 +123,9 @@ private:
     enum class Expect { nothing, child, helperEngine } m_expect = Expect::nothing;
 };
 
-// The one instance, made on first access with the options set before.
+// The one instance, made with its options by the composition root.
 ClashService &clashService();
 // The instance when it was made, else none.
 ClashService *clashServiceIfMade();
-// Options for the one instance; only before its first access.
-void setClashServiceOptions(ClashService::Options options);
 
 } // namespace tw

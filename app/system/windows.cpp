@@ -1,5 +1,7 @@
 #include "system/windows.h"
 
+#include "common/process_wide.h"
+
 #include "platform/elevation.h"
 #include "platform/process_info.h"
 #include "platform/windows_commands.h"
@@ -248,12 +250,7 @@ QCoro::Task<void> Windows::killAllRelatedProcesses() {
 }
 
 Windows *windows() {
-#ifdef Q_OS_WIN
-    static Windows instance;
-    return &instance;
-#else
-    return nullptr;
-#endif
+    return ProcessWide<Windows>::find();
 }
 
 } // namespace tw

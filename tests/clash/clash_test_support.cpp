@@ -3,12 +3,20 @@
 #include "models/clash_runtime.h"
 #include "models/core.h"
 #include "models/log.h"
+#include "process_wide_environment.h"
 #include "system/common_print.h"
 
 #include <QTest>
 #include <QTimer>
 
 namespace tw::test {
+
+namespace {
+// The engine link logs through the app's logger and fans events out through
+// the one ClashMessage.
+const auto *const kProcessWide =
+    ::testing::AddGlobalTestEnvironment(new ProcessWideEnvironment<CommonPrint, ClashMessage>);
+} // namespace
 
 void FakeTransport::sendMessage(const QString &text) {
     sent << text;

@@ -194,6 +194,8 @@ TEST_F(LinkTest, AWholeSessionThroughTheCore) {
     tw::UpdateConfigParams params;
     params.profileId = QStringLiteral("p1");
     params.params.selectedMap.insert(QStringLiteral("Proxy"), QStringLiteral("US 02"));
+    // Where the geo-data update below downloads from (a build may set none).
+    params.config.geoXUrl.asn = QStringLiteral("https://mirror.example/GeoLite2-ASN.mmdb");
     EXPECT_EQ(tw::test::awaitTask(core.updateConfig(params)), QString());
 
     auto groups = tw::test::awaitTask(core.getProxiesGroups());

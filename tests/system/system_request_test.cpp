@@ -2,9 +2,9 @@
 #include "system/http_settings.h"
 #include "system/request.h"
 
+#include "loopback_server.h"
 #include "platform/windows_commands.h"
 #include "system_fakes.h"
-#include "system_loopback_server.h"
 
 // The helper service is a program of its own; the app must speak its numbers.
 #include "../../service/hub/service_constants.h"
@@ -131,10 +131,9 @@ TEST(HelperClient, StartSendsPathAndArgument) {
     EXPECT_EQ(seen[0].body, R"({"path":"C:\\Tidewell\\TidewellCore.exe","arg":"51234"})");
     EXPECT_EQ(seen[0].contentType, "application/json");
 
-    // The engine transport's interface names the path itself.
-    HelperServiceClient &client = r;
-    EXPECT_TRUE(tw::test::runTask(
-        client.start(QStringLiteral("/opt/tw/TidewellCore"), QStringLiteral("7"))));
+    // What the engine transport asks names the path itself.
+    EXPECT_TRUE(
+        tw::test::runTask(r.start(QStringLiteral("/opt/tw/TidewellCore"), QStringLiteral("7"))));
     EXPECT_EQ(s.requests().at(1).body, R"({"path":"/opt/tw/TidewellCore","arg":"7"})");
 
     answer = "The system cannot find the file specified.";
@@ -154,8 +153,7 @@ TEST(HelperClient, EngineTransportPingGoesThroughTheSystemCheck) {
     s.start();
     Request &app = request();
     helperOn(app, s);
-    HelperServiceClient &client = app;
-    EXPECT_TRUE(tw::test::runTask(client.ping()));
+    EXPECT_TRUE(tw::test::runTask(app.ping()));
     EXPECT_EQ(s.requests().size(), 1u);
     app.setHelperEndpoint(QStringLiteral("127.0.0.1"), Request::kHelperPort);
 }
@@ -383,10 +381,4 @@ TEST(Download, GoesThroughTheEnginePortWhileItRuns) {
               engine.serverPort());
     HttpOverrides::install({});
     QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
-}
-
-TEST(HelperClient, OneInstanceOwnedByTheApplication) {
-    Request &first = request();
-    EXPECT_EQ(&first, &request());
-    EXPECT_EQ(first.parent(), QCoreApplication::instance());
 }

@@ -1,5 +1,6 @@
 #include "standin_engine.h"
 
+#include "standin_geodata.h"
 #include "standin_live_connections.h"
 
 #include <algorithm>
@@ -223,12 +224,7 @@ Json Engine::answer(const std::string &method, const Json &data, bool &exitAfter
     }
     if (method == "updateGeoData") {
         const auto params = decodeParams(data);
-        static const std::vector<std::string> files = {"GeoIP.dat", "GeoSite.dat", "geoip.metadb",
-                                                       "ASN.mmdb"};
-        const auto name = params.value("geo-name", std::string());
-        if (std::find(files.begin(), files.end(), name) == files.end())
-            return "unsupported geo data: " + name;
-        return "";
+        return geoDataUpdateAnswer(m_geoXUrl, params.value("geo-name", std::string()));
     }
     if (method == "updateExternalProvider" || method == "sideLoadExternalProvider") {
         const auto name = data.is_string() ? dataText(data) : std::string();
@@ -308,6 +304,8 @@ std::string Engine::updateConfig(const Json &params) {
                 sendEvent("loaded", p.name);
     }
     if (params.contains("config") && params["config"].is_object()) {
+        if (params["config"].contains("geox-url"))
+            m_geoXUrl = params["config"]["geox-url"];
         const auto mode = params["config"].value("mode", std::string());
         if (!mode.empty())
             m_profile.mode = mode;
