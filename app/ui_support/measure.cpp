@@ -8,6 +8,10 @@
 
 namespace tw {
 
+namespace {
+constexpr double kUnboundedWidth = 1e6;
+} // namespace
+
 Measure::Measure(TextTheme textTheme, double textScale)
     : m_textTheme(std::move(textTheme))
     , m_textScale(textScale) {}
@@ -38,8 +42,9 @@ QSizeF Measure::computeTextSize(const QString &text, const TextStyle &style,
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        if (!std::isinf(maxWidth))
-            line.setLineWidth(maxWidth);
+        // A line is laid out only once it has a width; "unbounded" is a
+        // width no text reaches.
+        line.setLineWidth(std::isinf(maxWidth) ? kUnboundedWidth : maxWidth);
         line.setPosition(QPointF(0, height));
         height += line.height();
         width = std::max(width, line.naturalTextWidth());

@@ -56,8 +56,7 @@ double interval(double t, double begin, double end, const QEasingCurve &curve) {
 
 CurvedAnimation::CurvedAnimation(AnimationController *parent, QEasingCurve curve,
                                  std::optional<QEasingCurve> reverseCurve)
-    : QObject(parent)
-    , m_parent(parent)
+    : m_parent(parent)
     , m_curve(std::move(curve))
     , m_reverseCurve(std::move(reverseCurve)) {
     updateDirection(parent->status());

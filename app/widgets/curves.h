@@ -32,6 +32,8 @@ QEasingCurve fadeOutAccelerate(); // 0.4, 0.0, 1.0, 1.0
 double interval(double t, double begin, double end,
                 const QEasingCurve &curve = QEasingCurve(QEasingCurve::Linear));
 
+// Owned by its user, not by the controller: it may outlive the controller
+// (it then reads 0).
 class CurvedAnimation : public QObject {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/fade_box.h"
+#include "widgets/start_label.h"
 #include "widgets/toolkit_texts.h"
 
 #include <QHBoxLayout>
@@ -24,7 +25,10 @@ void DialogRoute::placeContent(const QRect &area, double) {
     if (!dialog)
         return;
     const QRect room = area.adjusted(40, 24, -40, -24);
-    QSize size = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
+    QSize size = dialog->sizeHint()
+                     .expandedTo(dialog->minimumSizeHint())
+                     .expandedTo(dialog->minimumSize())
+                     .boundedTo(dialog->maximumSize());
     size.setWidth(std::clamp(size.width(), std::min(280, room.width()), std::max(0, room.width())));
     if (dialog->hasHeightForWidth())
         size.setHeight(dialog->heightForWidth(size.width()));
@@ -49,8 +53,7 @@ AlertDialog::AlertDialog(const QString &title, QWidget *content, const QList<QWi
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    m_title = new QLabel(title, this);
-    m_title->setTextFormat(Qt::PlainText);
+    m_title = new StartLabel(title, this);
     m_title->setWordWrap(true);
     m_title->setFont(textTheme(this).headlineSmall.font);
     m_title->setVisible(!title.isEmpty());
@@ -78,13 +81,12 @@ void AlertDialog::paintEvent(QPaintEvent *) {
 
 AlertDialog *makeMessageDialog(const QString &message, const QString &title,
                                const std::optional<QString> &confirmText) {
-    auto *text = new QLabel(message);
-    text->setTextFormat(Qt::PlainText);
+    auto *text = new StartLabel(message);
+    text->setVerticalAlignment(Qt::AlignTop);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text->setAccessibleName(message);
     text->setFont(textTheme(text).labelLarge.font);
-    text->setAlignment(Qt::AlignTop | Qt::AlignLeading);
     auto *scroll = new QScrollArea;
     scroll->setWidget(text);
     scroll->setWidgetResizable(true);
@@ -96,7 +98,7 @@ AlertDialog *makeMessageDialog(const QString &message, const QString &title,
     scroll->viewport()->setAutoFillBackground(false);
     text->setAutoFillBackground(false);
     text->setFixedWidth(300 - scroll->verticalScrollBar()->sizeHint().width());
-    scroll->setMinimumHeight(std::min(200, text->heightForWidth(text->width())));
+    scroll->setFixedHeight(std::min(200, text->heightForWidth(text->width())));
 
     auto *cancel = new TextButton(appLocalizations().cancel());
     auto *confirm = new TextButton(confirmText.value_or(appLocalizations().confirm()));

@@ -5,6 +5,7 @@
 // with the same results; and a manual clock that tests and benchmarks use to
 // drive every animation of the process directly instead of waiting.
 
+#include <QAbstractAnimation>
 #include <QAnimationDriver>
 
 namespace tw {
@@ -25,10 +26,18 @@ public:
     // Lets animations started since the last call register, then moves the
     // clock on by `ms` and updates every running animation.
     void advance(int ms);
-    qint64 elapsed() const override { return m_elapsed; }
+    // Qt counts a driver's time from its (re)start.
+    qint64 elapsed() const override { return m_elapsed - m_startedAt; }
+
+protected:
+    void start() override;
 
 private:
     qint64 m_elapsed = 0;
+    qint64 m_startedAt = 0;
+    // Keeps Qt's animation timer running for the clock's whole life, so it
+    // never restarts (a restart would mix in the wall clock).
+    QAbstractAnimation *m_keeper;
 };
 
 } // namespace tw

@@ -12,15 +12,25 @@ namespace tw {
 
 namespace {
 
-// The mouse's back button over any widget goes to that widget's nearest
-// navigator (and outwards while nobody handles it).
+// The mouse's back button, Alt+Left and the Back key over any widget go to
+// that widget's nearest navigator (and outwards while nobody handles it),
+// before the widget itself: buttons would take Alt+Left as an arrow key.
+// Esc instead travels up from the focused widget, which may use it first.
 class BackButtonFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+        if (!watched->isWidgetType())
             return false;
-        if (static_cast<QMouseEvent *>(event)->button() != Qt::BackButton)
+        bool back = false;
+        if (event->type() == QEvent::MouseButtonPress) {
+            back = static_cast<QMouseEvent *>(event)->button() == Qt::BackButton;
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            back = (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier) ||
+                   key->key() == Qt::Key_Back;
+        }
+        if (!back)
             return false;
         for (Navigator *nav = Navigator::of(static_cast<QWidget *>(watched)); nav;
              nav = Navigator::of(nav->parentWidget())) {
@@ -177,8 +187,8 @@ void Navigator::removeRoute(Route *route, std::any value) {
             ++open;
     if (open <= 1)
         return; // the first page stays
-    route->m_popping = true;
     const bool isTop = route == topRoute();
+    route->m_popping = true;
     route->didPop();
     updateOffstage();
     emit routesChanged();
@@ -204,7 +214,8 @@ void Navigator::removeRoute(Route *route, std::any value) {
 void Navigator::dispose(Route *route) {
     if (!m_routes.contains(route))
         return;
-    const bool wasTop = route == topRoute();
+    // The last route even while it leaves (topRoute() skips leaving ones).
+    const bool wasTop = !m_routes.isEmpty() && m_routes.last() == route;
     Route *beneath = routeBelow(route);
     m_routes.removeOne(route);
     if (route->m_coveringBeneath && beneath)
@@ -343,9 +354,7 @@ void Navigator::resizeEvent(QResizeEvent *) {
 }
 
 void Navigator::keyPressEvent(QKeyEvent *event) {
-    const bool back = (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) ||
-                      (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier) ||
-                      event->key() == Qt::Key_Back;
+    const bool back = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
     if (back && handleBackRequest()) {
         event->accept();
         return;

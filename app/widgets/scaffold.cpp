@@ -9,6 +9,7 @@
 #include "widgets/icons.h"
 #include "widgets/linear_progress.h"
 #include "widgets/navigator.h"
+#include "widgets/start_label.h"
 #include "widgets/toolkit_texts.h"
 
 #include <QHBoxLayout>
@@ -114,8 +115,7 @@ CommonScaffold::CommonScaffold(const Options &options, QWidget *parent)
     m_leadingSlot->setContentsMargins(4, 0, 4, 0);
     normalRow->addLayout(m_leadingSlot);
     normalRow->addSpacing(12);
-    m_titleLabel = new QLabel(m_title, m_normalBar);
-    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel = new StartLabel(m_title, m_normalBar);
     m_titleLabel->setFont(textTheme(this).titleLarge.font);
     m_titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     normalRow->addWidget(m_titleLabel, 1);
@@ -200,7 +200,11 @@ CommonScaffold::CommonScaffold(const Options &options, QWidget *parent)
 }
 
 CommonScaffold::~CommonScaffold() {
-    // Controls the page lent go back to it.
+    // Controls the page lent go back to it, before the bar that shows them
+    // (and this object's members) go.
+    m_fabSlot->disconnect(this);
+    m_floatingActionButton = nullptr;
+    m_appBarState = CommonAppBarState{};
     const auto lent = m_lenders.keys();
     for (QWidget *widget : lent)
         giveBack(widget);

@@ -3,6 +3,7 @@
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/scaffold.h"
+#include "widgets/start_label.h"
 #include "widgets/toolkit_texts.h"
 
 #include <QHBoxLayout>
@@ -37,7 +38,12 @@ void SideSheetRoute::placeContent(const QRect &area, double value) {
     QWidget *sheet = content();
     if (!sheet)
         return;
-    int width = m_maxWidth == kUnbounded ? sheet->sizeHint().width() : m_maxWidth;
+    // The sheet's own width (its hint within its minimum and maximum) when
+    // unbounded, else the bound; never wider than the navigator.
+    int width = m_maxWidth;
+    if (m_maxWidth == kUnbounded)
+        width = std::clamp(sheet->sizeHint().width(), sheet->minimumWidth(),
+                           std::max(sheet->minimumWidth(), sheet->maximumWidth()));
     width = std::clamp(width, 0, area.width());
     const QSize size(width, area.height());
     const double left = sheetLeft(area.width(), width, value);
@@ -148,9 +154,8 @@ SideSheetPanel::SideSheetPanel(const QString &title, QWidget *body, QWidget *par
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 0, 0, 0);
     row->setSpacing(0);
-    m_title = new QLabel(title, bar);
+    m_title = new StartLabel(title, bar);
     m_title->setFont(textTheme(this).titleLarge.font);
-    m_title->setTextFormat(Qt::PlainText);
     m_close = new IconButton(QStringLiteral("close"), toolkitText(ToolkitText::close), bar);
     m_close->setBoxSize(56);
     connect(m_close, &QAbstractButton::clicked, this, [this] { closeRoute(this); });

@@ -94,6 +94,47 @@ void TidewellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
     }
     case PE_FrameLineEdit:
         return; // drawn with the panel
+    case PE_IndicatorCheckBox:
+    case PE_IndicatorRadioButton: {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const bool radio = element == PE_IndicatorRadioButton;
+        const bool on = option->state & State_On;
+        const QRectF box = QRectF(option->rect).adjusted(1, 1, -1, -1);
+        const QColor accent = enabled ? scheme.primary : withAlpha(scheme.onSurface, 0.38);
+        const QColor frame = enabled ? scheme.onSurfaceVariant : withAlpha(scheme.onSurface, 0.38);
+        if (radio) {
+            painter->setPen(QPen(on ? accent : frame, 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawEllipse(box.adjusted(1, 1, -1, -1));
+            if (on) {
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(accent);
+                painter->drawEllipse(box.center(), box.width() / 4, box.height() / 4);
+            }
+        } else if (on || (option->state & State_NoChange)) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(accent);
+            painter->drawRoundedRect(box, 2, 2);
+            painter->setPen(QPen(enabled ? scheme.onPrimary : scheme.surface, 2, Qt::SolidLine,
+                                 Qt::RoundCap, Qt::RoundJoin));
+            if (on) {
+                const QPointF a(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);
+                const QPointF b(box.left() + box.width() * 0.42, box.top() + box.height() * 0.72);
+                const QPointF c(box.left() + box.width() * 0.78, box.top() + box.height() * 0.30);
+                painter->drawPolyline(QList<QPointF>{a, b, c});
+            } else {
+                painter->drawLine(QPointF(box.left() + 4, box.center().y()),
+                                  QPointF(box.right() - 4, box.center().y()));
+            }
+        } else {
+            painter->setPen(QPen(frame, 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), 2, 2);
+        }
+        painter->restore();
+        return;
+    }
     case PE_PanelTipLabel: {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -156,6 +197,11 @@ int TidewellStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
         break;
     case PM_ScrollBarExtent:
         return 10;
+    case PM_IndicatorWidth:
+    case PM_IndicatorHeight:
+    case PM_ExclusiveIndicatorWidth:
+    case PM_ExclusiveIndicatorHeight:
+        return 18;
     default:
         break;
     }
