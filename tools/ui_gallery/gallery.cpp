@@ -51,6 +51,7 @@ QWidget *framed(const QString &title, QWidget *body, QWidget *parent) {
 
 QWidget *column(const QList<QWidget *> &widgets, QWidget *parent) {
     auto *scroll = new QScrollArea(parent);
+    scroll->setAccessibleName(QStringLiteral("Content"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *inner = new QWidget;

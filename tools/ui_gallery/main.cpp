@@ -1,15 +1,18 @@
 // ui-gallery: a developer tool that shows every piece of the UI kit.
 //
-//   ui-gallery [--dark] [--locale fa] [--page ID] [--shots DIR [--variants all]]
+//   ui-gallery [--dark] [--locale fa] [--page ID] [--shots DIR [--variants all] [--at MS]]
 //
 // --shots saves each page (and its shots) as DIR/<page>[-<shot>]-<light|dark>-<ltr|rtl>.png
-// and exits; --variants all saves light and dark, left-to-right and Persian.
+// and exits; --variants all saves light and dark, left-to-right and Persian;
+// --at MS saves each shot MS milliseconds into its transition instead of at
+// its end (file names get "-at<MS>").
 // QT_SCALE_FACTOR and TIDEWELL_REDUCED_MOTION apply as in the app.
 
 #include "gallery.h"
 
 #include "l10n/locale_id.h"
 #include "l10n/toolkit_locale.h"
+#include "widgets/motion.h"
 #include "widgets/theme.h"
 
 #include <QApplication>
@@ -17,12 +20,15 @@
 #include <QDir>
 #include <QTextStream>
 
+#include <memory>
+#include <optional>
+
 using namespace tw;
 
 namespace {
 
 int saveShots(gallery::GalleryWindow &window, const QString &folder, bool allVariants, bool dark,
-              const QString &locale) {
+              const QString &locale, std::optional<int> atMs) {
     if (!QDir().mkpath(folder)) {
         QTextStream(stderr) << "ui-gallery: can't create " << folder << '\n';
         return 1;
@@ -46,11 +52,23 @@ int saveShots(gallery::GalleryWindow &window, const QString &folder, bool allVar
             for (const gallery::Shot &shot : shots) {
                 window.showPage(page.id);
                 gallery::settle(&window);
+                std::unique_ptr<ManualAnimationClock> clock;
+                if (atMs && shot.stage) {
+                    qunsetenv("TIDEWELL_REDUCED_MOTION");
+                    clock = std::make_unique<ManualAnimationClock>();
+                }
                 if (shot.stage)
                     shot.stage(window.pageWidget());
+                if (clock)
+                    clock->advance(*atMs);
                 gallery::settle(&window);
+                if (clock)
+                    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+                if (atMs && !shot.stage)
+                    continue; // a page at rest has no transition
+                const QString at = atMs ? QStringLiteral("-at%1").arg(*atMs) : QString();
                 const QString name = page.id + (shot.name.isEmpty() ? QString() : "-" + shot.name) +
-                                     suffix + QStringLiteral(".png");
+                                     suffix + at + QStringLiteral(".png");
                 if (!window.grab().save(QDir(folder).filePath(name))) {
                     QTextStream(stderr) << "ui-gallery: can't write " << name << '\n';
                     return 1;
@@ -83,7 +101,12 @@ int main(int argc, char **argv) {
     const QCommandLineOption variantsOption(
         QStringLiteral("variants"), QStringLiteral("With --shots: \"all\" saves every variant"),
         QStringLiteral("which"));
-    parser.addOptions({darkOption, localeOption, pageOption, shotsOption, variantsOption});
+    const QCommandLineOption atOption(
+        QStringLiteral("at"),
+        QStringLiteral("With --shots: save shots this far into their transition"),
+        QStringLiteral("ms"));
+    parser.addOptions(
+        {darkOption, localeOption, pageOption, shotsOption, variantsOption, atOption});
     parser.process(app);
 
     if (parser.isSet(shotsOption))
@@ -106,6 +129,8 @@ int main(int argc, char **argv) {
     }
     if (parser.isSet(shotsOption))
         return saveShots(window, parser.value(shotsOption),
-                         parser.value(variantsOption) == QLatin1String("all"), dark, locale);
+                         parser.value(variantsOption) == QLatin1String("all"), dark, locale,
+                         parser.isSet(atOption) ? std::optional<int>(parser.value(atOption).toInt())
+                                                : std::nullopt);
     return app.exec();
 }

@@ -18,6 +18,7 @@ using namespace tw;
 
 QWidget *longPage(const QString &name, QWidget *parent) {
     auto *scroll = new QScrollArea(parent);
+    scroll->setAccessibleName(name);
     scroll->setWidgetResizable(true);
     auto *inner = new QWidget;
     auto *layout = new QVBoxLayout(inner);

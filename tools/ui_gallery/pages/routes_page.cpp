@@ -67,8 +67,11 @@ TW_GALLERY_PAGE(
     routes, 60, "Routes",
     [](tw::gallery::PageContext &context) { return routesPage(context.parent); },
     gallery::Shot{QStringLiteral("pushed"), [](QWidget *page) {
+                      // The mobile form, whose slide shows the drift and the shadow.
+                      setViewModeSource([] { return ViewMode::mobile; });
                       QCoro::Task<std::optional<int>> ignored =
                           BaseNavigator::push<int>(page, pushedPage(1));
+                      setViewModeSource(nullptr);
                   }});
 
 } // namespace

@@ -1,0 +1,38 @@
+#include "gallery_walk.h"
+
+#include "widgets/icons.h"
+#include "widgets/page_route.h"
+#include "widgets/sheets.h"
+
+#include <QLabel>
+
+namespace tw {
+namespace {
+
+TEST(ScaleTwoTest, LogicalGeometryStaysAndSnapshotsKeepThePixelRatio) {
+    test::NavigatorWindow window({800, 600});
+    ASSERT_DOUBLE_EQ(window.window->devicePixelRatioF(), 2.0);
+    window.navigator->setInitialPage(new QLabel("home"));
+    IconButton button("close", "Close");
+    EXPECT_EQ(button.sizeHint(), QSize(40, 40));
+    const QPixmap snapshot = window.navigator->grab();
+    EXPECT_DOUBLE_EQ(snapshot.devicePixelRatio(), 2.0);
+    EXPECT_EQ(snapshot.size(), QSize(1600, 1200));
+
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    setViewModeSource([] { return ViewMode::desktop; });
+    test::Pending<std::optional<int>> sheet;
+    sheet.start(showSheet<int>(window.navigator, new QLabel("body"), "Options"));
+    auto *route = qobject_cast<ModalRoute *>(window.navigator->topRoute());
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->content()->geometry(), QRect(800 - 320, 0, 320, 600));
+    setViewModeSource(nullptr);
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+TEST(ScaleTwoTest, TheGalleryWalkHolds) {
+    test::walkGallery();
+}
+
+} // namespace
+} // namespace tw
