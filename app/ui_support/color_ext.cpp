@@ -4,13 +4,11 @@
 
 namespace tw {
 
-namespace {
 QColor withOpacity(const QColor &color, double opacity) {
     QColor out = color;
     out.setAlphaF(float(opacity));
     return out;
 }
-} // namespace
 
 QColor toLight(const QColor &color) {
     return withOpacity(color, 0.8);

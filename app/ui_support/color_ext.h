@@ -9,7 +9,10 @@
 
 namespace tw {
 
-// The colour with its opacity replaced (not multiplied): 0.8, 0.6 and 0.15.
+// The colour with its opacity replaced (not multiplied).
+QColor withOpacity(const QColor &color, double opacity);
+
+// The same with 0.8, 0.6 and 0.15.
 QColor toLight(const QColor &color);
 QColor toLighter(const QColor &color);
 QColor toSoft(const QColor &color);

@@ -8,7 +8,6 @@
 // AppState::viewMode(); until then it is the navigator's own width.
 
 #include "enum/enums.h"
-#include "system/common_print.h"
 #include "widgets/navigator.h"
 #include "widgets/page_route.h"
 
@@ -35,13 +34,9 @@ public:
 
 template <class T>
 QCoro::Task<std::optional<T>> BaseNavigator::push(const QWidget *from, QWidget *page) {
-    Navigator *navigator = Navigator::of(from);
-    if (!navigator) {
-        commonPrint().log(QStringLiteral("navigator: no navigator to open a page on"));
-        if (page)
-            page->deleteLater();
+    Navigator *navigator = navigatorFor(from, page, "a page");
+    if (!navigator)
         co_return std::nullopt;
-    }
     QCoro::Task<std::optional<T>> pending = navigator->push<T>(routeFor(navigator, page));
     co_return co_await pending;
 }

@@ -2,42 +2,31 @@
 
 #include "widgets/context.h"
 #include "widgets/icons.h"
+#include "widgets/state_layer.h"
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace tw {
 
-namespace {
-bool clickOnEnter(QPushButton *button, QKeyEvent *event) {
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-        return false;
-    button->click();
-    return true;
+PushButton::PushButton(const QString &text, QWidget *parent)
+    : QPushButton(text, parent) {
+    setAutoDefault(false);
+    setCursor(Qt::PointingHandCursor);
 }
-} // namespace
+
+void PushButton::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
 
 TextButton::TextButton(const QString &text, QWidget *parent)
-    : QPushButton(text, parent) {
+    : PushButton(text, parent) {
     setFlat(true);
-    setAutoDefault(false);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void TextButton::keyPressEvent(QKeyEvent *event) {
-    if (!clickOnEnter(this, event))
-        QPushButton::keyPressEvent(event);
-}
-
-FilledButton::FilledButton(const QString &text, QWidget *parent)
-    : QPushButton(text, parent) {
-    setAutoDefault(false);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void FilledButton::keyPressEvent(QKeyEvent *event) {
-    if (!clickOnEnter(this, event))
-        QPushButton::keyPressEvent(event);
 }
 
 FloatingActionButton::FloatingActionButton(const QString &iconName, const QString &accessibleName,
@@ -56,21 +45,12 @@ void FloatingActionButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme &scheme = colorScheme(this);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(scheme.primaryContainer);
-    painter.drawRoundedRect(box, 16, 16);
-    if (underMouse() || isDown() || hasFocus()) {
-        QColor layer = scheme.onPrimaryContainer;
-        layer.setAlphaF(isDown() || hasFocus() ? 0.12f : 0.08f);
-        painter.setBrush(layer);
-        painter.drawRoundedRect(box, 16, 16);
-    }
-    if (hasFocus()) {
-        painter.setPen(QPen(scheme.primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box, 16, 16);
-    }
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
+    painter.fillPath(shape, scheme.primaryContainer);
+    paintStateLayer(painter, shape, scheme.onPrimaryContainer, *this);
+    if (hasFocus())
+        paintFocusRing(painter, shape, scheme.primary);
     paintIcon(painter, rect(), m_iconName, scheme.onPrimaryContainer, 24);
 }
 

@@ -9,22 +9,29 @@
 
 namespace tw {
 
-class TextButton : public QPushButton {
+// A push button that acts on Enter as well as Space (outside dialogs Qt's
+// push buttons take only Space).
+class PushButton : public QPushButton {
     Q_OBJECT
 public:
-    explicit TextButton(const QString &text, QWidget *parent = nullptr);
+    explicit PushButton(const QString &text, QWidget *parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
 
-class FilledButton : public QPushButton {
+// Flat, primary text.
+class TextButton : public PushButton {
     Q_OBJECT
 public:
-    explicit FilledButton(const QString &text, QWidget *parent = nullptr);
+    explicit TextButton(const QString &text, QWidget *parent = nullptr);
+};
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
+// Filled with the primary colour.
+class FilledButton : public PushButton {
+    Q_OBJECT
+public:
+    using PushButton::PushButton;
 };
 
 // The floating action button: 56 by 56, rounded 16, an icon on the primary

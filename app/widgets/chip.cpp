@@ -1,7 +1,9 @@
 #include "widgets/chip.h"
 
+#include "ui_support/color_ext.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
+#include "widgets/state_layer.h"
 #include "widgets/toolkit_texts.h"
 
 #include <QKeyEvent>
@@ -79,18 +81,6 @@ void CommonChip::keyPressEvent(QKeyEvent *event) {
     QAbstractButton::keyPressEvent(event);
 }
 
-void CommonChip::enterEvent(QEnterEvent *event) {
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void CommonChip::leaveEvent(QEvent *event) {
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void CommonChip::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -98,18 +88,14 @@ void CommonChip::paintEvent(QPaintEvent *) {
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(box, kRadius, kRadius);
-    painter.setClipPath(shape);
-    if (m_hovered || isDown() || hasFocus()) {
-        QColor layer = scheme.onSurfaceVariant;
-        layer.setAlphaF(isDown() || hasFocus() ? 0.12f : 0.08f);
-        painter.fillPath(shape, layer);
+    paintStateLayer(painter, shape, scheme.onSurfaceVariant, *this);
+    if (hasFocus()) {
+        paintFocusRing(painter, shape, scheme.primary);
+    } else {
+        painter.setPen(QPen(withOpacity(scheme.outlineVariant, 0.2), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(shape);
     }
-    painter.setClipping(false);
-    QColor border = scheme.outlineVariant;
-    border.setAlphaF(0.2f * border.alphaF());
-    painter.setPen(hasFocus() ? QPen(scheme.primary, 2) : QPen(border, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(shape);
 
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     QRect content = rect().adjusted(kPadding, 0, -kPadding, 0);

@@ -33,14 +33,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
     void keyPressEvent(QKeyEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     std::function<void()> m_onPressed;
     ChipType m_type;
     std::optional<QString> m_avatar;
-    bool m_hovered = false;
 };
 
 } // namespace tw

@@ -8,7 +8,6 @@
 // Esc). showMessage is the alert built on it: true on confirm, false on
 // cancel, none when dismissed.
 
-#include "system/common_print.h"
 #include "widgets/modal_route.h"
 
 #include <QWidget>
@@ -54,13 +53,9 @@ private:
 
 template <class T>
 QCoro::Task<std::optional<T>> showCommonDialog(const QWidget *from, QWidget *dialog) {
-    Navigator *root = Navigator::rootOf(from);
-    if (!root) {
-        commonPrint().log(QStringLiteral("dialog: no navigator to show a dialog on"));
-        if (dialog)
-            dialog->deleteLater();
+    Navigator *root = navigatorFor(from, dialog, "a dialog", true);
+    if (!root)
         co_return std::nullopt;
-    }
     QCoro::Task<std::optional<T>> pending = root->push<T>(std::make_unique<DialogRoute>(dialog));
     co_return co_await pending;
 }

@@ -1,11 +1,14 @@
 #include "widgets/icons.h"
 
+#include "ui_support/color_ext.h"
 #include "widgets/context.h"
+#include "widgets/state_layer.h"
 
 #include <QFontDatabase>
 #include <QIconEngine>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <iterator>
@@ -44,9 +47,7 @@ public:
         , m_color(std::move(color)) {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override {
-        QColor color = m_color;
-        if (mode == QIcon::Disabled)
-            color.setAlphaF(0.38f);
+        const QColor color = mode == QIcon::Disabled ? withOpacity(m_color, 0.38) : m_color;
         paintIcon(*painter, rect, m_name, color, std::min(rect.width(), rect.height()));
     }
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
@@ -153,18 +154,6 @@ QSize IconButton::sizeHint() const {
     return {m_boxSize, m_boxSize};
 }
 
-void IconButton::enterEvent(QEnterEvent *event) {
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void IconButton::leaveEvent(QEvent *event) {
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void IconButton::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         click();
@@ -178,22 +167,15 @@ void IconButton::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme &scheme = colorScheme(this);
     QColor color = m_color.isValid() ? m_color : scheme.onSurfaceVariant;
-    if (!isEnabled()) {
-        color = scheme.onSurface;
-        color.setAlphaF(0.38f);
-    }
-    const QRectF circle(QPointF((width() - 40) / 2.0, (height() - 40) / 2.0), QSizeF(40, 40));
-    if (isEnabled() && (m_hovered || isDown() || hasFocus())) {
-        QColor layer = color;
-        layer.setAlphaF(isDown() ? 0.12f : (hasFocus() ? 0.12f : 0.08f));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(layer);
-        painter.drawEllipse(circle);
-    }
+    if (!isEnabled())
+        color = withOpacity(scheme.onSurface, 0.38);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(QPointF((width() - 40) / 2.0, (height() - 40) / 2.0), QSizeF(40, 40)));
+    paintStateLayer(painter, circle, color, *this);
     if (hasFocus()) {
-        painter.setPen(QPen(scheme.primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
+        QPainterPath ring;
+        ring.addEllipse(circle.boundingRect().adjusted(1, 1, -1, -1));
+        paintFocusRing(painter, ring, scheme.primary);
     }
     if (m_mirrored && layoutDirection() == Qt::RightToLeft) {
         painter.translate(width(), 0);

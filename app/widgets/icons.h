@@ -51,15 +51,12 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QString m_iconName;
     int m_iconSize = 24;
     int m_boxSize = 40;
     QColor m_color;
-    bool m_hovered = false;
     bool m_mirrored = false;
 };
 

@@ -10,19 +10,18 @@
 
 namespace tw {
 
-QImage blurredBackdrop(const QImage &picture) {
+double backdropScale(const QWidget *navigator) {
+    const double width = navigator->width() * navigator->devicePixelRatioF();
+    return width > 640 ? 640 / width : 1.0;
+}
+
+QImage blurredBackdrop(const QImage &picture, double pixelsPerLogical, const QSize &fullSize) {
     if (picture.isNull())
         return {};
-    const qreal ratio = picture.devicePixelRatio();
-    const double factor = std::min(1.0, 640.0 / picture.width());
-    QImage small =
-        factor < 1.0 ? picture.scaled(int(picture.width() * factor), int(picture.height() * factor),
-                                      Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                     : picture;
-    const double sigma = filter.sigmaX * ratio * factor;
-    QImage blurred = BlurFilter{sigma, sigma}.apply(small);
-    blurred.setDevicePixelRatio(1.0);
-    return blurred;
+    // Sigma 5 in logical pixels, in the picture's own pixels.
+    const double sigma = filter.sigmaX * pixelsPerLogical;
+    const QImage blurred = BlurFilter{sigma, sigma}.apply(picture);
+    return blurred.scaled(fullSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 class ModalRoute::Host : public QWidget {
@@ -38,10 +37,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        if (!m_route->m_backdrop.isNull()) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRectF(rect()), m_route->m_backdrop);
-        }
+        if (!m_route->m_backdropPixmap.isNull())
+            painter.drawPixmap(QPointF(0, 0), m_route->m_backdropPixmap);
+        else if (!m_route->m_picture.isNull())
+            painter.drawPixmap(QRectF(rect()), m_route->m_picture,
+                               QRectF(m_route->m_picture.rect()));
         const QColor barrier = m_route->barrierColorNow();
         if (barrier.alpha() > 0)
             painter.fillRect(rect(), barrier);
@@ -77,7 +77,26 @@ ModalRoute::ModalRoute(QWidget *content, std::chrono::milliseconds forwardDurati
             m_modalHost->update();
         }
     });
-    connect(animation(), &AnimationController::statusChanged, this, [this] { sync(); });
+    connect(animation(), &AnimationController::statusChanged, this, [this](AnimationStatus status) {
+        sync();
+        // Once it has arrived an unblurred route shows the live pages again.
+        if (!m_blur && status == AnimationStatus::completed) {
+            m_picture = QPixmap();
+            if (Navigator *nav = navigator())
+                nav->updateOffstage();
+        }
+    });
+}
+
+bool ModalRoute::hidesRoutesBeneath() const {
+    if (m_blur)
+        return true;
+    return animation()->isRunning() && !m_picture.isNull();
+}
+
+void ModalRoute::capturePicture() {
+    if (Navigator *nav = navigator())
+        m_picture = QPixmap::fromImage(nav->renderBeneath(this));
 }
 
 // A blur still running works on its own copy of the picture and is dropped.
@@ -101,9 +120,17 @@ QWidget *ModalRoute::createHost(Navigator *navigator) {
 void ModalRoute::didPush() {
     if (m_blur)
         captureBackdrop();
+    else
+        capturePicture();
     if (m_modalHost)
         placeContent(m_modalHost->rect(), animation()->value());
     sync();
+}
+
+void ModalRoute::didPop() {
+    // The pages beneath may have changed while the route was up.
+    if (!m_blur)
+        capturePicture();
 }
 
 void ModalRoute::navigatorResized() {
@@ -120,28 +147,41 @@ void ModalRoute::captureBackdrop() {
     Navigator *nav = navigator();
     if (!nav)
         return;
-    const QImage picture = nav->renderBeneath(this);
+    // A reduced picture: quick to draw, quick to blur. It stands in,
+    // unblurred, until the blur is ready.
+    const double scale = backdropScale(nav);
+    const QImage picture = nav->renderBeneath(this, scale);
+    m_picture = QPixmap::fromImage(picture);
+    const QSize fullSize = (QSizeF(nav->size()) * nav->devicePixelRatioF()).toSize();
+    const qreal ratio = nav->devicePixelRatioF();
+    const double pixelsPerLogical = ratio * scale;
     if (m_backdropWatcher) {
         m_backdropWatcher->disconnect(this);
         m_backdropWatcher->deleteLater();
     }
     m_backdropWatcher = new QFutureWatcher<QImage>(this);
     QFutureWatcher<QImage> *watcher = m_backdropWatcher;
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
-        m_backdrop = watcher->result();
-        if (m_modalHost)
-            m_modalHost->update();
-    });
-    watcher->setFuture(QtConcurrent::run([picture] { return blurredBackdrop(picture); }));
+    connect(watcher, &QFutureWatcher<QImage>::finished, this,
+            [this, watcher, ratio] { showBackdrop(watcher->result(), ratio); });
+    watcher->setFuture(QtConcurrent::run([picture, pixelsPerLogical, fullSize] {
+        return blurredBackdrop(picture, pixelsPerLogical, fullSize);
+    }));
+}
+
+void ModalRoute::showBackdrop(const QImage &backdrop, qreal ratio) {
+    m_backdrop = backdrop;
+    m_backdropPixmap = QPixmap::fromImage(backdrop);
+    m_backdropPixmap.setDevicePixelRatio(ratio);
+    if (m_modalHost)
+        m_modalHost->update();
 }
 
 void ModalRoute::finishBackdrop() {
     if (!m_backdropWatcher)
         return;
     m_backdropWatcher->waitForFinished();
-    m_backdrop = m_backdropWatcher->result();
-    if (m_modalHost)
-        m_modalHost->update();
+    if (Navigator *nav = navigator())
+        showBackdrop(m_backdropWatcher->result(), nav->devicePixelRatioF());
 }
 
 bool ModalRoute::setBarrierClip(const QMargins &insets) {

@@ -37,8 +37,13 @@ public:
 
     // The barrier's colour at the current animation value.
     QColor barrierColorNow() const;
-    // The blurred picture of what lay behind (null until it is ready).
+    // The blurred picture of what lay behind, at the navigator's size in
+    // device pixels (null until it is ready).
     QImage backdrop() const { return m_backdrop; }
+    // A blurred route always draws its backdrop; others draw a picture of the
+    // pages beneath while they move. Either way the pages beneath need not be
+    // drawn.
+    bool hidesRoutesBeneath() const override;
     // Blocks until a pending backdrop is ready and shows it (tests).
     void finishBackdrop();
 
@@ -50,6 +55,7 @@ public:
 protected:
     QWidget *createHost(Navigator *navigator) override;
     void didPush() override;
+    void didPop() override;
     void navigatorResized() override;
     QWidget *initialFocus() const override;
 
@@ -65,6 +71,8 @@ protected:
 private:
     class Host;
     void captureBackdrop();
+    void showBackdrop(const QImage &backdrop, qreal ratio);
+    void capturePicture();
     void sync();
 
     QPointer<QWidget> m_content;
@@ -72,15 +80,21 @@ private:
     bool m_blur;
     QPointer<Host> m_modalHost;
     QImage m_backdrop;
+    QPixmap m_backdropPixmap;
+    QPixmap m_picture; // the pages beneath, unblurred, while the route moves
     QFutureWatcher<QImage> *m_backdropWatcher = nullptr;
     QMargins m_barrierClip;
     QPixmap m_snapshot;
     friend class Host;
 };
 
-// Blurs the picture with the app's blur filter, on a reduced copy (at most
-// 640 pixels wide, with the blur scaled alike): the same look for a fraction
-// of the work. Runs on any thread.
-QImage blurredBackdrop(const QImage &picture);
+// The reduction at which the pages beneath are pictured for a blurred
+// backdrop: at most 640 device pixels wide. The blur hides the difference.
+double backdropScale(const QWidget *navigator);
+
+// Blurs a picture with `pixelsPerLogical` image pixels to a logical pixel
+// with the app's blur filter (its sigma scaled alike) and brings it to
+// `fullSize` device pixels. Runs on any thread.
+QImage blurredBackdrop(const QImage &picture, double pixelsPerLogical, const QSize &fullSize);
 
 } // namespace tw

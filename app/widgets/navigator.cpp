@@ -92,6 +92,10 @@ Route::~Route() {
     m_result.complete(std::nullopt);
 }
 
+bool Route::hidesRoutesBeneath() const {
+    return opaque() && !m_popping && m_animation->status() == AnimationStatus::completed;
+}
+
 QWidget *Route::initialFocus() const {
     return firstFocusable(m_host);
 }
@@ -258,8 +262,7 @@ void Navigator::updateOffstage() {
         Route *route = m_routes[i];
         if (QWidget *host = route->m_host)
             host->setVisible(!covered);
-        if (route->opaque() && !route->m_popping &&
-            route->animation()->status() == AnimationStatus::completed)
+        if (route->hidesRoutesBeneath())
             covered = true;
     }
 }
@@ -328,20 +331,28 @@ Navigator *Navigator::rootOf(const QWidget *widget) {
     return root;
 }
 
-QImage Navigator::renderBeneath(const Route *route) const {
-    const qreal ratio = devicePixelRatioF();
-    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
+QImage Navigator::renderBeneath(const Route *route, double scale) const {
+    // The routes that show through `route`: down to the first opaque one
+    // that has arrived. They may be hidden at the moment (render draws them
+    // all the same).
+    QList<const Route *> showing;
+    for (qsizetype i = m_routes.indexOf(const_cast<Route *>(route)) - 1; i >= 0; --i) {
+        const Route *r = m_routes[i];
+        showing.prepend(r);
+        if (r->opaque() && !r->m_popping && r->animation()->status() == AnimationStatus::completed)
+            break;
+    }
+    // Device pixels times the reduction, through the painter (a device pixel
+    // ratio below 1 does not scale painting).
+    const qreal pixels = devicePixelRatioF() * scale;
+    QImage image((QSizeF(size()) * pixels).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.fill(palette().color(QPalette::Window));
     QPainter painter(&image);
-    for (const Route *r : m_routes) {
-        if (r == route)
-            break;
-        QWidget *host = r->host();
-        if (host && host->isVisible())
+    painter.scale(pixels, pixels);
+    for (const Route *r : std::as_const(showing))
+        if (QWidget *host = r->host())
             host->render(&painter, host->pos(), QRegion(),
                          QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    }
     return image;
 }
 
@@ -387,6 +398,17 @@ bool Navigator::focusNextPrevChild(bool next) {
     const qsizetype target = (index + (next ? 1 : -1) + chain.size()) % chain.size();
     chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+Navigator *navigatorFor(const QWidget *from, QWidget *content, const char *what, bool root) {
+    Navigator *navigator = root ? Navigator::rootOf(from) : Navigator::of(from);
+    if (!navigator) {
+        commonPrint().log(
+            QStringLiteral("navigator: no navigator to open %1 on").arg(QString::fromLatin1(what)));
+        if (content)
+            content->deleteLater();
+    }
+    return navigator;
 }
 
 void closeRoute(const QWidget *inside, std::any value) {

@@ -59,6 +59,10 @@ public:
     // standard page route comes on top of them.
     virtual bool isStandardPage() const { return false; }
     virtual bool runsCoverOf(const Route *) const { return false; }
+    // True while nothing of the routes beneath shows through this one, so
+    // they need not be drawn: an opaque route once it has arrived, or a
+    // route that paints a picture of them instead.
+    virtual bool hidesRoutesBeneath() const;
 
 signals:
     // The route has fully arrived (or, under reduced motion, at once).
@@ -119,8 +123,11 @@ public:
     static Navigator *of(const QWidget *widget);
     static Navigator *rootOf(const QWidget *widget);
 
-    // Renders the visible routes beneath `route` (for backdrops).
-    QImage renderBeneath(const Route *route) const;
+    // Renders the routes that show beneath `route` (for backdrops) into an
+    // image of `scale` times the navigator's size in device pixels.
+    QImage renderBeneath(const Route *route, double scale = 1.0) const;
+    // Hides or shows the routes beneath again after a route's needs changed.
+    void updateOffstage();
 
 signals:
     void routesChanged();
@@ -131,7 +138,6 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void updateOffstage();
     void onStatusChanged(Route *route, AnimationStatus status);
     void dispose(Route *route);
     void restoreFocus(Route *closed);
@@ -153,5 +159,9 @@ template <class T> QCoro::Task<std::optional<T>> Navigator::push(std::unique_ptr
 // Closes the route that holds `inside` with the value (a dialog's buttons,
 // a sheet's choices).
 void closeRoute(const QWidget *inside, std::any value = {});
+
+// The nearest (or, with `root`, the outermost) navigator of `from`. Without
+// one, `what` is logged and `content`, meant for a route, is dropped.
+Navigator *navigatorFor(const QWidget *from, QWidget *content, const char *what, bool root = false);
 
 } // namespace tw

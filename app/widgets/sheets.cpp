@@ -180,13 +180,9 @@ std::unique_ptr<SideSheetRoute> makeModalSideSheetRoute(QWidget *body, int maxWi
 
 void showExtendPage(const QWidget *context, QWidget *body, const QString &title,
                     std::optional<int> extendPageWidth, bool isBlur, bool isScaffold) {
-    Navigator *navigator = Navigator::of(context);
-    if (!navigator) {
-        commonPrint().log(QStringLiteral("sheet: no navigator to open an extend page on"));
-        if (body)
-            body->deleteLater();
+    Navigator *navigator = navigatorFor(context, body, "an extend page");
+    if (!navigator)
         return;
-    }
     // One wrapper for the page's whole life, so the body keeps its state.
     auto *wrapped = new QWidget;
     auto *wrapLayout = new QVBoxLayout(wrapped);

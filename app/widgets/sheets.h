@@ -119,13 +119,9 @@ QCoro::Task<std::optional<T>> showModalSideSheet(const QWidget *context, QWidget
                                                  int maxWidth, bool isScrollControlled,
                                                  const QString &title) {
     Q_UNUSED(isScrollControlled); // the side sheet's layout has no use for it
-    Navigator *navigator = Navigator::of(context);
-    if (!navigator) {
-        commonPrint().log(QStringLiteral("sheet: no navigator to open a side sheet on"));
-        if (body)
-            body->deleteLater();
+    Navigator *navigator = navigatorFor(context, body, "a side sheet");
+    if (!navigator)
         co_return std::nullopt;
-    }
     QCoro::Task<std::optional<T>> pending =
         navigator->push<T>(makeModalSideSheetRoute(body, maxWidth, title));
     co_return co_await pending;

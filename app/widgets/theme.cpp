@@ -1,6 +1,7 @@
 #include "widgets/theme.h"
 
 #include "models/color_schemes.h"
+#include "ui_support/color_ext.h"
 #include "widgets/tidewell_style.h"
 
 #include <QApplication>
@@ -11,12 +12,6 @@ namespace tw {
 
 namespace {
 const char kScopeProperty[] = "tw_themeScope";
-
-QColor alpha(const QColor &color, double opacity) {
-    QColor out = color;
-    out.setAlphaF(float(opacity));
-    return out;
-}
 } // namespace
 
 QPalette paletteForScheme(const ColorScheme &s) {
@@ -26,17 +21,17 @@ QPalette paletteForScheme(const ColorScheme &s) {
         p.setColor(QPalette::Inactive, role, active);
         p.setColor(QPalette::Disabled, role, disabled);
     };
-    const QColor disabledText = alpha(s.onSurface, 0.38);
+    const QColor disabledText = withOpacity(s.onSurface, 0.38);
     set(QPalette::Window, s.surface, s.surface);
     set(QPalette::WindowText, s.onSurface, disabledText);
     set(QPalette::Base, s.surfaceContainerLowest, s.surfaceContainerLowest);
     set(QPalette::AlternateBase, s.surfaceContainerLow, s.surfaceContainerLow);
     set(QPalette::Text, s.onSurface, disabledText);
     set(QPalette::PlaceholderText, s.onSurfaceVariant, disabledText);
-    set(QPalette::Button, s.surfaceContainerHigh, alpha(s.onSurface, 0.12));
+    set(QPalette::Button, s.surfaceContainerHigh, withOpacity(s.onSurface, 0.12));
     set(QPalette::ButtonText, s.primary, disabledText);
     set(QPalette::BrightText, s.error, disabledText);
-    set(QPalette::Highlight, s.primary, alpha(s.onSurface, 0.12));
+    set(QPalette::Highlight, s.primary, withOpacity(s.onSurface, 0.12));
     set(QPalette::HighlightedText, s.onPrimary, disabledText);
     set(QPalette::Link, s.primary, disabledText);
     set(QPalette::LinkVisited, s.tertiary, disabledText);

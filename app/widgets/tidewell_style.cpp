@@ -1,5 +1,6 @@
 #include "widgets/tidewell_style.h"
 
+#include "ui_support/color_ext.h"
 #include "widgets/context.h"
 
 #include <QAbstractButton>
@@ -14,11 +15,6 @@
 namespace tw {
 
 namespace {
-QColor withAlpha(QColor color, double opacity) {
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
 bool isFlat(const QStyleOption *option) {
     const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
     return button && (button->features & QStyleOptionButton::Flat);
@@ -62,16 +58,16 @@ void TidewellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
         if (isFlat(option)) {
             if (enabled && (hovered || pressed)) {
                 painter->setPen(Qt::NoPen);
-                painter->setBrush(withAlpha(scheme.primary, pressed ? 0.12 : 0.08));
+                painter->setBrush(withOpacity(scheme.primary, pressed ? 0.12 : 0.08));
                 painter->drawRoundedRect(rect, radius, radius);
             }
         } else {
-            QColor fill = enabled ? scheme.primary : withAlpha(scheme.onSurface, 0.12);
+            QColor fill = enabled ? scheme.primary : withOpacity(scheme.onSurface, 0.12);
             painter->setPen(Qt::NoPen);
             painter->setBrush(fill);
             painter->drawRoundedRect(rect, radius, radius);
             if (enabled && (hovered || pressed)) {
-                painter->setBrush(withAlpha(scheme.onPrimary, pressed ? 0.12 : 0.08));
+                painter->setBrush(withOpacity(scheme.onPrimary, pressed ? 0.12 : 0.08));
                 painter->drawRoundedRect(rect, radius, radius);
             }
         }
@@ -86,7 +82,7 @@ void TidewellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
         painter->setBrush(option->palette.color(QPalette::Base));
         QColor border = focused ? scheme.primary : scheme.outline;
         if (!enabled)
-            border = withAlpha(scheme.onSurface, 0.12);
+            border = withOpacity(scheme.onSurface, 0.12);
         painter->setPen(QPen(border, focused ? 2 : 1));
         painter->drawRoundedRect(rect, 4, 4);
         painter->restore();
@@ -101,8 +97,9 @@ void TidewellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
         const bool radio = element == PE_IndicatorRadioButton;
         const bool on = option->state & State_On;
         const QRectF box = QRectF(option->rect).adjusted(1, 1, -1, -1);
-        const QColor accent = enabled ? scheme.primary : withAlpha(scheme.onSurface, 0.38);
-        const QColor frame = enabled ? scheme.onSurfaceVariant : withAlpha(scheme.onSurface, 0.38);
+        const QColor accent = enabled ? scheme.primary : withOpacity(scheme.onSurface, 0.38);
+        const QColor frame =
+            enabled ? scheme.onSurfaceVariant : withOpacity(scheme.onSurface, 0.38);
         if (radio) {
             painter->setPen(QPen(on ? accent : frame, 2));
             painter->setBrush(Qt::NoBrush);
@@ -159,7 +156,7 @@ void TidewellStyle::drawControl(ControlElement element, const QStyleOption *opti
             const bool enabled = button->state & State_Enabled;
             QColor text = isFlat(option) ? scheme.primary : scheme.onPrimary;
             if (!enabled)
-                text = withAlpha(scheme.onSurface, 0.38);
+                text = withOpacity(scheme.onSurface, 0.38);
             copy.palette.setColor(QPalette::ButtonText, text);
             QProxyStyle::drawControl(element, &copy, painter, widget);
             return;

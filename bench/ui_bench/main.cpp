@@ -1,6 +1,6 @@
 // ui-bench: the UI-thread cost of opening routes and of every transition
-// frame, measured with the kit's manual animation clock (16 ms per frame) and
-// a synchronous repaint of the window for each frame.
+// frame, measured with the kit's manual animation clock (16 ms per frame); a
+// frame is the whole window rendered into an image.
 //
 //   ui-bench [--rounds N]     (QT_QPA_PLATFORM=offscreen by default)
 //
@@ -41,6 +41,9 @@ double msSince(const QElapsedTimer &timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// The opening of a route is timed to the return of the call that opens it:
+// host, layout, snapshots and (for modal routes) the picture for the blur.
+
 // A settings-like page: a frame with 40 rows of labels, fields and switches.
 QWidget *buildPage(const QString &title) {
     auto *body = new QScrollArea;
@@ -68,10 +71,13 @@ QWidget *buildPage(const QString &title) {
 struct Stats {
     QList<double> samples;
     void add(double ms) { samples.append(ms); }
-    double max() const { return samples.isEmpty() ? 0 : *std::max_element(samples.begin(), samples.end()); }
+    double max() const {
+        return samples.isEmpty() ? 0 : *std::max_element(samples.begin(), samples.end());
+    }
     double mean() const {
-        return samples.isEmpty() ? 0
-                                 : std::accumulate(samples.begin(), samples.end(), 0.0) / samples.size();
+        return samples.isEmpty()
+                   ? 0
+                   : std::accumulate(samples.begin(), samples.end(), 0.0) / samples.size();
     }
     double median() const {
         if (samples.isEmpty())
@@ -97,12 +103,31 @@ void report(const QString &name, const Stats &stats) {
           << Qt::endl;
 }
 
+// One frame: the whole window rendered into an image of its size (every
+// visible widget painted; a pessimistic frame, as after an expose).
+double renderFrame(QWidget &window, QImage &frame) {
+    QElapsedTimer timer;
+    timer.start();
+    frame.fill(Qt::transparent);
+    window.render(&frame);
+    return msSince(timer);
+}
+
+QImage frameFor(const QWidget &window) {
+    const qreal ratio = window.devicePixelRatioF();
+    QImage frame(window.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(ratio);
+    return frame;
+}
+
 struct Bench {
     QWidget window;
     Navigator *navigator = nullptr;
-    ManualAnimationClock clock;
+    ManualAnimationClock &clock;
+    QImage frame;
 
-    Bench() {
+    explicit Bench(ManualAnimationClock &manualClock)
+        : clock(manualClock) {
         window.resize(1280, 800);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -111,6 +136,7 @@ struct Bench {
         navigator->setInitialPage(buildPage(QStringLiteral("Home")));
         window.show();
         settle();
+        frame = frameFor(window);
     }
     void settle() {
         for (int i = 0; i < 5; ++i)
@@ -121,10 +147,7 @@ struct Bench {
     void frames(int durationMs, Stats &stats) {
         for (int t = 0; t < durationMs + kFrameMs; t += kFrameMs) {
             clock.advance(kFrameMs);
-            QElapsedTimer timer;
-            timer.start();
-            window.repaint();
-            stats.add(msSince(timer));
+            stats.add(renderFrame(window, frame));
         }
         settle();
     }
@@ -153,7 +176,6 @@ void benchOpening(Bench &bench, bool mobile, int rounds) {
         timer.restart();
         QWidget *page = buildPage(QStringLiteral("Page"));
         QCoro::Task<std::optional<int>> pending = BaseNavigator::push<int>(bench.navigator, page);
-        bench.window.repaint(); // the first frame of the transition
         const double openMs = msSince(timer);
         open.add(openMs);
         added.add(openMs - buildMs);
@@ -179,7 +201,6 @@ void benchModal(Bench &bench, const QString &name, int rounds, int inMs, int out
         QElapsedTimer timer;
         timer.start();
         open();
-        bench.window.repaint();
         opening.add(msSince(timer));
         bench.frames(inMs, in);
         bench.navigator->pop();
@@ -190,13 +211,13 @@ void benchModal(Bench &bench, const QString &name, int rounds, int inMs, int out
     report(QStringLiteral("frame, ") + name + QStringLiteral(" out"), leave);
 }
 
-void benchSwitcher(int rounds) {
+void benchSwitcher(ManualAnimationClock &clock, int rounds) {
     QWidget window;
     window.resize(400, 100);
     auto *box = new FadeBox(&window);
     box->setGeometry(window.rect());
     window.show();
-    ManualAnimationClock clock;
+    QImage frame = frameFor(window);
     QLabel a(QStringLiteral("Normal bar"));
     QLabel b(QStringLiteral("Search bar"));
     Stats frames;
@@ -205,10 +226,7 @@ void benchSwitcher(int rounds) {
         box->setChild(round % 2 ? &a : &b);
         for (int t = 0; t < 320; t += kFrameMs) {
             clock.advance(kFrameMs);
-            QElapsedTimer timer;
-            timer.start();
-            window.repaint();
-            frames.add(msSince(timer));
+            frames.add(renderFrame(window, frame));
         }
     }
     report(QStringLiteral("frame, FadeBox swap"), frames);
@@ -231,13 +249,14 @@ int main(int argc, char **argv) {
     out() << "ui-bench: " << rounds << " rounds, window 1280x800, frames of " << kFrameMs
           << " ms, platform " << QGuiApplication::platformName() << Qt::endl;
 
-    Bench bench;
+    ManualAnimationClock clock;
+    Bench bench(clock);
     benchOpening(bench, true, rounds);
     benchOpening(bench, false, rounds);
     benchModal(bench, QStringLiteral("side sheet"), rounds, 300, 200, [&] {
         setViewModeSource([] { return ViewMode::desktop; });
-        QCoro::Task<std::optional<int>> ignored =
-            showSheet<int>(bench.navigator, buildPage(QStringLiteral("Sheet")), QStringLiteral("Sheet"));
+        QCoro::Task<std::optional<int>> ignored = showSheet<int>(
+            bench.navigator, buildPage(QStringLiteral("Sheet")), QStringLiteral("Sheet"));
         setViewModeSource(nullptr);
     });
     benchModal(bench, QStringLiteral("bottom sheet"), rounds, 250, 200, [&] {
@@ -246,10 +265,21 @@ int main(int argc, char **argv) {
             showSheet<int>(bench.navigator, new QLabel(QStringLiteral("Choices")), QString());
         setViewModeSource(nullptr);
     });
+    Stats dialogBuild;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        QWidget *dialog =
+            makeMessageDialog(QStringLiteral("The panel did not answer."), QStringLiteral("Tip"));
+        dialog->adjustSize();
+        dialog->grab();
+        dialogBuild.add(msSince(timer));
+        delete dialog;
+    }
+    report(QStringLiteral("message dialog build + first paint"), dialogBuild);
     benchModal(bench, QStringLiteral("message dialog (blurred backdrop)"), rounds, 150, 75, [&] {
-        QCoro::Task<std::optional<bool>> ignored =
-            showMessage(bench.navigator, QStringLiteral("The panel did not answer."),
-                        QStringLiteral("Tip"));
+        QCoro::Task<std::optional<bool>> ignored = showMessage(
+            bench.navigator, QStringLiteral("The panel did not answer."), QStringLiteral("Tip"));
     });
     benchModal(bench, QStringLiteral("extend page (blurred backdrop)"), rounds, 300, 200, [&] {
         setViewModeSource([] { return ViewMode::desktop; });
@@ -257,14 +287,16 @@ int main(int argc, char **argv) {
                        QStringLiteral("Settings"));
         setViewModeSource(nullptr);
     });
-    benchSwitcher(rounds);
+    benchSwitcher(clock, rounds);
 
     Stats blur;
-    const QImage picture = bench.navigator->grab().toImage();
+    const double scale = backdropScale(bench.navigator);
+    const QImage picture = bench.navigator->grab().toImage().scaledToWidth(
+        int(bench.navigator->width() * scale), Qt::SmoothTransformation);
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
-        blurredBackdrop(picture);
+        blurredBackdrop(picture, scale, bench.navigator->size());
         blur.add(msSince(timer));
     }
     report(QStringLiteral("backdrop blur (worker thread)"), blur);

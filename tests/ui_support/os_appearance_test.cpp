@@ -1,7 +1,8 @@
 // The operating system's appearance behind its interface: the registry
 // reader's results (through an injected reader) and gsettings on Linux.
 
-#include "ui_fakes.h"
+// The system tests' fakes: a scripted command runner and the log lines.
+#include "../system/system_fakes.h"
 
 #include "platform/os_appearance.h"
 #include "run_task.h"
@@ -62,7 +63,7 @@ TEST(GsettingsOsAppearanceTest, ReadsTheColourSchemeAndAnimations) {
          {Case{"'prefer-dark'\n", 0, Brightness::dark}, Case{"'default'\n", 0, Brightness::light},
           Case{"'prefer-light'\n", 0, Brightness::light},
           Case{"No such key \"color-scheme\"\n", 1, std::nullopt}}) {
-        test::ScriptedRunner runner;
+        test::FakeCommandRunner runner;
         runner.script[kColorScheme] = output(c.scheme, c.exitCode);
         runner.script[kAnimations] = output("false\n");
         GsettingsOsAppearance appearance(runner);
@@ -74,7 +75,7 @@ TEST(GsettingsOsAppearanceTest, ReadsTheColourSchemeAndAnimations) {
 }
 
 TEST(GsettingsOsAppearanceTest, ChangesAreAnnouncedAndAMissingProgramIsLoggedOnce) {
-    test::ScriptedRunner runner;
+    test::FakeCommandRunner runner;
     runner.script[kColorScheme] = output("'default'\n");
     GsettingsOsAppearance appearance(runner);
     int changes = 0;
@@ -87,13 +88,13 @@ TEST(GsettingsOsAppearanceTest, ChangesAreAnnouncedAndAMissingProgramIsLoggedOnc
     test::runTask(appearance.refresh());
     EXPECT_EQ(changes, 2);
 
-    test::LogLines log;
-    runner.missing << "gsettings";
+    test::LogCapture log;
+    runner.failing << "gsettings";
     test::runTask(appearance.refresh());
     test::runTask(appearance.refresh());
     EXPECT_EQ(changes, 3); // unknown now
     EXPECT_FALSE(appearance.brightness().has_value());
-    EXPECT_EQ(log.count("gsettings can't run"), 1);
+    EXPECT_EQ(int(log.lines.filter("gsettings can't run").size()), 1);
 }
 
 } // namespace

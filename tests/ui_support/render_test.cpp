@@ -2,7 +2,8 @@
 // resume, and each change is logged once. The pause delay is shortened; the
 // tests drive the event loop, never the wall clock.
 
-#include "ui_fakes.h"
+// The system tests' fakes: a scripted command runner and the log lines.
+#include "../system/system_fakes.h"
 
 #include "common/debouncer.h"
 #include "ui_support/render.h"
@@ -45,7 +46,7 @@ TEST(RenderTest, PauseTakesEffectAfterTheDelayAndResumeCancelsIt) {
     FakeGate gate;
     Debouncer debouncer;
     Render render(gate, debouncer, 0ms);
-    test::LogLines log;
+    test::LogCapture log;
 
     render.pause();
     render.resume(); // within the delay: nothing stops, nothing is logged
@@ -68,8 +69,8 @@ TEST(RenderTest, PauseTakesEffectAfterTheDelayAndResumeCancelsIt) {
     EXPECT_FALSE(render.isPaused());
     runEvents();
     EXPECT_TRUE(render.isPaused());
-    EXPECT_EQ(log.count("[Client] pause"), 2);
-    EXPECT_EQ(log.count("[Client] resume"), 1);
+    EXPECT_EQ(int(log.lines.filter("[Client] pause").size()), 2);
+    EXPECT_EQ(int(log.lines.filter("[Client] resume").size()), 1);
 }
 
 TEST(RenderTest, WindowsPaintNothingWhilePausedAndOnceAfterResume) {

@@ -170,11 +170,15 @@ TEST_F(DialogFixture, TheBackdropIsABlurOfWhatLayBehind) {
     route->finishBackdrop();
     const QImage backdrop = route->backdrop();
     ASSERT_FALSE(backdrop.isNull());
-    EXPECT_LE(backdrop.width(), 640);
+    EXPECT_EQ(backdrop.size(), window.navigator->size() * window.navigator->devicePixelRatioF());
+    // The page beneath is not drawn under a blurred route.
+    EXPECT_FALSE(page->isVisible());
     const QColor middle = backdrop.pixelColor(backdrop.width() / 2, backdrop.height() / 2);
     EXPECT_NEAR(middle.red(), 200, 3);
     EXPECT_NEAR(middle.green(), 30, 3);
     window.navigator->pop();
+    test::flushEvents();
+    EXPECT_TRUE(page->isVisible());
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 
