@@ -4,6 +4,7 @@
 #include "widgets/icons.h"
 #include "widgets/scaffold.h"
 #include "widgets/start_label.h"
+#include "widgets/theme.h"
 #include "widgets/toolkit_texts.h"
 
 #include <QHBoxLayout>
@@ -171,9 +172,12 @@ void SideSheetPanel::paintEvent(QPaintEvent *) {
     painter.fillRect(rect(), colorScheme(this).surface);
 }
 
-std::unique_ptr<SideSheetRoute> makeModalSideSheetRoute(QWidget *body, int maxWidth,
-                                                        const QString &title) {
+std::unique_ptr<SideSheetRoute>
+makeModalSideSheetRoute(QWidget *body, int maxWidth, const QString &title, const QWidget *context) {
     auto *panel = new SideSheetPanel(title, body);
+    // The sheet shows in the colour scheme of the place it was opened from.
+    if (const ThemeScope *scope = context ? ThemeScope::find(context) : nullptr)
+        ThemeScope::apply(panel, scope->colorScheme());
     return std::make_unique<SideSheetRoute>(panel, maxWidth, std::nullopt, false,
                                             sheetBarrierLabel());
 }

@@ -108,9 +108,11 @@ void showExtendPage(const QWidget *context, QWidget *body, const QString &title,
                     std::optional<int> extendPageWidth = std::nullopt, bool isBlur = true,
                     bool isScaffold = false);
 
-// The route showModalSideSheet pushes, apart for tests and the gallery.
+// The route showModalSideSheet pushes, apart for tests and the gallery. A
+// colour scheme carried by `context`'s place (ThemeScope) goes with it.
 std::unique_ptr<SideSheetRoute> makeModalSideSheetRoute(QWidget *body, int maxWidth,
-                                                        const QString &title);
+                                                        const QString &title,
+                                                        const QWidget *context = nullptr);
 
 QString sheetBarrierLabel();
 
@@ -123,7 +125,7 @@ QCoro::Task<std::optional<T>> showModalSideSheet(const QWidget *context, QWidget
     if (!navigator)
         co_return std::nullopt;
     QCoro::Task<std::optional<T>> pending =
-        navigator->push<T>(makeModalSideSheetRoute(body, maxWidth, title));
+        navigator->push<T>(makeModalSideSheetRoute(body, maxWidth, title, context));
     co_return co_await pending;
 }
 
