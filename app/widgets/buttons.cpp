@@ -31,15 +31,8 @@ TextButton::TextButton(const QString &text, QWidget *parent)
 
 FloatingActionButton::FloatingActionButton(const QString &iconName, const QString &accessibleName,
                                            QWidget *parent)
-    : QAbstractButton(parent)
-    , m_iconName(iconName) {
-    setAccessibleName(accessibleName);
-    setToolTip(accessibleName);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
+    : PaintedButton(accessibleName, parent)
+    , m_iconName(iconName) {}
 
 void FloatingActionButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
@@ -52,14 +45,6 @@ void FloatingActionButton::paintEvent(QPaintEvent *) {
     if (hasFocus())
         paintFocusRing(painter, shape, scheme.primary);
     paintIcon(painter, rect(), m_iconName, scheme.onPrimaryContainer, 24);
-}
-
-void FloatingActionButton::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace tw

@@ -4,7 +4,8 @@
 // button. Both act on Enter and Space when focused and name themselves for
 // assistive technology by their text.
 
-#include <QAbstractButton>
+#include "widgets/painted_button.h"
+
 #include <QPushButton>
 
 namespace tw {
@@ -36,7 +37,7 @@ public:
 
 // The floating action button: 56 by 56, rounded 16, an icon on the primary
 // container colour. Its accessible name is its tooltip.
-class FloatingActionButton : public QAbstractButton {
+class FloatingActionButton : public PaintedButton {
     Q_OBJECT
 public:
     FloatingActionButton(const QString &iconName, const QString &accessibleName,
@@ -45,7 +46,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_iconName;

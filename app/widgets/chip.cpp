@@ -22,7 +22,7 @@ constexpr int kRadius = 8;
 
 CommonChip::CommonChip(const QString &label, std::function<void()> onPressed, ChipType type,
                        std::optional<QString> avatar, QWidget *parent)
-    : QAbstractButton(parent)
+    : PaintedButton(QString(), parent)
     , m_onPressed(std::move(onPressed))
     , m_type(type)
     , m_avatar(std::move(avatar)) {
@@ -30,10 +30,6 @@ CommonChip::CommonChip(const QString &label, std::function<void()> onPressed, Ch
     setAccessibleName(label);
     if (type == ChipType::delete_)
         setAccessibleDescription(toolkitText(ToolkitText::remove));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_onPressed)
             m_onPressed();
@@ -74,11 +70,7 @@ void CommonChip::keyPressEvent(QKeyEvent *event) {
         click();
         return;
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    PaintedButton::keyPressEvent(event);
 }
 
 void CommonChip::paintEvent(QPaintEvent *) {

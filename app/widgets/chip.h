@@ -6,14 +6,14 @@
 
 #include "enum/enums.h"
 
-#include <QAbstractButton>
+#include "widgets/painted_button.h"
 
 #include <functional>
 #include <optional>
 
 namespace tw {
 
-class CommonChip : public QAbstractButton {
+class CommonChip : public PaintedButton {
     Q_OBJECT
 public:
     CommonChip(const QString &label, std::function<void()> onPressed,

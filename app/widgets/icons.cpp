@@ -6,7 +6,6 @@
 
 #include <QFontDatabase>
 #include <QIconEngine>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -115,15 +114,8 @@ QIcon materialIcon(const QString &name, const QColor &color) {
 }
 
 IconButton::IconButton(const QString &iconName, const QString &accessibleName, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_iconName(iconName) {
-    setAccessibleName(accessibleName);
-    setToolTip(accessibleName);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
+    : PaintedButton(accessibleName, parent)
+    , m_iconName(iconName) {}
 
 void IconButton::setIconName(const QString &name) {
     m_iconName = name;
@@ -152,14 +144,6 @@ void IconButton::setMirroredInRightToLeft(bool mirrored) {
 
 QSize IconButton::sizeHint() const {
     return {m_boxSize, m_boxSize};
-}
-
-void IconButton::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void IconButton::paintEvent(QPaintEvent *) {

@@ -4,7 +4,8 @@
 // ("search", "close", "arrow_back"). Names map to code points through a table
 // generated at build time from the font package's code-point list.
 
-#include <QAbstractButton>
+#include "widgets/painted_button.h"
+
 #include <QFont>
 #include <QIcon>
 #include <QString>
@@ -31,7 +32,7 @@ QIcon materialIcon(const QString &name, const QColor &color);
 
 // A round icon button (40 by 40, icon 24): the standard control of app bars
 // and sheets. Its tooltip is its accessible name.
-class IconButton : public QAbstractButton {
+class IconButton : public PaintedButton {
     Q_OBJECT
 public:
     IconButton(const QString &iconName, const QString &accessibleName, QWidget *parent = nullptr);
@@ -50,7 +51,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_iconName;

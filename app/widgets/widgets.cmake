@@ -34,7 +34,7 @@ tw_add_library(tw_widgets
           context.cpp icons.cpp toolkit_texts.cpp fade_box.cpp chip.cpp buttons.cpp
           flow_layout.cpp linear_progress.cpp navigator.cpp page_route.cpp modal_route.cpp
           base_navigator.cpp sheets.cpp dialogs.cpp scaffold.cpp page_contract.cpp
-          keep_stack.cpp open_container.cpp start_label.cpp state_layer.cpp theme_binder.cpp
+          keep_stack.cpp open_container.cpp start_label.cpp state_layer.cpp theme_binder.cpp painted_button.cpp
   DEPS tw_app_includes tw_ui_core tw_common_util tw_models_runtime tw_l10n Qt6::Widgets
        QCoro6::Core
   PRIVATE_DEPS tw_common_print Qt6::Concurrent)

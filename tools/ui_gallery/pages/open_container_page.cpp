@@ -6,11 +6,11 @@
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/open_container.h"
+#include "widgets/painted_button.h"
 #include "widgets/scaffold.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -19,13 +19,13 @@ namespace {
 using namespace tw;
 
 // A plain settings row: icon, title, chevron; Enter, Space or a press open it.
-class Row : public QAbstractButton {
+class Row : public PaintedButton {
 public:
     Row(const QString &icon, const QString &title, QWidget *parent)
-        : QAbstractButton(parent) {
+        : PaintedButton(title, parent) {
         setText(title);
-        setAccessibleName(title);
-        setFocusPolicy(Qt::StrongFocus);
+        setToolTip(QString());
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(56);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 0, 16, 0);
@@ -44,12 +44,6 @@ protected:
         QColor layer = colorScheme(this).onSurface;
         layer.setAlphaF(hasFocus() ? 0.12f : 0.08f);
         painter.fillRect(rect(), layer);
-    }
-    void keyPressEvent(QKeyEvent *event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            click();
-        else
-            QAbstractButton::keyPressEvent(event);
     }
 };
 
