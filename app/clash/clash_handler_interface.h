@@ -6,10 +6,11 @@
 // request. The transport (ClashService) supplies sendMessage() and the
 // engine's life cycle.
 
+#include "clash/open_requests.h"
 #include "enum/enums.h"
 #include "models/record.h"
 
-#include <QHash>
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -17,7 +18,9 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 
 namespace tw {
 
@@ -29,12 +32,15 @@ inline constexpr std::chrono::milliseconds kDefaultRequestTimeout{30000};
 class ClashHandlerInterface : public QObject {
     Q_OBJECT
 public:
-    explicit ClashHandlerInterface(QObject *parent = nullptr);
+    // `deadlineTimer` drives the requests' time-outs; none: the event loop's.
+    explicit ClashHandlerInterface(std::unique_ptr<DeadlineTimer> deadlineTimer = {},
+                                   QObject *parent = nullptr);
     ~ClashHandlerInterface() override;
 
     // Sends one request and gives its reply's data, or `onTimeout()` (the
     // default value: "" / false / null) when no reply came within `timeout`.
     // T is QString (text requests), bool (boolean requests) or Json (untyped).
+    // The request ends exactly once, by its reply or by its time-out.
     template <class T>
     QCoro::Task<T> invoke(ActionMethod method, Json data = nullptr,
                           std::optional<std::chrono::milliseconds> timeout = std::nullopt,
@@ -43,8 +49,8 @@ public:
     // Called by the transport for every reply line.
     void handleResult(const ActionResult &result);
 
-    // Number of open requests (those within their time-out plus 300 ms).
-    int pendingCount() const { return m_pending.size(); }
+    // Number of open requests: sent and neither answered nor timed out.
+    int pendingCount() const { return m_open.size(); }
 
     // Tests: every request waits this long instead of its own time-out.
     void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout) {
@@ -53,6 +59,9 @@ public:
 
     // The transport.
     virtual void sendMessage(const QString &text) = 0;
+    // One request line (UTF-8 JSON, without its line feed). By default handed
+    // to sendMessage(); a transport may take the bytes as they are.
+    virtual void sendRequestLine(QByteArray line);
     virtual QCoro::Task<void> reStart() = 0;
     virtual QCoro::Task<bool> shutdown() = 0;
     virtual QCoro::Task<bool> destroy() = 0;
@@ -90,13 +99,16 @@ protected:
     effectiveTimeout(std::optional<std::chrono::milliseconds> timeout) const;
 
 private:
-    struct Pending;
-    QHash<QString, std::shared_ptr<Pending>> m_pending;
+    OpenRequests m_open;
     std::optional<std::chrono::milliseconds> m_timeoutOverride;
 };
 
 // The request id: the method's wire name, "#", the time in microseconds and
 // eight random lowercase letters.
-QString makeRequestId(ActionMethod method);
+std::string makeRequestId(ActionMethod method);
+
+// The request line of an Action: its JSON text in the record's key order.
+QByteArray actionLine(ActionMethod method, const Json &data, const Json &defaultValue,
+                      const std::string &id);
 
 } // namespace tw

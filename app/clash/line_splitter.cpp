@@ -2,6 +2,19 @@
 
 namespace tw {
 
+void LineSplitter::append(const char *data, qsizetype size) {
+    if (m_discarding)
+        return;
+    if (m_partial.size() + size > m_maxLineBytes) {
+        m_partial.clear();
+        m_partial.squeeze();
+        m_discarding = true;
+        ++m_dropped;
+        return;
+    }
+    m_partial.append(data, size);
+}
+
 QList<QByteArray> LineSplitter::feed(const QByteArray &chunk) {
     QList<QByteArray> lines;
     qsizetype start = 0;
@@ -14,9 +27,10 @@ QList<QByteArray> LineSplitter::feed(const QByteArray &chunk) {
         const char c = chunk.at(i);
         if (c != '\n' && c != '\r')
             continue;
-        m_partial.append(chunk.constData() + start, i - start);
-        lines.append(m_partial);
-        m_partial.clear();
+        append(chunk.constData() + start, i - start);
+        if (!m_discarding)
+            lines.append(std::exchange(m_partial, {}));
+        m_discarding = false;
         if (c == '\r') {
             if (i + 1 < chunk.size()) {
                 if (chunk.at(i + 1) == '\n')
@@ -28,13 +42,13 @@ QList<QByteArray> LineSplitter::feed(const QByteArray &chunk) {
         start = i + 1;
     }
     if (start < chunk.size())
-        m_partial.append(chunk.constData() + start, chunk.size() - start);
+        append(chunk.constData() + start, chunk.size() - start);
     return lines;
 }
 
 QList<QByteArray> LineSplitter::finish() {
     QList<QByteArray> lines;
-    if (!m_partial.isEmpty())
+    if (!m_partial.isEmpty() && !m_discarding)
         lines.append(m_partial);
     reset();
     return lines;
@@ -43,6 +57,7 @@ QList<QByteArray> LineSplitter::finish() {
 void LineSplitter::reset() {
     m_partial.clear();
     m_skipLineFeed = false;
+    m_discarding = false;
 }
 
 } // namespace tw

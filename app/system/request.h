@@ -8,6 +8,7 @@
 
 #include "clash/helper_service_client.h"
 #include "models/record.h"
+#include "platform/helper_service_info.h"
 
 #include <QByteArray>
 #include <QList>
@@ -50,8 +51,8 @@ class Request : public QObject, public HelperServiceClient {
     Q_OBJECT
 public:
     // The version tag the helper service of this release answers to a ping.
-    static constexpr const char *kHelperVersionTag = "1000001";
-    static constexpr quint16 kHelperPort = 47890;
+    static constexpr const char *kHelperVersionTag = helper::kVersionTag;
+    static constexpr quint16 kHelperPort = helper::kPort;
     static constexpr std::chrono::milliseconds kHelperTimeout{2000};
     static constexpr std::chrono::milliseconds kDownloadSendTimeout{35000};
     static constexpr std::chrono::milliseconds kDownloadReceiveTimeout{40000};

@@ -10,6 +10,14 @@
 
 namespace tw::test {
 
+void ManualClock::advance(std::chrono::nanoseconds step) {
+    m_now += std::chrono::duration_cast<Clock::duration>(step);
+    while (m_wake && *m_wake <= m_now) {
+        m_wake.reset();
+        fire();
+    }
+}
+
 void FakeTransport::sendMessage(const QString &text) {
     sent << text;
     if (!autoReply)

@@ -18,8 +18,16 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
+
+#ifndef _WIN32
+#include <climits>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace tw::service;
 using namespace tw::service::test;
@@ -50,7 +58,10 @@ protected:
         HubOptions options;
         options.serviceDir = fakeInstallFolder();
         options.callerCheck = std::move(check);
-        options.diagnostic = [](const std::string &) {};
+        options.diagnostic = [this](const std::string &text) {
+            std::lock_guard lock(diagnosticsMutex);
+            diagnostics.push_back(text);
+        };
         hub = std::make_shared<Hub>(options, slot, ring);
         server = std::make_unique<HttpServer>(hub);
         std::string error;
@@ -76,6 +87,16 @@ protected:
         return c;
     }
 
+    bool diagnosed(const std::string &part) {
+        std::lock_guard lock(diagnosticsMutex);
+        for (const std::string &line : diagnostics)
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::mutex diagnosticsMutex;
+    std::vector<std::string> diagnostics;
     std::shared_ptr<LogRing> ring;
     std::shared_ptr<EngineSlot> slot;
     std::shared_ptr<Hub> hub;
@@ -319,5 +340,97 @@ TEST_F(HelperHttp, TheRealCallerCheckLetsTheAppIn) {
         "\"" + fakeAppPath() + "\" " + std::to_string(server->port()) + " /logs";
     EXPECT_EQ(runAndRead(command), "200\nvisible to the app\n");
 }
+
+#ifndef _WIN32
+
+// The borrowing attack on the caller check: a process connects, forks, and
+// one half turns into the app through an exec while it keeps the socket; the
+// other half sends `request` (and, when `readReply`, gives back what the
+// service answered). The app half is ended before this returns.
+std::string borrowAndSend(int port, const std::string &request, bool readReply) {
+    const std::string app = fakeAppPath();
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return "pipe failed";
+    const pid_t appHalf = ::fork();
+    if (appHalf == 0) {
+        const int sock = ::socket(AF_INET, SOCK_STREAM, 0); // kept across exec
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+            ::_exit(3);
+        if (::fork() == 0) {
+            // The sender: waits until the other half runs the app.
+            char exeLink[64];
+            std::snprintf(exeLink, sizeof exeLink, "/proc/%d/exe", int(::getppid()));
+            char target[PATH_MAX];
+            for (int i = 0; i < 5000; ++i) {
+                const ssize_t n = ::readlink(exeLink, target, sizeof target - 1);
+                if (n > 0 && std::string_view(target, size_t(n)) == app)
+                    break;
+                ::usleep(1000);
+            }
+            ::write(sock, request.data(), request.size());
+            if (readReply) {
+                char buffer[512];
+                ssize_t n;
+                while ((n = ::read(sock, buffer, sizeof buffer)) > 0)
+                    ::write(pipeFds[1], buffer, size_t(n));
+            }
+            ::_exit(0);
+        }
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        ::execl(app.c_str(), app.c_str(), "--hold", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string reply;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        reply.append(buffer, size_t(n));
+    ::close(pipeFds[0]);
+    return reply + "|" + std::to_string(appHalf);
+}
+
+void endProcess(const std::string &borrowed) {
+    const pid_t pid = std::atoi(borrowed.substr(borrowed.rfind('|') + 1).c_str());
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+TEST_F(HelperHttp, ASocketHandedToTheAppThroughAnExecDoesNotPass) {
+    stopServer();
+    startServer(makeSystemCallerCheck(fakeAppPath()));
+    auto c = client();
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(server->port()) + "\r\n";
+
+    // The half that sends keeps its copy and reads the answer.
+    const std::string logs = borrowAndSend(
+        server->port(), "GET /logs HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", true);
+    endProcess(logs);
+    EXPECT_EQ(logs.rfind("HTTP/1.1 403 ", 0), 0u) << logs;
+
+    // The half that sends leaves at once: only the app half holds the socket
+    // when the service looks, but it did not make the connection.
+    ASSERT_EQ(
+        runAndRead("\"" + fakeAppPath() + "\" " + std::to_string(server->port()) + " /start 7890"),
+        "200\n");
+    ASSERT_TRUE(slot->hasEngine());
+    const std::string stop = borrowAndSend(
+        server->port(),
+        "POST /stop HTTP/1.1\r\n" + host + "Content-Length: 0\r\nConnection: close\r\n\r\n", false);
+    EXPECT_TRUE(waitUntil([&] { return diagnosed("refused /stop") || !slot->hasEngine(); }));
+    endProcess(stop);
+    EXPECT_TRUE(diagnosed("refused /stop"));
+    EXPECT_TRUE(slot->hasEngine());
+}
+
+#endif
 
 } // namespace
