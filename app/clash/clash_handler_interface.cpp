@@ -1,11 +1,9 @@
 #include "clash/clash_handler_interface.h"
 
+#include "clash/action_wire.h"
 #include "clash/clash_message.h"
-#include "common/other.h"
 #include "models/core.h"
 #include "system/common_print.h"
-
-#include <vector>
 
 namespace tw {
 
@@ -36,34 +34,7 @@ template <> struct ResultKind<Json> {
     static Json take(Json &data) { return std::move(data); }
 };
 
-// The methods' wire names, made once.
-const std::string &wireName(ActionMethod method) {
-    static const auto names = [] {
-        std::vector<std::string> out;
-        for (ActionMethod m : enumValues<ActionMethod>()) {
-            out.resize(std::max(out.size(), std::size_t(m) + 1));
-            out[std::size_t(m)] = enumJsonName(m).toStdString();
-        }
-        return out;
-    }();
-    return names.at(std::size_t(method));
-}
-
 } // namespace
-
-std::string makeRequestId(ActionMethod method) {
-    return wireName(method) + '#' + other::id().toStdString();
-}
-
-QByteArray actionLine(ActionMethod method, const Json &data, const Json &defaultValue,
-                      const std::string &id) {
-    Json object = Json::object();
-    object["method"] = wireName(method);
-    object["data"] = data;
-    object["default-value"] = defaultValue;
-    object["id"] = id;
-    return QByteArray::fromStdString(object.dump());
-}
 
 ClashHandlerInterface::ClashHandlerInterface(std::unique_ptr<DeadlineTimer> deadlineTimer,
                                              QObject *parent)
@@ -86,13 +57,14 @@ template <class T>
 QCoro::Task<T> ClashHandlerInterface::invoke(ActionMethod method, Json data,
                                              std::optional<milliseconds> timeout,
                                              std::function<T()> onTimeout) {
-    const std::string id = makeRequestId(method);
+    std::string id = makeRequestId(method);
     // The waiter lives in this frame; the table points at it while the
     // request is open and takes it out before resuming this coroutine.
     ReplyWaiter waiter;
     waiter.kind = ResultKind<T>::kind;
-    m_open.open(id, m_open.now() + effectiveTimeout(timeout), &waiter);
-    sendRequestLine(actionLine(method, data, ResultKind<T>::defaultValue(), id));
+    QByteArray line = actionLine(method, data, ResultKind<T>::defaultValue(), id);
+    m_open.open(std::move(id), m_open.now() + effectiveTimeout(timeout), &waiter);
+    sendRequestLine(std::move(line));
     AwaitRequestEnd requestEnd{&waiter};
     co_await requestEnd;
     if (!waiter.reply) {
@@ -114,35 +86,46 @@ template QCoro::Task<Json> ClashHandlerInterface::invoke<Json>(ActionMethod, Jso
                                                                std::function<Json()>);
 
 void ClashHandlerInterface::handleResult(const ActionResult &result) {
+    const std::string id = result.id ? result.id->toStdString() : std::string();
+    handleReply(result.method, result.data,
+                result.id ? std::optional<std::string_view>(id) : std::nullopt);
+}
+
+void ClashHandlerInterface::handleReply(ActionMethod method, const Json &data,
+                                        std::optional<std::string_view> id) {
     // A reply for an id with no open request (never sent, already answered
     // or timed out) is dropped without a word, except for events.
-    const std::string id = result.id ? result.id->toStdString() : std::string();
     bool ok = true;
-    if (result.method == ActionMethod::message) {
-        if (!result.data.is_string()) {
+    if (method == ActionMethod::message) {
+        if (!data.is_string()) {
             ok = false;
         } else {
-            clashMessage().add(jsonString(result.data));
-            if (result.id)
-                ok = m_open.complete(id, Json(true)) != OpenRequests::Completion::wrongKind;
+            clashMessage().add(jsonString(data));
+            if (id)
+                ok = m_open.complete(*id, Json(true)) != OpenRequests::Completion::wrongKind;
         }
-    } else if (result.id && m_open.contains(id)) {
+    } else if (id) {
         bool kindMatches = true;
-        switch (replyDataKind(result.method)) {
+        switch (replyDataKind(method)) {
         case ReplyDataKind::text:
-            kindMatches = result.data.is_string();
+            kindMatches = data.is_string();
             break;
         case ReplyDataKind::boolean:
-            kindMatches = result.data.is_boolean();
+            kindMatches = data.is_boolean();
             break;
         case ReplyDataKind::asReceived:
             break;
         }
-        // Data of the wrong kind leaves the request to its time-out.
-        ok = kindMatches && m_open.complete(id, result.data) == OpenRequests::Completion::completed;
+        // Data of the wrong kind leaves the request to its time-out; it is
+        // only worth a line when someone waits for it.
+        if (kindMatches)
+            ok = m_open.complete(*id, data) != OpenRequests::Completion::wrongKind;
+        else
+            ok = !m_open.contains(*id);
     }
     if (!ok)
-        commonPrint().log(result.id.value_or(QStringLiteral("null")));
+        commonPrint().log(id ? QString::fromUtf8(id->data(), qsizetype(id->size()))
+                             : QStringLiteral("null"));
 }
 
 // ---- Thin operations -----------------------------------------------------

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tw {
 
@@ -48,6 +49,8 @@ public:
 
     // Called by the transport for every reply line.
     void handleResult(const ActionResult &result);
+    // The same for a reply read field by field (see action_wire.h).
+    void handleReply(ActionMethod method, const Json &data, std::optional<std::string_view> id);
 
     // Number of open requests: sent and neither answered nor timed out.
     int pendingCount() const { return m_open.size(); }
@@ -102,13 +105,5 @@ private:
     OpenRequests m_open;
     std::optional<std::chrono::milliseconds> m_timeoutOverride;
 };
-
-// The request id: the method's wire name, "#", the time in microseconds and
-// eight random lowercase letters.
-std::string makeRequestId(ActionMethod method);
-
-// The request line of an Action: its JSON text in the record's key order.
-QByteArray actionLine(ActionMethod method, const Json &data, const Json &defaultValue,
-                      const std::string &id);
 
 } // namespace tw

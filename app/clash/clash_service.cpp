@@ -1,5 +1,6 @@
 #include "clash/clash_service.h"
 
+#include "clash/action_wire.h"
 #include "clash/helper_service_client.h"
 #include "clash/line_splitter.h"
 #include "common/completer.h"
@@ -198,19 +199,20 @@ void ClashService::onReadyRead(QTcpSocket *socket) {
     const auto splitter = m_splitters.value(socket);
     if (!splitter)
         return;
-    const QList<QByteArray> lines = splitter->feed(socket->readAll());
+    const QByteArray bytes = socket->readAll();
+    // A reply resumes its requester at once, and that may end this link.
+    QPointer<ClashService> self(this);
+    splitter->feedEach(bytes, [this, &self](QByteArrayView line) {
+        handleLine(line);
+        return !self.isNull();
+    });
+    if (!self)
+        return;
     if (const qsizetype dropped = splitter->takeDroppedLines())
         commonPrint().log(QStringLiteral("engine link: dropped %1 reply line(s) longer than %2 "
                                          "bytes")
                               .arg(dropped)
                               .arg(m_maxLineBytes));
-    // A reply resumes its requester at once, and that may end this link.
-    QPointer<ClashService> self(this);
-    for (const QByteArray &line : lines) {
-        handleLine(line);
-        if (!self)
-            return;
-    }
 }
 
 void ClashService::onDisconnected(QTcpSocket *socket) {
@@ -245,11 +247,11 @@ void ClashService::onSocketError(QTcpSocket *socket) {
         emit linkError(text);
 }
 
-void ClashService::handleLine(const QByteArray &line) {
+void ClashService::handleLine(QByteArrayView line) {
     Json json;
     try {
         // The bytes as they came; blanks around the value are allowed.
-        json = Json::parse(line.cbegin(), line.cend());
+        json = Json::parse(line.begin(), line.end());
     } catch (const Json::parse_error &) {
         // Invalid UTF-8 (which becomes replacement characters) or blanks the
         // parser does not know: the text round trip.
@@ -262,6 +264,12 @@ void ClashService::handleLine(const QByteArray &line) {
             return;
         }
     }
+    if (const auto reply = readReplyFields(json)) {
+        static const Json noData;
+        handleReply(reply->method, reply->data ? *reply->data : noData, reply->id);
+        return;
+    }
+    // Not a plain reply: the record reader decides, and names the fault.
     ActionResult result;
     try {
         result = fromJson<ActionResult>(json);

@@ -118,7 +118,7 @@ private:
     void onReadyRead(QTcpSocket *socket);
     void onDisconnected(QTcpSocket *socket);
     void onSocketError(QTcpSocket *socket);
-    void handleLine(const QByteArray &line);
+    void handleLine(QByteArrayView line);
     void destroySocket();
     void replaceSlot();
     void write(QTcpSocket *socket, const QByteArray &line);

@@ -2,47 +2,25 @@
 
 namespace tw {
 
-void LineSplitter::append(const char *data, qsizetype size) {
+void LineSplitter::append(QByteArrayView bytes) {
     if (m_discarding)
         return;
-    if (m_partial.size() + size > m_maxLineBytes) {
+    if (m_partial.size() + bytes.size() > m_maxLineBytes) {
         m_partial.clear();
         m_partial.squeeze();
         m_discarding = true;
         ++m_dropped;
         return;
     }
-    m_partial.append(data, size);
+    m_partial.append(bytes);
 }
 
-QList<QByteArray> LineSplitter::feed(const QByteArray &chunk) {
+QList<QByteArray> LineSplitter::feed(QByteArrayView chunk) {
     QList<QByteArray> lines;
-    qsizetype start = 0;
-    if (m_skipLineFeed && !chunk.isEmpty()) {
-        if (chunk.front() == '\n')
-            start = 1;
-        m_skipLineFeed = false;
-    }
-    for (qsizetype i = start; i < chunk.size(); ++i) {
-        const char c = chunk.at(i);
-        if (c != '\n' && c != '\r')
-            continue;
-        append(chunk.constData() + start, i - start);
-        if (!m_discarding)
-            lines.append(std::exchange(m_partial, {}));
-        m_discarding = false;
-        if (c == '\r') {
-            if (i + 1 < chunk.size()) {
-                if (chunk.at(i + 1) == '\n')
-                    ++i;
-            } else {
-                m_skipLineFeed = true;
-            }
-        }
-        start = i + 1;
-    }
-    if (start < chunk.size())
-        append(chunk.constData() + start, chunk.size() - start);
+    feedEach(chunk, [&lines](QByteArrayView line) {
+        lines.append(line.toByteArray());
+        return true;
+    });
     return lines;
 }
 

@@ -32,14 +32,17 @@ OpenRequests::~OpenRequests() {
     }
 }
 
-void OpenRequests::open(const std::string &id, TimePoint deadline, ReplyWaiter *waiter) {
-    if (auto same = m_entries.find(id); same != m_entries.end()) {
+void OpenRequests::open(std::string id, TimePoint deadline, ReplyWaiter *waiter) {
+    auto [entry, inserted] = m_entries.try_emplace(std::move(id), Entry{waiter, {}});
+    if (!inserted) {
+        // The same id again (practically never): the earlier request ends.
+        const std::string again = entry->first;
         const std::shared_ptr<bool> alive = m_alive;
-        end(same, std::nullopt);
+        end(entry, std::nullopt);
         if (!*alive)
             return;
+        entry = m_entries.try_emplace(again, Entry{waiter, {}}).first;
     }
-    auto [entry, inserted] = m_entries.emplace(id, Entry{waiter, {}});
     entry->second.deadline = m_deadlines.emplace(deadline, &entry->first);
     if (!m_armedFor || deadline < *m_armedFor)
         arm();

@@ -54,7 +54,7 @@ public:
 
     // Opens `id` until `deadline`; an open request with the same id ends at
     // once, as if its deadline had come.
-    void open(const std::string &id, TimePoint deadline, ReplyWaiter *waiter);
+    void open(std::string id, TimePoint deadline, ReplyWaiter *waiter);
 
     enum class Completion { noRequest, completed, wrongKind };
     // Ends the request `id` with `data` and resumes its waiter, unless its
