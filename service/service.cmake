@@ -11,7 +11,9 @@ set(_tw_service_sources
   hub/engine_slot.cpp
   hub/engine_request.cpp
   hub/hub.cpp
+  hub/http_head.cpp
   hub/http_server.cpp
+  hub/socket_io.cpp
   hub/service_program.cpp
   windows/command_line.cpp
   windows/control.cpp)
@@ -27,7 +29,7 @@ endif()
 
 tw_add_library(tw_service_hub
   SOURCES ${_tw_service_sources}
-  DEPS tw_service_httplib tw_platform_shared Threads::Threads)
+  DEPS tw_service_system tw_platform_shared Threads::Threads)
 target_include_directories(tw_service_hub PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
 if(WIN32)
