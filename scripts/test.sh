@@ -23,6 +23,7 @@ status=0
 # Each test gets its own temporary home, so nothing touches the real one.
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 || status=1
+bash scripts/test-sanitizers.sh || status=1
 
 if [ -x scripts/test-windows.sh ]; then
   bash scripts/test-windows.sh || status=1

@@ -43,12 +43,13 @@ ClashService::ClashService(Options options, QObject *parent)
 
 ClashService::~ClashService() {
     // A child that is still running is killed and left to end on its own:
-    // waiting for it here would hold the UI thread.
+    // waiting for it here would hold the UI thread. It is deleted once it has
+    // ended, or with the application at the latest.
     const auto processes = findChildren<QProcess *>();
     for (QProcess *process : processes) {
         if (process->state() == QProcess::NotRunning)
             continue;
-        process->setParent(nullptr);
+        process->setParent(QCoreApplication::instance());
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         process->kill();
     }

@@ -243,6 +243,8 @@ TEST(ClashCore, FireAndForgetOperationsSendTheirKinds) {
     EXPECT_EQ(request(3)["method"], "forceGc");
     EXPECT_EQ(request(3)["default-value"], false);
     EXPECT_EQ(request(5)["data"], "c1");
+    transport.advance(30s); // nobody waits for them, but they end
+    EXPECT_EQ(transport.pendingCount(), 0);
 }
 
 class GeoDataTest : public ::testing::Test {

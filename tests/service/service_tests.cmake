@@ -51,7 +51,10 @@ tw_warnings(service_program_test)
 target_link_libraries(service_program_test PRIVATE tw_service_hub tw_service_httplib
                       GTest::gtest GTest::gtest_main)
 add_dependencies(service_program_test tw_fake_install_service)
-gtest_discover_tests(service_program_test
-  DISCOVERY_MODE PRE_TEST
-  DISCOVERY_TIMEOUT 60
-  PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+tw_is_sanitized_or_plain(service_program_test _tw_registered)
+if(_tw_registered)
+  gtest_discover_tests(service_program_test
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+endif()
