@@ -3,6 +3,7 @@
 #include "clash_test_support.h"
 
 #include "clash/clash_core.h"
+#include "clash/ordered_json_reader.h"
 #include "models/clash_runtime.h"
 #include "models/core.h"
 #include "models/core_state.h"
@@ -84,6 +85,30 @@ TEST(ClashCoreGroups, EmptyRepliesGiveNoGroupsAndBrokenOnesFail) {
                                    "P": {"name": "P", "type": "Selector", "all": []}})",
           "not json"})
         EXPECT_ANY_THROW(tw::buildProxyGroups(QString::fromUtf8(broken))) << broken;
+}
+
+TEST(ClashCoreGroups, TheOneReaderKeepsOrderAndAgreesWithTheUsualParser) {
+    const std::string texts[] = {
+        R"({"b":1,"a":[true,null,{"z":"x","y":-1.5e3}],"c":{"":{}},"d":"\u00e9"})",
+        R"([1,"two",[],{}])",
+        R"("text")",
+        " 42 ",
+        "null",
+    };
+    for (const std::string &text : texts) {
+        const Json read = tw::readOrderedJson(text);
+        EXPECT_EQ(read, Json::parse(text)) << text;
+        EXPECT_EQ(read.dump(), Json::parse(text).dump()) << text; // same key order
+    }
+    for (const char *broken : {"", "{", R"({"a":})", "[1,]", "{} x", "\"\xff\""})
+        EXPECT_THROW(tw::readOrderedJson(broken), Json::parse_error) << broken;
+    // A name sent twice: groups take the last entry, as the usual reader would.
+    const auto groups = tw::buildProxyGroups(QString::fromUtf8(
+        R"({"GLOBAL":{"name":"GLOBAL","type":"Selector","all":["P"]},
+            "P":{"name":"P","type":"Selector","all":[]},
+            "GLOBAL":{"name":"GLOBAL","type":"Selector","all":[]}})"));
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_TRUE(groups[0].all.isEmpty());
 }
 
 TEST(ClashCoreGroups, DecodedOffTheRequestAndReturnedThroughTheCore) {

@@ -2,11 +2,15 @@
 // reply kinds and the event fan-out.
 #include "clash_test_support.h"
 
+#include "clash/action_wire.h"
+
 #include "models/core.h"
 #include "system/common_print.h"
 
 #include <QRegularExpression>
+
 #include <QTimer>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -245,6 +249,56 @@ TEST(ClashHandler, ListenerRemovedDuringDispatchIsNotCalledAndAddedOneWaitsForTh
     EXPECT_EQ(remover.events, (QStringList{"r/loaded:p", "r/loaded:p"}));
     EXPECT_TRUE(removed.events.isEmpty());
     EXPECT_EQ(added.events, (QStringList{"a/loaded:p"}));
+}
+
+TEST(ClashWire, RepliesReadFieldByFieldAgreeWithTheRecordReader) {
+    const char *replies[] = {
+        R"({"method":"getMemory","data":"1","id":"getMemory#1abc"})",
+        R"({"id":"x","data":{"a":[1,2]},"method":"getProfile","extra":true})",
+        R"({"method":"message","data":"{}"})",
+        R"({"method":"startLog","id":null})",
+        R"({"method":"getMemory","data":"1","id":7})",      // an id of another kind
+        R"({"method":"noSuchMethod","data":"1","id":"a"})", // an unknown method
+        R"({"method":5,"data":"1"})",
+        R"({"data":"1","id":"a"})",
+        R"(["method","getMemory"])",
+    };
+    for (const char *text : replies) {
+        const Json json = Json::parse(text);
+        const auto fields = tw::readReplyFields(json);
+        std::optional<tw::ActionResult> record;
+        try {
+            record = tw::fromJson<tw::ActionResult>(json);
+        } catch (const std::exception &) {
+        }
+        if (!fields) {
+            // The record reader decides these; the plain ones it refuses.
+            EXPECT_FALSE(record.has_value() && json.contains("id") && json["id"].is_string() &&
+                         json["method"].is_string())
+                << text;
+            continue;
+        }
+        ASSERT_TRUE(record.has_value()) << text;
+        EXPECT_EQ(fields->method, record->method) << text;
+        EXPECT_EQ(fields->data ? *fields->data : Json(), record->data) << text;
+        EXPECT_EQ(fields->id.has_value(), record->id.has_value()) << text;
+        if (fields->id) {
+            EXPECT_EQ(QString::fromUtf8(fields->id->data(), qsizetype(fields->id->size())),
+                      *record->id)
+                << text;
+        }
+    }
+}
+
+TEST(ClashWire, RequestIdsAreUniqueAndOfTheirForm) {
+    const QRegularExpression form(QStringLiteral("^getProxies#\\d{13,}[a-z]{8}$"));
+    std::set<std::string> ids;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string id = tw::makeRequestId(ActionMethod::getProxies);
+        EXPECT_TRUE(form.match(QString::fromStdString(id)).hasMatch()) << id;
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 1000u);
 }
 
 } // namespace
