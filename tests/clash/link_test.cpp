@@ -156,6 +156,23 @@ protected:
         return waitUntil([this] { return service->isConnected(); }, 5000);
     }
 
+    // A link whose engine is a socket of the test (the stand-in never connects).
+    ClashService &startWithTestEngine(QTcpSocket &engine, ClashService::Options options = {}) {
+        hook("TIDEWELL_STANDIN_NO_CONNECT", "1");
+        options.verifier = std::make_shared<AllowAll>();
+        ClashService &link = start(std::move(options));
+        engine.connectToHost(QHostAddress::LocalHost, link.port());
+        EXPECT_TRUE(engine.waitForConnected(3000));
+        EXPECT_TRUE(connected());
+        return link;
+    }
+
+    // The next request line the test's engine received.
+    static Json nextRequest(QTcpSocket &engine) {
+        EXPECT_TRUE(waitUntil([&] { return engine.canReadLine(); }, 3000));
+        return Json::parse(engine.readLine().trimmed().toStdString());
+    }
+
     QTemporaryDir dir;
     QString home;
     QString assets;
@@ -348,18 +365,11 @@ TEST_F(LinkTest, TheStandInAnswersEveryMethodWithItsReplyKind) {
 }
 
 TEST_F(LinkTest, ALastReplyWithoutItsLineFeedIsReadWhenTheEngineCloses) {
-    hook("TIDEWELL_STANDIN_NO_CONNECT", "1");
-    ClashService::Options options;
-    options.verifier = std::make_shared<AllowAll>();
-    ClashService &link = start(options);
-    link.setTimeoutOverride(3s);
     QTcpSocket engine;
-    engine.connectToHost(QHostAddress::LocalHost, link.port());
-    ASSERT_TRUE(engine.waitForConnected(3000));
-    ASSERT_TRUE(connected());
+    ClashService &link = startWithTestEngine(engine);
+    link.setTimeoutOverride(3s);
     auto request = link.invoke<QString>(tw::ActionMethod::getMemory);
-    ASSERT_TRUE(waitUntil([&] { return engine.canReadLine(); }, 3000));
-    const Json sent = Json::parse(engine.readLine().trimmed().toStdString());
+    const Json sent = nextRequest(engine);
     engine.write(Json{{"method", "getMemory"}, {"data", "42"}, {"id", sent["id"]}}.dump().c_str());
     engine.disconnectFromHost();
     EXPECT_EQ(tw::test::awaitTask(request), QStringLiteral("42"));
@@ -670,19 +680,13 @@ TEST_F(LinkTest, DestroyingTheLinkNeverWaitsForItsChild) {
 }
 
 TEST_F(LinkTest, AReplyLineOverTheLimitIsLoggedAndDroppedAndTheLinkGoesOn) {
-    hook("TIDEWELL_STANDIN_NO_CONNECT", "1");
     ClashService::Options options;
-    options.verifier = std::make_shared<AllowAll>();
     options.maxLineBytes = 1024;
     tw::test::LogCapture logs;
-    ClashService &link = start(options);
     QTcpSocket engine;
-    engine.connectToHost(QHostAddress::LocalHost, link.port());
-    ASSERT_TRUE(engine.waitForConnected(3000));
-    ASSERT_TRUE(connected());
+    ClashService &link = startWithTestEngine(engine, options);
     auto request = link.invoke<QString>(tw::ActionMethod::getMemory);
-    ASSERT_TRUE(waitUntil([&] { return engine.canReadLine(); }, 3000));
-    const Json sent = Json::parse(engine.readLine().trimmed().toStdString());
+    const Json sent = nextRequest(engine);
     const std::string reply =
         Json{{"method", "getMemory"}, {"data", "42"}, {"id", sent["id"]}}.dump() + "\n";
     // Too long a line in two parts, its end, then the real reply.
