@@ -36,6 +36,9 @@ template <> struct ResultKind<Json> {
 
 } // namespace
 
+ClashHandlerInterface::ClashHandlerInterface(QObject *parent)
+    : ClashHandlerInterface(nullptr, parent) {}
+
 ClashHandlerInterface::ClashHandlerInterface(std::unique_ptr<DeadlineTimer> deadlineTimer,
                                              QObject *parent)
     : QObject(parent)

@@ -33,8 +33,11 @@ inline constexpr std::chrono::milliseconds kDefaultRequestTimeout{30000};
 class ClashHandlerInterface : public QObject {
     Q_OBJECT
 public:
-    // `deadlineTimer` drives the requests' time-outs; none: the event loop's.
-    explicit ClashHandlerInterface(std::unique_ptr<DeadlineTimer> deadlineTimer = {},
+    // The requests' time-outs follow the event loop's precise timer.
+    explicit ClashHandlerInterface(QObject *parent = nullptr);
+    // They follow `deadlineTimer` (none: the event loop's); tests hand in a
+    // clock of their own.
+    explicit ClashHandlerInterface(std::unique_ptr<DeadlineTimer> deadlineTimer,
                                    QObject *parent = nullptr);
     ~ClashHandlerInterface() override;
 
