@@ -92,7 +92,7 @@ int Engine::run() {
         m_link.writeRaw("{\"method\":\"message\",\"data\":\"\xff\xfe broken\",\"id\":null}\n");
         m_link.writeRaw("[1, 2\r\n");
     }
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     for (;;) {
         auto wait = m_hooks.eventInterval;
         if (!m_outgoing.empty()) {
@@ -110,15 +110,19 @@ int Engine::run() {
         flushDue();
         sendFloodLines();
         if (!open) {
+            m_link.flush();
             std::cerr << "[standin] the app closed the link\n";
             return 0;
         }
         if (Clock::now() - m_lastTick >= m_hooks.eventInterval)
             tick();
+        // The replies to a burst of requests go out together, with this
+        // pass's events.
+        m_link.flush();
     }
 }
 
-void Engine::handleLine(const std::string &line) {
+void Engine::handleLine(std::string_view line) {
     if (!m_hooks.recordFile.empty()) {
         std::ofstream record(m_hooks.recordFile, std::ios::app | std::ios::binary);
         record << line << '\n';
@@ -156,9 +160,10 @@ void Engine::handleLine(const std::string &line) {
     send(reply, late == m_hooks.late.end() ? std::chrono::milliseconds(0) : late->second);
     if (exitAfter) {
         while (!m_outgoing.empty()) {
-            m_link.writeRaw(m_outgoing.front().line);
+            m_link.queue(m_outgoing.front().line);
             m_outgoing.pop_front();
         }
+        m_link.flush();
         std::cerr << "[standin] shutdown\n";
         std::exit(0);
     }
@@ -494,7 +499,7 @@ void Engine::send(const Json &object, std::chrono::milliseconds after) {
         break;
     }
     if (after.count() <= 0 && m_outgoing.empty()) {
-        m_link.writeRaw(line);
+        m_link.queue(line);
         return;
     }
     Outgoing out{Clock::now() + after, std::move(line)};
@@ -512,7 +517,7 @@ void Engine::sendEvent(const std::string &type, Json data) {
 void Engine::flushDue() {
     const auto now = Clock::now();
     while (!m_outgoing.empty() && m_outgoing.front().due <= now) {
-        m_link.writeRaw(m_outgoing.front().line);
+        m_link.queue(m_outgoing.front().line);
         m_outgoing.pop_front();
     }
 }

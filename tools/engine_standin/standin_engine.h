@@ -14,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace standin {
@@ -46,7 +47,7 @@ private:
         std::string line;
     };
 
-    void handleLine(const std::string &line);
+    void handleLine(std::string_view line);
     Json answer(const std::string &method, const Json &data, bool &exitAfter);
     void send(const Json &object, std::chrono::milliseconds after = {});
     void sendEvent(const std::string &type, Json data);
