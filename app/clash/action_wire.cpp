@@ -1,6 +1,11 @@
 #include "clash/action_wire.h"
 
+#include "clash/json_line.h"
+
+#include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <iterator>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -28,10 +33,6 @@ const WireNames &wireNames() {
     return names;
 }
 
-std::string dump(const Json &value) {
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 } // namespace
 
 const std::string &actionWireName(ActionMethod method) {
@@ -51,11 +52,13 @@ std::string makeRequestId(ActionMethod method) {
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     const std::string &name = actionWireName(method);
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), micros).ptr;
     std::string id;
-    id.reserve(name.size() + 1 + 20 + 8);
+    id.reserve(name.size() + 1 + std::size_t(end - digits) + 8);
     id += name;
     id += '#';
-    id += std::to_string(micros);
+    id.append(digits, end);
     for (int i = 0; i < 8; ++i)
         id += char('a' + random() % 26);
     return id;
@@ -64,20 +67,27 @@ std::string makeRequestId(ActionMethod method) {
 QByteArray actionLine(ActionMethod method, const Json &data, const Json &defaultValue,
                       const std::string &id) {
     // Method names and ids hold letters, digits and "#" only: nothing to escape.
-    const std::string dataText = data.is_null() ? std::string("null") : dump(data);
-    const std::string defaultText = dump(defaultValue);
-    const std::string &name = actionWireName(method);
+    const std::string dataText = jsonline::text(data);
+    const std::string defaultText = jsonline::text(defaultValue);
+    const std::string_view parts[] = {"{\"method\":\"",
+                                      actionWireName(method),
+                                      "\",\"data\":",
+                                      dataText,
+                                      ",\"default-value\":",
+                                      defaultText,
+                                      ",\"id\":\"",
+                                      id,
+                                      "\"}"};
+    qsizetype size = 0;
+    for (const std::string_view part : parts)
+        size += qsizetype(part.size());
+    // Written in place, with room for the line feed the transport adds.
     QByteArray line;
-    line.reserve(qsizetype(48 + name.size() + dataText.size() + defaultText.size() + id.size()));
-    line += "{\"method\":\"";
-    line.append(name.data(), qsizetype(name.size()));
-    line += "\",\"data\":";
-    line.append(dataText.data(), qsizetype(dataText.size()));
-    line += ",\"default-value\":";
-    line.append(defaultText.data(), qsizetype(defaultText.size()));
-    line += ",\"id\":\"";
-    line.append(id.data(), qsizetype(id.size()));
-    line += "\"}";
+    line.reserve(size + 1);
+    line.resize(size);
+    char *at = line.data();
+    for (const std::string_view part : parts)
+        at = std::copy(part.begin(), part.end(), at);
     return line;
 }
 
@@ -100,6 +110,42 @@ std::optional<ReplyFields> readReplyFields(const Json &reply) {
         fields.id = id->get_ref<const std::string &>();
     }
     return fields;
+}
+
+std::optional<ReplyLine> readReplyLine(std::string_view line) {
+    jsonline::ObjectReader reader(line);
+    ReplyLine reply;
+    bool hasMethod = false;
+    bool hasData = false;
+    bool hasId = false;
+    while (const auto member = reader.next()) {
+        if (member->name == "method" && !hasMethod) {
+            const auto name = jsonline::plainText(member->value);
+            const auto method = name ? actionMethodFromWire(*name) : std::nullopt;
+            if (!method)
+                return std::nullopt;
+            reply.method = *method;
+            hasMethod = true;
+        } else if (member->name == "data" && !hasData) {
+            auto data = jsonline::value(member->value);
+            if (!data)
+                return std::nullopt;
+            reply.data = std::move(*data);
+            hasData = true;
+        } else if (member->name == "id" && !hasId) {
+            if (member->value != "null") {
+                reply.id = jsonline::plainText(member->value);
+                if (!reply.id)
+                    return std::nullopt;
+            }
+            hasId = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!hasMethod || !reader.complete())
+        return std::nullopt;
+    return reply;
 }
 
 } // namespace tw

@@ -38,4 +38,16 @@ struct ReplyFields {
 };
 std::optional<ReplyFields> readReplyFields(const Json &reply);
 
+// The engine's usual reply line, read in one pass: one object whose members
+// are "method" (a known method name), "data" and "id" (a plain text or null),
+// in any order. Every other line (escapes in a name, the method or the id,
+// other or repeated members, anything that is not valid JSON) is left to the
+// general reader: the answer is then none, never another reading of the line.
+struct ReplyLine {
+    ActionMethod method = ActionMethod::message;
+    Json data;                          // null when the reply has none
+    std::optional<std::string_view> id; // points into the line
+};
+std::optional<ReplyLine> readReplyLine(std::string_view line);
+
 } // namespace tw

@@ -16,10 +16,11 @@ OpenRequests::~OpenRequests() {
     *m_alive = false;
     m_timer->cancel();
     std::vector<ReplyWaiter *> waiting;
-    for (auto &[id, entry] : m_entries)
-        waiting.push_back(entry.waiter);
+    waiting.reserve(m_entries.size());
+    for (const auto &[id, waiter] : m_entries)
+        waiting.push_back(waiter);
     m_entries.clear();
-    m_deadlines.clear();
+    m_queues.clear();
     // Not from inside the destructor: a caller going on from here could still
     // reach the object being destroyed.
     for (ReplyWaiter *waiter : waiting) {
@@ -32,27 +33,32 @@ OpenRequests::~OpenRequests() {
     }
 }
 
-void OpenRequests::open(std::string id, TimePoint deadline, ReplyWaiter *waiter) {
-    auto [entry, inserted] = m_entries.try_emplace(std::move(id), Entry{waiter, {}});
-    if (!inserted) {
+void OpenRequests::open(std::string id, Duration timeout, ReplyWaiter *waiter) {
+    waiter->id = std::move(id);
+    waiter->idHash = IdHash{}(std::string_view(waiter->id));
+    const IdKey key{waiter->id, waiter->idHash};
+    if (const auto same = m_entries.find(key); same != m_entries.end()) {
         // The same id again (practically never): the earlier request ends.
-        const std::string again = entry->first;
         const std::shared_ptr<bool> alive = m_alive;
-        end(entry, std::nullopt);
+        end(same, std::nullopt);
         if (!*alive)
             return;
-        entry = m_entries.try_emplace(again, Entry{waiter, {}}).first;
     }
-    entry->second.deadline = m_deadlines.emplace(deadline, &entry->first);
-    if (!m_armedFor || deadline < *m_armedFor)
-        arm();
+    waiter->timeout = timeout;
+    waiter->deadline = m_timer->now() + timeout;
+    m_entries.emplace(key, waiter);
+    enqueue(waiter);
+    if (!m_armedFor || waiter->deadline < *m_armedFor) {
+        m_armedFor = waiter->deadline;
+        m_timer->wakeAt(waiter->deadline);
+    }
 }
 
-OpenRequests::Completion OpenRequests::complete(std::string_view id, const Json &data) {
+OpenRequests::Completion OpenRequests::complete(std::string_view id, Json data) {
     const auto entry = m_entries.find(id);
     if (entry == m_entries.end())
         return Completion::noRequest;
-    switch (entry->second.waiter->kind) {
+    switch (entry->second->kind) {
     case ReplyKind::text:
         if (!data.is_string())
             return Completion::wrongKind;
@@ -64,14 +70,45 @@ OpenRequests::Completion OpenRequests::complete(std::string_view id, const Json 
     case ReplyKind::any:
         break;
     }
-    end(entry, data);
+    end(entry, std::move(data));
     return Completion::completed;
 }
 
+void OpenRequests::enqueue(ReplyWaiter *waiter) {
+    Queue &queue = m_queues[waiter->timeout];
+    // Behind the last one whose deadline is not later: at the end, unless a
+    // clock handed in by a test went back.
+    ReplyWaiter *before = queue.last;
+    while (before && waiter->deadline < before->deadline)
+        before = before->earlier;
+    waiter->earlier = before;
+    waiter->later = before ? before->later : queue.first;
+    (waiter->later ? waiter->later->earlier : queue.last) = waiter;
+    (before ? before->later : queue.first) = waiter;
+}
+
+void OpenRequests::dequeue(ReplyWaiter *waiter) {
+    const auto queue = m_queues.find(waiter->timeout);
+    (waiter->earlier ? waiter->earlier->later : queue->second.first) = waiter->later;
+    (waiter->later ? waiter->later->earlier : queue->second.last) = waiter->earlier;
+    waiter->earlier = waiter->later = nullptr;
+    if (!queue->second.first)
+        m_queues.erase(queue);
+}
+
+ReplyWaiter *OpenRequests::earliest() const {
+    ReplyWaiter *found = nullptr;
+    for (const auto &[timeout, queue] : m_queues) {
+        if (!found || queue.first->deadline < found->deadline)
+            found = queue.first;
+    }
+    return found;
+}
+
 void OpenRequests::end(Entries::iterator entry, std::optional<Json> reply) {
-    ReplyWaiter *waiter = entry->second.waiter;
-    m_deadlines.erase(entry->second.deadline);
+    ReplyWaiter *waiter = entry->second;
     m_entries.erase(entry);
+    dequeue(waiter);
     waiter->reply = std::move(reply);
     waiter->ended = true;
     // The waiter goes on at once; the table is consistent before it does.
@@ -82,8 +119,11 @@ void OpenRequests::end(Entries::iterator entry, std::optional<Json> reply) {
 void OpenRequests::expireDue() {
     m_armedFor.reset();
     const std::shared_ptr<bool> alive = m_alive;
-    while (!m_deadlines.empty() && m_deadlines.begin()->first <= m_timer->now()) {
-        end(m_entries.find(*m_deadlines.begin()->second), std::nullopt);
+    const TimePoint now = m_timer->now();
+    while (ReplyWaiter *due = earliest()) {
+        if (due->deadline > now)
+            break;
+        end(m_entries.find(IdKey{due->id, due->idHash}), std::nullopt);
         if (!*alive)
             return;
     }
@@ -91,12 +131,13 @@ void OpenRequests::expireDue() {
 }
 
 void OpenRequests::arm() {
-    if (m_deadlines.empty()) {
+    ReplyWaiter *next = earliest();
+    if (!next) {
         m_armedFor.reset();
         m_timer->cancel();
         return;
     }
-    m_armedFor = m_deadlines.begin()->first;
+    m_armedFor = next->deadline;
     m_timer->wakeAt(*m_armedFor);
 }
 

@@ -49,7 +49,9 @@ private:
 
     void handleLine(std::string_view line);
     Json answer(const std::string &method, const Json &data, bool &exitAfter);
-    void send(const Json &object, std::chrono::milliseconds after = {});
+    void send(const Json &object);
+    // Sends a line (without its ending) at once, or after a pause.
+    void send(std::string line, std::chrono::milliseconds after);
     void sendEvent(const std::string &type, Json data);
     void flushDue();
     void tick();
