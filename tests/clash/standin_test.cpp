@@ -113,9 +113,11 @@ TEST(EngineStandin, AnswersEveryRequestLineWithItsOwnMethodAndId) {
                                {"id", sent.contains("id") ? sent["id"] : Json()}}))
             << line;
     }
-    std::string error;
-    EXPECT_FALSE(standin::readRequest("{\"method\":", error).has_value());
-    EXPECT_FALSE(error.empty());
+    for (const char *bad : {"{\"method\":", "[1, 2]"}) {
+        std::string error;
+        EXPECT_FALSE(standin::readRequest(bad, error).has_value()) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
 }
 
 } // namespace

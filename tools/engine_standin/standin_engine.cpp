@@ -111,15 +111,11 @@ int Engine::run() {
         flushDue();
         sendFloodLines();
         if (!open) {
-            m_link.flush();
             std::cerr << "[standin] the app closed the link\n";
             return 0;
         }
         if (Clock::now() - m_lastTick >= m_hooks.eventInterval)
             tick();
-        // The replies to a burst of requests go out together, with this
-        // pass's events.
-        m_link.flush();
     }
 }
 
@@ -155,10 +151,9 @@ void Engine::handleLine(std::string_view line) {
          late == m_hooks.late.end() ? std::chrono::milliseconds(0) : late->second);
     if (exitAfter) {
         while (!m_outgoing.empty()) {
-            m_link.queue(m_outgoing.front().line);
+            m_link.writeRaw(m_outgoing.front().line);
             m_outgoing.pop_front();
         }
-        m_link.flush();
         std::cerr << "[standin] shutdown\n";
         std::exit(0);
     }
@@ -497,7 +492,7 @@ void Engine::send(std::string line, std::chrono::milliseconds after) {
         break;
     }
     if (after.count() <= 0 && m_outgoing.empty()) {
-        m_link.queue(line);
+        m_link.writeRaw(line);
         return;
     }
     Outgoing out{Clock::now() + after, std::move(line)};
@@ -515,7 +510,7 @@ void Engine::sendEvent(const std::string &type, Json data) {
 void Engine::flushDue() {
     const auto now = Clock::now();
     while (!m_outgoing.empty() && m_outgoing.front().due <= now) {
-        m_link.queue(m_outgoing.front().line);
+        m_link.writeRaw(m_outgoing.front().line);
         m_outgoing.pop_front();
     }
 }

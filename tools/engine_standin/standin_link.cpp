@@ -39,16 +39,6 @@ bool Link::connectTo(int port) {
 }
 
 bool Link::writeRaw(std::string_view bytes) {
-    return flush() && sendAll(bytes);
-}
-
-bool Link::flush() {
-    const bool sent = sendAll(m_output);
-    m_output.clear();
-    return sent;
-}
-
-bool Link::sendAll(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n < 0) {

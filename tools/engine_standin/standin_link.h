@@ -1,9 +1,9 @@
 #pragma once
 
 // The stand-in's end of the loopback link: one TCP connection to the app,
-// carrying one JSON text per line in each direction. Replies are queued and
-// go out together once a burst of requests has been handled, as a native
-// engine's buffered writer would send them.
+// carrying one JSON text per line in each direction. Each line goes out in a
+// write of its own (the benchmarks' echo baseline sends its lines the same
+// way, so the two compare like with like).
 
 #include <chrono>
 #include <optional>
@@ -24,13 +24,8 @@ public:
     bool connectTo(int port);
     // Takes over an already connected socket (the in-process library's pair).
     void adopt(int fd) { m_fd = fd; }
-    // Writes what is queued, then the bytes as they are; false when the
-    // connection is gone.
+    // Writes the bytes as they are; false when the connection is gone.
     bool writeRaw(std::string_view bytes);
-    // Queues the bytes for the next flush().
-    void queue(std::string_view bytes) { m_output.append(bytes); }
-    // Writes what is queued; false when the connection is gone.
-    bool flush();
     // Waits up to `timeout` for input and appends the complete lines it brings
     // (without their "\n" or "\r\n") to `lines`. The views point into the
     // link's buffer and stay valid until the next call. False once the app
@@ -39,13 +34,10 @@ public:
     const std::string &error() const { return m_error; }
 
 private:
-    bool sendAll(std::string_view bytes);
-
     int m_fd = -1;
     std::string m_buffer;
     // Bytes at the front of m_buffer whose lines were handed out.
     size_t m_consumed = 0;
-    std::string m_output;
     std::string m_error;
 };
 

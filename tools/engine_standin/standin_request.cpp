@@ -59,8 +59,13 @@ std::optional<Request> readRequest(std::string_view line, std::string &error) {
         error = e.what();
         return std::nullopt;
     }
+    if (!json.is_object()) {
+        error = "not a JSON object";
+        return std::nullopt;
+    }
     Request request;
-    request.method = json.value("method", std::string());
+    if (const auto method = json.find("method"); method != json.end() && method->is_string())
+        request.method = method->get<std::string>();
     if (json.contains("data"))
         request.data = json["data"];
     request.methodText = tw::jsonline::text(request.method);
