@@ -15,11 +15,8 @@ OpenRequests::OpenRequests(std::unique_ptr<DeadlineTimer> timer)
 OpenRequests::~OpenRequests() {
     *m_alive = false;
     m_timer->cancel();
-    std::vector<ReplyWaiter *> waiting;
-    waiting.reserve(m_entries.size());
-    for (const auto &[id, waiter] : m_entries)
-        waiting.push_back(waiter);
-    m_entries.clear();
+    const std::vector<ReplyWaiter *> waiting = m_ids.waiters();
+    m_ids.clear();
     m_queues.clear();
     // Not from inside the destructor: a caller going on from here could still
     // reach the object being destroyed.
@@ -35,9 +32,8 @@ OpenRequests::~OpenRequests() {
 
 void OpenRequests::open(std::string id, Duration timeout, ReplyWaiter *waiter) {
     waiter->id = std::move(id);
-    waiter->idHash = IdHash{}(std::string_view(waiter->id));
-    const IdKey key{waiter->id, waiter->idHash};
-    if (const auto same = m_entries.find(key); same != m_entries.end()) {
+    waiter->idHash = RequestIdTable::hash(waiter->id);
+    if (ReplyWaiter *same = m_ids.find(waiter->id, waiter->idHash)) {
         // The same id again (practically never): the earlier request ends.
         const std::shared_ptr<bool> alive = m_alive;
         end(same, std::nullopt);
@@ -46,7 +42,7 @@ void OpenRequests::open(std::string id, Duration timeout, ReplyWaiter *waiter) {
     }
     waiter->timeout = timeout;
     waiter->deadline = m_timer->now() + timeout;
-    m_entries.emplace(key, waiter);
+    m_ids.insert(waiter->idHash, waiter);
     enqueue(waiter);
     if (!m_armedFor || waiter->deadline < *m_armedFor) {
         m_armedFor = waiter->deadline;
@@ -55,10 +51,10 @@ void OpenRequests::open(std::string id, Duration timeout, ReplyWaiter *waiter) {
 }
 
 OpenRequests::Completion OpenRequests::complete(std::string_view id, Json data) {
-    const auto entry = m_entries.find(id);
-    if (entry == m_entries.end())
+    ReplyWaiter *waiter = m_ids.find(id, RequestIdTable::hash(id));
+    if (!waiter)
         return Completion::noRequest;
-    switch (entry->second->kind) {
+    switch (waiter->kind) {
     case ReplyKind::text:
         if (!data.is_string())
             return Completion::wrongKind;
@@ -70,7 +66,7 @@ OpenRequests::Completion OpenRequests::complete(std::string_view id, Json data) 
     case ReplyKind::any:
         break;
     }
-    end(entry, std::move(data));
+    end(waiter, std::move(data));
     return Completion::completed;
 }
 
@@ -105,9 +101,8 @@ ReplyWaiter *OpenRequests::earliest() const {
     return found;
 }
 
-void OpenRequests::end(Entries::iterator entry, std::optional<Json> reply) {
-    ReplyWaiter *waiter = entry->second;
-    m_entries.erase(entry);
+void OpenRequests::end(ReplyWaiter *waiter, std::optional<Json> reply) {
+    m_ids.erase(waiter->idHash, waiter);
     dequeue(waiter);
     waiter->reply = std::move(reply);
     waiter->ended = true;
@@ -123,7 +118,7 @@ void OpenRequests::expireDue() {
     while (ReplyWaiter *due = earliest()) {
         if (due->deadline > now)
             break;
-        end(m_entries.find(IdKey{due->id, due->idHash}), std::nullopt);
+        end(due, std::nullopt);
         if (!*alive)
             return;
     }

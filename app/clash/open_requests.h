@@ -7,9 +7,11 @@
 //
 // Under load thousands of requests are open at once, so opening and ending
 // one must cost little: the deadline links live in the waiter itself (in the
-// waiting coroutine's frame), and each id is hashed once when it opens.
+// waiting coroutine's frame), the ids are found by open addressing, and
+// each id is hashed once when it opens.
 
 #include "clash/deadline_timer.h"
+#include "clash/request_id_table.h"
 #include "models/qt_json.h"
 
 #include <coroutine>
@@ -19,7 +21,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace tw {
 
@@ -35,6 +36,7 @@ struct ReplyWaiter {
 
 private:
     friend class OpenRequests;
+    friend class RequestIdTable;
     // Kept by OpenRequests while the request is open.
     std::string id;
     std::size_t idHash = 0;
@@ -77,32 +79,12 @@ public:
     // requester does not take data of that kind (the request stays open).
     Completion complete(std::string_view id, Json data);
 
-    bool contains(std::string_view id) const { return m_entries.find(id) != m_entries.end(); }
-    int size() const { return int(m_entries.size()); }
+    bool contains(std::string_view id) const {
+        return m_ids.find(id, RequestIdTable::hash(id)) != nullptr;
+    }
+    int size() const { return int(m_ids.size()); }
 
 private:
-    // An id pointing into its waiter, with its hash.
-    struct IdKey {
-        std::string_view text;
-        std::size_t hash;
-    };
-    struct IdHash {
-        using is_transparent = void;
-        std::size_t operator()(const IdKey &key) const noexcept { return key.hash; }
-        std::size_t operator()(std::string_view id) const noexcept {
-            return std::hash<std::string_view>{}(id);
-        }
-    };
-    struct IdEqual {
-        using is_transparent = void;
-        static std::string_view text(const IdKey &key) { return key.text; }
-        static std::string_view text(std::string_view id) { return id; }
-        template <class A, class B> bool operator()(const A &a, const B &b) const noexcept {
-            return text(a) == text(b);
-        }
-    };
-    using Entries = std::unordered_map<IdKey, ReplyWaiter *, IdHash, IdEqual>;
-
     // The requests of one time-out, oldest first. The clock only goes
     // forward, so they are in the order of their deadlines too; there are
     // only as many queues as different time-outs are open at once.
@@ -115,13 +97,13 @@ private:
     void dequeue(ReplyWaiter *waiter);
     // The open request with the earliest deadline, if any.
     ReplyWaiter *earliest() const;
-    // Takes the entry out of both structures, then resumes its waiter.
-    void end(Entries::iterator entry, std::optional<Json> reply);
+    // Takes the request out of both structures, then resumes its waiter.
+    void end(ReplyWaiter *waiter, std::optional<Json> reply);
     void expireDue();
     void arm();
 
     std::unique_ptr<DeadlineTimer> m_timer;
-    Entries m_entries;
+    RequestIdTable m_ids;
     std::map<Duration, Queue> m_queues;
     std::optional<TimePoint> m_armedFor;
     // Guards the resumed coroutines' calls back into this table.

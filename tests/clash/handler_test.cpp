@@ -10,6 +10,9 @@
 #include <QRegularExpression>
 
 #include <QTimer>
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -136,6 +139,36 @@ TEST(ClashHandler, RequestsAnsweredOutOfOrderLeaveTheOthersTheirOwnDeadlines) {
     EXPECT_FALSE(next.isReady());
     transport.reply(replyTo(transport.lastRequest(), "e"));
     EXPECT_EQ(tw::test::finishedResult(next), QStringLiteral("e"));
+}
+
+TEST(ClashHandler, ManyOpenRequestsAnsweredInAnyOrderEachGetTheirOwnReply) {
+    // Enough requests for the id table to grow, to hold runs of neighbouring
+    // ids and to shrink again as they end in a shuffled order.
+    FakeTransport transport;
+    constexpr int kCount = 600;
+    std::vector<QCoro::Task<QString>> requests;
+    std::vector<Json> sent;
+    for (int i = 0; i < kCount; ++i) {
+        requests.push_back(transport.invoke<QString>(ActionMethod::getTraffic));
+        sent.push_back(transport.lastRequest());
+    }
+    std::vector<int> order(kCount);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    std::vector<bool> answered(kCount, false);
+    for (int step = 0; step < kCount; ++step) {
+        const int i = order[std::size_t(step)];
+        transport.reply(replyTo(sent[std::size_t(i)], std::to_string(i)));
+        answered[std::size_t(i)] = true;
+        ASSERT_EQ(transport.pendingCount(), kCount - step - 1);
+        // Only the answered ones have ended.
+        if (step % 50 == 0) {
+            for (int j = 0; j < kCount; ++j)
+                ASSERT_NE(requests[std::size_t(j)].isReady(), !answered[std::size_t(j)]) << j;
+        }
+    }
+    for (int i = 0; i < kCount; ++i)
+        EXPECT_EQ(tw::test::finishedResult(requests[std::size_t(i)]), QString::number(i));
 }
 
 TEST(ClashHandler, AReplyAtTheLastMomentWinsAndALateOneIsDroppedSilently) {
