@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <iterator>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -45,27 +44,28 @@ std::optional<ActionMethod> actionMethodFromWire(std::string_view name) {
     return it == byName.end() ? std::nullopt : std::optional<ActionMethod>(it->second);
 }
 
-std::string makeRequestId(ActionMethod method) {
+RequestId makeRequestId(ActionMethod method) {
     // Only unique, never secret: a fast generator of this thread will do.
     thread_local std::minstd_rand random{std::random_device{}()};
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     const std::string &name = actionWireName(method);
-    char digits[24];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), micros).ptr;
-    std::string id;
-    id.reserve(name.size() + 1 + std::size_t(end - digits) + 8);
-    id += name;
-    id += '#';
-    id.append(digits, end);
+    RequestId id;
+    char *const first = id.m_text.data();
+    char *const last = first + id.m_text.size();
+    // Every method name is far shorter; a longer one would lose its end.
+    char *at = std::copy_n(name.data(), std::min<std::size_t>(name.size(), 24), first);
+    *at++ = '#';
+    at = std::to_chars(at, last, micros).ptr;
     for (int i = 0; i < 8; ++i)
-        id += char('a' + random() % 26);
+        *at++ = char('a' + random() % 26);
+    id.m_length = std::size_t(at - first);
     return id;
 }
 
 QByteArray actionLine(ActionMethod method, const Json &data, const Json &defaultValue,
-                      const std::string &id) {
+                      std::string_view id) {
     // Method names and ids hold letters, digits and "#" only: nothing to escape.
     const std::string dataText = jsonline::text(data);
     const std::string defaultText = jsonline::text(defaultValue);

@@ -60,14 +60,13 @@ template <class T>
 QCoro::Task<T> ClashHandlerInterface::invoke(ActionMethod method, Json data,
                                              std::optional<milliseconds> timeout,
                                              std::function<T()> onTimeout) {
-    std::string id = makeRequestId(method);
     // The waiter lives in this frame; the table points at it while the
     // request is open and takes it out before resuming this coroutine.
     ReplyWaiter waiter;
     waiter.kind = ResultKind<T>::kind;
-    QByteArray line = actionLine(method, data, ResultKind<T>::defaultValue(), id);
-    m_open.open(std::move(id), effectiveTimeout(timeout), &waiter);
-    sendRequestLine(std::move(line));
+    const std::string_view id =
+        m_open.open(makeRequestId(method), effectiveTimeout(timeout), &waiter);
+    sendRequestLine(actionLine(method, data, ResultKind<T>::defaultValue(), id));
     AwaitRequestEnd requestEnd{&waiter};
     co_await requestEnd;
     if (!waiter.reply) {

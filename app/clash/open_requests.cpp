@@ -30,15 +30,15 @@ OpenRequests::~OpenRequests() {
     }
 }
 
-void OpenRequests::open(std::string id, Duration timeout, ReplyWaiter *waiter) {
-    waiter->id = std::move(id);
-    waiter->idHash = RequestIdTable::hash(waiter->id);
-    if (ReplyWaiter *same = m_ids.find(waiter->id, waiter->idHash)) {
+std::string_view OpenRequests::open(const RequestId &id, Duration timeout, ReplyWaiter *waiter) {
+    waiter->id = id;
+    waiter->idHash = RequestIdTable::hash(id.text());
+    if (ReplyWaiter *same = m_ids.find(id.text(), waiter->idHash)) {
         // The same id again (practically never): the earlier request ends.
         const std::shared_ptr<bool> alive = m_alive;
         end(same, std::nullopt);
         if (!*alive)
-            return;
+            return waiter->id.text();
     }
     waiter->timeout = timeout;
     waiter->deadline = m_timer->now() + timeout;
@@ -48,6 +48,7 @@ void OpenRequests::open(std::string id, Duration timeout, ReplyWaiter *waiter) {
         m_armedFor = waiter->deadline;
         m_timer->wakeAt(waiter->deadline);
     }
+    return waiter->id.text();
 }
 
 OpenRequests::Completion OpenRequests::complete(std::string_view id, Json data) {

@@ -10,6 +10,7 @@
 // waiting coroutine's frame), the ids are found by open addressing, and
 // each id is hashed once when it opens.
 
+#include "clash/action_wire.h"
 #include "clash/deadline_timer.h"
 #include "clash/request_id_table.h"
 #include "models/qt_json.h"
@@ -38,7 +39,7 @@ private:
     friend class OpenRequests;
     friend class RequestIdTable;
     // Kept by OpenRequests while the request is open.
-    std::string id;
+    RequestId id;
     std::size_t idHash = 0;
     DeadlineTimer::Clock::duration timeout{};
     DeadlineTimer::TimePoint deadline;
@@ -70,9 +71,10 @@ public:
 
     TimePoint now() const { return m_timer->now(); }
 
-    // Opens `id` for `timeout` from now; an open request with the same id
-    // ends at once, as if its deadline had come.
-    void open(std::string id, Duration timeout, ReplyWaiter *waiter);
+    // Opens `id` for `timeout` from now, and gives the id as the waiter
+    // keeps it; an open request with the same id ends at once, as if its
+    // deadline had come.
+    std::string_view open(const RequestId &id, Duration timeout, ReplyWaiter *waiter);
 
     enum class Completion { noRequest, completed, wrongKind };
     // Ends the request `id` with `data` and resumes its waiter, unless its

@@ -22,7 +22,7 @@ ReplyWaiter *RequestIdTable::find(std::string_view id, std::size_t idHash) const
         const Slot &slot = m_slots[at];
         if (!slot.waiter)
             return nullptr;
-        if (slot.hash == idHash && slot.waiter->id == id)
+        if (slot.hash == idHash && slot.waiter->id.text() == id)
             return slot.waiter;
     }
 }

@@ -406,7 +406,7 @@ TEST(ClashWire, RequestIdsAreUniqueAndOfTheirForm) {
     const QRegularExpression form(QStringLiteral("^getProxies#\\d{13,}[a-z]{8}$"));
     std::set<std::string> ids;
     for (int i = 0; i < 1000; ++i) {
-        const std::string id = tw::makeRequestId(ActionMethod::getProxies);
+        const std::string id(tw::makeRequestId(ActionMethod::getProxies).text());
         EXPECT_TRUE(form.match(QString::fromStdString(id)).hasMatch()) << id;
         ids.insert(id);
     }
