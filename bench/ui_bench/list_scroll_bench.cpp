@@ -90,6 +90,8 @@ void benchListScrolling(ManualAnimationClock &, int rounds) {
             drags.add(renderFrame(window, frame));
         }
         mouse(bar, QEvent::MouseButtonRelease, grab + QPointF(0, travel));
+        if (bar->value() != bar->maximum())
+            out() << "ui-bench: the scroll bar drag stopped short of the end" << Qt::endl;
     }
     report(QStringLiteral("frame, 5,000-row list scrolled 48 px"), steps);
     report(QStringLiteral("frame, 5,000-row list, scroll bar dragged"), drags);
