@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,7 +17,9 @@ Link::~Link() {
 }
 
 bool Link::connectTo(int port) {
-    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Closed on exec, like any socket of a well-behaved program: the app accepts
+    // no connection that may have come from another program.
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_fd < 0) {
         m_error = std::strerror(errno);
         return false;
@@ -29,6 +32,9 @@ bool Link::connectTo(int port) {
         m_error = std::strerror(errno);
         return false;
     }
+    // Replies go out as soon as they are written, as an engine's should.
+    const int on = 1;
+    ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     return true;
 }
 
