@@ -4,8 +4,8 @@
 #include "widgets/context.h"
 #include "widgets/fade_box.h"
 #include "widgets/info_header.h"
+#include "widgets/widget_text.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -13,18 +13,6 @@
 namespace tw {
 
 namespace {
-
-QString firstText(const QWidget *widget) {
-    if (!widget)
-        return {};
-    if (const auto *label = qobject_cast<const QLabel *>(widget))
-        return label->text();
-    if (!widget->accessibleName().isEmpty())
-        return widget->accessibleName();
-    if (const auto *label = widget->findChild<QLabel *>())
-        return label->text();
-    return {};
-}
 
 QColor orFallback(const QColor &color, const QColor &fallback) {
     return color.isValid() ? color : fallback;
@@ -56,7 +44,7 @@ CommonCard::CommonCard(Options options, QWidget *parent)
     if (name.isEmpty() && m_options.info)
         name = m_options.info->label;
     if (name.isEmpty())
-        name = firstText(m_options.child);
+        name = widgetText(m_options.child);
     setAccessibleName(name);
     syncPressable();
     syncOverlay();

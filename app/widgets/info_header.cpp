@@ -2,6 +2,7 @@
 
 #include "widgets/context.h"
 #include "widgets/icons.h"
+#include "widgets/list_section.h"
 #include "widgets/tooltip_text.h"
 
 #include <QHBoxLayout>
@@ -33,11 +34,7 @@ InfoHeader::InfoHeader(const Info &info, const QList<QWidget *> &actions,
     row->addSpacing(kGap);
     row->addWidget(m_label, 1);
     row->addSpacing(kGap);
-    auto *end = new QHBoxLayout;
-    end->setSpacing(0);
-    for (QWidget *action : actions)
-        end->addWidget(action);
-    row->addLayout(end);
+    row->addLayout(actionsRow(actions));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

@@ -12,11 +12,11 @@
 #include "widgets/state_layer.h"
 #include "widgets/switch.h"
 #include "widgets/theme.h"
+#include "widgets/widget_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -29,18 +29,6 @@ constexpr int kTrailingGap = 16;
 constexpr int kOneLineHeight = 56;
 constexpr int kTwoLineHeight = 72;
 constexpr int kRadioBox = 32;
-
-QString textOf(const QWidget *widget) {
-    if (!widget)
-        return {};
-    if (const auto *label = qobject_cast<const QLabel *>(widget))
-        return label->text();
-    if (!widget->accessibleName().isEmpty())
-        return widget->accessibleName();
-    if (const auto *label = widget->findChild<QLabel *>())
-        return label->text();
-    return {};
-}
 
 QCoro::Task<void> askInput(QPointer<QWidget> row, InputDelegate delegate) {
     if (!row)
@@ -189,8 +177,8 @@ void ListTile::rebuild() {
     } else {
         m_row->setContentsMargins(m_insets);
     }
-    setAccessibleName(textOf(m_title));
-    setAccessibleDescription(textOf(m_subtitle));
+    setAccessibleName(widgetText(m_title));
+    setAccessibleDescription(widgetText(m_subtitle));
     // Layouts ask the tile's own layout for its height: the floor goes here.
     setMinimumHeight(minimumHeight());
     styleText();

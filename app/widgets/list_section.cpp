@@ -30,11 +30,7 @@ ListHeader::ListHeader(const QString &title, const QList<QWidget *> &actions, QW
     row->setSpacing(0);
     row->addWidget(m_title, 0, Qt::AlignVCenter);
     row->addStretch(1);
-    auto *end = new QHBoxLayout;
-    end->setSpacing(0);
-    for (QWidget *action : actions)
-        end->addWidget(action);
-    row->addLayout(end);
+    row->addLayout(actionsRow(actions));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(title);
     styleTitle();
@@ -51,6 +47,14 @@ void ListHeader::changeEvent(QEvent *event) {
     if (event->type() == QEvent::ParentChange)
         styleTitle();
     QWidget::changeEvent(event);
+}
+
+QHBoxLayout *actionsRow(const QList<QWidget *> &actions) {
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    for (QWidget *action : actions)
+        row->addWidget(action);
+    return row;
 }
 
 QList<QWidget *> generateSection(const QList<QWidget *> &items,

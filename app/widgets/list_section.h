@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace tw {
@@ -43,6 +44,9 @@ private:
     void styleTitle();
     QLabel *m_title;
 };
+
+// A row of actions shrunk to its content, for the end of a header.
+QHBoxLayout *actionsRow(const QList<QWidget *> &actions);
 
 // The items with a divider between neighbours, after a header when a title
 // is given and the list is not empty.
