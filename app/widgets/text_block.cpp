@@ -41,9 +41,12 @@ void TextBlock::layOut(QTextLayout &layout, double width, bool *cut) const {
     layout.setText(m_text);
     layout.setFont(m_font);
     layout.setFormats(m_formats);
+    // Lines are laid out in the text's own direction and placed in paint():
+    // QTextLayout's alignments are absolute, and a line too long for its
+    // room must keep the start of its own text, whatever the window's side.
     QTextOption option;
-    option.setTextDirection(m_direction);
-    option.setAlignment(Qt::AlignLeading);
+    option.setTextDirection(m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     option.setWrapMode(width >= kUnboundedWidth ? QTextOption::NoWrap
                                                 : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -109,35 +112,43 @@ void TextBlock::paint(QPainter &painter, const QRectF &rect, const QColor &color
     painter.save();
     painter.setPen(color);
     painter.setClipRect(rect);
-    const bool rtl = m_direction == Qt::RightToLeft;
+    const bool textRtl = m_text.isRightToLeft();
+    const bool windowRtl = m_direction == Qt::RightToLeft;
+    const QFontMetricsF metrics(m_font);
+    const double mark = metrics.horizontalAdvance(kEllipsis);
     for (int i = 0; i < shown; ++i) {
         const QTextLine line = layout.lineAt(i);
-        const bool last = i == shown - 1;
-        if (!(last && cut && m_overflow == TextOverflow::ellipsis)) {
-            line.draw(&painter, rect.topLeft());
+        const double natural = line.naturalTextWidth();
+        const bool fits = natural <= width + 0.01;
+        const bool ellipsis = i == shown - 1 && cut && m_overflow == TextOverflow::ellipsis;
+        // A line that fits starts at the window's start edge; one that does
+        // not (or ends in the ellipsis) keeps the start of its text in view.
+        double shift = 0;
+        if (fits && !ellipsis)
+            shift = windowRtl ? width - natural : 0;
+        else if (textRtl)
+            shift = width - natural;
+        const QPointF origin(rect.left() + shift, rect.top());
+        if (!ellipsis) {
+            line.draw(&painter, origin);
             continue;
         }
-        // The last line gives way to an ellipsis at its end edge.
-        const QFontMetricsF metrics(m_font);
-        const double mark = metrics.horizontalAdvance(kEllipsis);
+        // The last line gives way to an ellipsis at the end of its text.
         const QRectF lineRect(rect.left(), rect.top() + line.y(), width, line.height());
         QRectF textArea = lineRect;
-        if (rtl)
+        if (textRtl)
             textArea.setLeft(lineRect.left() + mark);
         else
             textArea.setRight(lineRect.right() - mark);
         painter.save();
         painter.setClipRect(textArea.intersected(rect));
-        line.draw(&painter, rect.topLeft());
+        line.draw(&painter, origin);
         painter.restore();
-        // Where the kept text ends, the mark begins.
-        const double textEnd =
-            rtl ? std::max(lineRect.left(),
-                           lineRect.right() - std::min(line.naturalTextWidth(), width - mark))
-                : std::min(lineRect.right() - mark, lineRect.left() + line.naturalTextWidth());
-        const QRectF markRect(rtl ? textEnd - mark : textEnd, lineRect.top(), mark, line.height());
+        const double kept = std::min(natural, width - mark);
+        const double markLeft = textRtl ? lineRect.right() - kept - mark : lineRect.left() + kept;
         painter.setFont(m_font);
-        painter.drawText(markRect, Qt::AlignVCenter | Qt::AlignLeft, kEllipsis);
+        painter.drawText(QRectF(markLeft, lineRect.top(), mark, line.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, kEllipsis);
     }
     painter.restore();
 }
