@@ -21,6 +21,7 @@ declare -A allowed=(
   [providers]="providers reactive panel clash system models common enum l10n"
   [ui_support]="ui_support providers reactive system models common enum l10n platform"
   [widgets]="widgets ui_support providers reactive system models common enum l10n"
+  [shell]="shell widgets ui_support providers reactive system models common enum l10n platform"
 )
 
 wrong=0
