@@ -12,7 +12,9 @@
 #include <QSequentialAnimationGroup>
 #include <QTextLayout>
 #include <QVariantAnimation>
+
 #include <algorithm>
+#include <cmath>
 
 namespace tw {
 
@@ -210,7 +212,7 @@ void MessageCard::place() {
                     .adjusted(-kShadow, -kShadow, kShadow, kShadow));
 }
 
-QStringList MessageCard::lines(int textWidth) const {
+QStringList MessageCard::lines(int textWidth, double *widest) const {
     QStringList out;
     QTextLayout layout(m_message.text, font());
     QTextOption option;
@@ -218,31 +220,37 @@ QStringList MessageCard::lines(int textWidth) const {
     option.setTextDirection(layoutDirection());
     layout.setTextOption(option);
     layout.beginLayout();
+    double natural = 0;
     while (true) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(textWidth);
-        if (out.size() == kMaxLines - 1) {
+        if (out.size() == kMaxLines - 1 &&
+            line.textStart() + line.textLength() < m_message.text.size()) {
             // The last line takes the rest, cut with an ellipsis.
             const QString rest = m_message.text.mid(line.textStart()).simplified();
             out << fontMetrics().elidedText(rest, Qt::ElideRight, textWidth);
+            natural = textWidth;
             break;
         }
+        natural = std::max(natural, line.naturalTextWidth());
         out << m_message.text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
+    if (widest)
+        *widest = natural;
     return out;
 }
 
 QSize MessageCard::sizeFor(int maxWidth) const {
     const int textWidth = std::max(1, maxWidth - 2 * kPaddingX);
-    const QStringList shown = lines(textWidth);
-    int widest = 0;
-    for (const QString &line : shown)
-        widest = std::max(widest, fontMetrics().horizontalAdvance(line));
+    double widest = 0;
+    const QStringList shown = lines(textWidth, &widest);
     const int height = int(shown.size()) * fontMetrics().lineSpacing() + 2 * kPaddingY;
-    return QSize(std::min(maxWidth, widest + 2 * kPaddingX + 1), height);
+    // A little room, so the text laid out again at the card's width keeps its lines.
+    const int width = int(std::ceil(widest)) + 2 + 2 * kPaddingX;
+    return QSize(std::min(maxWidth, width), height);
 }
 
 void MessageCard::paintEvent(QPaintEvent *) {

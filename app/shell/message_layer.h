@@ -95,7 +95,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QStringList lines(int textWidth) const;
+    QStringList lines(int textWidth, double *widest = nullptr) const;
     void place();
 
     CommonMessage m_message;

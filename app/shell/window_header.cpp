@@ -48,8 +48,9 @@ WindowHeader::WindowHeader(QWidget *parent)
     , m_close(new IconButton(QStringLiteral("close"), QString(), this)) {
     setFixedHeight(kHeight);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 0, 0, 0);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addSpacing(8); // at the start edge, also right to left
     layout->addWidget(new AppIconView(this));
     layout->addSpacing(8);
     auto *title = new StartLabel(QString::fromUtf8(kTitle), this);

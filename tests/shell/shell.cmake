@@ -6,3 +6,9 @@ tw_add_test(tw_shell_test GUI
           window_test.cpp message_layer_test.cpp window_events_test.cpp update_dialog_test.cpp
   DEPS tw_shell tw_l10n_gui Qt6::Test)
 target_include_directories(tw_shell_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+
+# The window drawn in light and dark, left to right and Persian (saved as
+# PNG with TIDEWELL_SHELL_SCREENSHOTS; see the file's first lines).
+tw_add_test(tw_shell_screens_test GUI
+  SOURCES shell_screens_test.cpp
+  DEPS tw_shell tw_l10n_gui Qt6::Test)
