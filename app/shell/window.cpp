@@ -6,6 +6,7 @@
 #include "shell/window_placement.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -65,6 +66,9 @@ Window::Window(const WindowProps &props, QWidget *parent)
     resize(std::max(kWindowMinimumWidth, int(std::lround(props.width))),
            std::max(kWindowMinimumHeight, int(std::lround(props.height))));
     m_body->installEventFilter(this);
+    // Mouse moves go to the widget under the pointer, not to the window.
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
     m_settle->setSingleShot(true);
     m_settle->setInterval(kSettleMs);
     connect(m_settle, &QTimer::timeout, this, &Window::settle);
@@ -206,6 +210,9 @@ void Window::layoutLayers() {
 }
 
 bool Window::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::MouseMove && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this)
+        emit pointerMoved();
     if (watched == m_body && event->type() == QEvent::Resize) {
         if (m_content)
             m_content->setGeometry(m_body->rect());

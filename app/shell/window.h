@@ -69,6 +69,8 @@ signals:
     void activeChanged(bool active);
     // The content's width, on every layout (for the view width).
     void contentWidthChanged(double width);
+    // The pointer moved over the window (rendering resumes on it).
+    void pointerMoved();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
 
@@ -191,6 +192,21 @@ TEST(Window, ContentFillsTheAreaBelowTheHeaderUnderTheMessageLayer) {
     showNotifier(page, QStringLiteral("saved"));
     ASSERT_EQ(window.messageLayer()->messages().size(), 1);
     EXPECT_EQ(window.messageLayer()->messages()[0].text, QStringLiteral("saved"));
+}
+
+TEST(Window, APointerMovingOverAnyPartIsReported) {
+    Window window(props(900, 600, std::nullopt, std::nullopt));
+    auto *page = new PlaceholderPage(QStringLiteral("/"));
+    window.setContent(page);
+    window.show();
+    QSignalSpy moved(&window, &Window::pointerMoved);
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page, &move);
+    EXPECT_EQ(moved.count(), 1);
+    QWidget elsewhere;
+    QCoreApplication::sendEvent(&elsewhere, &move);
+    EXPECT_EQ(moved.count(), 1);
 }
 
 TEST(PlaceholderPage, SaysPlainlyThatTheScreenIsNotBuilt) {
