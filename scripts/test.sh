@@ -47,6 +47,7 @@ linux_suite() {
 }
 
 run_suite linux linux_suite
+run_suite sanitizers bash scripts/test-sanitizers.sh
 run_suite windows bash scripts/test-windows.sh
 
 echo "== Summary"

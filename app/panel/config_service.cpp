@@ -324,7 +324,10 @@ QCoro::Task<std::optional<QString>> ConfigService::findAvailableHost() {
         const QList<QString> hosts = m_cachedConfig->hosts;
         for (const QString &host : hosts)
             probeInto(checkHost(host), state); // runs on; its result lands in state
-        const auto winner = co_await FirstWins::Awaiter{state};
+        // Named before the co_await: GCC 12 destroys an aggregate temporary
+        // with a destructor inside a co_await expression twice.
+        FirstWins::Awaiter firstAnswer{state};
+        const auto winner = co_await firstAnswer;
         if (winner)
             api().updateBaseUrl(*winner);
         co_return winner;

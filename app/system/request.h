@@ -7,6 +7,7 @@
 //     User-Agent and the process-wide proxy rule.
 
 #include "models/record.h"
+#include "platform/helper_service_info.h"
 
 #include <QByteArray>
 #include <QList>
@@ -49,8 +50,8 @@ class Request : public QObject {
     Q_OBJECT
 public:
     // The version tag the helper service of this release answers to a ping.
-    static constexpr const char *kHelperVersionTag = "1000001";
-    static constexpr quint16 kHelperPort = 47890;
+    static constexpr const char *kHelperVersionTag = helper::kVersionTag;
+    static constexpr quint16 kHelperPort = helper::kPort;
     static constexpr std::chrono::milliseconds kHelperTimeout{2000};
     static constexpr std::chrono::milliseconds kDownloadSendTimeout{35000};
     static constexpr std::chrono::milliseconds kDownloadReceiveTimeout{40000};

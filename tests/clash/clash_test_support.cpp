@@ -18,6 +18,14 @@ const auto *const kProcessWide =
     ::testing::AddGlobalTestEnvironment(new ProcessWideEnvironment<CommonPrint, ClashMessage>);
 } // namespace
 
+void ManualClock::advance(std::chrono::nanoseconds step) {
+    m_now += std::chrono::duration_cast<Clock::duration>(step);
+    while (m_wake && *m_wake <= m_now) {
+        m_wake.reset();
+        fire();
+    }
+}
+
 void FakeTransport::sendMessage(const QString &text) {
     sent << text;
     if (!autoReply)

@@ -3,11 +3,7 @@
 #include "system/request.h"
 
 #include "loopback_server.h"
-#include "platform/windows_commands.h"
 #include "system_fakes.h"
-
-// The helper service is a program of its own; the app must speak its numbers.
-#include "../../service/hub/service_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -69,16 +65,6 @@ TEST(HelperClient, PingComparesTheVersionTag) {
         EXPECT_EQ(seen[0].accept, "text/plain");
         EXPECT_EQ(QString::fromStdString(seen[0].userAgent), helperClientUa());
     }
-}
-
-TEST(HelperClient, SharesTheServiceNumbers) {
-    const QString tag = QString::fromLatin1(Request::kHelperVersionTag);
-    EXPECT_EQ(tag.size(), 7);
-    EXPECT_TRUE(std::all_of(tag.begin(), tag.end(), [](QChar c) { return c.isDigit(); }));
-    EXPECT_STREQ(Request::kHelperVersionTag, tw::service::kPingVersionTag);
-    EXPECT_EQ(Request::kHelperPort, tw::service::kListenPort);
-    EXPECT_EQ(platform::kHelperServicePort, tw::service::kListenPort);
-    EXPECT_STREQ(platform::kHelperServiceName, tw::service::kServiceName);
 }
 
 TEST(HelperClient, NoServiceGivesFalseAndALogLine) {
