@@ -40,7 +40,7 @@ TEST(AppLinks, TheLinkOnTheCommandLine) {
 }
 
 TEST(AppLinks, OnlyAnInstallConfigLinkWithAWebAddressReachesTheImport) {
-    tw::test::ShellLog log;
+    tw::test::LogCapture log;
     struct Case {
         const char *link;
         std::optional<QString> url;
@@ -69,7 +69,7 @@ TEST(AppLinks, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
         server.listen(QStringLiteral("tidewell://install-config?url=https%3A%2F%2Fown.example")));
     LinkManager links(server);
     QStringList imported;
-    tw::test::ShellLog log;
+    tw::test::LogCapture log;
     links.initAppLinksListen([&](const QString &url) { imported << url; });
     EXPECT_TRUE(log.contains(QStringLiteral("initAppLinksListen")));
     // The launch's own link was waiting for the listener.
@@ -122,7 +122,7 @@ TEST(AppLinks, ALineOver8KiBIsDroppedAndLogged) {
     LinkManager links(server);
     QStringList imported;
     links.initAppLinksListen([&](const QString &url) { imported << url; });
-    tw::test::ShellLog log;
+    tw::test::LogCapture log;
 
     // Exactly 8 KiB with its newline passes; one byte more does not.
     const QString prefix =
@@ -154,7 +154,7 @@ TEST(AppLinks, AConnectionWithoutALineIsDropped) {
     AppLinkServer server(name);
     server.setReadTimeout(0);
     ASSERT_TRUE(server.listen());
-    tw::test::ShellLog log;
+    tw::test::LogCapture log;
     QLocalSocket socket;
     socket.connectToServer(name);
     ASSERT_TRUE(socket.waitForConnected(2000));

@@ -90,7 +90,7 @@ TEST(HotKeys, RefusedKeysAndUnusableModifiersAreReportedAndLogged) {
     auto owned = std::make_unique<FakeBackend>();
     owned->refuseKey = 0x00070040;
     HotKeys keys(std::move(owned));
-    tw::test::ShellLog log;
+    tw::test::LogCapture log;
     QSignalSpy registered(&keys, &HotKeys::registered);
     keys.setActions({hotKey(HotAction::start, kKeyA, {KeyboardModifier::capsLock}),
                      hotKey(HotAction::view, kKeyA, {KeyboardModifier::fn, KeyboardModifier::alt}),
@@ -147,7 +147,7 @@ TEST(HotKeys, ListsGivenDuringARegistrationCollapseIntoTheNewest) {
 }
 
 TEST(HotKeys, AnUnsupportedDesktopIsLoggedAndExposed) {
-    tw::test::ShellLog log;
+    tw::test::LogCapture log;
     HotKeys keys(std::make_unique<platform::UnsupportedHotKeyBackend>());
     EXPECT_EQ(keys.unsupportedReason(),
               QStringLiteral("global hot keys are not supported on this desktop"));

@@ -1,9 +1,10 @@
 #pragma once
 
-// Small helpers of the shell's tests: the log lines written meanwhile, and
-// an event-driven wait (for work that runs on another thread).
+// Small helpers of the shell's tests (the log lines come from
+// log_capture.h): an event-driven wait (for work that runs on another
+// thread or process) and the delivery of queued events.
 
-#include "system/common_print.h"
+#include "log_capture.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -12,25 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace tw::test {
-
-class ShellLog {
-public:
-    ShellLog() {
-        m_connection = QObject::connect(&commonPrint(), &CommonPrint::logged,
-                                        [this](const QString &line) { lines << line; });
-    }
-    ~ShellLog() { QObject::disconnect(m_connection); }
-    bool contains(const QString &text) const {
-        for (const QString &line : lines)
-            if (line.contains(text))
-                return true;
-        return false;
-    }
-    QStringList lines;
-
-private:
-    QMetaObject::Connection m_connection;
-};
 
 // Runs the event loop until the condition holds: for work done on another
 // thread or in another process, which no clock of the test drives. Fails the

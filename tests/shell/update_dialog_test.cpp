@@ -101,7 +101,7 @@ TEST(ReleaseNotes, PlainNotesAreRowsAndMarkupStaysText) {
 }
 
 TEST(ReleaseNotes, NothingIsLoadedAndOnlyClickedWebLinksOpen) {
-    tw::test::ShellLog log;
+    tw::test::LogCapture log;
     ReleaseNotesView view(QStringLiteral(
         "<p>See <a href=\"https://a.example/notes\">notes</a> "
         "<a href=\"file:///etc/passwd\">file</a> <a href=\"javascript:alert(1)\">js</a></p>"
