@@ -35,7 +35,8 @@ WindowsHotKeyBackend::WindowsHotKeyBackend() = default;
 
 WindowsHotKeyBackend::~WindowsHotKeyBackend() {
     if (m_thread.joinable()) {
-        PostMessageW(static_cast<HWND>(m_window), kQuit, 0, 0);
+        if (m_window) // else the thread ended when the window failed
+            PostMessageW(static_cast<HWND>(m_window), kQuit, 0, 0);
         m_thread.join();
     }
 }

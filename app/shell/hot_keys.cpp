@@ -57,6 +57,9 @@ HotKeys::HotKeys(std::unique_ptr<platform::HotKeyBackend> backend, QObject *pare
 
 HotKeys::~HotKeys() {
     m_worker.waitForDone();
+    // The back end's thread ends here, while this object can still take
+    // the queued call of a key pressed just now.
+    m_backend.reset();
 }
 
 QString HotKeys::unsupportedReason() const {

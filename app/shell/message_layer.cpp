@@ -9,9 +9,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPauseAnimation>
+#include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
 #include <QTextLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -122,17 +122,14 @@ void MessageLayer::syncCards() {
             card->setProgress(1.0);
             life->addPause(kLifetimeMs);
         } else {
-            auto *in = new QVariantAnimation;
+            auto *in = new QPropertyAnimation(card, "progress");
             in->setStartValue(0.0);
             in->setEndValue(1.0);
             in->setDuration(kAnimationMs);
-            auto *out = new QVariantAnimation;
+            auto *out = new QPropertyAnimation(card, "progress");
             out->setStartValue(1.0);
             out->setEndValue(0.0);
             out->setDuration(kAnimationMs);
-            for (QVariantAnimation *animation : {in, out})
-                connect(animation, &QVariantAnimation::valueChanged, card,
-                        [card](const QVariant &value) { card->setProgress(value.toDouble()); });
             life->addAnimation(in);
             life->addPause(kLifetimeMs - kAnimationMs);
             life->addAnimation(out);

@@ -22,7 +22,6 @@
 #include <map>
 
 class QAbstractAnimation;
-class QVariantAnimation;
 
 namespace tw {
 
@@ -75,6 +74,7 @@ private:
 // in body medium, at most 5 lines, cut with an ellipsis.
 class MessageCard : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(double progress READ progress WRITE setProgress)
 public:
     static constexpr int kMaxLines = 5;
 

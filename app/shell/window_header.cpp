@@ -6,6 +6,7 @@
 #include "widgets/icons.h"
 #include "widgets/start_label.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -93,13 +94,8 @@ void WindowHeader::minimize() {
 }
 
 void WindowHeader::syncWithWindow() {
-    const bool maximized = window()->isMaximized();
-    const bool pinned = window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (maximized == m_maximized && pinned == m_pinned && !m_maximize->iconName().isEmpty() &&
-        !m_pin->accessibleName().isEmpty())
-        return;
-    m_maximized = maximized;
-    m_pinned = pinned;
+    m_maximized = window()->isMaximized();
+    m_pinned = window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     refreshButtons();
 }
 
@@ -134,12 +130,32 @@ void WindowHeader::paintEvent(QPaintEvent *) {
 
 void WindowHeader::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton) {
+        m_pressedAt = event->position().toPoint();
+        m_dragArmed = true;
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void WindowHeader::mouseMoveEvent(QMouseEvent *event) {
+    // The move starts once the pointer really moves, so a double click still
+    // reaches the title bar.
+    if (m_dragArmed && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - m_pressedAt).manhattanLength() >=
+            QApplication::startDragDistance()) {
+        m_dragArmed = false;
         if (QWindow *handle = window()->windowHandle())
             handle->startSystemMove();
         event->accept();
         return;
     }
-    QWidget::mousePressEvent(event);
+    QWidget::mouseMoveEvent(event);
+}
+
+void WindowHeader::mouseReleaseEvent(QMouseEvent *event) {
+    m_dragArmed = false;
+    QWidget::mouseReleaseEvent(event);
 }
 
 void WindowHeader::mouseDoubleClickEvent(QMouseEvent *event) {

@@ -46,6 +46,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -59,6 +61,8 @@ private:
     IconButton *m_close;
     bool m_maximized = false;
     bool m_pinned = false;
+    QPoint m_pressedAt;
+    bool m_dragArmed = false;
 };
 
 } // namespace tw

@@ -149,6 +149,14 @@ TEST(Window, TheMaximiseButtonFollowsTheWindowsRealState) {
     header->maximizeButton()->click();
     tw::test::drainEvents();
     EXPECT_TRUE(window.isMaximized());
+
+    // A double click on the title bar turns it over too.
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(300, 20), QPointF(300, 20),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(header, &twice);
+    tw::test::drainEvents();
+    EXPECT_FALSE(window.isMaximized());
+    EXPECT_FALSE(header->maximized());
 }
 
 TEST(Window, ThePinKeepsTheWindowOnTop) {
