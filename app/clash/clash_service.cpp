@@ -128,6 +128,9 @@ void ClashService::expect(ExpectedEngine engine) {
 void ClashService::onNewConnection() {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
+        // Small request lines go out at once instead of waiting for the
+        // previous one's acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         verify(socket);
     }
 }
