@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -29,7 +30,15 @@ QString appLinkServerName() {
     // Per user: the home folder names the user on every system.
     const QByteArray user =
         QCryptographicHash::hash(QDir::homePath().toUtf8(), QCryptographicHash::Sha256).toHex();
-    return QStringLiteral("tidewell-links-") + QString::fromLatin1(user.left(16));
+    const QString name = QStringLiteral("tidewell-links-") + QString::fromLatin1(user.left(16));
+#ifdef Q_OS_UNIX
+    // The user's own runtime folder (mode 0700), not the shared temporary
+    // folder where another user could take the name first.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        return QDir(runtime).filePath(name);
+#endif
+    return name;
 }
 
 std::optional<QString> appLinkFromArguments(const QStringList &arguments) {

@@ -29,7 +29,8 @@ namespace tw {
 // The longest link line accepted, newline included.
 inline constexpr qsizetype kAppLinkMaxLine = 8 * 1024;
 
-// The local socket name of this user's copy of the app.
+// The local socket name of this user's copy of the app: a socket in the
+// user's runtime folder on Unix, a named pipe on Windows.
 QString appLinkServerName();
 
 // The first argument that is an absolute address with a host (the link the

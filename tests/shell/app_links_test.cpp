@@ -4,7 +4,9 @@
 
 #include "shell_test_support.h"
 
+#include <QFileInfo>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,16 @@ QString uniqueServerName() {
 }
 
 } // namespace
+
+TEST(AppLinks, TheServerNameIsTheUsersOwn) {
+    const QString name = appLinkServerName();
+    EXPECT_EQ(name, appLinkServerName());
+    EXPECT_TRUE(QFileInfo(name).fileName().startsWith(QStringLiteral("tidewell-links-")));
+#ifdef Q_OS_UNIX
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    EXPECT_TRUE(name.startsWith(runtime + QLatin1Char('/'))) << name.toStdString();
+#endif
+}
 
 TEST(AppLinks, TheLinkOnTheCommandLine) {
     struct Case {

@@ -1,9 +1,13 @@
 // Release notes (which renderer, what they may load and open), the update
 // dialog's answers and the log export.
 #include "shell/log_export.h"
+#include "shell/placeholder_page.h"
 #include "shell/release_notes.h"
 #include "shell/update_dialog.h"
+#include "shell/window.h"
 #include "ui_support/picker.h"
+#include "widgets/motion.h"
+#include "widgets/navigator.h"
 #include "widgets/theme.h"
 
 #include "run_task.h"
@@ -143,6 +147,43 @@ TEST(UpdateDialog, TheButtonsAnswerAndTheHeaderNamesTheVersion) {
     for (const QLabel *label : dialog.findChildren<QLabel *>())
         versionShown |= label->text() == QStringLiteral("2.1.0 (Windows)");
     EXPECT_TRUE(versionShown);
+}
+
+TEST(UpdateDialog, OnTheWindowsNavigatorItAnswersTheButtonPressed) {
+    setSystemReducedMotion(true);
+    WindowProps props;
+    Window window(props);
+    auto *navigator = new Navigator;
+    auto *page = new PlaceholderPage(QStringLiteral("/"));
+    navigator->setInitialPage(page);
+    window.setContent(navigator);
+    window.show();
+    tw::test::drainEvents();
+
+    for (const bool download : {true, false}) {
+        auto answer = std::make_shared<std::optional<std::optional<bool>>>();
+        auto running = [](std::shared_ptr<std::optional<std::optional<bool>>> out,
+                          const QWidget *from) -> QCoro::Task<void> {
+            out->emplace(co_await showUpdateDialog(from, QStringLiteral("- fixes"),
+                                                   QStringLiteral("2.0.0")));
+        }(answer, page);
+        UpdateDialog *dialog = nullptr;
+        // The dialog joins the navigator once the picture behind it is taken.
+        tw::test::waitUntil([&] {
+            for (UpdateDialog *shown : window.findChildren<UpdateDialog *>())
+                if (navigator->routeOf(shown) && navigator->routeOf(shown) == navigator->topRoute())
+                    dialog = shown;
+            return dialog != nullptr;
+        });
+        ASSERT_NE(dialog, nullptr);
+        static_cast<QPushButton *>(download ? dialog->downloadButton() : dialog->cancelButton())
+            ->click();
+        tw::test::waitUntil([&] { return answer->has_value(); });
+        ASSERT_TRUE(answer->has_value());
+        EXPECT_EQ(**answer, download);
+        tw::test::drainEvents();
+    }
+    setSystemReducedMotion(false);
 }
 
 TEST(LogExport, LinesAreJoinedWithoutATrailingBreak) {
