@@ -3,6 +3,7 @@
 #include "common/other.h"
 #include "widgets/motion.h"
 
+#include <QAccessible>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -138,6 +139,9 @@ void MessageLayer::syncCards() {
         m_shown[message.id] = {card, life};
         card->show();
         life->start();
+        // Screen readers announce the message as it appears.
+        QAccessibleEvent announce(card, QAccessible::Alert);
+        QAccessible::updateAccessibility(&announce);
     }
     layoutCards();
 }

@@ -42,7 +42,8 @@ void SystemTrayIconHost::setVisible(bool visible) {
 
 Tray::Tray(std::unique_ptr<TrayIconHost> host, QObject *parent)
     : QObject(parent)
-    , m_host(host ? std::move(host) : std::make_unique<SystemTrayIconHost>()) {
+    , m_host(host ? std::move(host) : std::make_unique<SystemTrayIconHost>())
+    , m_icon(appIcon()) {
     connect(m_host.get(), &TrayIconHost::clicked, this, &Tray::showRequested);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
@@ -59,7 +60,7 @@ bool Tray::available() const {
 void Tray::update(const TrayState &state, bool signedIn) {
     m_state = state;
     m_signedIn = signedIn;
-    m_host->setIcon(appIcon());
+    m_host->setIcon(m_icon);
     m_host->setToolTip(QString::fromUtf8(kTrayToolTip));
     install();
     m_host->setVisible(available());

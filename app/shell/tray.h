@@ -8,12 +8,12 @@
 
 #include "shell/tray_menu.h"
 
+#include <QIcon>
 #include <QObject>
 
 #include <memory>
 #include <optional>
 
-class QIcon;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -80,6 +80,7 @@ private:
     void install();
 
     std::unique_ptr<TrayIconHost> m_host;
+    QIcon m_icon;
     std::unique_ptr<QMenu> m_menu;
     std::optional<TrayState> m_state;
     bool m_signedIn = false;
