@@ -49,6 +49,32 @@ QCoro::Task<void> AppController::wait(std::chrono::milliseconds duration) const 
     }
 }
 
+QCoro::Task<void> AppController::counted(QPointer<AppController> self, QCoro::Task<void> task) {
+    std::exception_ptr failure;
+    try {
+        co_await task;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        --self->m_backgroundWork;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void AppController::spawn(QCoro::Task<void> task, QString what) {
+    ++m_backgroundWork;
+    spawnLogged(counted(QPointer<AppController>(this), std::move(task)), std::move(what));
+}
+
+void AppController::afterFrame(QString what, std::function<void()> function) {
+    ++m_backgroundWork;
+    tw::afterFrame(this, std::move(what), [this, function = std::move(function)] {
+        --m_backgroundWork;
+        function();
+    });
+}
+
 QCoro::Task<void> AppController::init() {
     QPointer<AppController> self(this);
     QCoro::Task<bool> preferences = handlePreference();
@@ -67,8 +93,8 @@ QCoro::Task<void> AppController::init() {
     if (!self)
         co_return;
     updateTray();
-    spawnLogged(autoUpdateProfiles(), QStringLiteral("updating the profiles"));
-    spawnLogged(m_deps.ui.autoCheckUpdate(), QStringLiteral("checking for an update"));
+    spawn(autoUpdateProfiles(), QStringLiteral("updating the profiles"));
+    spawn(m_deps.ui.autoCheckUpdate(), QStringLiteral("checking for an update"));
     m_deps.ui.showWindow();
     m_deps.store.init().set(true);
 }

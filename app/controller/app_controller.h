@@ -20,10 +20,12 @@
 #include "models/view_state.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace tw {
@@ -115,11 +117,22 @@ public:
     DateTime now() const;
     QCoro::Task<void> wait(std::chrono::milliseconds duration) const;
 
+    // Starts work nobody awaits; a failure is logged with `what` and goes no
+    // further. It counts as background work until it ends.
+    void spawn(QCoro::Task<void> task, QString what);
+    // Runs `function` after the current frame unless the controller is gone
+    // by then; background work until it has run.
+    void afterFrame(QString what, std::function<void()> function);
+    // Spawned operations and after-frame calls not yet ended (debounced calls
+    // wait in the Debouncer, sends in the apply queue).
+    int backgroundWork() const { return m_backgroundWork; }
+
 private:
     // False when the preferences store could not be opened: the user was
     // asked, the app is ending, and start-up goes no further.
     QCoro::Task<bool> handlePreference();
     QCoro::Task<void> initStatus();
+    static QCoro::Task<void> counted(QPointer<AppController> self, QCoro::Task<void> task);
 
     ControllerDeps m_deps;
     HomeLoading *m_loading;
@@ -128,6 +141,7 @@ private:
     ConfigApplier *m_applier;
     RunControl *m_runControl;
     ProxySelection *m_proxySelection;
+    int m_backgroundWork = 0;
 };
 
 } // namespace tw

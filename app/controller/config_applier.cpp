@@ -98,8 +98,8 @@ void ConfigApplier::applyProfileDebounce(bool silence) {
         DebounceTag::applyProfile,
         [self = QPointer<ConfigApplier>(this), silence] {
             if (self)
-                spawnLogged(self->runDebouncedApply(silence),
-                            QStringLiteral("applying the profile"));
+                self->m_owner.spawn(self->runDebouncedApply(silence),
+                                    QStringLiteral("applying the profile"));
         },
         m_owner.deps().timing.debounce);
 }
@@ -119,8 +119,8 @@ void ConfigApplier::updateClashConfigDebounce() {
         DebounceTag::updateClashConfig,
         [self = QPointer<ConfigApplier>(this)] {
             if (self)
-                spawnLogged(self->updateClashConfig(true),
-                            QStringLiteral("sending the engine configuration"));
+                self->m_owner.spawn(self->updateClashConfig(true),
+                                    QStringLiteral("sending the engine configuration"));
         },
         m_owner.deps().timing.debounce);
 }
@@ -184,8 +184,8 @@ QCoro::Task<void> ConfigApplier::sendConfig(bool isPatch) {
             // under it, and the restart applies the profile anew (after this
             // run, so the two never overlap).
             m_appliedTunEnable = true;
-            spawnLogged(m_owner.restartCore(),
-                        QStringLiteral("restarting the engine after the authorisation"));
+            m_owner.spawn(m_owner.restartCore(),
+                          QStringLiteral("restarting the engine after the authorisation"));
             co_return;
         case AuthorizeCode::error:
             // The settings keep TUN on; it counts as not applied, so the next

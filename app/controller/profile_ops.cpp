@@ -168,7 +168,7 @@ QCoro::Task<void> ProfileOps::autoUpdateProfiles() {
 QCoro::Task<void> ProfileOps::deleteProfile(QString id) {
     AppStore &store = m_owner.deps().store;
     store.profiles().deleteProfileById(id);
-    spawnLogged(clearEffect(id), QStringLiteral("deleting the files of profile %1").arg(id));
+    m_owner.spawn(clearEffect(id), QStringLiteral("deleting the files of profile %1").arg(id));
     if (store.config().currentProfileId != id)
         co_return;
     const QList<Profile> &remaining = store.config().profiles;
@@ -177,8 +177,8 @@ QCoro::Task<void> ProfileOps::deleteProfile(QString id) {
         co_return;
     }
     store.currentProfileId().set(std::nullopt);
-    spawnLogged(m_owner.updateStatus(false),
-                QStringLiteral("disconnecting after the last profile was deleted"));
+    m_owner.spawn(m_owner.updateStatus(false),
+                  QStringLiteral("disconnecting after the last profile was deleted"));
 }
 
 QCoro::Task<void> ProfileOps::clearEffect(QString id) {
@@ -204,7 +204,7 @@ QCoro::Task<void> ProfileOps::clearEffect(QString id) {
 
 void ProfileOps::handleChangeProfile() {
     m_owner.deps().store.delayDataSource().set(DelayMap{});
-    spawnLogged(m_owner.applyProfile(false), QStringLiteral("applying the new current profile"));
+    m_owner.spawn(m_owner.applyProfile(false), QStringLiteral("applying the new current profile"));
 }
 
 } // namespace tw

@@ -53,13 +53,14 @@ void ProxySelection::updateCurrentSelectedMap(const QString &groupName, const QS
             if (ProxySorter::isDirectOrReject(member.name))
                 continue;
             storeChoice(groupName, member.name);
-            afterFrame(this, QStringLiteral("sending the corrected choice of %1").arg(groupName),
-                       [self = QPointer<ProxySelection>(this), groupName, name = member.name] {
-                           if (self)
-                               spawnLogged(
-                                   self->changeProxy(groupName, name),
-                                   QStringLiteral("sending the choice of %1").arg(groupName));
-                       });
+            m_owner.afterFrame(
+                QStringLiteral("sending the corrected choice of %1").arg(groupName),
+                [self = QPointer<ProxySelection>(this), groupName, name = member.name] {
+                    if (self)
+                        self->m_owner.spawn(
+                            self->changeProxy(groupName, name),
+                            QStringLiteral("sending the choice of %1").arg(groupName));
+                });
             return;
         }
     }
@@ -105,8 +106,8 @@ void ProxySelection::changeProxyDebounce(const QString &groupName, const QString
         DebounceTag::changeProxy,
         [self = QPointer<ProxySelection>(this), groupName, name] {
             if (self)
-                spawnLogged(self->runDebouncedChange(groupName, name),
-                            QStringLiteral("sending the choice of %1").arg(groupName));
+                self->m_owner.spawn(self->runDebouncedChange(groupName, name),
+                                    QStringLiteral("sending the choice of %1").arg(groupName));
         },
         m_owner.deps().timing.debounce);
 }
@@ -216,7 +217,8 @@ void ProxySelection::updateGroupsDebounce() {
         DebounceTag::updateGroups,
         [self = QPointer<ProxySelection>(this)] {
             if (self)
-                spawnLogged(self->updateGroups(), QStringLiteral("reading the proxy groups"));
+                self->m_owner.spawn(self->updateGroups(),
+                                    QStringLiteral("reading the proxy groups"));
         },
         m_owner.deps().timing.debounce);
 }

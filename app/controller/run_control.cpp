@@ -71,15 +71,15 @@ QCoro::Task<void> RunControl::updateStatus(bool isStart) {
 
 void RunControl::updateStart() {
     const bool connected = m_owner.deps().store.runTime().isStart();
-    spawnLogged(updateStatus(!connected),
-                connected ? QStringLiteral("disconnecting") : QStringLiteral("connecting"));
+    m_owner.spawn(updateStatus(!connected),
+                  connected ? QStringLiteral("disconnecting") : QStringLiteral("connecting"));
 }
 
 QCoro::Task<void> RunControl::restartCore() {
     QPointer<RunControl> self(this);
     const ControllerDeps &deps = m_owner.deps();
-    spawnLogged(deps.core.clashInterface().reStart(),
-                QStringLiteral("starting the engine link again"));
+    m_owner.spawn(deps.core.clashInterface().reStart(),
+                  QStringLiteral("starting the engine link again"));
     QCoro::Task<void> init = m_owner.initCore();
     co_await init;
     if (!self || !deps.store.runTime().isStart())

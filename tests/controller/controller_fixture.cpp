@@ -69,7 +69,27 @@ proxy-groups:
 )";
 }
 
+bool containsInOrder(const QStringList &all, const QStringList &wanted) {
+    qsizetype at = 0;
+    for (const QString &item : wanted) {
+        at = all.indexOf(item, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+Json requestParams(const Json &request) {
+    const Json data = request.value("data", Json());
+    return data.is_string() ? Json::parse(data.get<std::string>()) : data;
+}
+
 namespace {
+
+// The request the harness itself sends to wait for the engine; the
+// controller never sends it.
+const char *const kBarrierMethod = "getConnections";
 
 QString recordPath(const QString &home) {
     return QDir(home).filePath(QStringLiteral("engine-requests.jsonl"));
@@ -119,6 +139,11 @@ ControllerHarness::ControllerHarness(HarnessOptions options) {
             runTask(m_service->reStart());
         if (!waitFor([this] { return m_service->isConnected(); }))
             throw std::runtime_error("the engine stand-in did not connect");
+        if (options.initEngine) {
+            if (!runTask(m_core->init(homeDir(), homeDir())))
+                throw std::runtime_error("the engine stand-in was not initialised");
+            forgetEngineRequests();
+        }
     }
 
     const QString preferencesPath = QDir(homeDir()).filePath(QStringLiteral("prefs.json"));
@@ -132,6 +157,7 @@ ControllerHarness::ControllerHarness(HarnessOptions options) {
     m_persister = std::make_unique<ConfigPersister>(*m_store, *m_preferences);
     m_loop = std::make_unique<UpdateLoop>(*m_core);
     m_loop->setInterval(std::chrono::milliseconds(10));
+    m_loop->setClock([this] { return QDateTime::fromMSecsSinceEpoch(now.millisSinceEpoch()); });
     m_params = std::make_unique<EngineParams>(*m_store, QStringLiteral("1.0.0"));
     m_debouncer = std::make_unique<Debouncer>();
     m_request = std::make_unique<Request>();
@@ -151,7 +177,7 @@ ControllerHarness::ControllerHarness(HarnessOptions options) {
             co_return authorizeAnswer;
         },
         [request = m_request.get()](QUrl url) { return request->getFileResponseForUrl(url); },
-        {}};
+        [this] { return panel; }};
     deps.timing.debounce = std::chrono::milliseconds(1);
     deps.timing.fileImportPause = std::chrono::milliseconds(0);
     deps.timing.sleep = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
@@ -188,30 +214,37 @@ Profile ControllerHarness::addCurrentProfile(const QByteArray &text, const QStri
     return profile;
 }
 
-QList<Json> ControllerHarness::engineRequests() const {
+QList<Json> ControllerHarness::engineRequests() {
     QList<Json> out;
     if (m_transport) {
         for (const QString &line : m_transport->sent)
             out.append(Json::parse(toStd(line)));
         return out;
     }
+    // The engine answers in order: once this reply is in, what came before
+    // it is in the record.
+    runTask(m_core->getConnections());
     QFile file(recordPath(homeDir()));
     if (!file.open(QIODevice::ReadOnly))
         return out;
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (!line.trimmed().isEmpty())
-            out.append(Json::parse(line.toStdString()));
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        Json request = Json::parse(line.toStdString());
+        if (request.value("method", "") != kBarrierMethod)
+            out.append(std::move(request));
+    }
     return out;
 }
 
-QStringList ControllerHarness::engineMethods() const {
+QStringList ControllerHarness::engineMethods() {
     QStringList out;
     for (const Json &request : engineRequests())
         out << QString::fromStdString(request.value("method", ""));
     return out;
 }
 
-QList<Json> ControllerHarness::engineRequests(const QString &method) const {
+QList<Json> ControllerHarness::engineRequests(const QString &method) {
     QList<Json> out;
     for (const Json &request : engineRequests())
         if (QString::fromStdString(request.value("method", "")) == method)
@@ -229,10 +262,10 @@ void ControllerHarness::forgetEngineRequests() {
         throw std::runtime_error("cannot empty the engine's record");
 }
 
-QStringList ControllerHarness::sentChoices() const {
+QStringList ControllerHarness::sentChoices() {
     QStringList out;
     for (const Json &request : engineRequests(QStringLiteral("changeProxy"))) {
-        const Json params = Json::parse(request.value("data", "{}"));
+        const Json params = requestParams(request);
         out << QString::fromStdString(params.value("group-name", "")) + u'=' +
                    QString::fromStdString(params.value("proxy-name", ""));
     }
@@ -250,12 +283,16 @@ void ControllerHarness::settle() {
               DebounceTag::updateGroups, DebounceTag::addCheckIpNum})
             if (m_debouncer->isPending(tag))
                 return false;
-        return !m_controller->applier().queue().isRunning() && !m_controller->loading().isLoading();
+        return m_controller->backgroundWork() == 0 &&
+               !m_controller->applier().queue().isRunning() && !m_controller->loading().isLoading();
     };
-    // Two quiet turns in a row: work started by the last one has run too.
+    // Idle, and still idle once the engine has answered everything sent so
+    // far (its replies may start more work).
     for (int quiet = 0; quiet < 2;) {
         if (!waitFor(idle))
             throw std::runtime_error("the controller did not settle");
+        if (m_service)
+            runTask(m_core->getConnections());
         QCoreApplication::processEvents();
         quiet = idle() ? quiet + 1 : 0;
     }

@@ -26,6 +26,12 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
+
+// Failures show texts as text.
+inline void PrintTo(const QString &text, std::ostream *os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace tw {
 class ClashHandlerInterface;
@@ -46,6 +52,9 @@ struct HarnessOptions {
     // Written as the preferences file before the store opens it.
     QByteArray preferencesText;
     bool homeShown = true;
+    // The engine is initialised with the harness's home folder before the
+    // test (its requests are forgotten); false for tests of initCore.
+    bool initEngine = true;
 
     // A scripted transport that answers every request with `answer` (null:
     // no answer).
@@ -66,6 +75,12 @@ QByteArray otherProfile();
 // A text the stand-in refuses: a group member that names nothing.
 QByteArray refusedProfile();
 
+// Whether `wanted` occurs in `all` in this order (other items between them).
+bool containsInOrder(const QStringList &all, const QStringList &wanted);
+
+// The data of an engine request, decoded from its JSON text.
+Json requestParams(const Json &request);
+
 class ControllerHarness {
 public:
     explicit ControllerHarness(HarnessOptions options = {});
@@ -85,8 +100,10 @@ public:
     // The authoriser's next answer and how often it was asked.
     AuthorizeCode authorizeAnswer = AuthorizeCode::none;
     int authorizeCalls = 0;
-    // The controller's clock.
+    // The controller's clock, which the update loop reads too.
     DateTime now = DateTime::fromLocal(2026, 3, 1, 12, 0, 0);
+    // What the controller knows of the panel (none by default).
+    PanelAddresses panel;
 
     QString homeDir() const { return m_dir.path(); }
     QString profilesDir() const;
@@ -95,13 +112,15 @@ public:
     // A stored profile made current, its file written.
     Profile addCurrentProfile(const QByteArray &text, const QString &id = QStringLiteral("data"));
 
-    // Every request the engine received, in order (method, data, id).
-    QList<Json> engineRequests() const;
-    QStringList engineMethods() const;
-    QList<Json> engineRequests(const QString &method) const;
+    // Every request the engine received, in order (method, data, id). Reading
+    // waits for a reply to a request of its own first, so every request sent
+    // before has been recorded (that request is left out).
+    QList<Json> engineRequests();
+    QStringList engineMethods();
+    QList<Json> engineRequests(const QString &method);
     void forgetEngineRequests();
     // The "data" of changeProxy requests as "group=proxy".
-    QStringList sentChoices() const;
+    QStringList sentChoices();
 
     // Drives the event loop until `done` holds or `limitMs` passed (a safety
     // limit, not a timing).
