@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build pkg-config ccache g++ git
+  cmake ninja-build pkg-config ccache g++ git clang-format
   # Qt and the libraries of the app
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-svg-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
@@ -16,6 +16,8 @@ packages=(
   xvfb xauth dbus-x11 gnome-keyring imagemagick trayer
   # fonts for CJK, Persian and emoji
   fonts-noto-cjk fonts-noto-color-emoji fonts-noto-core fonts-noto-ui-core fonts-farsiweb
+  # the icon font of the UI kit (embedded into the app at build time)
+  fonts-material-design-icons-iconfont
   # the Windows cross-build and its test runner
   g++-mingw-w64-x86-64-posix wine wine64
   # sources of header-only libraries for the Windows build

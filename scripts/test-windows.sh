@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the Qt-free parts of Tidewell for Windows (the helper service and
 # the app's Windows platform layer, with their tests) with mingw-w64 and runs
-# the tests under wine. Called at the end of scripts/test.sh; runs on its own
-# too. Exits non-zero when the build or any test fails.
+# the tests under wine. Called by scripts/test.sh (its results then go to
+# $TIDEWELL_TEST_RESULTS/windows.xml for the summary); runs on its own too.
+# Exits non-zero when the build or any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -47,7 +48,13 @@ fi
 
 echo "== Windows tests (wine)"
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 < /dev/null || status=1
+# Called by scripts/test.sh, the results also go where its summary reads them.
+junit=()
+if [ -n "${TIDEWELL_TEST_RESULTS:-}" ]; then
+  junit=(--output-junit "$TIDEWELL_TEST_RESULTS/windows.xml")
+fi
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 "${junit[@]}" < /dev/null ||
+  status=1
 stop_wine
 trap - EXIT
 exit $status

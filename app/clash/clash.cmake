@@ -2,7 +2,7 @@
 # event fan-out.
 tw_add_library(tw_clash
   SOURCES clash_handler_interface.cpp clash_service.cpp clash_message.cpp clash_core.cpp
-          engine_peer_verifier.cpp line_splitter.cpp
-  DEPS tw_app_includes tw_models_core tw_models_runtime tw_models_config tw_common_print
-       tw_common_util tw_platform tw_enum tw_record
+          action_wire.cpp deadline_timer.cpp engine_peer_verifier.cpp line_splitter.cpp open_requests.cpp
+          ordered_json_reader.cpp
+  DEPS tw_app_includes tw_models tw_system tw_common tw_platform tw_enum
        Qt6::Core Qt6::Network Qt6::Concurrent QCoro6::Core)

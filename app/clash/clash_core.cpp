@@ -1,7 +1,10 @@
 #include "clash/clash_core.h"
 
+#include "common/process_wide.h"
+
 #include "clash/clash_handler_interface.h"
 #include "clash/clash_service.h"
+#include "clash/ordered_json_reader.h"
 #include "models/clash_runtime.h"
 #include "models/core.h"
 #include "models/core_state.h"
@@ -19,6 +22,8 @@
 
 #include <exception>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 namespace tw {
 
@@ -67,28 +72,40 @@ QList<QString> geoDataFileNames() {
 QList<Group> buildProxyGroups(const QString &replyText) {
     if (replyText.isEmpty())
         return {};
-    Json proxies = parseReply(replyText);
+    const std::string text = toStd(replyText);
+    const Json proxies = readOrderedJson(text);
     if (proxies.is_null())
         return {};
     if (!proxies.is_object())
         throw JsonReadError(JsonReadError::Kind::WrongType, "proxies: the reply is not an object");
     if (proxies.empty())
         return {};
-    const auto global = proxies.find("GLOBAL");
-    if (global == proxies.end() || !global->is_object())
+
+    // One pass over the entries; every look-up after it takes constant time.
+    // For a name sent twice the last entry counts, as with the usual reader.
+    std::unordered_map<std::string_view, const Json *> entries;
+    entries.reserve(proxies.size());
+    for (const auto &[name, entry] : proxies.get_ref<const Json::object_t &>())
+        entries[name] = &entry;
+    const auto entryOf = [&entries](const std::string &name) -> const Json * {
+        const auto it = entries.find(name);
+        return it == entries.end() || it->second->is_null() ? nullptr : it->second;
+    };
+
+    const Json *global = entryOf("GLOBAL");
+    if (!global || !global->is_object())
         throw JsonReadError(JsonReadError::Kind::MissingKey, "proxies: no GLOBAL entry");
     const auto globalAll = global->find("all");
     if (globalAll == global->end() || !globalAll->is_array())
         throw JsonReadError(JsonReadError::Kind::MissingKey, "proxies: GLOBAL has no \"all\" list");
 
-    const auto entryOf = [&proxies](const std::string &name) -> Json {
-        const auto it = proxies.find(name);
-        return it == proxies.end() || it->is_null() ? Json::object() : *it;
-    };
     const auto isGroup = [&](const std::string &name) {
-        const Json entry = entryOf(name);
-        const auto type = entry.find("type");
-        return type != entry.end() && type->is_string() && groupKinds().contains(jsonString(*type));
+        const Json *entry = entryOf(name);
+        if (!entry || !entry->is_object())
+            return false;
+        const auto type = entry->find("type");
+        return type != entry->end() && type->is_string() &&
+               groupKinds().contains(jsonString(*type));
     };
 
     std::vector<std::string> names{"GLOBAL"};
@@ -103,16 +120,16 @@ QList<Group> buildProxyGroups(const QString &replyText) {
         // not a group kind. Only the names it lists are filtered.
         if (i > 0 && !isGroup(name))
             continue;
-        Json entry = entryOf(name);
+        const Json *source = entryOf(name);
+        Json entry = source ? *source : Json::object();
         Json members = Json::array();
         const auto all = entry.find("all");
         if (all != entry.end() && all->is_array()) {
             for (const Json &member : *all) {
                 if (!member.is_string())
                     continue;
-                const auto it = proxies.find(member.get<std::string>());
-                if (it != proxies.end() && !it->is_null())
-                    members.push_back(*it);
+                if (const Json *memberEntry = entryOf(member.get<std::string>()))
+                    members.push_back(*memberEntry);
             }
         }
         entry["all"] = std::move(members);
@@ -209,15 +226,18 @@ QCoro::Task<Delay> ClashCore::getDelay(const QString &testUrl, const QString &pr
     DelayTestParams request;
     request.proxyName = proxyName;
     request.testUrl = testUrl;
-    const QString reply =
-        co_await m_interface.asyncTestDelay(jsonText(request), Timeouts::getDelay, [=] {
-            Delay none;
-            none.name = proxyName;
-            none.url = testUrl;
-            none.value = -1;
-            return jsonText(none);
-        });
-    co_return fromJson<Delay>(parseReply(reply));
+    // No reply in time: no delay (-1) for this proxy and URL.
+    Delay none;
+    none.name = proxyName;
+    none.url = testUrl;
+    none.value = -1;
+    // Named before the co_await: GCC 12 may destroy a lambda (or another
+    // temporary with a destructor) written inside the expression twice.
+    std::function<QString()> onTimeout = [noneText = jsonText(none)] { return noneText; };
+    const QString requestText = jsonText(request);
+    auto reply = m_interface.asyncTestDelay(requestText, Timeouts::getDelay, std::move(onTimeout));
+    const QString replyText = co_await reply;
+    co_return fromJson<Delay>(parseReply(replyText));
 }
 
 QCoro::Task<QList<Connection>> ClashCore::getConnections() {
@@ -323,8 +343,7 @@ QCoro::Task<void> ClashCore::shutdown() {
 }
 
 ClashCore &clashCore() {
-    static ClashCore *instance = new ClashCore(clashService());
-    return *instance;
+    return ProcessWide<ClashCore>::get();
 }
 
 } // namespace tw

@@ -92,7 +92,7 @@ private:
 // or with a group the record reader rejects.
 QList<Group> buildProxyGroups(const QString &replyText);
 
-// The one instance, over the one ClashService.
+// The one instance, over the one ClashService, made by the composition root.
 ClashCore &clashCore();
 
 } // namespace tw

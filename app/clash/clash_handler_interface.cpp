@@ -1,70 +1,54 @@
 #include "clash/clash_handler_interface.h"
 
+#include "clash/action_wire.h"
 #include "clash/clash_message.h"
-#include "common/async_utils.h"
-#include "common/completer.h"
-#include "common/other.h"
 #include "models/core.h"
 #include "system/common_print.h"
-
-#include <QPointer>
-#include <QTimer>
 
 namespace tw {
 
 using std::chrono::milliseconds;
-
-struct ClashHandlerInterface::Pending {
-    // Completes the request with a reply's data; false when the data is not
-    // of the requester's kind or the request was already completed.
-    std::function<bool(const Json &)> complete;
-};
 
 namespace {
 
 template <class T> struct ResultKind;
 
 template <> struct ResultKind<QString> {
+    static constexpr ReplyKind kind = ReplyKind::text;
     static Json defaultValue() { return Json(""); }
     static QString fallback() { return QString(); }
-    static bool read(const Json &data, QString &out) {
-        if (!data.is_string())
-            return false;
-        out = jsonString(data);
-        return true;
-    }
+    static QString take(const Json &data) { return jsonString(data); }
 };
 
 template <> struct ResultKind<bool> {
+    static constexpr ReplyKind kind = ReplyKind::boolean;
     static Json defaultValue() { return Json(false); }
     static bool fallback() { return false; }
-    static bool read(const Json &data, bool &out) {
-        if (!data.is_boolean())
-            return false;
-        out = data.get<bool>();
-        return true;
-    }
+    static bool take(const Json &data) { return data.get<bool>(); }
 };
 
 template <> struct ResultKind<Json> {
+    static constexpr ReplyKind kind = ReplyKind::any;
     static Json defaultValue() { return Json(nullptr); }
     static Json fallback() { return Json(nullptr); }
-    static bool read(const Json &data, Json &out) {
-        out = data;
-        return true;
-    }
+    static Json take(Json &data) { return std::move(data); }
 };
 
 } // namespace
 
-QString makeRequestId(ActionMethod method) {
-    return enumJsonName(method) + u'#' + other::id();
-}
-
 ClashHandlerInterface::ClashHandlerInterface(QObject *parent)
-    : QObject(parent) {}
+    : ClashHandlerInterface(nullptr, parent) {}
+
+ClashHandlerInterface::ClashHandlerInterface(std::unique_ptr<DeadlineTimer> deadlineTimer,
+                                             QObject *parent)
+    : QObject(parent)
+    , m_open(deadlineTimer ? std::move(deadlineTimer) : makeEventLoopDeadlineTimer()) {}
 
 ClashHandlerInterface::~ClashHandlerInterface() = default;
+
+void ClashHandlerInterface::sendRequestLine(QByteArray line) {
+    sendMessage(QString::fromUtf8(line));
+}
 
 milliseconds ClashHandlerInterface::effectiveTimeout(std::optional<milliseconds> timeout) const {
     if (m_timeoutOverride)
@@ -76,41 +60,22 @@ template <class T>
 QCoro::Task<T> ClashHandlerInterface::invoke(ActionMethod method, Json data,
                                              std::optional<milliseconds> timeout,
                                              std::function<T()> onTimeout) {
-    const QString id = makeRequestId(method);
-    Completer<T> completer;
-    auto pending = std::make_shared<Pending>();
-    pending->complete = [completer](const Json &replyData) mutable {
-        T value{};
-        if (!ResultKind<T>::read(replyData, value))
-            return false;
-        return completer.complete(std::move(value));
-    };
-    m_pending.insert(id, pending);
-
-    Action action;
-    action.method = method;
-    action.data = std::move(data);
-    action.defaultValue = ResultKind<T>::defaultValue();
-    action.id = id;
-    sendMessage(jsonText(action));
-
-    if (!onTimeout)
-        onTimeout = [] { return ResultKind<T>::fallback(); };
-    // The entry stays until 300 ms after the time-out, whether or not the
-    // reply came; the timer belongs to this object, so it goes with it.
-    const std::chrono::milliseconds wait = effectiveTimeout(timeout);
-    auto *cleanUp = new QTimer(this);
-    cleanUp->setSingleShot(true);
-    connect(cleanUp, &QTimer::timeout, this, [this, cleanUp, id, pending, completer]() mutable {
-        cleanUp->deleteLater();
-        if (m_pending.value(id) == pending)
-            m_pending.remove(id);
-        // Nobody reads the result any more; completing it lets the waiting
-        // side of the time-out go.
-        completer.complete(ResultKind<T>::fallback());
-    });
-    cleanUp->start(wait + kSafeFutureLastDelay);
-    co_return co_await withTimeout(completer.future(), wait, std::move(onTimeout));
+    std::string id = makeRequestId(method);
+    // The waiter lives in this frame; the table points at it while the
+    // request is open and takes it out before resuming this coroutine.
+    ReplyWaiter waiter;
+    waiter.kind = ResultKind<T>::kind;
+    QByteArray line = actionLine(method, data, ResultKind<T>::defaultValue(), id);
+    m_open.open(std::move(id), m_open.now() + effectiveTimeout(timeout), &waiter);
+    sendRequestLine(std::move(line));
+    AwaitRequestEnd requestEnd{&waiter};
+    co_await requestEnd;
+    if (!waiter.reply) {
+        if (onTimeout)
+            co_return onTimeout();
+        co_return ResultKind<T>::fallback();
+    }
+    co_return ResultKind<T>::take(*waiter.reply);
 }
 
 template QCoro::Task<QString> ClashHandlerInterface::invoke<QString>(ActionMethod, Json,
@@ -124,32 +89,46 @@ template QCoro::Task<Json> ClashHandlerInterface::invoke<Json>(ActionMethod, Jso
                                                                std::function<Json()>);
 
 void ClashHandlerInterface::handleResult(const ActionResult &result) {
-    const std::shared_ptr<Pending> pending =
-        result.id ? m_pending.value(*result.id) : std::shared_ptr<Pending>();
+    const std::string id = result.id ? result.id->toStdString() : std::string();
+    handleReply(result.method, result.data,
+                result.id ? std::optional<std::string_view>(id) : std::nullopt);
+}
+
+void ClashHandlerInterface::handleReply(ActionMethod method, const Json &data,
+                                        std::optional<std::string_view> id) {
+    // A reply for an id with no open request (never sent, already answered
+    // or timed out) is dropped without a word, except for events.
     bool ok = true;
-    if (result.method == ActionMethod::message) {
-        if (!result.data.is_string()) {
+    if (method == ActionMethod::message) {
+        if (!data.is_string()) {
             ok = false;
         } else {
-            clashMessage().add(jsonString(result.data));
-            if (pending)
-                ok = pending->complete(Json(true));
+            clashMessage().add(jsonString(data));
+            if (id)
+                ok = m_open.complete(*id, Json(true)) != OpenRequests::Completion::wrongKind;
         }
-    } else if (pending) {
-        switch (replyDataKind(result.method)) {
+    } else if (id) {
+        bool kindMatches = true;
+        switch (replyDataKind(method)) {
         case ReplyDataKind::text:
-            ok = result.data.is_string() && pending->complete(result.data);
+            kindMatches = data.is_string();
             break;
         case ReplyDataKind::boolean:
-            ok = result.data.is_boolean() && pending->complete(result.data);
+            kindMatches = data.is_boolean();
             break;
         case ReplyDataKind::asReceived:
-            ok = pending->complete(result.data);
             break;
         }
+        // Data of the wrong kind leaves the request to its time-out; it is
+        // only worth a line when someone waits for it.
+        if (kindMatches)
+            ok = m_open.complete(*id, data) != OpenRequests::Completion::wrongKind;
+        else
+            ok = !m_open.contains(*id);
     }
     if (!ok)
-        commonPrint().log(result.id.value_or(QStringLiteral("null")));
+        commonPrint().log(id ? QString::fromUtf8(id->data(), qsizetype(id->size()))
+                             : QStringLiteral("null"));
 }
 
 // ---- Thin operations -----------------------------------------------------

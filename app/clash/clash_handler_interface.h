@@ -6,10 +6,11 @@
 // request. The transport (ClashService) supplies sendMessage() and the
 // engine's life cycle.
 
+#include "clash/open_requests.h"
 #include "enum/enums.h"
 #include "models/record.h"
 
-#include <QHash>
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -17,7 +18,10 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace tw {
 
@@ -29,12 +33,18 @@ inline constexpr std::chrono::milliseconds kDefaultRequestTimeout{30000};
 class ClashHandlerInterface : public QObject {
     Q_OBJECT
 public:
+    // The requests' time-outs follow the event loop's precise timer.
     explicit ClashHandlerInterface(QObject *parent = nullptr);
+    // They follow `deadlineTimer` (none: the event loop's); tests hand in a
+    // clock of their own.
+    explicit ClashHandlerInterface(std::unique_ptr<DeadlineTimer> deadlineTimer,
+                                   QObject *parent = nullptr);
     ~ClashHandlerInterface() override;
 
     // Sends one request and gives its reply's data, or `onTimeout()` (the
     // default value: "" / false / null) when no reply came within `timeout`.
     // T is QString (text requests), bool (boolean requests) or Json (untyped).
+    // The request ends exactly once, by its reply or by its time-out.
     template <class T>
     QCoro::Task<T> invoke(ActionMethod method, Json data = nullptr,
                           std::optional<std::chrono::milliseconds> timeout = std::nullopt,
@@ -42,9 +52,11 @@ public:
 
     // Called by the transport for every reply line.
     void handleResult(const ActionResult &result);
+    // The same for a reply read field by field (see action_wire.h).
+    void handleReply(ActionMethod method, const Json &data, std::optional<std::string_view> id);
 
-    // Number of open requests (those within their time-out plus 300 ms).
-    int pendingCount() const { return m_pending.size(); }
+    // Number of open requests: sent and neither answered nor timed out.
+    int pendingCount() const { return m_open.size(); }
 
     // Tests: every request waits this long instead of its own time-out.
     void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout) {
@@ -53,6 +65,9 @@ public:
 
     // The transport.
     virtual void sendMessage(const QString &text) = 0;
+    // One request line (UTF-8 JSON, without its line feed). By default handed
+    // to sendMessage(); a transport may take the bytes as they are.
+    virtual void sendRequestLine(QByteArray line);
     virtual QCoro::Task<void> reStart() = 0;
     virtual QCoro::Task<bool> shutdown() = 0;
     virtual QCoro::Task<bool> destroy() = 0;
@@ -90,13 +105,8 @@ protected:
     effectiveTimeout(std::optional<std::chrono::milliseconds> timeout) const;
 
 private:
-    struct Pending;
-    QHash<QString, std::shared_ptr<Pending>> m_pending;
+    OpenRequests m_open;
     std::optional<std::chrono::milliseconds> m_timeoutOverride;
 };
-
-// The request id: the method's wire name, "#", the time in microseconds and
-// eight random lowercase letters.
-QString makeRequestId(ActionMethod method);
 
 } // namespace tw

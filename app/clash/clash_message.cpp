@@ -1,5 +1,7 @@
 #include "clash/clash_message.h"
 
+#include "common/process_wide.h"
+
 #include "models/clash_runtime.h"
 #include "models/core.h"
 #include "models/log.h"
@@ -79,8 +81,7 @@ void ClashMessage::dispatch(const QString &text) {
 }
 
 ClashMessage &clashMessage() {
-    static ClashMessage *instance = new ClashMessage();
-    return *instance;
+    return ProcessWide<ClashMessage>::get();
 }
 
 } // namespace tw

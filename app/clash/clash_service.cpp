@@ -1,16 +1,20 @@
 #include "clash/clash_service.h"
 
+#include "clash/action_wire.h"
 #include "clash/helper_service_client.h"
 #include "clash/line_splitter.h"
 #include "common/completer.h"
+#include "common/process_wide.h"
 #include "models/core.h"
 #include "system/common_print.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFutureWatcher>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tw {
 
@@ -29,25 +33,26 @@ QString errorText(const std::exception_ptr &error) {
 } // namespace
 
 ClashService::ClashService(Options options, QObject *parent)
-    : ClashHandlerInterface(parent)
+    : ClashHandlerInterface(options.deadlineTimer ? options.deadlineTimer() : nullptr, parent)
     , m_enginePath(options.enginePath.isEmpty() ? defaultEnginePath() : options.enginePath)
     , m_helper(std::move(options.helper))
     , m_verifier(options.verifier ? std::move(options.verifier)
                                   : std::make_shared<ProcessTableVerifier>())
     , m_listenPort(options.listenPort)
-    , m_slot(std::make_shared<Slot>()) {
-    initServer();
-    reStart();
-}
+    , m_maxLineBytes(options.maxLineBytes)
+    , m_slot(std::make_shared<Slot>()) {}
 
 ClashService::~ClashService() {
-    // Engines still running (or still being killed) go with the link.
+    // A child that is still running is killed and left to end on its own:
+    // waiting for it here would hold the UI thread. It is deleted once it has
+    // ended, or with the application at the latest.
     const auto processes = findChildren<QProcess *>();
     for (QProcess *process : processes) {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(2000);
-        }
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->setParent(QCoreApplication::instance());
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        process->kill();
     }
 }
 
@@ -63,13 +68,15 @@ QString ClashService::defaultEnginePath() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(name);
 }
 
-void ClashService::initServer() {
+bool ClashService::ensureListening() {
+    if (m_server)
+        return m_listenError.isEmpty();
     m_server = new QTcpServer(this);
     if (!m_server->listen(QHostAddress::LocalHost, m_listenPort)) {
         m_listenError =
             QStringLiteral("Cannot listen on 127.0.0.1 for the engine: ") + m_server->errorString();
         commonPrint().log(m_listenError);
-        return;
+        return false;
     }
     connect(m_server, &QTcpServer::newConnection, this, &ClashService::onNewConnection);
     connect(m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
@@ -77,11 +84,14 @@ void ClashService::initServer() {
         commonPrint().log(QStringLiteral("engine link: ") + text);
         emit linkError(text);
     });
+    return true;
 }
 
 QCoro::Task<bool> ClashService::preload() {
-    if (!m_listenError.isEmpty())
+    if (!ensureListening())
         throw EngineLinkError(m_listenError.toStdString());
+    if (!std::exchange(m_preloaded, true))
+        reStart();
     co_return true;
 }
 
@@ -104,15 +114,12 @@ std::optional<qint64> ClashService::engineProcessId() const {
 }
 
 ExpectedEngine ClashService::expectedEngine() const {
-    switch (m_expect) {
-    case Expect::child:
-        return ExpectedEngine{engineProcessId(), {}};
-    case Expect::helperEngine:
-        return ExpectedEngine{std::nullopt, m_enginePath};
-    case Expect::nothing:
-        break;
-    }
-    return {};
+    return m_expected;
+}
+
+void ClashService::expect(ExpectedEngine engine) {
+    m_expected = std::move(engine);
+    ++m_expectedGeneration;
 }
 
 // ---- Connections -----------------------------------------------------------
@@ -120,43 +127,94 @@ ExpectedEngine ClashService::expectedEngine() const {
 void ClashService::onNewConnection() {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
-        const ExpectedEngine expected = expectedEngine();
-        const bool launched = expected.processId || !expected.executablePath.isEmpty();
-        if (!launched || !m_verifier->isEngine(*socket, expected)) {
-            commonPrint().log(QStringLiteral("engine link: refused a connection from port %1: "
-                                             "it is not the engine this app started")
-                                  .arg(socket->peerPort()));
-            socket->abort();
-            socket->deleteLater();
-            emit connectionRefused();
-            continue;
-        }
-        destroySocket();
-        m_splitters.insert(socket, std::make_shared<LineSplitter>());
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::errorOccurred, this,
-                [this, socket] { onSocketError(socket); });
-        connect(socket, &QObject::destroyed, this, [this, socket] { m_splitters.remove(socket); });
-        connect(socket, &QTcpSocket::disconnected, this,
-                [this, socket] { onDisconnected(socket); });
-        m_slot->socket = socket;
-        m_slot->fulfilled = true;
-        const QList<QByteArray> queued = std::exchange(m_slot->queued, {});
-        for (const QByteArray &line : queued)
-            write(socket, line);
-        emit engineConnected();
-        if (socket->bytesAvailable() > 0)
-            onReadyRead(socket);
+        verify(socket);
     }
+}
+
+void ClashService::verify(QTcpSocket *socket) {
+    const ExpectedEngine expected = m_expected;
+    if (!expected.isSet()) {
+        refuse(socket, QStringLiteral("no engine was started"));
+        return;
+    }
+    // The process table is read on a worker: on Linux that means every
+    // process's descriptors. The socket's bytes wait in its buffer, and the
+    // requests wait for the current connection, until the answer is in.
+    const EngineConnection connection{
+        {socket->peerAddress().toString().toStdString(), socket->peerPort()},
+        {socket->localAddress().toString().toStdString(), socket->localPort()}};
+    const quint64 generation = m_expectedGeneration;
+    auto *watcher = new QFutureWatcher<bool>(socket);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, socket, watcher, generation] {
+        watcher->deleteLater();
+        if (!watcher->result())
+            refuse(socket, QStringLiteral("it is not the engine this app started"));
+        else if (generation != m_expectedGeneration)
+            refuse(socket, QStringLiteral("the engine it came from is no longer expected"));
+        else
+            accept(socket);
+    });
+    watcher->setFuture(QtConcurrent::run([verifier = m_verifier, connection, expected] {
+        try {
+            return verifier->isEngine(connection, expected);
+        } catch (const std::exception &e) {
+            commonPrint().log(QStringLiteral("engine link: the peer check failed: ") +
+                              QString::fromUtf8(e.what()));
+        } catch (...) {
+            commonPrint().log(QStringLiteral("engine link: the peer check failed"));
+        }
+        return false;
+    }));
+}
+
+void ClashService::refuse(QTcpSocket *socket, const QString &why) {
+    commonPrint().log(QStringLiteral("engine link: refused a connection from port %1: %2")
+                          .arg(socket->peerPort())
+                          .arg(why));
+    socket->abort();
+    socket->deleteLater();
+    emit connectionRefused();
+}
+
+void ClashService::accept(QTcpSocket *socket) {
+    destroySocket();
+    auto splitter = std::make_shared<LineSplitter>(m_maxLineBytes);
+    m_splitters.insert(socket, splitter);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { onSocketError(socket); });
+    connect(socket, &QObject::destroyed, this, [this, socket] { m_splitters.remove(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
+    m_slot->socket = socket;
+    m_slot->fulfilled = true;
+    const QList<QByteArray> queued = std::exchange(m_slot->queued, {});
+    for (const QByteArray &line : queued)
+        write(socket, line);
+    emit engineConnected();
+    // Replies or a close that came while the check ran.
+    if (socket->bytesAvailable() > 0)
+        onReadyRead(socket);
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        onDisconnected(socket);
 }
 
 void ClashService::onReadyRead(QTcpSocket *socket) {
     const auto splitter = m_splitters.value(socket);
     if (!splitter)
         return;
-    const QList<QByteArray> lines = splitter->feed(socket->readAll());
-    for (const QByteArray &line : lines)
+    const QByteArray bytes = socket->readAll();
+    // A reply resumes its requester at once, and that may end this link.
+    QPointer<ClashService> self(this);
+    splitter->feedEach(bytes, [this, &self](QByteArrayView line) {
         handleLine(line);
+        return !self.isNull();
+    });
+    if (!self)
+        return;
+    if (const qsizetype dropped = splitter->takeDroppedLines())
+        commonPrint().log(QStringLiteral("engine link: dropped %1 reply line(s) longer than %2 "
+                                         "bytes")
+                              .arg(dropped)
+                              .arg(m_maxLineBytes));
 }
 
 void ClashService::onDisconnected(QTcpSocket *socket) {
@@ -191,15 +249,38 @@ void ClashService::onSocketError(QTcpSocket *socket) {
         emit linkError(text);
 }
 
-void ClashService::handleLine(const QByteArray &line) {
-    const QString text = QString::fromUtf8(line).trimmed();
+void ClashService::handleLine(QByteArrayView line) {
+    Json json;
     try {
-        const Json json = Json::parse(toStd(text));
-        handleResult(fromJson<ActionResult>(json));
+        // The bytes as they came; blanks around the value are allowed.
+        json = Json::parse(line.begin(), line.end());
+    } catch (const Json::parse_error &) {
+        // Invalid UTF-8 (which becomes replacement characters) or blanks the
+        // parser does not know: the text round trip.
+        const QByteArray text = QString::fromUtf8(line).trimmed().toUtf8();
+        try {
+            json = Json::parse(text.cbegin(), text.cend());
+        } catch (const std::exception &e) {
+            commonPrint().log(QStringLiteral("engine link: skipped a reply line: ") +
+                              QString::fromUtf8(e.what()));
+            return;
+        }
+    }
+    if (const auto reply = readReplyFields(json)) {
+        static const Json noData;
+        handleReply(reply->method, reply->data ? *reply->data : noData, reply->id);
+        return;
+    }
+    // Not a plain reply: the record reader decides, and names the fault.
+    ActionResult result;
+    try {
+        result = fromJson<ActionResult>(json);
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("engine link: skipped a reply line: ") +
                           QString::fromUtf8(e.what()));
+        return;
     }
+    handleResult(result);
 }
 
 void ClashService::destroySocket() {
@@ -223,12 +304,15 @@ void ClashService::replaceSlot() {
 }
 
 void ClashService::sendMessage(const QString &text) {
-    QByteArray line = text.toUtf8();
+    sendRequestLine(text.toUtf8());
+}
+
+void ClashService::sendRequestLine(QByteArray line) {
     line.append('\n');
     if (m_slot->fulfilled)
         write(m_slot->socket, line);
     else
-        m_slot->queued.append(line);
+        m_slot->queued.append(std::move(line));
 }
 
 void ClashService::write(QTcpSocket *socket, const QByteArray &line) {
@@ -243,7 +327,7 @@ QCoro::Task<void> ClashService::reStart() {
         co_return;
     m_starting = true;
     replaceSlot();
-    m_expect = Expect::nothing;
+    expect({});
     QPointer<ClashService> self(this);
     // Whatever way the start ends, a later one must be possible.
     struct ClearStarting {
@@ -259,7 +343,7 @@ QCoro::Task<void> ClashService::reStart() {
         if (!self)
             co_return;
     }
-    if (!m_listenError.isEmpty()) {
+    if (!ensureListening()) {
         commonPrint().log(QStringLiteral("engine not started: ") + m_listenError);
         co_return;
     }
@@ -277,7 +361,7 @@ QCoro::Task<void> ClashService::reStart() {
             co_return;
         if (running) {
             // The engine may connect before the service has answered.
-            m_expect = Expect::helperEngine;
+            expect({std::nullopt, m_enginePath});
             bool started = false;
             try {
                 started = co_await m_helper->start(m_enginePath, arg);
@@ -289,7 +373,7 @@ QCoro::Task<void> ClashService::reStart() {
                 co_return;
             if (started)
                 co_return;
-            m_expect = Expect::nothing;
+            expect({});
         }
     }
     co_await startDirectly(arg);
@@ -301,50 +385,63 @@ QCoro::Task<void> ClashService::startDirectly(QString arg) {
     process->setArguments({arg});
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    connect(process, &QProcess::finished, this, [process](int code, QProcess::ExitStatus status) {
-        if (status == QProcess::NormalExit)
-            commonPrint().log(QStringLiteral("engine exited with code %1").arg(code));
-        process->deleteLater();
-    });
+    connect(process, &QProcess::finished, this,
+            [this, process](int code, QProcess::ExitStatus status) {
+                if (status == QProcess::NormalExit)
+                    commonPrint().log(QStringLiteral("engine exited with code %1").arg(code));
+                // The engine is gone: nothing may connect in its name any more.
+                if (m_engineProcess == process) {
+                    m_engineProcess = nullptr;
+                    expect({});
+                }
+                process->deleteLater();
+            });
     m_engineProcess = process;
-    m_expect = Expect::child;
     // Qt reports the outcome of a start either way: started, or FailedToStart.
+    // These handlers belong to the process, so the start ends even when the
+    // link is destroyed meanwhile.
     Completer<bool> outcome;
-    connect(process, &QProcess::started, this, [outcome]() mutable { outcome.complete(true); });
-    connect(process, &QProcess::errorOccurred, this,
+    connect(process, &QProcess::started, process, [outcome]() mutable { outcome.complete(true); });
+    connect(process, &QProcess::errorOccurred, process,
             [outcome](QProcess::ProcessError error) mutable {
                 if (error == QProcess::FailedToStart)
                     outcome.complete(false);
             });
     // Killed or gone before it started: the start is over all the same.
-    connect(process, &QProcess::finished, this, [outcome]() mutable { outcome.complete(false); });
-    connect(process, &QObject::destroyed, this, [outcome]() mutable { outcome.complete(false); });
+    connect(process, &QProcess::finished, process,
+            [outcome]() mutable { outcome.complete(false); });
+    connect(process, &QObject::destroyed, process,
+            [outcome]() mutable { outcome.complete(false); });
     process->start();
+    // The child may connect as soon as it runs; its id is known from here on.
+    if (process->processId() > 0)
+        expect({process->processId(), {}});
     if (process->state() == QProcess::Running)
         outcome.complete(true);
     else if (process->state() == QProcess::NotRunning)
         outcome.complete(false);
     QPointer<QProcess> guard(process);
     QPointer<ClashService> self(this);
-    const bool started = co_await outcome.future();
+    const auto startOutcome = outcome.future();
+    const bool ok = co_await startOutcome;
     if (!self || !guard)
         co_return;
     // Stopped on purpose before it had started: nothing to report.
-    if (started || m_engineProcess != process)
+    if (ok || m_engineProcess != process)
         co_return;
     const QString text =
         QStringLiteral("Cannot start the engine %1: %2").arg(m_enginePath, process->errorString());
     commonPrint().log(text);
     m_engineProcess = nullptr;
-    m_expect = Expect::nothing;
+    expect({});
     process->deleteLater();
-    // Queued: the first start runs inside the constructor, before anyone
-    // could connect.
+    // Queued: the caller may not be listening yet.
     QMetaObject::invokeMethod(
         this, [this, text] { emit engineStartFailed(text); }, Qt::QueuedConnection);
 }
 
 void ClashService::killProcess(QProcess *process) {
+    // Never waited for: it is deleted once it has ended.
     if (process->state() == QProcess::NotRunning) {
         process->deleteLater();
         return;
@@ -358,11 +455,15 @@ QCoro::Task<bool> ClashService::shutdown() {
         try {
             co_await m_helper->stop();
         } catch (...) {
+            commonPrint().log(QStringLiteral("helper service stop failed: ") +
+                              errorText(std::current_exception()));
         }
         if (!self)
             co_return true;
     }
     destroySocket();
+    // Whatever was started is gone now, the helper service's engine included.
+    expect({});
     if (QProcess *process = m_engineProcess) {
         m_engineProcess = nullptr;
         killProcess(process);
@@ -378,26 +479,12 @@ QCoro::Task<bool> ClashService::destroy() {
 
 // ---- The one instance ------------------------------------------------------
 
-namespace {
-ClashService *g_service = nullptr;
-ClashService::Options &pendingOptions() {
-    static ClashService::Options options;
-    return options;
-}
-} // namespace
-
 ClashService &clashService() {
-    if (!g_service)
-        g_service = new ClashService(pendingOptions());
-    return *g_service;
+    return ProcessWide<ClashService>::get();
 }
 
 ClashService *clashServiceIfMade() {
-    return g_service;
-}
-
-void setClashServiceOptions(ClashService::Options options) {
-    pendingOptions() = std::move(options);
+    return ProcessWide<ClashService>::find();
 }
 
 } // namespace tw

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -32,6 +33,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The longest reply line taken from the engine; a longer one is dropped.
+inline constexpr qsizetype kMaxReplyLineBytes = 64 * 1024 * 1024;
+
 struct ClashServiceOptions {
     // The engine executable; empty: defaultEnginePath().
     QString enginePath;
@@ -41,6 +45,9 @@ struct ClashServiceOptions {
     std::shared_ptr<EnginePeerVerifier> verifier;
     // The listening port; 0: the system's choice (tests take a used one).
     quint16 listenPort = 0;
+    // Drives the request time-outs; none: the event loop's timer.
+    std::function<std::unique_ptr<DeadlineTimer>()> deadlineTimer;
+    qsizetype maxLineBytes = kMaxReplyLineBytes;
 };
 
 class ClashService : public ClashHandlerInterface {
@@ -48,21 +55,26 @@ class ClashService : public ClashHandlerInterface {
 public:
     using Options = ClashServiceOptions;
 
-    // Binds the listener and begins the first engine start (not awaited).
+    // Starts nothing: preload() binds the listener and starts the engine.
     explicit ClashService(Options options = {}, QObject *parent = nullptr);
+    // Never waits for the engine: a child still running is killed and left
+    // to end on its own.
     ~ClashService() override;
 
     // TIDEWELL_ENGINE_PATH when set, else "TidewellCore" beside the app.
     static QString defaultEnginePath();
 
-    // True once the listener is bound; fails with EngineLinkError when it
-    // could not be bound.
+    // Binds the listener and, the first time, begins the engine's start (not
+    // awaited). True once the listener is bound; fails with EngineLinkError
+    // when it could not be bound.
     QCoro::Task<bool> preload() override;
     // Writes the text and "\n" to the engine's connection, or queues it until
     // the engine has connected. Never reports a failure: the request times out.
     void sendMessage(const QString &text) override;
-    // Starts the engine, stopping a directly started one first. A call while
-    // a start is under way returns at once.
+    void sendRequestLine(QByteArray line) override;
+    // Starts the engine, stopping a directly started one first (and binding
+    // the listener when preload() has not). A call while a start is under
+    // way returns at once.
     QCoro::Task<void> reStart() override;
     // Stops the engine (helper service and child) and drops the connection.
     QCoro::Task<bool> shutdown() override;
@@ -77,6 +89,8 @@ public:
     bool isConnected() const;
     // The engine's process id when the app started it directly.
     std::optional<qint64> engineProcessId() const;
+    // Which engine may connect now; nothing once the started one is gone.
+    ExpectedEngine expectedEngine() const;
 
 signals:
     // A socket error of the listener or of the current engine connection; the
@@ -96,38 +110,44 @@ private:
         QList<QByteArray> queued;
     };
 
-    void initServer();
+    bool ensureListening();
     void onNewConnection();
+    void verify(QTcpSocket *socket);
+    void accept(QTcpSocket *socket);
+    void refuse(QTcpSocket *socket, const QString &why);
     void onReadyRead(QTcpSocket *socket);
     void onDisconnected(QTcpSocket *socket);
     void onSocketError(QTcpSocket *socket);
-    void handleLine(const QByteArray &line);
+    void handleLine(QByteArrayView line);
     void destroySocket();
     void replaceSlot();
     void write(QTcpSocket *socket, const QByteArray &line);
     QCoro::Task<void> startDirectly(QString arg);
     void killProcess(QProcess *process);
-    ExpectedEngine expectedEngine() const;
+    void expect(ExpectedEngine engine);
 
     QString m_enginePath;
     std::shared_ptr<HelperServiceClient> m_helper;
     std::shared_ptr<EnginePeerVerifier> m_verifier;
     QTcpServer *m_server = nullptr;
     quint16 m_listenPort = 0;
+    qsizetype m_maxLineBytes = kMaxReplyLineBytes;
     QString m_listenError;
+    bool m_preloaded = false;
     std::shared_ptr<Slot> m_slot;
     QHash<QTcpSocket *, std::shared_ptr<LineSplitter>> m_splitters;
     bool m_starting = false;
     QPointer<QProcess> m_engineProcess;
-    // Which engine may connect: none until a start launched one.
-    enum class Expect { nothing, child, helperEngine } m_expect = Expect::nothing;
+    // Which engine may connect: none until a start launched one, and none
+    // again once it is gone. Each change counts up the generation, so a
+    // check that began for an earlier engine accepts nothing.
+    ExpectedEngine m_expected;
+    quint64 m_expectedGeneration = 0;
 };
 
-// The one instance, made on first access with the options set before.
+// The one instance, made with its options by the composition root.
 ClashService &clashService();
 // The instance when it was made, else none.
 ClashService *clashServiceIfMade();
-// Options for the one instance; only before its first access.
-void setClashServiceOptions(ClashService::Options options);
 
 } // namespace tw

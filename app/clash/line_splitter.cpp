@@ -2,39 +2,31 @@
 
 namespace tw {
 
-QList<QByteArray> LineSplitter::feed(const QByteArray &chunk) {
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    if (m_skipLineFeed && !chunk.isEmpty()) {
-        if (chunk.front() == '\n')
-            start = 1;
-        m_skipLineFeed = false;
-    }
-    for (qsizetype i = start; i < chunk.size(); ++i) {
-        const char c = chunk.at(i);
-        if (c != '\n' && c != '\r')
-            continue;
-        m_partial.append(chunk.constData() + start, i - start);
-        lines.append(m_partial);
+void LineSplitter::append(QByteArrayView bytes) {
+    if (m_discarding)
+        return;
+    if (m_partial.size() + bytes.size() > m_maxLineBytes) {
         m_partial.clear();
-        if (c == '\r') {
-            if (i + 1 < chunk.size()) {
-                if (chunk.at(i + 1) == '\n')
-                    ++i;
-            } else {
-                m_skipLineFeed = true;
-            }
-        }
-        start = i + 1;
+        m_partial.squeeze();
+        m_discarding = true;
+        ++m_dropped;
+        return;
     }
-    if (start < chunk.size())
-        m_partial.append(chunk.constData() + start, chunk.size() - start);
+    m_partial.append(bytes);
+}
+
+QList<QByteArray> LineSplitter::feed(QByteArrayView chunk) {
+    QList<QByteArray> lines;
+    feedEach(chunk, [&lines](QByteArrayView line) {
+        lines.append(line.toByteArray());
+        return true;
+    });
     return lines;
 }
 
 QList<QByteArray> LineSplitter::finish() {
     QList<QByteArray> lines;
-    if (!m_partial.isEmpty())
+    if (!m_partial.isEmpty() && !m_discarding)
         lines.append(m_partial);
     reset();
     return lines;
@@ -43,6 +35,7 @@ QList<QByteArray> LineSplitter::finish() {
 void LineSplitter::reset() {
     m_partial.clear();
     m_skipLineFeed = false;
+    m_discarding = false;
 }
 
 } // namespace tw

@@ -1,25 +1,83 @@
 #pragma once
 
 // Splits a byte stream into lines: a line ends at "\n", "\r\n" or "\r", also
-// when the "\r\n" pair is split across two reads.
+// when the "\r\n" pair is split across two reads. A line that grows past its
+// limit without an ending is dropped, up to and including its ending.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
+
+#include <utility>
 
 namespace tw {
 
 class LineSplitter {
 public:
+    explicit LineSplitter(qsizetype maxLineBytes = 64 * 1024 * 1024)
+        : m_maxLineBytes(maxLineBytes) {}
+
+    // Calls `onLine(QByteArrayView)` for each line that `chunk` completes,
+    // without its ending. The view is valid during the call only. A call that
+    // returns false ends the feed: the rest of the chunk is dropped.
+    template <class OnLine> void feedEach(QByteArrayView chunk, OnLine &&onLine);
     // The lines completed by `chunk`, without their endings.
-    QList<QByteArray> feed(const QByteArray &chunk);
+    QList<QByteArray> feed(QByteArrayView chunk);
     // The stream has ended: a last line without its ending, if any.
     QList<QByteArray> finish();
     // Forgets a partial line (a new connection starts clean).
     void reset();
+    // Lines dropped for their length since the last call.
+    qsizetype takeDroppedLines() { return std::exchange(m_dropped, 0); }
 
 private:
+    void append(QByteArrayView bytes);
+
+    qsizetype m_maxLineBytes;
     QByteArray m_partial;
     bool m_skipLineFeed = false; // the last chunk ended in "\r"
+    bool m_discarding = false;   // the current line is over the limit
+    qsizetype m_dropped = 0;
 };
+
+template <class OnLine> void LineSplitter::feedEach(QByteArrayView chunk, OnLine &&onLine) {
+    qsizetype start = 0;
+    if (m_skipLineFeed && !chunk.isEmpty()) {
+        if (chunk.front() == '\n')
+            start = 1;
+        m_skipLineFeed = false;
+    }
+    for (qsizetype i = start; i < chunk.size(); ++i) {
+        const char c = chunk[i];
+        if (c != '\n' && c != '\r')
+            continue;
+        bool goOn = true;
+        const QByteArrayView rest = chunk.sliced(start, i - start);
+        if (m_partial.isEmpty() && !m_discarding && rest.size() <= m_maxLineBytes) {
+            // The whole line is in this chunk: no copy.
+            goOn = onLine(rest);
+        } else {
+            append(rest);
+            if (!m_discarding) {
+                const QByteArray line = std::exchange(m_partial, {});
+                goOn = onLine(QByteArrayView(line));
+            }
+        }
+        m_discarding = false;
+        if (c == '\r') {
+            if (i + 1 < chunk.size()) {
+                if (chunk[i + 1] == '\n')
+                    ++i;
+            } else {
+                m_skipLineFeed = true;
+            }
+        }
+        start = i + 1;
+        if (!goOn)
+            return;
+    }
+    if (start < chunk.size())
+        append(chunk.sliced(start));
+}
 
 } // namespace tw

@@ -2,7 +2,7 @@
 
 // Date helpers: before-now test, short date text and the "how long ago" text.
 
-#include "models/date_time.h"
+#include "common/date_time.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/date_time.h"
+#include "common/date_time.h"
 
 #include <QString>
 

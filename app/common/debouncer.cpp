@@ -1,7 +1,9 @@
 #include "common/debouncer.h"
 
-#include <QCoreApplication>
-#include <QPointer>
+#include "common/process_wide.h"
+
+#include "common/job_failure.h"
+
 #include <QTimer>
 
 namespace tw {
@@ -44,14 +46,11 @@ void Debouncer::fire(DebounceTag tag, QTimer *timer) {
     m_pending.erase(it);
     timer->deleteLater();
     if (function)
-        function();
+        runJob(function, "debounced", enumName(tag));
 }
 
 Debouncer &debouncer() {
-    static QPointer<Debouncer> instance;
-    if (!instance)
-        instance = new Debouncer(QCoreApplication::instance());
-    return *instance;
+    return ProcessWide<Debouncer>::get();
 }
 
 } // namespace tw

@@ -46,7 +46,7 @@ private:
     QHash<DebounceTag, Pending> m_pending;
 };
 
-// The one debouncer of the app, made at its first use (on the UI thread).
+// The one instance, made by the composition root (see common/process_wide.h).
 Debouncer &debouncer();
 
 } // namespace tw

@@ -1,22 +1,15 @@
 #include "common/other.h"
 
 #include "common/date_ext.h"
-#include "common/network_ext.h"
 #include "common/string_ext.h"
-#include "system/common_print.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#include <unicode/translit.h>
-#include <unicode/unistr.h>
-
 #include <cctype>
 #include <chrono>
 #include <cmath>
-#include <memory>
-#include <mutex>
 
 namespace tw {
 
@@ -53,8 +46,13 @@ QString uuidV4() {
 }
 
 namespace {
-// Adds one to a text of decimal digits of any length.
+// Adds one to a text of decimal digits of any length and writes the number
+// plainly: leading zeros go ("007" gives "8").
 QString incrementDecimal(QString digits) {
+    qsizetype zeros = 0;
+    while (zeros < digits.size() - 1 && digits.at(zeros) == u'0')
+        ++zeros;
+    digits.remove(0, zeros);
     qsizetype i = digits.size() - 1;
     while (i >= 0 && digits.at(i) == u'9') {
         digits[i] = u'0';
@@ -256,10 +254,6 @@ QString logFile() {
     return QStringLiteral("Tidewell_") + show(DateTime::now()) + QStringLiteral(".log");
 }
 
-QString getLocalIpAddress() {
-    return chooseLocalIpAddress(localInterfaces());
-}
-
 int sortByChar(const QString &a, const QString &b) {
     qsizetype i = 0;
     while (i < a.size() && i < b.size() && a.at(i) == b.at(i))
@@ -272,45 +266,6 @@ int sortByChar(const QString &a, const QString &b) {
     if (bDone)
         return 1;
     return compareToLower(QString(a.at(i)), QString(b.at(i)));
-}
-
-namespace {
-class PinyinConverter {
-public:
-    PinyinConverter() {
-        UErrorCode status = U_ZERO_ERROR;
-        m_transliterator.reset(icu::Transliterator::createInstance(
-            icu::UnicodeString::fromUTF8("Han-Latin; Latin-ASCII"), UTRANS_FORWARD, status));
-        if (U_FAILURE(status) || !m_transliterator) {
-            commonPrint().log(QStringLiteral("pinyin converter unavailable: ") +
-                              QLatin1String(u_errorName(status)));
-            m_transliterator.reset();
-        }
-    }
-
-    QString convert(const QString &text) {
-        if (!m_transliterator)
-            return text;
-        const std::lock_guard lock(m_mutex);
-        icu::UnicodeString u(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-        m_transliterator->transliterate(u);
-        return QString(reinterpret_cast<const QChar *>(u.getBuffer()), u.length());
-    }
-
-private:
-    std::unique_ptr<icu::Transliterator> m_transliterator;
-    std::mutex m_mutex;
-};
-} // namespace
-
-QString getPinyin(const QString &text) {
-    if (text.isEmpty())
-        return QString();
-    // The first character whole: a surrogate pair is not cut in half.
-    const qsizetype length =
-        (text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate()) ? 2 : 1;
-    static PinyinConverter converter;
-    return converter.convert(text.left(length));
 }
 
 QString getDateStringLast2(std::int64_t n) {

@@ -3,7 +3,9 @@
 // Small stateless helpers shared across the app: identifiers, copy labels,
 // download file names, release notes, version comparison, locale names, name
 // sorting and clock texts. getLocaleForString is in common/locale_ext.h
-// and the catalogue-worded date text in common/date_ext_l10n.h.
+// and the catalogue-worded date text in common/date_ext_l10n.h; the two that
+// ask the system, getLocalIpAddress and getPinyin, are in system/network_ext.h
+// and system/pinyin.h.
 
 #include <QList>
 #include <QString>
@@ -46,15 +48,8 @@ int compareVersions(const QString &a, const QString &b);
 // "Tidewell_yyyy-MM-dd.log" for the current local date.
 QString logFile();
 
-// The local address to show: see chooseLocalIpAddress (common/network_ext.h).
-QString getLocalIpAddress();
-
 // Orders two texts by their first differing character, case-insensitively.
 int sortByChar(const QString &a, const QString &b);
-
-// The pinyin of the text's first character ("" for ""); a character without
-// one comes back as it is.
-QString getPinyin(const QString &text);
 
 // A run time as "HH:MM:SS", at most "99:59:59".
 QString getTimeText(std::int64_t ms);

@@ -1,7 +1,9 @@
 #include "common/throttler.h"
 
-#include <QCoreApplication>
-#include <QPointer>
+#include "common/process_wide.h"
+
+#include "common/job_failure.h"
+
 #include <QTimer>
 
 namespace tw {
@@ -23,7 +25,7 @@ bool Throttler::call(const QString &key, std::function<void()> function,
         m_windows.remove(key);
         timer->deleteLater();
         if (function)
-            function();
+            runJob(function, "throttled", key);
     });
     m_windows.insert(key, timer);
     timer->start(duration);
@@ -35,10 +37,7 @@ bool Throttler::isOpen(const QString &key) const {
 }
 
 Throttler &throttler() {
-    static QPointer<Throttler> instance;
-    if (!instance)
-        instance = new Throttler(QCoreApplication::instance());
-    return *instance;
+    return ProcessWide<Throttler>::get();
 }
 
 } // namespace tw

@@ -35,7 +35,7 @@ private:
     QHash<QString, QTimer *> m_windows;
 };
 
-// The one throttler of the app, made at its first use (on the UI thread).
+// The one instance, made by the composition root (see common/process_wide.h).
 Throttler &throttler();
 
 } // namespace tw

@@ -7,14 +7,12 @@
 // another one (which may be the empty text). Decoding is exact and
 // case-sensitive; a failure names the bad text and every valid JSON name.
 
-#include "models/json_error.h"
-
 #include <QList>
 #include <QString>
 
 #include <optional>
-
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -81,21 +79,47 @@ template <AppEnum E> int enumIndex(E value) {
     return -1;
 }
 
-std::string enumDecodeMessage(std::string_view bad, const std::string &validNames);
+// A text that is none of an enumeration's JSON names. what() names the text
+// and every valid name.
+class EnumNameError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
 
-// Decodes a JSON name; throws JsonReadError(BadEnum) naming the text and the
-// valid names joined by ", ".
-template <AppEnum E> E enumFromJsonName(std::string_view text) {
-    std::string valid;
-    for (const auto &e : enumEntries<E>()) {
-        const char *json = e.json ? e.json : e.name;
-        if (text == json)
+// The value whose JSON name is exactly `text`; none otherwise. Builds no text,
+// so decoding stays cheap.
+template <AppEnum E> std::optional<E> findEnumByJsonName(std::string_view text) {
+    for (const auto &e : enumEntries<E>())
+        if (text == (e.json ? e.json : e.name))
             return e.value;
-        if (!valid.empty())
-            valid += ", ";
-        valid += json;
+    return std::nullopt;
+}
+
+// Every JSON name in declaration order, joined by ", "; an empty name shows as
+// nothing between its separators (", 127.0.0.1:9090").
+template <AppEnum E> std::string enumJsonNameList() {
+    std::string names;
+    bool first = true;
+    for (const auto &e : enumEntries<E>()) {
+        if (!first)
+            names += ", ";
+        first = false;
+        names += e.json ? e.json : e.name;
     }
-    throw JsonReadError(JsonReadError::Kind::BadEnum, enumDecodeMessage(text, valid));
+    return names;
+}
+
+// The failure text for `bad`: the text in quotes and the valid names.
+template <AppEnum E> std::string enumNameErrorText(std::string_view bad) {
+    return "\"" + std::string(bad) +
+           "\" is not one of the supported values: " + enumJsonNameList<E>();
+}
+
+// Decodes a JSON name; throws EnumNameError naming the text and the valid names.
+template <AppEnum E> E enumFromJsonName(std::string_view text) {
+    if (const auto value = findEnumByJsonName<E>(text))
+        return *value;
+    throw EnumNameError(enumNameErrorText<E>(text));
 }
 
 template <AppEnum E> E enumFromJsonName(const QString &text) {

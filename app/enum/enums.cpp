@@ -26,7 +26,7 @@ GroupType groupTypeParseProfileType(const QString &text) {
         return GroupType::LoadBalance;
     if (text == u"relay")
         return GroupType::Relay;
-    throw JsonReadError(JsonReadError::Kind::BadEnum, std::string());
+    throw EnumNameError(std::string());
 }
 
 } // namespace tw

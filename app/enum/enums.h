@@ -494,7 +494,7 @@ bool groupTypeIsComputedSelected(GroupType type);
 
 // The GroupType of a kind as an engine configuration writes it ("select",
 // "url-test", "fallback", "load-balance", "relay"); any other text throws
-// JsonReadError(BadEnum) with an empty message.
+// EnumNameError with an empty message.
 GroupType groupTypeParseProfileType(const QString &text);
 
 } // namespace tw

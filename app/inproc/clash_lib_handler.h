@@ -10,9 +10,9 @@
 // function is missing; decoding errors of the answers (JsonReadError) reach
 // the caller.
 
+#include "common/date_time.h"
 #include "inproc/clash_ffi.h"
 #include "inproc/message_port.h"
-#include "models/date_time.h"
 
 #include <QHash>
 #include <QObject>

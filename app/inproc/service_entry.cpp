@@ -1,6 +1,8 @@
 #include "inproc/service_entry.h"
 
 #include "clash/clash_core.h"
+#include "clash/clash_message.h"
+#include "common/process_wide.h"
 #include "inproc/clash_lib_handler.h"
 #include "inproc/clash_lib_interface.h"
 #include "inproc/message_port.h"
@@ -18,6 +20,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace tw {
 
@@ -236,6 +239,14 @@ runSecondEntryIfAsked(int argc, char **argv,
     std::unique_ptr<QCoreApplication> app;
     if (QCoreApplication::instance() == nullptr)
         app = std::make_unique<QCoreApplication>(argc, argv);
+    // This mode runs instead of the app, before its composition root: it makes
+    // the two process-wide objects the engine path reaches, unless the caller did.
+    std::optional<ProcessWideInstance<CommonPrint>> print;
+    if (!ProcessWide<CommonPrint>::find())
+        print.emplace();
+    std::optional<ProcessWideInstance<ClashMessage>> messages;
+    if (!ProcessWide<ClashMessage>::find())
+        messages.emplace();
     QStringList arguments;
     for (int i = 2; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

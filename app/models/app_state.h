@@ -7,11 +7,11 @@
 // list object (FixedList::copyWith) in a new AppState, so watchers see it.
 
 #include "common/fixed_list.h"
-#include "common/fixed_list_codec.h"
 #include "models/clash_runtime.h"
 #include "models/color_schemes.h"
 #include "models/common_records.h"
 #include "models/external_provider.h"
+#include "models/fixed_list_codec.h"
 #include "models/log.h"
 #include "models/traffic.h"
 

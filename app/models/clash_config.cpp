@@ -13,7 +13,12 @@ const QString kDomesticDoh = QStringLiteral("https://doh.pub/dns-query");
 const QString kDomesticDoh2 = QStringLiteral("https://dns.alidns.com/dns-query");
 // Where the geo-data files are published: a build setting
 // (TIDEWELL_GEODATA_BASE_URL), so release builds name their own mirror.
+// Without it the addresses stay empty rather than invented.
 const QString kGeoDataRelease = QStringLiteral(TIDEWELL_GEODATA_BASE_URL);
+
+QString geoDataAddress(const char *file) {
+    return kGeoDataRelease.isEmpty() ? QString() : kGeoDataRelease + QLatin1String(file);
+}
 
 // Runs a tolerant part reader: any failure gives the part's default.
 template <class R> R readOrDefault(const Json &j, const char *part) {
@@ -30,7 +35,7 @@ template <class R> R readOrDefault(const Json &j, const char *part) {
 
 template <class R> R readPart(const Json &j, const char *part) {
     if (!j.is_object())
-        throwWrongType("Map", j);
+        throwWrongType(JsonKind::object, j);
     return readOrDefault<R>(j, part);
 }
 
@@ -38,7 +43,7 @@ template <class R> R readPart(const Json &j, const char *part) {
 
 FindProcessMode FindProcessModeCodec::read(const Json &j) {
     if (!j.is_string())
-        throwWrongType("String", j);
+        throwWrongType(JsonKind::text, j);
     return j.get_ref<const std::string &>() == "always" ? FindProcessMode::always
                                                         : FindProcessMode::off;
 }
@@ -65,13 +70,14 @@ Json ProfileGroupTypeCodec::write(GroupType v) {
 
 GroupType ProfileGroupTypeCodec::read(const Json &j) {
     if (!j.is_string())
-        throwWrongType("String", j);
+        throwWrongType(JsonKind::text, j);
     try {
         return groupTypeParseProfileType(jsonString(j));
-    } catch (const JsonReadError &) {
+    } catch (const EnumNameError &) {
         throw JsonReadError(JsonReadError::Kind::BadEnum,
-                            enumDecodeMessage(j.get_ref<const std::string &>(),
-                                              "select, url-test, fallback, load-balance, relay"));
+                            "\"" + j.get<std::string>() +
+                                "\" is not one of the supported values: select, url-test, "
+                                "fallback, load-balance, relay");
     }
 }
 
@@ -117,16 +123,16 @@ Dns Dns::safeDnsFromJson(const Json &j) {
 }
 
 QString GeoXUrl::defaultMmdb() {
-    return kGeoDataRelease + QStringLiteral("geoip.metadb");
+    return geoDataAddress("geoip.metadb");
 }
 QString GeoXUrl::defaultAsn() {
-    return kGeoDataRelease + QStringLiteral("GeoLite2-ASN.mmdb");
+    return geoDataAddress("GeoLite2-ASN.mmdb");
 }
 QString GeoXUrl::defaultGeoip() {
-    return kGeoDataRelease + QStringLiteral("geoip.dat");
+    return geoDataAddress("geoip.dat");
 }
 QString GeoXUrl::defaultGeosite() {
-    return kGeoDataRelease + QStringLiteral("geosite.dat");
+    return geoDataAddress("geosite.dat");
 }
 
 GeoXUrl GeoXUrl::safeFormJson(const Json &j) {

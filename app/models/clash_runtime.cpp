@@ -29,10 +29,7 @@ Connection Connection::readJson(const Json &j) {
         for (const char *key : {"upload", "download"}) {
             const auto it = j.find(key);
             if (it != j.end() && !it->is_null() && !it->is_number())
-                rethrowWithKey(JsonReadError(JsonReadError::Kind::WrongType,
-                                             std::string("type '") + it->type_name() +
-                                                 "' is not a subtype of type 'num?'"),
-                               key);
+                rethrowWithKey(wrongTypeError(JsonKind::number, *it), key);
         }
     }
     return recordFromJson<Connection>(j);

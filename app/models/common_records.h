@@ -3,8 +3,8 @@
 // Small records shared by the interface: navigation items, file facts,
 // list-editor fields, action-menu entries and installed packages.
 
+#include "common/date_time.h"
 #include "enum/enums.h"
-#include "models/date_time.h"
 #include "models/identity_codec.h"
 #include "models/record.h"
 
@@ -12,12 +12,12 @@
 #include <memory>
 #include <optional>
 
-class QWidget;
-
 namespace tw {
 
-// Builds a page's view. Shared so that items can compare it by identity.
-using PageBuilder = std::function<QWidget *(QWidget *parent)>;
+// What builds a page's view belongs to the widget layer, which defines it.
+// The data model only holds it and compares it by identity, so it needs no
+// widget type.
+class PageBuilder;
 using PageBuilderHandle = std::shared_ptr<const PageBuilder>;
 
 struct NavigationItem {

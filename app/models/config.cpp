@@ -54,9 +54,7 @@ QList<DashboardWidget> dashboardWidgetsSafeFormJson(const Json &list) {
     QList<DashboardWidget> widgets;
     try {
         for (const auto &e : list) {
-            if (!e.is_string())
-                throwWrongType("String", e);
-            widgets.append(enumFromJsonName<DashboardWidget>(e.get_ref<const std::string &>()));
+            widgets.append(JsonCodec<DashboardWidget>::read(e));
         }
     } catch (const JsonReadError &e) {
         qCWarning(lcConfig, "Unreadable dashboard cards reset to defaults: %s", e.what());
@@ -67,7 +65,7 @@ QList<DashboardWidget> dashboardWidgetsSafeFormJson(const Json &list) {
 
 QList<DashboardWidget> DashboardWidgetsCodec::read(const Json &j) {
     if (!j.is_array())
-        throwWrongType("List", j);
+        throwWrongType(JsonKind::list, j);
     return dashboardWidgetsSafeFormJson(j);
 }
 
@@ -121,7 +119,7 @@ ThemeProps ThemeProps::safeFromJson(const Json &j) {
     if (j.is_null())
         return defaultThemeProps();
     if (!j.is_object())
-        throwWrongType("Map", j);
+        throwWrongType(JsonKind::object, j);
     try {
         return recordFromJson<ThemeProps>(j);
     } catch (const std::exception &e) {
@@ -135,7 +133,7 @@ DAV DAV::readJson(const Json &j) {
     const auto password = j.find("password");
     if (password != j.end() && !password->is_null()) {
         if (!password->is_string())
-            rethrowWithKey(JsonReadError(JsonReadError::Kind::WrongType, "not a text"), "password");
+            rethrowWithKey(wrongTypeError(JsonKind::text, *password), "password");
         dav.password = jsonString(*password);
     }
     return dav;

@@ -86,7 +86,7 @@ Json actionDefaultValue(ReplyDataKind expected) {
 
 std::optional<AppMessage> readMessageEvent(const Json &data) {
     if (!data.is_string())
-        throwWrongType("String", data);
+        throwWrongType(JsonKind::text, data);
     const std::string &text = data.get_ref<const std::string &>();
     if (text.empty())
         return std::nullopt;

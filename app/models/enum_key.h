@@ -14,17 +14,11 @@ template <AppEnum E> void requireEnumKey(const Json &object, const char *key) {
     const auto it = object.find(key);
     if (it != object.end() && it->is_string())
         return; // an unknown name fails in the enum's own reader
-    std::string valid;
-    for (const auto &e : enumEntries<E>()) {
-        if (!valid.empty())
-            valid += ", ";
-        valid += e.json ? e.json : e.name;
-    }
     const std::string got =
         (it == object.end() || it->is_null()) ? std::string("null") : it->dump();
     throw JsonReadError(JsonReadError::Kind::BadEnum,
                         std::string(key) + ": " + got +
-                            " is not one of the supported values: " + valid);
+                            " is not one of the supported values: " + enumJsonNameList<E>());
 }
 
 } // namespace tw

@@ -6,7 +6,7 @@ std::optional<SubscriptionInfo> subscriptionInfoFormCore(const Json &object) {
     if (object.is_null())
         return std::nullopt;
     if (!object.is_object())
-        throwWrongType("Map", object);
+        throwWrongType(JsonKind::object, object);
     auto count = [&](const char *key) -> std::int64_t {
         const auto it = object.find(key);
         if (it == object.end() || it->is_null())
@@ -27,7 +27,7 @@ std::optional<SubscriptionInfo> subscriptionInfoFormCore(const Json &object) {
 
 ExternalProvider ExternalProvider::readJson(const Json &j) {
     if (!j.is_object())
-        throwWrongType("ExternalProvider", j);
+        throwNotAnObject("ExternalProvider", j);
     // The engine's quota keys differ from the stored form: read them apart.
     Json rest = j;
     rest.erase("subscription-info");

@@ -21,7 +21,7 @@ template <class Handle> struct IdentityCodec {
     static Handle read(const Json &) { return Handle{}; }
     static QString text(const Handle &h) {
         const void *p = address(h);
-        return p ? QStringLiteral("Instance@0x") + QString::number(quintptr(p), 16)
+        return p ? QStringLiteral("handle 0x") + QString::number(quintptr(p), 16)
                  : QStringLiteral("null");
     }
     static size_t hash(const Handle &h) { return std::hash<const void *>()(address(h)); }

@@ -8,8 +8,8 @@
 // or null into the field's default first. Only std::optional reads null itself
 // (inside lists and maps).
 
+#include "common/date_time.h"
 #include "enum/enum_traits.h"
-#include "models/date_time.h"
 #include "models/json_error.h"
 #include "models/ordered_map.h"
 #include "models/qt_json.h"
@@ -33,7 +33,17 @@ template <class V> inline constexpr bool kAcceptsNull = false;
 template <> inline constexpr bool kAcceptsNull<Json> = true;
 template <class V> inline constexpr bool kAcceptsNull<std::optional<V>> = true;
 
-[[noreturn]] void throwWrongType(const char *expected, const Json &got);
+// The kinds of JSON value a reader asks for.
+enum class JsonKind { boolean, integer, number, text, list, object, value };
+
+// The failure of a reader that found another kind than it expected:
+// "expected an integer, found a text".
+JsonReadError wrongTypeError(JsonKind expected, const Json &got);
+[[noreturn]] void throwWrongType(JsonKind expected, const Json &got);
+// A record's reader given something other than an object ("expected an object
+// for Plan, found a list"), an enumeration's given something other than a text.
+[[noreturn]] void throwNotAnObject(std::string_view record, const Json &got);
+[[noreturn]] void throwNotAName(std::string_view enumeration, const Json &got);
 
 // Order-insensitive deep equality and hash of JSON values (5 equals 5.0).
 bool jsonDeepEquals(const Json &a, const Json &b);
@@ -47,43 +57,98 @@ template <> struct JsonCodec<bool> {
     static Json write(bool v) { return v; }
     static bool read(const Json &j) {
         if (!j.is_boolean())
-            throwWrongType("bool", j);
+            throwWrongType(JsonKind::boolean, j);
         return j.get<bool>();
     }
     static QString text(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
     static size_t hash(bool v) { return std::hash<bool>()(v); }
 };
 
-// Integers: any JSON number is accepted; a fraction is truncated toward zero.
+namespace detail {
+// A JSON integer as I. Outside I's range it saturates: an unsigned
+// 18446744073709551615 reads as the largest I, never as a negative number.
+template <class I> I integerOf(const Json &j) {
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<std::uint64_t>();
+        return u > std::uint64_t(std::numeric_limits<I>::max()) ? std::numeric_limits<I>::max()
+                                                                : I(u);
+    }
+    const auto v = j.get<std::int64_t>();
+    if constexpr (sizeof(I) < sizeof(std::int64_t) || std::is_unsigned_v<I>) {
+        if (v > std::int64_t(std::numeric_limits<I>::max()))
+            return std::numeric_limits<I>::max();
+        if (v < std::int64_t(std::numeric_limits<I>::lowest()))
+            return std::numeric_limits<I>::lowest();
+    }
+    return I(v);
+}
+} // namespace detail
+
 template <class I>
-struct JsonCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+concept IntegerValue = std::is_integral_v<I> && !std::is_same_v<I, bool>;
+
+// Integers: any JSON number is accepted; a fraction is truncated toward zero.
+template <class I> struct JsonCodec<I, std::enable_if_t<IntegerValue<I>>> {
     static Json write(I v) { return v; }
     static I read(const Json &j) {
         if (j.is_number_integer() || j.is_number_unsigned())
-            return j.get<I>();
+            return detail::integerOf<I>(j);
         if (j.is_number_float()) {
             // Truncate toward zero; out-of-range reals saturate instead of
             // overflowing the cast.
             const double d = j.get<double>();
             if (std::isnan(d))
-                throwWrongType("int", j);
+                throwWrongType(JsonKind::integer, j);
             if (d >= double(std::numeric_limits<I>::max()))
                 return std::numeric_limits<I>::max();
             if (d <= double(std::numeric_limits<I>::lowest()))
                 return std::numeric_limits<I>::lowest();
             return I(d);
         }
-        throwWrongType("int", j);
+        throwWrongType(JsonKind::integer, j);
     }
     static QString text(I v) { return QString::number(v); }
     static size_t hash(I v) { return std::hash<I>()(v); }
+};
+
+// Integers read strictly, for fields that a reader takes as integers only: a
+// real is a type failure there, 12.5 and 100.0 alike. Name it in a field
+// table as field<StrictInt>(...); it also covers optional and list fields.
+template <class V> struct StrictInt;
+
+template <IntegerValue I> struct StrictInt<I> : JsonCodec<I> {
+    static I read(const Json &j) {
+        if (!j.is_number_integer() && !j.is_number_unsigned())
+            throwWrongType(JsonKind::integer, j);
+        return detail::integerOf<I>(j);
+    }
+};
+
+template <class V> struct StrictInt<std::optional<V>> : JsonCodec<std::optional<V>> {
+    static std::optional<V> read(const Json &j) {
+        if (j.is_null())
+            return std::nullopt;
+        return StrictInt<V>::read(j);
+    }
+};
+
+template <class V> struct StrictInt<QList<V>> : JsonCodec<QList<V>> {
+    static QList<V> read(const Json &j) {
+        if (!j.is_array())
+            throwWrongType(JsonKind::list, j);
+        QList<V> out;
+        out.reserve(qsizetype(j.size()));
+        for (const auto &e : j)
+            out.append(StrictInt<V>::read(e));
+        return out;
+    }
 };
 
 template <> struct JsonCodec<double> {
     static Json write(double v) { return v; }
     static double read(const Json &j) {
         if (!j.is_number())
-            throwWrongType("double", j);
+            throwWrongType(JsonKind::number, j);
         return j.get<double>();
     }
     static QString text(double v) { return realToText(v); }
@@ -94,7 +159,7 @@ template <> struct JsonCodec<QString> {
     static Json write(const QString &v) { return toStd(v); }
     static QString read(const Json &j) {
         if (!j.is_string())
-            throwWrongType("String", j);
+            throwWrongType(JsonKind::text, j);
         return jsonString(j);
     }
     static QString text(const QString &v) { return v; }
@@ -113,8 +178,11 @@ template <AppEnum E> struct JsonCodec<E> {
     static Json write(E v) { return toStd(enumJsonName(v)); }
     static E read(const Json &j) {
         if (!j.is_string())
-            throwWrongType(EnumTraits<E>::typeName.data(), j);
-        return enumFromJsonName<E>(j.get_ref<const std::string &>());
+            throwNotAName(EnumTraits<E>::typeName, j);
+        const std::string &text = j.get_ref<const std::string &>();
+        if (const auto value = findEnumByJsonName<E>(text))
+            return *value;
+        throw JsonReadError(JsonReadError::Kind::BadEnum, enumNameErrorText<E>(text));
     }
     static QString text(E v) { return enumToString(v); }
     static size_t hash(E v) { return std::hash<int>()(int(v)); }
@@ -125,11 +193,11 @@ template <> struct JsonCodec<DateTime> {
     static Json write(const DateTime &v) { return toStd(v.toIsoLocal()); }
     static DateTime read(const Json &j) {
         if (!j.is_string())
-            throwWrongType("String", j);
+            throwWrongType(JsonKind::text, j);
         auto d = DateTime::parseIso(jsonString(j));
         if (!d)
             throw JsonReadError(JsonReadError::Kind::BadFormat,
-                                "Invalid date format " + j.get<std::string>());
+                                "not a date and time: " + j.get<std::string>());
         return *d;
     }
     static QString text(const DateTime &v) { return v.toIsoLocal(); }
@@ -168,12 +236,12 @@ template <class V> struct JsonCodec<QList<V>> {
     }
     static QList<V> read(const Json &j) {
         if (!j.is_array())
-            throwWrongType("List", j);
+            throwWrongType(JsonKind::list, j);
         QList<V> out;
         out.reserve(qsizetype(j.size()));
         for (const auto &e : j) {
             if (e.is_null() && !kAcceptsNull<V>)
-                throwWrongType("element", e);
+                throwWrongType(JsonKind::value, e);
             out.append(JsonCodec<V>::read(e));
         }
         return out;
@@ -225,11 +293,11 @@ template <class V> struct JsonCodec<OrderedMap<QString, V>> {
     }
     static Map read(const Json &j) {
         if (!j.is_object())
-            throwWrongType("Map", j);
+            throwWrongType(JsonKind::object, j);
         Map out;
         for (const auto &[k, v] : j.items()) {
             if (v.is_null() && !kAcceptsNull<V>)
-                throwWrongType("value", v);
+                throwWrongType(JsonKind::value, v);
             out.insert(fromStd(k), JsonCodec<V>::read(v));
         }
         return out;

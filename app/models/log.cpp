@@ -24,17 +24,14 @@ Log::Log(LogLevel logLevel, std::optional<QString> payload, DateTime dateTime)
 
 Log Log::fromJson(const Json &j) {
     if (!j.is_object())
-        throwWrongType("Log", j);
+        throwNotAnObject("Log", j);
     requireEnumKey<LogLevel>(j, "LogLevel");
     const auto logLevel = JsonCodec<LogLevel>::read(j.at("LogLevel"));
     std::optional<QString> payload;
     const auto p = j.find("Payload");
     if (p != j.end() && !p->is_null()) {
         if (!p->is_string())
-            rethrowWithKey(JsonReadError(JsonReadError::Kind::WrongType,
-                                         std::string("type '") + p->type_name() +
-                                             "' is not a subtype of type 'String?'"),
-                           "Payload");
+            rethrowWithKey(wrongTypeError(JsonKind::text, *p), "Payload");
         payload = jsonString(*p);
     }
     return Log(logLevel, std::move(payload));

@@ -5,8 +5,8 @@
 // A Log is a plain value with identity: copies of one Log are the same line,
 // two lines made separately are never equal, whatever they hold.
 
+#include "common/date_time.h"
 #include "enum/enums.h"
-#include "models/date_time.h"
 #include "models/record.h"
 
 #include <optional>

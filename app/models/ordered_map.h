@@ -2,14 +2,31 @@
 
 // Map and set fields of records. They keep insertion order, which is the
 // order their JSON is written in, and compare by content whatever the order.
+// A hash index beside the entries keeps look-ups and filling linear in the
+// number of entries: a reply with thousands of keys is read in one pass.
 
 #include <QHashFunctions>
 #include <QList>
 
 #include <algorithm>
+#include <functional>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace tw {
+
+namespace detail {
+template <class K> struct OrderedKeyHash {
+    size_t operator()(const K &key) const {
+        if constexpr (std::is_enum_v<K>)
+            return std::hash<std::underlying_type_t<K>>()(std::underlying_type_t<K>(key));
+        else
+            return size_t(qHash(key));
+    }
+};
+} // namespace detail
 
 template <class K, class V> class OrderedMap {
 public:
@@ -23,34 +40,33 @@ public:
 
     // Inserts or replaces; a replaced key keeps its place.
     void insert(const K &key, const V &value) {
-        if (auto *v = find(key))
+        if (auto *v = find(key)) {
             *v = value;
-        else
-            m_entries.append({key, value});
+            return;
+        }
+        m_index.emplace(key, m_entries.size());
+        m_entries.append({key, value});
     }
-    // Appends a key the caller knows is not in the map yet, without the
-    // search insert() makes (for building large maps).
-    void appendNew(const K &key, const V &value) { m_entries.append({key, value}); }
     bool remove(const K &key) {
-        const auto n = m_entries.removeIf([&](const Entry &e) { return e.first == key; });
-        return n > 0;
+        const auto it = m_index.find(key);
+        if (it == m_index.end())
+            return false;
+        m_entries.removeAt(it->second);
+        reindex();
+        return true;
     }
-    bool contains(const K &key) const { return find(key) != nullptr; }
+    bool contains(const K &key) const { return m_index.count(key) != 0; }
     V value(const K &key, const V &fallback = V()) const {
         const V *v = find(key);
         return v ? *v : fallback;
     }
     const V *find(const K &key) const {
-        for (const auto &e : m_entries)
-            if (e.first == key)
-                return &e.second;
-        return nullptr;
+        const auto it = m_index.find(key);
+        return it == m_index.end() ? nullptr : &m_entries[it->second].second;
     }
     V *find(const K &key) {
-        for (auto &e : m_entries)
-            if (e.first == key)
-                return &e.second;
-        return nullptr;
+        const auto it = m_index.find(key);
+        return it == m_index.end() ? nullptr : &m_entries[it->second].second;
     }
     QList<K> keys() const {
         QList<K> out;
@@ -61,7 +77,10 @@ public:
     }
     qsizetype size() const { return m_entries.size(); }
     bool isEmpty() const { return m_entries.isEmpty(); }
-    void clear() { m_entries.clear(); }
+    void clear() {
+        m_entries.clear();
+        m_index.clear();
+    }
 
     auto begin() const { return m_entries.begin(); }
     auto end() const { return m_entries.end(); }
@@ -78,7 +97,14 @@ public:
     }
 
 private:
+    void reindex() {
+        m_index.clear();
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            m_index.emplace(m_entries[i].first, i);
+    }
+
     QList<Entry> m_entries;
+    std::unordered_map<K, qsizetype, detail::OrderedKeyHash<K>> m_index;
 };
 
 template <class T> class OrderedSet {
@@ -89,13 +115,18 @@ public:
             insert(i);
     }
     bool insert(const T &item) {
-        if (contains(item))
+        if (!m_index.insert(item).second)
             return false;
         m_items.append(item);
         return true;
     }
-    bool remove(const T &item) { return m_items.removeAll(item) > 0; }
-    bool contains(const T &item) const { return m_items.contains(item); }
+    bool remove(const T &item) {
+        if (m_index.erase(item) == 0)
+            return false;
+        m_items.removeAll(item);
+        return true;
+    }
+    bool contains(const T &item) const { return m_index.count(item) != 0; }
     qsizetype size() const { return m_items.size(); }
     bool isEmpty() const { return m_items.isEmpty(); }
     const QList<T> &values() const { return m_items; }
@@ -109,6 +140,7 @@ public:
 
 private:
     QList<T> m_items;
+    std::unordered_set<T, detail::OrderedKeyHash<T>> m_index;
 };
 
 } // namespace tw

@@ -1,5 +1,7 @@
 #include "models/panel_convert.h"
 
+#include "models/json_codec.h"
+
 #include <cmath>
 #include <limits>
 
@@ -68,14 +70,8 @@ std::optional<qint64> truncateReal(double v) {
 }
 
 std::optional<qint64> numberToInt(const Json &v) {
-    if (v.is_number_integer())
-        return v.get<qint64>();
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<quint64>();
-        if (u > quint64(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return qint64(u);
-    }
+    if (v.is_number_integer() || v.is_number_unsigned())
+        return detail::integerOf<qint64>(v);
     if (v.is_number_float())
         return truncateReal(v.get<double>());
     return std::nullopt;

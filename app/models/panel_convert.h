@@ -32,8 +32,8 @@ std::optional<qint64> parseIntLiteral(const QString &text);
 // A real truncated toward zero; none when it does not fit 64 bits.
 std::optional<qint64> truncateReal(double v);
 
-// Any JSON number as a 64-bit integer (reals truncated); none for other kinds
-// and for numbers that do not fit.
+// Any JSON number as a 64-bit integer (reals truncated, integers beyond the
+// range saturated); none for other kinds and for reals that do not fit.
 std::optional<qint64> numberToInt(const Json &v);
 
 namespace SafeTypeConverter {

@@ -9,7 +9,7 @@ namespace tw {
 
 SubscribePlan SubscribePlan::readJson(const Json &j) {
     if (!j.is_object())
-        throwWrongType("SubscribePlan", j);
+        throwNotAnObject("SubscribePlan", j);
     SubscribePlan p;
     p.id = SafeTypeConverter::safeToInt(jsonAt(j, "id")).value_or(0);
     p.name =
@@ -69,7 +69,7 @@ SubscribeResponse SubscribeResponse::readJson(const Json &j) {
 
 Plan Plan::readJson(const Json &j) {
     if (!j.is_object())
-        throwWrongType("Plan", j);
+        throwNotAnObject("Plan", j);
     using namespace PlanInt;
     Plan p;
     p.id = safeIntFromJsonRequired(jsonAt(j, "id"));
@@ -80,7 +80,7 @@ Plan Plan::readJson(const Json &j) {
     if (name.is_null())
         throw JsonReadError(JsonReadError::Kind::MissingKey, "Missing required key \"name\"");
     if (!name.is_string())
-        throwWrongType("String", name);
+        throwWrongType(JsonKind::text, name);
     p.name = jsonString(name);
     p.speedLimit = safeIntFromJson(jsonAt(j, "speed_limit"));
     p.show = boolToInt(jsonAt(j, "show"));
@@ -89,7 +89,7 @@ Plan Plan::readJson(const Json &j) {
     const Json &content = jsonAt(j, "content");
     if (!content.is_null()) {
         if (!content.is_string())
-            throwWrongType("String", content);
+            throwWrongType(JsonKind::text, content);
         p.content = jsonString(content);
     }
     p.monthPrice = safeIntFromJson(jsonAt(j, "month_price"));
@@ -135,7 +135,7 @@ Plan LenientPlanCodec::read(const Json &j) {
 
 TicketMessagesCodec::List TicketMessagesCodec::read(const Json &j) {
     if (!j.is_array())
-        throwWrongType("List", j);
+        throwWrongType(JsonKind::list, j);
     QList<TicketMessage> out;
     for (const auto &item : j)
         out.append(item.is_object() ? fromJson<TicketMessage>(item) : TicketMessage{});
@@ -148,10 +148,8 @@ namespace {
 
 // Integers unchanged, texts parsed (0 when not a number), booleans 1/0, else 0.
 qint64 inviteInt(const Json &v) {
-    if (v.is_number_integer())
-        return v.get<qint64>();
-    if (v.is_number_unsigned())
-        return qint64(v.get<quint64>());
+    if (v.is_number_integer() || v.is_number_unsigned())
+        return detail::integerOf<qint64>(v);
     if (v.is_string())
         return parseIntLiteral(jsonString(v)).value_or(0);
     if (v.is_boolean())
@@ -168,7 +166,7 @@ qint64 trafficInt(const Json &v) {
 
 InviteCode InviteCode::readJson(const Json &j) {
     if (!j.is_object())
-        throwWrongType("InviteCode", j);
+        throwNotAnObject("InviteCode", j);
     InviteCode c;
     c.id = inviteInt(jsonAt(j, "id"));
     c.userId = inviteInt(jsonAt(j, "user_id"));
@@ -182,25 +180,24 @@ InviteCode InviteCode::readJson(const Json &j) {
 
 InviteCodeResponse InviteCodeResponse::readJson(const Json &j) {
     if (!j.is_object())
-        throwWrongType("InviteCodeResponse", j);
+        throwNotAnObject("InviteCodeResponse", j);
     InviteCodeResponse r;
     const Json &codes = jsonAt(j, "codes");
     if (!codes.is_array())
-        throwWrongType("List", codes);
+        throwWrongType(JsonKind::list, codes);
     for (const auto &item : codes) {
         if (!item.is_object())
-            throwWrongType("Map", item);
+            throwWrongType(JsonKind::object, item);
         r.codes.append(InviteCode::readJson(item));
     }
     const Json &stat = jsonAt(j, "stat");
     if (!stat.is_array())
-        throwWrongType("List", stat);
+        throwWrongType(JsonKind::list, stat);
     for (const auto &item : stat) {
         const QString text = jsonTextForm(item);
         const auto value = parseIntLiteral(text);
         if (!value)
-            throw PanelFormatError(
-                toStd(QStringLiteral("FormatException: Invalid number: ") + text));
+            throw PanelFormatError(toStd(QStringLiteral("not a whole number: ") + text));
         r.stat.append(*value);
     }
     return r;
@@ -208,7 +205,7 @@ InviteCodeResponse InviteCodeResponse::readJson(const Json &j) {
 
 TrafficLog TrafficLog::readJson(const Json &j) {
     if (!j.is_object())
-        throwWrongType("TrafficLog", j);
+        throwNotAnObject("TrafficLog", j);
     TrafficLog t;
     t.u = trafficInt(jsonAt(j, "u"));
     t.d = trafficInt(jsonAt(j, "d"));

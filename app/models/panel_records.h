@@ -22,9 +22,9 @@ struct UserInfo {
     static auto fields() {
         return std::tuple{
             field("email", &UserInfo::email, Required),
-            field("balance", &UserInfo::balance, Required),
-            fieldKey("commissionBalance", "commission_balance", &UserInfo::commissionBalance,
-                     Required),
+            field<StrictInt>("balance", &UserInfo::balance, Required),
+            fieldKey<StrictInt>("commissionBalance", "commission_balance",
+                                &UserInfo::commissionBalance, Required),
         };
     }
 };
@@ -190,29 +190,30 @@ struct Order {
     TW_RECORD(Order)
     static auto fields() {
         return std::tuple{
-            fieldKey("inviteUserId", "invite_user_id", &Order::inviteUserId),
-            fieldKey("planId", "plan_id", &Order::planId),
-            fieldKey("couponId", "coupon_id", &Order::couponId),
-            fieldKey("paymentId", "payment_id", &Order::paymentId),
-            field("type", &Order::type),
+            fieldKey<StrictInt>("inviteUserId", "invite_user_id", &Order::inviteUserId),
+            fieldKey<StrictInt>("planId", "plan_id", &Order::planId),
+            fieldKey<StrictInt>("couponId", "coupon_id", &Order::couponId),
+            fieldKey<StrictInt>("paymentId", "payment_id", &Order::paymentId),
+            field<StrictInt>("type", &Order::type),
             field("period", &Order::period),
             fieldKey("tradeNo", "trade_no", &Order::tradeNo),
             fieldKey("callbackNo", "callback_no", &Order::callbackNo),
-            fieldKey("totalAmount", "total_amount", &Order::totalAmount),
-            fieldKey("handlingAmount", "handling_amount", &Order::handlingAmount),
-            fieldKey("discountAmount", "discount_amount", &Order::discountAmount),
-            fieldKey("surplusAmount", "surplus_amount", &Order::surplusAmount),
-            fieldKey("refundAmount", "refund_amount", &Order::refundAmount),
-            fieldKey("balanceAmount", "balance_amount", &Order::balanceAmount),
-            fieldKey("surplusOrderIds", "surplus_order_ids", &Order::surplusOrderIds),
-            field("status", &Order::status),
-            fieldKey("commissionStatus", "commission_status", &Order::commissionStatus),
-            fieldKey("commissionBalance", "commission_balance", &Order::commissionBalance),
-            fieldKey("actualCommissionBalance", "actual_commission_balance",
-                     &Order::actualCommissionBalance),
-            fieldKey("paidAt", "paid_at", &Order::paidAt),
-            fieldKey("createdAt", "created_at", &Order::createdAt),
-            fieldKey("updatedAt", "updated_at", &Order::updatedAt),
+            fieldKey<StrictInt>("totalAmount", "total_amount", &Order::totalAmount),
+            fieldKey<StrictInt>("handlingAmount", "handling_amount", &Order::handlingAmount),
+            fieldKey<StrictInt>("discountAmount", "discount_amount", &Order::discountAmount),
+            fieldKey<StrictInt>("surplusAmount", "surplus_amount", &Order::surplusAmount),
+            fieldKey<StrictInt>("refundAmount", "refund_amount", &Order::refundAmount),
+            fieldKey<StrictInt>("balanceAmount", "balance_amount", &Order::balanceAmount),
+            fieldKey<StrictInt>("surplusOrderIds", "surplus_order_ids", &Order::surplusOrderIds),
+            field<StrictInt>("status", &Order::status),
+            fieldKey<StrictInt>("commissionStatus", "commission_status", &Order::commissionStatus),
+            fieldKey<StrictInt>("commissionBalance", "commission_balance",
+                                &Order::commissionBalance),
+            fieldKey<StrictInt>("actualCommissionBalance", "actual_commission_balance",
+                                &Order::actualCommissionBalance),
+            fieldKey<StrictInt>("paidAt", "paid_at", &Order::paidAt),
+            fieldKey<StrictInt>("createdAt", "created_at", &Order::createdAt),
+            fieldKey<StrictInt>("updatedAt", "updated_at", &Order::updatedAt),
             field<LenientPlanCodec>("plan", &Order::plan),
         };
     }
@@ -235,12 +236,12 @@ struct TicketMessage {
     TW_RECORD(TicketMessage)
     static auto fields() {
         return std::tuple{
-            field("id", &TicketMessage::id),
-            fieldKey("userId", "user_id", &TicketMessage::userId),
-            fieldKey("ticketId", "ticket_id", &TicketMessage::ticketId),
+            field<StrictInt>("id", &TicketMessage::id),
+            fieldKey<StrictInt>("userId", "user_id", &TicketMessage::userId),
+            fieldKey<StrictInt>("ticketId", "ticket_id", &TicketMessage::ticketId),
             field("message", &TicketMessage::message),
-            fieldKey("createdAt", "created_at", &TicketMessage::createdAt),
-            fieldKey("updatedAt", "updated_at", &TicketMessage::updatedAt),
+            fieldKey<StrictInt>("createdAt", "created_at", &TicketMessage::createdAt),
+            fieldKey<StrictInt>("updatedAt", "updated_at", &TicketMessage::updatedAt),
             fieldKey("isMe", "is_me", &TicketMessage::isMe),
         };
     }
@@ -269,14 +270,14 @@ struct Ticket {
     TW_RECORD(Ticket)
     static auto fields() {
         return std::tuple{
-            field("id", &Ticket::id),
-            fieldKey("userId", "user_id", &Ticket::userId),
+            field<StrictInt>("id", &Ticket::id),
+            fieldKey<StrictInt>("userId", "user_id", &Ticket::userId),
             field("subject", &Ticket::subject),
-            field("level", &Ticket::level),
-            field("status", &Ticket::status),
-            fieldKey("replyStatus", "reply_status", &Ticket::replyStatus),
-            fieldKey("createdAt", "created_at", &Ticket::createdAt),
-            fieldKey("updatedAt", "updated_at", &Ticket::updatedAt),
+            field<StrictInt>("level", &Ticket::level),
+            field<StrictInt>("status", &Ticket::status),
+            fieldKey<StrictInt>("replyStatus", "reply_status", &Ticket::replyStatus),
+            fieldKey<StrictInt>("createdAt", "created_at", &Ticket::createdAt),
+            fieldKey<StrictInt>("updatedAt", "updated_at", &Ticket::updatedAt),
             field<TicketMessagesCodec>("message", &Ticket::message),
         };
     }

@@ -4,12 +4,12 @@ namespace tw {
 
 RemoteConfig RemoteConfig::readJson(const Json &j) {
     if (!j.is_object())
-        throwWrongType("RemoteConfig", j);
+        throwNotAnObject("RemoteConfig", j);
     const auto it = j.find("Authentication");
     if (it == j.end() || it->is_null())
         throwMissingKey("Authentication");
     if (!it->is_string())
-        throwWrongType("String", *it);
+        throwWrongType(JsonKind::text, *it);
     return recordFromJson<RemoteConfig>(j);
 }
 

@@ -65,10 +65,10 @@ PlanDetail PlanDetail::readJson(const Json &j) {
 
 Coupon Coupon::readJson(const Json &j) {
     if (!j.is_object())
-        throwWrongType("Coupon", j);
+        throwNotAnObject("Coupon", j);
     const Json &limits = jsonAt(j, "limit_plan_ids");
     if (!limits.is_null() && !limits.is_array())
-        throwWrongType("List", limits);
+        throwWrongType(JsonKind::list, limits);
     Coupon c;
     c.code = textMember(jsonAt(j, "code"));
     c.name = textMember(jsonAt(j, "name"));
@@ -114,7 +114,7 @@ std::optional<QString> OrderDetail::safeParseString(const Json &v) {
 
 PaymentMethod PaymentMethod::readJson(const Json &j) {
     if (!j.is_object())
-        throwWrongType("PaymentMethod", j);
+        throwNotAnObject("PaymentMethod", j);
     PaymentMethod m;
     m.id = OrderDetail::safeParseInt(jsonAt(j, "id")).value_or(0);
     m.name = OrderDetail::safeParseString(jsonAt(j, "name")).value_or(QString());
@@ -127,13 +127,13 @@ PaymentMethod PaymentMethod::readJson(const Json &j) {
 
 OrderDetail OrderDetail::readJson(const Json &j) {
     if (!j.is_object())
-        throwWrongType("OrderDetail", j);
+        throwNotAnObject("OrderDetail", j);
     const Json &surplusIds = jsonAt(j, "surplus_order_ids");
     if (!surplusIds.is_null() && !surplusIds.is_array())
-        throwWrongType("List", surplusIds);
+        throwWrongType(JsonKind::list, surplusIds);
     const Json &plan = jsonAt(j, "plan");
     if (!plan.is_null() && !plan.is_object())
-        throwWrongType("Map", plan);
+        throwWrongType(JsonKind::object, plan);
     OrderDetail o;
     o.type = safeParseInt(jsonAt(j, "type")).value_or(0);
     o.totalAmount = safeParseInt(jsonAt(j, "total_amount")).value_or(0);

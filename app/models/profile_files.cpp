@@ -31,6 +31,28 @@ void ensureFolder(const QString &dir) {
 ProfileFileError::ProfileFileError(const QString &message)
     : std::runtime_error(message.toStdString()) {}
 
+namespace {
+
+// Windows opens a device for these names, with any extension and in any case.
+bool isWindowsDeviceName(const QString &id) {
+    const QString base = id.section(u'.', 0, 0).toUpper();
+    static const QStringList fixed = {QStringLiteral("CON"), QStringLiteral("PRN"),
+                                      QStringLiteral("AUX"), QStringLiteral("NUL")};
+    if (fixed.contains(base))
+        return true;
+    return base.size() == 4 && (base.startsWith(u"COM") || base.startsWith(u"LPT")) &&
+           base.at(3) >= u'1' && base.at(3) <= u'9';
+}
+
+QString invalidIdText(const QString &id) {
+    return QStringLiteral("Invalid profile id \"%1\": only letters, digits, \".\", \"_\" and "
+                          "\"-\" are allowed, the id may not end with \".\", and it may not be "
+                          "a Windows device name such as CON, NUL or COM1")
+        .arg(id);
+}
+
+} // namespace
+
 bool isValidProfileId(const QString &id) {
     if (id.isEmpty() || id == u"." || id == u"..")
         return false;
@@ -41,7 +63,11 @@ bool isValidProfileId(const QString &id) {
         if (!ok)
             return false;
     }
-    return true;
+    // Windows drops a trailing dot (or blank) from a path element, so
+    // "providers\\..." would name the providers folder itself.
+    if (id.endsWith(u'.') || id.endsWith(u' '))
+        return false;
+    return !isWindowsDeviceName(id);
 }
 
 ProfileFiles::ProfileFiles(QString profilesDir)
@@ -49,17 +75,13 @@ ProfileFiles::ProfileFiles(QString profilesDir)
 
 QString ProfileFiles::filePath(const QString &id) const {
     if (!isValidProfileId(id))
-        fail(QStringLiteral("Invalid profile id \"%1\": only letters, digits, \".\", \"_\" and "
-                            "\"-\" are allowed")
-                 .arg(id));
+        fail(invalidIdText(id));
     return QDir(m_dir).filePath(id + QStringLiteral(".yaml"));
 }
 
 QString ProfileFiles::providersPath(const QString &id) const {
     if (!isValidProfileId(id))
-        fail(QStringLiteral("Invalid profile id \"%1\": only letters, digits, \".\", \"_\" and "
-                            "\"-\" are allowed")
-                 .arg(id));
+        fail(invalidIdText(id));
     return QDir(m_dir).filePath(QStringLiteral("providers/") + id);
 }
 

@@ -5,8 +5,11 @@
 //   "<profiles folder>/providers/<id>"     the engine's provider files of that profile
 //
 // A profile id becomes part of these paths, so only ids made of ASCII letters,
-// digits, ".", "_" and "-" are accepted ("." and ".." are not); any other id
-// makes every operation throw ProfileFileError before touching the disk.
+// digits, ".", "_" and "-" are accepted, and none that Windows would read
+// otherwise: no id ending in "." ("." and ".." included) and no device name
+// (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension). Any
+// other id makes every operation throw ProfileFileError before touching the
+// disk.
 //
 // The operations are plain blocking file calls; they are short, but callers on
 // the UI thread that delete folders should run them in a background worker.

@@ -52,7 +52,7 @@ std::optional<Json> parseJson(const QString &text);
 QString dumpJson(const Json &j);
 QByteArray dumpJsonUtf8(const Json &j);
 
-// Dart-like text of a JSON value inside a record's text form: strings raw,
+// The text of a JSON value inside a record's text form: strings raw,
 // null as "null", arrays as "[a, b]", objects as "{k: v}", reals with a fraction.
 QString jsonToText(const Json &j);
 

@@ -7,34 +7,71 @@ namespace tw {
 
 namespace {
 
-const char *jsonKindName(const Json &j) {
+const char *foundKind(const Json &j) {
     switch (j.type()) {
     case Json::value_t::null:
-        return "Null";
+        return "null";
     case Json::value_t::boolean:
-        return "bool";
+        return "a boolean";
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-        return "int";
+        return "an integer";
     case Json::value_t::number_float:
-        return "double";
+        return "a real number";
     case Json::value_t::string:
-        return "String";
+        return "a text";
     case Json::value_t::array:
-        return "List";
+        return "a list";
     case Json::value_t::object:
-        return "Map";
+        return "an object";
     default:
-        return "unknown";
+        return "an unknown value";
     }
+}
+
+const char *wantedKind(JsonKind kind) {
+    switch (kind) {
+    case JsonKind::boolean:
+        return "a boolean";
+    case JsonKind::integer:
+        return "an integer";
+    case JsonKind::number:
+        return "a number";
+    case JsonKind::text:
+        return "a text";
+    case JsonKind::list:
+        return "a list";
+    case JsonKind::object:
+        return "an object";
+    case JsonKind::value:
+        break;
+    }
+    return "a value";
+}
+
+[[noreturn]] void throwExpected(const std::string &expected, const Json &got) {
+    throw JsonReadError(JsonReadError::Kind::WrongType,
+                        "expected " + expected + ", found " + foundKind(got));
 }
 
 } // namespace
 
-void throwWrongType(const char *expected, const Json &got) {
-    throw JsonReadError(JsonReadError::Kind::WrongType, std::string("type '") + jsonKindName(got) +
-                                                            "' is not a subtype of type '" +
-                                                            expected + "'");
+JsonReadError wrongTypeError(JsonKind expected, const Json &got) {
+    return JsonReadError(JsonReadError::Kind::WrongType, std::string("expected ") +
+                                                             wantedKind(expected) + ", found " +
+                                                             foundKind(got));
+}
+
+void throwWrongType(JsonKind expected, const Json &got) {
+    throw wrongTypeError(expected, got);
+}
+
+void throwNotAnObject(std::string_view record, const Json &got) {
+    throwExpected("an object for " + std::string(record), got);
+}
+
+void throwNotAName(std::string_view enumeration, const Json &got) {
+    throwExpected("a name of " + std::string(enumeration), got);
 }
 
 void throwMissingKey(const char *key) {
@@ -44,10 +81,6 @@ void throwMissingKey(const char *key) {
 
 void rethrowWithKey(const JsonReadError &e, const char *key) {
     throw JsonReadError(e.kind(), std::string(key) + ": " + e.what());
-}
-
-std::string enumDecodeMessage(std::string_view bad, const std::string &validNames) {
-    return "\"" + std::string(bad) + "\" is not one of the supported values: " + validNames;
 }
 
 QString JsonCodec<Micros>::text(Micros v) {

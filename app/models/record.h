@@ -24,7 +24,8 @@
 //   - tw::copyWith(record, [](Dav &d) { d.fileName = ...; }) for changed copies.
 //
 // A field whose JSON key differs from its name uses tw::fieldKey; a field with
-// its own stored form names a codec: tw::field<MyCodec>(...). A record that
+// its own stored form names a codec: tw::field<MyCodec>(...), and a field read
+// as a whole integer only, tw::field<tw::StrictInt>(...). A record that
 // needs a hand-written reader or writer defines
 //     static Dav readJson(const tw::Json &);   Json writeJson() const;
 // and every nested use (lists, maps, optional fields) picks it up.
@@ -67,6 +68,18 @@ constexpr auto fieldKey(const char *name, const char *key, V R::*member, unsigne
     return FieldDef<R, V, Codec>{name, key, member, flags};
 }
 
+// A codec template given by name (field<StrictInt>(...)) is applied to the
+// field's own type.
+template <template <class> class C, class R, class V>
+constexpr auto field(const char *name, V R::*member, unsigned flags = 0) {
+    return FieldDef<R, V, C<V>>{name, name, member, flags};
+}
+
+template <template <class> class C, class R, class V>
+constexpr auto fieldKey(const char *name, const char *key, V R::*member, unsigned flags = 0) {
+    return FieldDef<R, V, C<V>>{name, key, member, flags};
+}
+
 #define TW_RECORD(Type) static constexpr std::string_view typeName = #Type;
 
 template <class R>
@@ -107,7 +120,7 @@ template <Record R> Json recordToJson(const R &r) {
 // Generic reader.
 template <Record R> R recordFromJson(const Json &j) {
     if (!j.is_object())
-        throwWrongType(R::typeName.data(), j);
+        throwNotAnObject(R::typeName, j);
     R r{};
     forEachField<R>([&](const auto &f) {
         if (f.flags & NoJson)

@@ -53,17 +53,14 @@ std::optional<std::int64_t> readCount(const Json &map, const char *key) {
     if (it == map.end() || it->is_null())
         return std::nullopt;
     if (!it->is_number_integer() && !it->is_number_unsigned())
-        rethrowWithKey(
-            JsonReadError(JsonReadError::Kind::WrongType, std::string("type '") + it->type_name() +
-                                                              "' is not a subtype of type 'int?'"),
-            key);
+        rethrowWithKey(wrongTypeError(JsonKind::integer, *it), key);
     return it->get<std::int64_t>();
 }
 } // namespace
 
 Traffic Traffic::fromMap(const Json &map) {
     if (!map.is_object())
-        throwWrongType("Map", map);
+        throwWrongType(JsonKind::object, map);
     const auto up = readCount(map, "up");
     const auto down = readCount(map, "down");
     return Traffic(up, down);

@@ -13,8 +13,6 @@
 #include <memory>
 #include <typeinfo>
 
-class QWidget;
-
 namespace tw {
 
 struct StartButtonSelectorState {
@@ -170,7 +168,8 @@ struct ProxyCardState {
 
 // ---- VM2: a pair watched as one key ---------------------------------------
 
-// The name a type shows in VM2's text form ("bool", "String", "List<String>").
+// The name a type shows in VM2's text form: its name in this code ("bool",
+// "QString", "QList<QString>", "std::optional<qint64>").
 template <class T> QString viewTypeName();
 
 namespace detail {
@@ -178,14 +177,16 @@ template <class T> struct ViewTypeName {
     static QString get() {
         if constexpr (std::is_same_v<T, bool>)
             return QStringLiteral("bool");
-        else if constexpr (std::is_integral_v<T>)
+        else if constexpr (std::is_same_v<T, int>)
             return QStringLiteral("int");
-        else if constexpr (std::is_floating_point_v<T>)
+        else if constexpr (std::is_integral_v<T> && sizeof(T) == 8 && std::is_signed_v<T>)
+            return QStringLiteral("qint64");
+        else if constexpr (std::is_same_v<T, double>)
             return QStringLiteral("double");
         else if constexpr (std::is_same_v<T, QString>)
-            return QStringLiteral("String");
+            return QStringLiteral("QString");
         else if constexpr (std::is_same_v<T, Json>)
-            return QStringLiteral("dynamic");
+            return QStringLiteral("Json");
         else if constexpr (AppEnum<T>)
             return QString::fromLatin1(EnumTraits<T>::typeName.data(),
                                        qsizetype(EnumTraits<T>::typeName.size()));
@@ -196,16 +197,18 @@ template <class T> struct ViewTypeName {
     }
 };
 template <class T> struct ViewTypeName<std::optional<T>> {
-    static QString get() { return viewTypeName<T>() + u'?'; }
+    static QString get() { return QStringLiteral("std::optional<") + viewTypeName<T>() + u'>'; }
 };
 template <class T> struct ViewTypeName<QList<T>> {
-    static QString get() { return QStringLiteral("List<") + viewTypeName<T>() + u'>'; }
+    static QString get() { return QStringLiteral("QList<") + viewTypeName<T>() + u'>'; }
 };
 template <class V> struct ViewTypeName<OrderedMap<QString, V>> {
-    static QString get() { return QStringLiteral("Map<String, ") + viewTypeName<V>() + u'>'; }
+    static QString get() {
+        return QStringLiteral("OrderedMap<QString, ") + viewTypeName<V>() + u'>';
+    }
 };
 template <class V> struct ViewTypeName<OrderedSet<V>> {
-    static QString get() { return QStringLiteral("Set<") + viewTypeName<V>() + u'>'; }
+    static QString get() { return QStringLiteral("OrderedSet<") + viewTypeName<V>() + u'>'; }
 };
 
 template <class T> bool deepEquals(const T &a, const T &b) {
@@ -268,16 +271,21 @@ struct CommonMessage {
 using SearchHandler = std::function<void(const QString &text)>;
 using SearchHandlerHandle = std::shared_ptr<const SearchHandler>;
 
+// A control of the app bar belongs to the widget layer, which defines it; the
+// model holds it by handle and compares it by identity.
+class AppBarAction;
+using AppBarActionHandle = std::shared_ptr<const AppBarAction>;
+
 // The page frame's app bar. Actions compare control by control (identity),
 // the search handler by identity of its handle.
 struct CommonAppBarState {
-    QList<QWidget *> actions;
+    QList<AppBarActionHandle> actions;
     SearchHandlerHandle onSearch; // none: no search field
     bool searching = false;
     TW_RECORD(CommonAppBarState)
     static auto fields() {
         return std::tuple{
-            field<IdentityListCodec<QWidget *>>("actions", &CommonAppBarState::actions),
+            field<IdentityListCodec<AppBarActionHandle>>("actions", &CommonAppBarState::actions),
             field<IdentityCodec<SearchHandlerHandle>>("onSearch", &CommonAppBarState::onSearch),
             field("searching", &CommonAppBarState::searching)};
     }

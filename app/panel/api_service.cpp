@@ -1,9 +1,9 @@
 #include "panel/api_service.h"
 
+#include "common/process_wide.h"
+
 #include "models/panel_convert.h"
 #include "system/common_print.h"
-
-#include <QCoreApplication>
 
 namespace tw {
 
@@ -53,27 +53,23 @@ Json standardData(const HttpAnswer &a, const QString &abnormal, bool anyStatus =
 
 bool asBool(const Json &v) {
     if (!v.is_boolean())
-        throwWrongType("bool", v);
+        throwWrongType(JsonKind::boolean, v);
     return v.get<bool>();
 }
 
 qint64 asInt(const Json &v) {
-    if (v.is_number_integer())
-        return v.get<qint64>();
-    if (v.is_number_unsigned())
-        return qint64(v.get<quint64>());
-    throwWrongType("int", v);
+    return StrictInt<qint64>::read(v);
 }
 
 const Json &asList(const Json &v) {
     if (!v.is_array())
-        throwWrongType("List<dynamic>", v);
+        throwWrongType(JsonKind::list, v);
     return v;
 }
 
 const Json &asObject(const Json &v) {
     if (!v.is_object())
-        throwWrongType("Map<String, dynamic>", v);
+        throwWrongType(JsonKind::object, v);
     return v;
 }
 
@@ -133,12 +129,6 @@ Json jsonObject(std::initializer_list<std::pair<const char *, Json>> items) {
 
 } // namespace
 
-#define TW_GUARD_END(prefix)                                                                       \
-    }                                                                                              \
-    catch (...) {                                                                                  \
-        throw handleError(std::current_exception(), QStringLiteral(prefix));                       \
-    }
-
 ApiService::ApiService(QObject *parent)
     : QObject(parent)
     , m_http(new PanelHttpClient(this)) {
@@ -149,8 +139,7 @@ ApiService::ApiService(QObject *parent)
 }
 
 ApiService &apiService() {
-    static ApiService *instance = new ApiService(QCoreApplication::instance());
-    return *instance;
+    return ProcessWide<ApiService>::get();
 }
 
 void ApiService::updateBaseUrl(const QString &address) {
@@ -187,1112 +176,564 @@ QCoro::Task<Json> ApiService::login(QString email, QString password) {
             }
         }
         fail(messageOr(a, QStringLiteral("登录失败，请稍后重试")));
-        TW_GUARD_END("登录失败")
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("登录失败"));
     }
+}
 
-    QCoro::Task<Json> ApiService::registerAccount(QString email, std::optional<QString> emailCode,
-                                                  QString inviteCode, QString password) {
-        try {
-            auto request = anyStatus(HttpRequest::postForm(
-                QStringLiteral("/passport/auth/register"),
-                {{QStringLiteral("email"), email},
-                 {QStringLiteral("password"), password},
-                 {QStringLiteral("invite_code"), inviteCode},
-                 {QStringLiteral("email_code"), emailCode.value_or(QString())}}));
-            const HttpAnswer a = co_await m_http->send(std::move(request));
-            if (a.get("data").is_null())
-                fail(messageOr(a, QStringLiteral("注册失败，请稍后重试")));
-            co_return asObject(a.body);
-            TW_GUARD_END("注册失败")
+QCoro::Task<Json> ApiService::registerAccount(QString email, std::optional<QString> emailCode,
+                                              QString inviteCode, QString password) {
+    try {
+        auto request = anyStatus(
+            HttpRequest::postForm(QStringLiteral("/passport/auth/register"),
+                                  {{QStringLiteral("email"), email},
+                                   {QStringLiteral("password"), password},
+                                   {QStringLiteral("invite_code"), inviteCode},
+                                   {QStringLiteral("email_code"), emailCode.value_or(QString())}}));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        if (a.get("data").is_null())
+            fail(messageOr(a, QStringLiteral("注册失败，请稍后重试")));
+        co_return asObject(a.body);
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("注册失败"));
+    }
+}
+
+QCoro::Task<void> ApiService::resetPassword(QString email, QString emailCode, QString newPassword) {
+    try {
+        auto request = anyStatus(HttpRequest::postForm(
+            QStringLiteral("/passport/auth/forget"), {{QStringLiteral("email"), email},
+                                                      {QStringLiteral("password"), newPassword},
+                                                      {QStringLiteral("email_code"), emailCode}}));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        if (a.get("data").is_null()) {
+            const QString text = messageOr(a, QStringLiteral("重置密码失败，请稍后重试"));
+            commonPrint().log(QStringLiteral("重置密码失败: ") + text);
+            fail(text);
         }
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("重置密码失败"));
+    }
+}
 
-        QCoro::Task<void> ApiService::resetPassword(QString email, QString emailCode,
-                                                    QString newPassword) {
-            try {
-                auto request =
-                    anyStatus(HttpRequest::postForm(QStringLiteral("/passport/auth/forget"),
-                                                    {{QStringLiteral("email"), email},
-                                                     {QStringLiteral("password"), newPassword},
-                                                     {QStringLiteral("email_code"), emailCode}}));
-                const HttpAnswer a = co_await m_http->send(std::move(request));
-                if (a.get("data").is_null()) {
-                    const QString text = messageOr(a, QStringLiteral("重置密码失败，请稍后重试"));
-                    commonPrint().log(QStringLiteral("重置密码失败: ") + text);
-                    fail(text);
-                }
-                TW_GUARD_END("重置密码失败")
+QCoro::Task<void> ApiService::sendEmailVerify(QString email) {
+    try {
+        auto request = anyStatus(HttpRequest::postForm(
+            QStringLiteral("/passport/comm/sendEmailVerify"),
+            {{QStringLiteral("email"), email}, {QStringLiteral("recaptcha_data"), QString()}}));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        if (a.status != 200)
+            fail(messageOr(a, QStringLiteral("服务器错误 (%1)").arg(a.status)));
+        if (a.get("data").is_null())
+            fail(messageOr(a, QStringLiteral("发送验证码失败")));
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("发送验证码失败"));
+    }
+}
+
+QCoro::Task<Json> ApiService::fetchEmailWhitelistConfig() {
+    if (m_guestConfig)
+        co_return Json(*m_guestConfig);
+    try {
+        auto request = HttpRequest::get(QStringLiteral("/guest/comm/config"));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        if (!a.hasBody() || a.get("data").is_null())
+            fail(QStringLiteral("获取邮箱白名单配置失败:返回数据为空"));
+        Json config = asObject(a.get("data"));
+        auto it = config.find("email_whitelist_suffix");
+        if (it != config.end() && it->is_array()) {
+            Json suffixes = Json::array();
+            for (const auto &item : *it) {
+                QString text = item.is_null() ? QString() : textOf(item);
+                if (text.isEmpty())
+                    continue;
+                if (!text.startsWith(u'@'))
+                    text.prepend(u'@');
+                suffixes.push_back(toStd(text));
             }
+            *it = std::move(suffixes);
+        }
+        m_guestConfig = config;
+        co_return config;
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("获取邮箱白名单配置失败"));
+    }
+}
 
-            QCoro::Task<void> ApiService::sendEmailVerify(QString email) {
-                try {
-                    auto request = anyStatus(
-                        HttpRequest::postForm(QStringLiteral("/passport/comm/sendEmailVerify"),
-                                              {{QStringLiteral("email"), email},
-                                               {QStringLiteral("recaptcha_data"), QString()}}));
-                    const HttpAnswer a = co_await m_http->send(std::move(request));
-                    if (a.status != 200)
-                        fail(messageOr(a, QStringLiteral("服务器错误 (%1)").arg(a.status)));
-                    if (a.get("data").is_null())
-                        fail(messageOr(a, QStringLiteral("发送验证码失败")));
-                    TW_GUARD_END("发送验证码失败")
-                }
+// --- account, balance, gifts, invitations ------------------------------------
 
-                QCoro::Task<Json> ApiService::fetchEmailWhitelistConfig() {
-                    if (m_guestConfig)
-                        co_return Json(*m_guestConfig);
-                    try {
-                        auto request = HttpRequest::get(QStringLiteral("/guest/comm/config"));
-                        const HttpAnswer a = co_await m_http->send(std::move(request));
-                        if (!a.hasBody() || a.get("data").is_null())
-                            fail(QStringLiteral("获取邮箱白名单配置失败:返回数据为空"));
-                        Json config = asObject(a.get("data"));
-                        auto it = config.find("email_whitelist_suffix");
-                        if (it != config.end() && it->is_array()) {
-                            Json suffixes = Json::array();
-                            for (const auto &item : *it) {
-                                QString text = item.is_null() ? QString() : textOf(item);
-                                if (text.isEmpty())
-                                    continue;
-                                if (!text.startsWith(u'@'))
-                                    text.prepend(u'@');
-                                suffixes.push_back(toStd(text));
-                            }
-                            *it = std::move(suffixes);
-                        }
-                        m_guestConfig = config;
-                        co_return config;
-                        TW_GUARD_END("获取邮箱白名单配置失败")
-                    }
+QCoro::Task<UserInfoResponse> ApiService::fetchUserInfo() {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法获取用户信息"));
+        auto request = HttpRequest::get(QStringLiteral("/user/info"));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        if (a.hasBody() && !a.get("message").is_null() && a.get("data").is_null())
+            fail(textOf(a.get("message")));
+        if (a.status != 200 || !a.hasBody())
+            fail(QStringLiteral("获取用户信息失败，服务器返回异常数据"));
+        co_return fromJson<UserInfoResponse>(a.body);
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("获取用户信息失败"));
+    }
+}
 
-                    // --- account, balance, gifts, invitations ------------------------------------
+QCoro::Task<SubscribeResponse> ApiService::fetchSubscribeInfo() {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法获取订阅信息"));
+        auto request = HttpRequest::get(QStringLiteral("/user/getSubscribe"));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        if (a.hasBody() && !a.get("message").is_null() && a.get("data").is_null())
+            fail(textOf(a.get("message")));
+        if (a.status != 200 || !a.hasBody())
+            fail(QStringLiteral("获取订阅信息失败，服务器返回异常数据"));
+        co_return SubscribeResponse::readJson(a.body);
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("获取订阅信息失败"));
+    }
+}
 
-                    QCoro::Task<UserInfoResponse> ApiService::fetchUserInfo() {
-                        const auto token = co_await getToken();
-                        try {
-                            if (!token)
-                                fail(QStringLiteral("未登录，无法获取用户信息"));
-                            auto request = HttpRequest::get(QStringLiteral("/user/info"));
-                            const HttpAnswer a = co_await m_http->send(std::move(request));
-                            if (a.hasBody() && !a.get("message").is_null() &&
-                                a.get("data").is_null())
-                                fail(textOf(a.get("message")));
-                            if (a.status != 200 || !a.hasBody())
-                                fail(QStringLiteral("获取用户信息失败，服务器返回异常数据"));
-                            co_return fromJson<UserInfoResponse>(a.body);
-                            TW_GUARD_END("获取用户信息失败")
-                        }
+QCoro::Task<QList<Json>> ApiService::fetchNotices() {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法获取公告信息"));
+        auto request = HttpRequest::get(QStringLiteral("/user/notice/fetch"));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        const Json data = standardData(a, QStringLiteral("获取公告信息失败，服务器返回异常数据"));
+        QList<Json> notices;
+        for (const auto &item : asList(data))
+            notices.append(asObject(item));
+        co_return notices;
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("获取公告信息失败"));
+    }
+}
 
-                        QCoro::Task<SubscribeResponse> ApiService::fetchSubscribeInfo() {
-                            const auto token = co_await getToken();
-                            try {
-                                if (!token)
-                                    fail(QStringLiteral("未登录，无法获取订阅信息"));
-                                auto request =
-                                    HttpRequest::get(QStringLiteral("/user/getSubscribe"));
-                                const HttpAnswer a = co_await m_http->send(std::move(request));
-                                if (a.hasBody() && !a.get("message").is_null() &&
-                                    a.get("data").is_null())
-                                    fail(textOf(a.get("message")));
-                                if (a.status != 200 || !a.hasBody())
-                                    fail(QStringLiteral("获取订阅信息失败，服务器返回异常数据"));
-                                co_return SubscribeResponse::readJson(a.body);
-                                TW_GUARD_END("获取订阅信息失败")
-                            }
+QCoro::Task<QList<TrafficLog>> ApiService::fetchTrafficLogs() {
+    const auto token = co_await getToken();
+    if (!token) {
+        commonPrint().log(QStringLiteral("未登录,无法获取流量明细"));
+        throw ApiError(QStringLiteral("未登录,无法获取流量明细"));
+    }
+    try {
+        auto request = HttpRequest::get(QStringLiteral("/user/stat/getTrafficLog"));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        const Json &data = a.get("data");
+        if (data.is_null())
+            fail(messageOr(a, QStringLiteral("获取流量明细失败")));
+        QList<TrafficLog> logs;
+        for (const auto &item : asList(data))
+            logs.append(TrafficLog::readJson(asObject(item)));
+        co_return logs;
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("获取流量明细失败"));
+    }
+}
 
-                            QCoro::Task<QList<Json>> ApiService::fetchNotices() {
-                                const auto token = co_await getToken();
-                                try {
-                                    if (!token)
-                                        fail(QStringLiteral("未登录，无法获取公告信息"));
-                                    auto request =
-                                        HttpRequest::get(QStringLiteral("/user/notice/fetch"));
-                                    const HttpAnswer a = co_await m_http->send(std::move(request));
-                                    const Json data = standardData(
-                                        a, QStringLiteral("获取公告信息失败，服务器返回异常数据"));
-                                    QList<Json> notices;
-                                    for (const auto &item : asList(data))
-                                        notices.append(asObject(item));
-                                    co_return notices;
-                                    TW_GUARD_END("获取公告信息失败")
-                                }
+QCoro::Task<bool> ApiService::changePassword(QString oldPassword, QString newPassword) {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法修改密码"));
+        auto request =
+            anyStatus(HttpRequest::postJson(QStringLiteral("/user/changePassword"),
+                                            jsonObject({{"old_password", toStd(oldPassword)},
+                                                        {"new_password", toStd(newPassword)}})));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        if (a.get("data") == Json(true))
+            co_return true;
+        fail(messageOr(a, QStringLiteral("修改密码失败")));
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("修改密码失败"));
+    }
+}
 
-                                QCoro::Task<QList<TrafficLog>> ApiService::fetchTrafficLogs() {
-                                    const auto token = co_await getToken();
-                                    if (!token) {
-                                        commonPrint().log(
-                                            QStringLiteral("未登录,无法获取流量明细"));
-                                        throw ApiError(QStringLiteral("未登录,无法获取流量明细"));
-                                    }
-                                    try {
-                                        auto request = HttpRequest::get(
-                                            QStringLiteral("/user/stat/getTrafficLog"));
-                                        const HttpAnswer a =
-                                            co_await m_http->send(std::move(request));
-                                        const Json &data = a.get("data");
-                                        if (data.is_null())
-                                            fail(messageOr(a, QStringLiteral("获取流量明细失败")));
-                                        QList<TrafficLog> logs;
-                                        for (const auto &item : asList(data))
-                                            logs.append(TrafficLog::readJson(asObject(item)));
-                                        co_return logs;
-                                        TW_GUARD_END("获取流量明细失败")
-                                    }
+QCoro::Task<Json> ApiService::fetchWithdrawConfig() {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法获取提现配置"));
+        auto request = HttpRequest::get(QStringLiteral("/user/comm/config"));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        co_return asObject(standardData(a, QStringLiteral("获取提现配置失败，服务器返回异常数据")));
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("获取提现配置失败"));
+    }
+}
 
-                                    QCoro::Task<bool> ApiService::changePassword(
-                                        QString oldPassword, QString newPassword) {
-                                        const auto token = co_await getToken();
-                                        try {
-                                            if (!token)
-                                                fail(QStringLiteral("未登录，无法修改密码"));
-                                            auto request = anyStatus(HttpRequest::postJson(
-                                                QStringLiteral("/user/changePassword"),
-                                                jsonObject(
-                                                    {{"old_password", toStd(oldPassword)},
-                                                     {"new_password", toStd(newPassword)}})));
-                                            const HttpAnswer a =
-                                                co_await m_http->send(std::move(request));
-                                            if (a.get("data") == Json(true))
-                                                co_return true;
-                                            fail(messageOr(a, QStringLiteral("修改密码失败")));
-                                            TW_GUARD_END("修改密码失败")
-                                        }
+QCoro::Task<bool> ApiService::submitWithdraw(QString account, QString method) {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法提交提现申请"));
+        auto request = HttpRequest::postJson(
+            QStringLiteral("/user/ticket/withdraw"),
+            jsonObject({{"withdraw_account", toStd(account)}, {"withdraw_method", toStd(method)}}));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        co_return asBool(standardData(a, QStringLiteral("提交提现申请失败，服务器返回异常数据")));
+    } catch (...) {
+        if (isClientError(std::current_exception())) {
+            commonPrint().log(QStringLiteral("获取API请求失败,请检查余额信息!"));
+            throw ApiError(QStringLiteral("获取API请求失败,请检查余额信息!"));
+        }
+        throw handleError(std::current_exception(), QStringLiteral("提交提现申请失败"));
+    }
+}
 
-                                        QCoro::Task<Json> ApiService::fetchWithdrawConfig() {
-                                            const auto token = co_await getToken();
-                                            try {
-                                                if (!token)
-                                                    fail(
-                                                        QStringLiteral("未登录，无法获取提现配置"));
-                                                auto request = HttpRequest::get(
-                                                    QStringLiteral("/user/comm/config"));
-                                                const HttpAnswer a =
-                                                    co_await m_http->send(std::move(request));
-                                                co_return asObject(standardData(
-                                                    a,
-                                                    QStringLiteral(
-                                                        "获取提现配置失败，服务器返回异常数据")));
-                                                TW_GUARD_END("获取提现配置失败")
-                                            }
+QCoro::Task<bool> ApiService::transferCommission(qint64 amountHundredths) {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法划转佣金"));
+        auto request = HttpRequest::postJson(QStringLiteral("/user/transfer"),
+                                             jsonObject({{"transfer_amount", amountHundredths}}));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        const bool done =
+            asBool(standardData(a, QStringLiteral("划转佣金失败，服务器返回异常数据")));
+        if (done)
+            commonPrint().log(QStringLiteral("划转佣金成功"));
+        co_return done;
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("划转佣金失败"));
+    }
+}
 
-                                            QCoro::Task<bool> ApiService::submitWithdraw(
-                                                QString account, QString method) {
-                                                const auto token = co_await getToken();
-                                                try {
-                                                    if (!token)
-                                                        fail(QStringLiteral(
-                                                            "未登录，无法提交提现申请"));
-                                                    auto request = HttpRequest::postJson(
-                                                        QStringLiteral("/user/ticket/withdraw"),
-                                                        jsonObject(
-                                                            {{"withdraw_account", toStd(account)},
-                                                             {"withdraw_method", toStd(method)}}));
-                                                    const HttpAnswer a =
-                                                        co_await m_http->send(std::move(request));
-                                                    co_return asBool(standardData(
-                                                        a, QStringLiteral("提交提现申请失败，服务器"
-                                                                          "返回异常数据")));
-                                                } catch (...) {
-                                                    if (isClientError(std::current_exception())) {
-                                                        commonPrint().log(QStringLiteral(
-                                                            "获取API请求失败,请检查余额信息!"));
-                                                        throw ApiError(QStringLiteral(
-                                                            "获取API请求失败,请检查余额信息!"));
-                                                    }
-                                                    throw handleError(
-                                                        std::current_exception(),
-                                                        QStringLiteral("提交提现申请失败"));
-                                                }
-                                            }
+QCoro::Task<bool> ApiService::redeemGiftCard(QString cardCode) {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法兑换礼品卡"));
+        auto request = HttpRequest::postJson(QStringLiteral("/user/redeemgiftcard"),
+                                             jsonObject({{"giftcard", toStd(cardCode)}}));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        if (a.get("data") == Json(true))
+            co_return true;
+        fail(messageOr(a, QStringLiteral("兑换礼品卡失败")));
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("兑换礼品卡失败"));
+    }
+}
 
-                                            QCoro::Task<bool> ApiService::transferCommission(
-                                                qint64 amountHundredths) {
-                                                const auto token = co_await getToken();
-                                                try {
-                                                    if (!token)
-                                                        fail(
-                                                            QStringLiteral("未登录，无法划转佣金"));
-                                                    auto request = HttpRequest::postJson(
-                                                        QStringLiteral("/user/transfer"),
-                                                        jsonObject({{"transfer_amount",
-                                                                     amountHundredths}}));
-                                                    const HttpAnswer a =
-                                                        co_await m_http->send(std::move(request));
-                                                    const bool done = asBool(standardData(
-                                                        a,
-                                                        QStringLiteral(
-                                                            "划转佣金失败，服务器返回异常数据")));
-                                                    if (done)
-                                                        commonPrint().log(
-                                                            QStringLiteral("划转佣金成功"));
-                                                    co_return done;
-                                                    TW_GUARD_END("划转佣金失败")
-                                                }
+QCoro::Task<bool> ApiService::redeemXboardGiftCard(QString cardCode) {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法兑换礼品卡"));
+        auto request = HttpRequest::postJson(QStringLiteral("/user/gift-card/redeem"),
+                                             jsonObject({{"code", toStd(cardCode)}}));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        if (a.status == 200 && a.hasBody()) {
+            const Json &status = a.get("status");
+            if (status == Json("success"))
+                co_return true;
+        }
+        fail(messageOr(a, QStringLiteral("兑换礼品卡失败")));
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("兑换礼品卡失败"));
+    }
+}
 
-                                                QCoro::Task<bool> ApiService::redeemGiftCard(
-                                                    QString cardCode) {
-                                                    const auto token = co_await getToken();
-                                                    try {
-                                                        if (!token)
-                                                            fail(QStringLiteral(
-                                                                "未登录，无法兑换礼品卡"));
-                                                        auto request = HttpRequest::postJson(
-                                                            QStringLiteral("/user/redeemgiftcard"),
-                                                            jsonObject(
-                                                                {{"giftcard", toStd(cardCode)}}));
-                                                        const HttpAnswer a = co_await m_http->send(
-                                                            std::move(request));
-                                                        if (a.get("data") == Json(true))
-                                                            co_return true;
-                                                        fail(messageOr(
-                                                            a, QStringLiteral("兑换礼品卡失败")));
-                                                        TW_GUARD_END("兑换礼品卡失败")
-                                                    }
+QCoro::Task<InviteCodeResponse> ApiService::fetchInviteCodes() {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法获取邀请码信息"));
+        auto request = anyStatus(HttpRequest::get(QStringLiteral("/user/invite/fetch")));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        if (a.status != 200)
+            fail(QStringLiteral("获取邀请码失败: HTTP %1").arg(a.status));
+        if (!a.hasBody())
+            fail(QStringLiteral("获取邀请码失败: 响应数据为空"));
+        const Json &message = a.get("message");
+        const Json &data = a.get("data");
+        if (!message.is_null() && data.is_null())
+            fail(textOf(message));
+        if (data.is_null())
+            fail(QStringLiteral("获取邀请码失败: 数据为空"));
+        if (!data.is_object())
+            fail(QStringLiteral("获取邀请码失败: 数据格式错误"));
+        if (!data.contains("codes") || !data.contains("stat"))
+            fail(QStringLiteral("获取邀请码失败: 缺少必要的数据字段"));
+        co_return InviteCodeResponse::readJson(data);
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("获取邀请码失败"));
+    }
+}
 
-                                                    QCoro::Task<bool>
-                                                    ApiService::redeemXboardGiftCard(
-                                                        QString cardCode) {
-                                                        const auto token = co_await getToken();
-                                                        try {
-                                                            if (!token)
-                                                                fail(QStringLiteral(
-                                                                    "未登录，无法兑换礼品卡"));
-                                                            auto request = HttpRequest::postJson(
-                                                                QStringLiteral(
-                                                                    "/user/gift-card/redeem"),
-                                                                jsonObject(
-                                                                    {{"code", toStd(cardCode)}}));
-                                                            const HttpAnswer a =
-                                                                co_await m_http->send(
-                                                                    std::move(request));
-                                                            if (a.status == 200 && a.hasBody()) {
-                                                                const Json &status =
-                                                                    a.get("status");
-                                                                if (status == Json("success"))
-                                                                    co_return true;
-                                                            }
-                                                            fail(messageOr(
-                                                                a,
-                                                                QStringLiteral("兑换礼品卡失败")));
-                                                            TW_GUARD_END("兑换礼品卡失败")
-                                                        }
+QCoro::Task<void> ApiService::createInviteCode() {
+    const auto token = co_await getToken();
+    if (!token) {
+        commonPrint().log(QStringLiteral("未登录，无法创建邀请码"));
+        throw ApiError(QStringLiteral("未登录，无法创建邀请码"));
+    }
+    try {
+        auto request = anyStatus(HttpRequest::get(QStringLiteral("/user/invite/save")));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        if (a.status != 200)
+            fail(messageOr(a, QStringLiteral("服务器错误 (%1)").arg(a.status)));
+        if (!a.hasBody())
+            fail(QStringLiteral("创建邀请码失败:服务器返回数据为空"));
+        const Json &data = a.get("data");
+        if (data.is_null())
+            fail(messageOr(a, QStringLiteral("创建邀请码失败:响应数据无效")));
+        if (data != Json(true))
+            fail(messageOr(a, QStringLiteral("创建邀请码失败")));
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("创建邀请码失败"));
+    }
+}
 
-                                                        QCoro::Task<InviteCodeResponse>
-                                                        ApiService::fetchInviteCodes() {
-                                                            const auto token = co_await getToken();
-                                                            try {
-                                                                if (!token)
-                                                                    fail(QStringLiteral(
-                                                                        "未登录，无法获取邀请码信"
-                                                                        "息"));
-                                                                auto request = anyStatus(
-                                                                    HttpRequest::get(QStringLiteral(
-                                                                        "/user/invite/fetch")));
-                                                                const HttpAnswer a =
-                                                                    co_await m_http->send(
-                                                                        std::move(request));
-                                                                if (a.status != 200)
-                                                                    fail(QStringLiteral(
-                                                                             "获取邀请码失败: HTTP "
-                                                                             "%1")
-                                                                             .arg(a.status));
-                                                                if (!a.hasBody())
-                                                                    fail(QStringLiteral(
-                                                                        "获取邀请码失败: "
-                                                                        "响应数据为空"));
-                                                                const Json &message =
-                                                                    a.get("message");
-                                                                const Json &data = a.get("data");
-                                                                if (!message.is_null() &&
-                                                                    data.is_null())
-                                                                    fail(textOf(message));
-                                                                if (data.is_null())
-                                                                    fail(QStringLiteral(
-                                                                        "获取邀请码失败: "
-                                                                        "数据为空"));
-                                                                if (!data.is_object())
-                                                                    fail(QStringLiteral(
-                                                                        "获取邀请码失败: "
-                                                                        "数据格式错误"));
-                                                                if (!data.contains("codes") ||
-                                                                    !data.contains("stat"))
-                                                                    fail(QStringLiteral(
-                                                                        "获取邀请码失败: "
-                                                                        "缺少必要的数据字段"));
-                                                                co_return InviteCodeResponse::
-                                                                    readJson(data);
-                                                                TW_GUARD_END("获取邀请码失败")
-                                                            }
+// --- plans, orders, payment
+// ----------------------------------------------------
 
-                                                            QCoro::Task<void>
-                                                            ApiService::createInviteCode() {
-                                                                const auto token =
-                                                                    co_await getToken();
-                                                                if (!token) {
-                                                                    commonPrint().log(
-                                                                        QStringLiteral(
-                                                                            "未登录，无法创建邀请"
-                                                                            "码"));
-                                                                    throw ApiError(QStringLiteral(
-                                                                        "未登录，无法创建邀请码"));
-                                                                }
-                                                                try {
-                                                                    auto request =
-                                                                        anyStatus(HttpRequest::get(
-                                                                            QStringLiteral(
-                                                                                "/user/invite/"
-                                                                                "save")));
-                                                                    const HttpAnswer a =
-                                                                        co_await m_http->send(
-                                                                            std::move(request));
-                                                                    if (a.status != 200)
-                                                                        fail(messageOr(
-                                                                            a,
-                                                                            QStringLiteral(
-                                                                                "服务器错误 (%1)")
-                                                                                .arg(a.status)));
-                                                                    if (!a.hasBody())
-                                                                        fail(QStringLiteral(
-                                                                            "创建邀请码失败:"
-                                                                            "服务器返回数据为空"));
-                                                                    const Json &data =
-                                                                        a.get("data");
-                                                                    if (data.is_null())
-                                                                        fail(messageOr(
-                                                                            a,
-                                                                            QStringLiteral(
-                                                                                "创建邀请码失败:"
-                                                                                "响应数据无效")));
-                                                                    if (data != Json(true))
-                                                                        fail(messageOr(
-                                                                            a,
-                                                                            QStringLiteral(
-                                                                                "创建邀请码失败")));
-                                                                    TW_GUARD_END("创建邀请码失败")
-                                                                }
+QCoro::Task<PlanResponse> ApiService::fetchPlans() {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法获取套餐数据"));
+        auto request = HttpRequest::get(QStringLiteral("/user/plan/fetch"));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        co_return fromJson<PlanResponse>(asObject(a.body));
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("获取套餐数据失败"));
+    }
+}
 
-                                                                // --- plans, orders, payment
-                                                                // ----------------------------------------------------
+QCoro::Task<PlanDetail> ApiService::fetchPlanDetail(qint64 planId) {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法获取套餐详情"));
+        auto request = withQuery(HttpRequest::get(QStringLiteral("/user/plan/fetch")),
+                                 QStringLiteral("id"), QString::number(planId));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        if (a.status != 200)
+            fail(QStringLiteral("获取套餐详情失败: %1").arg(a.status));
+        const Json &data = a.get("data");
+        if (data.is_null())
+            fail(QStringLiteral("获取套餐详情失败: 数据格式错误"));
+        if (!data.is_object())
+            fail(QStringLiteral("解析套餐详情数据失败，请联系客服"));
+        co_return PlanDetail::readJson(data);
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("获取套餐详情失败"));
+    }
+}
 
-                                                                QCoro::Task<PlanResponse>
-                                                                ApiService::fetchPlans() {
-                                                                    const auto token =
-                                                                        co_await getToken();
-                                                                    try {
-                                                                        if (!token)
-                                                                            fail(QStringLiteral(
-                                                                                "未登录，无法获取套"
-                                                                                "餐数据"));
-                                                                        auto request =
-                                                                            HttpRequest::get(
-                                                                                QStringLiteral(
-                                                                                    "/user/plan/"
-                                                                                    "fetch"));
-                                                                        const HttpAnswer a =
-                                                                            co_await m_http->send(
-                                                                                std::move(request));
-                                                                        co_return fromJson<
-                                                                            PlanResponse>(
-                                                                            asObject(a.body));
-                                                                        TW_GUARD_END(
-                                                                            "获取套餐数据失败")
-                                                                    }
+QCoro::Task<Json> ApiService::checkCoupon(QString code, qint64 planId) {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法检查优惠券"));
+        auto request =
+            HttpRequest::postJson(QStringLiteral("/user/coupon/check"),
+                                  jsonObject({{"code", toStd(code)}, {"plan_id", planId}}));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        co_return asObject(standardData(a, QStringLiteral("检查优惠券失败，服务器返回异常数据")));
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("检查优惠券失败"));
+    }
+}
 
-                                                                    QCoro::Task<PlanDetail>
-                                                                    ApiService::fetchPlanDetail(
-                                                                        qint64 planId) {
-                                                                        const auto token =
-                                                                            co_await getToken();
-                                                                        try {
-                                                                            if (!token)
-                                                                                fail(QStringLiteral(
-                                                                                    "未登录，无法获"
-                                                                                    "取套餐详情"));
-                                                                            auto request = withQuery(
-                                                                                HttpRequest::get(
-                                                                                    QStringLiteral(
-                                                                                        "/user/"
-                                                                                        "plan/"
-                                                                                        "fetch")),
-                                                                                QStringLiteral(
-                                                                                    "id"),
-                                                                                QString::number(
-                                                                                    planId));
-                                                                            const HttpAnswer a =
-                                                                                co_await m_http
-                                                                                    ->send(std::move(
-                                                                                        request));
-                                                                            if (a.status != 200)
-                                                                                fail(
-                                                                                    QStringLiteral(
-                                                                                        "获取套餐详"
-                                                                                        "情失败: "
-                                                                                        "%1")
-                                                                                        .arg(
-                                                                                            a.status));
-                                                                            const Json &data =
-                                                                                a.get("data");
-                                                                            if (data.is_null())
-                                                                                fail(QStringLiteral(
-                                                                                    "获取套餐详情失"
-                                                                                    "败: "
-                                                                                    "数据格式错"
-                                                                                    "误"));
-                                                                            if (!data.is_object())
-                                                                                fail(QStringLiteral(
-                                                                                    "解析套餐详情数"
-                                                                                    "据失败，请联系"
-                                                                                    "客服"));
-                                                                            co_return PlanDetail::
-                                                                                readJson(data);
-                                                                            TW_GUARD_END(
-                                                                                "获取套餐详情失败")
-                                                                        }
+QCoro::Task<QString> ApiService::createOrder(qint64 planId, QString period,
+                                             std::optional<QString> couponCode) {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法创建订单"));
+        auto request = anyStatus(HttpRequest::postForm(
+            QStringLiteral("/user/order/save"),
+            {{QStringLiteral("period"), period},
+             {QStringLiteral("plan_id"), QString::number(planId)},
+             {QStringLiteral("coupon_code"), couponCode.value_or(QString())}}));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        co_return textOf(standardData(a, QStringLiteral("创建订单失败，服务器返回异常数据"), true));
+    } catch (...) {
+        if (isClientError(std::current_exception())) {
+            commonPrint().log(QStringLiteral("创建订单失败，请检查网络连接或稍后重试"));
+            throw ApiError(QStringLiteral("创建订单失败，请检查网络连接或稍后重试"));
+        }
+        throw handleError(std::current_exception(), QStringLiteral("创建订单失败"));
+    }
+}
 
-                                                                        QCoro::Task<Json>
-                                                                        ApiService::checkCoupon(
-                                                                            QString code,
-                                                                            qint64 planId) {
-                                                                            const auto token =
-                                                                                co_await getToken();
-                                                                            try {
-                                                                                if (!token)
-                                                                                    fail(
-                                                                                        QStringLiteral(
-                                                                                            "未登录"
-                                                                                            "，无法"
-                                                                                            "检查优"
-                                                                                            "惠"
-                                                                                            "券"));
-                                                                                auto request =
-                                                                                    HttpRequest::postJson(
-                                                                                        QStringLiteral(
-                                                                                            "/user/"
-                                                                                            "coupon"
-                                                                                            "/chec"
-                                                                                            "k"),
-                                                                                        jsonObject(
-                                                                                            {{"cod"
-                                                                                              "e",
-                                                                                              toStd(
-                                                                                                  code)},
-                                                                                             {"plan"
-                                                                                              "_id",
-                                                                                              planId}}));
-                                                                                const HttpAnswer a =
-                                                                                    co_await m_http
-                                                                                        ->send(std::move(
-                                                                                            request));
-                                                                                co_return asObject(
-                                                                                    standardData(
-                                                                                        a,
-                                                                                        QStringLiteral(
-                                                                                            "检查优"
-                                                                                            "惠券失"
-                                                                                            "败，服"
-                                                                                            "务器返"
-                                                                                            "回异常"
-                                                                                            "数"
-                                                                                            "据")));
-                                                                                TW_GUARD_END(
-                                                                                    "检查优惠券失"
-                                                                                    "败")
-                                                                            }
+QCoro::Task<OrderResponse> ApiService::fetchOrders() {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法获取订单数据"));
+        auto request = HttpRequest::get(QStringLiteral("/user/order/fetch"));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        standardData(a, QStringLiteral("获取订单数据失败，服务器返回异常数据"));
+        co_return fromJson<OrderResponse>(a.body);
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("获取订单数据失败"));
+    }
+}
 
-                                                                            QCoro::Task<QString>
-                                                                            ApiService::createOrder(
-                                                                                qint64 planId,
-                                                                                QString period,
-                                                                                std::optional<
-                                                                                    QString>
-                                                                                    couponCode) {
-                                                                                const auto token =
-                                                                                    co_await getToken();
-                                                                                try {
-                                                                                    if (!token)
-                                                                                        fail(QStringLiteral(
-                                                                                            "未登录"
-                                                                                            "，无法"
-                                                                                            "创建订"
-                                                                                            "单"));
-                                                                                    auto request = anyStatus(HttpRequest::postForm(
-                                                                                        QStringLiteral(
-                                                                                            "/user/"
-                                                                                            "order/"
-                                                                                            "save"),
-                                                                                        {{QStringLiteral(
-                                                                                              "peri"
-                                                                                              "od"),
-                                                                                          period},
-                                                                                         {QStringLiteral(
-                                                                                              "plan"
-                                                                                              "_i"
-                                                                                              "d"),
-                                                                                          QString::number(
-                                                                                              planId)},
-                                                                                         {QStringLiteral(
-                                                                                              "coup"
-                                                                                              "on_"
-                                                                                              "cod"
-                                                                                              "e"),
-                                                                                          couponCode.value_or(
-                                                                                              QString())}}));
-                                                                                    const HttpAnswer a =
-                                                                                        co_await m_http
-                                                                                            ->send(std::move(
-                                                                                                request));
-                                                                                    co_return textOf(
-                                                                                        standardData(
-                                                                                            a,
-                                                                                            QStringLiteral(
-                                                                                                "创"
-                                                                                                "建"
-                                                                                                "订"
-                                                                                                "单"
-                                                                                                "失"
-                                                                                                "败"
-                                                                                                "，"
-                                                                                                "服"
-                                                                                                "务"
-                                                                                                "器"
-                                                                                                "返"
-                                                                                                "回"
-                                                                                                "异"
-                                                                                                "常"
-                                                                                                "数"
-                                                                                                "据"),
-                                                                                            true));
-                                                                                } catch (...) {
-                                                                                    if (isClientError(
-                                                                                            std::
-                                                                                                current_exception())) {
-                                                                                        commonPrint()
-                                                                                            .log(QStringLiteral(
-                                                                                                "创"
-                                                                                                "建"
-                                                                                                "订"
-                                                                                                "单"
-                                                                                                "失"
-                                                                                                "败"
-                                                                                                "，"
-                                                                                                "请"
-                                                                                                "检"
-                                                                                                "查"
-                                                                                                "网"
-                                                                                                "络"
-                                                                                                "连"
-                                                                                                "接"
-                                                                                                "或"
-                                                                                                "稍"
-                                                                                                "后"
-                                                                                                "重"
-                                                                                                "试"));
-                                                                                        throw ApiError(
-                                                                                            QStringLiteral(
-                                                                                                "创"
-                                                                                                "建"
-                                                                                                "订"
-                                                                                                "单"
-                                                                                                "失"
-                                                                                                "败"
-                                                                                                "，"
-                                                                                                "请"
-                                                                                                "检"
-                                                                                                "查"
-                                                                                                "网"
-                                                                                                "络"
-                                                                                                "连"
-                                                                                                "接"
-                                                                                                "或"
-                                                                                                "稍"
-                                                                                                "后"
-                                                                                                "重"
-                                                                                                "试"));
-                                                                                    }
-                                                                                    throw handleError(
-                                                                                        std::
-                                                                                            current_exception(),
-                                                                                        QStringLiteral(
-                                                                                            "创建订"
-                                                                                            "单失"
-                                                                                            "败"));
-                                                                                }
-                                                                            }
+QCoro::Task<OrderDetail> ApiService::fetchOrderDetail(QString tradeNo) {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法获取订单详情"));
+        auto request = anyStatus(withQuery(HttpRequest::get(QStringLiteral("/user/order/detail")),
+                                           QStringLiteral("trade_no"), tradeNo));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        co_return OrderDetail::readJson(
+            standardData(a, QStringLiteral("获取订单详情失败，服务器返回异常数据"), true));
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("获取订单详情失败"));
+    }
+}
 
-                                                                            QCoro::Task<
-                                                                                OrderResponse>
-                                                                            ApiService::
-                                                                                fetchOrders() {
-                                                                                const auto token =
-                                                                                    co_await getToken();
-                                                                                try {
-                                                                                    if (!token)
-                                                                                        fail(QStringLiteral(
-                                                                                            "未登录"
-                                                                                            "，无法"
-                                                                                            "获取订"
-                                                                                            "单数"
-                                                                                            "据"));
-                                                                                    auto request =
-                                                                                        HttpRequest::
-                                                                                            get(QStringLiteral(
-                                                                                                "/u"
-                                                                                                "se"
-                                                                                                "r/"
-                                                                                                "or"
-                                                                                                "de"
-                                                                                                "r/"
-                                                                                                "fe"
-                                                                                                "tc"
-                                                                                                "h"));
-                                                                                    const HttpAnswer a =
-                                                                                        co_await m_http
-                                                                                            ->send(std::move(
-                                                                                                request));
-                                                                                    standardData(
-                                                                                        a,
-                                                                                        QStringLiteral(
-                                                                                            "获取订"
-                                                                                            "单数据"
-                                                                                            "失败，"
-                                                                                            "服务器"
-                                                                                            "返回异"
-                                                                                            "常数"
-                                                                                            "据"));
-                                                                                    co_return fromJson<
-                                                                                        OrderResponse>(
-                                                                                        a.body);
-                                                                                    TW_GUARD_END(
-                                                                                        "获取订单数"
-                                                                                        "据失败")
-                                                                                }
+QCoro::Task<QList<PaymentMethod>> ApiService::fetchPaymentMethods() {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法获取支付方式"));
+        auto request = anyStatus(HttpRequest::get(QStringLiteral("/user/order/getPaymentMethod")));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        const Json data =
+            standardData(a, QStringLiteral("获取支付方式失败，服务器返回异常数据"), true);
+        QList<PaymentMethod> methods;
+        for (const auto &item : asList(data))
+            methods.append(PaymentMethod::readJson(asObject(item)));
+        co_return methods;
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("获取支付方式失败"));
+    }
+}
 
-                                                                                QCoro::Task<
-                                                                                    OrderDetail>
-                                                                                ApiService::
-                                                                                    fetchOrderDetail(
-                                                                                        QString
-                                                                                            tradeNo) {
-                                                                                    const auto token =
-                                                                                        co_await getToken();
-                                                                                    try {
-                                                                                        if (!token)
-                                                                                            fail(QStringLiteral(
-                                                                                                "未"
-                                                                                                "登"
-                                                                                                "录"
-                                                                                                "，"
-                                                                                                "无"
-                                                                                                "法"
-                                                                                                "获"
-                                                                                                "取"
-                                                                                                "订"
-                                                                                                "单"
-                                                                                                "详"
-                                                                                                "情"));
-                                                                                        auto request = anyStatus(withQuery(
-                                                                                            HttpRequest::get(QStringLiteral(
-                                                                                                "/u"
-                                                                                                "se"
-                                                                                                "r/"
-                                                                                                "or"
-                                                                                                "de"
-                                                                                                "r/"
-                                                                                                "de"
-                                                                                                "ta"
-                                                                                                "i"
-                                                                                                "l")),
-                                                                                            QStringLiteral(
-                                                                                                "tr"
-                                                                                                "ad"
-                                                                                                "e_"
-                                                                                                "n"
-                                                                                                "o"),
-                                                                                            tradeNo));
-                                                                                        const HttpAnswer a =
-                                                                                            co_await m_http
-                                                                                                ->send(std::move(
-                                                                                                    request));
-                                                                                        co_return OrderDetail::readJson(standardData(
-                                                                                            a,
-                                                                                            QStringLiteral(
-                                                                                                "获"
-                                                                                                "取"
-                                                                                                "订"
-                                                                                                "单"
-                                                                                                "详"
-                                                                                                "情"
-                                                                                                "失"
-                                                                                                "败"
-                                                                                                "，"
-                                                                                                "服"
-                                                                                                "务"
-                                                                                                "器"
-                                                                                                "返"
-                                                                                                "回"
-                                                                                                "异"
-                                                                                                "常"
-                                                                                                "数"
-                                                                                                "据"),
-                                                                                            true));
-                                                                                        TW_GUARD_END(
-                                                                                            "获取订"
-                                                                                            "单详情"
-                                                                                            "失败")
-                                                                                    }
+QCoro::Task<Json> ApiService::submitPayment(QString tradeNo, qint64 methodId) {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法提交支付"));
+        auto request = anyStatus(HttpRequest::postJson(
+            QStringLiteral("/user/order/checkout"),
+            jsonObject({{"trade_no", toStd(tradeNo)}, {"method", methodId}})));
+        request.headers.append({QByteArrayLiteral("Authorization"), token->toUtf8()});
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        const Json data = standardData(a, QStringLiteral("提交支付失败，服务器返回异常数据"), true);
+        const Json &type = a.get("type");
+        Json result = Json::object();
+        result["type"] = type.is_null() ? Json(1) : type;
+        result["data"] = toStd(textOf(data));
+        co_return result;
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("提交支付失败"));
+    }
+}
 
-                                                                                    QCoro::Task<QList<
-                                                                                        PaymentMethod>>
-                                                                                    ApiService::
-                                                                                        fetchPaymentMethods() {
-                                                                                        const auto token =
-                                                                                            co_await getToken();
-                                                                                        try {
-                                                                                            if (!token)
-                                                                                                fail(QStringLiteral(
-                                                                                                    "未登录，无法获取支付方式"));
-                                                                                            auto request = anyStatus(
-                                                                                                HttpRequest::get(QStringLiteral(
-                                                                                                    "/u"
-                                                                                                    "se"
-                                                                                                    "r/"
-                                                                                                    "or"
-                                                                                                    "de"
-                                                                                                    "r/"
-                                                                                                    "ge"
-                                                                                                    "tP"
-                                                                                                    "ay"
-                                                                                                    "me"
-                                                                                                    "nt"
-                                                                                                    "Me"
-                                                                                                    "th"
-                                                                                                    "o"
-                                                                                                    "d")));
-                                                                                            const HttpAnswer a =
-                                                                                                co_await m_http
-                                                                                                    ->send(std::move(
-                                                                                                        request));
-                                                                                            const Json data = standardData(
-                                                                                                a,
-                                                                                                QStringLiteral(
-                                                                                                    "获取支付方式失败，服务器返回异常数据"),
-                                                                                                true);
-                                                                                            QList<
-                                                                                                PaymentMethod>
-                                                                                                methods;
-                                                                                            for (
-                                                                                                const auto
-                                                                                                    &item :
-                                                                                                asList(
-                                                                                                    data))
-                                                                                                methods
-                                                                                                    .append(PaymentMethod::readJson(
-                                                                                                        asObject(
-                                                                                                            item)));
-                                                                                            co_return methods;
-                                                                                            TW_GUARD_END(
-                                                                                                "获"
-                                                                                                "取"
-                                                                                                "支"
-                                                                                                "付"
-                                                                                                "方"
-                                                                                                "式"
-                                                                                                "失"
-                                                                                                "败")
-                                                                                        }
+QCoro::Task<qint64> ApiService::checkOrderStatus(QString tradeNo) {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法检查订单状态"));
+        auto request = withQuery(HttpRequest::get(QStringLiteral("/user/order/check")),
+                                 QStringLiteral("trade_no"), tradeNo);
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        co_return asInt(standardData(a, QStringLiteral("检查订单状态失败，服务器返回异常数据")));
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("检查订单状态失败"));
+    }
+}
 
-                                                                                        QCoro::Task<
-                                                                                            Json>
-                                                                                        ApiService::submitPayment(
-                                                                                            QString
-                                                                                                tradeNo,
-                                                                                            qint64
-                                                                                                methodId) {
-                                                                                            const auto token =
-                                                                                                co_await getToken();
-                                                                                            try {
-                                                                                                if (!token)
-                                                                                                    fail(QStringLiteral(
-                                                                                                        "未登录，无法提交支付"));
-                                                                                                auto request = anyStatus(HttpRequest::postJson(
-                                                                                                    QStringLiteral(
-                                                                                                        "/user/order/checkout"),
-                                                                                                    jsonObject(
-                                                                                                        {{"trade_no",
-                                                                                                          toStd(
-                                                                                                              tradeNo)},
-                                                                                                         {"method",
-                                                                                                          methodId}})));
-                                                                                                request
-                                                                                                    .headers
-                                                                                                    .append(
-                                                                                                        {QByteArrayLiteral(
-                                                                                                             "Authorization"),
-                                                                                                         token
-                                                                                                             ->toUtf8()});
-                                                                                                const HttpAnswer a =
-                                                                                                    co_await m_http
-                                                                                                        ->send(std::move(
-                                                                                                            request));
-                                                                                                const Json data = standardData(
-                                                                                                    a,
-                                                                                                    QStringLiteral(
-                                                                                                        "提交支付失败，服务器返回异常数据"),
-                                                                                                    true);
-                                                                                                const Json &type =
-                                                                                                    a.get(
-                                                                                                        "type");
-                                                                                                Json result =
-                                                                                                    Json::
-                                                                                                        object();
-                                                                                                result["type"] =
-                                                                                                    type.is_null()
-                                                                                                        ? Json(
-                                                                                                              1)
-                                                                                                        : type;
-                                                                                                result["data"] =
-                                                                                                    toStd(textOf(
-                                                                                                        data));
-                                                                                                co_return result;
-                                                                                                TW_GUARD_END(
-                                                                                                    "提交支付失败")
-                                                                                            }
+QCoro::Task<bool> ApiService::cancelOrder(QString tradeNo) {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法取消订单"));
+        auto request = HttpRequest::postForm(QStringLiteral("/user/order/cancel"),
+                                             {{QStringLiteral("trade_no"), tradeNo}});
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        co_return asBool(standardData(a, QStringLiteral("取消订单失败，服务器返回异常数据")));
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("取消订单失败"));
+    }
+}
 
-                                                                                            QCoro::Task<
-                                                                                                qint64>
-                                                                                            ApiService::checkOrderStatus(
-                                                                                                QString
-                                                                                                    tradeNo) {
-                                                                                                const auto token =
-                                                                                                    co_await getToken();
-                                                                                                try {
-                                                                                                    if (!token)
-                                                                                                        fail(QStringLiteral(
-                                                                                                            "未登录，无法检查订单状态"));
-                                                                                                    auto request = withQuery(
-                                                                                                        HttpRequest::
-                                                                                                            get(QStringLiteral(
-                                                                                                                "/user/order/check")),
-                                                                                                        QStringLiteral(
-                                                                                                            "trade_no"),
-                                                                                                        tradeNo);
-                                                                                                    const HttpAnswer a =
-                                                                                                        co_await m_http
-                                                                                                            ->send(std::move(
-                                                                                                                request));
-                                                                                                    co_return asInt(standardData(
-                                                                                                        a,
-                                                                                                        QStringLiteral(
-                                                                                                            "检查订单状态失败，服务器返回异常数据")));
-                                                                                                    TW_GUARD_END(
-                                                                                                        "检查订单状态失败")
-                                                                                                }
+// --- tickets ---------------------------------------------------------------
 
-                                                                                                QCoro::Task<
-                                                                                                    bool>
-                                                                                                ApiService::cancelOrder(
-                                                                                                    QString
-                                                                                                        tradeNo) {
-                                                                                                    const auto token =
-                                                                                                        co_await getToken();
-                                                                                                    try {
-                                                                                                        if (!token)
-                                                                                                            fail(QStringLiteral(
-                                                                                                                "未登录，无法取消订单"));
-                                                                                                        auto request = HttpRequest::postForm(
-                                                                                                            QStringLiteral(
-                                                                                                                "/user/order/cancel"),
-                                                                                                            {{QStringLiteral(
-                                                                                                                  "trade_no"),
-                                                                                                              tradeNo}});
-                                                                                                        const HttpAnswer a =
-                                                                                                            co_await m_http
-                                                                                                                ->send(std::move(
-                                                                                                                    request));
-                                                                                                        co_return asBool(standardData(
-                                                                                                            a,
-                                                                                                            QStringLiteral(
-                                                                                                                "取消订单失败，服务器返回异常数据")));
-                                                                                                        TW_GUARD_END(
-                                                                                                            "取消订单失败")
-                                                                                                    }
+QCoro::Task<QList<Ticket>> ApiService::fetchTickets() {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法获取工单列表"));
+        auto request = HttpRequest::get(QStringLiteral("/user/ticket/fetch"));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        const Json data = standardData(a, QStringLiteral("获取工单列表失败，服务器返回异常数据"));
+        QList<Ticket> tickets;
+        for (const auto &item : asList(data))
+            tickets.append(fromJson<Ticket>(asObject(item)));
+        co_return tickets;
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("获取工单列表失败"));
+    }
+}
 
-                                                                                                    // --- tickets ---------------------------------------------------------------
+QCoro::Task<Ticket> ApiService::fetchTicketDetail(qint64 ticketId) {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法获取工单详情"));
+        auto request = withQuery(HttpRequest::get(QStringLiteral("/user/ticket/fetch")),
+                                 QStringLiteral("id"), QString::number(ticketId));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        co_return fromJson<Ticket>(
+            asObject(standardData(a, QStringLiteral("获取工单详情失败，服务器返回异常数据"))));
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("获取工单详情失败"));
+    }
+}
 
-                                                                                                    QCoro::Task<
-                                                                                                        QList<
-                                                                                                            Ticket>>
-                                                                                                    ApiService::
-                                                                                                        fetchTickets() {
-                                                                                                        const auto token =
-                                                                                                            co_await getToken();
-                                                                                                        try {
-                                                                                                            if (!token)
-                                                                                                                fail(QStringLiteral(
-                                                                                                                    "未登录，无法获取工单列表"));
-                                                                                                            auto request = HttpRequest::
-                                                                                                                get(QStringLiteral(
-                                                                                                                    "/user/ticket/fetch"));
-                                                                                                            const HttpAnswer a =
-                                                                                                                co_await m_http
-                                                                                                                    ->send(std::move(
-                                                                                                                        request));
-                                                                                                            const Json data = standardData(
-                                                                                                                a,
-                                                                                                                QStringLiteral(
-                                                                                                                    "获取工单列表失败，服务器返回异常数据"));
-                                                                                                            QList<
-                                                                                                                Ticket>
-                                                                                                                tickets;
-                                                                                                            for (
-                                                                                                                const auto
-                                                                                                                    &item :
-                                                                                                                asList(
-                                                                                                                    data))
-                                                                                                                tickets
-                                                                                                                    .append(fromJson<
-                                                                                                                            Ticket>(
-                                                                                                                        asObject(
-                                                                                                                            item)));
-                                                                                                            co_return tickets;
-                                                                                                            TW_GUARD_END(
-                                                                                                                "获取工单列表失败")
-                                                                                                        }
+QCoro::Task<bool> ApiService::createTicket(QString subject, qint64 level, QString message) {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法创建工单"));
+        auto request = anyStatus(HttpRequest::postForm(
+            QStringLiteral("/user/ticket/save"), {{QStringLiteral("subject"), subject},
+                                                  {QStringLiteral("level"), QString::number(level)},
+                                                  {QStringLiteral("message"), message}}));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        co_return asBool(standardData(a, QStringLiteral("创建工单失败，服务器返回异常数据"), true));
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("创建工单失败"));
+    }
+}
 
-                                                                                                        QCoro::Task<
-                                                                                                            Ticket>
-                                                                                                        ApiService::fetchTicketDetail(
-                                                                                                            qint64
-                                                                                                                ticketId) {
-                                                                                                            const auto token =
-                                                                                                                co_await getToken();
-                                                                                                            try {
-                                                                                                                if (!token)
-                                                                                                                    fail(QStringLiteral(
-                                                                                                                        "未登录，无法获取工单详情"));
-                                                                                                                auto request = withQuery(
-                                                                                                                    HttpRequest::
-                                                                                                                        get(QStringLiteral(
-                                                                                                                            "/user/ticket/fetch")),
-                                                                                                                    QStringLiteral(
-                                                                                                                        "id"),
-                                                                                                                    QString::number(
-                                                                                                                        ticketId));
-                                                                                                                const HttpAnswer a =
-                                                                                                                    co_await m_http
-                                                                                                                        ->send(std::move(
-                                                                                                                            request));
-                                                                                                                co_return fromJson<
-                                                                                                                    Ticket>(asObject(standardData(
-                                                                                                                    a,
-                                                                                                                    QStringLiteral(
-                                                                                                                        "获取工单详情失败，服务器返回异常数据"))));
-                                                                                                                TW_GUARD_END(
-                                                                                                                    "获取工单详情失败")
-                                                                                                            }
+QCoro::Task<bool> ApiService::replyTicket(qint64 ticketId, QString message) {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法回复工单"));
+        auto request = anyStatus(
+            HttpRequest::postJson(QStringLiteral("/user/ticket/reply"),
+                                  jsonObject({{"id", ticketId}, {"message", toStd(message)}})));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        co_return asBool(standardData(a, QStringLiteral("回复工单失败，服务器返回异常数据"), true));
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("回复工单失败"));
+    }
+}
 
-                                                                                                            QCoro::Task<
-                                                                                                                bool>
-                                                                                                            ApiService::createTicket(
-                                                                                                                QString
-                                                                                                                    subject,
-                                                                                                                qint64
-                                                                                                                    level,
-                                                                                                                QString
-                                                                                                                    message) {
-                                                                                                                const auto token =
-                                                                                                                    co_await getToken();
-                                                                                                                try {
-                                                                                                                    if (!token)
-                                                                                                                        fail(QStringLiteral(
-                                                                                                                            "未登录，无法创建工单"));
-                                                                                                                    auto request = anyStatus(HttpRequest::postForm(
-                                                                                                                        QStringLiteral(
-                                                                                                                            "/user/ticket/save"),
-                                                                                                                        {{QStringLiteral(
-                                                                                                                              "subject"),
-                                                                                                                          subject},
-                                                                                                                         {QStringLiteral(
-                                                                                                                              "level"),
-                                                                                                                          QString::number(
-                                                                                                                              level)},
-                                                                                                                         {QStringLiteral(
-                                                                                                                              "message"),
-                                                                                                                          message}}));
-                                                                                                                    const HttpAnswer a =
-                                                                                                                        co_await m_http
-                                                                                                                            ->send(std::move(
-                                                                                                                                request));
-                                                                                                                    co_return asBool(standardData(
-                                                                                                                        a,
-                                                                                                                        QStringLiteral(
-                                                                                                                            "创建工单失败，服务器返回异常数据"),
-                                                                                                                        true));
-                                                                                                                    TW_GUARD_END(
-                                                                                                                        "创建工单失败")
-                                                                                                                }
+QCoro::Task<bool> ApiService::closeTicket(qint64 ticketId) {
+    const auto token = co_await getToken();
+    try {
+        if (!token)
+            fail(QStringLiteral("未登录，无法关闭工单"));
+        auto request = HttpRequest::postJson(QStringLiteral("/user/ticket/close"),
+                                             jsonObject({{"id", ticketId}}));
+        const HttpAnswer a = co_await m_http->send(std::move(request));
+        co_return asBool(standardData(a, QStringLiteral("关闭工单失败，服务器返回异常数据")));
+    } catch (...) {
+        throw handleError(std::current_exception(), QStringLiteral("关闭工单失败"));
+    }
+}
 
-                                                                                                                QCoro::Task<
-                                                                                                                    bool>
-                                                                                                                ApiService::replyTicket(
-                                                                                                                    qint64
-                                                                                                                        ticketId,
-                                                                                                                    QString
-                                                                                                                        message) {
-                                                                                                                    const auto token =
-                                                                                                                        co_await getToken();
-                                                                                                                    try {
-                                                                                                                        if (!token)
-                                                                                                                            fail(QStringLiteral(
-                                                                                                                                "未登录，无法回复工单"));
-                                                                                                                        auto request = anyStatus(HttpRequest::postJson(
-                                                                                                                            QStringLiteral(
-                                                                                                                                "/user/ticket/reply"),
-                                                                                                                            jsonObject(
-                                                                                                                                {{"id",
-                                                                                                                                  ticketId},
-                                                                                                                                 {"message",
-                                                                                                                                  toStd(
-                                                                                                                                      message)}})));
-                                                                                                                        const HttpAnswer a =
-                                                                                                                            co_await m_http
-                                                                                                                                ->send(std::move(
-                                                                                                                                    request));
-                                                                                                                        co_return asBool(standardData(
-                                                                                                                            a,
-                                                                                                                            QStringLiteral(
-                                                                                                                                "回复工单失败，服务器返回异常数据"),
-                                                                                                                            true));
-                                                                                                                        TW_GUARD_END(
-                                                                                                                            "回复工单失败")
-                                                                                                                    }
-
-                                                                                                                    QCoro::Task<
-                                                                                                                        bool>
-                                                                                                                    ApiService::closeTicket(
-                                                                                                                        qint64
-                                                                                                                            ticketId) {
-                                                                                                                        const auto token =
-                                                                                                                            co_await getToken();
-                                                                                                                        try {
-                                                                                                                            if (!token)
-                                                                                                                                fail(QStringLiteral(
-                                                                                                                                    "未登录，无法关闭工单"));
-                                                                                                                            auto request = HttpRequest::postJson(
-                                                                                                                                QStringLiteral(
-                                                                                                                                    "/user/ticket/close"),
-                                                                                                                                jsonObject(
-                                                                                                                                    {{"id",
-                                                                                                                                      ticketId}}));
-                                                                                                                            const HttpAnswer a =
-                                                                                                                                co_await m_http
-                                                                                                                                    ->send(std::move(
-                                                                                                                                        request));
-                                                                                                                            co_return asBool(standardData(
-                                                                                                                                a,
-                                                                                                                                QStringLiteral(
-                                                                                                                                    "关闭工单失败，服务器返回异常数据")));
-                                                                                                                            TW_GUARD_END(
-                                                                                                                                "关闭工单失败")
-                                                                                                                        }
-
-                                                                                                                    } // namespace tw
+} // namespace tw

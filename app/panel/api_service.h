@@ -111,6 +111,7 @@ private:
     std::optional<Json> m_guestConfig;
 };
 
+// The one instance, made by the composition root (see common/process_wide.h).
 ApiService &apiService();
 
 // The built-in manifest address (a build setting).

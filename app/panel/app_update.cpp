@@ -1,5 +1,6 @@
 #include "panel/app_update.h"
 
+#include "common/error_text.h"
 #include "models/panel_convert.h"
 #include "panel/api_service.h"
 #include "panel/config_decode.h"
@@ -52,6 +53,9 @@ QCoro::Task<std::optional<Json>> ApiService::checkAppUpdate() {
             try {
                 co_await config.fetchConfig();
             } catch (...) {
+                // The built-in manifest address is used instead.
+                commonPrint().log(QStringLiteral("更新检查没有远程配置: ") +
+                                  describeError(std::current_exception()));
             }
         }
         const QString address = config.cachedConfig() ? config.cachedConfig()->updateUrl
@@ -67,6 +71,8 @@ QCoro::Task<std::optional<Json>> ApiService::checkAppUpdate() {
             co_return std::nullopt;
         co_return extractPlatformSpecificUpdateInfo(*manifest);
     } catch (...) {
+        commonPrint().log(QStringLiteral("更新检查失败: ") +
+                          describeError(std::current_exception()));
         co_return std::nullopt;
     }
 }

@@ -1,5 +1,9 @@
 #include "panel/config_service.h"
 
+#include "common/error_text.h"
+
+#include "common/process_wide.h"
+
 #include "models/panel_convert.h"
 #include "panel/api_service.h"
 #include "panel/config_decode.h"
@@ -75,6 +79,8 @@ QCoro::Task<void> probeInto(QCoro::Task<std::optional<QString>> probe,
     try {
         result = co_await probe;
     } catch (...) {
+        commonPrint().log(QStringLiteral("服务器地址探测失败: ") +
+                          describeError(std::current_exception()));
         result.reset();
     }
     state->finishOne(result);
@@ -93,8 +99,7 @@ ConfigService::ConfigService(ApiService *api, QObject *parent)
 }
 
 ConfigService &configService() {
-    static ConfigService *instance = new ConfigService(nullptr, QCoreApplication::instance());
-    return *instance;
+    return ProcessWide<ConfigService>::get();
 }
 
 ApiService &ConfigService::api() {
@@ -126,6 +131,8 @@ QCoro::Task<RemoteConfig> ConfigService::fetchConfig() {
         try {
             config = co_await fetch;
         } catch (...) {
+            commonPrint().log(QStringLiteral("配置源读取失败: ") +
+                              describeError(std::current_exception()));
             config.reset();
         }
         if (config) {
@@ -150,6 +157,8 @@ QCoro::Task<std::optional<RemoteConfig>> ConfigService::fetchFromUrl(QString add
         }
         co_return readConfig(Json(std::string(a.raw.constData(), size_t(a.raw.size()))));
     } catch (...) {
+        commonPrint().log(QStringLiteral("配置源读取失败: ") +
+                          describeError(std::current_exception()));
         co_return std::nullopt;
     }
 }
@@ -166,6 +175,8 @@ QCoro::Task<std::optional<RemoteConfig>> ConfigService::fetchFromDnsTxtRecord(QS
             if (auto config = co_await *query)
                 co_return config;
         } catch (...) {
+            commonPrint().log(QStringLiteral("DNS 配置源读取失败: ") +
+                              describeError(std::current_exception()));
         }
     }
     co_return std::nullopt;
@@ -196,6 +207,8 @@ QCoro::Task<std::optional<RemoteConfig>> ConfigService::fetchFromAliDnsTxtRecord
             dohRequest(m_settings.aliDohUrl, QStringLiteral("/resolve"), name));
         co_return dohAnswer(a);
     } catch (...) {
+        commonPrint().log(QStringLiteral("DNS 查询失败: ") +
+                          describeError(std::current_exception()));
         co_return std::nullopt;
     }
 }
@@ -209,6 +222,8 @@ QCoro::Task<std::optional<RemoteConfig>> ConfigService::fetchFromGoogleDnsTxtRec
         const HttpAnswer a = co_await m_http->send(std::move(request));
         co_return dohAnswer(a);
     } catch (...) {
+        commonPrint().log(QStringLiteral("DNS 查询失败: ") +
+                          describeError(std::current_exception()));
         co_return std::nullopt;
     }
 }
@@ -234,6 +249,8 @@ std::optional<RemoteConfig> ConfigService::processDnsTxtResponse(const Json &ans
             return std::nullopt;
         return readConfig(Json(toStd(joined)));
     } catch (...) {
+        commonPrint().log(QStringLiteral("DNS 记录无法读取: ") +
+                          describeError(std::current_exception()));
         return std::nullopt;
     }
 }
@@ -268,7 +285,8 @@ QCoro::Task<std::optional<QString>> ConfigService::checkHost(QString host) {
     const auto base = normaliseHost(host);
     if (!base) {
         if (!host.isEmpty())
-            commonPrint().log(QStringLiteral("忽略不安全或无效的服务器地址: ") + host);
+            commonPrint().log(QStringLiteral("忽略不安全或无效的服务器地址: ") +
+                              loggableAddress(QUrl(host)));
         co_return std::nullopt;
     }
     try {
@@ -278,10 +296,12 @@ QCoro::Task<std::optional<QString>> ConfigService::checkHost(QString host) {
         const HttpAnswer a = co_await m_http->send(std::move(request));
         if (a.status == 200)
             co_return base;
-        commonPrint().log(QStringLiteral("服务器地址不可用: ") + *base +
+        commonPrint().log(QStringLiteral("服务器地址不可用: ") + loggableAddress(QUrl(*base)) +
                           QStringLiteral(" (HTTP %1)").arg(a.status));
         co_return std::nullopt;
     } catch (...) {
+        commonPrint().log(QStringLiteral("服务器地址不可用: ") + loggableAddress(QUrl(*base)) +
+                          QStringLiteral(": ") + describeError(std::current_exception()));
         co_return std::nullopt;
     }
 }
@@ -292,6 +312,8 @@ QCoro::Task<std::optional<QString>> ConfigService::findAvailableHost() {
             try {
                 co_await fetchConfig();
             } catch (...) {
+                commonPrint().log(QStringLiteral("查找服务器地址失败: ") +
+                                  describeError(std::current_exception()));
                 co_return std::nullopt;
             }
         }
@@ -302,11 +324,16 @@ QCoro::Task<std::optional<QString>> ConfigService::findAvailableHost() {
         const QList<QString> hosts = m_cachedConfig->hosts;
         for (const QString &host : hosts)
             probeInto(checkHost(host), state); // runs on; its result lands in state
-        const auto winner = co_await FirstWins::Awaiter{state};
+        // Named before the co_await: GCC 12 destroys an aggregate temporary
+        // with a destructor inside a co_await expression twice.
+        FirstWins::Awaiter firstAnswer{state};
+        const auto winner = co_await firstAnswer;
         if (winner)
             api().updateBaseUrl(*winner);
         co_return winner;
     } catch (...) {
+        commonPrint().log(QStringLiteral("查找服务器地址失败: ") +
+                          describeError(std::current_exception()));
         co_return std::nullopt;
     }
 }
@@ -315,6 +342,8 @@ QCoro::Task<bool> ConfigService::checkAvailability() {
     try {
         co_await fetchConfig();
     } catch (...) {
+        commonPrint().log(QStringLiteral("获取配置失败: ") +
+                          describeError(std::current_exception()));
         m_lastErrorType = QStringLiteral("CONFIG_ERROR");
         co_return false;
     }
@@ -327,6 +356,8 @@ QCoro::Task<bool> ConfigService::checkAvailability() {
         m_lastErrorType = QStringLiteral("API_HOST_ERROR");
         co_return false;
     } catch (...) {
+        commonPrint().log(QStringLiteral("检查服务器可用性失败: ") +
+                          describeError(std::current_exception()));
         m_lastErrorType = QStringLiteral("UNKNOWN_ERROR");
         co_return false;
     }

@@ -1,5 +1,6 @@
 #include "panel/init_service.h"
 
+#include "common/error_text.h"
 #include "panel/config_service.h"
 #include "system/common_print.h"
 
@@ -14,10 +15,9 @@ QCoro::Task<void> InitService::initApp(ConfigService *config, std::chrono::milli
         const bool available = co_await service.checkAvailability();
         if (!available)
             commonPrint().log(QStringLiteral("警告: 无法获取有效的API配置"));
-    } catch (const std::exception &e) {
-        commonPrint().log(QStringLiteral("应用初始化失败: ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        commonPrint().log(QStringLiteral("应用初始化失败: unknown error"));
+        commonPrint().log(QStringLiteral("应用初始化失败: ") +
+                          describeError(std::current_exception()));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "system/common_print.h"
 
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -15,6 +16,51 @@
 #include <memory>
 
 namespace tw {
+
+namespace {
+
+// A request body that is read once and can't be rewound. Qt's HTTP layer
+// sends a request again on its own when the connection drops while the
+// answer is awaited; with a body it can't rewind it gives up instead
+// (ContentReSendError), so only the retry rule below ever sends again.
+class OneShotBody : public QIODevice {
+public:
+    OneShotBody(QByteArray bytes, QObject *parent)
+        : QIODevice(parent)
+        , m_bytes(std::move(bytes)) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override {
+        return m_bytes.size() - m_read + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override {
+        const qint64 n = qMin(maxSize, qint64(m_bytes.size()) - m_read);
+        if (n <= 0)
+            return m_read < m_bytes.size() ? 0 : -1;
+        memcpy(data, m_bytes.constData() + m_read, size_t(n));
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
+
+bool isChange(const QByteArray &method) {
+    return method != "GET" && method != "HEAD";
+}
+
+} // namespace
+
+QString loggableAddress(const QUrl &url) {
+    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
+}
 
 const Json &HttpAnswer::get(const char *key) const {
     static const Json null;
@@ -73,10 +119,12 @@ QByteArray panelUserAgent() {
 
 PanelHttpClient::PanelHttpClient(QObject *parent)
     : QObject(parent)
-    , m_nam(new QNetworkAccessManager(this)) {
+    , m_nam(new QNetworkAccessManager(this))
+    , m_changesNam(new QNetworkAccessManager(this)) {
     // Transport time-outs are ours (connect, send, receive); redirects stay
     // on the safe default.
     m_nam->setTransferTimeout(0);
+    m_changesNam->setTransferTimeout(0);
 }
 
 PanelHttpClient::~PanelHttpClient() = default;
@@ -95,8 +143,7 @@ bool PanelHttpClient::shouldRetry(const HttpClientError &error, const HttpReques
     // A request that changes something on the panel (an order, a payment, a
     // ticket) is sent again only when it surely never arrived, so nothing is
     // bought or sent twice.
-    const bool idempotent = request.method == "GET" || request.method == "HEAD";
-    return idempotent || !error.reachedPeer();
+    return !isChange(request.method) || !error.reachedPeer();
 }
 
 QCoro::Task<HttpAnswer> PanelHttpClient::send(HttpRequest request) {
@@ -113,9 +160,8 @@ QCoro::Task<HttpAnswer> PanelHttpClient::send(HttpRequest request) {
         if (retryCount >= 3) {
             commonPrint().log(QStringLiteral("请求失败，已重试3次: ") +
                               QString::fromLatin1(request.method) + u' ' +
-                              (request.absolute
-                                   ? QUrl(request.path).adjusted(QUrl::RemoveQuery).toString()
-                                   : request.path));
+                              (request.absolute ? loggableAddress(QUrl(request.path))
+                                                : QUrl(request.path).path()));
             throw HttpClientError(HttpClientError::Kind::RetriesExhausted,
                                   QStringLiteral("请求失败，已重试3次"), failure->reachedPeer());
         }
@@ -171,22 +217,26 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
     }
     for (const auto &[name, value] : request.headers)
         req.setRawHeader(name, value);
-    // Changes go over HTTP/1.1, where a request that has not signalled any
-    // written byte by its connect time-out has surely not been sent; that is
-    // what allows retrying it.
-    const bool idempotent = request.method == "GET" || request.method == "HEAD";
-    if (!idempotent)
-        req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // HTTP/1.1 only: a request that has not signalled any written byte by its
+    // connect time-out has surely not been sent, which is what allows
+    // retrying even a change then.
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // The body goes out as it is read, not from a copy Qt could rewind.
+    req.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
+    req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    // A change goes over a connection of its own, closed after the answer: a
+    // reused connection the panel had already closed could otherwise fail a
+    // change that never left.
+    const bool change = isChange(request.method);
+    if (change)
+        req.setRawHeader("Connection", "close");
 
-    const QString where =
-        QString::fromLatin1(request.method) + u' ' +
-        url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
+    const QString where = QString::fromLatin1(request.method) + u' ' + loggableAddress(url);
 
-    QNetworkReply *raw = nullptr;
-    if (request.method == "GET" && request.body.isEmpty())
-        raw = m_nam->get(req);
-    else
-        raw = m_nam->sendCustomRequest(req, request.method, request.body);
+    QNetworkAccessManager *nam = change ? m_changesNam : m_nam;
+    auto *body = new OneShotBody(request.body, nullptr);
+    QNetworkReply *raw = nam->sendCustomRequest(req, request.method, body);
+    body->setParent(raw);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         raw, [](QNetworkReply *r) { r->deleteLater(); });
 
@@ -222,7 +272,12 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
         *phase = next;
         arm();
     };
-    QObject::connect(raw, &QNetworkReply::encrypted, raw, [enter] { enter(Phase::Send); });
+    // Without a body Qt reports neither the end of connecting nor the request
+    // going out: the connect limit then runs until the answer begins, unless
+    // the TLS handshake shows the connection up (the request follows at once).
+    const bool noBody = request.body.isEmpty();
+    QObject::connect(raw, &QNetworkReply::encrypted, raw,
+                     [enter, noBody] { enter(noBody ? Phase::Receive : Phase::Send); });
     QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [enter](qint64 sent, qint64) {
         if (sent > 0)
             enter(Phase::Send);
@@ -285,6 +340,7 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
         case QNetworkReply::ProxyConnectionClosedError:
         case QNetworkReply::ProxyTimeoutError:
         case QNetworkReply::TimeoutError:
+        case QNetworkReply::ContentReSendError:
             error.emplace(K::ConnectionFailed, QStringLiteral("网络连接失败"),
                           !neverReachedPanel(code));
             break;

@@ -95,6 +95,9 @@ struct HttpRequest {
                                 const QList<std::pair<QString, QString>> &fields);
 };
 
+// The address as a log line may show it: no user-info, query or fragment.
+QString loggableAddress(const QUrl &url);
+
 // The browser-like User-Agent shared by both clients.
 QByteArray panelUserAgent();
 
@@ -126,6 +129,7 @@ private:
     bool shouldRetry(const HttpClientError &error, const HttpRequest &request) const;
 
     QNetworkAccessManager *m_nam;
+    QNetworkAccessManager *m_changesNam;
     QString m_baseUrl;
     HttpTimeouts m_timeouts;
     bool m_retry = false;

@@ -1,17 +1,32 @@
 # The Qt-free platform layer: Windows implementations (built by the mingw-w64
 # cross-build and tested under wine) and Linux ones, behind the same headers.
+
+# What the app and the helper service share: the service's name, port and
+# version tag, and who is on the other end of a loopback connection. Both
+# programs link this one library.
+set(_tw_platform_shared_sources peer_process.cpp)
+if(WIN32)
+  list(APPEND _tw_platform_shared_sources peer_process_win.cpp win_text.cpp)
+else()
+  list(APPEND _tw_platform_shared_sources peer_process_linux.cpp)
+endif()
+tw_add_library(tw_platform_shared SOURCES ${_tw_platform_shared_sources})
+# The include root is app/ ("platform/peer_process.h"), also in the
+# cross-build, which has no app-wide include target.
+target_include_directories(tw_platform_shared PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+if(WIN32)
+  target_link_libraries(tw_platform_shared PUBLIC iphlpapi ws2_32)
+endif()
+
 set(_tw_platform_sources windows_commands.cpp system_proxy.cpp)
 if(WIN32)
   list(APPEND _tw_platform_sources process_info_win.cpp file_lock_win.cpp
-       elevation_win.cpp system_proxy_win.cpp win_text.cpp)
+       elevation_win.cpp system_proxy_win.cpp)
 else()
   list(APPEND _tw_platform_sources process_info_linux.cpp file_lock_linux.cpp
        elevation_linux.cpp)
 endif()
-tw_add_library(tw_platform SOURCES ${_tw_platform_sources})
-# The include root is app/ ("platform/file_lock.h"), also in the
-# cross-build, which has no app-wide include target.
-target_include_directories(tw_platform PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+tw_add_library(tw_platform SOURCES ${_tw_platform_sources} DEPS tw_platform_shared)
 if(WIN32)
   target_link_libraries(tw_platform PUBLIC iphlpapi ws2_32 wininet shell32 advapi32)
 endif()

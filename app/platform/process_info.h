@@ -1,16 +1,15 @@
 #pragma once
 
 // Questions about processes that the app asks the operating system: its own
-// id and session, the executable of a process, and which process owns the
-// other end of a loopback TCP connection.
+// id and session, and tying a child's life to the app. The executable of a
+// process and the other end of a loopback connection are in peer_process.h.
+
+#include "platform/peer_process.h"
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace tw::platform {
-
-using ProcessId = std::uint32_t;
 
 ProcessId currentProcessId();
 
@@ -18,14 +17,6 @@ ProcessId currentProcessId();
 // the owning user id on Linux (the closest notion of "the customer's own").
 std::optional<std::uint32_t> processSessionId(ProcessId pid);
 std::optional<std::uint32_t> currentSessionId();
-
-// The full path of a process's executable (UTF-8), none when it can't be read.
-std::optional<std::string> processImagePath(ProcessId pid);
-
-// The process that owns the client side of a loopback TCP connection, seen
-// from the server: the client's port is `peerPort` and it is connected to our
-// listening `localPort`. None when no such connection is found.
-std::optional<ProcessId> tcpPeerOwnerPid(std::uint16_t peerPort, std::uint16_t localPort);
 
 // Ties a child process's life to this process: on Windows the child joins a
 // job object that ends it when this process ends, however it ends. Gives false

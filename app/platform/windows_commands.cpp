@@ -69,7 +69,7 @@ std::vector<std::string> splitCsvRow(const std::string &line) {
 } // namespace
 
 CommandLine scQueryCommand() {
-    return {"sc", {"query", kHelperServiceName}};
+    return {"sc", {"query", helper::kServiceName}};
 }
 
 bool scQueryShowsRunning(const std::string &output) {

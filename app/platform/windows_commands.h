@@ -4,15 +4,14 @@
 // taskkill, cmd) and readers of their output. Pure functions: no process is
 // started here, so they are tested on every platform.
 
+#include "platform/helper_service_info.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tw::platform {
-
-inline constexpr char kHelperServiceName[] = "TidewellHelperService";
-inline constexpr std::uint16_t kHelperServicePort = 47890;
 
 struct CommandLine {
     std::string program;
@@ -68,7 +67,7 @@ bool isSafeServicePath(const std::string &path);
 // path with blanks can't be hijacked by a shorter path. None for an unsafe path.
 std::optional<std::string>
 serviceInstallCommandLine(const std::string &helperPath, bool deleteFirst,
-                          const std::string &serviceName = kHelperServiceName);
+                          const std::string &serviceName = helper::kServiceName);
 
 // The image names of the product, derived from the running executable.
 struct RelatedImages {

@@ -105,8 +105,8 @@ void DelayDataSource::writeBack(AppState &state) {
         const UrlDelays &delays = m_byUrl[url];
         OrderedMap<QString, std::optional<int>> inner;
         for (const QString &name : delays.order)
-            inner.appendNew(name, delays.values.value(name));
-        map.appendNew(url, inner);
+            inner.insert(name, delays.values.value(name));
+        map.insert(url, inner);
     }
     state.delayMap = std::move(map);
     m_writtenBack = true;

@@ -106,7 +106,7 @@ DerivedStates::DerivedStates(const RuntimeStates &runtime, const SettingsStates 
     });
 
     m_navigationsState = Derived<NavigationItemsState>::create(context, [=](Scope &s) {
-        return NavigationItemsState{Navigation::getItems(s.watch(*app).openLogs)};
+        return NavigationItemsState{navigationTable(s.watch(*app).openLogs)};
     });
     const auto navigations = m_navigationsState;
 

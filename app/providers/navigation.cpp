@@ -2,7 +2,7 @@
 
 namespace tw {
 
-QList<NavigationItem> Navigation::getItems(bool openLogs) {
+QList<NavigationItem> navigationTable(bool openLogs) {
     using M = NavigationItemMode;
     const auto item = [](const char *icon, PageLabel label, std::optional<QString> description,
                          bool keep, QList<NavigationItemMode> modes) {

@@ -3,7 +3,9 @@
 // The home shell's eight pages as data: label, description key, icon name,
 // whether the page stays alive while another shows, and where it is offered
 // (navigation bar on mobile or desktop layouts, the "more" tools list). The
-// shell attaches each page's view by its label.
+// rows carry no view: the widget layer's Navigation (ui_support/navigation.h)
+// adds each page's builder to these rows, and the shell finds a page's view
+// by its label.
 
 #include "models/common_records.h"
 
@@ -11,12 +13,9 @@
 
 namespace tw {
 
-class Navigation {
-public:
-    // A new list in the shell's order: dashboard, profiles, requests,
-    // connections, resources, logs, plans, profile. Logs are offered (desktop
-    // and "more") only when openLogs is set.
-    static QList<NavigationItem> getItems(bool openLogs = false);
-};
+// A new list in the shell's order: dashboard, profiles, requests,
+// connections, resources, logs, plans, profile. Logs are offered (desktop and
+// "more") only when openLogs is set.
+QList<NavigationItem> navigationTable(bool openLogs = false);
 
 } // namespace tw

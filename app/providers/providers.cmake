@@ -5,8 +5,7 @@ tw_add_library(tw_providers
   SOURCES runtime_notifiers.cpp delay_data_source.cpp settings_notifiers.cpp navigation.cpp
           derived_rules.cpp derived_states.cpp state_families.cpp account_states.cpp
           app_store.cpp
-  DEPS tw_reactive tw_models_runtime tw_models_config tw_models_panel tw_panel tw_common_util
-       tw_common_print Qt6::Core QCoro6::Core)
+  DEPS tw_reactive tw_models tw_panel tw_common tw_system Qt6::Core QCoro6::Core)
 
 # What the store needs of the system around it: the preferences file, the
 # engine link and the download client.

@@ -3,4 +3,4 @@
 tw_add_library(tw_reactive
   SOURCES ui_thread.cpp context.cpp node.cpp subscription.cpp dependencies.cpp
   DEPS tw_app_includes Qt6::Core
-  PRIVATE_DEPS tw_common_print)
+  PRIVATE_DEPS tw_system)

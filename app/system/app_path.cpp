@@ -1,5 +1,7 @@
 #include "system/app_path.h"
 
+#include "common/process_wide.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -87,8 +89,7 @@ QString AppPath::lockFilePath() const {
 }
 
 AppPath &appPath() {
-    static AppPath instance;
-    return instance;
+    return ProcessWide<AppPath>::get();
 }
 
 } // namespace tw

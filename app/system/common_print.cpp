@@ -1,16 +1,25 @@
 #include "system/common_print.h"
 
+#include "common/process_wide.h"
 #include "system/process_role.h"
 
 #include <QDebug>
 #include <QMetaObject>
 #include <QTimer>
 
+#include <limits>
+
 namespace tw {
+
+namespace {
+std::function<void(const QString &)> defaultConsole() {
+    return [](const QString &line) { qInfo().noquote() << line; };
+}
+} // namespace
 
 CommonPrint::CommonPrint(QObject *parent)
     : QObject(parent)
-    , m_console([](const QString &line) { qInfo().noquote() << line; }) {}
+    , m_console(defaultConsole()) {}
 
 CommonPrint::~CommonPrint() {
     flush();
@@ -18,29 +27,26 @@ CommonPrint::~CommonPrint() {
 
 void CommonPrint::setConsole(std::function<void(const QString &)> console) {
     QMutexLocker lock(&m_mutex);
-    m_console = std::move(console);
+    m_console = console ? std::move(console) : defaultConsole();
 }
 
+// Lines are printed in the order log() was called. The console callback is
+// always called with the mutex released: a callback that logs again (a Qt
+// message handler routed back here) only queues its line, and whoever is
+// printing at the moment prints it next.
 void CommonPrint::log(const QString &text) {
     const QString line = QStringLiteral("[Client] ") + text;
-    bool printNow = false;
     bool schedule = false;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_pending.isEmpty() && m_printedInPortion < kPortionLines) {
-            ++m_printedInPortion;
-            printNow = true;
-        } else {
-            m_pending.append(line);
-        }
+        m_pending.append(line);
         // A portion ends on the event loop; the next one may print again.
         if (!m_portionScheduled) {
             m_portionScheduled = true;
             schedule = true;
         }
-        if (printNow)
-            m_console(line);
     }
+    printWaiting(kPortionLines);
     if (schedule)
         QMetaObject::invokeMethod(
             this,
@@ -50,15 +56,34 @@ void CommonPrint::log(const QString &text) {
         emit logged(line);
 }
 
+void CommonPrint::printWaiting(int portionLimit) {
+    std::function<void(const QString &)> console;
+    for (;;) {
+        QString line;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_printing || m_pending.isEmpty() || m_printedInPortion >= portionLimit)
+                return;
+            m_printing = true;
+            line = m_pending.takeFirst();
+            ++m_printedInPortion;
+            console = m_console;
+        }
+        console(line);
+        QMutexLocker lock(&m_mutex);
+        m_printing = false;
+    }
+}
+
 void CommonPrint::printPortion() {
-    bool again = false;
     {
         QMutexLocker lock(&m_mutex);
         m_printedInPortion = 0;
-        while (!m_pending.isEmpty() && m_printedInPortion < kPortionLines) {
-            m_console(m_pending.takeFirst());
-            ++m_printedInPortion;
-        }
+    }
+    printWaiting(kPortionLines);
+    bool again = false;
+    {
+        QMutexLocker lock(&m_mutex);
         again = !m_pending.isEmpty() || m_printedInPortion > 0;
         m_portionScheduled = again;
     }
@@ -67,14 +92,11 @@ void CommonPrint::printPortion() {
 }
 
 void CommonPrint::flush() {
-    QMutexLocker lock(&m_mutex);
-    while (!m_pending.isEmpty())
-        m_console(m_pending.takeFirst());
+    printWaiting(std::numeric_limits<int>::max());
 }
 
 CommonPrint &commonPrint() {
-    static CommonPrint instance;
-    return instance;
+    return ProcessWide<CommonPrint>::get();
 }
 
 } // namespace tw

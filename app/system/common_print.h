@@ -33,7 +33,8 @@ public:
     void setMainInstance(bool main) { m_mainInstance = main; }
     bool isMainInstance() const { return m_mainInstance; }
 
-    // Where printed lines go (the debug console by default); for tests.
+    // Where printed lines go (the debug console by default, and again when
+    // given none); for tests.
     void setConsole(std::function<void(const QString &)> console);
 
     // Lines printed at once per portion; the rest wait for the next portion.
@@ -49,15 +50,19 @@ signals:
 
 private:
     void printPortion();
+    // Prints waiting lines while the portion allows and nobody else prints.
+    void printWaiting(int portionLimit);
 
     QMutex m_mutex;
     QStringList m_pending;
     int m_printedInPortion = 0;
     bool m_portionScheduled = false;
+    bool m_printing = false;
     bool m_mainInstance = true;
     std::function<void(const QString &)> m_console;
 };
 
+// The one instance, made by the composition root (see common/process_wide.h).
 CommonPrint &commonPrint();
 
 } // namespace tw

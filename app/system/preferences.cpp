@@ -1,14 +1,16 @@
 #include "system/preferences.h"
 
+#include "common/process_wide.h"
+
 #include "models/qt_json.h"
 #include "system/app_path.h"
 #include "system/common_print.h"
 #include "system/dav_password.h"
-#include "system/keychain_credential_store.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
@@ -27,25 +29,33 @@ void logFailure(const QString &text) {
 
 } // namespace
 
-Preferences::Preferences(QString filePath, CredentialStore *store, QObject *parent)
+Preferences::Preferences(QString filePath, CredentialStore *store, QObject *parent,
+                         SerialFileWriter::Commit commit)
     : QObject(parent)
     , m_path(std::move(filePath))
-    , m_store(store) {
-    open();
-}
+    , m_store(store)
+    , m_writer(nullptr, std::move(commit)) {}
 
 QString Preferences::passwordCredentialKey() {
     return QStringLiteral("account.password");
 }
 
-void Preferences::open() {
+QString Preferences::openError() {
+    ensureOpen();
+    return m_openError;
+}
+
+void Preferences::ensureOpen() {
+    if (m_opened)
+        return;
+    m_opened = true;
     QFile file(m_path);
     if (!file.exists()) {
         m_open = true;
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        m_openError = QStringLiteral("SharedPreferences cannot be read: ") + file.errorString();
+        m_openError = QStringLiteral("The preferences file cannot be read: ") + file.errorString();
         logFailure(m_openError);
         return;
     }
@@ -58,7 +68,7 @@ void Preferences::open() {
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         m_openError =
-            QStringLiteral("SharedPreferences is damaged: ") +
+            QStringLiteral("The preferences file is damaged: ") +
             (error.error != QJsonParseError::NoError ? error.errorString()
                                                      : QStringLiteral("not a JSON object"));
         logFailure(m_openError);
@@ -68,55 +78,66 @@ void Preferences::open() {
     m_open = true;
 }
 
-bool Preferences::persist() {
-    const QFileInfo info(m_path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        logFailure(QStringLiteral("SharedPreferences folder cannot be created: ") +
-                   info.absolutePath());
-        return false;
+QCoro::Task<bool> Preferences::persist() {
+    const QJsonObject snapshot = m_cache;
+    // Named before the co_await: GCC 12 may destroy a lambda written inside it twice.
+    std::function<QByteArray()> encode = [snapshot] {
+        return QJsonDocument(snapshot).toJson(QJsonDocument::Compact);
+    };
+    const QString error = co_await m_writer.write(m_path, std::move(encode));
+    if (!error.isEmpty()) {
+        logFailure(QStringLiteral("The preferences file cannot be written: ") + error);
+        co_return false;
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        logFailure(QStringLiteral("SharedPreferences cannot be written: ") + file.errorString());
-        return false;
-    }
-    file.write(QJsonDocument(m_cache).toJson(QJsonDocument::Compact));
-    if (!file.commit()) {
-        logFailure(QStringLiteral("SharedPreferences cannot be written: ") + file.errorString());
-        return false;
-    }
-    return true;
+    co_return true;
 }
 
-bool Preferences::removeFileKey(const QString &key) {
+QCoro::Task<bool> Preferences::removeFileKey(QString key) {
     if (!m_cache.contains(key))
-        return true;
+        co_return true;
     m_cache.remove(key);
-    return persist();
+    co_return co_await persist();
 }
 
 QCoro::Task<bool> Preferences::isInit() {
+    ensureOpen();
     co_return m_open;
 }
 
-void Preferences::keepUnreadableCopy(const QString &text) {
+QCoro::Task<void> Preferences::keepUnreadableCopy(QByteArray text) {
     // Only the unreadable text: the file's other keys stay where they are.
-    QSaveFile copy(backupPath());
-    if (copy.open(QIODevice::WriteOnly)) {
-        copy.write(text.toUtf8());
-        if (copy.commit())
-            return;
-    }
-    logFailure(QStringLiteral("The unreadable configuration could not be kept: ") +
-               copy.errorString());
+    std::function<QByteArray()> bytes = [text] { return text; };
+    const QString error = co_await m_writer.write(backupPath(), std::move(bytes));
+    if (!error.isEmpty())
+        logFailure(QStringLiteral("The unreadable configuration could not be kept: ") + error);
 }
 
+namespace {
+// The JSON text of a stored value that should have been a text.
+QByteArray jsonValueText(const QJsonValue &value) {
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+} // namespace
+
 QCoro::Task<std::optional<Config>> Preferences::getConfig() {
-    if (!m_open || !m_cache.value(kConfig).isString())
+    ensureOpen();
+    if (!m_open || !m_cache.contains(kConfig))
         co_return std::nullopt;
-    const StoredConfigRead read = readStoredConfig(m_cache.value(kConfig).toString());
+    const QJsonValue stored = m_cache.value(kConfig);
+    if (!stored.isString()) {
+        // Not a JSON text at all: kept aside like any unreadable one.
+        co_await keepUnreadableCopy(jsonValueText(stored));
+        logFailure(QStringLiteral("getConfig: the stored configuration is not a text"));
+        co_return std::nullopt;
+    }
+    const StoredConfigRead read = readStoredConfig(stored.toString());
     if (!read.config) {
-        keepUnreadableCopy(m_cache.value(kConfig).toString());
+        co_await keepUnreadableCopy(stored.toString().toUtf8());
         logFailure(QStringLiteral("getConfig: ") + read.error);
         co_return std::nullopt;
     }
@@ -131,7 +152,7 @@ QCoro::Task<std::optional<Config>> Preferences::getConfig() {
         const CredentialReply held = co_await m_store->read(davPasswordKey());
         if (held.ok && held.value == config.dav->password) {
             m_cache.insert(kConfig, QString::fromUtf8(storedConfigText(config)));
-            persist();
+            co_await persist();
         } else {
             m_davKnown = false; // the next save tries the store again
         }
@@ -140,10 +161,11 @@ QCoro::Task<std::optional<Config>> Preferences::getConfig() {
 }
 
 QCoro::Task<bool> Preferences::saveConfig(Config config) {
+    ensureOpen();
     if (!m_open)
         co_return false;
     m_cache.insert(kConfig, QString::fromUtf8(storedConfigText(config)));
-    const bool written = persist();
+    const bool written = co_await persist();
     if (!m_store)
         co_return written;
     // The stored text has no password: the store keeps it. Only a change is
@@ -163,6 +185,7 @@ QCoro::Task<bool> Preferences::saveConfig(Config config) {
 }
 
 QCoro::Task<std::optional<ClashConfig>> Preferences::getClashConfig() {
+    ensureOpen();
     if (!m_open || !m_cache.value(kClashConfig).isString())
         co_return std::nullopt;
     try {
@@ -177,12 +200,13 @@ QCoro::Task<std::optional<ClashConfig>> Preferences::getClashConfig() {
 }
 
 QCoro::Task<void> Preferences::clearClashConfig() {
+    ensureOpen();
     if (m_open)
-        removeFileKey(kClashConfig);
-    co_return;
+        co_await removeFileKey(kClashConfig);
 }
 
 QCoro::Task<std::optional<QString>> Preferences::getString(QString key) {
+    ensureOpen();
     if (!m_open)
         co_return std::nullopt;
     if (key == kPassword)
@@ -194,6 +218,7 @@ QCoro::Task<std::optional<QString>> Preferences::getString(QString key) {
 }
 
 QCoro::Task<std::optional<bool>> Preferences::getBool(QString key) {
+    ensureOpen();
     if (!m_open)
         co_return std::nullopt;
     const QJsonValue value = m_cache.value(key);
@@ -203,19 +228,21 @@ QCoro::Task<std::optional<bool>> Preferences::getBool(QString key) {
 }
 
 QCoro::Task<bool> Preferences::setString(QString key, QString value) {
+    ensureOpen();
     if (!m_open)
         co_return false;
     if (key == kPassword)
         co_return co_await writePassword(value);
     m_cache.insert(key, value);
-    co_return persist();
+    co_return co_await persist();
 }
 
 QCoro::Task<bool> Preferences::setBool(QString key, bool value) {
+    ensureOpen();
     if (!m_open)
         co_return false;
     m_cache.insert(key, value);
-    co_return persist();
+    co_return co_await persist();
 }
 
 QCoro::Task<std::optional<QString>> Preferences::readPassword() {
@@ -229,7 +256,7 @@ QCoro::Task<std::optional<QString>> Preferences::readPassword() {
         co_return fileValue; // the store is unavailable: what an earlier version left
     if (reply.value) {
         if (legacy.isString())
-            removeFileKey(kPassword); // the store's entry wins; no clear-text copy stays
+            co_await removeFileKey(kPassword); // the store's entry wins; no clear-text copy stays
         co_return reply.value;
     }
     if (!fileValue)
@@ -237,7 +264,7 @@ QCoro::Task<std::optional<QString>> Preferences::readPassword() {
     // Move an earlier version's clear-text password into the store.
     const CredentialReply moved = co_await m_store->write(passwordCredentialKey(), *fileValue);
     if (moved.ok)
-        removeFileKey(kPassword);
+        co_await removeFileKey(kPassword);
     co_return fileValue;
 }
 
@@ -248,14 +275,12 @@ QCoro::Task<bool> Preferences::writePassword(QString value) {
     }
     const CredentialReply reply = co_await m_store->write(passwordCredentialKey(), value);
     // Whatever the store says, no clear-text copy stays in the file.
-    const bool removed = removeFileKey(kPassword);
+    const bool removed = co_await removeFileKey(kPassword);
     co_return reply.ok &&removed;
 }
 
 Preferences &preferences() {
-    static KeychainCredentialStore store;
-    static Preferences instance(appPath().sharedPreferencesPath(), &store);
-    return instance;
+    return ProcessWide<Preferences>::get();
 }
 
 } // namespace tw

@@ -3,9 +3,11 @@
 // The app's persistent key-value store: one JSON object in
 // "shared_preferences.json" whose members are the keys ("config", the legacy
 // "clash_config", "email", "autoLogin", "rememberAccount") with text or
-// boolean values. Reads come from an in-memory copy; every write goes to the
-// copy and then replaces the file atomically, so a crash never leaves a
-// half-written file.
+// boolean values. The file is read at the first use, not when the store is
+// made. Reads come from an in-memory copy; every write goes to the copy at
+// once and then, in order and off the UI thread, replaces the file
+// atomically, so a crash never leaves a half-written file. A write's task
+// completes once its file is written; flush() waits for all of them (at exit).
 //
 // The key "password" (the remembered account password) never lives in the
 // file: it is read from and written to the credential store. A clear-text
@@ -17,6 +19,7 @@
 #include "models/clash_config.h"
 #include "models/config.h"
 #include "system/credential_store.h"
+#include "system/serial_file_writer.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -33,7 +36,9 @@ class Preferences : public QObject {
 public:
     // `store` may be null (no credential store): "password" then can't be
     // written and reads only what an earlier version left in the file.
-    Preferences(QString filePath, CredentialStore *store, QObject *parent = nullptr);
+    // `commit` replaces the atomic file write (for tests).
+    Preferences(QString filePath, CredentialStore *store, QObject *parent = nullptr,
+                SerialFileWriter::Commit commit = {});
 
     const QString &filePath() const { return m_path; }
     // Where an unreadable stored configuration is kept before it is replaced.
@@ -41,7 +46,10 @@ public:
 
     // Whether the file could be opened (a missing file opens empty).
     QCoro::Task<bool> isInit();
-    QString openError() const { return m_openError; }
+    QString openError();
+
+    // Waits until every write asked for is in the file.
+    void flush() { m_writer.flush(); }
 
     // The stored Config ("config"), none when absent or unreadable. The
     // backup server's password comes from the credential store.
@@ -63,10 +71,12 @@ public:
     static QString passwordCredentialKey();
 
 private:
-    void open();
-    bool persist();
-    bool removeFileKey(const QString &key);
-    void keepUnreadableCopy(const QString &text);
+    // Reads the file once, at the first use.
+    void ensureOpen();
+    // Writes the whole in-memory copy as it is now.
+    QCoro::Task<bool> persist();
+    QCoro::Task<bool> removeFileKey(QString key);
+    QCoro::Task<void> keepUnreadableCopy(QByteArray text);
     QCoro::Task<std::optional<QString>> readPassword();
     QCoro::Task<bool> writePassword(QString value);
 
@@ -77,12 +87,13 @@ private:
     // store has read or written it (none: no DAV).
     bool m_davKnown = false;
     std::optional<QString> m_davPassword;
+    bool m_opened = false;
     bool m_open = false;
     QString m_openError;
+    SerialFileWriter m_writer;
 };
 
-// The app's store over appPath().sharedPreferencesPath() and the system's
-// credential store; made on first use.
+// The one instance, made by the composition root (see common/process_wide.h).
 Preferences &preferences();
 
 } // namespace tw

@@ -1,5 +1,7 @@
 #include "system/proxy_plugin.h"
 
+#include "common/process_wide.h"
+
 #include "platform/system_proxy.h"
 #include "system/common_print.h"
 #include "system/windows.h"
@@ -139,8 +141,7 @@ QCoro::Task<std::optional<bool>> ProxyPlugin::stopProxy() {
 }
 
 ProxyPlugin &proxy() {
-    static ProxyPlugin instance;
-    return instance;
+    return ProcessWide<ProxyPlugin>::get();
 }
 
 } // namespace tw

@@ -95,6 +95,7 @@ private:
     std::unique_ptr<ProxyPlatform> m_platform;
 };
 
+// The one instance, made by the composition root (see common/process_wide.h).
 ProxyPlugin &proxy();
 
 } // namespace tw

@@ -1,5 +1,9 @@
 #include "system/request.h"
 
+#include "common/error_text.h"
+
+#include "common/process_wide.h"
+
 #include "common/other.h"
 #include "models/record.h"
 #include "system/app_path.h"
@@ -291,6 +295,8 @@ QCoro::Task<bool> Request::stopCoreByHelper() {
         const HelperAnswer answer = co_await helperCall("POST", QStringLiteral("/stop"), {});
         co_return answer.error.isEmpty() && answer.status == 200 && answer.body.isEmpty();
     } catch (...) {
+        commonPrint().log(QStringLiteral("stopCoreByHelper error: ") +
+                          describeError(std::current_exception()));
         co_return false;
     }
 }
@@ -362,12 +368,7 @@ QCoro::Task<std::optional<Json>> Request::checkForUpdate() {
 }
 
 Request &request() {
-    // Owned by the application object, so its network managers go before Qt
-    // shuts down rather than at static destruction.
-    static QPointer<Request> instance;
-    if (!instance)
-        instance = new Request(QCoreApplication::instance());
-    return *instance;
+    return ProcessWide<Request>::get();
 }
 
 } // namespace tw

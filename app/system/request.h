@@ -6,8 +6,8 @@
 //   - the download of a file by URL (subscription profiles), with the app's
 //     User-Agent and the process-wide proxy rule.
 
-#include "clash/helper_service_client.h"
 #include "models/record.h"
+#include "platform/helper_service_info.h"
 
 #include <QByteArray>
 #include <QList>
@@ -46,12 +46,12 @@ struct HttpResponse {
     std::optional<QString> header(const QByteArray &name) const;
 };
 
-class Request : public QObject, public HelperServiceClient {
+class Request : public QObject {
     Q_OBJECT
 public:
     // The version tag the helper service of this release answers to a ping.
-    static constexpr const char *kHelperVersionTag = "1000001";
-    static constexpr quint16 kHelperPort = 47890;
+    static constexpr const char *kHelperVersionTag = helper::kVersionTag;
+    static constexpr quint16 kHelperPort = helper::kPort;
     static constexpr std::chrono::milliseconds kHelperTimeout{2000};
     static constexpr std::chrono::milliseconds kDownloadSendTimeout{35000};
     static constexpr std::chrono::milliseconds kDownloadReceiveTimeout{40000};
@@ -76,15 +76,16 @@ public:
     QCoro::Task<bool> startCoreByHelper(QString arg);
     QCoro::Task<bool> stopCoreByHelper();
 
-    // The engine transport's view of the helper service. "Is it there" is
-    // System.checkIsAdmin: on Windows the service must be reported running
-    // by "sc query" and answer its ping; elsewhere the ping decides. Never
-    // raises: a check that fails is logged and gives false.
-    QCoro::Task<bool> ping() override;
-    QCoro::Task<bool> start(const QString &enginePath, const QString &arg) override {
+    // What the engine transport asks of the helper service (the composition
+    // root hands these to it). "Is it there" is System.checkIsAdmin: on
+    // Windows the service must be reported running by "sc query" and answer
+    // its ping; elsewhere the ping decides. Never raises: a check that fails
+    // is logged and gives false.
+    QCoro::Task<bool> ping();
+    QCoro::Task<bool> start(const QString &enginePath, const QString &arg) {
         return startCore(enginePath, arg);
     }
-    QCoro::Task<bool> stop() override { return stopCoreByHelper(); }
+    QCoro::Task<bool> stop() { return stopCoreByHelper(); }
 
     // The update offer: the manifest's record (with "body" defaulted to
     // "新版本发布") when its version is newer than the app's, else none.
@@ -132,6 +133,7 @@ private:
     std::function<QCoro::Task<bool>()> m_serviceCheck;
 };
 
+// The one instance, made by the composition root (see common/process_wide.h).
 Request &request();
 
 } // namespace tw

@@ -1,5 +1,7 @@
 #include "system/single_instance_lock.h"
 
+#include "common/process_wide.h"
+
 #include "platform/file_lock.h"
 #include "system/app_path.h"
 #include "system/common_print.h"
@@ -30,8 +32,7 @@ bool SingleInstanceLock::acquire(const QString &lockFilePath) {
 }
 
 SingleInstanceLock &singleInstanceLock() {
-    static SingleInstanceLock instance;
-    return instance;
+    return ProcessWide<SingleInstanceLock>::get();
 }
 
 } // namespace tw

@@ -1,5 +1,7 @@
 #include "system/system.h"
 
+#include "common/process_wide.h"
+
 #include "system/request.h"
 #include "system/windows.h"
 
@@ -64,8 +66,7 @@ void System::setWindowHooks(std::function<void()> hide, std::function<void()> cl
 }
 
 System &system() {
-    static System instance;
-    return instance;
+    return ProcessWide<System>::get();
 }
 
 } // namespace tw

@@ -1,5 +1,7 @@
 #include "system/windows.h"
 
+#include "common/process_wide.h"
+
 #include "platform/elevation.h"
 #include "platform/process_info.h"
 #include "platform/windows_commands.h"
@@ -131,8 +133,7 @@ QCoro::Task<QString> Windows::imageOfPid(std::uint32_t pid) {
 QCoro::Task<bool> Windows::freeHelperPort() {
     const platform::CommandLine cmd_ = platform::netstatCommand();
     const CommandOutput out = co_await runCommand(*m_hooks.runner, cmd_);
-    const auto pids =
-        platform::listeningPids(utf8(out.standardOutput.trimmed()), platform::kHelperServicePort);
+    const auto pids = platform::listeningPids(utf8(out.standardOutput.trimmed()), helper::kPort);
     const QString helperImage =
         QString::fromStdString(platform::relatedImageNames(utf8(m_hooks.executablePath)).helper);
     bool free = true;
@@ -142,7 +143,7 @@ QCoro::Task<bool> Windows::freeHelperPort() {
         // is reported, never killed.
         if (!platform::sameImageName(utf8(image), utf8(helperImage))) {
             commonPrint().log(QStringLiteral("端口 %1 被其他程序占用: %2 (PID %3)")
-                                  .arg(platform::kHelperServicePort)
+                                  .arg(helper::kPort)
                                   .arg(image.isEmpty() ? QStringLiteral("?") : image)
                                   .arg(pid));
             free = false;
@@ -248,12 +249,7 @@ QCoro::Task<void> Windows::killAllRelatedProcesses() {
 }
 
 Windows *windows() {
-#ifdef Q_OS_WIN
-    static Windows instance;
-    return &instance;
-#else
-    return nullptr;
-#endif
+    return ProcessWide<Windows>::find();
 }
 
 } // namespace tw

@@ -96,7 +96,8 @@ private:
     std::function<QCoro::Task<void>()> m_ownEngineStopper;
 };
 
-// Present on Windows only (null elsewhere).
+// The one instance, made by the composition root on Windows only (null
+// elsewhere).
 Windows *windows();
 
 // Waits on the event loop.

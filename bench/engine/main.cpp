@@ -10,6 +10,10 @@
 #include "bench_args.h"
 #include "bench_modes.h"
 
+#include "clash/clash_message.h"
+#include "common/process_wide.h"
+#include "system/common_print.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -43,6 +47,9 @@ QCoro::Task<void> runMode(tw::bench::BenchArgs args, int *exitCode) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    // The process-wide objects the engine link reaches, as the app's root makes them.
+    tw::ProcessWideInstance<tw::CommonPrint> print;
+    tw::ProcessWideInstance<tw::ClashMessage> messages;
     int exitCode = 1;
     try {
         tw::bench::BenchArgs args(app.arguments());

@@ -1,16 +1,12 @@
 #include "request_line.h"
 
-#include "clash/clash_handler_interface.h"
+#include "clash/action_wire.h"
 
 namespace tw::bench {
 
+// The very line the engine link writes for the same request.
 QByteArray requestLine(ActionMethod method, const Json &data, const Json &defaultValue) {
-    Action action;
-    action.method = method;
-    action.data = data;
-    action.defaultValue = defaultValue;
-    action.id = makeRequestId(method);
-    return jsonText(action).toUtf8() + '\n';
+    return actionLine(method, data, defaultValue, makeRequestId(method)) + '\n';
 }
 
 } // namespace tw::bench

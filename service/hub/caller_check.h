@@ -17,13 +17,14 @@ struct PeerAddress {
 // Decides whether the caller may have the engine started or stopped.
 using CallerCheck = std::function<bool(const PeerAddress &)>;
 
-// The check of this platform: the process that owns the caller's end of the
-// connection (looked up in the system's table of TCP endpoints) must run the
-// executable `appPath`.
+// The check of this platform: every process that holds the caller's end of
+// the connection (found through the system's table of TCP connections) must
+// run the executable `appPath`, and must not have received the socket across
+// an exec (see platform/peer_process.h).
 CallerCheck makeSystemCallerCheck(const std::string &appPath);
 
-// The owner process's executable of the caller's end, or "" when it cannot be
-// found. Exposed for diagnostics and tests.
+// The executable of a process holding the caller's end, or "" when it cannot
+// be found. Exposed for diagnostics and tests.
 std::string callerExecutable(const PeerAddress &peer);
 
 // Folder of the running executable (the service's own folder), UTF-8.

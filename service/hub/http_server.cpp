@@ -1,116 +1,269 @@
+#include "hub/socket_io.h"
+
 #include "hub/http_server.h"
 
+#include "hub/http_head.h"
 #include "hub/hub.h"
 #include "hub/service_constants.h"
 #include "hub/system_error_text.h"
 
-#include <httplib.h>
-
-#include <cerrno>
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace tw::service {
 namespace {
 
-std::optional<std::string> header(const httplib::Request &req, const char *name) {
-    if (!req.has_header(name))
-        return std::nullopt;
-    return req.get_header_value(name);
+using Clock = std::chrono::steady_clock;
+
+const char *reasonPhrase(int status) {
+    switch (status) {
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 408:
+        return "Request Timeout";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Content Too Large";
+    case 415:
+        return "Unsupported Media Type";
+    case 417:
+        return "Expectation Failed";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Error";
+    }
 }
 
-void serverSocketOptions(socket_t sock) {
-    int yes = 1;
-#ifdef _WIN32
-    // Nobody else may bind the same port while we listen, and the socket never
-    // leaks into the engine.
-    setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&yes),
-               sizeof(yes));
-    SetHandleInformation(reinterpret_cast<HANDLE>(sock), HANDLE_FLAG_INHERIT, 0);
-#else
-    // Only lets a restarted service bind while old connections linger; unlike
-    // SO_REUSEPORT it lets no second listener share the port.
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-#endif
+std::string replyBytes(const HubReply &reply, bool withBody, bool close) {
+    std::string out =
+        "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
+    if (reply.contentType)
+        out += "Content-Type: " + *reply.contentType + "\r\n";
+    out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    if (close)
+        out += "Connection: close\r\n";
+    out += "\r\n";
+    if (withBody)
+        out += reply.body;
+    return out;
 }
+
+HubReply plainText(int status, std::string body) {
+    return HubReply{status, std::string(kTextUtf8), std::move(body)};
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Whether a comma-separated field lists `token` (case ignored).
+bool listsToken(const std::optional<std::string> &field, std::string_view token) {
+    if (!field)
+        return false;
+    std::string_view rest = *field;
+    while (!rest.empty()) {
+        const auto comma = rest.find(',');
+        std::string_view item = rest.substr(0, comma);
+        while (!item.empty() && (item.front() == ' ' || item.front() == '\t'))
+            item.remove_prefix(1);
+        while (!item.empty() && (item.back() == ' ' || item.back() == '\t'))
+            item.remove_suffix(1);
+        if (equalsIgnoreCase(item, token))
+            return true;
+        if (comma == std::string_view::npos)
+            break;
+        rest.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+// The body length a head announces: none when it announces none (no body);
+// -1 when the field is not one decimal number.
+std::optional<long long> announcedLength(const HttpHead &head) {
+    std::optional<long long> length;
+    for (const auto &[name, value] : head.fields) {
+        if (name != "content-length")
+            continue;
+        if (value.empty() || value.size() > 15 ||
+            value.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        const long long n = std::stoll(value);
+        if (length && *length != n)
+            return -1;
+        length = n;
+    }
+    return length;
+}
+
+enum class Phase { idle, head, checking, body, working, writing };
+
+struct Connection {
+    net::Socket socket = net::kNoSocket;
+    PeerAddress peer;
+    Phase phase = Phase::idle;
+    Clock::time_point deadline = Clock::time_point::max();
+    Clock::time_point lastActive;
+    std::string in;
+    std::string out;
+    std::size_t outSent = 0;
+    HubRequest request;
+    std::size_t bodyLength = 0;
+    bool headOnly = false; // HEAD: the reply carries no body
+    bool keepAlive = true;
+    bool closeAfterReply = false;
+    bool expectContinue = false;
+    bool peerDone = false; // the client sends nothing more
+
+    bool busy() const { return phase != Phase::idle && phase != Phase::head; }
+};
+
+// Work for the worker threads and its outcome.
+enum class Step { callerChecked, acted };
+struct Outcome {
+    std::uint64_t connection;
+    Step step;
+    std::optional<HubReply> reply;
+};
+
+class WorkerPool {
+public:
+    void start(int threads) {
+        for (int i = 0; i < std::max(1, threads); ++i)
+            threads_.emplace_back([this] { run(); });
+    }
+    void post(std::function<void()> work) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(work));
+        }
+        ready_.notify_one();
+    }
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        ready_.notify_all();
+        for (auto &thread : threads_)
+            thread.join();
+        threads_.clear();
+        queue_.clear();
+        stopping_ = false;
+    }
+
+private:
+    void run() {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (stopping_)
+                    return;
+                work = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            work();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> queue_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
+};
 
 } // namespace
 
 struct HttpServer::Impl {
+    net::SocketLayer socketLayer;
     std::shared_ptr<Hub> hub;
-    httplib::Server server;
+    HttpServerLimits limits;
+    std::function<void(const std::string &)> diagnostic;
+    net::Socket listener = net::kNoSocket;
     int port = 0;
+    net::Waker waker;
+    std::atomic<bool> running{false};
+    std::atomic<bool> stopping{false};
+    WorkerPool workers;
+    std::mutex outcomesMutex;
+    std::vector<Outcome> outcomes;
+    // Ordered by id, so by age.
+    std::map<std::uint64_t, Connection> connections;
+    std::uint64_t nextId = 1;
+
+    void report(const std::string &text) const {
+        if (diagnostic) {
+            diagnostic(text);
+        } else {
+            std::fprintf(stderr, "%s\n", text.c_str());
+            std::fflush(stderr);
+        }
+    }
+
+    void loop();
+    void admit(net::Accepted accepted);
+    bool makeRoom(const std::string &address);
+    void close(std::uint64_t id);
+    void readFrom(std::uint64_t id);
+    void writeTo(std::uint64_t id);
+    void progress(std::uint64_t id);
+    void startRequest(std::uint64_t id, Connection &c);
+    void afterCallerCheck(std::uint64_t id, const std::optional<HubReply> &refusal);
+    void expire(Clock::time_point now);
+    void reply(Connection &c, const HubReply &reply, bool close);
+    void refuse(Connection &c, int status, const std::string &text);
+    void post(std::uint64_t id, Step step, HubRequest request);
+    void takeOutcomes();
 };
 
-HttpServer::HttpServer(std::shared_ptr<Hub> hub)
+HttpServer::HttpServer(std::shared_ptr<Hub> hub, HttpServerLimits limits,
+                       std::function<void(const std::string &)> diagnostic)
     : impl_(std::make_unique<Impl>()) {
     impl_->hub = std::move(hub);
-    auto &server = impl_->server;
-    server.set_socket_options(serverSocketOptions);
-    server.set_payload_max_length(kMaxBodyBytes);
-
-    auto handler = [hub = impl_->hub](const httplib::Request &req, httplib::Response &res) {
-        HubRequest request;
-        // Routes are matched on the path as sent: "%2F" is not a separator.
-        request.path = req.target.substr(0, req.target.find('?'));
-        request.contentType = header(req, "Content-Type");
-        request.origin = header(req, "Origin");
-        if (req.get_header_value_count("Host") == 1)
-            request.host = header(req, "Host");
-        request.body = req.body;
-        request.peer =
-            PeerAddress{req.remote_addr, req.remote_port, req.local_addr, req.local_port};
-
-        HubReply reply = hub->handle(request);
-        res.status = reply.status;
-        if (reply.contentType) {
-            res.set_content(reply.body, reply.contentType->c_str());
-        } else {
-            res.body = reply.body;
-        }
-    };
-    // A start whose body cannot be read (a broken chunked encoding, a body
-    // shorter than announced) gets the library's bare 400; name the reason.
-    // Replies of the hub itself always carry a text and are left alone.
-    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request &req,
-                                                                     httplib::Response &res) {
-        if (res.status != 400 || !res.body.empty() ||
-            firstPathSegment(req.target.substr(0, req.target.find('?'))) != "start")
-            return httplib::Server::HandlerResponse::Unhandled;
-        res.set_content("Request body read error: the body could not be read from the connection",
-                        kTextUtf8);
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-
-    const char *any = ".*";
-    server.Get(any, handler);
-    server.Post(any, handler);
-    server.Put(any, handler);
-    server.Patch(any, handler);
-    server.Delete(any, handler);
-    server.Options(any, handler);
+    impl_->limits = limits;
+    impl_->diagnostic = std::move(diagnostic);
 }
 
 HttpServer::~HttpServer() {
     stop();
+    net::closeSocket(impl_->listener);
 }
 
 bool HttpServer::bind(int port, std::string &error) {
-    errno = 0;
-    bool ok;
-    if (port == 0) {
-        int chosen = impl_->server.bind_to_any_port(kListenAddress);
-        ok = chosen > 0;
-        if (ok)
-            impl_->port = chosen;
-    } else {
-        ok = impl_->server.bind_to_port(kListenAddress, port);
-        if (ok)
-            impl_->port = port;
-    }
-    if (!ok) {
-        int code = lastSocketError();
+    int code = 0;
+    impl_->listener = net::listenOnLoopback(port, code);
+    if (impl_->listener == net::kNoSocket) {
         error = code != 0 ? systemErrorText(code) : std::string("unknown error");
+        return false;
     }
-    return ok;
+    impl_->port = port != 0 ? port : net::localPort(impl_->listener);
+    return true;
 }
 
 int HttpServer::port() const {
@@ -118,16 +271,408 @@ int HttpServer::port() const {
 }
 
 void HttpServer::serve() {
-    impl_->server.listen_after_bind();
+    if (impl_->listener == net::kNoSocket)
+        return;
+    impl_->stopping = false;
+    impl_->workers.start(impl_->limits.workers);
+    impl_->running = true;
+    impl_->loop();
+    impl_->workers.stop();
+    for (auto &[id, c] : impl_->connections)
+        net::closeSocket(c.socket);
+    impl_->connections.clear();
+    impl_->outcomes.clear();
+    impl_->running = false;
 }
 
 bool HttpServer::running() const {
-    return impl_->server.is_running();
+    return impl_->running;
 }
 
 void HttpServer::stop() {
-    if (impl_->server.is_running())
-        impl_->server.stop();
+    impl_->stopping = true;
+    impl_->waker.wake();
+}
+
+void HttpServer::Impl::loop() {
+    std::vector<net::PollEntry> entries;
+    std::vector<std::uint64_t> ids;
+    while (!stopping) {
+        entries.clear();
+        ids.clear();
+        entries.push_back({listener, POLLIN, 0});
+        entries.push_back({waker.socket(), POLLIN, 0});
+        Clock::time_point next = Clock::time_point::max();
+        for (auto &[id, c] : connections) {
+            short events = 0;
+            const bool reading =
+                c.phase == Phase::idle || c.phase == Phase::head || c.phase == Phase::body;
+            if (reading && !c.peerDone)
+                events |= POLLIN;
+            if (c.outSent < c.out.size())
+                events |= POLLOUT;
+            // A socket with nothing to wait for stays out of the poll: a
+            // hung-up one would otherwise report its hang-up again and again.
+            entries.push_back({events != 0 ? c.socket : net::kNoSocket, events, 0});
+            ids.push_back(id);
+            next = std::min(next, c.deadline);
+        }
+        // The waker makes waiting cheap; the cap only bounds a missed wake.
+        int timeout = 250;
+        if (next != Clock::time_point::max()) {
+            const auto wait =
+                std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+            timeout = int(std::clamp<long long>(wait, 0, timeout));
+        }
+        if (net::pollSockets(entries, timeout) < 0)
+            continue;
+        if (stopping)
+            break;
+        if (entries[1].revents != 0)
+            waker.drain();
+        takeOutcomes();
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const short revents = entries[i + 2].revents;
+            if (revents == 0 || !connections.count(ids[i]))
+                continue;
+            if (revents & POLLOUT)
+                writeTo(ids[i]);
+            if (connections.count(ids[i]) && (revents & (POLLIN | POLLHUP | POLLERR)))
+                readFrom(ids[i]);
+        }
+        if (entries[0].revents & POLLIN) {
+            for (net::Accepted accepted = net::acceptNext(listener);
+                 accepted.socket != net::kNoSocket; accepted = net::acceptNext(listener))
+                admit(std::move(accepted));
+        }
+        expire(Clock::now());
+    }
+}
+
+bool HttpServer::Impl::makeRoom(const std::string &address) {
+    // The connection quiet longest among those without a request in progress.
+    const auto quietest = [this](const std::string *sameAddress) {
+        std::optional<std::uint64_t> found;
+        Clock::time_point since = Clock::time_point::max();
+        for (const auto &[id, c] : connections) {
+            if (c.busy() || (sameAddress && c.peer.remoteAddress != *sameAddress))
+                continue;
+            if (c.lastActive < since) {
+                since = c.lastActive;
+                found = id;
+            }
+        }
+        return found;
+    };
+    const auto fromAddress = std::count_if(connections.begin(), connections.end(), [&](auto &e) {
+        return e.second.peer.remoteAddress == address;
+    });
+    if (fromAddress >= limits.connectionsPerPeer) {
+        const auto oldest = quietest(&address);
+        if (!oldest)
+            return false;
+        report("closed a quiet connection from " + address + ": too many from that address");
+        close(*oldest);
+    }
+    if (int(connections.size()) >= limits.connections) {
+        const auto oldest = quietest(nullptr);
+        if (!oldest)
+            return false;
+        report("closed a quiet connection: too many connections");
+        close(*oldest);
+    }
+    return true;
+}
+
+void HttpServer::Impl::admit(net::Accepted accepted) {
+    if (!makeRoom(accepted.remoteAddress)) {
+        report("refused a connection from " + accepted.remoteAddress +
+               ": every connection is busy");
+        net::closeSocket(accepted.socket);
+        return;
+    }
+    Connection c;
+    c.socket = accepted.socket;
+    c.peer = PeerAddress{accepted.remoteAddress, accepted.remotePort, accepted.localAddress,
+                         accepted.localPort};
+    c.lastActive = Clock::now();
+    c.deadline = c.lastActive + limits.idleTimeout;
+    connections.emplace(nextId++, std::move(c));
+}
+
+void HttpServer::Impl::close(std::uint64_t id) {
+    const auto it = connections.find(id);
+    if (it == connections.end())
+        return;
+    net::closeSocket(it->second.socket);
+    connections.erase(it);
+}
+
+void HttpServer::Impl::readFrom(std::uint64_t id) {
+    Connection &c = connections.at(id);
+    // Enough for a head and the largest body; more waits in the socket.
+    const std::size_t cap = limits.maxHeadBytes + kMaxBodyBytes + 1;
+    char buffer[16384];
+    while (c.in.size() < cap && !c.peerDone) {
+        std::size_t received = 0;
+        const auto result = net::receiveSome(c.socket, buffer,
+                                             std::min(sizeof buffer, cap - c.in.size()), received);
+        if (result == net::IoResult::wouldBlock)
+            break;
+        if (result == net::IoResult::failed) {
+            close(id);
+            return;
+        }
+        if (result == net::IoResult::closed) {
+            c.peerDone = true;
+            break;
+        }
+        c.in.append(buffer, received);
+        c.lastActive = Clock::now();
+    }
+    progress(id);
+}
+
+void HttpServer::Impl::writeTo(std::uint64_t id) {
+    Connection &c = connections.at(id);
+    while (c.outSent < c.out.size()) {
+        std::size_t sent = 0;
+        const auto result =
+            net::sendSome(c.socket, c.out.data() + c.outSent, c.out.size() - c.outSent, sent);
+        if (result == net::IoResult::wouldBlock)
+            return;
+        if (result != net::IoResult::done) {
+            close(id);
+            return;
+        }
+        c.outSent += sent;
+    }
+    c.out.clear();
+    c.outSent = 0;
+    if (c.phase != Phase::writing)
+        return; // an interim reply (100 Continue)
+    if (c.closeAfterReply) {
+        net::shutdownSending(c.socket);
+        close(id);
+        return;
+    }
+    c.phase = Phase::idle;
+    c.request = HubRequest{};
+    c.deadline = Clock::now() + limits.idleTimeout;
+    progress(id); // a request sent right behind the last one
+}
+
+void HttpServer::Impl::reply(Connection &c, const HubReply &hubReply, bool closeAfter) {
+    c.closeAfterReply = closeAfter || !c.keepAlive;
+    c.out += replyBytes(hubReply, !c.headOnly, c.closeAfterReply);
+    c.phase = Phase::writing;
+    c.deadline = Clock::now() + limits.writeTimeout;
+}
+
+void HttpServer::Impl::refuse(Connection &c, int status, const std::string &text) {
+    // The rest of what the client sent cannot be trusted to be a request.
+    c.in.clear();
+    c.peerDone = true;
+    reply(c, plainText(status, text), true);
+}
+
+void HttpServer::Impl::progress(std::uint64_t id) {
+    auto it = connections.find(id);
+    if (it == connections.end())
+        return;
+    Connection &c = it->second;
+    switch (c.phase) {
+    case Phase::idle:
+    case Phase::head:
+        startRequest(id, c);
+        break;
+    case Phase::body:
+        if (c.in.size() >= c.bodyLength) {
+            c.request.body = c.in.substr(0, c.bodyLength);
+            c.in.erase(0, c.bodyLength);
+            c.phase = Phase::working;
+            c.deadline = Clock::time_point::max();
+            post(id, Step::acted, c.request);
+        } else if (c.peerDone) {
+            refuse(c, 400,
+                   "Request body read error: the connection ended before the whole body arrived");
+        }
+        break;
+    case Phase::checking:
+    case Phase::working:
+    case Phase::writing:
+        break;
+    }
+    if (connections.count(id) && c.outSent < c.out.size())
+        writeTo(id);
+}
+
+void HttpServer::Impl::startRequest(std::uint64_t id, Connection &c) {
+    if (c.in.empty()) {
+        if (c.peerDone)
+            close(id);
+        return;
+    }
+    if (c.phase == Phase::idle) {
+        // The deadline of a request's head runs from its first byte.
+        c.phase = Phase::head;
+        c.deadline = Clock::now() + limits.headTimeout;
+    }
+    const auto length = httpHeadLength(c.in);
+    if (!length || *length > limits.maxHeadBytes) {
+        if (c.in.size() > limits.maxHeadBytes || (length && *length > limits.maxHeadBytes))
+            refuse(c, 431, "Request Header Fields Too Large");
+        else if (c.peerDone)
+            close(id);
+        return;
+    }
+    const HttpHeadRead read = readHttpHead(std::string_view(c.in).substr(0, *length));
+    c.in.erase(0, *length);
+    if (!read.head) {
+        refuse(c, read.status, "Bad request: " + read.error);
+        return;
+    }
+    const HttpHead &head = *read.head;
+    c.headOnly = head.method == "HEAD";
+    c.keepAlive = head.minorVersion >= 1 ? !listsToken(head.single("connection"), "close")
+                                         : listsToken(head.single("connection"), "keep-alive");
+    // A body must state its length: a chunked one could grow without bound.
+    if (head.count("transfer-encoding") > 0) {
+        refuse(c, 411, "Length Required: send the body with a Content-Length, not chunked");
+        return;
+    }
+    const auto bodyLength = announcedLength(head);
+    if (bodyLength && *bodyLength < 0) {
+        refuse(c, 400, "Bad request: the Content-Length is not one decimal number");
+        return;
+    }
+    if (bodyLength && *bodyLength > static_cast<long long>(kMaxBodyBytes)) {
+        refuse(c, 413,
+               "Content Too Large: the body may hold at most " + std::to_string(kMaxBodyBytes) +
+                   " bytes");
+        return;
+    }
+    c.bodyLength = static_cast<std::size_t>(bodyLength.value_or(0));
+    if (const auto expect = head.single("expect"); head.count("expect") > 0) {
+        if (!expect || !equalsIgnoreCase(*expect, "100-continue")) {
+            refuse(c, 417, "Expectation Failed: only 100-continue is understood");
+            return;
+        }
+        c.expectContinue = head.minorVersion >= 1;
+    } else {
+        c.expectContinue = false;
+    }
+    if (head.count("content-type") > 1) {
+        refuse(c, 400, "Bad request: more than one Content-Type");
+        return;
+    }
+
+    c.request = HubRequest{};
+    c.request.path = head.path;
+    c.request.contentType = head.single("content-type");
+    for (const auto &[name, value] : head.fields) {
+        if (name == "origin") {
+            c.request.origin = value;
+            break;
+        }
+    }
+    // An absolute target names the host itself; the Host field is then ignored.
+    c.request.host = head.authority ? head.authority : head.single("host");
+    c.request.peer = c.peer;
+
+    if (auto answer = hub->screen(c.request)) {
+        // Its body, if any, is not read: the connection ends with the reply.
+        reply(c, *answer, c.bodyLength > 0);
+        return;
+    }
+    c.phase = Phase::checking;
+    c.deadline = Clock::time_point::max();
+    post(id, Step::callerChecked, c.request);
+}
+
+void HttpServer::Impl::afterCallerCheck(std::uint64_t id, const std::optional<HubReply> &refusal) {
+    Connection &c = connections.at(id);
+    if (refusal) {
+        reply(c, *refusal, c.bodyLength > 0);
+        return;
+    }
+    if (auto wrongType = hub->checkBodyType(c.request)) {
+        reply(c, *wrongType, c.bodyLength > 0);
+        return;
+    }
+    c.phase = Phase::body;
+    c.deadline = Clock::now() + limits.bodyTimeout;
+    if (c.expectContinue && c.bodyLength > c.in.size())
+        c.out += "HTTP/1.1 100 Continue\r\n\r\n";
+    progress(id);
+}
+
+void HttpServer::Impl::post(std::uint64_t id, Step step, HubRequest request) {
+    workers.post([this, id, step, request = std::move(request)] {
+        Outcome outcome{id, step, std::nullopt};
+        if (step == Step::callerChecked)
+            outcome.reply = hub->checkCaller(request);
+        else
+            outcome.reply = hub->act(request);
+        {
+            std::lock_guard lock(outcomesMutex);
+            outcomes.push_back(std::move(outcome));
+        }
+        waker.wake();
+    });
+}
+
+void HttpServer::Impl::takeOutcomes() {
+    std::vector<Outcome> ready;
+    {
+        std::lock_guard lock(outcomesMutex);
+        ready.swap(outcomes);
+    }
+    for (const Outcome &outcome : ready) {
+        const auto it = connections.find(outcome.connection);
+        if (it == connections.end())
+            continue; // the connection ended meanwhile
+        if (outcome.step == Step::callerChecked) {
+            afterCallerCheck(outcome.connection, outcome.reply);
+        } else {
+            reply(it->second, *outcome.reply, false);
+            writeTo(outcome.connection);
+        }
+    }
+}
+
+void HttpServer::Impl::expire(Clock::time_point now) {
+    std::vector<std::uint64_t> due;
+    for (const auto &[id, c] : connections)
+        if (c.deadline <= now)
+            due.push_back(id);
+    for (const std::uint64_t id : due) {
+        Connection &c = connections.at(id);
+        switch (c.phase) {
+        case Phase::head:
+            report("closed a connection from " + c.peer.remoteAddress +
+                   ": its request did not arrive in time");
+            refuse(c, 408, "Request Timeout: the request did not arrive in time");
+            writeTo(id);
+            break;
+        case Phase::body:
+            report("closed a connection from " + c.peer.remoteAddress +
+                   ": its request body did not arrive in time");
+            refuse(c, firstPathSegment(c.request.path) == "start" ? 400 : 408,
+                   "Request body read error: the body did not arrive within " +
+                       std::to_string(limits.bodyTimeout.count()) + " ms");
+            writeTo(id);
+            break;
+        case Phase::writing:
+            report("closed a connection from " + c.peer.remoteAddress +
+                   ": it did not take its reply");
+            close(id);
+            break;
+        default: // idle: quietly
+            close(id);
+            break;
+        }
+    }
 }
 
 } // namespace tw::service

@@ -1,5 +1,17 @@
 #pragma once
 
+// Carries the hub's routes over HTTP/1.1 on the IPv4 loopback address.
+//
+// One thread (the one that calls serve()) waits on every socket at once and
+// reads requests with deadlines; a request is handed to the worker threads
+// only once its head is complete, and the caller check runs there before any
+// of its body is read. So idle or slow connections hold no worker, and ping
+// is answered by the waiting thread itself. Every method reaches the same
+// routes; a body must state its length (a chunked one gets 411) and may not
+// exceed kMaxBodyBytes (413).
+
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -7,11 +19,31 @@ namespace tw::service {
 
 class Hub;
 
-// Carries the hub's routes over HTTP/1.1 on the IPv4 loopback address. Every
-// method reaches the same routes; bodies above kMaxBodyBytes get 413.
+struct HttpServerLimits {
+    // A request's head must be complete this long after its first byte came.
+    std::chrono::milliseconds headTimeout{2000};
+    // Its body this long after the head.
+    std::chrono::milliseconds bodyTimeout{2000};
+    // A connection without a request in progress is closed after this.
+    std::chrono::milliseconds idleTimeout{5000};
+    // A reply the client does not take within this closes the connection.
+    std::chrono::milliseconds writeTimeout{5000};
+    // Connections from one address; when a new one comes, the one that has
+    // been quiet longest among those without a request in progress gives way.
+    int connectionsPerPeer = 16;
+    // All connections, given way the same.
+    int connections = 256;
+    // Threads for caller checks and route work (start, stop, logs).
+    int workers = 4;
+    std::size_t maxHeadBytes = 8192;
+};
+
 class HttpServer {
 public:
-    explicit HttpServer(std::shared_ptr<Hub> hub);
+    // `diagnostic` receives a line for each connection refused, dropped or
+    // timed out (standard error when empty).
+    explicit HttpServer(std::shared_ptr<Hub> hub, HttpServerLimits limits = {},
+                        std::function<void(const std::string &)> diagnostic = {});
     ~HttpServer();
 
     // Binds 127.0.0.1:port (0: a free port chosen by the system). On failure
@@ -19,10 +51,10 @@ public:
     bool bind(int port, std::string &error);
     int port() const;
 
-    // Serves connections until stop(); requests are served on a pool of worker
-    // threads, whose handlers may block.
+    // Serves connections on the calling thread until stop().
     void serve();
     bool running() const;
+    // From any thread; serve() returns once the workers are done.
     void stop();
 
 private:

@@ -127,7 +127,21 @@ void Hub::report(const std::string &message) const {
     }
 }
 
+std::string Hub::route(const HubRequest &request) {
+    return firstPathSegment(request.path);
+}
+
 HubReply Hub::handle(const HubRequest &request) {
+    if (auto reply = screen(request))
+        return *reply;
+    if (auto reply = checkCaller(request))
+        return *reply;
+    if (auto reply = checkBodyType(request))
+        return *reply;
+    return act(request);
+}
+
+std::optional<HubReply> Hub::screen(const HubRequest &request) const {
     // A web page in a browser on this computer can reach the loopback port;
     // browsers always name the page's origin, and a page that re-points its own
     // host name at 127.0.0.1 still sends its own name as Host.
@@ -141,24 +155,35 @@ HubReply Hub::handle(const HubRequest &request) {
         report("refused a request for another host: " + request.host.value_or("(none)"));
         return text(403, "Forbidden: the Host header must be " + expectedHost);
     }
-
-    const std::string route = firstPathSegment(request.path);
-    if (route == "ping")
+    const std::string name = route(request);
+    if (name == "ping")
         return text(200, kPingVersionTag);
-    if (route != "start" && route != "stop" && route != "logs")
+    if (name != "start" && name != "stop" && name != "logs")
         return HubReply{404, std::nullopt, {}};
+    return std::nullopt;
+}
 
+std::optional<HubReply> Hub::checkCaller(const HubRequest &request) const {
     // The engine runs with the service's rights: only this installation's app
     // may start, stop or read it.
-    if (!options_.callerCheck || !options_.callerCheck(request.peer)) {
-        report("refused /" + route + " from a caller that is not this installation's app (" +
-               request.peer.remoteAddress + ":" + std::to_string(request.peer.remotePort) + ")");
-        return text(403, "Forbidden: only this installation's app may use this service");
-    }
+    if (options_.callerCheck && options_.callerCheck(request.peer))
+        return std::nullopt;
+    report("refused /" + route(request) + " from a caller that is not this installation's app (" +
+           request.peer.remoteAddress + ":" + std::to_string(request.peer.remotePort) + ")");
+    return text(403, "Forbidden: only this installation's app may use this service");
+}
 
-    if (route == "start")
+std::optional<HubReply> Hub::checkBodyType(const HubRequest &request) const {
+    if (route(request) == "start" && !isJsonContentType(request.contentType))
+        return text(415, "The request's content-type is not supported");
+    return std::nullopt;
+}
+
+HubReply Hub::act(const HubRequest &request) {
+    const std::string name = route(request);
+    if (name == "start")
         return start(request);
-    if (route == "stop") {
+    if (name == "stop") {
         slot_->stopEngine();
         return text(200, "");
     }
@@ -172,8 +197,6 @@ HubReply Hub::refuseStart(const std::string &message) {
 }
 
 HubReply Hub::start(const HubRequest &request) {
-    if (!isJsonContentType(request.contentType))
-        return text(415, "The request's content-type is not supported");
     StartParamsRead read = readStartParams(request.body);
     if (!read.params)
         return text(400, "Request body deserialize error: " + read.error);

@@ -39,11 +39,26 @@ inline constexpr const char *kTextUtf8 = "text/plain; charset=utf-8";
 
 // The routes of the helper service, independent of the HTTP server that
 // carries them: ping, start, stop and logs, matched by the first path segment.
+// A request passes four steps; the server runs the first three before it
+// reads any body.
 class Hub {
 public:
     Hub(HubOptions options, std::shared_ptr<EngineSlot> slot, std::shared_ptr<LogRing> ring);
 
+    // All four steps in turn, for a request whose body is already read.
     HubReply handle(const HubRequest &request);
+
+    // 1. From the head alone, at once: the reply to a refused request (a web
+    //    page, another host), to ping and to an unknown route; none when the
+    //    route goes on to the caller check.
+    std::optional<HubReply> screen(const HubRequest &head) const;
+    // 2. Whether the caller may use the route (403 when not). Reads the
+    //    system's process table, which may take milliseconds.
+    std::optional<HubReply> checkCaller(const HubRequest &head) const;
+    // 3. start: whether its body is declared as JSON (415 when not).
+    std::optional<HubReply> checkBodyType(const HubRequest &head) const;
+    // 4. The route's work, with the body.
+    HubReply act(const HubRequest &request);
 
     void setPort(int port) { options_.port = port; }
 
@@ -51,6 +66,7 @@ private:
     HubReply start(const HubRequest &request);
     HubReply refuseStart(const std::string &text);
     void report(const std::string &text) const;
+    static std::string route(const HubRequest &request);
 
     HubOptions options_;
     std::shared_ptr<EngineSlot> slot_;

@@ -1,17 +1,16 @@
 #pragma once
 
-// Names and numbers that the helper service shares with the desktop app that
-// installs it. Keep them in step with the app's copy.
+// Names and numbers of the helper service. What it shares with the desktop
+// app (its name, port and version tag) comes from the one shared header.
+
+#include "platform/helper_service_info.h"
 
 namespace tw::service {
 
-// The whole body of the ping reply; the app compares it for equality and
-// reinstalls the service when it differs.
-inline constexpr const char *kPingVersionTag = "1000001";
-
-inline constexpr const char *kServiceName = "TidewellHelperService";
-inline constexpr const char *kListenAddress = "127.0.0.1";
-inline constexpr int kListenPort = 47890;
+inline constexpr const char *kPingVersionTag = helper::kVersionTag;
+inline constexpr const char *kServiceName = helper::kServiceName;
+inline constexpr const char *kListenAddress = helper::kListenAddress;
+inline constexpr int kListenPort = helper::kPort;
 
 // File names looked for in the folder of the service's own executable.
 #ifdef _WIN32

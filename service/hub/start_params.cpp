@@ -8,7 +8,6 @@ namespace tw::service {
 namespace {
 
 constexpr int kMaxDepth = 128;
-constexpr const char *kRecordName = "struct StartParams";
 
 struct ParseError {
     std::string message;
@@ -42,11 +41,11 @@ public:
     Value parseDocument() {
         skipSpace();
         if (atEnd())
-            fail("EOF while parsing a value", text_.size());
+            fail("the body is empty or only blanks", text_.size());
         Value v = parseValue(0);
         skipSpace();
         if (!atEnd())
-            fail("trailing characters", pos_);
+            fail("unexpected text after the value", pos_);
         return v;
     }
 
@@ -68,7 +67,7 @@ private:
 
     Value parseValue(int depth) {
         if (atEnd())
-            fail("EOF while parsing a value", pos_);
+            fail("the text ends where a value should start", pos_);
         switch (peek()) {
         case '{':
             return parseObject(depth + 1);
@@ -90,16 +89,16 @@ private:
         default:
             if (peek() == '-' || (peek() >= '0' && peek() <= '9'))
                 return parseNumber();
-            fail("expected value", pos_);
+            fail("a value was expected here", pos_);
         }
     }
 
     Value parseLiteral(std::string_view word, Value::Kind kind) {
         for (char c : word) {
             if (atEnd())
-                fail("EOF while parsing a value", pos_);
+                fail("the text ends inside a word", pos_);
             if (peek() != c)
-                fail("expected ident", pos_);
+                fail("unknown word (only true, false and null are words in JSON)", pos_);
             ++pos_;
         }
         Value v;
@@ -116,11 +115,11 @@ private:
         if (peek() == '-')
             ++pos_;
         if (!digit())
-            fail(atEnd() ? "EOF while parsing a value" : "invalid number", pos_);
+            fail(atEnd() ? "the text ends inside a number" : "not a valid number", pos_);
         if (peek() == '0') {
             ++pos_;
             if (digit())
-                fail("invalid number", pos_);
+                fail("not a valid number (no leading zeros)", pos_);
         } else {
             while (digit())
                 ++pos_;
@@ -129,7 +128,7 @@ private:
             integer = false;
             ++pos_;
             if (!digit())
-                fail(atEnd() ? "EOF while parsing a value" : "invalid number", pos_);
+                fail(atEnd() ? "the text ends inside a number" : "not a valid number", pos_);
             while (digit())
                 ++pos_;
         }
@@ -139,7 +138,7 @@ private:
             if (!atEnd() && (peek() == '+' || peek() == '-'))
                 ++pos_;
             if (!digit())
-                fail(atEnd() ? "EOF while parsing a value" : "invalid number", pos_);
+                fail(atEnd() ? "the text ends inside a number" : "not a valid number", pos_);
             while (digit())
                 ++pos_;
         }
@@ -155,7 +154,7 @@ private:
         unsigned value = 0;
         for (int i = 0; i < 4; ++i) {
             if (atEnd())
-                fail("EOF while parsing a string", pos_);
+                fail("the text ends inside a string", pos_);
             char c = peek();
             unsigned d;
             if (c >= '0' && c <= '9')
@@ -165,7 +164,7 @@ private:
             else if (c >= 'A' && c <= 'F')
                 d = unsigned(c - 'A' + 10);
             else
-                fail("invalid escape", pos_);
+                fail("not a valid \\u escape (four hex digits expected)", pos_);
             value = value * 16 + d;
             ++pos_;
         }
@@ -210,17 +209,17 @@ private:
             min = 0x10000;
             cp = lead & 0x07;
         } else
-            fail("invalid unicode code point", pos_);
+            fail("not valid UTF-8", pos_);
         if (pos_ + length > text_.size())
-            fail("invalid unicode code point", pos_);
+            fail("not valid UTF-8", pos_);
         for (size_t i = 1; i < length; ++i) {
             unsigned char b = byte(pos_ + i);
             if ((b & 0xC0) != 0x80)
-                fail("invalid unicode code point", pos_);
+                fail("not valid UTF-8", pos_);
             cp = (cp << 6) | (b & 0x3F);
         }
         if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            fail("invalid unicode code point", pos_);
+            fail("not valid UTF-8", pos_);
         out.append(text_.substr(pos_, length));
         pos_ += length;
     }
@@ -230,14 +229,14 @@ private:
         std::string out;
         while (true) {
             if (atEnd())
-                fail("EOF while parsing a string", pos_);
+                fail("the text ends inside a string", pos_);
             unsigned char c = static_cast<unsigned char>(peek());
             if (c == '"') {
                 ++pos_;
                 return out;
             }
             if (c < 0x20)
-                fail("control character (\\u0000-\\u001F) found while parsing a string", pos_);
+                fail("a control character inside a string (it must be escaped)", pos_);
             if (c >= 0x80) {
                 copyUtf8(out);
                 continue;
@@ -249,7 +248,7 @@ private:
             }
             ++pos_;
             if (atEnd())
-                fail("EOF while parsing a string", pos_);
+                fail("the text ends inside a string", pos_);
             char e = peek();
             ++pos_;
             switch (e) {
@@ -280,28 +279,28 @@ private:
             case 'u': {
                 uint32_t cp = readHex4();
                 if (cp >= 0xDC00 && cp <= 0xDFFF)
-                    fail("lone leading surrogate in hex escape", pos_);
+                    fail("an escaped surrogate without its pair", pos_);
                 if (cp >= 0xD800 && cp <= 0xDBFF) {
                     if (pos_ + 1 >= text_.size() || text_[pos_] != '\\' || text_[pos_ + 1] != 'u')
-                        fail("unexpected end of hex escape", pos_);
+                        fail("an escaped surrogate without its pair", pos_);
                     pos_ += 2;
                     uint32_t low = readHex4();
                     if (low < 0xDC00 || low > 0xDFFF)
-                        fail("lone leading surrogate in hex escape", pos_);
+                        fail("an escaped surrogate without its pair", pos_);
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 }
                 appendUtf8(out, cp);
                 break;
             }
             default:
-                fail("invalid escape", pos_ - 1);
+                fail("not a valid escape sequence", pos_ - 1);
             }
         }
     }
 
     Value parseArray(int depth) {
         if (depth > kMaxDepth)
-            fail("recursion limit exceeded", pos_);
+            fail("nested too deeply", pos_);
         ++pos_;
         Value v;
         v.kind = Value::Kind::Array;
@@ -314,13 +313,13 @@ private:
         while (true) {
             skipSpace();
             if (atEnd())
-                fail("EOF while parsing a list", pos_);
+                fail("the text ends inside an array", pos_);
             if (peek() == ']')
-                fail("trailing comma", pos_);
+                fail("a comma before the closing bracket", pos_);
             v.items.push_back(parseValue(depth));
             skipSpace();
             if (atEnd())
-                fail("EOF while parsing a list", pos_);
+                fail("the text ends inside an array", pos_);
             if (peek() == ',') {
                 ++pos_;
                 continue;
@@ -330,13 +329,13 @@ private:
                 v.end = pos_;
                 return v;
             }
-            fail("expected `,` or `]`", pos_);
+            fail("a comma or \"]\" was expected", pos_);
         }
     }
 
     Value parseObject(int depth) {
         if (depth > kMaxDepth)
-            fail("recursion limit exceeded", pos_);
+            fail("nested too deeply", pos_);
         ++pos_;
         Value v;
         v.kind = Value::Kind::Object;
@@ -349,26 +348,26 @@ private:
         while (true) {
             skipSpace();
             if (atEnd())
-                fail("EOF while parsing an object", pos_);
+                fail("the text ends inside an object", pos_);
             if (peek() == '}')
-                fail("trailing comma", pos_);
+                fail("a comma before the closing brace", pos_);
             if (peek() != '"')
-                fail("key must be a string", pos_);
+                fail("an object key must be a string", pos_);
             Member member;
             member.key = parseString();
             member.keyEnd = pos_;
             skipSpace();
             if (atEnd())
-                fail("EOF while parsing an object", pos_);
+                fail("the text ends inside an object", pos_);
             if (peek() != ':')
-                fail("expected `:`", pos_);
+                fail("a colon was expected after the key", pos_);
             ++pos_;
             skipSpace();
             member.value = parseValue(depth);
             v.members.push_back(std::move(member));
             skipSpace();
             if (atEnd())
-                fail("EOF while parsing an object", pos_);
+                fail("the text ends inside an object", pos_);
             if (peek() == ',') {
                 ++pos_;
                 continue;
@@ -378,7 +377,7 @@ private:
                 v.end = pos_;
                 return v;
             }
-            fail("expected `,` or `}`", pos_);
+            fail("a comma or \"}\" was expected", pos_);
         }
     }
 
@@ -386,41 +385,48 @@ private:
     size_t pos_ = 0;
 };
 
+// What a value is, for the messages: "a number (5)", "an array".
 std::string describe(const Value &v) {
     switch (v.kind) {
     case Value::Kind::Null:
         return "null";
     case Value::Kind::Bool:
-        return "boolean `" + v.text + "`";
+        return "a boolean (" + v.text + ")";
     case Value::Kind::Number:
-        return (v.isInteger ? "integer `" : "floating point `") + v.text + "`";
+        return "a number (" + v.text + ")";
     case Value::Kind::String:
-        return "string \"" + v.text + "\"";
+        return "a string";
     case Value::Kind::Array:
-        return "sequence";
+        return "an array";
     case Value::Kind::Object:
-        return "map";
+        return "an object";
     }
-    return "value";
+    return "a value";
 }
 
-std::string takeString(const Value &v) {
+std::string takeString(const Value &v, const std::string &what) {
     if (v.kind != Value::Kind::String)
-        throw ParseError{"invalid type: " + describe(v) + ", expected a string", v.end - 1};
+        throw ParseError{what + " must be a string, not " + describe(v), v.end - 1};
     return v.text;
 }
 
 StartParams mapParams(const Value &v) {
     if (v.kind == Value::Kind::Array) {
         if (v.items.size() != 2) {
-            throw ParseError{"invalid length " + std::to_string(v.items.size()) + ", expected " +
-                                 kRecordName + " with 2 elements",
+            throw ParseError{"the start parameters as an array must be exactly 2 strings "
+                             "(path and argument), not " +
+                                 std::to_string(v.items.size()) +
+                                 (v.items.size() == 1 ? " value" : " values"),
                              v.end - 1};
         }
-        return StartParams{takeString(v.items[0]), takeString(v.items[1])};
+        return StartParams{takeString(v.items[0], "the path (first element)"),
+                           takeString(v.items[1], "the argument (second element)")};
     }
-    if (v.kind != Value::Kind::Object)
-        throw ParseError{"invalid type: " + describe(v) + ", expected " + kRecordName, v.end - 1};
+    if (v.kind != Value::Kind::Object) {
+        throw ParseError{"the start parameters must be an object with \"path\" and \"arg\", not " +
+                             describe(v),
+                         v.end - 1};
+    }
 
     std::optional<std::string> path;
     std::optional<std::string> arg;
@@ -433,13 +439,13 @@ StartParams mapParams(const Value &v) {
         else
             continue;
         if (slot->has_value())
-            throw ParseError{"duplicate field `" + member.key + "`", member.keyEnd - 1};
-        *slot = takeString(member.value);
+            throw ParseError{"the key \"" + member.key + "\" appears twice", member.keyEnd - 1};
+        *slot = takeString(member.value, "\"" + member.key + "\"");
     }
     if (!path)
-        throw ParseError{"missing field `path`", v.end - 1};
+        throw ParseError{"the key \"path\" is missing", v.end - 1};
     if (!arg)
-        throw ParseError{"missing field `arg`", v.end - 1};
+        throw ParseError{"the key \"arg\" is missing", v.end - 1};
     return StartParams{*path, *arg};
 }
 

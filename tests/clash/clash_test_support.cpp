@@ -3,12 +3,28 @@
 #include "models/clash_runtime.h"
 #include "models/core.h"
 #include "models/log.h"
+#include "process_wide_environment.h"
 #include "system/common_print.h"
 
 #include <QTest>
 #include <QTimer>
 
 namespace tw::test {
+
+namespace {
+// The engine link logs through the app's logger and fans events out through
+// the one ClashMessage.
+const auto *const kProcessWide =
+    ::testing::AddGlobalTestEnvironment(new ProcessWideEnvironment<CommonPrint, ClashMessage>);
+} // namespace
+
+void ManualClock::advance(std::chrono::nanoseconds step) {
+    m_now += std::chrono::duration_cast<Clock::duration>(step);
+    while (m_wake && *m_wake <= m_now) {
+        m_wake.reset();
+        fire();
+    }
+}
 
 void FakeTransport::sendMessage(const QString &text) {
     sent << text;

@@ -13,16 +13,43 @@
 
 #include "run_task.h"
 
+#include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tw::test {
 
-// A transport without a socket: sent lines are kept; replies are handed in
-// by the test (or by `autoReply`, one event-loop turn later).
-class FakeTransport : public ClashHandlerInterface {
+// A clock that stands still until the test moves it on; the deadline it was
+// asked to wake at fires inside advance().
+class ManualClock : public DeadlineTimer {
 public:
+    TimePoint now() const override { return m_now; }
+    void wakeAt(TimePoint when) override { m_wake = when; }
+    void cancel() override { m_wake.reset(); }
+    void advance(std::chrono::nanoseconds step);
+
+private:
+    TimePoint m_now{std::chrono::hours(1000)};
+    std::optional<TimePoint> m_wake;
+};
+
+struct ManualClockHolder {
+    std::unique_ptr<ManualClock> clockOwner = std::make_unique<ManualClock>();
+    ManualClock *clock = clockOwner.get();
+};
+
+// A transport without a socket: sent lines are kept; replies are handed in
+// by the test (or by `autoReply`, one event-loop turn later). Its requests'
+// time-outs follow a manual clock: advance() moves it on.
+class FakeTransport : private ManualClockHolder, public ClashHandlerInterface {
+public:
+    FakeTransport()
+        : ClashHandlerInterface(std::move(clockOwner)) {}
+
+    void advance(std::chrono::nanoseconds step) { clock->advance(step); }
+
     QStringList sent;
     // Given the decoded request; returns the reply object, or null for none.
     std::function<Json(const Json &request)> autoReply;
@@ -67,6 +94,13 @@ private:
     void add(const QString &event);
     QString m_tag;
 };
+
+// Runs a task that must already have ended (no event loop, no waiting).
+template <class T> T finishedResult(QCoro::Task<T> &task) {
+    if (!task.isReady())
+        throw std::logic_error("the task has not ended");
+    return runTask(std::move(task));
+}
 
 // Runs a task to its end (see run_task.h); callers hand over their task.
 template <class T> T awaitTask(QCoro::Task<T> &task) {

@@ -3,6 +3,7 @@
 #include "clash_test_support.h"
 
 #include "clash/clash_core.h"
+#include "clash/ordered_json_reader.h"
 #include "models/clash_runtime.h"
 #include "models/core.h"
 #include "models/core_state.h"
@@ -86,6 +87,30 @@ TEST(ClashCoreGroups, EmptyRepliesGiveNoGroupsAndBrokenOnesFail) {
         EXPECT_ANY_THROW(tw::buildProxyGroups(QString::fromUtf8(broken))) << broken;
 }
 
+TEST(ClashCoreGroups, TheOneReaderKeepsOrderAndAgreesWithTheUsualParser) {
+    const std::string texts[] = {
+        R"({"b":1,"a":[true,null,{"z":"x","y":-1.5e3}],"c":{"":{}},"d":"\u00e9"})",
+        R"([1,"two",[],{}])",
+        R"("text")",
+        " 42 ",
+        "null",
+    };
+    for (const std::string &text : texts) {
+        const Json read = tw::readOrderedJson(text);
+        EXPECT_EQ(read, Json::parse(text)) << text;
+        EXPECT_EQ(read.dump(), Json::parse(text).dump()) << text; // same key order
+    }
+    for (const char *broken : {"", "{", R"({"a":})", "[1,]", "{} x", "\"\xff\""})
+        EXPECT_THROW(tw::readOrderedJson(broken), Json::parse_error) << broken;
+    // A name sent twice: groups take the last entry, as the usual reader would.
+    const auto groups = tw::buildProxyGroups(QString::fromUtf8(
+        R"({"GLOBAL":{"name":"GLOBAL","type":"Selector","all":["P"]},
+            "P":{"name":"P","type":"Selector","all":[]},
+            "GLOBAL":{"name":"GLOBAL","type":"Selector","all":[]}})"));
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_TRUE(groups[0].all.isEmpty());
+}
+
 TEST(ClashCoreGroups, DecodedOffTheRequestAndReturnedThroughTheCore) {
     FakeTransport transport;
     answer(transport, "getProxies", kProxies);
@@ -97,36 +122,76 @@ TEST(ClashCoreGroups, DecodedOffTheRequestAndReturnedThroughTheCore) {
     EXPECT_ANY_THROW(tw::test::awaitTask(core.getProxiesGroups()));
 }
 
-TEST(ClashCore, TimeOutsOfConfigurationRequestsAreErrorsNotSuccess) {
+TEST(ClashCore, ConfigurationRequestsTimeOutAtTheirOwnTimeAsErrorsNeverAsSuccess) {
     FakeTransport transport;
-    transport.setTimeoutOverride(20ms);
     tw::ClashCore core(transport);
-    EXPECT_FALSE(tw::test::awaitTask(core.validateConfig(QStringLiteral("mode: rule"))).isEmpty());
-    EXPECT_FALSE(tw::test::awaitTask(core.updateConfig(tw::UpdateConfigParams{})).isEmpty());
-    EXPECT_FALSE(tw::test::awaitTask(core.updateGeoData(tw::UpdateGeoDataParams{})).isEmpty());
-    // An answer still reads as the engine's own text.
-    answer(transport, "validateConfig", "");
-    EXPECT_EQ(tw::test::awaitTask(core.validateConfig(QStringLiteral("mode: rule"))), QString());
+    // The real time-outs, all in flight at once.
+    auto validate = core.validateConfig(QStringLiteral("mode: rule"));
+    auto geo = core.updateGeoData(tw::UpdateGeoDataParams{});
+    auto update = core.updateConfig(tw::UpdateConfigParams{});
+    transport.advance(29999ms);
+    EXPECT_FALSE(validate.isReady());
+    transport.advance(1ms);
+    EXPECT_EQ(tw::test::finishedResult(validate),
+              QStringLiteral("The engine did not answer within 30 s"));
+    transport.advance(29999ms);
+    EXPECT_FALSE(geo.isReady());
+    transport.advance(1ms);
+    EXPECT_EQ(tw::test::finishedResult(geo),
+              QStringLiteral("The engine did not answer within 60 s"));
+    transport.advance(59999ms);
+    EXPECT_FALSE(update.isReady());
+    transport.advance(1ms);
+    EXPECT_EQ(tw::test::finishedResult(update),
+              QStringLiteral("The engine did not answer within 120 s"));
+    // An answer still reads as the engine's own text, at any moment before.
+    auto valid = core.validateConfig(QStringLiteral("mode: rule"));
+    transport.advance(29999ms);
+    transport.reply(replyTo(transport.lastRequest(), ""));
+    EXPECT_EQ(tw::test::finishedResult(valid), QString());
 }
 
 TEST(ClashCore, DelayRequestFormAndTimeOutValue) {
     FakeTransport transport;
-    transport.setTimeoutOverride(20ms);
     tw::ClashCore core(transport);
-    const tw::Delay delay =
-        tw::test::awaitTask(core.getDelay(QStringLiteral("http://t"), QStringLiteral("HK")));
-    EXPECT_EQ(delay.name, QStringLiteral("HK"));
-    EXPECT_EQ(delay.url, QStringLiteral("http://t"));
-    EXPECT_EQ(delay.value, -1);
+    // Names held on the heap, as the group records hold them.
+    const QString proxy = QStringLiteral("HK ") + QString(40, QLatin1Char('x'));
+    const QString url = QStringLiteral("http://t/") + QString(40, QLatin1Char('y'));
+    auto pending = core.getDelay(url, proxy);
     const Json data = Json::parse(tw::toStd(transport.sent.last()))["data"];
     ASSERT_TRUE(data.is_string());
-    EXPECT_EQ(data.get<std::string>(),
-              R"({"proxy-name":"HK","timeout":5000,"test-url":"http://t"})");
+    EXPECT_EQ(data.get<std::string>(), R"({"proxy-name":")" + tw::toStd(proxy) +
+                                           R"(","timeout":5000,"test-url":")" + tw::toStd(url) +
+                                           R"("})");
+    transport.advance(5999ms);
+    EXPECT_FALSE(pending.isReady());
+    transport.advance(1ms);
+    const tw::Delay delay = tw::test::finishedResult(pending);
+    EXPECT_EQ(delay.name, proxy);
+    EXPECT_EQ(delay.url, url);
+    EXPECT_EQ(delay.value, -1);
 
     answer(transport, "asyncTestDelay", R"({"name":"HK","url":"http://t","value":88})");
     EXPECT_EQ(
         tw::test::awaitTask(core.getDelay(QStringLiteral("http://t"), QStringLiteral("HK"))).value,
         88);
+}
+
+TEST(ClashCore, ManyDelayTestsTimingOutTogetherAllGiveMinusOne) {
+    FakeTransport transport;
+    tw::ClashCore core(transport);
+    std::vector<QCoro::Task<tw::Delay>> tests;
+    for (int i = 0; i < 200; ++i) {
+        tests.push_back(
+            core.getDelay(QStringLiteral("http://t"), QStringLiteral("node %1").arg(i)));
+        transport.advance(1ms);
+    }
+    transport.advance(6s);
+    for (int i = 0; i < 200; ++i) {
+        const tw::Delay delay = tw::test::finishedResult(tests[size_t(i)]);
+        EXPECT_EQ(delay.value, -1);
+        EXPECT_EQ(delay.name, QStringLiteral("node %1").arg(i));
+    }
 }
 
 TEST(ClashCore, ChangeProxySendsItsParametersAsText) {
@@ -142,15 +207,19 @@ TEST(ClashCore, ChangeProxySendsItsParametersAsText) {
 
 TEST(ClashCore, TrafficConnectionsAndProviders) {
     FakeTransport transport;
-    transport.setTimeoutOverride(20ms);
     tw::ClashCore core(transport);
     // No answer: zero rates; an empty connections text fails to decode.
-    const tw::Traffic none = tw::test::awaitTask(core.getTraffic());
+    auto traffic = core.getTraffic();
+    auto connectionsNone = core.getConnections();
+    auto providersNone = core.getExternalProviders();
+    auto providerNone = core.getExternalProvider(QStringLiteral("p"));
+    transport.advance(30s);
+    const tw::Traffic none = tw::test::finishedResult(traffic);
     EXPECT_EQ(none.up().value(), 0);
     EXPECT_EQ(none.down().value(), 0);
-    EXPECT_ANY_THROW(tw::test::awaitTask(core.getConnections()));
-    EXPECT_TRUE(tw::test::awaitTask(core.getExternalProviders()).isEmpty());
-    EXPECT_FALSE(tw::test::awaitTask(core.getExternalProvider(QStringLiteral("p"))).has_value());
+    EXPECT_ANY_THROW(tw::test::finishedResult(connectionsNone));
+    EXPECT_TRUE(tw::test::awaitTask(providersNone).isEmpty());
+    EXPECT_FALSE(tw::test::finishedResult(providerNone).has_value());
 
     answer(transport, "getTotalTraffic", R"({"up": 5, "down": null})");
     const tw::Traffic total = tw::test::awaitTask(core.getTotalTraffic());
@@ -199,6 +268,8 @@ TEST(ClashCore, FireAndForgetOperationsSendTheirKinds) {
     EXPECT_EQ(request(3)["method"], "forceGc");
     EXPECT_EQ(request(3)["default-value"], false);
     EXPECT_EQ(request(5)["data"], "c1");
+    transport.advance(30s); // nobody waits for them, but they end
+    EXPECT_EQ(transport.pendingCount(), 0);
 }
 
 class GeoDataTest : public ::testing::Test {

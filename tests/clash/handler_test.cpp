@@ -2,12 +2,15 @@
 // reply kinds and the event fan-out.
 #include "clash_test_support.h"
 
+#include "clash/action_wire.h"
+
 #include "models/core.h"
 #include "system/common_print.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
+
 #include <QTimer>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -25,11 +28,9 @@ Json replyTo(const Json &request, Json data) {
 
 TEST(ClashHandler, RequestCarriesFourKeysInOrderAndAnIdOfMethodTimeAndLetters) {
     FakeTransport transport;
-    transport.setTimeoutOverride(20ms);
-    tw::test::awaitTask(
-        transport.invoke<QString>(ActionMethod::validateConfig, Json("mode: rule")));
-    tw::test::awaitTask(transport.invoke<bool>(ActionMethod::getIsInit));
-    tw::test::awaitTask(transport.invoke<Json>(ActionMethod::startLog));
+    auto text = transport.invoke<QString>(ActionMethod::validateConfig, Json("mode: rule"));
+    auto flag = transport.invoke<bool>(ActionMethod::getIsInit);
+    auto any = transport.invoke<Json>(ActionMethod::startLog);
     ASSERT_EQ(transport.sent.size(), 3);
 
     const QRegularExpression idForm(QStringLiteral("^validateConfig#\\d{13,}[a-z]{8}$"));
@@ -46,6 +47,15 @@ TEST(ClashHandler, RequestCarriesFourKeysInOrderAndAnIdOfMethodTimeAndLetters) {
     EXPECT_TRUE(second["data"].is_null());
     EXPECT_EQ(second["default-value"], false);
     EXPECT_TRUE(Json::parse(tw::toStd(transport.sent[2]))["default-value"].is_null());
+
+    // The line is the Action record's own JSON text.
+    tw::Action action;
+    action.method = ActionMethod::validateConfig;
+    action.data = Json("mode: rule");
+    action.defaultValue = Json("");
+    action.id = tw::jsonString(first["id"]);
+    EXPECT_EQ(transport.sent[0], tw::jsonText(action));
+    transport.advance(30s);
 }
 
 TEST(ClashHandler, TwoRequestsOfOneMethodGetTheirOwnReplies) {
@@ -59,37 +69,66 @@ TEST(ClashHandler, TwoRequestsOfOneMethodGetTheirOwnReplies) {
     // Replies in the other order.
     transport.reply(replyTo(b, "second"));
     transport.reply(replyTo(a, "first"));
-    EXPECT_EQ(tw::test::awaitTask(first), QStringLiteral("first"));
-    EXPECT_EQ(tw::test::awaitTask(second), QStringLiteral("second"));
+    EXPECT_EQ(tw::test::finishedResult(first), QStringLiteral("first"));
+    EXPECT_EQ(tw::test::finishedResult(second), QStringLiteral("second"));
 }
 
-TEST(ClashHandler, NoReplyGivesTheDefaultAfterTheTimeOutAndTheEntryGoesLater) {
+TEST(ClashHandler, EachRequestEndsOnceAtItsOwnDeadlineAndLeavesNothingBehind) {
     FakeTransport transport;
-    EXPECT_EQ(
-        tw::test::awaitTask(transport.invoke<QString>(ActionMethod::getTraffic, nullptr, 30ms)),
-        QString());
-    EXPECT_FALSE(
-        tw::test::awaitTask(transport.invoke<bool>(ActionMethod::getIsInit, nullptr, 30ms)));
-    EXPECT_TRUE(tw::test::awaitTask(transport.invoke<Json>(ActionMethod::startLog, nullptr, 30ms))
-                    .is_null());
-    EXPECT_EQ(
-        tw::test::awaitTask(transport.invoke<QString>(ActionMethod::getTraffic, nullptr, 30ms,
-                                                      [] { return QStringLiteral("fallback"); })),
-        QStringLiteral("fallback"));
-    // Entries stay 300 ms past their time-out, then go.
+    // Every kind, with the default time-out (30 s) and time-outs of their own.
+    auto text = transport.invoke<QString>(ActionMethod::getTraffic);
+    auto flag = transport.invoke<bool>(ActionMethod::getIsInit, nullptr, 60s);
+    auto any = transport.invoke<Json>(ActionMethod::startLog, nullptr, 120s);
+    int fallbacks = 0;
+    auto own = transport.invoke<QString>(ActionMethod::getTraffic, nullptr, 6s, [&] {
+        ++fallbacks;
+        return QStringLiteral("fallback");
+    });
     EXPECT_EQ(transport.pendingCount(), 4);
-    EXPECT_TRUE(tw::test::waitUntil([&] { return transport.pendingCount() == 0; }, 2000));
+
+    transport.advance(5999ms);
+    EXPECT_FALSE(own.isReady());
+    transport.advance(1ms);
+    EXPECT_EQ(tw::test::finishedResult(own), QStringLiteral("fallback"));
+    EXPECT_EQ(transport.pendingCount(), 3);
+    transport.advance(23999ms); // 29.999 s
+    EXPECT_FALSE(text.isReady());
+    transport.advance(1ms);
+    EXPECT_EQ(tw::test::finishedResult(text), QString());
+    transport.advance(30s);
+    EXPECT_FALSE(tw::test::finishedResult(flag));
+    EXPECT_FALSE(any.isReady());
+    transport.advance(60s);
+    EXPECT_TRUE(tw::test::finishedResult(any).is_null());
+    EXPECT_EQ(transport.pendingCount(), 0);
+    EXPECT_EQ(fallbacks, 1);
+}
+
+TEST(ClashHandler, AReplyAtTheLastMomentWinsAndALateOneIsDroppedSilently) {
+    FakeTransport transport;
+    tw::test::LogCapture logs;
+    auto answered = transport.invoke<QString>(ActionMethod::getTraffic);
+    const Json answeredRequest = transport.lastRequest();
+    auto late = transport.invoke<QString>(ActionMethod::getTraffic);
+    const Json lateRequest = transport.lastRequest();
+    transport.advance(29999ms);
+    transport.reply(replyTo(answeredRequest, "in time"));
+    transport.advance(1ms);
+    EXPECT_EQ(tw::test::finishedResult(answered), QStringLiteral("in time"));
+    EXPECT_EQ(tw::test::finishedResult(late), QString());
+    // After its end a reply finds no request: nothing is completed twice.
+    transport.reply(replyTo(lateRequest, "late"));
+    transport.reply(replyTo(answeredRequest, "again"));
+    EXPECT_TRUE(logs.lines.isEmpty());
+    EXPECT_EQ(transport.pendingCount(), 0);
 }
 
 TEST(ClashHandler, OverrideReplacesEveryTimeOut) {
     FakeTransport transport;
     transport.setTimeoutOverride(10ms);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(
-        tw::test::awaitTask(transport.invoke<QString>(ActionMethod::updateConfig, nullptr, 120s)),
-        QString());
-    EXPECT_LT(clock.elapsed(), 5000);
+    auto request = transport.invoke<QString>(ActionMethod::updateConfig, nullptr, 120s);
+    transport.advance(10ms);
+    EXPECT_EQ(tw::test::finishedResult(request), QString());
 }
 
 TEST(ClashHandler, ReplyOfTheWrongKindIsLoggedByIdAndTheRequestTimesOut) {
@@ -97,23 +136,26 @@ TEST(ClashHandler, ReplyOfTheWrongKindIsLoggedByIdAndTheRequestTimesOut) {
     {
         FakeTransport transport;
         tw::test::LogCapture logs;
-        auto request = transport.invoke<QString>(ActionMethod::getProxies, nullptr, 50ms);
+        auto request = transport.invoke<QString>(ActionMethod::getProxies, nullptr, 5s);
         const Json sent = transport.lastRequest();
         transport.reply(replyTo(sent, true));
         EXPECT_TRUE(logs.contains(tw::jsonString(sent["id"])));
-        EXPECT_EQ(tw::test::awaitTask(request), QString());
+        EXPECT_FALSE(request.isReady());
+        transport.advance(5s);
+        EXPECT_EQ(tw::test::finishedResult(request), QString());
     }
     // A boolean method answered with a text; an "as received" method whose
     // data is not what the boolean requester expects.
     for (const ActionMethod method : {ActionMethod::startListener, ActionMethod::stopLog}) {
         FakeTransport transport;
         tw::test::LogCapture logs;
-        auto request = transport.invoke<bool>(method, nullptr, 50ms);
+        auto request = transport.invoke<bool>(method);
         const Json sent = transport.lastRequest();
         transport.reply(replyTo(sent, "yes"));
         EXPECT_TRUE(logs.contains(tw::jsonString(sent["id"])))
             << tw::enumJsonName(method).toStdString();
-        EXPECT_FALSE(tw::test::awaitTask(request));
+        transport.advance(30s);
+        EXPECT_FALSE(tw::test::finishedResult(request));
     }
 }
 
@@ -121,19 +163,15 @@ TEST(ClashHandler, AsReceivedRepliesPassAnyDataToAnUntypedRequest) {
     FakeTransport transport;
     auto request = transport.invoke<Json>(ActionMethod::startLog);
     transport.reply(replyTo(transport.lastRequest(), Json{{"any", 1}}));
-    EXPECT_EQ(tw::test::awaitTask(request), (Json{{"any", 1}}));
+    EXPECT_EQ(tw::test::finishedResult(request), (Json{{"any", 1}}));
 }
 
-TEST(ClashHandler, SecondReplyForOneIdIsLoggedAndDropped) {
-    FakeTransport transport;
-    tw::test::LogCapture logs;
-    auto request = transport.invoke<QString>(ActionMethod::getMemory);
-    const Json sent = transport.lastRequest();
-    transport.reply(replyTo(sent, "1"));
-    EXPECT_TRUE(logs.lines.isEmpty());
-    transport.reply(replyTo(sent, "2"));
-    EXPECT_TRUE(logs.contains(tw::jsonString(sent["id"])));
-    EXPECT_EQ(tw::test::awaitTask(request), QStringLiteral("1"));
+TEST(ClashHandler, ALinkDestroyedWithOpenRequestsEndsThemWithTheirTimeOutResult) {
+    auto transport = std::make_unique<FakeTransport>();
+    auto request = transport->invoke<QString>(ActionMethod::getTraffic, nullptr, std::nullopt,
+                                              [] { return QStringLiteral("gone"); });
+    transport.reset();
+    EXPECT_EQ(tw::test::awaitTask(request), QStringLiteral("gone"));
 }
 
 TEST(ClashHandler, ReplyWithoutAnOpenRequestIsDroppedSilently) {
@@ -211,6 +249,56 @@ TEST(ClashHandler, ListenerRemovedDuringDispatchIsNotCalledAndAddedOneWaitsForTh
     EXPECT_EQ(remover.events, (QStringList{"r/loaded:p", "r/loaded:p"}));
     EXPECT_TRUE(removed.events.isEmpty());
     EXPECT_EQ(added.events, (QStringList{"a/loaded:p"}));
+}
+
+TEST(ClashWire, RepliesReadFieldByFieldAgreeWithTheRecordReader) {
+    const char *replies[] = {
+        R"({"method":"getMemory","data":"1","id":"getMemory#1abc"})",
+        R"({"id":"x","data":{"a":[1,2]},"method":"getProfile","extra":true})",
+        R"({"method":"message","data":"{}"})",
+        R"({"method":"startLog","id":null})",
+        R"({"method":"getMemory","data":"1","id":7})",      // an id of another kind
+        R"({"method":"noSuchMethod","data":"1","id":"a"})", // an unknown method
+        R"({"method":5,"data":"1"})",
+        R"({"data":"1","id":"a"})",
+        R"(["method","getMemory"])",
+    };
+    for (const char *text : replies) {
+        const Json json = Json::parse(text);
+        const auto fields = tw::readReplyFields(json);
+        std::optional<tw::ActionResult> record;
+        try {
+            record = tw::fromJson<tw::ActionResult>(json);
+        } catch (const std::exception &) {
+        }
+        if (!fields) {
+            // The record reader decides these; the plain ones it refuses.
+            EXPECT_FALSE(record.has_value() && json.contains("id") && json["id"].is_string() &&
+                         json["method"].is_string())
+                << text;
+            continue;
+        }
+        ASSERT_TRUE(record.has_value()) << text;
+        EXPECT_EQ(fields->method, record->method) << text;
+        EXPECT_EQ(fields->data ? *fields->data : Json(), record->data) << text;
+        EXPECT_EQ(fields->id.has_value(), record->id.has_value()) << text;
+        if (fields->id) {
+            EXPECT_EQ(QString::fromUtf8(fields->id->data(), qsizetype(fields->id->size())),
+                      *record->id)
+                << text;
+        }
+    }
+}
+
+TEST(ClashWire, RequestIdsAreUniqueAndOfTheirForm) {
+    const QRegularExpression form(QStringLiteral("^getProxies#\\d{13,}[a-z]{8}$"));
+    std::set<std::string> ids;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string id = tw::makeRequestId(ActionMethod::getProxies);
+        EXPECT_TRUE(form.match(QString::fromStdString(id)).hasMatch()) << id;
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 1000u);
 }
 
 } // namespace

@@ -55,4 +55,22 @@ TEST(LineSplitter, ResetDropsAPartialLine) {
     EXPECT_EQ(splitter.feed("x\n"), QList<QByteArray>{"x"});
 }
 
+TEST(LineSplitter, ALineOverItsLimitIsDroppedWithItsEndingAndCounted) {
+    tw::LineSplitter splitter(8);
+    // Over the limit within one chunk, across chunks, and exactly at it.
+    EXPECT_EQ(splitter.feed("a\n0123456789\nb\n"), (QList<QByteArray>{"a", "b"}));
+    EXPECT_EQ(splitter.takeDroppedLines(), 1);
+    EXPECT_TRUE(splitter.feed("0123").isEmpty());
+    EXPECT_TRUE(splitter.feed("45678").isEmpty());
+    EXPECT_TRUE(splitter.feed("9abcdef").isEmpty());
+    EXPECT_EQ(splitter.feed("\r\nc\n"), QList<QByteArray>{"c"});
+    EXPECT_EQ(splitter.feed("01234567\n"), QList<QByteArray>{"01234567"});
+    EXPECT_EQ(splitter.takeDroppedLines(), 1);
+    EXPECT_EQ(splitter.takeDroppedLines(), 0);
+    // A dropped last line stays dropped when the stream ends.
+    splitter.feed("0123456789");
+    EXPECT_TRUE(splitter.finish().isEmpty());
+    EXPECT_EQ(splitter.feed("d\n"), QList<QByteArray>{"d"});
+}
+
 } // namespace

@@ -18,13 +18,16 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
 #include <csignal>
 #include <map>
 #include <sys/types.h>
+#include <thread>
 
 using namespace std::chrono_literals;
 using tw::ClashService;
@@ -52,7 +55,9 @@ proxy-providers:
 
 // Accepts every connection: for tests that connect sockets of their own.
 struct AllowAll : tw::EnginePeerVerifier {
-    bool isEngine(const QTcpSocket &, const tw::ExpectedEngine &) override { return true; }
+    bool isEngine(const tw::EngineConnection &, const tw::ExpectedEngine &) override {
+        return true;
+    }
 };
 
 // A helper service that runs the engine as a process of its own (not a
@@ -128,7 +133,18 @@ protected:
         hooks << name;
     }
 
+    // Makes the link (which starts nothing) and preloads it: the listener is
+    // bound and the engine's start begins.
     ClashService &start(ClashService::Options options = {}) {
+        ClashService &link = make(std::move(options));
+        try {
+            tw::test::awaitTask(link.preload());
+        } catch (const tw::EngineLinkError &) {
+        }
+        return link;
+    }
+
+    ClashService &make(ClashService::Options options = {}) {
         if (options.enginePath.isEmpty())
             options.enginePath = standinPath();
         service = std::make_unique<ClashService>(std::move(options));
@@ -140,6 +156,23 @@ protected:
         return waitUntil([this] { return service->isConnected(); }, 5000);
     }
 
+    // A link whose engine is a socket of the test (the stand-in never connects).
+    ClashService &startWithTestEngine(QTcpSocket &engine, ClashService::Options options = {}) {
+        hook("TIDEWELL_STANDIN_NO_CONNECT", "1");
+        options.verifier = std::make_shared<AllowAll>();
+        ClashService &link = start(std::move(options));
+        engine.connectToHost(QHostAddress::LocalHost, link.port());
+        EXPECT_TRUE(engine.waitForConnected(3000));
+        EXPECT_TRUE(connected());
+        return link;
+    }
+
+    // The next request line the test's engine received.
+    static Json nextRequest(QTcpSocket &engine) {
+        EXPECT_TRUE(waitUntil([&] { return engine.canReadLine(); }, 3000));
+        return Json::parse(engine.readLine().trimmed().toStdString());
+    }
+
     QTemporaryDir dir;
     QString home;
     QString assets;
@@ -147,10 +180,25 @@ protected:
     std::unique_ptr<ClashService> service;
 };
 
+TEST_F(LinkTest, MakingTheLinkStartsNothingPreloadDoes) {
+    ClashService &link = make();
+    EXPECT_FALSE(link.isListening());
+    EXPECT_FALSE(link.isStarting());
+    QTest::qWait(20);
+    EXPECT_FALSE(link.engineProcessId().has_value());
+    EXPECT_TRUE(tw::test::awaitTask(link.preload()));
+    EXPECT_TRUE(link.isListening());
+    EXPECT_TRUE(connected());
+    // A second preload starts no second engine.
+    const auto pid = link.engineProcessId();
+    EXPECT_TRUE(tw::test::awaitTask(link.preload()));
+    EXPECT_EQ(link.engineProcessId(), pid);
+}
+
 TEST_F(LinkTest, RequestsSentBeforeTheEngineConnectsAreWrittenInOrder) {
     const QString record = dir.filePath(QStringLiteral("record.txt"));
     hook("TIDEWELL_STANDIN_RECORD", record.toUtf8());
-    ClashService &link = start();
+    ClashService &link = make();
     EXPECT_TRUE(tw::test::awaitTask(link.preload()));
     ASSERT_FALSE(link.isConnected());
     auto isInit = link.isInit();
@@ -194,6 +242,8 @@ TEST_F(LinkTest, AWholeSessionThroughTheCore) {
     tw::UpdateConfigParams params;
     params.profileId = QStringLiteral("p1");
     params.params.selectedMap.insert(QStringLiteral("Proxy"), QStringLiteral("US 02"));
+    // Where the geo-data update below downloads from (a build may set none).
+    params.config.geoXUrl.asn = QStringLiteral("https://mirror.example/GeoLite2-ASN.mmdb");
     EXPECT_EQ(tw::test::awaitTask(core.updateConfig(params)), QString());
 
     auto groups = tw::test::awaitTask(core.getProxiesGroups());
@@ -317,18 +367,11 @@ TEST_F(LinkTest, TheStandInAnswersEveryMethodWithItsReplyKind) {
 }
 
 TEST_F(LinkTest, ALastReplyWithoutItsLineFeedIsReadWhenTheEngineCloses) {
-    hook("TIDEWELL_STANDIN_NO_CONNECT", "1");
-    ClashService::Options options;
-    options.verifier = std::make_shared<AllowAll>();
-    ClashService &link = start(options);
-    link.setTimeoutOverride(3s);
     QTcpSocket engine;
-    engine.connectToHost(QHostAddress::LocalHost, link.port());
-    ASSERT_TRUE(engine.waitForConnected(3000));
-    ASSERT_TRUE(connected());
+    ClashService &link = startWithTestEngine(engine);
+    link.setTimeoutOverride(3s);
     auto request = link.invoke<QString>(tw::ActionMethod::getMemory);
-    ASSERT_TRUE(waitUntil([&] { return engine.canReadLine(); }, 3000));
-    const Json sent = Json::parse(engine.readLine().trimmed().toStdString());
+    const Json sent = nextRequest(engine);
     engine.write(Json{{"method", "getMemory"}, {"data", "42"}, {"id", sent["id"]}}.dump().c_str());
     engine.disconnectFromHost();
     EXPECT_EQ(tw::test::awaitTask(request), QStringLiteral("42"));
@@ -551,7 +594,7 @@ TEST_F(LinkTest, AListenerThatCannotBindFailsPreloadAndStartsNothing) {
     ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
     ClashService::Options options;
     options.listenPort = taken.serverPort();
-    ClashService &link = start(options);
+    ClashService &link = make(options);
     EXPECT_THROW(tw::test::awaitTask(link.preload()), tw::EngineLinkError);
     EXPECT_FALSE(link.isStarting());
     EXPECT_FALSE(link.engineProcessId().has_value());
@@ -563,6 +606,98 @@ TEST_F(LinkTest, DestroyClosesTheListener) {
     ASSERT_TRUE(connected());
     EXPECT_TRUE(tw::test::awaitTask(link.destroy()));
     EXPECT_FALSE(link.isListening());
+}
+
+// A peer check that waits until the test lets it answer.
+struct HeldVerifier : tw::EnginePeerVerifier {
+    std::atomic<int> asked{0};
+    std::atomic<bool> released{false};
+    bool isEngine(const tw::EngineConnection &, const tw::ExpectedEngine &) override {
+        ++asked;
+        while (!released)
+            std::this_thread::sleep_for(1ms);
+        return true;
+    }
+};
+
+TEST_F(LinkTest, ThePeerCheckRunsOffTheUiThreadAndHoldsTheRequestsUntilItAnswers) {
+    auto verifier = std::make_shared<HeldVerifier>();
+    struct Release {
+        HeldVerifier *v;
+        ~Release() { v->released = true; }
+    } release{verifier.get()};
+    ClashService::Options options;
+    options.verifier = verifier;
+    ClashService &link = start(options);
+    ASSERT_TRUE(waitUntil([&] { return verifier->asked > 0; }));
+    // The UI thread goes on while the check runs; requests wait.
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    auto memory = link.invoke<QString>(tw::ActionMethod::getMemory);
+    EXPECT_TRUE(waitUntil([&] { return timerRan; }));
+    EXPECT_FALSE(link.isConnected());
+    EXPECT_FALSE(memory.isReady());
+    verifier->released = true;
+    EXPECT_EQ(tw::test::awaitTask(memory), QStringLiteral("25165824"));
+    EXPECT_TRUE(link.isConnected());
+}
+
+TEST_F(LinkTest, AfterAShutdownTheHelpersEngineExecutableIsNoLongerAccepted) {
+    auto helper = std::make_shared<FakeHelper>();
+    ClashService::Options options;
+    options.helper = helper;
+    ClashService &link = start(options);
+    ASSERT_TRUE(connected());
+    tw::test::awaitTask(link.shutdown());
+    EXPECT_FALSE(link.expectedEngine().isSet());
+
+    // The same executable, started by someone else after the shutdown.
+    QSignalSpy refused(&link, &ClashService::connectionRefused);
+    QProcess other;
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    other.start(standinPath(), {QString::number(link.port())});
+    EXPECT_TRUE(refused.wait(5000));
+    EXPECT_FALSE(link.isConnected());
+    other.kill();
+    other.waitForFinished(2000);
+}
+
+TEST_F(LinkTest, ADirectEngineThatEndsByItselfIsNoLongerExpected) {
+    hook("TIDEWELL_STANDIN_EXIT_AT_ONCE", "0");
+    ClashService &link = start();
+    EXPECT_TRUE(waitUntil([&] { return !link.engineProcessId().has_value(); }));
+    EXPECT_FALSE(link.expectedEngine().isSet());
+}
+
+TEST_F(LinkTest, DestroyingTheLinkNeverWaitsForItsChild) {
+    ClashService &link = start();
+    ASSERT_TRUE(connected());
+    const auto pid = link.engineProcessId();
+    ASSERT_TRUE(pid.has_value());
+    service.reset();
+    // Killed, but nobody has waited for it yet: it is still in the table.
+    EXPECT_EQ(::kill(pid_t(*pid), 0), 0);
+    // The event loop collects it later.
+    EXPECT_TRUE(waitUntil([&] { return ::kill(pid_t(*pid), 0) != 0; }));
+}
+
+TEST_F(LinkTest, AReplyLineOverTheLimitIsLoggedAndDroppedAndTheLinkGoesOn) {
+    ClashService::Options options;
+    options.maxLineBytes = 1024;
+    tw::test::LogCapture logs;
+    QTcpSocket engine;
+    ClashService &link = startWithTestEngine(engine, options);
+    auto request = link.invoke<QString>(tw::ActionMethod::getMemory);
+    const Json sent = nextRequest(engine);
+    const std::string reply =
+        Json{{"method", "getMemory"}, {"data", "42"}, {"id", sent["id"]}}.dump() + "\n";
+    // Too long a line in two parts, its end, then the real reply.
+    engine.write(QByteArray(700, 'x'));
+    engine.flush();
+    engine.write(QByteArray(700, 'y') + "\n" + QByteArray::fromStdString(reply));
+    EXPECT_EQ(tw::test::awaitTask(request), QStringLiteral("42"));
+    EXPECT_TRUE(logs.contains(QStringLiteral("dropped 1 reply line(s) longer than 1024 bytes")));
+    EXPECT_TRUE(link.isConnected());
 }
 
 } // namespace

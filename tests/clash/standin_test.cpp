@@ -1,5 +1,6 @@
 // The engine stand-in's reading of configurations and its delay values.
 #include "standin_engine.h"
+#include "standin_geodata.h"
 #include "standin_profile.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,16 @@ TEST(EngineStandin, ShowsTypesAndGroupsAsAnEngineDoes) {
     EXPECT_EQ(profile.providers[0].vehicle, "HTTP");
     EXPECT_EQ(profile.providers[1].type, "Rule");
     EXPECT_EQ(profile.providers[1].count, 2);
+}
+
+TEST(EngineStandin, AGeoDataUpdateNeedsADownloadAddress) {
+    const auto urls = nlohmann::ordered_json::parse(
+        R"({"mmdb":"","asn":"https://m/asn.mmdb","geoip":"https://m/geoip.dat"})");
+    EXPECT_EQ(standin::geoDataUpdateAnswer(urls, "geoip.metadb"),
+              "no download address is set for geoip.metadb");
+    EXPECT_EQ(standin::geoDataUpdateAnswer(urls, "ASN.mmdb"), "");
+    EXPECT_EQ(standin::geoDataUpdateAnswer(urls, "GeoSite.dat"), ""); // the engine's default
+    EXPECT_EQ(standin::geoDataUpdateAnswer(urls, "x.dat"), "unsupported geo data: x.dat");
 }
 
 TEST(EngineStandin, DelaysAreDeterministicAndSomeTimeOut) {

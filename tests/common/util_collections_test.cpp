@@ -1,6 +1,6 @@
 #include "common/fixed_list.h"
-#include "common/fixed_list_codec.h"
 #include "common/fixed_map.h"
+#include "models/fixed_list_codec.h"
 
 #include <gtest/gtest.h>
 

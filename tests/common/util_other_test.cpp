@@ -1,7 +1,6 @@
 #include "common/other.h"
 
 #include "common/date_ext.h"
-#include "common/network_ext.h"
 #include "common/string_ext.h"
 
 #include <gtest/gtest.h>
@@ -39,11 +38,21 @@ TEST(OtherTest, OverwriteLabel) {
     const struct {
         const char *in, *out;
     } cases[] = {
-        {"Home", "Home(1)"},        {"Home(1)", "Home(2)"},
-        {"Home(9)", "Home(10)"},    {"Home(99)", "Home(100)"},
-        {"Home(100)", "Home(101)"}, {"(3)", "(4)"},
-        {"Home(x)", "Home(x)(1)"},  {"", "(1)"},
-        {"a(1) b", "a(1) b(1)"},    {"a(99999999999999999999)", "a(100000000000000000000)"},
+        {"Home", "Home(1)"},
+        {"Home(1)", "Home(2)"},
+        {"Home(9)", "Home(10)"},
+        {"Home(99)", "Home(100)"},
+        {"Home(100)", "Home(101)"},
+        {"(3)", "(4)"},
+        {"Home(x)", "Home(x)(1)"},
+        {"", "(1)"},
+        {"a(1) b", "a(1) b(1)"},
+        {"a(99999999999999999999)", "a(100000000000000000000)"},
+        // The counter is a number: leading zeros do not survive it.
+        {"Home(007)", "Home(8)"},
+        {"Home(0)", "Home(1)"},
+        {"Home(000)", "Home(1)"},
+        {"Home(0099)", "Home(100)"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(getOverwriteLabel(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
@@ -143,15 +152,6 @@ TEST(OtherTest, SortByChar) {
     }
 }
 
-TEST(OtherTest, PinyinOfTheFirstCharacter) {
-    EXPECT_EQ(getPinyin(QString()), QString());
-    EXPECT_EQ(getPinyin(QStringLiteral("中文节点")), QStringLiteral("zhong"));
-    EXPECT_EQ(getPinyin(QStringLiteral("香港 01")), QStringLiteral("xiang"));
-    EXPECT_EQ(getPinyin(QStringLiteral("Japan")), QStringLiteral("J"));
-    EXPECT_EQ(getPinyin(QStringLiteral("🇯🇵 Tokyo")).size(), 2); // a surrogate pair stays whole
-    EXPECT_LT(sortByChar(getPinyin(QStringLiteral("北京")), getPinyin(QStringLiteral("上海"))), 0);
-}
-
 TEST(OtherTest, TimeText) {
     const struct {
         std::int64_t ms;
@@ -166,37 +166,6 @@ TEST(OtherTest, TimeText) {
     EXPECT_EQ(getDateStringLast2(7), QStringLiteral("07"));
     EXPECT_EQ(getDateStringLast2(42), QStringLiteral("42"));
     EXPECT_EQ(getDateStringLast2(123), QStringLiteral("23"));
-}
-
-TEST(NetworkExtTest, WifiNames) {
-    EXPECT_TRUE(isWifi(QStringLiteral("WLAN 2")));
-    EXPECT_TRUE(isWifi(QStringLiteral("Wi-Fi")));
-    EXPECT_TRUE(isWifi(QStringLiteral("eth0")));
-    EXPECT_TRUE(isWifi(QStringLiteral("en0")));
-    EXPECT_FALSE(isWifi(QStringLiteral("Ethernet")));
-    EXPECT_FALSE(isWifi(QStringLiteral("en01")));
-}
-
-TEST(NetworkExtTest, LocalAddressChoice) {
-    const QHostAddress v4a(QStringLiteral("192.168.1.5")), v4b(QStringLiteral("10.0.0.2"));
-    const QHostAddress v6(QStringLiteral("2001:db8::1"));
-    EXPECT_EQ(chooseLocalIpAddress({}), QString());
-    EXPECT_EQ(chooseLocalIpAddress({{QStringLiteral("Ethernet"), {}}}), QString());
-    // Wireless first, even with only IPv6; its IPv4 address before IPv6.
-    EXPECT_EQ(chooseLocalIpAddress(
-                  {{QStringLiteral("Ethernet"), {v4b}}, {QStringLiteral("Wi-Fi"), {v6, v4a}}}),
-              v4a.toString());
-    EXPECT_EQ(chooseLocalIpAddress(
-                  {{QStringLiteral("Ethernet"), {v4b}}, {QStringLiteral("Wi-Fi"), {v6}}}),
-              v6.toString());
-    // Among equals, IPv4 first; otherwise the system's order.
-    EXPECT_EQ(
-        chooseLocalIpAddress({{QStringLiteral("vpn"), {v6}}, {QStringLiteral("Ethernet"), {v4b}}}),
-        v4b.toString());
-    EXPECT_EQ(chooseLocalIpAddress({{QStringLiteral("A"), {v4a}}, {QStringLiteral("B"), {v4b}}}),
-              v4a.toString());
-    // The real machine: whatever it has, never a loopback address.
-    EXPECT_NE(getLocalIpAddress(), QStringLiteral("127.0.0.1"));
 }
 
 TEST(StringExtTest, IsUrlAndCompareToLower) {

@@ -1,5 +1,6 @@
 #include "common/debouncer.h"
 #include "common/throttler.h"
+#include "process_wide_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,31 @@ using namespace std::chrono_literals;
 namespace tw {
 namespace {
 
+const auto *const kProcessWide =
+    ::testing::AddGlobalTestEnvironment(new test::ProcessWideEnvironment<Debouncer, Throttler>);
+
 // Waits for the event loop until the condition holds or ~2 s pass.
 template <class Cond> bool waitUntil(Cond cond) {
     return QTest::qWaitFor(cond, 2000);
 }
+
+// Collects the warnings Qt's logging receives while alive.
+class WarningCapture {
+public:
+    WarningCapture() { m_previous = qInstallMessageHandler(&WarningCapture::handle); }
+    ~WarningCapture() { qInstallMessageHandler(m_previous); }
+    static QStringList &lines() {
+        static QStringList captured;
+        return captured;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtWarningMsg)
+            lines() << text;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
 
 TEST(DebouncerTest, BurstRunsOnlyTheLastCall) {
     Debouncer d;
@@ -81,13 +103,43 @@ TEST(DebouncerTest, FunctionCanRearmItsOwnTagAndAFailureLeavesNoEntry) {
     d.call(DebounceTag::updateGroups, again, 5ms);
     ASSERT_TRUE(waitUntil([&] { return runs == 3; }));
 
-    // An exception escaping a slot is fatal in Qt; what matters is that the
-    // entry was gone before the function ran.
+    // The entry is gone before the function runs.
     bool pendingInside = true;
     d.call(
         DebounceTag::changeProxy, [&] { pendingInside = d.isPending(DebounceTag::changeProxy); },
         5ms);
     ASSERT_TRUE(waitUntil([&] { return !pendingInside; }));
+}
+
+TEST(DebouncerTest, AFailingJobIsLoggedAndTheNextCallRuns) {
+    WarningCapture capture;
+    WarningCapture::lines().clear();
+    Debouncer d;
+    d.call(
+        DebounceTag::updateGroups, [] { throw std::runtime_error("no groups"); }, 0ms);
+    ASSERT_TRUE(waitUntil([&] { return !d.isPending(DebounceTag::updateGroups); }));
+    int runs = 0;
+    d.call(
+        DebounceTag::updateGroups, [&] { ++runs; }, 0ms);
+    ASSERT_TRUE(waitUntil([&] { return runs == 1; }));
+    EXPECT_EQ(WarningCapture::lines().filter(QStringLiteral("no groups")).size(), 1)
+        << WarningCapture::lines().join(u'\n').toStdString();
+    EXPECT_TRUE(WarningCapture::lines().first().contains(QStringLiteral("updateGroups")));
+}
+
+TEST(ThrottlerTest, AFailingJobIsLoggedAndTheNextWindowRuns) {
+    WarningCapture capture;
+    WarningCapture::lines().clear();
+    Throttler t;
+    t.call(
+        QStringLiteral("logs"), [] { throw 42; }, 0ms);
+    ASSERT_TRUE(waitUntil([&] { return !t.isOpen(QStringLiteral("logs")); }));
+    int runs = 0;
+    EXPECT_FALSE(t.call(
+        QStringLiteral("logs"), [&] { ++runs; }, 0ms));
+    ASSERT_TRUE(waitUntil([&] { return runs == 1; }));
+    ASSERT_EQ(WarningCapture::lines().size(), 1);
+    EXPECT_TRUE(WarningCapture::lines().first().contains(QStringLiteral("logs")));
 }
 
 TEST(DebouncerTest, GlobalInstanceIsOne) {

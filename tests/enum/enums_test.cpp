@@ -47,15 +47,27 @@ TEST(Enums, DecodingIsExactAndCaseSensitive) {
          }},
     };
     for (const auto &c : bad)
-        EXPECT_THROW(c.decode(c.text), JsonReadError) << c.text;
+        EXPECT_THROW(c.decode(c.text), EnumNameError) << c.text;
 
     try {
         enumFromJsonName<Mode>(std::string_view("Rule"));
-    } catch (const JsonReadError &e) {
-        EXPECT_EQ(e.kind(), JsonReadError::Kind::BadEnum);
+        ADD_FAILURE() << "\"Rule\" was read";
+    } catch (const EnumNameError &e) {
         EXPECT_NE(std::string(e.what()).find("\"Rule\""), std::string::npos);
         EXPECT_NE(std::string(e.what()).find("rule, global, direct"), std::string::npos);
     }
+}
+
+TEST(Enums, AFailureListsEveryNameAnEmptyOneToo) {
+    try {
+        enumFromJsonName<ExternalControllerStatus>(std::string_view("127.0.0.1:9091"));
+        ADD_FAILURE() << "an unknown address was read";
+    } catch (const EnumNameError &e) {
+        EXPECT_STREQ(e.what(),
+                     "\"127.0.0.1:9091\" is not one of the supported values: , 127.0.0.1:9090");
+    }
+    EXPECT_FALSE(findEnumByJsonName<Mode>("Rule").has_value());
+    EXPECT_EQ(findEnumByJsonName<ExternalControllerStatus>(""), ExternalControllerStatus::close);
 }
 
 TEST(Enums, GroupTypeOperations) {
@@ -69,7 +81,7 @@ TEST(Enums, GroupTypeOperations) {
         {"relay", GroupType::Relay}};
     for (const auto &[text, type] : profileNames)
         EXPECT_EQ(groupTypeParseProfileType(QString::fromLatin1(text)), type);
-    EXPECT_THROW(groupTypeParseProfileType(QStringLiteral("Selector")), JsonReadError);
+    EXPECT_THROW(groupTypeParseProfileType(QStringLiteral("Selector")), EnumNameError);
 
     EXPECT_TRUE(groupTypeIsComputedSelected(GroupType::URLTest));
     EXPECT_TRUE(groupTypeIsComputedSelected(GroupType::Fallback));

@@ -1,4 +1,6 @@
 #include "inproc_test_support.h"
+#include "process_wide_environment.h"
+#include "system/common_print.h"
 
 #include "models/qt_json.h"
 #include "system/common_print.h"
@@ -50,6 +52,10 @@ void StandinHooks::setDoubleAnswers(bool on) {
 }
 
 namespace {
+// The code under test logs and fans engine events out through the app's
+// process-wide objects.
+const auto *const kProcessWide =
+    ::testing::AddGlobalTestEnvironment(new tw::test::ProcessWideEnvironment<tw::CommonPrint>);
 
 Json journal(QLibrary &library) {
     const auto read = reinterpret_cast<char *(*)()>(library.resolve("standinJournal"));

@@ -1,7 +1,10 @@
 // The app's normal path never maps an engine library: with the usual
 // engine-link objects made and started, and the second entry point asked
 // with an ordinary command line, no such library is in the process.
+#include "clash/clash_message.h"
 #include "inproc/service_entry.h"
+#include "process_wide_environment.h"
+#include "system/common_print.h"
 
 #include "clash/clash_core.h"
 #include "clash/clash_message.h"
@@ -19,6 +22,10 @@
 
 namespace tw {
 namespace {
+// The code under test logs and fans engine events out through the app's
+// process-wide objects.
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new tw::test::ProcessWideEnvironment<tw::CommonPrint, tw::ClashMessage>);
 
 QString binPath(const QString &file) {
     return QDir(qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR")).filePath(file);

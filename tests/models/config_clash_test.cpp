@@ -1,6 +1,7 @@
 // The engine configuration record: kebab-case keys, defaults, tolerant parts
 // and the failures that reject the whole record.
 #include "models/clash_config.h"
+#include "models/config.h"
 
 #include <gtest/gtest.h>
 
@@ -61,11 +62,26 @@ TEST(ClashConfig, DefaultsHaveTheirShape) {
         EXPECT_TRUE(f.startsWith("tls://"));
     EXPECT_EQ(d.proxyServerNameserver, QList<QString>{d.nameserver.first()});
     EXPECT_EQ(d.fallbackFilter.domain.size(), 3);
+}
+
+TEST(ClashConfig, GeoDataAddressesComeFromTheBuildOrStayEmpty) {
+    const QString base = QStringLiteral(TIDEWELL_GEODATA_BASE_URL);
     const GeoXUrl g;
-    EXPECT_TRUE(g.mmdb.endsWith("/geoip.metadb"));
-    EXPECT_TRUE(g.asn.endsWith("/GeoLite2-ASN.mmdb"));
-    EXPECT_TRUE(g.geoip.endsWith("/geoip.dat"));
-    EXPECT_TRUE(g.geosite.endsWith("/geosite.dat"));
+    if (base.isEmpty()) {
+        // Nothing invented: no address, and none in the stored default.
+        for (const QString &address : {g.mmdb, g.asn, g.geoip, g.geosite})
+            EXPECT_EQ(address, QString());
+        const Json stored = toJson(Config{});
+        EXPECT_EQ(stored["patchClashConfig"]["geox-url"],
+                  Json::parse(R"({"mmdb":"","asn":"","geoip":"","geosite":""})"));
+    } else {
+        // A real address: no placeholder of a domain that can never resolve.
+        EXPECT_FALSE(base.contains(u".invalid")) << base.toStdString();
+        EXPECT_EQ(g.mmdb, base + "geoip.metadb");
+        EXPECT_EQ(g.asn, base + "GeoLite2-ASN.mmdb");
+        EXPECT_EQ(g.geoip, base + "geoip.dat");
+        EXPECT_EQ(g.geosite, base + "geosite.dat");
+    }
 }
 
 TEST(ClashConfig, ReadsValuesAndTruncatesNumbers) {
@@ -122,6 +138,18 @@ TEST(ClashConfig, WholeReadFails) {
     };
     for (const char *c : cases) {
         EXPECT_THROW(read(c), JsonReadError) << c;
+    }
+}
+
+TEST(ClashConfig, AnUnknownControllerAddressNamesEveryAcceptedOne) {
+    try {
+        read(R"({"external-controller":"0.0.0.0:9090"})");
+        ADD_FAILURE() << "an unknown address was read";
+    } catch (const JsonReadError &e) {
+        EXPECT_EQ(e.kind(), JsonReadError::Kind::BadEnum);
+        // The empty name (closed) is listed too, before the open address.
+        EXPECT_TRUE(std::string(e.what()).ends_with("supported values: , 127.0.0.1:9090"))
+            << e.what();
     }
 }
 

@@ -65,6 +65,9 @@ TEST(SubscriptionInfo, Json) {
     EXPECT_EQ(tw::toJson(SubscriptionInfo{1, 2, 3, 4}).dump(),
               R"({"upload":1,"download":2,"total":3,"expire":4})");
     EXPECT_THROW(fromJson<SubscriptionInfo>(parse(R"({"upload":"1"})")), JsonReadError);
+    // An integer beyond the 64-bit range saturates instead of turning negative.
+    EXPECT_EQ(fromJson<SubscriptionInfo>(parse(R"({"expire":18446744073709551615})")).expire,
+              INT64_MAX);
 }
 
 TEST(Profile, Normal) {
@@ -148,9 +151,34 @@ TEST(ProfileFiles, AcceptsOnlySafeIds) {
         bool ok;
     };
     const Case cases[] = {
-        {"data", true}, {"A-b_c.9", true}, {"..x", true},      {"x..", true},  {"", false},
-        {".", false},   {"..", false},     {"../data", false}, {"a/b", false}, {"a\\b", false},
-        {"C:x", false}, {"a b", false},    {"数据", false},
+        {"data", true},
+        {"A-b_c.9", true},
+        {"..x", true},
+        {"x..", false},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../data", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {"C:x", false},
+        {"a b", false},
+        {"数据", false},
+        // Windows turns these into the folder itself or a device.
+        {"...", false},
+        {"data.", false},
+        {"CON", false},
+        {"con", false},
+        {"Nul.yaml", false},
+        {"aux.a.b", false},
+        {"prn", false},
+        {"COM1", false},
+        {"lpt9.txt", false},
+        {"COM0", true},
+        {"COM10", true},
+        {"CONSOLE", true},
+        {"nul-1", true},
+        {"LPT", true},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

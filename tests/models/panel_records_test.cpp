@@ -41,6 +41,8 @@ TEST(PanelConvert, LenientIntegerReaders) {
         {"[1]", std::nullopt, std::nullopt, 0, 0},
         {"{}", std::nullopt, std::nullopt, 0, 0},
         {"1e30", std::nullopt, std::nullopt, 0, 0},
+        // An integer beyond the 64-bit range is the largest one, not a negative.
+        {"18446744073709551615", INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX},
     };
     for (const auto &c : cases) {
         const Json v = j(c.value);
@@ -67,6 +69,40 @@ TEST(PanelRecords, UserInfoIsStrict) {
     EXPECT_THROW(fromJson<UserInfoResponse>(j(R"({"data":{"balance":1,"commission_balance":5}})")),
                  JsonReadError);
     EXPECT_THROW(fromJson<UserInfoResponse>(j(R"({"data":[1]})")), JsonReadError);
+}
+
+TEST(PanelRecords, StrictIntegersRefuseRealNumbers) {
+    // Integers of the strict readers are JSON integers only: 12.5 and 100.0
+    // are type failures, not truncated.
+    const QList<std::pair<const char *, Json (*)(const Json &)>> cases = {
+        {R"({"data":{"email":"a","balance":1.0,"commission_balance":5}})",
+         [](const Json &v) { return toJson(fromJson<UserInfoResponse>(v)); }},
+        {R"({"data":{"email":"a","balance":1,"commission_balance":2.5}})",
+         [](const Json &v) { return toJson(fromJson<UserInfoResponse>(v)); }},
+        {R"({"total_amount":12.5})", [](const Json &v) { return toJson(fromJson<Order>(v)); }},
+        {R"({"total_amount":100.0})", [](const Json &v) { return toJson(fromJson<Order>(v)); }},
+        {R"({"paid_at":1.5})", [](const Json &v) { return toJson(fromJson<Order>(v)); }},
+        {R"({"surplus_order_ids":[1,2.0]})",
+         [](const Json &v) { return toJson(fromJson<Order>(v)); }},
+        {R"({"id":2.5})", [](const Json &v) { return recordToJson(fromJson<Ticket>(v)); }},
+        {R"({"reply_status":1.0})",
+         [](const Json &v) { return recordToJson(fromJson<Ticket>(v)); }},
+        {R"({"message":[{"created_at":1.5}]})",
+         [](const Json &v) { return recordToJson(fromJson<Ticket>(v)); }},
+    };
+    for (const auto &[text, read] : cases) {
+        try {
+            read(j(text));
+            ADD_FAILURE() << "read: " << text;
+        } catch (const JsonReadError &e) {
+            EXPECT_EQ(e.kind(), JsonReadError::Kind::WrongType) << text;
+            EXPECT_TRUE(std::string(e.what()).ends_with("expected an integer, found a real number"))
+                << e.what();
+        }
+    }
+    // Integers themselves read, also beyond the range (saturated).
+    EXPECT_EQ(fromJson<Order>(j(R"({"total_amount":12})")).totalAmount, 12);
+    EXPECT_EQ(fromJson<Order>(j(R"({"paid_at":18446744073709551615})")).paidAt, INT64_MAX);
 }
 
 TEST(PanelRecords, SubscriptionReadsLeniently) {
@@ -229,6 +265,10 @@ TEST(PanelRemoteConfig, StrictReader) {
 
     const QList<std::pair<const char *, Json>> broken = {
         {"notice", Json("1")},
+        {"notice", Json(1.5)},
+        {"exchange", Json(2.0)},
+        {"TrafficDetails", Json(0.5)},
+        {"OnlineTicket", Json(true)},
         {"hosts", Json("https://a")},
         {"Carousel", Json::array({Json{{"Carouselimages", "x"}}})},
         {"Authentication", Json(nullptr)},

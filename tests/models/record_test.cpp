@@ -164,3 +164,42 @@ TEST(Record, RoundTripKeepsIntegerAndFractionApart) {
     EXPECT_TRUE(text.contains(R"("any":{"a":5,"b":5.0})")) << text.toStdString();
     EXPECT_EQ(fromJson<Outer>(*parseJson(text)), o);
 }
+
+namespace {
+// A key that counts how often it is compared.
+struct CountedKey {
+    QString text;
+    static inline int comparisons = 0;
+    friend bool operator==(const CountedKey &a, const CountedKey &b) {
+        ++comparisons;
+        return a.text == b.text;
+    }
+};
+size_t qHash(const CountedKey &key, size_t seed = 0) {
+    return qHash(key.text, seed);
+}
+} // namespace
+
+TEST(Record, OrderedMapAndSetFillInLinearTime) {
+    constexpr int n = 4000;
+    CountedKey::comparisons = 0;
+    OrderedMap<CountedKey, int> map;
+    OrderedSet<CountedKey> set;
+    for (int i = 0; i < n; ++i) {
+        map.insert(CountedKey{QString::number(i)}, i);
+        set.insert(CountedKey{QString::number(i)});
+    }
+    // A search through the entries for each new key would compare n * n / 2
+    // times; the index compares only on equal hashes.
+    EXPECT_LT(CountedKey::comparisons, 4 * n);
+    EXPECT_EQ(map.size(), n);
+    EXPECT_EQ(set.size(), n);
+    EXPECT_EQ(map.keys().first().text, QStringLiteral("0"));
+    EXPECT_EQ(*map.find(CountedKey{QStringLiteral("1234")}), 1234);
+    EXPECT_TRUE(map.remove(CountedKey{QStringLiteral("0")}));
+    EXPECT_EQ(map.keys().first().text, QStringLiteral("1"));
+    EXPECT_EQ(*map.find(CountedKey{QStringLiteral("3999")}), 3999);
+    EXPECT_TRUE(set.remove(CountedKey{QStringLiteral("5")}));
+    EXPECT_FALSE(set.contains(CountedKey{QStringLiteral("5")}));
+    EXPECT_FALSE(set.insert(CountedKey{QStringLiteral("6")}));
+}

@@ -7,6 +7,14 @@
 
 using namespace tw;
 
+namespace {
+// A handle to something the widget layer defines; only its identity matters.
+template <class T> std::shared_ptr<const T> opaqueHandle() {
+    const auto owner = std::make_shared<int>(0);
+    return std::shared_ptr<const T>(owner, reinterpret_cast<const T *>(owner.get()));
+}
+} // namespace
+
 TEST(AppState, StartValues) {
     const auto s = AppState::initial(1280, 10);
     EXPECT_FALSE(s.isInit);
@@ -143,8 +151,8 @@ TEST(ViewState, RecordsCompareByValue) {
 }
 
 TEST(ViewState, NavigationItemsCompareBuildersByIdentity) {
-    const auto builder = std::make_shared<const PageBuilder>([](QWidget *) { return nullptr; });
-    const auto other = std::make_shared<const PageBuilder>([](QWidget *) { return nullptr; });
+    const auto builder = opaqueHandle<PageBuilder>();
+    const auto other = opaqueHandle<PageBuilder>();
     const NavigationItem a{"dashboard",
                            PageLabel::dashboard,
                            std::nullopt,
@@ -177,9 +185,9 @@ TEST(ViewState, VM2) {
     const VM2<std::optional<int>, int> optional{1, 2};
     EXPECT_FALSE(ints == optional);
 
-    EXPECT_EQ(a.toString(), "VM2<bool, List<String>>(a: true, b: [x])");
+    EXPECT_EQ(a.toString(), "VM2<bool, QList<QString>>(a: true, b: [x])");
     EXPECT_EQ((VM2<Mode, std::optional<QString>>{Mode::global, std::nullopt}).toString(),
-              "VM2<Mode, String?>(a: Mode.global, b: null)");
+              "VM2<Mode, std::optional<QString>>(a: Mode.global, b: null)");
 
     const VM2<Json, int> j1{Json::parse(R"({"a":1,"b":2})"), 0};
     const VM2<Json, int> j2{Json::parse(R"({"b":2,"a":1.0})"), 0};
@@ -196,11 +204,14 @@ TEST(ViewState, CommonMessageAndAppBar) {
     EXPECT_TRUE(QStringLiteral("89ab").contains(m1.id[19]));
 
     const auto search = std::make_shared<const SearchHandler>([](const QString &) {});
-    const CommonAppBarState bar{{}, search, false};
-    EXPECT_EQ(bar, (CommonAppBarState{{}, search, false}));
+    const auto action = opaqueHandle<AppBarAction>();
+    const CommonAppBarState bar{{action}, search, false};
+    EXPECT_EQ(bar, (CommonAppBarState{{action}, search, false}));
+    EXPECT_FALSE(bar == (CommonAppBarState{{opaqueHandle<AppBarAction>()}, search, false}));
     EXPECT_FALSE(bar ==
-                 (CommonAppBarState{
-                     {}, std::make_shared<const SearchHandler>([](const QString &) {}), false}));
+                 (CommonAppBarState{{action},
+                                    std::make_shared<const SearchHandler>([](const QString &) {}),
+                                    false}));
     EXPECT_EQ(CommonAppBarState{}, CommonAppBarState{});
     const auto searching = copyWith(bar, [](CommonAppBarState &s) { s.searching = true; });
     EXPECT_FALSE(bar == searching);

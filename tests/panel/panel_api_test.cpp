@@ -10,6 +10,8 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrlQuery>
 
 #include <arpa/inet.h>
@@ -284,7 +286,7 @@ TEST_F(PanelApiTest, SignedInOperationAndPanelAnswerGiveResultOrExactText) {
         {"fetchInviteCodes", "/user/invite/fetch", 200, R"({"data":{"codes":[]}})",
          "获取邀请码失败: 获取邀请码失败: 缺少必要的数据字段"},
         {"fetchInviteCodes", "/user/invite/fetch", 200, R"({"data":{"codes":[],"stat":["1","x"]}})",
-         "FormatException: Invalid number: x"},
+         "not a whole number: x"},
         {"createInviteCode", "/user/invite/save", 400, R"({"message":"已达到创建数量上限"})",
          "创建邀请码失败: 已达到创建数量上限"},
         {"createInviteCode", "/user/invite/save", 502, "", "创建邀请码失败: 服务器错误 (502)"},
@@ -508,8 +510,10 @@ protected:
     void SetUp() override {
         PanelApiTest::SetUp();
         signIn();
+        // A read has no body, so its wait for the answer is bounded by the
+        // connect limit on plain HTTP.
         HttpTimeouts t;
-        t.connect = std::chrono::milliseconds(2000);
+        t.connect = std::chrono::milliseconds(400);
         t.send = std::chrono::milliseconds(2000);
         t.receive = std::chrono::milliseconds(400);
         api->setTimeouts(t);
@@ -633,4 +637,71 @@ TEST_F(PanelRetryTest, ConnectTimeOutMeansUnsentSoEvenChangesAreRetried) {
     api->updateBaseUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(hole.port()));
     EXPECT_EQ(runOp("fetchTickets").toStdString(), "获取工单列表失败: 请求失败，已重试3次");
     EXPECT_EQ(runOp("createTicket").toStdString(), "创建工单失败: 请求失败，已重试3次");
+}
+
+namespace {
+// A panel that reads each request whole and then drops the connection
+// without answering; it counts what it received.
+class ReadAndDropServer : public QObject {
+public:
+    ReadAndDropServer() {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                auto *buffer = new QByteArray;
+                QObject::connect(socket, &QObject::destroyed, [buffer] { delete buffer; });
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+                    *buffer += socket->readAll();
+                    readRequests(socket, *buffer);
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString base() const {
+        return QStringLiteral("http://127.0.0.1:%1/api/v1").arg(m_server.serverPort());
+    }
+    const QList<QByteArray> &received() const { return m_received; }
+    void clear() { m_received.clear(); }
+
+private:
+    void readRequests(QTcpSocket *socket, QByteArray &buffer) {
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QByteArray head = buffer.left(end);
+        qsizetype length = 0;
+        for (const QByteArray &line : head.split('\n'))
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        if (buffer.size() < end + 4 + length)
+            return;
+        m_received.append(head.left(head.indexOf(' ')) + ' ' +
+                          head.mid(head.indexOf(' ') + 1).split(' ').value(0));
+        buffer.clear();
+        socket->close();
+    }
+
+    QTcpServer m_server;
+    QList<QByteArray> m_received;
+};
+} // namespace
+
+TEST_F(PanelApiTest, ADroppedConnectionSendsAChangeOnceAndAReadAtMostFourTimes) {
+    signIn();
+    ReadAndDropServer panel;
+    api->updateBaseUrl(panel.base());
+    for (const NamedOp &op : allOperations()) {
+        SCOPED_TRACE(op.name);
+        panel.clear();
+        run(op.op(*api));
+        ASSERT_FALSE(panel.received().isEmpty());
+        const QByteArray first = panel.received().first();
+        for (const QByteArray &request : panel.received())
+            EXPECT_EQ(request, first);
+        if (first.startsWith("POST"))
+            EXPECT_EQ(panel.received().size(), 1) << first.toStdString();
+        else
+            EXPECT_EQ(panel.received().size(), 4) << first.toStdString();
+    }
 }

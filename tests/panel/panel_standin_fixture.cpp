@@ -1,5 +1,8 @@
 #include "panel_standin_fixture.h"
 
+#include "process_wide_environment.h"
+#include "system/common_print.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -12,6 +15,12 @@
 #include <QUrlQuery>
 
 namespace tw::test {
+
+namespace {
+// The panel client logs through the app's logger.
+const auto *const kProcessWide =
+    ::testing::AddGlobalTestEnvironment(new ProcessWideEnvironment<CommonPrint>);
+} // namespace
 
 PanelStandin &PanelStandin::instance() {
     static PanelStandin *standin = [] {

@@ -4,6 +4,7 @@
 #include "panel/app_update.h"
 #include "panel/config_service.h"
 #include "panel_standin_fixture.h"
+#include "system/common_print.h"
 
 #include <gtest/gtest.h>
 
@@ -98,4 +99,24 @@ TEST_F(PanelUpdateTest, FailuresGiveNone) {
     EXPECT_FALSE(run(api->checkAppUpdate()).has_value());
     standin().script("/update.json", 200, "[1,2]", 1);
     EXPECT_FALSE(run(api->checkAppUpdate()).has_value());
+}
+
+TEST_F(PanelUpdateTest, LogLinesCarryNoCredentialsOrQueryOfTheAddress) {
+    standin().script("/config.json", 404, "", -1);
+    PanelSettings s;
+    s.configSources = {standin().base() + "/config.json"};
+    s.updateManifestUrl =
+        QStringLiteral("http://someone:hunter2@127.0.0.1:%1/update.json?key=k3y").arg(closedPort());
+    config->setSettings(s);
+    QStringList lines;
+    QObject scope; // the connection ends with this test
+    QObject::connect(&commonPrint(), &CommonPrint::logged, &scope,
+                     [&lines](const QString &line) { lines << line; });
+    EXPECT_FALSE(run(api->checkAppUpdate()).has_value());
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString &line : lines) {
+        EXPECT_FALSE(line.contains(u"someone") || line.contains(u"hunter2") ||
+                     line.contains(u"k3y"))
+            << line.toStdString();
+    }
 }

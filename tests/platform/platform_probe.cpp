@@ -1,6 +1,9 @@
 // A second process for the platform tests.
 //   lock <path>        exit 0 when the lock was taken, 3 when it was refused
-//   connect <port>     connect to 127.0.0.1:<port>, wait until the peer closes
+//   connect <port> [cloexec] [fork]
+//                      connect to 127.0.0.1:<port>, wait until the peer closes;
+//                      (Linux) with "cloexec" the socket closes on exec, with
+//                      "fork" a child process holds the socket as well
 //   parent <file> <bind>  (Windows) start "sleep" as a child, tie it to this
 //                      process when <bind> is 1, write its id to <file>, exit
 //   sleep              wait 60 s
@@ -26,18 +29,27 @@
 
 namespace {
 
-int connectAndWait(int port) {
+int connectAndWait(int port, bool closeOnExec, bool fork) {
 #ifdef _WIN32
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
-#endif
+    (void)closeOnExec;
+    (void)fork;
     const auto s = socket(AF_INET, SOCK_STREAM, 0);
+#else
+    const auto s = socket(AF_INET, SOCK_STREAM | (closeOnExec ? SOCK_CLOEXEC : 0), 0);
+#endif
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<unsigned short>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0)
         return 4;
+#ifndef _WIN32
+    // The child waits with its copy like the parent and ends with it.
+    if (fork)
+        ::fork();
+#endif
     char buffer[16];
     while (recv(s, buffer, sizeof(buffer), 0) > 0) {
     }
@@ -74,8 +86,15 @@ int main(int argc, char **argv) {
         tw::platform::FileLock lock;
         return lock.acquire(argv[2]) ? 0 : 3;
     }
-    if (argc == 3 && std::strcmp(argv[1], "connect") == 0)
-        return connectAndWait(std::atoi(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "connect") == 0) {
+        bool closeOnExec = false;
+        bool fork = false;
+        for (int i = 3; i < argc; ++i) {
+            closeOnExec = closeOnExec || std::strcmp(argv[i], "cloexec") == 0;
+            fork = fork || std::strcmp(argv[i], "fork") == 0;
+        }
+        return connectAndWait(std::atoi(argv[2]), closeOnExec, fork);
+    }
     if (argc == 2 && std::strcmp(argv[1], "sleep") == 0) {
         std::this_thread::sleep_for(std::chrono::seconds(60));
         return 0;

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #endif
 
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -92,47 +94,127 @@ TEST(ProcessInfo, OwnProcessHasSessionAndImage) {
     EXPECT_FALSE(processImagePath(0x7FFFFFF0u).has_value());
 }
 
-TEST(ProcessInfo, LoopbackPeerOwnerIsTheConnectingProcess) {
+namespace {
+
+// A loopback listener of this test; the probe connects to it.
+class Listener {
+public:
+    Listener() {
 #ifdef _WIN32
-    WSADATA data;
-    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
 #endif
-    const auto server = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
-    ASSERT_EQ(listen(server, 1), 0);
-    socklen_t len = sizeof(addr);
-    getsockname(server, reinterpret_cast<sockaddr *>(&addr), &len);
-    const std::uint16_t serverPort = ntohs(addr.sin_port);
+        server_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(server_, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
+        listen(server_, 1);
+        socklen_t len = sizeof(addr);
+        getsockname(server_, reinterpret_cast<sockaddr *>(&addr), &len);
+        port = ntohs(addr.sin_port);
+    }
+    ~Listener() {
+        closeSocket(server_);
+    }
 
-    int probeExit = -1;
-    std::thread probe([&] { probeExit = runProbe("connect " + std::to_string(serverPort)); });
-    sockaddr_in peer{};
-    len = sizeof(peer);
-    const auto client = accept(server, reinterpret_cast<sockaddr *>(&peer), &len);
-    const std::uint16_t peerPort = ntohs(peer.sin_port);
+    // Accepts one connection; the client's port.
+    std::uint16_t accept() {
+        sockaddr_in peer{};
+        socklen_t len = sizeof(peer);
+        client_ = ::accept(server_, reinterpret_cast<sockaddr *>(&peer), &len);
+        return ntohs(peer.sin_port);
+    }
+    void closeClient() {
+        closeSocket(client_);
+    }
 
-    const auto owner = tcpPeerOwnerPid(peerPort, serverPort);
-    std::optional<std::string> image;
-    if (owner)
-        image = processImagePath(*owner);
-    EXPECT_FALSE(tcpPeerOwnerPid(peerPort, static_cast<std::uint16_t>(serverPort + 1)));
+    std::uint16_t port = 0;
 
+private:
 #ifdef _WIN32
-    closesocket(client);
-    closesocket(server);
+    using Socket = SOCKET;
+    static void closeSocket(Socket s) {
+        closesocket(s);
+    }
 #else
-    close(client);
-    close(server);
+    using Socket = int;
+    static void closeSocket(Socket s) {
+        close(s);
+    }
 #endif
-    probe.join();
-    EXPECT_EQ(probeExit, 0);
-    ASSERT_TRUE(owner.has_value());
-    EXPECT_NE(*owner, currentProcessId());
-    ASSERT_TRUE(image.has_value());
-    EXPECT_NE(image->find("tw_platform_probe"), std::string::npos) << *image;
+    Socket server_{};
+    Socket client_{};
+};
+
+} // namespace
+
+TEST(PeerProcess, HoldersOfALoopbackClientAreTheProcessesThatKeepItsSocket) {
+    struct Case {
+        const char *probeArgs;
+        std::size_t holders;
+        bool keptAcrossExec;
+    };
+#ifdef _WIN32
+    // The TCP table names one owner, the creator; there is no exec to survive.
+    const Case cases[] = {{"", 1, false}};
+#else
+    const Case cases[] = {{"", 1, true}, {" cloexec", 1, false}, {" cloexec fork", 2, false}};
+#endif
+    for (const Case &c : cases) {
+        Listener listener;
+        int probeExit = -1;
+        std::thread probe([&] {
+            probeExit = runProbe("connect " + std::to_string(listener.port) + c.probeArgs);
+        });
+        const TcpEndpoint client{"127.0.0.1", listener.accept()};
+        const TcpEndpoint server{"127.0.0.1", listener.port};
+        // A forking probe needs a moment for its child to appear.
+        auto holders = connectionHolders(client, server);
+        for (int i = 0; i < 400 && holders && holders->size() < c.holders; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            holders = connectionHolders(client, server);
+        }
+        const bool elsewhere =
+            connectionHolders(client, {"127.0.0.1", std::uint16_t(server.port + 1)}).has_value();
+        const bool heldByFirst = holders && !holders->empty() &&
+                                 processHoldsConnection(holders->front().pid, client, server);
+        const bool heldByUs = processHoldsConnection(currentProcessId(), client, server);
+        listener.closeClient();
+        probe.join();
+
+        SCOPED_TRACE(c.probeArgs);
+        EXPECT_EQ(probeExit, 0);
+        ASSERT_TRUE(holders.has_value());
+        ASSERT_EQ(holders->size(), c.holders);
+        for (const ConnectionHolder &holder : *holders) {
+            EXPECT_NE(holder.pid, currentProcessId());
+            EXPECT_NE(holder.imagePath.find("tw_platform_probe"), std::string::npos)
+                << holder.imagePath;
+            EXPECT_EQ(holder.keptAcrossExec, c.keptAcrossExec);
+            EXPECT_EQ(heldOnlyByExecutable(holders, holder.imagePath), !c.keptAcrossExec);
+        }
+        EXPECT_FALSE(heldOnlyByExecutable(holders, probePath().string() + ".other"));
+        EXPECT_FALSE(elsewhere);
+        EXPECT_TRUE(heldByFirst);
+        EXPECT_FALSE(heldByUs);
+    }
+    EXPECT_FALSE(heldOnlyByExecutable(std::nullopt, probePath().string()));
+    EXPECT_FALSE(heldOnlyByExecutable(std::vector<ConnectionHolder>{}, probePath().string()));
+}
+
+TEST(PeerProcess, SameExecutablePathResolvesTheFile) {
+    const std::string self = *processImagePath(currentProcessId());
+    const fs::path path = fs::u8path(self);
+    EXPECT_TRUE(sameExecutablePath(self, (path.parent_path() / "." / path.filename()).string()));
+    EXPECT_FALSE(sameExecutablePath(self, probePath().string()));
+    EXPECT_FALSE(sameExecutablePath(self, ""));
+#ifdef _WIN32
+    std::string upper = self;
+    for (char &ch : upper)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_TRUE(sameExecutablePath(self, upper));
+#endif
 }
 
 #ifdef _WIN32

@@ -7,7 +7,7 @@ tw_add_test(tw_providers_test
   DEPS tw_providers)
 tw_add_test(tw_providers_services_test
   SOURCES providers_startup_test.cpp providers_persister_test.cpp providers_update_loop_test.cpp
-  DEPS tw_providers_services)
+  DEPS tw_providers_services Qt6::Test)
 tw_add_test(tw_providers_standin_test
   SOURCES providers_account_test.cpp providers_engine_test.cpp ../panel/panel_standin_fixture.cpp
   DEPS tw_providers_services Qt6::Network Qt6::Test

@@ -129,7 +129,7 @@ TEST(DerivedStates, NavigationByWidthAndLogsSetting) {
         EXPECT_EQ(store->derived().homeState().get().navigationItems,
                   store->derived().currentNavigationsState().get().value);
     }
-    EXPECT_EQ(labelsOf(Navigation::getItems()),
+    EXPECT_EQ(labelsOf(navigationTable()),
               (QStringList{"dashboard", "profiles", "requests", "connections", "resources", "logs",
                            "plans", "profile"}));
 }

@@ -1,7 +1,10 @@
 // The update loop once against the engine stand-in (TidewellCore from
 // TIDEWELL_TEST_BIN_DIR), started by a real ClashService: the listener is
 // started before the first pass, and stopped with the loop.
+#include "clash/clash_message.h"
+#include "process_wide_environment.h"
 #include "providers/update_loop.h"
+#include "system/common_print.h"
 
 #include "clash/clash_core.h"
 #include "clash/clash_service.h"
@@ -20,6 +23,10 @@ using namespace tw::test;
 using namespace std::chrono_literals;
 
 namespace {
+// The code under test logs and fans engine events out through the app's
+// process-wide objects.
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new tw::test::ProcessWideEnvironment<tw::CommonPrint, tw::ClashMessage>);
 
 TEST(UpdateLoopOnTheEngine, PassesRunWhileTheEngineListens) {
     // The stand-in counts traffic every 10 ms (inherited by the engine process).

@@ -1,7 +1,9 @@
 // The run-time and settings states: their operations, what counts as a
 // change, and the write-back into the store's records before anyone is told.
+#include "process_wide_environment.h"
 #include "providers/delay_data_source.h"
 #include "store_fixture.h"
+#include "system/common_print.h"
 
 #include "models/log.h"
 #include "models/traffic.h"
@@ -12,6 +14,10 @@ using namespace tw;
 using namespace tw::test;
 
 namespace {
+// The code under test logs and fans engine events out through the app's
+// process-wide objects.
+const auto *const kProcessWide =
+    ::testing::AddGlobalTestEnvironment(new tw::test::ProcessWideEnvironment<tw::CommonPrint>);
 
 TEST(StoreNotifiers, StartFromTheGivenRecords) {
     Config config;

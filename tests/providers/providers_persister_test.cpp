@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 using namespace tw;
@@ -185,15 +187,21 @@ TEST_F(PersisterOnDiskTest, AFolderThatCannotBeWrittenIsRetried) {
     persister.setClock([&] { return now; });
     LogCapture log;
 
+    // The preferences store writes on its own thread: each write ends with writeFinished.
+    QSignalSpy written(&persister, &ConfigPersister::writeFinished);
     store->overrideDns().set(true);
     now += 500ms;
     persister.checkDue();
+    ASSERT_TRUE(written.wait());
+    EXPECT_FALSE(written.takeFirst().at(0).toBool());
     EXPECT_TRUE(persister.hasPendingChange());
     EXPECT_TRUE(log.contains(QStringLiteral("could not be saved")));
 
     ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("prefs"))));
     now += 3s;
     persister.checkDue();
+    ASSERT_TRUE(written.wait());
+    EXPECT_TRUE(written.takeFirst().at(0).toBool());
     EXPECT_FALSE(persister.hasPendingChange());
     const std::optional<Config> config = stored();
     ASSERT_TRUE(config);

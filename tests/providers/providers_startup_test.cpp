@@ -1,10 +1,13 @@
 // Start-up loading over a temporary preferences file, the engine's parameter
 // records, the fixed TUN routes and the User-Agent of downloads.
+#include "clash/clash_message.h"
+#include "process_wide_environment.h"
 #include "providers/app_store.h"
 #include "providers/bypass_private_routes.h"
 #include "providers/engine_params.h"
 #include "providers/startup_loader.h"
 #include "store_fixture.h"
+#include "system/common_print.h"
 
 #include "models/qt_json.h"
 #include "system/preferences.h"
@@ -26,6 +29,10 @@ using namespace tw;
 using namespace tw::test;
 
 namespace {
+// The code under test logs and fans engine events out through the app's
+// process-wide objects.
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new tw::test::ProcessWideEnvironment<tw::CommonPrint, tw::ClashMessage>);
 
 class StartupTest : public ::testing::Test {
 protected:

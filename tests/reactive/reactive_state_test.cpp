@@ -1,8 +1,10 @@
 // Value holders: what counts as a change, batches, previous values and
 // queued delivery.
+#include "process_wide_environment.h"
 #include "reactive/computed.h"
 #include "reactive/record_state.h"
 #include "reactive/state.h"
+#include "system/common_print.h"
 
 #include "common/fixed_list.h"
 
@@ -18,6 +20,10 @@
 using namespace tw::reactive;
 
 namespace {
+// The code under test logs and fans engine events out through the app's
+// process-wide objects.
+const auto *const kProcessWide =
+    ::testing::AddGlobalTestEnvironment(new tw::test::ProcessWideEnvironment<tw::CommonPrint>);
 
 struct Pair {
     int a = 0;

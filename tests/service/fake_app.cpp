@@ -4,15 +4,25 @@
 //   Tidewell <port> <path>               POST without a body
 //   Tidewell <port> /start <engine-arg>  POST the start request for the engine
 //                                        beside this program
+//   Tidewell --hold                      do nothing for 60 s (a process that
+//                                        runs the app's executable and keeps
+//                                        the descriptors it was given)
 #include "hub/caller_check.h"
 #include "hub/service_constants.h"
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 int main(int argc, char **argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--hold") == 0) {
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        return 0;
+    }
     if (argc < 3)
         return 2;
     httplib::Client client("127.0.0.1", std::atoi(argv[1]));

@@ -1,6 +1,7 @@
 // The helper service's HTTP interface over a real loopback connection, with
 // the real engine back end, the fake engine and, for the caller check, the
 // fake app.
+#include "raw_connection.h"
 #include "run_program.h"
 #include "test_paths.h"
 #include "wait_until.h"
@@ -18,8 +19,16 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
+
+#ifndef _WIN32
+#include <climits>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace tw::service;
 using namespace tw::service::test;
@@ -44,15 +53,21 @@ protected:
 
     void TearDown() override { stopServer(); }
 
-    void startServer(CallerCheck check) {
+    void startServer(CallerCheck check, HttpServerLimits limits = {}) {
         ring = std::make_shared<LogRing>();
         slot = std::make_shared<EngineSlot>(makeSystemLauncher(), ring);
         HubOptions options;
         options.serviceDir = fakeInstallFolder();
         options.callerCheck = std::move(check);
-        options.diagnostic = [](const std::string &) {};
+        options.diagnostic = [this](const std::string &text) {
+            std::lock_guard lock(diagnosticsMutex);
+            diagnostics.push_back(text);
+        };
         hub = std::make_shared<Hub>(options, slot, ring);
-        server = std::make_unique<HttpServer>(hub);
+        server = std::make_unique<HttpServer>(hub, limits, [this](const std::string &text) {
+            std::lock_guard lock(diagnosticsMutex);
+            diagnostics.push_back(text);
+        });
         std::string error;
         ASSERT_TRUE(server->bind(0, error)) << error;
         hub->setPort(server->port());
@@ -76,6 +91,16 @@ protected:
         return c;
     }
 
+    bool diagnosed(const std::string &part) {
+        std::lock_guard lock(diagnosticsMutex);
+        for (const std::string &line : diagnostics)
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::mutex diagnosticsMutex;
+    std::vector<std::string> diagnostics;
     std::shared_ptr<LogRing> ring;
     std::shared_ptr<EngineSlot> slot;
     std::shared_ptr<Hub> hub;
@@ -156,25 +181,9 @@ TEST_F(HelperHttp, StartsLogsAndStopsTheEngine) {
 // Sends one request as raw text and returns the raw reply (the client library
 // would add a content type of its own).
 std::string rawExchange(int port, const std::string &text) {
-    socket_t sock = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string reply;
-    if (::connect(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) {
-        ::send(sock, text.data(), static_cast<int>(text.size()), 0);
-        char buffer[1024];
-        int n;
-        while ((n = static_cast<int>(::recv(sock, buffer, sizeof buffer, 0))) > 0)
-            reply.append(buffer, size_t(n));
-    }
-#ifdef _WIN32
-    closesocket(sock);
-#else
-    ::close(sock);
-#endif
-    return reply;
+    RawConnection connection(port);
+    connection.send(text);
+    return connection.readAll();
 }
 
 TEST_F(HelperHttp, AStartWithoutContentTypeIsReadAsJson) {
@@ -189,25 +198,140 @@ TEST_F(HelperHttp, AStartWithoutContentTypeIsReadAsJson) {
     EXPECT_TRUE(slot->hasEngine());
 }
 
-TEST_F(HelperHttp, AStartBodyThatCannotBeReadIsNamedAsSuch) {
-    const std::string host = "127.0.0.1:" + std::to_string(server->port());
-    // "zz" is no chunk size: the body cannot be read.
-    std::string reply = rawExchange(server->port(), "POST /start HTTP/1.1\r\nHost: " + host +
-                                                        "\r\nConnection: close\r\n"
-                                                        "Transfer-Encoding: chunked\r\n\r\n"
-                                                        "zz\r\n{}\r\n0\r\n\r\n");
-    EXPECT_EQ(reply.rfind("HTTP/1.1 400 ", 0), 0u) << reply;
-    EXPECT_NE(reply.find("Content-Type: text/plain; charset=utf-8\r\n"), std::string::npos)
-        << reply;
-    EXPECT_NE(reply.find("\r\n\r\nRequest body read error: "), std::string::npos) << reply;
+TEST_F(HelperHttp, OddRequestsAreAnsweredAtOnce) {
+    // No answer below may wait for a time-out: the server's are an hour long,
+    // the client's limit is the app's 2 s.
+    stopServer();
+    HttpServerLimits patient;
+    patient.headTimeout = patient.bodyTimeout = patient.idleTimeout = std::chrono::hours(1);
+    startServer([](const PeerAddress &) { return true; }, patient);
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(server->port()) + "\r\n";
+    const std::string body = startBody(fakeEnginePath(), "7890");
+    const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    struct Case {
+        const char *name;
+        std::string request;
+        bool endSending; // the client half-closes after sending
+        std::string replyStart;
+        std::string replyPart;
+    };
+    const Case cases[] = {
+        {"chunked body",
+         "POST /start HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n5\r\n", false,
+         "HTTP/1.1 411 ", "\r\nConnection: close\r\n"},
+        {"body without length",
+         "POST /start HTTP/1.1\r\n" + host +
+             "Content-Type: application/json\r\nConnection: close\r\n\r\n" + body,
+         false, "HTTP/1.1 400 ", "Request body deserialize error: the body is empty"},
+        {"body shorter than its length",
+         "POST /start HTTP/1.1\r\n" + host + length + "\r\n" + body.substr(0, 10), true,
+         "HTTP/1.1 400 ", "Request body read error: the connection ended before the whole body"},
+        {"absolute target",
+         "GET http://127.0.0.1:" + std::to_string(server->port()) +
+             "/ping HTTP/1.1\r\nConnection: close\r\n\r\n",
+         false, "HTTP/1.1 200 ", std::string("\r\n\r\n") + kPingVersionTag},
+        {"absolute target of another host",
+         "GET http://evil.test/ping HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", false,
+         "HTTP/1.1 403 ", "Forbidden: the Host header must be"},
+        {"multipart start body",
+         "POST /start HTTP/1.1\r\n" + host +
+             "Content-Type: multipart/form-data; boundary=x\r\nContent-Length: 23\r\n\r\n"
+             "--x\r\n\r\n{\"path\":1}\r\n--x--",
+         false, "HTTP/1.1 415 ", "The request's content-type is not supported"},
+        {"head of ping", "HEAD /ping HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", false,
+         "HTTP/1.1 200 ", "Content-Length: 7\r\nConnection: close\r\n\r\n"},
+        {"other protocol", "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", false, "HTTP/1.1 505 ", ""},
+        {"unknown expectation",
+         "POST /start HTTP/1.1\r\n" + host + length + "Expect: something\r\n\r\n", false,
+         "HTTP/1.1 417 ", ""},
+        {"head too long",
+         "GET /ping HTTP/1.1\r\n" + host + "X: " + std::string(9000, 'x') + "\r\n\r\n", false,
+         "HTTP/1.1 431 ", ""},
+    };
+    for (const Case &c : cases) {
+        RawConnection connection(server->port());
+        ASSERT_TRUE(connection.connected());
+        connection.send(c.request);
+        if (c.endSending)
+            connection.endSending();
+        const std::string reply = connection.readAll();
+        EXPECT_EQ(reply.rfind(c.replyStart, 0), 0u) << c.name << ": " << reply;
+        EXPECT_NE(reply.find(c.replyPart), std::string::npos) << c.name << ": " << reply;
+    }
     EXPECT_FALSE(slot->hasEngine());
+}
 
-    // Other routes keep the library's reply; 404 stays without a body.
-    std::string other = rawExchange(server->port(), "POST /nowhere HTTP/1.1\r\nHost: " + host +
-                                                        "\r\nConnection: close\r\n"
-                                                        "Transfer-Encoding: chunked\r\n\r\n"
-                                                        "zz\r\n{}\r\n0\r\n\r\n");
-    EXPECT_EQ(other.find("Request body read error"), std::string::npos) << other;
+TEST_F(HelperHttp, ABodyAnnouncedWithExpectContinueIsAskedForAndRead) {
+    RawConnection connection(server->port());
+    const std::string body = startBody(fakeEnginePath(), "7890");
+    connection.send("POST /start HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server->port()) +
+                    "\r\nContent-Length: " + std::to_string(body.size()) +
+                    "\r\nExpect: 100-continue\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(connection.readSome(), "HTTP/1.1 100 Continue\r\n\r\n");
+    connection.send(body);
+    EXPECT_EQ(connection.readAll().rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    EXPECT_TRUE(slot->hasEngine());
+}
+
+TEST_F(HelperHttp, KeptAliveConnectionsServeOneRequestAfterAnother) {
+    RawConnection connection(server->port());
+    const std::string ping =
+        "GET /ping HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server->port()) + "\r\n\r\n";
+    // Two at once, then one more on the same connection.
+    connection.send(ping + ping);
+    std::string replies;
+    while (replies.size() < 2 * (std::string("HTTP/1.1 200 OK\r\n").size() + 7))
+        replies += connection.readSome();
+    std::string third;
+    connection.send(ping);
+    third = connection.readSome();
+    EXPECT_EQ(third.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << third;
+    EXPECT_EQ(third.substr(third.size() - 7), kPingVersionTag);
+}
+
+TEST_F(HelperHttp, IdleOrSlowConnectionsDoNotStarveThePing) {
+    stopServer();
+    // Nothing gives way by a time-out in this test.
+    HttpServerLimits patient;
+    patient.headTimeout = patient.bodyTimeout = patient.idleTimeout = std::chrono::hours(1);
+    startServer([](const PeerAddress &) { return true; }, patient);
+    std::vector<std::unique_ptr<RawConnection>> quiet;
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(server->port()) + "\r\n";
+    for (int i = 0; i < 64; ++i) {
+        auto connection = std::make_unique<RawConnection>(server->port());
+        ASSERT_TRUE(connection->connected());
+        // Half of them send the start of a request and stall.
+        if (i % 2)
+            connection->send("POST /stop HTTP/1.1\r\n" + host + "Content-Le");
+        quiet.push_back(std::move(connection));
+    }
+    // The app's own calls, with the app's limit of 2 s.
+    httplib::Client app(kListenAddress, server->port());
+    app.set_connection_timeout(2, 0);
+    app.set_read_timeout(2, 0);
+    auto ping = app.Get("/ping");
+    ASSERT_TRUE(ping);
+    EXPECT_EQ(ping->status, 200);
+    EXPECT_EQ(ping->body, kPingVersionTag);
+    auto logs = app.Get("/logs");
+    ASSERT_TRUE(logs);
+    EXPECT_EQ(logs->status, 200);
+    // Each address keeps at most its share; the quietest gave way.
+    EXPECT_TRUE(quiet.front()->closedByService());
+    EXPECT_TRUE(diagnosed("too many from that address"));
+}
+
+TEST_F(HelperHttp, ConnectionsThatSayNothingOrTooLittleAreClosed) {
+    stopServer();
+    HttpServerLimits brief;
+    brief.headTimeout = brief.idleTimeout = std::chrono::milliseconds(50);
+    startServer([](const PeerAddress &) { return true; }, brief);
+    RawConnection idle(server->port(), std::chrono::seconds(20));
+    RawConnection slow(server->port(), std::chrono::seconds(20));
+    slow.send("GET /ping HTTP/1.1\r\nHo");
+    EXPECT_TRUE(idle.closedByService());
+    EXPECT_EQ(slow.readAll().rfind("HTTP/1.1 408 ", 0), 0u);
+    EXPECT_TRUE(diagnosed("did not arrive in time"));
 }
 
 TEST_F(HelperHttp, RefusalsLeaveTheRunningEngineAlone) {
@@ -236,6 +360,12 @@ TEST_F(HelperHttp, RefusesLargeBodiesWebPagesAndForeignHosts) {
     auto large = c.Post("/start", std::string(kMaxBodyBytes + 1, ' '), "application/json");
     ASSERT_TRUE(large);
     EXPECT_EQ(large->status, 413);
+    // Refused from the announced length alone, before any body byte is read.
+    const std::string huge =
+        rawExchange(server->port(),
+                    "POST /start HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server->port()) +
+                        "\r\nContent-Length: 314572800\r\n\r\n");
+    EXPECT_EQ(huge.rfind("HTTP/1.1 413 ", 0), 0u) << huge;
 
     auto fromPage = c.Get("/ping", {{"Origin", "http://example.test"}});
     ASSERT_TRUE(fromPage);
@@ -319,5 +449,97 @@ TEST_F(HelperHttp, TheRealCallerCheckLetsTheAppIn) {
         "\"" + fakeAppPath() + "\" " + std::to_string(server->port()) + " /logs";
     EXPECT_EQ(runAndRead(command), "200\nvisible to the app\n");
 }
+
+#ifndef _WIN32
+
+// The borrowing attack on the caller check: a process connects, forks, and
+// one half turns into the app through an exec while it keeps the socket; the
+// other half sends `request` (and, when `readReply`, gives back what the
+// service answered). The app half is ended before this returns.
+std::string borrowAndSend(int port, const std::string &request, bool readReply) {
+    const std::string app = fakeAppPath();
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return "pipe failed";
+    const pid_t appHalf = ::fork();
+    if (appHalf == 0) {
+        const int sock = ::socket(AF_INET, SOCK_STREAM, 0); // kept across exec
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+            ::_exit(3);
+        if (::fork() == 0) {
+            // The sender: waits until the other half runs the app.
+            char exeLink[64];
+            std::snprintf(exeLink, sizeof exeLink, "/proc/%d/exe", int(::getppid()));
+            char target[PATH_MAX];
+            for (int i = 0; i < 5000; ++i) {
+                const ssize_t n = ::readlink(exeLink, target, sizeof target - 1);
+                if (n > 0 && std::string_view(target, size_t(n)) == app)
+                    break;
+                ::usleep(1000);
+            }
+            ::write(sock, request.data(), request.size());
+            if (readReply) {
+                char buffer[512];
+                ssize_t n;
+                while ((n = ::read(sock, buffer, sizeof buffer)) > 0)
+                    ::write(pipeFds[1], buffer, size_t(n));
+            }
+            ::_exit(0);
+        }
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        ::execl(app.c_str(), app.c_str(), "--hold", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string reply;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        reply.append(buffer, size_t(n));
+    ::close(pipeFds[0]);
+    return reply + "|" + std::to_string(appHalf);
+}
+
+void endProcess(const std::string &borrowed) {
+    const pid_t pid = std::atoi(borrowed.substr(borrowed.rfind('|') + 1).c_str());
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+TEST_F(HelperHttp, ASocketHandedToTheAppThroughAnExecDoesNotPass) {
+    stopServer();
+    startServer(makeSystemCallerCheck(fakeAppPath()));
+    auto c = client();
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(server->port()) + "\r\n";
+
+    // The half that sends keeps its copy and reads the answer.
+    const std::string logs = borrowAndSend(
+        server->port(), "GET /logs HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", true);
+    endProcess(logs);
+    EXPECT_EQ(logs.rfind("HTTP/1.1 403 ", 0), 0u) << logs;
+
+    // The half that sends leaves at once: only the app half holds the socket
+    // when the service looks, but it did not make the connection.
+    ASSERT_EQ(
+        runAndRead("\"" + fakeAppPath() + "\" " + std::to_string(server->port()) + " /start 7890"),
+        "200\n");
+    ASSERT_TRUE(slot->hasEngine());
+    const std::string stop = borrowAndSend(
+        server->port(),
+        "POST /stop HTTP/1.1\r\n" + host + "Content-Length: 0\r\nConnection: close\r\n\r\n", false);
+    EXPECT_TRUE(waitUntil([&] { return diagnosed("refused /stop") || !slot->hasEngine(); }));
+    endProcess(stop);
+    EXPECT_TRUE(diagnosed("refused /stop"));
+    EXPECT_TRUE(slot->hasEngine());
+}
+
+#endif
 
 } // namespace

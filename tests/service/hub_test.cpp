@@ -198,13 +198,13 @@ TEST_F(HelperHub, RefusedBodiesNeverTouchTheRunningEngine) {
         {"", startBody(enginePath(), "1"), 415, "The request's content-type"},
         {"application/json; charset", startBody(enginePath(), "1"), 415, "The request's"},
         {std::nullopt, "{\"path\":" + jsonString(enginePath()) + ",\"arg\":1}", 400,
-         "Request body deserialize error: invalid type: integer `1`, expected a string"},
+         "Request body deserialize error: \"arg\" must be a string, not a number (1) at line 1"},
         {std::nullopt, "{\"arg\":\"1\"}", 400,
-         "Request body deserialize error: missing field `path`"},
-        {std::nullopt, "", 400, "Request body deserialize error: EOF while parsing a value"},
+         "Request body deserialize error: the key \"path\" is missing"},
+        {std::nullopt, "", 400, "Request body deserialize error: the body is empty"},
         {std::nullopt, "[" + jsonString(enginePath()) + "]", 400,
-         "Request body deserialize error: invalid length 1, expected struct StartParams with 2 "
-         "elements"},
+         "Request body deserialize error: the start parameters as an array must be exactly 2 "
+         "strings"},
     };
     for (const auto &c : cases) {
         HubRequest r = request("/start", c.body);

@@ -1,7 +1,8 @@
 # Tests of the helper service. They build on Linux and in the Windows
 # cross-build (run there under wine).
 tw_add_test(service_unit_test PLAIN
-  SOURCES start_params_test.cpp log_ring_test.cpp hub_test.cpp platform_pure_test.cpp
+  SOURCES start_params_test.cpp log_ring_test.cpp hub_test.cpp http_head_test.cpp
+          platform_pure_test.cpp
   DEPS tw_service_hub)
 
 # The fake engine and the fake app, installed together in bin/fake-install
@@ -51,7 +52,10 @@ tw_warnings(service_program_test)
 target_link_libraries(service_program_test PRIVATE tw_service_hub tw_service_httplib
                       GTest::gtest GTest::gtest_main)
 add_dependencies(service_program_test tw_fake_install_service)
-gtest_discover_tests(service_program_test
-  DISCOVERY_MODE PRE_TEST
-  DISCOVERY_TIMEOUT 60
-  PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+tw_is_sanitized_or_plain(service_program_test _tw_registered)
+if(_tw_registered)
+  gtest_discover_tests(service_program_test
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+endif()

@@ -1,6 +1,6 @@
 tw_add_test(tw_credentials_test
-  SOURCES credential_store_test.cpp credential_dav_test.cpp
-  DEPS tw_credentials)
+  SOURCES credential_store_test.cpp credential_dav_test.cpp system_environment.cpp
+  DEPS tw_system)
 
 # The system keychain for real, in a private session with a throw-away keyring.
 add_test(NAME tw_credentials_keychain_integration

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkProxyQuery>
@@ -98,4 +101,31 @@ TEST(CommonPrintTest, SecondInstanceStaysOutOfTheInAppLog) {
     printer.log(QStringLiteral("engine side"));
     EXPECT_EQ(printed, QStringList{QStringLiteral("[Client] engine side")});
     EXPECT_TRUE(logged.isEmpty());
+}
+
+TEST(CommonPrintTest, AConsoleThatLogsAgainDoesNotDeadlock) {
+    // A Qt message handler routed back into the logger calls log() from the
+    // console: it must find the logger's lock free. A deadlocked logger is
+    // left behind (never destroyed), so the failure can be reported.
+    auto *printer = new CommonPrint;
+    auto printed = std::make_shared<QStringList>();
+    auto reentered = std::make_shared<bool>(false);
+    printer->setConsole([printer, printed, reentered](const QString &line) {
+        *printed << line;
+        if (!*reentered) {
+            *reentered = true;
+            printer->log(QStringLiteral("from the console"));
+        }
+    });
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    std::thread([printer, done] {
+        printer->log(QStringLiteral("first"));
+        done->set_value();
+    }).detach();
+    ASSERT_EQ(finished.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+        << "log() deadlocked in its console";
+    EXPECT_EQ(*printed, (QStringList{QStringLiteral("[Client] first"),
+                                     QStringLiteral("[Client] from the console")}));
+    delete printer;
 }

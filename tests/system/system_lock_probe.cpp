@@ -1,11 +1,14 @@
 // A second copy of the app, as far as the lock goes: exits 0 when it got the
 // lock at the given path, 3 when it did not.
+#include "common/process_wide.h"
+#include "system/common_print.h"
 #include "system/single_instance_lock.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    const tw::ProcessWideInstance<tw::CommonPrint> log; // a refused lock is logged
     if (argc != 2)
         return 2;
     tw::SingleInstanceLock lock;

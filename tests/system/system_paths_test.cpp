@@ -14,7 +14,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <mutex>
 
 using namespace tw;
 
@@ -156,6 +160,62 @@ TEST_F(PreferencesTest, UnreadableConfigIsNoneAndKeptAside) {
     writeFile(path(), R"({"config":"not json at all"})");
     Preferences other(path(), &store);
     EXPECT_EQ(tw::test::runTask(other.getConfig()), std::nullopt);
+}
+
+TEST_F(PreferencesTest, StoredConfigThatIsNotATextIsKeptAsideToo) {
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    writeFile(path(), R"({"config":{"profiles":[]},"email":"a@b.c"})");
+    Preferences prefs(path(), &store);
+    EXPECT_EQ(tw::test::runTask(prefs.getConfig()), std::nullopt);
+    QFile kept(prefs.backupPath());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray(R"({"profiles":[]})"));
+    kept.close();
+
+    writeFile(path(), R"({"config":5})");
+    Preferences number(path(), &store);
+    EXPECT_EQ(tw::test::runTask(number.getConfig()), std::nullopt);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("5"));
+}
+
+TEST_F(PreferencesTest, MakingTheStoreReadsNothing) {
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    writeFile(path(), R"({"email":"before"})");
+    Preferences prefs(path(), &store);
+    writeFile(path(), R"({"email":"after"})");
+    EXPECT_EQ(tw::test::runTask(prefs.getString(QStringLiteral("email"))), QStringLiteral("after"));
+}
+
+TEST_F(PreferencesTest, WritesGoInOrderOffTheUiThreadAndFlushWaitsForThem) {
+    std::mutex mutex;
+    QList<QByteArray> written;
+    QList<QThread *> threads;
+    QSemaphore gate;
+    Preferences prefs(path(), &store, nullptr, [&](const QString &file, const QByteArray &bytes) {
+        gate.acquire();
+        {
+            const std::lock_guard lock(mutex);
+            written << bytes;
+            threads << QThread::currentThread();
+        }
+        return SerialFileWriter::commitAtomically(file, bytes);
+    });
+    auto first = prefs.setString(QStringLiteral("email"), QStringLiteral("a@b.c"));
+    auto second = prefs.setBool(QStringLiteral("autoLogin"), true);
+    // Both calls came back while the writer still waits: nothing is on disk.
+    EXPECT_FALSE(QFile::exists(path()));
+    gate.release(2);
+    prefs.flush();
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_TRUE(written[0].contains("a@b.c"));
+    EXPECT_FALSE(written[0].contains("autoLogin"));
+    EXPECT_TRUE(written[1].contains("a@b.c") && written[1].contains("autoLogin"));
+    for (QThread *thread : threads)
+        EXPECT_NE(thread, QThread::currentThread());
+    EXPECT_TRUE(tw::test::runTask(std::move(first)));
+    EXPECT_TRUE(tw::test::runTask(std::move(second)));
+    EXPECT_EQ(readFile(path()).value(QStringLiteral("autoLogin")).toBool(), true);
 }
 
 TEST_F(PreferencesTest, LegacyClashConfigIsReadThenCleared) {

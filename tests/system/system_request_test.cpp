@@ -2,12 +2,8 @@
 #include "system/http_settings.h"
 #include "system/request.h"
 
-#include "platform/windows_commands.h"
+#include "loopback_server.h"
 #include "system_fakes.h"
-#include "system_loopback_server.h"
-
-// The helper service is a program of its own; the app must speak its numbers.
-#include "../../service/hub/service_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -71,16 +67,6 @@ TEST(HelperClient, PingComparesTheVersionTag) {
     }
 }
 
-TEST(HelperClient, SharesTheServiceNumbers) {
-    const QString tag = QString::fromLatin1(Request::kHelperVersionTag);
-    EXPECT_EQ(tag.size(), 7);
-    EXPECT_TRUE(std::all_of(tag.begin(), tag.end(), [](QChar c) { return c.isDigit(); }));
-    EXPECT_STREQ(Request::kHelperVersionTag, tw::service::kPingVersionTag);
-    EXPECT_EQ(Request::kHelperPort, tw::service::kListenPort);
-    EXPECT_EQ(platform::kHelperServicePort, tw::service::kListenPort);
-    EXPECT_STREQ(platform::kHelperServiceName, tw::service::kServiceName);
-}
-
 TEST(HelperClient, NoServiceGivesFalseAndALogLine) {
     Request r;
     r.setHelperEndpoint(QStringLiteral("127.0.0.1"),
@@ -131,10 +117,9 @@ TEST(HelperClient, StartSendsPathAndArgument) {
     EXPECT_EQ(seen[0].body, R"({"path":"C:\\Tidewell\\TidewellCore.exe","arg":"51234"})");
     EXPECT_EQ(seen[0].contentType, "application/json");
 
-    // The engine transport's interface names the path itself.
-    HelperServiceClient &client = r;
-    EXPECT_TRUE(tw::test::runTask(
-        client.start(QStringLiteral("/opt/tw/TidewellCore"), QStringLiteral("7"))));
+    // What the engine transport asks names the path itself.
+    EXPECT_TRUE(
+        tw::test::runTask(r.start(QStringLiteral("/opt/tw/TidewellCore"), QStringLiteral("7"))));
     EXPECT_EQ(s.requests().at(1).body, R"({"path":"/opt/tw/TidewellCore","arg":"7"})");
 
     answer = "The system cannot find the file specified.";
@@ -154,8 +139,7 @@ TEST(HelperClient, EngineTransportPingGoesThroughTheSystemCheck) {
     s.start();
     Request &app = request();
     helperOn(app, s);
-    HelperServiceClient &client = app;
-    EXPECT_TRUE(tw::test::runTask(client.ping()));
+    EXPECT_TRUE(tw::test::runTask(app.ping()));
     EXPECT_EQ(s.requests().size(), 1u);
     app.setHelperEndpoint(QStringLiteral("127.0.0.1"), Request::kHelperPort);
 }
@@ -383,10 +367,4 @@ TEST(Download, GoesThroughTheEnginePortWhileItRuns) {
               engine.serverPort());
     HttpOverrides::install({});
     QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
-}
-
-TEST(HelperClient, OneInstanceOwnedByTheApplication) {
-    Request &first = request();
-    EXPECT_EQ(&first, &request());
-    EXPECT_EQ(first.parent(), QCoreApplication::instance());
 }

@@ -124,9 +124,7 @@ TEST(WindowsService, EngineStartAsksForTheServiceStateNotOnlyThePing) {
         System sys(System::Hooks{&w, {}, {}, {}});
         Request r;
         r.setServiceCheck([&sys] { return sys.checkIsAdmin(); });
-        HelperServiceClient &client = r;
-        EXPECT_EQ(tw::test::runTask(client.ping()), c.expected)
-            << c.query.standardOutput.toStdString();
+        EXPECT_EQ(tw::test::runTask(r.ping()), c.expected) << c.query.standardOutput.toStdString();
         EXPECT_TRUE(f.runner.calls.contains(kScQuery));
     }
     // An "sc" that can't run: false and a log line, never an error.
@@ -137,7 +135,7 @@ TEST(WindowsService, EngineStartAsksForTheServiceStateNotOnlyThePing) {
     Request r;
     r.setServiceCheck([&sys] { return sys.checkIsAdmin(); });
     LogCapture log;
-    EXPECT_FALSE(tw::test::runTask(static_cast<HelperServiceClient &>(r).ping()));
+    EXPECT_FALSE(tw::test::runTask(r.ping()));
     EXPECT_TRUE(log.contains(QStringLiteral("[Client] checkIsAdmin error: sc: not found")));
 }
 

@@ -1,5 +1,6 @@
 #include "standin_engine.h"
 
+#include "standin_geodata.h"
 #include "standin_live_connections.h"
 
 #include <algorithm>
@@ -223,12 +224,7 @@ Json Engine::answer(const std::string &method, const Json &data, bool &exitAfter
     }
     if (method == "updateGeoData") {
         const auto params = decodeParams(data);
-        static const std::vector<std::string> files = {"GeoIP.dat", "GeoSite.dat", "geoip.metadb",
-                                                       "ASN.mmdb"};
-        const auto name = params.value("geo-name", std::string());
-        if (std::find(files.begin(), files.end(), name) == files.end())
-            return "unsupported geo data: " + name;
-        return "";
+        return geoDataUpdateAnswer(m_geoXUrl, params.value("geo-name", std::string()));
     }
     if (method == "updateExternalProvider" || method == "sideLoadExternalProvider") {
         const auto name = data.is_string() ? dataText(data) : std::string();
@@ -308,6 +304,8 @@ std::string Engine::updateConfig(const Json &params) {
                 sendEvent("loaded", p.name);
     }
     if (params.contains("config") && params["config"].is_object()) {
+        if (params["config"].contains("geox-url"))
+            m_geoXUrl = params["config"]["geox-url"];
         const auto mode = params["config"].value("mode", std::string());
         if (!mode.empty())
             m_profile.mode = mode;
@@ -331,23 +329,20 @@ std::string Engine::updateConfig(const Json &params) {
 std::string Engine::changeProxy(const Json &params) {
     const auto groupName = params.value("group-name", std::string());
     const auto proxyName = params.value("proxy-name", std::string());
-    std::vector<std::string> members;
     if (groupName == "GLOBAL") {
-        members = {"DIRECT", "REJECT"};
-        for (const auto &g : m_profile.groups)
-            members.push_back(g.name);
-        for (const auto &p : m_profile.proxies)
-            members.push_back(p.name);
+        const bool member = proxyName == "DIRECT" || proxyName == "REJECT" ||
+                            m_profile.group(proxyName) || m_profile.proxy(proxyName);
+        if (!member)
+            return "proxy " + proxyName + " not found in " + groupName;
     } else {
         const auto *g = m_profile.group(groupName);
         if (!g)
             return "proxy group " + groupName + " not found";
         if (g->type != "Selector")
             return "proxy group " + groupName + " is not a selector";
-        members = g->members;
+        if (std::find(g->members.begin(), g->members.end(), proxyName) == g->members.end())
+            return "proxy " + proxyName + " not found in " + groupName;
     }
-    if (std::find(members.begin(), members.end(), proxyName) == members.end())
-        return "proxy " + proxyName + " not found in " + groupName;
     m_selected[groupName] = proxyName;
     return "";
 }
@@ -392,35 +387,43 @@ std::string Engine::groupNow(const GroupEntry &group) const {
 }
 
 std::string Engine::proxiesText() const {
+    // Entries are appended in order without a look-up (each name is unique:
+    // parseProfile refuses doubles), so building the reply takes one pass.
     Json all = Json::object();
-    all["DIRECT"] =
-        Json{{"name", "DIRECT"}, {"type", "Direct"}, {"udp", true}, {"history", Json::array()}};
-    all["REJECT"] =
-        Json{{"name", "REJECT"}, {"type", "Reject"}, {"udp", true}, {"history", Json::array()}};
+    auto &entries = all.get_ref<Json::object_t &>();
+    entries.reserve(m_profile.proxies.size() + m_profile.groups.size() + 3);
+    entries.emplace_back(
+        "DIRECT",
+        Json{{"name", "DIRECT"}, {"type", "Direct"}, {"udp", true}, {"history", Json::array()}});
+    entries.emplace_back(
+        "REJECT",
+        Json{{"name", "REJECT"}, {"type", "Reject"}, {"udp", true}, {"history", Json::array()}});
     Json globalMembers = Json::array({"DIRECT", "REJECT"});
     for (const auto &g : m_profile.groups)
         globalMembers.push_back(g.name);
     for (const auto &p : m_profile.proxies)
         globalMembers.push_back(p.name);
     for (const auto &p : m_profile.proxies)
-        all[p.name] =
-            Json{{"name", p.name}, {"type", p.type}, {"udp", true}, {"history", Json::array()}};
+        entries.emplace_back(
+            p.name,
+            Json{{"name", p.name}, {"type", p.type}, {"udp", true}, {"history", Json::array()}});
     for (const auto &g : m_profile.groups) {
         Json entry{{"name", g.name}, {"type", g.type}, {"all", g.members}, {"now", groupNow(g)}};
         entry["hidden"] = g.hidden;
         entry["icon"] = g.icon;
         if (!g.testUrl.empty())
             entry["testUrl"] = g.testUrl;
-        all[g.name] = entry;
+        entries.emplace_back(g.name, std::move(entry));
     }
     const auto globalSelected = m_selected.find("GLOBAL");
-    all["GLOBAL"] = Json{{"name", "GLOBAL"},
-                         {"type", "Selector"},
-                         {"all", globalMembers},
-                         {"now", globalSelected != m_selected.end() ? globalSelected->second
-                                                                    : std::string("DIRECT")},
-                         {"hidden", true},
-                         {"icon", ""}};
+    entries.emplace_back("GLOBAL",
+                         Json{{"name", "GLOBAL"},
+                              {"type", "Selector"},
+                              {"all", globalMembers},
+                              {"now", globalSelected != m_selected.end() ? globalSelected->second
+                                                                         : std::string("DIRECT")},
+                              {"hidden", true},
+                              {"icon", ""}});
     return all.dump();
 }
 

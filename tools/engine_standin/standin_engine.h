@@ -71,6 +71,7 @@ private:
     std::string m_homeDir;
     std::string m_profileName;
     Profile m_profile;
+    Json m_geoXUrl = Json::object();
     std::map<std::string, std::string> m_selected;
     std::vector<FakeConnection> m_connections;
     int m_connectionCounter = 0;

@@ -16,7 +16,9 @@ Link::~Link() {
 }
 
 bool Link::connectTo(int port) {
-    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Closed on exec, like any socket of a well-behaved program: the app accepts
+    // no connection that may have come from another program.
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_fd < 0) {
         m_error = std::strerror(errno);
         return false;

@@ -4,8 +4,8 @@
 
 #include <cctype>
 #include <map>
-#include <set>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace standin {
 namespace {
@@ -74,17 +74,13 @@ void readProviders(const YAML::Node &root, const char *key, const char *type, Pr
 } // namespace
 
 const GroupEntry *Profile::group(const std::string &name) const {
-    for (const auto &g : groups)
-        if (g.name == name)
-            return &g;
-    return nullptr;
+    const auto it = groupIndex.find(name);
+    return it == groupIndex.end() ? nullptr : &groups[it->second];
 }
 
 const ProxyEntry *Profile::proxy(const std::string &name) const {
-    for (const auto &p : proxies)
-        if (p.name == name)
-            return &p;
-    return nullptr;
+    const auto it = proxyIndex.find(name);
+    return it == proxyIndex.end() ? nullptr : &proxies[it->second];
 }
 
 Profile parseProfile(const std::string &yamlText) {
@@ -104,7 +100,7 @@ Profile parseProfile(const std::string &yamlText) {
         if (const auto mode = text(root, "mode"); !mode.empty())
             profile.mode = mode;
 
-        std::set<std::string> names = {"DIRECT", "REJECT", "GLOBAL"};
+        std::unordered_set<std::string> names = {"DIRECT", "REJECT", "GLOBAL"};
         if (const auto proxies = root["proxies"]; proxies && !proxies.IsNull()) {
             if (!proxies.IsSequence())
                 throw std::runtime_error("proxies: must be a list");
@@ -120,6 +116,7 @@ Profile parseProfile(const std::string &yamlText) {
                 if (!names.insert(p.name).second)
                     throw std::runtime_error("proxy " + p.name + " is the duplicate name");
                 p.type = proxyTypeName(type);
+                profile.proxyIndex.emplace(p.name, profile.proxies.size());
                 profile.proxies.push_back(std::move(p));
                 ++index;
             }
@@ -147,6 +144,7 @@ Profile parseProfile(const std::string &yamlText) {
                 g.hidden = item["hidden"] && item["hidden"].as<bool>(false);
                 g.icon = text(item, "icon");
                 g.testUrl = text(item, "url");
+                profile.groupIndex.emplace(g.name, profile.groups.size());
                 profile.groups.push_back(std::move(g));
                 ++index;
             }

@@ -4,6 +4,7 @@
 // and providers, as an engine would show them.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace standin {
@@ -36,8 +37,12 @@ struct Profile {
     std::vector<GroupEntry> groups;
     std::vector<ProviderEntry> providers;
 
+    // Constant-time look-ups by name (built by parseProfile).
     const GroupEntry *group(const std::string &name) const;
     const ProxyEntry *proxy(const std::string &name) const;
+
+    std::unordered_map<std::string, std::size_t> groupIndex;
+    std::unordered_map<std::string, std::size_t> proxyIndex;
 };
 
 // Reads a configuration text; throws std::runtime_error with an engine-like

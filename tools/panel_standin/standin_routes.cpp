@@ -1,6 +1,7 @@
 #include "standin_routes.h"
 
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 namespace standin {
@@ -58,7 +59,9 @@ int64_t intOf(const Json &v) {
     if (v.is_string()) {
         try {
             return std::stoll(v.get<std::string>());
-        } catch (...) {
+        } catch (const std::exception &e) {
+            std::cerr << "[panel-standin] not a number: " << v.get<std::string>() << " ("
+                      << e.what() << ")\n";
         }
     }
     return 0;

@@ -1,0 +1,54 @@
+#include "root/app_root.h"
+
+#include "clash/clash_core.h"
+#include "clash/clash_message.h"
+#include "clash/clash_service.h"
+#include "common/debouncer.h"
+#include "common/throttler.h"
+#include "panel/api_service.h"
+#include "panel/config_service.h"
+#include "root/helper_service_link.h"
+#include "system/app_path.h"
+#include "system/common_print.h"
+#include "system/keychain_credential_store.h"
+#include "system/preferences.h"
+#include "system/proxy_plugin.h"
+#include "system/request.h"
+#include "system/single_instance_lock.h"
+#include "system/system.h"
+#include "system/windows.h"
+
+namespace tw {
+
+namespace {
+
+std::unique_ptr<ProcessWideInstance<Windows>> makeWindows() {
+#ifdef Q_OS_WIN
+    return std::make_unique<ProcessWideInstance<Windows>>();
+#else
+    return nullptr;
+#endif
+}
+
+ClashService::Options engineLinkOptions(const AppRoot::Options &options, Request &request) {
+    ClashService::Options link;
+    link.enginePath = options.enginePath;
+    link.helper = std::make_shared<HelperServiceLink>(request);
+    return link;
+}
+
+} // namespace
+
+AppRoot::AppRoot(const Options &options)
+    : m_credentials(std::make_unique<KeychainCredentialStore>())
+    , m_preferences(m_appPath->sharedPreferencesPath(), m_credentials.get())
+    , m_windows(makeWindows())
+    , m_clashService(engineLinkOptions(options, *m_request))
+    , m_clashCore(*m_clashService)
+    , m_configService(m_apiService.get()) {
+    m_apiService->setConfigService(m_configService.get());
+}
+
+AppRoot::~AppRoot() = default;
+
+} // namespace tw

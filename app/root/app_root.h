@@ -1,0 +1,68 @@
+#pragma once
+
+// The composition root: the one place that makes the process-wide objects.
+// They are made in layer order (common helpers, logging and the system layer,
+// the engine link, the panel client) and destroyed in reverse, and each
+// keeps its accessor (commonPrint(), clashCore(), apiService() ...). Making
+// an object starts no work: the app shell starts what it needs, in the
+// start-up order, once everything exists. The app shell owns the one AppRoot.
+
+#include "common/process_wide.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tw {
+
+class ApiService;
+class AppPath;
+class ClashCore;
+class ClashMessage;
+class ClashService;
+class CommonPrint;
+class ConfigService;
+class CredentialStore;
+class Debouncer;
+class Preferences;
+class ProxyPlugin;
+class Request;
+class SingleInstanceLock;
+class System;
+class Throttler;
+class Windows;
+
+class AppRoot {
+public:
+    struct Options {
+        // The engine executable; empty: the engine link's default (beside the app).
+        QString enginePath;
+    };
+
+    explicit AppRoot(const Options &options = {});
+    ~AppRoot();
+    AppRoot(const AppRoot &) = delete;
+    AppRoot &operator=(const AppRoot &) = delete;
+
+private:
+    // Declared in the order of making; C++ destroys them in reverse.
+    ProcessWideInstance<Debouncer> m_debouncer;
+    ProcessWideInstance<Throttler> m_throttler;
+    ProcessWideInstance<CommonPrint> m_commonPrint;
+    ProcessWideInstance<AppPath> m_appPath;
+    std::unique_ptr<CredentialStore> m_credentials;
+    ProcessWideInstance<Preferences> m_preferences;
+    ProcessWideInstance<SingleInstanceLock> m_singleInstanceLock;
+    ProcessWideInstance<Request> m_request;
+    std::unique_ptr<ProcessWideInstance<Windows>> m_windows; // Windows only
+    ProcessWideInstance<System> m_system;
+    ProcessWideInstance<ProxyPlugin> m_proxy;
+    ProcessWideInstance<ClashMessage> m_clashMessage;
+    ProcessWideInstance<ClashService> m_clashService;
+    ProcessWideInstance<ClashCore> m_clashCore;
+    ProcessWideInstance<ApiService> m_apiService;
+    ProcessWideInstance<ConfigService> m_configService;
+};
+
+} // namespace tw

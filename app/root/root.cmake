@@ -1,0 +1,6 @@
+# The composition root: makes the process-wide objects of every layer below it
+# in order and destroys them in reverse. Above all layers; the app shell owns
+# its one instance.
+tw_add_library(tw_root
+  SOURCES app_root.cpp helper_service_link.cpp
+  DEPS tw_app_includes tw_common tw_system tw_clash tw_panel)

@@ -1,1 +1,0 @@
-tw_add_library(tw_common_print SOURCES common_print.cpp DEPS tw_app_includes)

@@ -1,0 +1,97 @@
+#include "ui_support/render.h"
+
+#include "common/debouncer.h"
+#include "system/common_print.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace tw {
+
+WidgetFrameGate::WidgetFrameGate(QObject *parent)
+    : QObject(parent) {}
+
+void WidgetFrameGate::stopWindow(QWidget *window) {
+    if (!window->updatesEnabled())
+        return; // someone else switched it off; theirs to switch on
+    window->setUpdatesEnabled(false);
+    m_stoppedWindows.append(window);
+}
+
+void WidgetFrameGate::stopFrames() {
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        stopWindow(window);
+    qApp->installEventFilter(this);
+}
+
+void WidgetFrameGate::startFrames() {
+    if (!m_stopped)
+        return;
+    m_stopped = false;
+    qApp->removeEventFilter(this);
+    const auto windows = std::exchange(m_stoppedWindows, {});
+    for (const QPointer<QWidget> &window : windows) {
+        if (!window)
+            continue;
+        window->setUpdatesEnabled(true); // also schedules one repaint
+        window->update();
+    }
+}
+
+bool WidgetFrameGate::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->isWindow() && m_stopped)
+            stopWindow(widget);
+    }
+    return false;
+}
+
+Render::Render(FrameGate &gate, Debouncer &debouncer, std::chrono::milliseconds pauseDelay,
+               QObject *parent)
+    : QObject(parent)
+    , m_gate(gate)
+    , m_debouncer(debouncer)
+    , m_pauseDelay(pauseDelay) {}
+
+void Render::pause() {
+    m_debouncer.call(
+        DebounceTag::renderPause, [this] { pauseNow(); }, m_pauseDelay);
+}
+
+void Render::pauseNow() {
+    if (m_paused)
+        return;
+    m_paused = true;
+    m_gate.stopFrames();
+    commonPrint().log(QStringLiteral("pause"));
+}
+
+void Render::resume() {
+    m_debouncer.cancel(DebounceTag::renderPause);
+    if (!m_paused)
+        return;
+    m_paused = false;
+    m_gate.startFrames();
+    commonPrint().log(QStringLiteral("resume"));
+}
+
+void Render::active() {
+    resume();
+    pause();
+}
+
+Render &render() {
+    static QPointer<Render> instance;
+    if (!instance) {
+        auto *gate = new WidgetFrameGate(qApp);
+        instance = new Render(*gate, debouncer(), Render::kPauseDelay, gate);
+    }
+    return *instance;
+}
+
+} // namespace tw

@@ -1,0 +1,50 @@
+#include "widgets/buttons.h"
+
+#include "widgets/context.h"
+#include "widgets/icons.h"
+#include "widgets/state_layer.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tw {
+
+PushButton::PushButton(const QString &text, QWidget *parent)
+    : QPushButton(text, parent) {
+    setAutoDefault(false);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void PushButton::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+TextButton::TextButton(const QString &text, QWidget *parent)
+    : PushButton(text, parent) {
+    setFlat(true);
+}
+
+FloatingActionButton::FloatingActionButton(const QString &iconName, const QString &accessibleName,
+                                           QWidget *parent)
+    : PaintedButton(accessibleName, parent)
+    , m_iconName(iconName) {}
+
+void FloatingActionButton::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme &scheme = colorScheme(this);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
+    painter.fillPath(shape, scheme.primaryContainer);
+    paintStateLayer(painter, shape, scheme.onPrimaryContainer, *this);
+    if (hasFocus())
+        paintFocusRing(painter, shape, scheme.primary);
+    paintIcon(painter, rect(), m_iconName, scheme.onPrimaryContainer, 24);
+}
+
+} // namespace tw

@@ -1,0 +1,54 @@
+#pragma once
+
+// The kit's push buttons: a text button (flat, primary text) and a filled
+// button. Both act on Enter and Space when focused and name themselves for
+// assistive technology by their text.
+
+#include "widgets/painted_button.h"
+
+#include <QPushButton>
+
+namespace tw {
+
+// A push button that acts on Enter as well as Space (outside dialogs Qt's
+// push buttons take only Space).
+class PushButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit PushButton(const QString &text, QWidget *parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+// Flat, primary text.
+class TextButton : public PushButton {
+    Q_OBJECT
+public:
+    explicit TextButton(const QString &text, QWidget *parent = nullptr);
+};
+
+// Filled with the primary colour.
+class FilledButton : public PushButton {
+    Q_OBJECT
+public:
+    using PushButton::PushButton;
+};
+
+// The floating action button: 56 by 56, rounded 16, an icon on the primary
+// container colour. Its accessible name is its tooltip.
+class FloatingActionButton : public PaintedButton {
+    Q_OBJECT
+public:
+    FloatingActionButton(const QString &iconName, const QString &accessibleName,
+                         QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {56, 56}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_iconName;
+};
+
+} // namespace tw

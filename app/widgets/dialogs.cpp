@@ -1,0 +1,121 @@
+#include "widgets/dialogs.h"
+
+#include "l10n/app_localizations.h"
+#include "widgets/buttons.h"
+#include "widgets/context.h"
+#include "widgets/fade_box.h"
+#include "widgets/start_label.h"
+#include "widgets/toolkit_texts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace tw {
+
+DialogRoute::DialogRoute(QWidget *dialog)
+    : ModalRoute(dialog, kForward, kReverse,
+                 Barrier{QColor(0, 0, 0, 97), toolkitText(ToolkitText::dismiss), {}}, true) {}
+
+void DialogRoute::placeContent(const QRect &area, double) {
+    QWidget *dialog = content();
+    if (!dialog)
+        return;
+    const QRect room = area.adjusted(40, 24, -40, -24);
+    QSize size = dialog->sizeHint()
+                     .expandedTo(dialog->minimumSizeHint())
+                     .expandedTo(dialog->minimumSize())
+                     .boundedTo(dialog->maximumSize());
+    size.setWidth(std::clamp(size.width(), std::min(280, room.width()), std::max(0, room.width())));
+    if (dialog->hasHeightForWidth())
+        size.setHeight(dialog->heightForWidth(size.width()));
+    size.setHeight(std::clamp(size.height(), 0, std::max(0, room.height())));
+    const QRect geometry(QPoint(area.x() + (area.width() - size.width()) / 2,
+                                area.y() + (area.height() - size.height()) / 2),
+                         size);
+    if (dialog->geometry() != geometry)
+        dialog->setGeometry(geometry);
+}
+
+void DialogRoute::paintSnapshot(QPainter &painter, const QPixmap &snapshot, const QRect &geometry,
+                                double value) {
+    const AnimatedSwitcher::Look look = AnimatedSwitcher::look(AnimatedSwitcher::Pattern::fadeScale,
+                                                               true, value, animation()->status());
+    tw::paintSnapshot(painter, snapshot, geometry, look.opacity, look.scale);
+}
+
+AlertDialog::AlertDialog(const QString &title, QWidget *content, const QList<QWidget *> &actions,
+                         QWidget *parent)
+    : QWidget(parent) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    m_title = new StartLabel(title, this);
+    m_title->setWordWrap(true);
+    m_title->setFont(textTheme(this).headlineSmall.font);
+    m_title->setVisible(!title.isEmpty());
+    column->addWidget(m_title);
+    if (content)
+        column->addWidget(content, 1);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 8, 0, 0);
+    row->setSpacing(8);
+    row->addStretch(1);
+    for (QWidget *action : actions)
+        row->addWidget(action);
+    column->addLayout(row);
+    setMinimumWidth(280);
+    setMaximumWidth(560);
+}
+
+void AlertDialog::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colorScheme(this).surfaceContainerHigh);
+    painter.drawRoundedRect(QRectF(rect()), 28, 28);
+}
+
+AlertDialog *makeMessageDialog(const QString &message, const QString &title,
+                               const std::optional<QString> &confirmText) {
+    auto *text = new StartLabel(message);
+    text->setVerticalAlignment(Qt::AlignTop);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setAccessibleName(message);
+    text->setFont(textTheme(text).labelLarge.font);
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(text);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setFixedWidth(300);
+    scroll->setMaximumHeight(200);
+    scroll->viewport()->setAutoFillBackground(false);
+    text->setAutoFillBackground(false);
+    text->setFixedWidth(300 - scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setFixedHeight(std::min(200, text->heightForWidth(text->width())));
+
+    auto *cancel = new TextButton(appLocalizations().cancel());
+    auto *confirm = new TextButton(confirmText.value_or(appLocalizations().confirm()));
+    auto *dialog = new AlertDialog(title, scroll, {cancel, confirm});
+    QObject::connect(cancel, &QAbstractButton::clicked, dialog,
+                     [dialog] { closeRoute(dialog, false); });
+    QObject::connect(confirm, &QAbstractButton::clicked, dialog,
+                     [dialog] { closeRoute(dialog, true); });
+    return dialog;
+}
+
+QCoro::Task<std::optional<bool>> showMessage(const QWidget *from, const QString &message,
+                                             const QString &title,
+                                             const std::optional<QString> &confirmText) {
+    AlertDialog *dialog = makeMessageDialog(message, title, confirmText);
+    QCoro::Task<std::optional<bool>> pending = showCommonDialog<bool>(from, dialog);
+    co_return co_await pending;
+}
+
+} // namespace tw

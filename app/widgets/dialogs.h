@@ -1,0 +1,73 @@
+#pragma once
+
+// The kit's dialog layer. showCommonDialog shows any widget as a modal dialog
+// on the root navigator of `from`: fade-and-scale in 150 ms, out in 75 ms,
+// over a black barrier at 38 % ("Dismiss") and a blurred picture of what lay
+// behind when it opened. It completes with the value the dialog closes with
+// (closeRoute(insideTheDialog, value)), or none when dismissed (barrier tap,
+// Esc). showMessage is the alert built on it: true on confirm, false on
+// cancel, none when dismissed.
+
+#include "widgets/modal_route.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+
+namespace tw {
+
+class DialogRoute : public ModalRoute {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kForward{150};
+    static constexpr std::chrono::milliseconds kReverse{75};
+
+    explicit DialogRoute(QWidget *dialog);
+
+protected:
+    void placeContent(const QRect &area, double value) override;
+    bool paintsSnapshot() const override { return true; }
+    void paintSnapshot(QPainter &painter, const QPixmap &snapshot, const QRect &geometry,
+                       double value) override;
+};
+
+// A dialog surface with a title, a content widget and a row of actions at
+// the end, in the look of the app's alert dialogs.
+class AlertDialog : public QWidget {
+    Q_OBJECT
+public:
+    AlertDialog(const QString &title, QWidget *content, const QList<QWidget *> &actions,
+                QWidget *parent = nullptr);
+
+    QLabel *titleLabel() const { return m_title; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_title;
+};
+
+template <class T>
+QCoro::Task<std::optional<T>> showCommonDialog(const QWidget *from, QWidget *dialog) {
+    Navigator *root = navigatorFor(from, dialog, "a dialog", true);
+    if (!root)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<T>> pending = root->push<T>(std::make_unique<DialogRoute>(dialog));
+    co_return co_await pending;
+}
+
+// The message as selectable text (at most 300 wide and 200 high, scrolling),
+// the buttons `cancel` and `confirmText` (default `confirm`).
+QCoro::Task<std::optional<bool>> showMessage(const QWidget *from, const QString &message,
+                                             const QString &title,
+                                             const std::optional<QString> &confirmText = {});
+
+// The alert showMessage shows, apart for tests and the gallery.
+AlertDialog *makeMessageDialog(const QString &message, const QString &title,
+                               const std::optional<QString> &confirmText = {});
+
+} // namespace tw

@@ -1,0 +1,212 @@
+#include "widgets/modal_route.h"
+
+#include "ui_support/blur_filter.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace tw {
+
+double backdropScale(const QWidget *navigator) {
+    const double width = navigator->width() * navigator->devicePixelRatioF();
+    return width > 640 ? 640 / width : 1.0;
+}
+
+QImage blurredBackdrop(const QImage &picture, double pixelsPerLogical, const QSize &fullSize) {
+    if (picture.isNull())
+        return {};
+    // Sigma 5 in logical pixels, in the picture's own pixels.
+    const double sigma = filter.sigmaX * pixelsPerLogical;
+    const QImage blurred = BlurFilter{sigma, sigma}.apply(picture);
+    return blurred.scaled(fullSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+class ModalRoute::Host : public QWidget {
+public:
+    Host(ModalRoute *route, QWidget *parent)
+        : QWidget(parent)
+        , m_route(route) {
+        setAccessibleName(route->barrier().label);
+        if (route->content())
+            route->content()->setParent(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        if (!m_route->m_backdropPixmap.isNull())
+            painter.drawPixmap(QPointF(0, 0), m_route->m_backdropPixmap);
+        else if (!m_route->m_picture.isNull())
+            painter.drawPixmap(QRectF(rect()), m_route->m_picture,
+                               QRectF(m_route->m_picture.rect()));
+        const QColor barrier = m_route->barrierColorNow();
+        if (barrier.alpha() > 0)
+            painter.fillRect(rect(), barrier);
+        if (!m_route->m_snapshot.isNull() && m_route->content())
+            m_route->paintSnapshot(painter, m_route->m_snapshot, m_route->content()->geometry(),
+                                   m_route->animation()->value());
+    }
+    void mousePressEvent(QMouseEvent *event) override {
+        event->accept();
+        QWidget *content = m_route->content();
+        if (content && content->isVisible() && content->geometry().contains(event->pos()))
+            return;
+        if (event->button() == Qt::LeftButton && m_route->navigator())
+            m_route->navigator()->removeRoute(m_route);
+    }
+    void resizeEvent(QResizeEvent *) override {
+        m_route->placeContent(rect(), m_route->animation()->value());
+    }
+
+private:
+    ModalRoute *m_route;
+};
+
+ModalRoute::ModalRoute(QWidget *content, std::chrono::milliseconds forwardDuration,
+                       std::chrono::milliseconds reverseDuration, Barrier barrier, bool blur)
+    : Route(forwardDuration, reverseDuration)
+    , m_content(content)
+    , m_barrier(std::move(barrier))
+    , m_blur(blur) {
+    connect(animation(), &AnimationController::valueChanged, this, [this](double value) {
+        if (m_modalHost) {
+            placeContent(m_modalHost->rect(), value);
+            m_modalHost->update();
+        }
+    });
+    connect(animation(), &AnimationController::statusChanged, this, [this](AnimationStatus status) {
+        sync();
+        // Once it has arrived an unblurred route shows the live pages again.
+        if (!m_blur && status == AnimationStatus::completed) {
+            m_picture = QPixmap();
+            if (Navigator *nav = navigator())
+                nav->updateOffstage();
+        }
+    });
+}
+
+bool ModalRoute::hidesRoutesBeneath() const {
+    if (m_blur)
+        return true;
+    return animation()->isRunning() && !m_picture.isNull();
+}
+
+void ModalRoute::capturePicture() {
+    if (Navigator *nav = navigator())
+        m_picture = QPixmap::fromImage(nav->renderBeneath(this));
+}
+
+// A blur still running works on its own copy of the picture and is dropped.
+ModalRoute::~ModalRoute() = default;
+
+QColor ModalRoute::barrierColorNow() const {
+    QColor color = m_barrier.color;
+    if (color.alpha() == 0)
+        return color; // a barrier without colour does not fade
+    const double t = std::clamp(animation()->value(), 0.0, 1.0);
+    color.setAlphaF(float(m_barrier.color.alphaF() * m_barrier.curve.valueForProgress(t)));
+    return color;
+}
+
+QWidget *ModalRoute::createHost(Navigator *navigator) {
+    auto *host = new Host(this, navigator);
+    m_modalHost = host;
+    return host;
+}
+
+void ModalRoute::didPush() {
+    if (m_blur)
+        captureBackdrop();
+    else
+        capturePicture();
+    if (m_modalHost)
+        placeContent(m_modalHost->rect(), animation()->value());
+    sync();
+}
+
+void ModalRoute::didPop() {
+    // The pages beneath may have changed while the route was up.
+    if (!m_blur)
+        capturePicture();
+}
+
+void ModalRoute::navigatorResized() {
+    if (m_blur && !isPopping())
+        captureBackdrop();
+}
+
+QWidget *ModalRoute::initialFocus() const {
+    QWidget *focus = Route::initialFocus();
+    return focus ? focus : m_content.data();
+}
+
+void ModalRoute::captureBackdrop() {
+    Navigator *nav = navigator();
+    if (!nav)
+        return;
+    // A reduced picture: quick to draw, quick to blur. It stands in,
+    // unblurred, until the blur is ready.
+    const double scale = backdropScale(nav);
+    const QImage picture = nav->renderBeneath(this, scale);
+    m_picture = QPixmap::fromImage(picture);
+    const QSize fullSize = (QSizeF(nav->size()) * nav->devicePixelRatioF()).toSize();
+    const qreal ratio = nav->devicePixelRatioF();
+    const double pixelsPerLogical = ratio * scale;
+    if (m_backdropWatcher) {
+        m_backdropWatcher->disconnect(this);
+        m_backdropWatcher->deleteLater();
+    }
+    m_backdropWatcher = new QFutureWatcher<QImage>(this);
+    QFutureWatcher<QImage> *watcher = m_backdropWatcher;
+    connect(watcher, &QFutureWatcher<QImage>::finished, this,
+            [this, watcher, ratio] { showBackdrop(watcher->result(), ratio); });
+    watcher->setFuture(QtConcurrent::run([picture, pixelsPerLogical, fullSize] {
+        return blurredBackdrop(picture, pixelsPerLogical, fullSize);
+    }));
+}
+
+void ModalRoute::showBackdrop(const QImage &backdrop, qreal ratio) {
+    m_backdrop = backdrop;
+    m_backdropPixmap = QPixmap::fromImage(backdrop);
+    m_backdropPixmap.setDevicePixelRatio(ratio);
+    if (m_modalHost)
+        m_modalHost->update();
+}
+
+void ModalRoute::finishBackdrop() {
+    if (!m_backdropWatcher)
+        return;
+    m_backdropWatcher->waitForFinished();
+    if (Navigator *nav = navigator())
+        showBackdrop(m_backdropWatcher->result(), nav->devicePixelRatioF());
+}
+
+bool ModalRoute::setBarrierClip(const QMargins &insets) {
+    if (insets == m_barrierClip)
+        return false;
+    m_barrierClip = insets;
+    return true;
+}
+
+void ModalRoute::sync() {
+    if (!paintsSnapshot() || !m_content)
+        return;
+    const bool running = animation()->isRunning();
+    if (running && m_snapshot.isNull()) {
+        if (m_modalHost)
+            placeContent(m_modalHost->rect(), animation()->value());
+        m_snapshot = m_content->grab();
+        m_content->hide();
+    } else if (!running && !m_snapshot.isNull()) {
+        m_snapshot = QPixmap();
+        if (animation()->status() == AnimationStatus::completed)
+            m_content->show();
+    }
+    if (m_modalHost)
+        m_modalHost->update();
+}
+
+} // namespace tw

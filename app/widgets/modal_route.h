@@ -1,0 +1,100 @@
+#pragma once
+
+// Routes over the pages: a barrier (a dimming colour that fades in with the
+// route, optionally over a blurred picture of what lay behind when the route
+// opened) and one content widget placed by the route. A tap on the barrier
+// closes the route with nothing. Sheets move their live content; dialogs
+// paint a snapshot while they fade and scale.
+
+#include "widgets/curves.h"
+#include "widgets/navigator.h"
+
+#include <QFutureWatcher>
+#include <QImage>
+#include <QMargins>
+#include <QPixmap>
+
+namespace tw {
+
+class ModalRoute : public Route {
+    Q_OBJECT
+public:
+    struct Barrier {
+        QColor color = QColor(0, 0, 0, 138);
+        QString label;                            // for assistive technology
+        QEasingCurve curve{QEasingCurve::Linear}; // of the colour's fade
+    };
+
+    ModalRoute(QWidget *content, std::chrono::milliseconds forwardDuration,
+               std::chrono::milliseconds reverseDuration, Barrier barrier, bool blur);
+    ~ModalRoute() override;
+
+    bool opaque() const override { return false; }
+    bool isModal() const override { return true; }
+    QWidget *content() const { return m_content; }
+    const Barrier &barrier() const { return m_barrier; }
+    bool blurs() const { return m_blur; }
+
+    // The barrier's colour at the current animation value.
+    QColor barrierColorNow() const;
+    // The blurred picture of what lay behind, at the navigator's size in
+    // device pixels (null until it is ready).
+    QImage backdrop() const { return m_backdrop; }
+    // A blurred route always draws its backdrop; others draw a picture of the
+    // pages beneath while they move. Either way the pages beneath need not be
+    // drawn.
+    bool hidesRoutesBeneath() const override;
+    // Blocks until a pending backdrop is ready and shows it (tests).
+    void finishBackdrop();
+
+    // The insets that the barrier's accessible area leaves out (the area the
+    // content covers); false when they equal the stored ones.
+    bool setBarrierClip(const QMargins &insets);
+    QMargins barrierClip() const { return m_barrierClip; }
+
+protected:
+    QWidget *createHost(Navigator *navigator) override;
+    void didPush() override;
+    void didPop() override;
+    void navigatorResized() override;
+    QWidget *initialFocus() const override;
+
+    // For routes that make their content after the base (before the push).
+    void setContentWidget(QWidget *content) { m_content = content; }
+
+    // Places the live content for the animation value (every tick).
+    virtual void placeContent(const QRect &area, double value) = 0;
+    // True when the content shows as a snapshot while the route moves.
+    virtual bool paintsSnapshot() const { return false; }
+    virtual void paintSnapshot(QPainter &, const QPixmap &, const QRect &, double) {}
+
+private:
+    class Host;
+    void captureBackdrop();
+    void showBackdrop(const QImage &backdrop, qreal ratio);
+    void capturePicture();
+    void sync();
+
+    QPointer<QWidget> m_content;
+    Barrier m_barrier;
+    bool m_blur;
+    QPointer<Host> m_modalHost;
+    QImage m_backdrop;
+    QPixmap m_backdropPixmap;
+    QPixmap m_picture; // the pages beneath, unblurred, while the route moves
+    QFutureWatcher<QImage> *m_backdropWatcher = nullptr;
+    QMargins m_barrierClip;
+    QPixmap m_snapshot;
+    friend class Host;
+};
+
+// The reduction at which the pages beneath are pictured for a blurred
+// backdrop: at most 640 device pixels wide. The blur hides the difference.
+double backdropScale(const QWidget *navigator);
+
+// Blurs a picture with `pixelsPerLogical` image pixels to a logical pixel
+// with the app's blur filter (its sigma scaled alike) and brings it to
+// `fullSize` device pixels. Runs on any thread.
+QImage blurredBackdrop(const QImage &picture, double pixelsPerLogical, const QSize &fullSize);
+
+} // namespace tw

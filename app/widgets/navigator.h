@@ -1,0 +1,167 @@
+#pragma once
+
+// The navigator: a widget holding a stack of routes (full pages, and on top
+// of them sheets, dialogs and popups with their barriers). Opening a route
+// gives a task that completes with the value the route is closed with, or
+// none. The nearest navigator of a widget is its nearest ancestor; the root
+// navigator is the outermost one of its window.
+//
+// Back requests (Esc, Alt+Left, the mouse's back button) go first to the top
+// route's widgets as a BackRequestEvent (a page in search mode takes it), then
+// close the top route; with nothing to close they go to the outer navigator.
+// While a transition runs the pages take no input. A modal route keeps the
+// keyboard focus inside itself; when a route closes, the focus returns to the
+// control that had it when the route opened.
+
+#include "common/completer.h"
+#include "widgets/animation_controller.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <any>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace tw {
+
+class Navigator;
+
+// Sent to the focused widget of the top route (and on up to the route's
+// host) before a back request closes the route; accept it to keep the route.
+class BackRequestEvent : public QEvent {
+public:
+    BackRequestEvent();
+    static QEvent::Type eventType();
+};
+
+class Route : public QObject {
+    Q_OBJECT
+public:
+    Route(std::chrono::milliseconds forwardDuration, std::chrono::milliseconds reverseDuration);
+    ~Route() override;
+
+    AnimationController *animation() const { return m_animation; }
+    Navigator *navigator() const { return m_navigator; }
+    // The widget that shows the route, covering the whole navigator.
+    QWidget *host() const { return m_host; }
+    bool isPopping() const { return m_popping; }
+
+    // An opaque route hides the routes beneath once it has fully arrived.
+    virtual bool opaque() const { return true; }
+    // A modal route has a barrier and keeps the focus inside itself.
+    virtual bool isModal() const { return false; }
+    // Standard page routes drift aside (their cover animation runs) while a
+    // standard page route comes on top of them.
+    virtual bool isStandardPage() const { return false; }
+    virtual bool runsCoverOf(const Route *) const { return false; }
+    // True while nothing of the routes beneath shows through this one, so
+    // they need not be drawn: an opaque route once it has arrived, or a
+    // route that paints a picture of them instead.
+    virtual bool hidesRoutesBeneath() const;
+
+signals:
+    // The route has fully arrived (or, under reduced motion, at once).
+    void arrived();
+
+protected:
+    virtual QWidget *createHost(Navigator *navigator) = 0;
+    virtual void didPush() {}
+    // The route starts to close (its value is already set).
+    virtual void didPop() {}
+    // A route above starts to cover this one with its animation, or stops.
+    virtual void coveredBy(AnimationController *) {}
+    virtual void uncovered() {}
+    virtual void navigatorResized() {}
+    // The widget that gets the focus when the route has arrived.
+    virtual QWidget *initialFocus() const;
+
+private:
+    friend class Navigator;
+    AnimationController *m_animation;
+    QPointer<Navigator> m_navigator;
+    QPointer<QWidget> m_host;
+    QPointer<QWidget> m_opener;
+    Completer<std::optional<std::any>> m_result;
+    bool m_popping = false;
+    bool m_coveringBeneath = false;
+};
+
+class Navigator : public QWidget {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget *parent = nullptr);
+    ~Navigator() override;
+
+    // The first page, shown at once (a standard page route that can't be
+    // closed).
+    void setInitialPage(QWidget *page);
+
+    // Opens the route on top; completes with the value it closes with.
+    QCoro::Task<std::optional<std::any>> pushRoute(std::unique_ptr<Route> route);
+    template <class T> QCoro::Task<std::optional<T>> push(std::unique_ptr<Route> route);
+
+    // True when a route can be closed (the first page can't).
+    bool canPop() const;
+    // Closes the top route with the value; ignored when nothing can close.
+    void pop(std::any value = {});
+    // Closes the given route (animated when it is the top one).
+    void removeRoute(Route *route, std::any value = {});
+    // Esc, Alt+Left and the mouse's back button: true when handled here.
+    bool handleBackRequest();
+
+    Route *topRoute() const;
+    QList<Route *> routes() const;
+    // The route whose host holds the widget, or none.
+    Route *routeOf(const QWidget *widget) const;
+    bool isTransitioning() const;
+
+    static Navigator *of(const QWidget *widget);
+    static Navigator *rootOf(const QWidget *widget);
+
+    // Renders the routes that show beneath `route` (for backdrops) into an
+    // image of `scale` times the navigator's size in device pixels.
+    QImage renderBeneath(const Route *route, double scale = 1.0) const;
+    // Hides or shows the routes beneath again after a route's needs changed.
+    void updateOffstage();
+
+signals:
+    void routesChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void onStatusChanged(Route *route, AnimationStatus status);
+    void dispose(Route *route);
+    void restoreFocus(Route *closed);
+    Route *routeBelow(const Route *route) const;
+
+    QList<Route *> m_routes; // bottom first
+};
+
+template <class T> QCoro::Task<std::optional<T>> Navigator::push(std::unique_ptr<Route> route) {
+    QCoro::Task<std::optional<std::any>> pending = pushRoute(std::move(route));
+    const std::optional<std::any> value = co_await pending;
+    if (!value || !value->has_value())
+        co_return std::nullopt;
+    if (const T *typed = std::any_cast<T>(&*value))
+        co_return T(*typed);
+    co_return std::nullopt;
+}
+
+// Closes the route that holds `inside` with the value (a dialog's buttons,
+// a sheet's choices).
+void closeRoute(const QWidget *inside, std::any value = {});
+
+// The nearest (or, with `root`, the outermost) navigator of `from`. Without
+// one, `what` is logged and `content`, meant for a route, is dropped.
+Navigator *navigatorFor(const QWidget *from, QWidget *content, const char *what, bool root = false);
+
+} // namespace tw

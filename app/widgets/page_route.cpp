@@ -1,0 +1,184 @@
+#include "widgets/page_route.h"
+
+#include "widgets/context.h"
+#include "widgets/fade_box.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tw {
+
+QList<EdgeShadowColumn> edgeShadowColumns(const QRectF &box, Qt::LayoutDirection direction,
+                                          const QList<QColor> &colors) {
+    QList<EdgeShadowColumn> columns;
+    if (colors.size() < 2)
+        return columns;
+    const double shadowWidth = 0.03 * box.width();
+    const double bandWidth = shadowWidth / double(colors.size() - 1);
+    const bool rtl = direction == Qt::RightToLeft;
+    const double start = rtl ? box.right() : box.left();
+    const double step = rtl ? 1.0 : -1.0;
+    int band = 0;
+    for (int dx = 0; dx < shadowWidth; ++dx) {
+        if (int(std::floor(dx / bandWidth)) != band)
+            ++band;
+        band = std::min(band, int(colors.size()) - 2);
+        const double t = std::fmod(double(dx), bandWidth) / bandWidth;
+        const QColor &a = colors[band];
+        const QColor &b = colors[band + 1];
+        const QColor color = QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                                              float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                                              float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                                              float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+        const double x = start + step * dx;
+        columns.append({QRectF(x - 1, box.top(), 1, box.height()), color});
+    }
+    return columns;
+}
+
+CommonPageTransition::CommonPageTransition(AnimationController *primary,
+                                           AnimationController *secondary,
+                                           const ColorScheme &scheme)
+    : m_primaryController(primary)
+    , m_secondaryController(secondary) {
+    setup(scheme);
+}
+
+bool CommonPageTransition::update(AnimationController *primary, AnimationController *secondary,
+                                  const ColorScheme &scheme) {
+    if (primary == m_primaryController && secondary == m_secondaryController)
+        return false;
+    m_primaryController = primary;
+    m_secondaryController = secondary;
+    setup(scheme);
+    return true;
+}
+
+void CommonPageTransition::setup(const ColorScheme &scheme) {
+    m_primaryPosition = std::make_unique<CurvedAnimation>(m_primaryController, curves::pageEnter(),
+                                                          curves::easeInOut());
+    m_shadow = std::make_unique<CurvedAnimation>(m_primaryController, curves::pageCoverForward());
+    m_secondaryPosition.reset();
+    if (m_secondaryController)
+        m_secondaryPosition = std::make_unique<CurvedAnimation>(
+            m_secondaryController, curves::pageCoverForward(), curves::pageCoverReverse());
+    QColor edge = scheme.inverseSurface.isValid() ? scheme.inverseSurface : scheme.onSurface;
+    edge.setAlphaF(0.06f);
+    m_shadowColors = {edge, QColor(0, 0, 0, 0)};
+}
+
+double CommonPageTransition::primaryOffset(Qt::LayoutDirection direction) const {
+    const double offset = 1.0 - m_primaryPosition->value(); // 1 (beyond the end edge) to 0
+    return direction == Qt::RightToLeft ? -offset : offset;
+}
+
+double CommonPageTransition::secondaryOffset(Qt::LayoutDirection direction) const {
+    if (!m_secondaryPosition)
+        return 0;
+    // The third, as the double nearest to -1/3.
+    const double offset = -0.3333333333333333 * m_secondaryPosition->value();
+    return direction == Qt::RightToLeft ? -offset : offset;
+}
+
+bool CommonPageTransition::shadowVisible() const {
+    return m_shadow->value() >= 0.5;
+}
+
+// The host of a page route: the page fills it. While the route's own
+// animation or its cover animation runs it paints a snapshot instead.
+class PageRoute::Host : public QWidget {
+public:
+    Host(PageRoute *route, QWidget *parent)
+        : QWidget(parent)
+        , m_route(route)
+        , m_transition(route->animation(), nullptr, colorScheme(parent)) {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (route->page())
+            layout->addWidget(route->page());
+        watch(route->animation());
+    }
+
+    void setCover(AnimationController *cover) {
+        if (cover)
+            watch(cover);
+        m_transition.update(m_route->animation(), cover, colorScheme(this));
+        sync();
+    }
+
+    void sync() {
+        AnimationController *cover = m_transition.secondary();
+        const bool running = m_route->animation()->isRunning() || (cover && cover->isRunning());
+        QWidget *page = m_route->page();
+        if (running && m_snapshot.isNull() && page) {
+            page->setGeometry(rect());
+            m_snapshot = page->grab();
+            page->hide();
+        } else if (!running && !m_snapshot.isNull()) {
+            m_snapshot = QPixmap();
+            if (page)
+                page->show();
+        }
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (m_snapshot.isNull())
+            return;
+        QPainter painter(this);
+        const Qt::LayoutDirection direction = layoutDirection();
+        if (m_route->transition() == Transition::fade) {
+            painter.setOpacity(m_route->animation()->value()); // linear, no curve
+            painter.drawPixmap(QPointF(0, 0), m_snapshot);
+            return;
+        }
+        const double dx =
+            (m_transition.primaryOffset(direction) + m_transition.secondaryOffset(direction)) *
+            width();
+        const QRectF box(QPointF(dx, 0), QSizeF(size()));
+        if (m_transition.shadowVisible())
+            for (const EdgeShadowColumn &column :
+                 edgeShadowColumns(box, direction, m_transition.shadowColors()))
+                painter.fillRect(column.rect, column.color);
+        painter.drawPixmap(box.topLeft(), m_snapshot);
+    }
+
+private:
+    void watch(AnimationController *animation) {
+        connect(animation, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(animation, &AnimationController::statusChanged, this, [this] { sync(); });
+    }
+
+    PageRoute *m_route;
+    CommonPageTransition m_transition;
+    QPixmap m_snapshot;
+};
+
+PageRoute::PageRoute(QWidget *page, Transition transition, std::chrono::milliseconds forward,
+                     std::chrono::milliseconds reverse)
+    : Route(forward, reverse)
+    , m_page(page)
+    , m_transition(transition) {}
+
+QWidget *PageRoute::createHost(Navigator *navigator) {
+    auto *host = new Host(this, navigator);
+    m_pageHost = host;
+    return host;
+}
+
+void PageRoute::coveredBy(AnimationController *above) {
+    m_cover = above;
+    if (m_pageHost)
+        m_pageHost->setCover(above);
+}
+
+void PageRoute::uncovered() {
+    m_cover = nullptr;
+    if (m_pageHost)
+        m_pageHost->setCover(nullptr);
+}
+
+} // namespace tw

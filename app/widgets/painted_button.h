@@ -1,0 +1,21 @@
+#pragma once
+
+// The base of the kit's custom-painted buttons (icon buttons, chips, the
+// floating button, rows): focusable by Tab and click, Enter and Space act,
+// hover repaints, and the accessible name doubles as the tooltip.
+
+#include <QAbstractButton>
+
+namespace tw {
+
+class PaintedButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    // An empty name leaves name and tooltip to the subclass.
+    explicit PaintedButton(const QString &accessibleName, QWidget *parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+} // namespace tw

@@ -1,0 +1,228 @@
+#include "widgets/sheets.h"
+
+#include "widgets/context.h"
+#include "widgets/icons.h"
+#include "widgets/scaffold.h"
+#include "widgets/start_label.h"
+#include "widgets/theme.h"
+#include "widgets/toolkit_texts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tw {
+
+QString sheetBarrierLabel() {
+    return toolkitText(ToolkitText::close);
+}
+
+SideSheetRoute::SideSheetRoute(QWidget *content, int maxWidth, std::optional<QColor> barrierColor,
+                               bool blur, const QString &barrierLabel)
+    : ModalRoute(content, kForward, kReverse,
+                 Barrier{barrierColor.value_or(QColor(0, 0, 0, 138)), barrierLabel, curves::ease()},
+                 blur)
+    , m_maxWidth(maxWidth) {}
+
+double SideSheetRoute::sheetLeft(double areaWidth, double sheetWidth, double t) {
+    static const QEasingCurve slide = curves::sheetSlide();
+    const double v = t <= 0 ? 0.0 : (t >= 1 ? 1.0 : slide.valueForProgress(t));
+    return areaWidth - sheetWidth * v;
+}
+
+void SideSheetRoute::placeContent(const QRect &area, double value) {
+    QWidget *sheet = content();
+    if (!sheet)
+        return;
+    // The sheet's own width (its hint within its minimum and maximum) when
+    // unbounded, else the bound; never wider than the navigator.
+    int width = m_maxWidth;
+    if (m_maxWidth == kUnbounded)
+        width = std::clamp(sheet->sizeHint().width(), sheet->minimumWidth(),
+                           std::max(sheet->minimumWidth(), sheet->maximumWidth()));
+    width = std::clamp(width, 0, area.width());
+    const QSize size(width, area.height());
+    const double left = sheetLeft(area.width(), width, value);
+    sheet->setGeometry(QRect(QPoint(int(std::lround(left)), 0), size));
+    if (size != m_lastSize) {
+        m_lastSize = size;
+        setBarrierClip(QMargins(0, 0, width, 0));
+        emit sheetSizeChanged(size);
+    }
+}
+
+// The bottom sheet's surface: a drag handle above the body, the top corners
+// rounded. Dragging it down follows the pointer; let go below half its
+// height and it closes.
+class BottomSheetRoute::Frame : public QWidget {
+public:
+    Frame(BottomSheetRoute *route, QWidget *body)
+        : m_route(route) {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 48, 0, 0); // the handle's band
+        layout->setSpacing(0);
+        if (body)
+            layout->addWidget(body);
+        setAttribute(Qt::WA_StyledBackground, false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ColorScheme &scheme = colorScheme(this);
+        QPainterPath path;
+        const QRectF r = QRectF(rect());
+        const qreal radius = 28;
+        path.moveTo(r.left(), r.bottom());
+        path.lineTo(r.left(), r.top() + radius);
+        path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+        path.lineTo(r.right() - radius, r.top());
+        path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+        path.lineTo(r.right(), r.bottom());
+        path.closeSubpath();
+        painter.fillPath(path, scheme.surfaceContainerLow);
+        QColor handle = scheme.onSurfaceVariant;
+        handle.setAlphaF(0.4f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(handle);
+        painter.drawRoundedRect(QRectF((width() - 32) / 2.0, 22, 32, 4), 2, 2);
+    }
+    void mousePressEvent(QMouseEvent *event) override {
+        m_dragStart = event->position().y();
+        m_dragging = event->button() == Qt::LeftButton;
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override {
+        if (!m_dragging || height() <= 0)
+            return;
+        const double dy = event->position().y() - m_dragStart;
+        m_route->animation()->setValue(std::clamp(1.0 - std::max(0.0, dy) / height(), 0.0, 1.0));
+    }
+    void mouseReleaseEvent(QMouseEvent *) override {
+        if (!m_dragging)
+            return;
+        m_dragging = false;
+        if (m_route->animation()->value() < 0.5 && m_route->navigator())
+            m_route->navigator()->removeRoute(m_route);
+        else
+            m_route->animation()->forward();
+    }
+
+private:
+    BottomSheetRoute *m_route;
+    double m_dragStart = 0;
+    bool m_dragging = false;
+};
+
+BottomSheetRoute::BottomSheetRoute(QWidget *body, bool isScrollControlled,
+                                   const QString &barrierLabel)
+    : ModalRoute(nullptr, kForward, kReverse, Barrier{QColor(0, 0, 0, 138), barrierLabel, {}},
+                 false)
+    , m_scrollControlled(isScrollControlled)
+    , m_frame(nullptr) {
+    // The frame is the content; made here so the route owns its look.
+    m_frame = new Frame(this, body);
+    setContentWidget(m_frame);
+}
+
+void BottomSheetRoute::placeContent(const QRect &area, double value) {
+    if (!m_frame)
+        return;
+    static const QEasingCurve rise = curves::decelerate();
+    const int width = std::min(kMaxWidth, area.width());
+    int wanted = m_frame->hasHeightForWidth() ? m_frame->heightForWidth(width)
+                                              : m_frame->sizeHint().height();
+    const int limit = m_scrollControlled ? area.height() : area.height() * 9 / 16;
+    const int height = std::clamp(wanted, 0, limit);
+    const double v = value <= 0 ? 0.0 : (value >= 1 ? 1.0 : rise.valueForProgress(value));
+    const int top = int(std::lround(area.height() - height * v));
+    m_frame->setGeometry(QRect((area.width() - width) / 2, top, width, height));
+}
+
+SideSheetPanel::SideSheetPanel(const QString &title, QWidget *body, QWidget *parent)
+    : QWidget(parent) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *bar = new QWidget(this);
+    bar->setFixedHeight(56);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 0, 0, 0);
+    row->setSpacing(0);
+    m_title = new StartLabel(title, bar);
+    m_title->setFont(textTheme(this).titleLarge.font);
+    m_close = new IconButton(QStringLiteral("close"), toolkitText(ToolkitText::close), bar);
+    m_close->setBoxSize(56);
+    connect(m_close, &QAbstractButton::clicked, this, [this] { closeRoute(this); });
+    row->addWidget(m_title, 1);
+    row->addWidget(m_close);
+    column->addWidget(bar);
+    if (body)
+        column->addWidget(body, 1);
+}
+
+void SideSheetPanel::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), colorScheme(this).surface);
+}
+
+std::unique_ptr<SideSheetRoute>
+makeModalSideSheetRoute(QWidget *body, int maxWidth, const QString &title, const QWidget *context) {
+    auto *panel = new SideSheetPanel(title, body);
+    // The sheet shows in the colour scheme of the place it was opened from.
+    if (const ThemeScope *scope = context ? ThemeScope::find(context) : nullptr)
+        ThemeScope::apply(panel, scope->colorScheme());
+    return std::make_unique<SideSheetRoute>(panel, maxWidth, std::nullopt, false,
+                                            sheetBarrierLabel());
+}
+
+void showExtendPage(const QWidget *context, QWidget *body, const QString &title,
+                    std::optional<int> extendPageWidth, bool isBlur, bool isScaffold) {
+    Navigator *navigator = navigatorFor(context, body, "an extend page");
+    if (!navigator)
+        return;
+    // One wrapper for the page's whole life, so the body keeps its state.
+    auto *wrapped = new QWidget;
+    auto *wrapLayout = new QVBoxLayout(wrapped);
+    wrapLayout->setContentsMargins(0, 0, 0, 0);
+    if (body)
+        wrapLayout->addWidget(body);
+
+    if (currentViewMode(navigator) == ViewMode::mobile) {
+        CommonScaffold::Options options;
+        options.body = wrapped;
+        options.title = title;
+        options.automaticallyImplyLeading = true;
+        auto *page = new CommonScaffold(options);
+        // Nobody waits for an extend page.
+        QCoro::Task<std::optional<std::any>> ignored =
+            navigator->pushRoute(BaseNavigator::routeFor(navigator, page));
+        return;
+    }
+    auto *box = new QWidget;
+    box->setFixedWidth(extendPageWidth.value_or(300));
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    CommonScaffold::Options options;
+    options.body = wrapped;
+    options.title = title;
+    options.automaticallyImplyLeading = isScaffold;
+    if (!isScaffold) {
+        auto *close = new IconButton(QStringLiteral("close"), toolkitText(ToolkitText::close));
+        close->setBoxSize(56);
+        QObject::connect(close, &QAbstractButton::clicked, close, [close] { closeRoute(close); });
+        options.actions = QList<QWidget *>{close};
+    }
+    boxLayout->addWidget(new CommonScaffold(options));
+    auto route = std::make_unique<SideSheetRoute>(box, SideSheetRoute::kUnbounded,
+                                                  QColor(0, 0, 0, 97), isBlur, QString());
+    QCoro::Task<std::optional<std::any>> ignored = navigator->pushRoute(std::move(route));
+}
+
+} // namespace tw

@@ -1,0 +1,28 @@
+#include "widgets/state_layer.h"
+
+#include "ui_support/color_ext.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+
+namespace tw {
+
+void paintStateLayer(QPainter &painter, const QPainterPath &shape, const QColor &content,
+                     const QAbstractButton &button) {
+    if (!button.isEnabled())
+        return;
+    const bool strong = button.isDown() || button.hasFocus();
+    if (!strong && !button.underMouse())
+        return;
+    painter.fillPath(shape, withOpacity(content, strong ? 0.12 : 0.08));
+}
+
+void paintFocusRing(QPainter &painter, const QPainterPath &shape, const QColor &ring) {
+    painter.save();
+    painter.setPen(QPen(ring, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+    painter.restore();
+}
+
+} // namespace tw

@@ -1,0 +1,116 @@
+#include "widgets/theme.h"
+
+#include "models/color_schemes.h"
+#include "ui_support/color_ext.h"
+#include "widgets/tidewell_style.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+namespace tw {
+
+namespace {
+const char kScopeProperty[] = "tw_themeScope";
+} // namespace
+
+QPalette paletteForScheme(const ColorScheme &s) {
+    QPalette p;
+    auto set = [&p](QPalette::ColorRole role, const QColor &active, const QColor &disabled) {
+        p.setColor(QPalette::Active, role, active);
+        p.setColor(QPalette::Inactive, role, active);
+        p.setColor(QPalette::Disabled, role, disabled);
+    };
+    const QColor disabledText = withOpacity(s.onSurface, 0.38);
+    set(QPalette::Window, s.surface, s.surface);
+    set(QPalette::WindowText, s.onSurface, disabledText);
+    set(QPalette::Base, s.surfaceContainerLowest, s.surfaceContainerLowest);
+    set(QPalette::AlternateBase, s.surfaceContainerLow, s.surfaceContainerLow);
+    set(QPalette::Text, s.onSurface, disabledText);
+    set(QPalette::PlaceholderText, s.onSurfaceVariant, disabledText);
+    set(QPalette::Button, s.surfaceContainerHigh, withOpacity(s.onSurface, 0.12));
+    set(QPalette::ButtonText, s.primary, disabledText);
+    set(QPalette::BrightText, s.error, disabledText);
+    set(QPalette::Highlight, s.primary, withOpacity(s.onSurface, 0.12));
+    set(QPalette::HighlightedText, s.onPrimary, disabledText);
+    set(QPalette::Link, s.primary, disabledText);
+    set(QPalette::LinkVisited, s.tertiary, disabledText);
+    set(QPalette::ToolTipBase, s.inverseSurface, s.inverseSurface);
+    set(QPalette::ToolTipText, s.onInverseSurface, s.onInverseSurface);
+    set(QPalette::Light, s.surfaceBright, s.surfaceBright);
+    set(QPalette::Midlight, s.outlineVariant, s.outlineVariant);
+    set(QPalette::Mid, s.outline, s.outline);
+    set(QPalette::Dark, s.surfaceDim, s.surfaceDim);
+    set(QPalette::Shadow, s.shadow, s.shadow);
+    return p;
+}
+
+Theme::Theme(QObject *parent)
+    : QObject(parent)
+    , m_scheme(
+          ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), Brightness::light))
+    , m_textTheme(TextTheme::standard()) {}
+
+void Theme::setColorScheme(const ColorScheme &scheme) {
+    if (scheme == m_scheme)
+        return;
+    m_scheme = scheme;
+    applyToApplication();
+    emit changed();
+}
+
+void Theme::setTextTheme(const TextTheme &textTheme) {
+    if (textTheme == m_textTheme)
+        return;
+    m_textTheme = textTheme;
+    applyToApplication();
+    emit changed();
+}
+
+void Theme::install() {
+    if (m_installed)
+        return;
+    m_installed = true;
+    QApplication::setStyle(new TidewellStyle);
+    applyToApplication();
+}
+
+void Theme::applyToApplication() {
+    if (!m_installed || !qApp)
+        return;
+    QApplication::setPalette(paletteForScheme(m_scheme));
+    QApplication::setFont(m_textTheme.bodyMedium.font);
+}
+
+Theme &theme() {
+    static QPointer<Theme> instance;
+    if (!instance)
+        instance = new Theme(qApp);
+    return *instance;
+}
+
+ThemeScope::ThemeScope(QWidget *root)
+    : QObject(root) {}
+
+ThemeScope *ThemeScope::apply(QWidget *root, const ColorScheme &scheme) {
+    auto *scope = root->property(kScopeProperty).value<ThemeScope *>();
+    if (!scope) {
+        scope = new ThemeScope(root);
+        root->setProperty(kScopeProperty, QVariant::fromValue(scope));
+    }
+    scope->m_scheme = scheme;
+    root->setPalette(paletteForScheme(scheme));
+    root->update();
+    return scope;
+}
+
+const ThemeScope *ThemeScope::find(const QWidget *widget) {
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QVariant value = w->property(kScopeProperty);
+        if (value.isValid())
+            return value.value<ThemeScope *>();
+    }
+    return nullptr;
+}
+
+} // namespace tw

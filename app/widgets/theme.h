@@ -1,0 +1,72 @@
+#pragma once
+
+// The app's theme: a colour scheme and a text theme, applied to the whole
+// application as a palette, a font and the kit's style (over Fusion on every
+// platform: the native Windows style ignores palettes). changed() tells the
+// custom-painted controls to repaint. A subtree may carry its own colour
+// scheme (ThemeScope).
+
+#include "common/color_scheme.h"
+#include "ui_support/text_style.h"
+
+#include <QObject>
+#include <QPalette>
+
+class QWidget;
+
+namespace tw {
+
+class Theme : public QObject {
+    Q_OBJECT
+public:
+    explicit Theme(QObject *parent = nullptr);
+
+    const ColorScheme &colorScheme() const { return m_scheme; }
+    const TextTheme &textTheme() const { return m_textTheme; }
+    Brightness brightness() const { return m_scheme.brightness; }
+
+    void setColorScheme(const ColorScheme &scheme);
+    void setTextTheme(const TextTheme &textTheme);
+
+    // Installs the kit's style, the palette and the body font on the running
+    // application, and keeps them in step with later changes.
+    void install();
+    bool isInstalled() const { return m_installed; }
+
+signals:
+    void changed();
+
+private:
+    void applyToApplication();
+
+    ColorScheme m_scheme;
+    TextTheme m_textTheme;
+    bool m_installed = false;
+};
+
+// The app's theme, made at its first use (light, from the default seed).
+Theme &theme();
+
+// The palette of a scheme: window and base on the surface roles, text on
+// on-surface, highlight on primary, tooltips on the inverse surface, and the
+// disabled group at the usual 38 % opacity.
+QPalette paletteForScheme(const ColorScheme &scheme);
+
+// A colour scheme carried by a subtree: its root gets the scheme's palette,
+// and colorScheme() of any widget below finds it before the app's theme.
+class ThemeScope : public QObject {
+    Q_OBJECT
+public:
+    // Makes `root` a scope (or updates the scope it is).
+    static ThemeScope *apply(QWidget *root, const ColorScheme &scheme);
+    // The nearest scope at or above the widget, or none.
+    static const ThemeScope *find(const QWidget *widget);
+
+    const ColorScheme &colorScheme() const { return m_scheme; }
+
+private:
+    explicit ThemeScope(QWidget *root);
+    ColorScheme m_scheme;
+};
+
+} // namespace tw

@@ -1,0 +1,30 @@
+#pragma once
+
+// The kit's style over Fusion: pill-shaped buttons (filled, or text buttons
+// when flat), outlined text fields, rounded menus and a clear focus ring, all
+// in the colour scheme of the widget's place (ThemeScope or the app theme).
+
+#include <QProxyStyle>
+
+namespace tw {
+
+class TidewellStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    TidewellStyle();
+
+    void polish(QWidget *widget) override;
+    void unpolish(QWidget *widget) override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override;
+};
+
+} // namespace tw

@@ -1,1 +1,0 @@
-tw_add_test(tw_color_scheme_test SOURCES color_scheme_test.cpp DEPS tw_color_scheme)

@@ -1,1 +1,0 @@
-tw_add_test(tw_models_panel_test SOURCES panel_records_test.cpp panel_shop_test.cpp DEPS tw_models_panel)

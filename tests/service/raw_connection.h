@@ -1,0 +1,102 @@
+#pragma once
+
+// A plain TCP connection to the service for tests that send what an HTTP
+// client library would not: odd requests, half a request, nothing at all.
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace tw::service::test {
+
+class RawConnection {
+public:
+    // Connects to 127.0.0.1:port. Reads give up after `readLimit` (a safety
+    // net: the app itself gives the service 2 s).
+    explicit RawConnection(int port,
+                           std::chrono::milliseconds readLimit = std::chrono::seconds(2)) {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ =
+            ::connect(socket_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+#ifdef _WIN32
+        const DWORD limit = DWORD(readLimit.count());
+        setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char *>(&limit),
+                   sizeof limit);
+#else
+        timeval limit{};
+        limit.tv_sec = long(readLimit.count() / 1000);
+        limit.tv_usec = long(readLimit.count() % 1000) * 1000;
+        setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+#endif
+    }
+    ~RawConnection() {
+#ifdef _WIN32
+        closesocket(socket_);
+#else
+        ::close(socket_);
+#endif
+    }
+    RawConnection(const RawConnection &) = delete;
+    RawConnection &operator=(const RawConnection &) = delete;
+
+    bool connected() const {
+        return connected_;
+    }
+
+    void send(const std::string &bytes) {
+        ::send(socket_, bytes.data(), static_cast<int>(bytes.size()), 0);
+    }
+    // Nothing more will be sent.
+    void endSending() {
+#ifdef _WIN32
+        ::shutdown(socket_, SD_SEND);
+#else
+        ::shutdown(socket_, SHUT_WR);
+#endif
+    }
+    // Everything until the service closes the connection (or the limit).
+    std::string readAll() {
+        std::string reply;
+        char buffer[1024];
+        int n;
+        while ((n = static_cast<int>(::recv(socket_, buffer, sizeof buffer, 0))) > 0)
+            reply.append(buffer, std::size_t(n));
+        return reply;
+    }
+    // Whatever one read gives ("" when the service closed, or at the limit).
+    std::string readSome() {
+        char buffer[4096];
+        const int n = static_cast<int>(::recv(socket_, buffer, sizeof buffer, 0));
+        return n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
+    }
+    // True when the service has closed its end (a read ends without data).
+    bool closedByService() {
+        char byte;
+        return ::recv(socket_, &byte, 1, 0) == 0;
+    }
+
+private:
+#ifdef _WIN32
+    SOCKET socket_;
+#else
+    int socket_;
+#endif
+    bool connected_ = false;
+};
+
+} // namespace tw::service::test

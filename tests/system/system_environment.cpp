@@ -1,0 +1,11 @@
+// The process-wide objects the system layer's code reaches in these tests.
+#include "process_wide_environment.h"
+#include "system/app_path.h"
+#include "system/common_print.h"
+#include "system/request.h"
+#include "system/system.h"
+
+namespace {
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new tw::test::ProcessWideEnvironment<tw::CommonPrint, tw::AppPath, tw::Request, tw::System>);
+} // namespace

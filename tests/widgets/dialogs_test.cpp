@@ -1,0 +1,194 @@
+// The dialog layer: results of showMessage and showCommonDialog, the
+// barrier, the keyboard (Tab stays inside, Enter and Space act, Esc
+// dismisses, focus returns), the fade-and-scale timing and the backdrop.
+
+#include "widgets_test_support.h"
+
+#include "l10n/app_localizations.h"
+#include "widgets/buttons.h"
+#include "widgets/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace tw {
+namespace {
+
+struct DialogFixture : ::testing::Test {
+    DialogFixture() {
+        page = new QWidget;
+        opener = new QPushButton("Open", page);
+        opener->move(10, 10);
+        window.navigator->setInitialPage(page);
+        window.window->activateWindow();
+        test::flushEvents();
+        opener->setFocus();
+    }
+    ModalRoute *dialogRoute() const {
+        return qobject_cast<ModalRoute *>(window.navigator->topRoute());
+    }
+    QPushButton *button(const QString &text) const {
+        for (auto *b : dialogRoute()->content()->findChildren<QPushButton *>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+
+    test::NavigatorWindow window;
+    QWidget *page;
+    QPushButton *opener;
+};
+
+TEST_F(DialogFixture, ShowMessageAnswersTrueFalseOrNone) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    struct Case {
+        const char *how;
+        std::function<void(DialogFixture &)> act;
+        std::optional<bool> expected;
+    };
+    const QList<Case> cases{
+        {"confirm", [](DialogFixture &f) { f.button(appLocalizations().confirm())->click(); },
+         true},
+        {"cancel", [](DialogFixture &f) { f.button(appLocalizations().cancel())->click(); }, false},
+        {"Esc",
+         [](DialogFixture &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); },
+         std::nullopt},
+        {"barrier",
+         [](DialogFixture &f) {
+             QTest::mouseClick(f.dialogRoute()->host(), Qt::LeftButton, {}, QPoint(5, 5));
+         },
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        test::Pending<std::optional<bool>> answer;
+        answer.start(showMessage(page, "The panel did not answer.", "Tip"));
+        test::flushEvents();
+        ASSERT_NE(dialogRoute(), nullptr);
+        EXPECT_EQ(dialogRoute()->barrier().color, QColor(0, 0, 0, 97));
+        EXPECT_EQ(dialogRoute()->host()->accessibleName(), "Dismiss");
+        c.act(*this);
+        test::flushEvents();
+        ASSERT_TRUE(answer.done);
+        EXPECT_EQ(*answer.value, c.expected);
+        EXPECT_EQ(window.navigator->routes().size(), 1);
+        EXPECT_TRUE(opener->hasFocus()); // back where it was
+    }
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+TEST_F(DialogFixture, TheMessageIsSelectableInABoundedBoxAndTheButtonsComeInOrder) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    const QString longText = QString("line of the message ").repeated(80);
+    test::Pending<std::optional<bool>> answer;
+    answer.start(showMessage(page, longText, "Tip", QString("Go")));
+    test::flushEvents();
+    QWidget *dialog = dialogRoute()->content();
+    const QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_LT(buttons[0]->x(), buttons[1]->x());
+    EXPECT_EQ(buttons[0]->text(), appLocalizations().cancel());
+    EXPECT_EQ(buttons[1]->text(), "Go");
+    QLabel *message = nullptr;
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        if (label->text() == longText)
+            message = label;
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QWidget *box = message->parentWidget()->parentWidget(); // viewport, then the scroll area
+    EXPECT_EQ(box->width(), 300);
+    EXPECT_LE(box->height(), 200);
+    buttons[1]->click();
+    EXPECT_EQ(answer.value, std::optional<std::optional<bool>>(true));
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+TEST_F(DialogFixture, TabStaysInsideAndEnterOrSpaceAct) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        test::Pending<std::optional<bool>> answer;
+        answer.start(showMessage(page, "Text", "Tip"));
+        test::flushEvents();
+        QWidget *dialog = dialogRoute()->content();
+        ASSERT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()));
+        QSet<QWidget *> visited;
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_TRUE(dialog->isAncestorOf(focus)) << i;
+            visited.insert(focus);
+        }
+        EXPECT_GE(visited.size(), 2); // both buttons
+        while (QApplication::focusWidget() != button(appLocalizations().confirm()))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), key);
+        test::flushEvents();
+        EXPECT_EQ(answer.value, std::optional<std::optional<bool>>(true));
+    }
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+TEST_F(DialogFixture, ACommonDialogClosesWithItsValueAndFadesIn150Out75) {
+    ManualAnimationClock clock;
+    auto *field = new QLineEdit("Hong Kong");
+    field->setAccessibleName("Name");
+    auto *save = new TextButton("Save");
+    auto *dialog = new AlertDialog("Name", field, {save});
+    QObject::connect(save, &QAbstractButton::clicked,
+                     [dialog, field] { closeRoute(dialog, field->text()); });
+    test::Pending<std::optional<QString>> name;
+    name.start(showCommonDialog<QString>(page, dialog));
+    Route *route = window.navigator->topRoute();
+    clock.advance(140);
+    EXPECT_EQ(route->animation()->status(), AnimationStatus::forward);
+    EXPECT_FALSE(dialog->isVisible()); // a snapshot fades and scales in
+    clock.advance(20);
+    EXPECT_EQ(route->animation()->status(), AnimationStatus::completed);
+    EXPECT_TRUE(dialog->isVisible());
+    save->click();
+    EXPECT_EQ(name.value, std::optional<std::optional<QString>>(QString("Hong Kong")));
+    clock.advance(70);
+    EXPECT_EQ(route->animation()->status(), AnimationStatus::reverse);
+    clock.advance(10);
+    test::flushEvents();
+    EXPECT_EQ(window.navigator->routes().size(), 1);
+}
+
+TEST_F(DialogFixture, TheBackdropIsABlurOfWhatLayBehind) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, QColor(200, 30, 30));
+    page->setPalette(palette);
+    test::Pending<std::optional<bool>> answer;
+    answer.start(showMessage(page, "Text", "Tip"));
+    auto *route = dialogRoute();
+    route->finishBackdrop();
+    const QImage backdrop = route->backdrop();
+    ASSERT_FALSE(backdrop.isNull());
+    EXPECT_EQ(backdrop.size(), window.navigator->size() * window.navigator->devicePixelRatioF());
+    // The page beneath is not drawn under a blurred route.
+    EXPECT_FALSE(page->isVisible());
+    const QColor middle = backdrop.pixelColor(backdrop.width() / 2, backdrop.height() / 2);
+    EXPECT_NEAR(middle.red(), 200, 3);
+    EXPECT_NEAR(middle.green(), 30, 3);
+    window.navigator->pop();
+    test::flushEvents();
+    EXPECT_TRUE(page->isVisible());
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+TEST(DialogLayerTest, WithoutANavigatorTheResultIsNone) {
+    QWidget alone;
+    test::Pending<std::optional<bool>> answer;
+    answer.start(showMessage(&alone, "Text", "Tip"));
+    EXPECT_TRUE(answer.done);
+    EXPECT_EQ(answer.value, test::completedWithNone<bool>());
+}
+
+} // namespace
+} // namespace tw

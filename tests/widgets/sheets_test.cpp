@@ -1,0 +1,200 @@
+// Sheets and the extend page: forms by view mode, widths, the slide of the
+// side sheet, the barrier, the size callback, and closing.
+
+#include "widgets_test_support.h"
+
+#include "widgets/icons.h"
+#include "widgets/scaffold.h"
+#include "widgets/sheets.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+namespace tw {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct SheetFixture : ::testing::Test {
+    SheetFixture() {
+        home = new QLabel("home");
+        window.navigator->setInitialPage(home);
+        setViewModeSource([this] { return mode; });
+    }
+    ~SheetFixture() override { setViewModeSource(nullptr); }
+    ModalRoute *top() const { return qobject_cast<ModalRoute *>(window.navigator->topRoute()); }
+    void clickBarrier() { QTest::mouseClick(top()->host(), Qt::LeftButton, {}, QPoint(10, 10)); }
+
+    test::NavigatorWindow window{QSize(1000, 700)};
+    QLabel *home;
+    ViewMode mode = ViewMode::desktop;
+};
+
+TEST_F(SheetFixture, SideSheetWidthsAndItsPlaceAtTheRightEdge) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    for (int width : {320, 380}) {
+        test::Pending<std::optional<int>> sheet;
+        sheet.start(showSheet<int>(home, new QLabel("body"), "Options", true, width));
+        ModalRoute *route = top();
+        ASSERT_NE(route, nullptr);
+        EXPECT_EQ(route->content()->geometry(), QRect(1000 - width, 0, width, 700));
+        auto *panel = qobject_cast<SideSheetPanel *>(route->content());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->titleLabel()->text(), "Options");
+        panel->closeButton()->click();
+        EXPECT_TRUE(sheet.done);
+        EXPECT_EQ(sheet.value, test::completedWithNone<int>());
+    }
+    // The side sheet sits at the right edge in right-to-left layouts too.
+    window.window->setLayoutDirection(Qt::RightToLeft);
+    test::Pending<std::optional<int>> sheet;
+    sheet.start(showSheet<int>(home, new QLabel("body"), "Options"));
+    EXPECT_EQ(top()->content()->x(), 1000 - 320);
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+TEST_F(SheetFixture, HalfwayASheetShowsItsLeftHalf) {
+    EXPECT_DOUBLE_EQ(SideSheetRoute::sheetLeft(1000, 320, 0.0), 1000.0);
+    EXPECT_DOUBLE_EQ(SideSheetRoute::sheetLeft(1000, 320, 1.0), 680.0);
+    // v = 0.5 after the curve: the left edge 160 from the right.
+    const QEasingCurve slide = curves::sheetSlide();
+    double t = 0.0;
+    while (slide.valueForProgress(t) < 0.5)
+        t += 0.0001;
+    EXPECT_NEAR(SideSheetRoute::sheetLeft(1000, 320, t), 1000 - 160, 0.2);
+
+    ManualAnimationClock clock;
+    test::Pending<std::optional<int>> sheet;
+    sheet.start(showSheet<int>(home, new QLabel("body"), "Options"));
+    clock.advance(150);
+    const double left = SideSheetRoute::sheetLeft(1000, 320, top()->animation()->value());
+    EXPECT_NEAR(top()->content()->x(), left, 1.0);
+    EXPECT_GT(top()->content()->x(), 680);
+    EXPECT_LT(top()->barrierColorNow().alphaF(), 138 / 255.0);
+    clock.advance(200);
+    EXPECT_EQ(top()->content()->x(), 680);
+    EXPECT_EQ(top()->barrierColorNow().alpha(), 138);
+    // Out in 200 ms.
+    window.navigator->pop(5);
+    EXPECT_EQ(sheet.value, std::optional<std::optional<int>>(5));
+    clock.advance(190);
+    EXPECT_EQ(window.navigator->routes().size(), 2);
+    clock.advance(20);
+    test::flushEvents();
+    EXPECT_EQ(window.navigator->routes().size(), 1);
+}
+
+TEST_F(SheetFixture, ABarrierTapClosesWithNothingAlsoWithoutColour) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    test::Pending<std::optional<int>> sheet;
+    sheet.start(showSheet<int>(home, new QLabel("body"), "Options"));
+    clickBarrier();
+    EXPECT_EQ(sheet.value, test::completedWithNone<int>());
+
+    auto route = std::make_unique<SideSheetRoute>(new QLabel("clear"), 300, QColor(0, 0, 0, 0),
+                                                  false, QString());
+    SideSheetRoute *raw = route.get();
+    test::Pending<std::optional<int>> clear;
+    clear.start(window.navigator->push<int>(std::move(route)));
+    EXPECT_EQ(raw->barrierColorNow().alpha(), 0);
+    clickBarrier();
+    EXPECT_TRUE(clear.done);
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+TEST_F(SheetFixture, TheSizeCallbackFiresOncePerChange) {
+    ManualAnimationClock clock;
+    auto route =
+        std::make_unique<SideSheetRoute>(new QLabel("s"), 320, std::nullopt, false, QString());
+    QList<QSize> sizes;
+    QObject::connect(route.get(), &SideSheetRoute::sheetSizeChanged,
+                     [&](const QSize &s) { sizes << s; });
+    SideSheetRoute *raw = route.get();
+    test::Pending<std::optional<int>> sheet;
+    sheet.start(window.navigator->push<int>(std::move(route)));
+    for (int i = 0; i < 10; ++i)
+        clock.advance(40); // many layouts while it slides
+    EXPECT_EQ(sizes, QList<QSize>{QSize(320, 700)});
+    EXPECT_EQ(raw->barrierClip(), QMargins(0, 0, 320, 0));
+    EXPECT_FALSE(raw->setBarrierClip(QMargins(0, 0, 320, 0)));
+    window.window->resize(1000, 600);
+    window.navigator->resize(1000, 600);
+    test::flushEvents();
+    EXPECT_EQ(sizes, (QList<QSize>{QSize(320, 700), QSize(320, 600)}));
+}
+
+TEST_F(SheetFixture, MobileViewGivesABottomSheetWithAHandleAndNoTitle) {
+    mode = ViewMode::mobile;
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    auto *body = new QLabel("choices");
+    test::Pending<std::optional<int>> sheet;
+    sheet.start(showSheet<int>(home, body, "Options"));
+    auto *route = qobject_cast<BottomSheetRoute *>(window.navigator->topRoute());
+    ASSERT_NE(route, nullptr);
+    QWidget *frame = route->content();
+    EXPECT_EQ(frame->geometry().bottom(), 699); // at the bottom edge
+    EXPECT_LE(frame->width(), BottomSheetRoute::kMaxWidth);
+    EXPECT_TRUE(frame->findChildren<QLabel *>().size() == 1); // the body only: no title
+    EXPECT_EQ(route->barrierColorNow(), QColor(0, 0, 0, 138));
+    // Dragging it down past half its height closes it.
+    const QPoint handle(frame->width() / 2, 20);
+    QTest::mousePress(frame, Qt::LeftButton, {}, handle);
+    QMouseEvent move(QEvent::MouseMove, QPointF(handle + QPoint(0, frame->height() * 3 / 4)),
+                     frame->mapToGlobal(QPointF(handle + QPoint(0, frame->height() * 3 / 4))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &move);
+    QTest::mouseRelease(frame, Qt::LeftButton, {}, handle + QPoint(0, frame->height() * 3 / 4));
+    EXPECT_TRUE(sheet.done);
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+TEST_F(SheetFixture, ExtendPagesAreFixedWidthSheetsOrFullPagesByViewMode) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    struct Case {
+        std::optional<int> width;
+        bool scaffold;
+        int expectedWidth;
+    };
+    for (const Case &c : {Case{std::nullopt, false, 300}, Case{360, true, 360}}) {
+        auto *body = new QLabel("settings");
+        showExtendPage(home, body, "Settings", c.width, true, c.scaffold);
+        auto *route = qobject_cast<SideSheetRoute *>(window.navigator->topRoute());
+        ASSERT_NE(route, nullptr);
+        EXPECT_EQ(route->content()->geometry(),
+                  QRect(1000 - c.expectedWidth, 0, c.expectedWidth, 700));
+        EXPECT_TRUE(route->blurs());
+        EXPECT_EQ(route->barrier().color, QColor(0, 0, 0, 97));
+        auto *frame = route->content()->findChild<CommonScaffold *>();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->isAncestorOf(body));
+        if (c.scaffold) {
+            EXPECT_TRUE(frame->shownActions().isEmpty()); // no close button
+            EXPECT_NE(frame->leadingControl(), nullptr);  // the back button instead
+        } else {
+            ASSERT_EQ(frame->shownActions().size(), 1);
+            EXPECT_EQ(qobject_cast<IconButton *>(frame->shownActions()[0])->iconName(), "close");
+            EXPECT_EQ(frame->leadingControl(), nullptr);
+        }
+        QTest::keyClick(route->content(), Qt::Key_Escape);
+        test::flushEvents();
+        EXPECT_EQ(window.navigator->routes().size(), 1);
+    }
+    showExtendPage(home, new QLabel("plain"), "Plain", std::nullopt, false);
+    EXPECT_FALSE(qobject_cast<SideSheetRoute *>(window.navigator->topRoute())->blurs());
+    window.navigator->pop();
+
+    mode = ViewMode::mobile; // a full page with the frame's back button
+    showExtendPage(home, new QLabel("m"), "Mobile");
+    auto *route = qobject_cast<PageRoute *>(window.navigator->topRoute());
+    ASSERT_NE(route, nullptr);
+    auto *frame = qobject_cast<CommonScaffold *>(route->page());
+    ASSERT_NE(frame, nullptr);
+    test::flushEvents();
+    EXPECT_NE(frame->leadingControl(), nullptr);
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+} // namespace
+} // namespace tw
