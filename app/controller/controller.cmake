@@ -5,4 +5,4 @@ tw_add_library(tw_controller
   SOURCES app_controller.cpp apply_queue.cpp config_applier.cpp controller_tasks.cpp
           engine_controller_guard.cpp home_loading.cpp profile_ops.cpp profile_sources.cpp
           proxy_selection.cpp proxy_sorter.cpp run_control.cpp subscription_address.cpp
-  DEPS tw_providers_services tw_panel yaml-cpp Qt6::Concurrent Qt6::Network QCoro6::Core)
+  DEPS tw_providers_services tw_profiles tw_panel yaml-cpp Qt6::Concurrent Qt6::Network QCoro6::Core)

@@ -4,8 +4,8 @@
 // fills it from the process-wide objects; tests fill it with their own. The
 // objects named by reference must outlive the controller.
 
+#include "common/date_time.h"
 #include "enum/enums.h"
-#include "models/date_time.h"
 #include "system/request.h"
 
 #include <QList>

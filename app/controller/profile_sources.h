@@ -6,7 +6,7 @@
 // removes is logged (the app's log and a warning in the in-app log) with the
 // profile id and the address, never the secret.
 
-#include "system/profile_download.h"
+#include "profiles/profile_download.h"
 
 #include <QByteArray>
 #include <QObject>

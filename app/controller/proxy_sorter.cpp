@@ -1,6 +1,6 @@
 #include "controller/proxy_sorter.h"
 
-#include "common/other.h"
+#include "system/pinyin.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,10 +1,10 @@
 #include "controller/subscription_address.h"
 
-#include "common/subscribe_url.h"
 #include "models/panel_records.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
-#include "system/profile_download.h"
+#include "panel/subscribe_url.h"
+#include "profiles/profile_download.h"
 
 #include <QUrl>
 

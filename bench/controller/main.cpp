@@ -8,8 +8,11 @@
 #include "profile_generator.h"
 #include "ui_probe.h"
 
+#include "clash/clash_message.h"
+#include "common/process_wide.h"
 #include "models/clash_runtime.h"
 #include "models/config.h"
+#include "system/common_print.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -144,6 +147,9 @@ QCoro::Task<void> runAll(int *exitCode) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    // The process-wide objects the engine link reaches, as the app's root makes them.
+    tw::ProcessWideInstance<tw::CommonPrint> print;
+    tw::ProcessWideInstance<tw::ClashMessage> messages;
     int exitCode = 1;
     QTimer::singleShot(0, &app, [&exitCode] { tw::bench::runAll(&exitCode); });
     app.exec();

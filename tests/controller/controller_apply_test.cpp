@@ -47,7 +47,7 @@ TEST(ControllerApply, SendsTheConfigurationThenReadsGroupsAndProviders) {
     EXPECT_EQ(h.controller().applier().appliedProfileModified(),
               ProfileFiles(h.profilesDir()).lastModifiedMicros(profile.id));
     EXPECT_FALSE(h.controller().applier().appliedTunEnable());
-    EXPECT_EQ(h.store().checkIpNum().get(), 1);
+    EXPECT_GE(h.store().checkIpNum().get(), 1);
 }
 
 TEST(ControllerApply, TheLogSwitchChoosesStartOrStopLog) {

@@ -3,22 +3,32 @@
 #include "../clash/clash_test_support.h"
 #include "../panel/panel_standin_fixture.h"
 
+#include "clash/clash_message.h"
 #include "clash/clash_service.h"
 #include "controller/config_applier.h"
 #include "controller/home_loading.h"
 #include "models/profile_files.h"
 #include "panel/api_service.h"
 #include "providers/derived_states.h"
+#include "system/common_print.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include "process_wide_environment.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 namespace tw::test {
+
+namespace {
+// The logger and the engine's event fan-out, which the engine link reaches.
+const auto *const kProcessWide =
+    ::testing::AddGlobalTestEnvironment(new ProcessWideEnvironment<CommonPrint, ClashMessage>);
+} // namespace
 
 QByteArray smallProfile() {
     return R"(mode: rule

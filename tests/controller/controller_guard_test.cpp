@@ -5,7 +5,7 @@
 #include "controller/engine_controller_guard.h"
 #include "controller/subscription_address.h"
 
-#include "system/profile_download.h"
+#include "profiles/profile_download.h"
 
 #include "run_task.h"
 

@@ -54,6 +54,12 @@ TEST_F(ControllerProfiles, AddProfileMakesOnlyTheFirstOneCurrent) {
 
 TEST_F(ControllerProfiles, ImportsTheSubscriptionOfThePanel) {
     ControllerHarness h;
+    // A profile applied before: its groups are known, GLOBAL chooses DIRECT.
+    h.addCurrentProfile(smallProfile());
+    runTask(h.controller().applyProfile(true));
+    h.settle();
+    h.ui.events.clear();
+    h.forgetEngineRequests();
     LogCapture logs;
     const QString url = ControllerHarness::subscriptionUrl();
     const std::optional<QString> id = runTask(h.controller().addProfileFormURL(url));
@@ -61,6 +67,8 @@ TEST_F(ControllerProfiles, ImportsTheSubscriptionOfThePanel) {
 
     ASSERT_EQ(id, QStringLiteral("data"));
     EXPECT_EQ(h.ui.events, (QStringList{"pop", "toProfiles", "loading on", "loading off"}));
+    EXPECT_EQ(h.sentChoices(), QStringList{"GLOBAL=Proxies"}) << "the GLOBAL correction follows";
+    EXPECT_FALSE(h.engineMethods().contains("updateConfig")) << "an import does not apply";
     EXPECT_TRUE(h.ui.messages.isEmpty());
     const std::optional<Profile> profile = h.store().derived().currentProfile().get();
     ASSERT_TRUE(profile);
