@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -69,9 +70,13 @@ void AppController::spawn(QCoro::Task<void> task, QString what) {
 
 void AppController::afterFrame(QString what, std::function<void()> function) {
     ++m_backgroundWork;
-    tw::afterFrame(this, std::move(what), [this, function = std::move(function)] {
+    QTimer::singleShot(0, this, [this, what = std::move(what), function = std::move(function)] {
         --m_backgroundWork;
-        function();
+        try {
+            function();
+        } catch (...) {
+            logDropped(what, std::current_exception());
+        }
     });
 }
 

@@ -89,7 +89,7 @@ QCoro::Task<void> ConfigApplier::runDebouncedApply(bool silence) {
         logDropped(QStringLiteral("applying the profile"), failure);
         // A silent apply has no dialog; its failure still reaches the user.
         if (self && silence)
-            m_owner.deps().ui.showNotifier(failureText(failure));
+            m_owner.deps().ui.showNotifier(describeError(failure));
     }
 }
 

@@ -16,18 +16,8 @@ QCoro::Task<void> awaitLogged(QCoro::Task<void> task, QString what) {
 
 } // namespace
 
-QString failureText(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("an unknown failure");
-    }
-}
-
 void logDropped(const QString &what, const std::exception_ptr &error) {
-    commonPrint().log(what + QStringLiteral(": ") + failureText(error));
+    commonPrint().log(what + QStringLiteral(": ") + describeError(error));
 }
 
 void spawnLogged(QCoro::Task<void> task, QString what) {

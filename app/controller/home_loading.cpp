@@ -18,7 +18,7 @@ QCoro::Task<bool> HomeLoading::run(QCoro::Task<void> work, std::optional<QString
         co_return false;
     end();
     if (failure)
-        showFailure(title, failureText(failure));
+        showFailure(title, describeError(failure));
     co_return !failure;
 }
 

@@ -66,7 +66,7 @@ QCoro::Task<std::optional<T>> HomeLoading::runFor(QCoro::Task<T> work,
         co_return std::nullopt;
     end();
     if (failure)
-        showFailure(title, failureText(failure));
+        showFailure(title, describeError(failure));
     co_return result;
 }
 

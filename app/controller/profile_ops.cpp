@@ -95,7 +95,7 @@ QCoro::Task<void> ProfileOps::addProfileFormFile() {
         const std::exception_ptr failure = std::current_exception();
         logDropped(QStringLiteral("picking a profile file"), failure);
         if (self)
-            ui.showNotifier(failureText(failure));
+            ui.showNotifier(describeError(failure));
         co_return;
     }
     if (!self || !file || file->bytes.isEmpty())
@@ -161,7 +161,7 @@ QCoro::Task<void> ProfileOps::autoUpdateProfiles() {
         if (!self)
             co_return;
         if (failure)
-            m_owner.deps().store.logs().addLog(Log(LogLevel::info, failureText(failure)));
+            m_owner.deps().store.logs().addLog(Log(LogLevel::info, describeError(failure)));
     }
 }
 

@@ -209,7 +209,7 @@ QCoro::Task<void> ProxySelection::updateGroups() {
     }
     if (self)
         m_owner.deps().store.logs().addLog(
-            Log(LogLevel::error, QStringLiteral("更新代理组失败: ") + failureText(failure)));
+            Log(LogLevel::error, QStringLiteral("更新代理组失败: ") + describeError(failure)));
 }
 
 void ProxySelection::updateGroupsDebounce() {
