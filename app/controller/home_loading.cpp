@@ -1,23 +1,23 @@
 #include "controller/home_loading.h"
 
 #include "controller/app_ui.h"
+#include "controller/controller_tasks.h"
 #include "l10n/app_localizations.h"
+
+#include <QPointer>
 
 namespace tw {
 
 QCoro::Task<bool> HomeLoading::run(QCoro::Task<void> work, std::optional<QString> title) {
     QPointer<HomeLoading> self(this);
-    begin();
     std::exception_ptr failure;
     try {
-        co_await work;
+        QCoro::Task<void> shown = indicate(std::move(work));
+        co_await shown;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return false;
-    end();
-    if (failure)
+    if (failure && self)
         showFailure(title, describeError(failure));
     co_return !failure;
 }

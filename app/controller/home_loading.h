@@ -6,15 +6,11 @@
 // awaited) and the run ends without a result. Overlapping runs share the one
 // indicator, which goes off when the last of them ends.
 
-#include "controller/controller_tasks.h"
-
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
-#include <exception>
 #include <optional>
 
 namespace tw {
@@ -53,20 +49,12 @@ private:
 template <class T>
 QCoro::Task<std::optional<T>> HomeLoading::runFor(QCoro::Task<T> work,
                                                   std::optional<QString> title) {
-    QPointer<HomeLoading> self(this);
-    begin();
     std::optional<T> result;
-    std::exception_ptr failure;
-    try {
-        result.emplace(co_await work);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return std::nullopt;
-    end();
-    if (failure)
-        showFailure(title, describeError(failure));
+    auto keep = [](QCoro::Task<T> task, std::optional<T> *out) -> QCoro::Task<void> {
+        out->emplace(co_await task);
+    };
+    QCoro::Task<bool> done = run(keep(std::move(work), &result), std::move(title));
+    co_await done;
     co_return result;
 }
 
