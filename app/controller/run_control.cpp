@@ -91,14 +91,16 @@ QCoro::Task<void> RunControl::restartCore() {
 QCoro::Task<void> RunControl::updateTraffic() {
     QPointer<RunControl> self(this);
     ClashCore &core = m_owner.deps().core;
+    // A pass under way when the user disconnects must not put figures back
+    // after they were cleared: answers that arrive once stopped are dropped.
+    const auto connected = [&] { return self && m_owner.deps().updateLoop.startTime(); };
     const Traffic traffic = co_await core.getTraffic();
-    if (!self)
+    if (!connected())
         co_return;
     m_owner.deps().store.traffics().addTraffic(traffic);
     const Traffic total = co_await core.getTotalTraffic();
-    if (!self)
-        co_return;
-    m_owner.deps().store.totalTraffic().set(total);
+    if (connected())
+        m_owner.deps().store.totalTraffic().set(total);
 }
 
 void RunControl::updateRunTime() {

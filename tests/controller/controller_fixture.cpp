@@ -197,8 +197,12 @@ ControllerHarness::ControllerHarness(HarnessOptions options) {
 
 ControllerHarness::~ControllerHarness() {
     m_controller.reset();
-    if (m_service)
+    if (m_service) {
+        // Requests nobody awaits (resetTraffic, closeConnections) get their
+        // answers before the link goes.
+        runTask(m_core->getConnections());
         runTask(m_service->shutdown());
+    }
     qunsetenv("TIDEWELL_STANDIN_RECORD");
     qunsetenv("TIDEWELL_STANDIN_EVENT_INTERVAL_MS");
 }

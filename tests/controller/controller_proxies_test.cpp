@@ -101,8 +101,8 @@ TEST_F(ControllerProxies, TheDebouncedChoiceSendsTheLastOneThenReadsTheGroups) {
         h->controller().updateCurrentSelectedMap("Proxies", proxy);
         h->controller().changeProxyDebounce("Proxies", proxy);
     }
+    EXPECT_TRUE(h->debouncer().isPending(DebounceTag::changeProxy)) << "sent once the taps stop";
     EXPECT_EQ(recorded("Proxies"), "jp-01") << "recorded at once";
-    EXPECT_TRUE(h->sentChoices().isEmpty()) << "sent once the taps stop";
     h->settle();
     EXPECT_EQ(h->sentChoices(), QStringList{"Proxies=jp-01"});
     EXPECT_TRUE(containsInOrder(h->engineMethods(), {"changeProxy", "getProxies"}));

@@ -97,7 +97,10 @@ TEST(ControllerRun, DisconnectingClearsTrafficThenTheRunTime) {
         [&](const std::optional<std::int64_t> &) { order << "run time"; });
     h.forgetEngineRequests();
     runTask(h.controller().updateStatus(false));
-    EXPECT_EQ(order, (QStringList{"samples", "total", "run time"}));
+    // (A pass under way may add one more sample before the stop.)
+    ASSERT_GE(order.size(), 3);
+    EXPECT_EQ(order.mid(order.size() - 3), (QStringList{"samples", "total", "run time"}))
+        << order.join(',').toStdString();
     EXPECT_TRUE(h.store().appState().traffics.list().isEmpty());
     EXPECT_EQ(h.store().appState().totalTraffic.up().value(), 0);
     EXPECT_EQ(h.store().runTime().get(), std::nullopt);

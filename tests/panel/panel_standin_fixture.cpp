@@ -27,8 +27,10 @@ PanelStandin &PanelStandin::instance() {
         auto *s = new PanelStandin;
         const QString dir = qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR");
         // Never deleted: the stand-in ends by itself when the test program
-        // exits and its standard input closes (--watch-stdin).
+        // exits and its standard input closes (--watch-stdin). Kept in the
+        // instance, so the leak checker sees it is still in use.
         auto *process = new QProcess;
+        s->m_process = process;
         process->setProgram(dir + QStringLiteral("/panel-standin"));
         process->setArguments({QStringLiteral("--port"), QStringLiteral("0"),
                                QStringLiteral("--demo-password"), QStringLiteral("pass-for-tests"),

@@ -15,6 +15,8 @@
 #include <exception>
 #include <optional>
 
+class QProcess;
+
 namespace tw::test {
 
 class PanelStandin {
@@ -41,6 +43,7 @@ private:
     PanelStandin() = default;
     QByteArray call(const QByteArray &method, const QString &path, const QByteArray &body = {});
 
+    QProcess *m_process = nullptr;
     QString m_base;
     QString m_email;
     QString m_password;
