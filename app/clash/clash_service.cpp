@@ -4,6 +4,7 @@
 #include "clash/helper_service_client.h"
 #include "clash/line_splitter.h"
 #include "common/completer.h"
+#include "common/error_text.h"
 #include "common/process_wide.h"
 #include "models/core.h"
 #include "system/common_print.h"
@@ -127,6 +128,9 @@ void ClashService::expect(ExpectedEngine engine) {
 void ClashService::onNewConnection() {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
+        // Small request lines go out at once instead of waiting for the
+        // previous one's acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         verify(socket);
     }
 }
@@ -260,9 +264,9 @@ void ClashService::handleLine(QByteArrayView line) {
         const QByteArray text = QString::fromUtf8(line).trimmed().toUtf8();
         try {
             json = Json::parse(text.cbegin(), text.cend());
-        } catch (const std::exception &e) {
+        } catch (...) {
             commonPrint().log(QStringLiteral("engine link: skipped a reply line: ") +
-                              QString::fromUtf8(e.what()));
+                              describeError(std::current_exception()));
             return;
         }
     }
@@ -275,9 +279,9 @@ void ClashService::handleLine(QByteArrayView line) {
     ActionResult result;
     try {
         result = fromJson<ActionResult>(json);
-    } catch (const std::exception &e) {
+    } catch (...) {
         commonPrint().log(QStringLiteral("engine link: skipped a reply line: ") +
-                          QString::fromUtf8(e.what()));
+                          describeError(std::current_exception()));
         return;
     }
     handleResult(result);

@@ -8,7 +8,8 @@
 
 namespace tw {
 
-// what() of a std::exception; for anything else a plain note that it was not one.
+// what() of a std::exception, in our own words for the JSON library's errors;
+// for anything else a plain note that it was not one.
 QString describeError(std::exception_ptr error);
 
 } // namespace tw

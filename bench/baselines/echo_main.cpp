@@ -5,6 +5,7 @@
 // without one.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -63,6 +64,9 @@ int main() {
     if (peer < 0)
         return fail("accept");
     ::close(server);
+    // The same socket setting as the engine stand-in's: lines go out at once.
+    const int on = 1;
+    ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 
     std::string pending;
     char chunk[65536];

@@ -41,6 +41,8 @@ QCoro::Task<void> EchoPeer::start() {
     if (!connected)
         throw std::runtime_error("cannot connect to bench-echo: " +
                                  m_socket.errorString().toStdString());
+    // The same socket setting as the engine link's.
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
 }
 
 void EchoPeer::send(const QByteArray &line) {

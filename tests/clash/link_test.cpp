@@ -10,6 +10,7 @@
 #include "models/external_provider.h"
 #include "models/traffic.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -384,6 +385,9 @@ TEST_F(LinkTest, BadLinesAreLoggedAndSkippedWithoutClosingTheLink) {
     EXPECT_EQ(tw::test::awaitTask(link.invoke<QString>(tw::ActionMethod::getMemory)),
               QStringLiteral("25165824"));
     // Not JSON, empty, unknown method, an undecodable event, a broken list.
+    // Events reach ClashMessage through the event queue: deliver what the
+    // lines before the reply posted.
+    QCoreApplication::sendPostedEvents();
     EXPECT_GE(logs.lines.filter(QStringLiteral("skipped a reply line")).size(), 4);
     EXPECT_TRUE(logs.contains(QStringLiteral("engine event dropped")));
     EXPECT_TRUE(link.isConnected());

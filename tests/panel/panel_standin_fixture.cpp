@@ -22,15 +22,38 @@ const auto *const kProcessWide =
     ::testing::AddGlobalTestEnvironment(new ProcessWideEnvironment<CommonPrint>);
 } // namespace
 
+namespace {
+PanelStandin *g_standin = nullptr;
+QProcess *g_process = nullptr;
+
+// The stand-in lives for the whole test program and ends with it: its
+// standard input closes (--watch-stdin) while the event loop still exists.
+class StandinTeardown : public ::testing::Environment {
+public:
+    void TearDown() override {
+        if (g_process) {
+            g_process->closeWriteChannel();
+            if (!g_process->waitForFinished(5000)) {
+                g_process->kill();
+                g_process->waitForFinished(5000);
+            }
+            delete g_process;
+            g_process = nullptr;
+        }
+        delete g_standin;
+        g_standin = nullptr;
+    }
+};
+const auto *const kTeardown = ::testing::AddGlobalTestEnvironment(new StandinTeardown);
+} // namespace
+
 PanelStandin &PanelStandin::instance() {
-    static PanelStandin *standin = [] {
-        auto *s = new PanelStandin;
+    if (!g_standin) {
+        g_standin = new PanelStandin;
+        PanelStandin *s = g_standin;
         const QString dir = qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR");
-        // Never deleted: the stand-in ends by itself when the test program
-        // exits and its standard input closes (--watch-stdin). Kept in the
-        // instance, so the leak checker sees it is still in use.
-        auto *process = new QProcess;
-        s->m_process = process;
+        g_process = new QProcess;
+        QProcess *process = g_process;
         process->setProgram(dir + QStringLiteral("/panel-standin"));
         process->setArguments({QStringLiteral("--port"), QStringLiteral("0"),
                                QStringLiteral("--demo-password"), QStringLiteral("pass-for-tests"),
@@ -39,18 +62,18 @@ PanelStandin &PanelStandin::instance() {
         process->start();
         if (!process->waitForStarted(10000)) {
             ADD_FAILURE() << "cannot start " << process->program().toStdString();
-            return s;
+        } else {
+            QByteArray out;
+            while (out.count('\n') < 2 && process->waitForReadyRead(10000))
+                out += process->readAllStandardOutput();
+            const QList<QByteArray> lines = out.split('\n');
+            s->m_base = QString::fromUtf8(lines.value(0)).trimmed();
+            const QList<QByteArray> account = lines.value(1).trimmed().split(' ');
+            s->m_email = QString::fromUtf8(account.value(2));
+            s->m_password = QString::fromUtf8(account.value(3));
         }
-        QByteArray out;
-        while (out.count('\n') < 2 && process->waitForReadyRead(10000))
-            out += process->readAllStandardOutput();
-        const QList<QByteArray> lines = out.split('\n');
-        s->m_base = QString::fromUtf8(lines.value(0)).trimmed();
-        const QList<QByteArray> account = lines.value(1).trimmed().split(' ');
-        s->m_email = QString::fromUtf8(account.value(2));
-        s->m_password = QString::fromUtf8(account.value(3));
-        return s;
-    }();
+    }
+    PanelStandin *standin = g_standin;
     if (standin->m_base.isEmpty())
         ADD_FAILURE() << "panel stand-in did not report its address";
     return *standin;

@@ -15,8 +15,6 @@
 #include <exception>
 #include <optional>
 
-class QProcess;
-
 namespace tw::test {
 
 class PanelStandin {
@@ -43,7 +41,6 @@ private:
     PanelStandin() = default;
     QByteArray call(const QByteArray &method, const QString &path, const QByteArray &body = {});
 
-    QProcess *m_process = nullptr;
     QString m_base;
     QString m_email;
     QString m_password;

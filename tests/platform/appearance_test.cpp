@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 #ifdef _WIN32
@@ -24,12 +25,17 @@ TEST(AppearanceTest, DwmColourIsAbgrAndBecomesOpaqueArgb) {
 
 #ifdef _WIN32
 
-const wchar_t kRoot[] = L"Software\\TidewellTest\\Appearance";
+// Each test has keys of its own: CTest runs the tests in parallel processes,
+// which share one registry.
+std::wstring scratchRoot() {
+    const char *name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return L"Software\\TidewellTest\\Appearance\\" + std::wstring(name, name + std::strlen(name));
+}
 
 AppearanceKeys scratchKeys() {
     AppearanceKeys keys;
-    keys.personalizeKey = std::wstring(kRoot) + L"\\Personalize";
-    keys.dwmKey = std::wstring(kRoot) + L"\\DWM";
+    keys.personalizeKey = scratchRoot() + L"\\Personalize";
+    keys.dwmKey = scratchRoot() + L"\\DWM";
     keys.readAnimationSetting = false;
     return keys;
 }
@@ -46,8 +52,8 @@ void setDword(const std::wstring &key, const wchar_t *name, DWORD value) {
 }
 
 struct ScratchKeys : ::testing::Test {
-    void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, kRoot); }
-    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, kRoot); }
+    void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, scratchRoot().c_str()); }
+    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, scratchRoot().c_str()); }
 };
 
 TEST_F(ScratchKeys, ReadsLightOrDarkAndTheAccent) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,6 +32,9 @@ bool Link::connectTo(int port) {
         m_error = std::strerror(errno);
         return false;
     }
+    // Replies go out as soon as they are written, as an engine's should.
+    const int on = 1;
+    ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     return true;
 }
 
