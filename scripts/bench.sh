@@ -45,7 +45,8 @@ build=${TIDEWELL_BENCH_BUILD_DIR:-$root/build-bench}
 # -O2: GCC 12 reports false overlaps inside std::string at -O3, and the
 # project builds with warnings as errors.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DTIDEWELL_TESTS=OFF -DTIDEWELL_BENCH=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+  -DTIDEWELL_TESTS=OFF -DTIDEWELL_BENCH=ON -DTIDEWELL_UNSHIPPED_BUILD=ON \
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 cmake --build "$build" -j "${TIDEWELL_BUILD_JOBS:-$(nproc)}"
 bin=$build/bin
 

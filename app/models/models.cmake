@@ -21,7 +21,10 @@ if(TIDEWELL_GEODATA_BASE_URL MATCHES "\\.invalid(/|:|$)")
   set_property(CACHE TIDEWELL_GEODATA_BASE_URL PROPERTY VALUE "")
   set(TIDEWELL_GEODATA_BASE_URL "")
 endif()
-if(TIDEWELL_GEODATA_BASE_URL STREQUAL "" AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+# An optimised build that is never shipped (the benchmarks') may leave it empty.
+option(TIDEWELL_UNSHIPPED_BUILD "An optimised build that is never shipped: release settings may be empty" OFF)
+if(TIDEWELL_GEODATA_BASE_URL STREQUAL "" AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$"
+   AND NOT TIDEWELL_UNSHIPPED_BUILD)
   message(FATAL_ERROR "A release build needs TIDEWELL_GEODATA_BASE_URL: the base address of the "
                       "published geo-data files (for example -DTIDEWELL_GEODATA_BASE_URL=https://host/path/)")
 endif()
