@@ -14,6 +14,8 @@ set(TIDEWELL_SANITIZED_TESTS
     tw_platform_test
     # application state: the mechanism, the store, its services and both stand-ins
     tw_reactive_test tw_providers_test tw_providers_services_test tw_providers_standin_test
+    # the application controller over the engine and panel stand-ins
+    tw_controller_test tw_controller_standin_test
     CACHE STRING "Test targets that the sanitizer build builds and runs")
 
 if(TIDEWELL_SANITIZE)

@@ -19,8 +19,10 @@ declare -A allowed=(
   [inproc]="inproc clash system models common enum l10n platform"
   [reactive]="reactive system common"
   [providers]="providers reactive panel clash system models common enum l10n"
+  [controller]="controller providers profiles panel clash system models common enum l10n"
   [ui_support]="ui_support providers reactive system models common enum l10n platform"
   [widgets]="widgets ui_support providers reactive system models common enum l10n"
+  [shell]="shell widgets ui_support providers reactive system models common enum l10n platform"
 )
 
 wrong=0

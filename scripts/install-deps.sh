@@ -14,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev googletest
   # windows under Xvfb, the tray host, screenshots, the secret service
   xvfb xauth dbus-x11 gnome-keyring imagemagick trayer
+  # the X11 hot-key grab and its test (key presses through XTEST)
+  libxcb1-dev libxcb-xtest0-dev
   # fonts for CJK, Persian and emoji
   fonts-noto-cjk fonts-noto-color-emoji fonts-noto-core fonts-noto-ui-core fonts-farsiweb
   # the icon font of the UI kit (embedded into the app at build time)

@@ -47,6 +47,7 @@ AppRoot::AppRoot(const Options &options)
     , m_clashCore(*m_clashService)
     , m_configService(m_apiService.get()) {
     m_apiService->setConfigService(m_configService.get());
+    m_proxy->setMarkerPath(m_appPath->systemProxyMarkerPath());
 }
 
 AppRoot::~AppRoot() = default;

@@ -84,6 +84,10 @@ QString AppPath::sharedPreferencesPath() const {
     return join(m_folders.supportDir, {QStringLiteral("shared_preferences.json")});
 }
 
+QString AppPath::systemProxyMarkerPath() const {
+    return join(m_folders.supportDir, {QStringLiteral("system_proxy.json")});
+}
+
 QString AppPath::lockFilePath() const {
     return join(m_folders.supportDir, {QStringLiteral("Tidewell.lock")});
 }

@@ -37,6 +37,8 @@ public:
     QString getProvidersPath(const QString &id) const; // "<profiles>/providers/<id>"
     QString sharedPreferencesPath() const;
     QString lockFilePath() const;
+    // The note of a system proxy the app has set (system/proxy_marker.h).
+    QString systemProxyMarkerPath() const;
     QString downloadDirPath() const { return m_folders.downloadDir; }
     QString tempDirPath() const { return m_folders.tempDir; }
 

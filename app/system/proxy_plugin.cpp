@@ -2,11 +2,17 @@
 
 #include "common/process_wide.h"
 
+#include "common/error_text.h"
 #include "platform/system_proxy.h"
 #include "system/common_print.h"
+#include "system/proxy_marker.h"
 #include "system/windows.h"
 
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
 
 namespace tw {
 
@@ -40,6 +46,13 @@ QCoro::Task<std::optional<bool>> BackendProxyPlatform::stopProxy() {
     co_return true;
 }
 
+QCoro::Task<std::optional<ProxyInForce>> BackendProxyPlatform::current() {
+    const std::optional<platform::SystemProxySetting> setting = m_backend->current();
+    if (!setting)
+        co_return std::nullopt;
+    co_return ProxyInForce{setting->enabled, QString::fromStdString(setting->host), setting->port};
+}
+
 GsettingsProxyPlatform::GsettingsProxyPlatform(CommandRunner *runner)
     : m_runner(runner) {
     if (!m_runner) {
@@ -69,6 +82,37 @@ QCoro::Task<void> GsettingsProxyPlatform::set(QString schema, QString key, QStri
     if (out.exitCode != 0)
         throw ProxyPluginError(
             QStringLiteral("gsettings set %1 %2 failed (%3)").arg(schema, key).arg(out.exitCode));
+}
+
+QCoro::Task<QString> GsettingsProxyPlatform::get(QString schema, QString key) {
+    const QStringList args{QStringLiteral("get"), schema, key};
+    const CommandOutput out = co_await m_runner->run(QStringLiteral("gsettings"), args);
+    if (out.exitCode != 0)
+        throw ProxyPluginError(
+            QStringLiteral("gsettings get %1 %2 failed (%3)").arg(schema, key).arg(out.exitCode));
+    QString value = out.standardOutput.trimmed();
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) &&
+        value.endsWith(QLatin1Char('\'')))
+        value = value.mid(1, value.size() - 2);
+    co_return value;
+}
+
+QCoro::Task<std::optional<ProxyInForce>> GsettingsProxyPlatform::current() {
+    try {
+        ProxyInForce inForce;
+        inForce.enabled = co_await get(QStringLiteral("org.gnome.system.proxy"),
+                                       QStringLiteral("mode")) == QLatin1String("manual");
+        inForce.host =
+            co_await get(QStringLiteral("org.gnome.system.proxy.http"), QStringLiteral("host"));
+        inForce.port =
+            (co_await get(QStringLiteral("org.gnome.system.proxy.http"), QStringLiteral("port")))
+                .toInt();
+        co_return inForce;
+    } catch (const std::exception &e) {
+        commonPrint().log(QStringLiteral("system proxy unreadable: ") +
+                          QString::fromUtf8(e.what()));
+        co_return std::nullopt;
+    }
 }
 
 QCoro::Task<std::optional<bool>> GsettingsProxyPlatform::startProxy(int port,
@@ -122,8 +166,41 @@ std::unique_ptr<ProxyPlatform> ProxyPlugin::defaultPlatform() {
 #endif
 }
 
+// One call at a time, in the order made: a call waits for the turns before
+// its own and hands the turn on however it ends.
+class ProxyPlugin::Turn {
+public:
+    explicit Turn(ProxyPlugin &plugin)
+        : m_plugin(plugin)
+        , m_number(plugin.m_nextTurn++) {}
+    ~Turn() {
+        ++m_plugin.m_turn;
+        emit m_plugin.turnEnded();
+    }
+    QCoro::Task<void> wait() {
+        while (m_plugin.m_turn != m_number)
+            co_await qCoro(&m_plugin, &ProxyPlugin::turnEnded);
+    }
+
+private:
+    ProxyPlugin &m_plugin;
+    quint64 m_number;
+};
+
 QCoro::Task<std::optional<bool>> ProxyPlugin::startProxy(int port, QStringList bypassDomain) {
+    Turn turn(*this);
+    co_await turn.wait();
     try {
+        if (!m_markerPath.isEmpty()) {
+            const ProxyMarker marker(m_markerPath);
+            const ProxyMarkerSetting setting{QString::fromLatin1(kHost), port, bypassDomain};
+            QFuture<QString> writing =
+                QtConcurrent::run([marker, setting] { return marker.write(setting); });
+            const QString error = co_await writing;
+            // The proxy is still set: the marker only guards against a crash.
+            if (!error.isEmpty())
+                commonPrint().log(QStringLiteral("system proxy marker not written: ") + error);
+        }
         co_return co_await m_platform->startProxy(port, bypassDomain);
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("startProxy error: ") + QString::fromUtf8(e.what()));
@@ -132,12 +209,70 @@ QCoro::Task<std::optional<bool>> ProxyPlugin::startProxy(int port, QStringList b
 }
 
 QCoro::Task<std::optional<bool>> ProxyPlugin::stopProxy() {
+    Turn turn(*this);
+    co_await turn.wait();
+    co_return co_await stopProxyInTurn();
+}
+
+QCoro::Task<std::optional<bool>> ProxyPlugin::stopProxyInTurn() {
     try {
-        co_return co_await m_platform->stopProxy();
+        std::optional<bool> result = co_await m_platform->stopProxy();
+        if (!m_markerPath.isEmpty()) {
+            const ProxyMarker marker(m_markerPath);
+            QFuture<QString> removing = QtConcurrent::run([marker] { return marker.remove(); });
+            const QString error = co_await removing;
+            if (!error.isEmpty())
+                commonPrint().log(QStringLiteral("system proxy marker not removed: ") + error);
+        }
+        co_return result;
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("stopProxy error: ") + QString::fromUtf8(e.what()));
         throw;
     }
+}
+
+QCoro::Task<LeftoverProxy> ProxyPlugin::clearLeftoverProxy() {
+    Turn turn(*this);
+    co_await turn.wait();
+    if (m_markerPath.isEmpty())
+        co_return LeftoverProxy::none;
+    const ProxyMarker marker(m_markerPath);
+    QFuture<std::optional<ProxyMarkerSetting>> reading =
+        QtConcurrent::run([marker] { return marker.read(); });
+    const std::optional<ProxyMarkerSetting> noted = co_await reading;
+    if (!noted)
+        co_return LeftoverProxy::none;
+    const QString where = noted->host + QLatin1Char(':') + QString::number(noted->port);
+    std::optional<ProxyInForce> now;
+    try {
+        now = co_await m_platform->current();
+    } catch (...) {
+        commonPrint().log(QStringLiteral("system proxy unreadable: ") +
+                          describeError(std::current_exception()));
+    }
+    if (!now) {
+        commonPrint().log(QStringLiteral("a system proxy an earlier run set (") + where +
+                          QStringLiteral(") can't be checked; checked again next start"));
+        co_return LeftoverProxy::unknown;
+    }
+    if (now->enabled && now->host == noted->host && now->port == noted->port) {
+        try {
+            co_await stopProxyInTurn();
+        } catch (...) {
+            // stopProxyInTurn logged it; the marker stays for the next start.
+            co_return LeftoverProxy::unknown;
+        }
+        commonPrint().log(QStringLiteral("cleared the system proxy an earlier run left set (") +
+                          where + QLatin1Char(')'));
+        co_return LeftoverProxy::cleared;
+    }
+    commonPrint().log(QStringLiteral("the system proxy changed since an earlier run set it (") +
+                      where + QStringLiteral("); left alone"));
+    QFuture<QString> removing = QtConcurrent::run([marker] { return marker.remove(); });
+    const QString error = co_await removing;
+    if (!error.isEmpty())
+        commonPrint().log(QStringLiteral("system proxy marker not removed: ") + error);
+    co_return LeftoverProxy::leftAlone;
 }
 
 ProxyPlugin &proxy() {

@@ -7,6 +7,11 @@
 //   - Linux: the desktop's proxy settings through gsettings when present,
 //     else a recording implementation that only remembers the setting.
 // Failures of the platform side reach the caller as ProxyPluginError.
+// Calls run one after another in the order made (they are not awaited by
+// their callers, and an earlier call finishing last would leave its setting).
+// With a marker path, a note of the setting is written before the proxy is
+// set and removed after it is cleared (system/proxy_marker.h);
+// clearLeftoverProxy runs at start-up, right after the single-instance lock.
 
 #include <QObject>
 #include <QString>
@@ -29,11 +34,20 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// What the system's proxy setting is now.
+struct ProxyInForce {
+    bool enabled = false;
+    QString host;
+    int port = 0;
+};
+
 class ProxyPlatform {
 public:
     virtual ~ProxyPlatform() = default;
     virtual QCoro::Task<std::optional<bool>> startProxy(int port, QStringList bypassDomain) = 0;
     virtual QCoro::Task<std::optional<bool>> stopProxy() = 0;
+    // None when the setting can't be read.
+    virtual QCoro::Task<std::optional<ProxyInForce>> current() = 0;
     virtual QString name() const = 0;
 };
 
@@ -48,6 +62,7 @@ public:
     ~BackendProxyPlatform() override;
     QCoro::Task<std::optional<bool>> startProxy(int port, QStringList bypassDomain) override;
     QCoro::Task<std::optional<bool>> stopProxy() override;
+    QCoro::Task<std::optional<ProxyInForce>> current() override;
     QString name() const override { return m_name; }
     platform::SystemProxyBackend &backend() { return *m_backend; }
 
@@ -62,6 +77,7 @@ public:
     explicit GsettingsProxyPlatform(CommandRunner *runner = nullptr);
     QCoro::Task<std::optional<bool>> startProxy(int port, QStringList bypassDomain) override;
     QCoro::Task<std::optional<bool>> stopProxy() override;
+    QCoro::Task<std::optional<ProxyInForce>> current() override;
     QString name() const override { return QStringLiteral("gsettings"); }
 
     // Whether this machine has gsettings with the proxy schema.
@@ -71,7 +87,16 @@ public:
 
 private:
     QCoro::Task<void> set(QString schema, QString key, QString value);
+    QCoro::Task<QString> get(QString schema, QString key);
     CommandRunner *m_runner;
+};
+
+// What clearLeftoverProxy found.
+enum class LeftoverProxy {
+    none,      // no marker: the last run cleared what it set
+    cleared,   // the marked setting was still in force and is cleared now
+    leftAlone, // the system proxy changed since; the marker is dropped
+    unknown,   // the setting can't be read now; the marker stays for next time
 };
 
 class ProxyPlugin : public QObject {
@@ -86,13 +111,29 @@ public:
     QCoro::Task<std::optional<bool>> startProxy(int port, QStringList bypassDomain);
     QCoro::Task<std::optional<bool>> stopProxy();
 
+    // Where the note of a set proxy lives; empty (the default): no note.
+    void setMarkerPath(const QString &path) { m_markerPath = path; }
+    const QString &markerPath() const { return m_markerPath; }
+    // Clears a system proxy that an earlier run set and never cleared (it
+    // crashed or was killed), when the setting is still the one it noted.
+    QCoro::Task<LeftoverProxy> clearLeftoverProxy();
+
     ProxyPlatform &platform() { return *m_platform; }
     void setPlatform(std::unique_ptr<ProxyPlatform> platform);
 
     static std::unique_ptr<ProxyPlatform> defaultPlatform();
 
+signals:
+    void turnEnded();
+
 private:
+    class Turn;
+    QCoro::Task<std::optional<bool>> stopProxyInTurn();
+
     std::unique_ptr<ProxyPlatform> m_platform;
+    QString m_markerPath;
+    quint64 m_nextTurn = 0;
+    quint64 m_turn = 0;
 };
 
 // The one instance, made by the composition root (see common/process_wide.h).

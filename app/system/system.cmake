@@ -4,7 +4,7 @@
 # system-proxy plug-in, the machine's network interfaces and the pinyin
 # converter.
 tw_add_library(tw_system
-  SOURCES common_print.cpp app_path.cpp preferences.cpp single_instance_lock.cpp
+  SOURCES common_print.cpp app_path.cpp preferences.cpp single_instance_lock.cpp proxy_marker.cpp
           credential_store.cpp keychain_credential_store.cpp dav_password.cpp
           request.cpp http_settings.cpp windows.cpp system.cpp proxy_plugin.cpp
           network_ext.cpp pinyin.cpp serial_file_writer.cpp

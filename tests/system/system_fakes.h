@@ -2,6 +2,7 @@
 
 // Small fakes for the system-integration tests.
 
+#include "log_capture.h"
 #include "run_task.h"
 #include "system/common_print.h"
 #include "system/windows.h"
@@ -37,23 +38,5 @@ public:
 };
 
 // Collects the lines of the app's log while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        m_connection = QObject::connect(&commonPrint(), &CommonPrint::logged,
-                                        [this](const QString &line) { lines << line; });
-    }
-    ~LogCapture() { QObject::disconnect(m_connection); }
-    bool contains(const QString &text) const {
-        for (const auto &line : lines)
-            if (line.contains(text))
-                return true;
-        return false;
-    }
-    QStringList lines;
-
-private:
-    QMetaObject::Connection m_connection;
-};
 
 } // namespace tw::test

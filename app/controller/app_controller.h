@@ -1,0 +1,147 @@
+#pragma once
+
+// The application's command layer: screens, the tray, hot keys, the
+// managers and app links call these operations instead of changing state
+// themselves. It owns the parts that carry them out (profile operations, the
+// apply, run control, proxy selection) and keeps their operation names; the
+// app shell makes one after its first frame, runs init() and implements
+// AppUi for everything that needs the window.
+//
+//     AppController controller(deps);           // starts nothing
+//     co_await controller.init();               // start-up sequence
+//     controller.changeProxyDebounce(group, proxy);
+//
+// UI thread only. An operation that suspends checks afterwards that the
+// controller still exists; destroying it ends its operations quietly.
+
+#include "controller/controller_deps.h"
+#include "models/clash_runtime.h"
+#include "models/profile.h"
+#include "models/view_state.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace tw {
+
+class ConfigApplier;
+class HomeLoading;
+class ProfileOps;
+class ProfileSources;
+class ProxySelection;
+class RunControl;
+
+class AppController : public QObject {
+    Q_OBJECT
+public:
+    explicit AppController(ControllerDeps deps, QObject *parent = nullptr);
+    ~AppController() override;
+
+    const ControllerDeps &deps() const { return m_deps; }
+    ProfileOps &profileOps() { return *m_profileOps; }
+    ConfigApplier &applier() { return *m_applier; }
+    RunControl &runControl() { return *m_runControl; }
+    ProxySelection &proxySelection() { return *m_proxySelection; }
+    HomeLoading &loading() { return *m_loading; }
+    ProfileSources &sources() { return *m_sources; }
+
+    // Start-up: the preferences check (which may end the app), the engine's
+    // initialisation and the apply, the run state, the GLOBAL correction, the
+    // tray, automatic profile updates and the update check (not awaited), the
+    // window, and finally the Init state.
+    QCoro::Task<void> init();
+    QCoro::Task<void> initCore();
+
+    // Profiles.
+    QCoro::Task<void> addProfile(Profile profile);
+    QCoro::Task<std::optional<QString>> addProfileFormURL(QString url);
+    QCoro::Task<void> addProfileFormFile();
+    void setProfile(const Profile &profile);
+    void setProfiles(const QList<Profile> &profiles);
+    void setProfileAndAutoApply(const Profile &profile);
+    QCoro::Task<void> updateProfile(Profile profile);
+    QCoro::Task<void> autoUpdateProfiles();
+    QCoro::Task<void> deleteProfile(QString id);
+    QCoro::Task<void> clearEffect(QString id);
+    void handleChangeProfile();
+
+    // The apply.
+    QCoro::Task<void> applyProfile(bool silence = false);
+    void applyProfileDebounce(bool silence = false);
+    QCoro::Task<void> updateClashConfig(std::optional<bool> isPatch = std::nullopt);
+    void updateClashConfigDebounce();
+
+    // Run control.
+    QCoro::Task<void> updateStatus(bool isStart);
+    void updateStart();
+    QCoro::Task<void> restartCore();
+    QCoro::Task<void> updateTraffic();
+    void updateRunTime();
+    void addCheckIpNumDebounce();
+    void changeMode(Mode mode);
+    void updateMode();
+    void updateTun();
+    void updateSystemProxy();
+    void updateVisible();
+    void updateTray();
+
+    // Proxies, groups, delays and order.
+    QCoro::Task<void> changeProxy(QString groupName, QString proxyName);
+    void changeProxyDebounce(const QString &groupName, const QString &proxyName);
+    void updateCurrentSelectedMap(const QString &groupName, const QString &proxyName);
+    QCoro::Task<void> checkAndFixGlobalProxy();
+    QString getSelectedProxyName(const QString &groupName) const;
+    QCoro::Task<QList<Proxy>> getSortProxies(QList<Proxy> proxies,
+                                             std::optional<QString> testUrl = std::nullopt);
+    void setDelay(const Delay &delay);
+    int addSortNum();
+    ProxyCardState getProxyCardState(const QString &proxyName) const;
+    QString getRealTestUrl(const std::optional<QString> &testUrl) const;
+    QCoro::Task<void> updateGroups();
+    void updateGroupsDebounce();
+    QCoro::Task<void> updateProviders();
+    QList<Group> getCurrentGroups() const;
+    std::optional<QString> getCurrentGroupName() const;
+    void updateCurrentGroupName(const QString &groupName);
+
+    // Writes the settings now (ConfigPersister::flush); false when a write failed.
+    QCoro::Task<bool> savePreferences();
+
+    // The controller's clock and waits (ControllerTiming).
+    DateTime now() const;
+    QCoro::Task<void> wait(std::chrono::milliseconds duration) const;
+
+    // Starts work nobody awaits; a failure is logged with `what` and goes no
+    // further. It counts as background work until it ends.
+    void spawn(QCoro::Task<void> task, QString what);
+    // Runs `function` after the current frame unless the controller is gone
+    // by then; background work until it has run.
+    void afterFrame(QString what, std::function<void()> function);
+    // Spawned operations and after-frame calls not yet ended (debounced calls
+    // wait in the Debouncer, sends in the apply queue).
+    int backgroundWork() const { return m_backgroundWork; }
+
+private:
+    // False when the preferences store could not be opened: the user was
+    // asked, the app is ending, and start-up goes no further.
+    QCoro::Task<bool> handlePreference();
+    QCoro::Task<void> initStatus();
+    static QCoro::Task<void> counted(QPointer<AppController> self, QCoro::Task<void> task);
+
+    ControllerDeps m_deps;
+    HomeLoading *m_loading;
+    ProfileSources *m_sources;
+    ProfileOps *m_profileOps;
+    ConfigApplier *m_applier;
+    RunControl *m_runControl;
+    ProxySelection *m_proxySelection;
+    int m_backgroundWork = 0;
+};
+
+} // namespace tw

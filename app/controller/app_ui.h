@@ -1,0 +1,69 @@
+#pragma once
+
+// What the controller needs of the window around it. The app shell implements
+// it over its home frame, navigator, dialogs, message layer, file dialogs,
+// main window and tray; tests use a recording fake. Every call comes on the
+// UI thread.
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tw {
+
+struct TrayState;
+
+// A file the user picked, read whole.
+struct PickedFile {
+    QString name; // the file's name without its folder
+    QByteArray bytes;
+};
+
+class AppUi {
+public:
+    virtual ~AppUi() = default;
+
+    // Whether the home page's frame is shown. Applying a profile with the
+    // loading indicator, sending the engine configuration and importing a
+    // profile need it; while it is not (the sign-in page is the first route)
+    // they do nothing.
+    virtual bool isHomeShown() const = 0;
+    // The home frame's loading indicator. The controller counts overlapping
+    // runs itself: true when the first begins, false when the last ends.
+    virtual void setHomeLoading(bool loading) = 0;
+
+    // The message dialog: true (confirmed), false (cancelled) or none
+    // (dismissed). `confirmText` none: the catalogue's "confirm".
+    virtual QCoro::Task<std::optional<bool>>
+    showMessage(QString title, QString message, std::optional<QString> confirmText = {}) = 0;
+    // A transient message; an empty text shows nothing.
+    virtual void showNotifier(const QString &text) = 0;
+
+    // Pops the navigator back to its first route when it can pop.
+    virtual void popToFirstRoute() = 0;
+    // Shows the profiles page when it is among the current navigation items.
+    virtual void toProfiles() = 0;
+
+    // The file-open dialog (in the downloads folder) for one file, read whole;
+    // none when cancelled. A failure to read it throws; the controller shows
+    // its text as a transient message.
+    virtual QCoro::Task<std::optional<PickedFile>> pickFile() = 0;
+
+    // The main window. Visible answers true also when there is no window.
+    virtual bool isWindowVisible() const = 0;
+    virtual void showWindow() = 0;
+    virtual void hideWindow() = 0;
+    // Rebuilds the tray menu.
+    virtual void updateTray(const TrayState &state) = 0;
+
+    // The shell's own operations that start-up runs: the update check when
+    // it is enabled (its dialog included), and the exit sequence, after which
+    // the process ends.
+    virtual QCoro::Task<void> autoCheckUpdate() = 0;
+    virtual QCoro::Task<void> handleExit() = 0;
+};
+
+} // namespace tw

@@ -1,0 +1,26 @@
+#pragma once
+
+// How the controller starts work nobody awaits.
+//
+// GCC 12 may destroy a lambda or a temporary with a destructor twice when it
+// is written inside a co_await expression: the controller names such values
+// in a local first (`auto task = f(x); co_await task;`).
+
+#include "common/error_text.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+
+namespace tw {
+
+// Logs a failure that has no caller to reach: "<what>: <text>".
+void logDropped(const QString &what, const std::exception_ptr &error);
+
+// Starts `task` without awaiting it. A failure is logged with `what` and
+// goes no further, so nothing escapes into the event loop.
+void spawnLogged(QCoro::Task<void> task, QString what);
+
+} // namespace tw

@@ -1,0 +1,211 @@
+#include "controller/engine_controller_guard.h"
+
+#include <QHostAddress>
+
+#include <yaml-cpp/yaml.h>
+
+#include <string>
+#include <vector>
+
+namespace tw {
+
+namespace {
+
+const char *const kControllerKeys[] = {"external-controller", "external-controller-tls"};
+const char *const kMergeKey = "<<";
+
+bool isScalarKey(const YAML::Node &key, const std::string &name) {
+    return key.IsScalar() && key.Scalar() == name;
+}
+
+// The top-level mapping as the engine reads it: merge keys ("<<: *base")
+// resolved, a key of the mapping itself winning over a merged one.
+YAML::Node resolvedTopLevel(const YAML::Node &root, bool &hadMerge) {
+    hadMerge = false;
+    YAML::Node resolved(YAML::NodeType::Map);
+    std::vector<YAML::Node> merged;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        if (isScalarKey(it->first, kMergeKey)) {
+            hadMerge = true;
+            if (it->second.IsMap())
+                merged.push_back(it->second);
+            else if (it->second.IsSequence())
+                for (const YAML::Node &item : it->second)
+                    if (item.IsMap())
+                        merged.push_back(item);
+            continue;
+        }
+        resolved.force_insert(it->first, it->second);
+    }
+    for (const YAML::Node &map : merged)
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            const YAML::Node &view = resolved;
+            if (it->first.IsScalar() && !view[it->first.Scalar()])
+                resolved.force_insert(it->first, it->second);
+        }
+    return resolved;
+}
+
+bool hasSecret(const YAML::Node &top) {
+    const YAML::Node secret = top["secret"];
+    return secret && secret.IsScalar() && !secret.Scalar().empty();
+}
+
+// The value of a controller key when it opens the controller: none for a key
+// that is absent, null or empty (the controller stays off).
+std::optional<QString> controllerAddress(const YAML::Node &top, const char *key) {
+    const YAML::Node value = top[key];
+    if (!value || value.IsNull())
+        return std::nullopt;
+    if (!value.IsScalar())
+        return QStringLiteral("(not an address)");
+    if (value.Scalar().empty())
+        return std::nullopt;
+    return QString::fromStdString(value.Scalar());
+}
+
+bool isBlank(const QByteArray &line) {
+    return line.trimmed().isEmpty();
+}
+
+// Whether a line at the left margin starts the mapping entry `key`
+// (plain or quoted, blanks allowed before the colon).
+bool startsEntry(const QByteArray &line, const QByteArray &key) {
+    qsizetype pos = 0;
+    if (line.startsWith('"') || line.startsWith('\'')) {
+        const char quote = line.at(0);
+        if (!line.mid(1).startsWith(key) || line.size() <= key.size() + 1 ||
+            line.at(key.size() + 1) != quote)
+            return false;
+        pos = key.size() + 2;
+    } else {
+        if (!line.startsWith(key))
+            return false;
+        pos = key.size();
+    }
+    while (pos < line.size() && (line.at(pos) == ' ' || line.at(pos) == '\t'))
+        ++pos;
+    if (pos >= line.size() || line.at(pos) != ':')
+        return false;
+    ++pos;
+    return pos >= line.size() || line.at(pos) == ' ' || line.at(pos) == '\t' ||
+           line.at(pos) == '\n' || line.at(pos) == '\r';
+}
+
+// The text without the block entries of `keys` at the left margin: each
+// entry's line and the indented lines of its value. Layout and comments of
+// everything else stay as they were.
+QByteArray withoutEntries(const QByteArray &text, const QList<QByteArray> &keys) {
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        end = end < 0 ? text.size() : end + 1;
+        lines.append(text.mid(start, end - start));
+        start = end;
+    }
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        bool entry = false;
+        for (const QByteArray &key : keys)
+            entry = entry || startsEntry(lines.at(i), key);
+        if (!entry) {
+            out.append(lines.at(i));
+            continue;
+        }
+        qsizetype last = i;
+        for (qsizetype j = i + 1; j < lines.size(); ++j) {
+            const QByteArray &next = lines.at(j);
+            if (next.startsWith(' ') || next.startsWith('\t'))
+                last = j;
+            else if (!isBlank(next))
+                break;
+        }
+        i = last;
+    }
+    return out;
+}
+
+std::string dumped(const YAML::Node &node) {
+    YAML::Emitter out;
+    out << node;
+    return out.c_str();
+}
+
+} // namespace
+
+bool isLoopbackControllerAddress(const QString &address) {
+    const QString a = address.trimmed();
+    QString host;
+    if (a.startsWith(u'[')) {
+        const qsizetype end = a.indexOf(u']');
+        if (end < 0)
+            return false;
+        host = a.mid(1, end - 1);
+    } else if (a.count(u':') > 1) {
+        host = a; // an IPv6 address without brackets, so without a port
+    } else {
+        const qsizetype colon = a.lastIndexOf(u':');
+        host = colon < 0 ? a : a.left(colon);
+    }
+    if (host.isEmpty())
+        return false; // ":9090" listens on every interface
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress parsed;
+    return parsed.setAddress(host) && parsed.isLoopback();
+}
+
+EngineControllerGuard guardEngineController(const QByteArray &text) {
+    EngineControllerGuard result{text, {}, false};
+    // Without the key's name or an escape that could spell it, nothing can ask.
+    if (!text.contains("external-controller") && !text.contains('\\'))
+        return result;
+
+    YAML::Node root;
+    try {
+        root = YAML::Load(text.toStdString());
+    } catch (const YAML::Exception &) {
+        return result; // the engine's check reports what it cannot read
+    }
+    if (!root.IsMap())
+        return result;
+
+    bool hadMerge = false;
+    YAML::Node top = resolvedTopLevel(root, hadMerge);
+    const bool secret = hasSecret(top);
+    QList<QByteArray> keys;
+    for (const char *key : kControllerKeys) {
+        const std::optional<QString> address = controllerAddress(top, key);
+        if (address && (!secret || !isLoopbackControllerAddress(*address))) {
+            result.removed.append({QString::fromLatin1(key), *address});
+            keys.append(QByteArray(key));
+        }
+    }
+    if (keys.isEmpty())
+        return result;
+
+    for (const QByteArray &key : keys)
+        top.remove(key.toStdString());
+    const std::string wanted = dumped(top);
+    if (!hadMerge) {
+        // Keep the text as written when removing the lines gives exactly the
+        // same configuration; otherwise write the configuration out again.
+        const QByteArray trimmed = withoutEntries(text, keys);
+        try {
+            const YAML::Node again = YAML::Load(trimmed.toStdString());
+            if (again.IsMap() && dumped(again) == wanted) {
+                result.bytes = trimmed;
+                return result;
+            }
+        } catch (const YAML::Exception &) {
+        }
+    }
+    result.bytes = QByteArray::fromStdString(wanted);
+    result.bytes.append('\n');
+    result.rewritten = true;
+    return result;
+}
+
+} // namespace tw

@@ -1,0 +1,60 @@
+#pragma once
+
+// Profile operations: import from an address or a file, store, reorder,
+// update one or all, delete, and the change of the current profile.
+//
+// The app holds one subscription: every profile it makes has the id "data",
+// and an import replaces it. That is safe because a new text is downloaded
+// and accepted by the engine before the stored profile and its file are
+// replaced: a failed import leaves the old profile whole and applied.
+
+#include "models/profile.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tw {
+
+class AppController;
+struct PickedFile;
+
+class ProfileOps : public QObject {
+    Q_OBJECT
+public:
+    explicit ProfileOps(AppController &owner);
+
+    // Stores the profile; makes it current when none is.
+    void addProfile(const Profile &profile);
+    // The new profile's id, or none (home page not shown, or the import failed:
+    // its dialog was shown and nothing was stored).
+    QCoro::Task<std::optional<QString>> addProfileFormURL(QString url);
+    QCoro::Task<void> addProfileFormFile();
+    void setProfile(const Profile &profile);
+    void setProfiles(const QList<Profile> &profiles);
+    void setProfileAndAutoApply(const Profile &profile);
+    // Downloads the profile again and stores it; the current one is then
+    // applied (debounced, silent). A failure reaches the caller.
+    QCoro::Task<void> updateProfile(Profile profile);
+    // Updates, one after another, every profile that is due. A failure is an
+    // info entry of the in-app log; the others still run.
+    QCoro::Task<void> autoUpdateProfiles();
+    QCoro::Task<void> deleteProfile(QString id);
+    // Deletes the profile's file and providers folder on a worker thread;
+    // does nothing (and logs) for an id that is not a plain file name.
+    QCoro::Task<void> clearEffect(QString id);
+    // The current profile changed: delays are forgotten and it is applied.
+    void handleChangeProfile();
+
+private:
+    QString importTitle() const;
+    QCoro::Task<Profile> importFromAddress(QString url);
+    QCoro::Task<Profile> importFile(PickedFile file);
+
+    AppController &m_owner;
+};
+
+} // namespace tw

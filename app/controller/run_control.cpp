@@ -1,0 +1,194 @@
+#include "controller/run_control.h"
+
+#include "clash/clash_core.h"
+#include "clash/clash_handler_interface.h"
+#include "common/debouncer.h"
+#include "controller/app_controller.h"
+#include "controller/app_ui.h"
+#include "controller/config_applier.h"
+#include "controller/controller_tasks.h"
+#include "controller/proxy_selection.h"
+#include "controller/proxy_sorter.h"
+#include "models/profile_files.h"
+#include "models/traffic.h"
+#include "providers/app_store.h"
+#include "providers/derived_states.h"
+#include "providers/update_loop.h"
+
+namespace tw {
+
+RunControl::RunControl(AppController &owner)
+    : QObject(&owner)
+    , m_owner(owner) {}
+
+QCoro::Task<void> RunControl::runTask(QPointer<RunControl> self, bool traffic) {
+    if (!self)
+        co_return;
+    if (traffic) {
+        QCoro::Task<void> update = self->updateTraffic();
+        co_await update;
+    } else {
+        self->updateRunTime();
+    }
+}
+
+QCoro::Task<void> RunControl::updateStatus(bool isStart) {
+    QPointer<RunControl> self(this);
+    const ControllerDeps &deps = m_owner.deps();
+    AppStore &store = deps.store;
+    if (isStart) {
+        const QList<UpdateLoop::UpdateTask> tasks = {
+            [self] { return runTask(self, false); },
+            [self] { return runTask(self, true); },
+        };
+        QCoro::Task<void> start = deps.updateLoop.handleStart(tasks);
+        co_await start;
+        if (!self)
+            co_return;
+        const std::optional<Profile> profile = store.derived().currentProfile().get();
+        const std::optional<std::int64_t> modified =
+            profile ? std::optional<std::int64_t>(
+                          ProfileFiles(deps.paths.profilesDir).lastModifiedMicros(profile->id))
+                    : std::nullopt;
+        const std::optional<std::int64_t> applied = m_owner.applier().appliedProfileModified();
+        if (modified && applied && *modified > *applied) {
+            // The apply bumps the check-IP counter itself when it ends.
+            m_owner.applyProfileDebounce(false);
+            co_return;
+        }
+        addCheckIpNumDebounce();
+        co_return;
+    }
+    co_await deps.updateLoop.handleStop();
+    if (!self)
+        co_return;
+    deps.core.resetTraffic();
+    store.traffics().clear();
+    store.totalTraffic().set(Traffic());
+    store.runTime().set(std::nullopt);
+    addCheckIpNumDebounce();
+}
+
+void RunControl::updateStart() {
+    const bool connected = m_owner.deps().store.runTime().isStart();
+    m_owner.spawn(updateStatus(!connected),
+                  connected ? QStringLiteral("disconnecting") : QStringLiteral("connecting"));
+}
+
+QCoro::Task<void> RunControl::restartCore() {
+    QPointer<RunControl> self(this);
+    const ControllerDeps &deps = m_owner.deps();
+    m_owner.spawn(deps.core.clashInterface().reStart(),
+                  QStringLiteral("starting the engine link again"));
+    QCoro::Task<void> init = m_owner.initCore();
+    co_await init;
+    if (!self || !deps.store.runTime().isStart())
+        co_return;
+    QCoro::Task<void> listen = deps.updateLoop.handleStart(std::nullopt);
+    co_await listen;
+}
+
+QCoro::Task<void> RunControl::updateTraffic() {
+    QPointer<RunControl> self(this);
+    ClashCore &core = m_owner.deps().core;
+    // A pass under way when the user disconnects must not put figures back
+    // after they were cleared: answers that arrive once stopped are dropped.
+    const auto connected = [&] { return self && m_owner.deps().updateLoop.startTime(); };
+    const Traffic traffic = co_await core.getTraffic();
+    if (!connected())
+        co_return;
+    m_owner.deps().store.traffics().addTraffic(traffic);
+    const Traffic total = co_await core.getTotalTraffic();
+    if (connected())
+        m_owner.deps().store.totalTraffic().set(total);
+}
+
+void RunControl::updateRunTime() {
+    const ControllerDeps &deps = m_owner.deps();
+    const std::optional<QDateTime> start = deps.updateLoop.startTime();
+    if (!start) {
+        deps.store.runTime().set(std::nullopt);
+        return;
+    }
+    deps.store.runTime().set(m_owner.now().millisSinceEpoch() - start->toMSecsSinceEpoch());
+}
+
+void RunControl::addCheckIpNumDebounce() {
+    m_owner.deps().debouncer.call(
+        DebounceTag::addCheckIpNum,
+        [self = QPointer<RunControl>(this)] {
+            if (self)
+                self->m_owner.deps().store.checkIpNum().add();
+        },
+        m_owner.deps().timing.debounce);
+}
+
+void RunControl::changeMode(Mode mode) {
+    AppStore &store = m_owner.deps().store;
+    store.patchClashConfig().updateState([mode](const ClashConfig &config) {
+        ClashConfig next = config;
+        next.mode = mode;
+        return std::optional<ClashConfig>(next);
+    });
+    if (mode == Mode::global) {
+        const QList<QString> names = store.derived().groupNamesState().get().groupNames;
+        for (const QString &name : names) {
+            if (!ProxySorter::isGlobalGroup(name))
+                continue;
+            const QString selected = m_owner.getSelectedProxyName(name);
+            if (ProxySorter::isDirectOrReject(selected))
+                m_owner.updateCurrentSelectedMap(name, selected);
+        }
+    }
+    addCheckIpNumDebounce();
+}
+
+Mode RunControl::nextMode(Mode mode) {
+    switch (mode) {
+    case Mode::rule:
+        return Mode::global;
+    case Mode::global:
+        return Mode::direct;
+    case Mode::direct:
+        return Mode::rule;
+    }
+    return Mode::rule;
+}
+
+void RunControl::updateMode() {
+    m_owner.deps().store.patchClashConfig().updateState([](const ClashConfig &config) {
+        ClashConfig next = config;
+        next.mode = nextMode(config.mode);
+        return std::optional<ClashConfig>(next);
+    });
+}
+
+void RunControl::updateTun() {
+    m_owner.deps().store.patchClashConfig().updateState([](const ClashConfig &config) {
+        ClashConfig next = config;
+        next.tun.enable = !config.tun.enable;
+        return std::optional<ClashConfig>(next);
+    });
+}
+
+void RunControl::updateSystemProxy() {
+    m_owner.deps().store.networkSetting().updateState([](const NetworkProps &props) {
+        NetworkProps next = props;
+        next.systemProxy = !props.systemProxy;
+        return next;
+    });
+}
+
+void RunControl::updateVisible() {
+    AppUi &ui = m_owner.deps().ui;
+    if (ui.isWindowVisible())
+        ui.hideWindow();
+    else
+        ui.showWindow();
+}
+
+void RunControl::updateTray() {
+    m_owner.deps().ui.updateTray(m_owner.deps().store.derived().trayState().get());
+}
+
+} // namespace tw

@@ -1,0 +1,56 @@
+#pragma once
+
+// Run control: connecting and disconnecting, restarting the engine link, the
+// run time and traffic while connected, the routing mode, TUN and
+// system-proxy switches, the main window's visibility and the tray menu.
+//
+// Connected means the run time is known (RunTime holds the milliseconds
+// since the start; none while stopped).
+
+#include "enum/enums.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+namespace tw {
+
+class AppController;
+
+class RunControl : public QObject {
+    Q_OBJECT
+public:
+    explicit RunControl(AppController &owner);
+
+    // true: start the engine's listeners and the one-second tasks (run time,
+    // traffic); the profile is applied again (debounced) when its file is
+    // newer than the one last applied. false: stop them and clear the traffic
+    // samples, the total and the run time (the system-proxy setting stays).
+    QCoro::Task<void> updateStatus(bool isStart);
+    // Connects when stopped, else disconnects (not awaited).
+    void updateStart();
+    // Starts the engine link again and initialises the engine; a connected
+    // app stays connected and keeps its run time.
+    QCoro::Task<void> restartCore();
+    QCoro::Task<void> updateTraffic();
+    void updateRunTime();
+    void addCheckIpNumDebounce();
+    // For global mode, a global group's DIRECT or REJECT choice is replaced.
+    void changeMode(Mode mode);
+    // rule, global, direct, rule ...
+    void updateMode();
+    void updateTun();
+    void updateSystemProxy();
+    void updateVisible();
+    void updateTray();
+
+    static Mode nextMode(Mode mode);
+
+private:
+    static QCoro::Task<void> runTask(QPointer<RunControl> self, bool traffic);
+
+    AppController &m_owner;
+};
+
+} // namespace tw

@@ -1,0 +1,225 @@
+#include "platform/hot_keys_x11.h"
+
+#include <xcb/xcb.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+namespace tw::platform {
+
+namespace {
+
+constexpr unsigned kIgnoredLocks[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
+                                      XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+constexpr unsigned kModifierMask =
+    XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+constexpr std::uint8_t kBadAccess = 10;
+
+unsigned x11Modifiers(unsigned modifiers) {
+    unsigned out = 0;
+    if (modifiers & kHotKeyAlt)
+        out |= XCB_MOD_MASK_1;
+    if (modifiers & kHotKeyControl)
+        out |= XCB_MOD_MASK_CONTROL;
+    if (modifiers & kHotKeyShift)
+        out |= XCB_MOD_MASK_SHIFT;
+    if (modifiers & kHotKeyMeta)
+        out |= XCB_MOD_MASK_4;
+    return out;
+}
+
+// The keycode that types `keysym`, preferring one where it is the first
+// level; 0 when the keyboard has none.
+unsigned keycodeFor(xcb_connection_t *connection, unsigned keysym) {
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t *reply = xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr);
+    if (!reply)
+        return 0;
+    const xcb_keysym_t *keysyms = xcb_get_keyboard_mapping_keysyms(reply);
+    const int perKeycode = reply->keysyms_per_keycode;
+    unsigned found = 0;
+    for (int level = 0; level < perKeycode && !found; ++level)
+        for (int i = 0; i < count && !found; ++i)
+            if (keysyms[i * perKeycode + level] == keysym)
+                found = setup->min_keycode + i;
+    std::free(reply);
+    return found;
+}
+
+} // namespace
+
+X11HotKeyBackend::X11HotKeyBackend(std::string display)
+    : m_display(std::move(display)) {
+    if (m_display.empty())
+        m_unsupported = desktopProblem();
+}
+
+X11HotKeyBackend::~X11HotKeyBackend() {
+    if (m_thread.joinable()) {
+        const char stop = 1;
+        [[maybe_unused]] auto written = ::write(m_wakeFd[1], &stop, 1);
+        m_thread.join();
+    }
+    if (m_connection)
+        xcb_disconnect(m_connection);
+    for (int fd : m_wakeFd)
+        if (fd >= 0)
+            ::close(fd);
+}
+
+std::string X11HotKeyBackend::desktopProblem() {
+    const char *session = std::getenv("XDG_SESSION_TYPE");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((session && std::strcmp(session, "wayland") == 0) || (wayland && *wayland))
+        return kHotKeysUnsupported;
+    const char *display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return kHotKeysUnsupported;
+    return {};
+}
+
+void X11HotKeyBackend::setHandler(HotKeyHandler handler) {
+    std::lock_guard lock(m_mutex);
+    m_handler = std::move(handler);
+}
+
+bool X11HotKeyBackend::connect(std::string &error) {
+    if (m_connection)
+        return true;
+    int screenNumber = 0;
+    xcb_connection_t *connection =
+        xcb_connect(m_display.empty() ? nullptr : m_display.c_str(), &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        error = "no connection to the X display";
+        return false;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem || ::pipe(m_wakeFd) != 0) {
+        xcb_disconnect(connection);
+        error = "no screen on the X display";
+        return false;
+    }
+    m_connection = connection;
+    m_root = screens.data->root;
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+void X11HotKeyBackend::run() {
+    pollfd fds[2] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_wakeFd[0], POLLIN, 0}};
+    for (;;) {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7F) == XCB_KEY_PRESS) {
+                auto *press = reinterpret_cast<xcb_key_press_event_t *>(event);
+                HotKeyHandler handler;
+                std::string id;
+                {
+                    std::lock_guard lock(m_mutex);
+                    auto found = m_grabs.find({press->detail, press->state & kModifierMask});
+                    if (found != m_grabs.end()) {
+                        id = found->second;
+                        handler = m_handler;
+                    }
+                }
+                if (handler)
+                    handler(id);
+            }
+            std::free(event);
+        }
+        if (xcb_connection_has_error(m_connection))
+            return;
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (fds[1].revents)
+            return;
+    }
+}
+
+void X11HotKeyBackend::ungrabAll() {
+    std::map<std::pair<unsigned, unsigned>, std::string> grabs;
+    {
+        std::lock_guard lock(m_mutex);
+        grabs.swap(m_grabs);
+    }
+    for (const auto &entry : grabs)
+        for (unsigned locks : kIgnoredLocks)
+            xcb_ungrab_key(m_connection, static_cast<xcb_keycode_t>(entry.first.first), m_root,
+                           static_cast<std::uint16_t>(entry.first.second | locks));
+    xcb_flush(m_connection);
+}
+
+std::vector<HotKeyRefusal>
+X11HotKeyBackend::replaceAll(const std::vector<HotKeyRequest> &requests) {
+    std::vector<HotKeyRefusal> refused;
+    std::string error = m_unsupported;
+    if (error.empty() && !connect(error))
+        m_unsupported = error;
+    if (!error.empty()) {
+        for (const HotKeyRequest &request : requests)
+            refused.push_back({request.id, error});
+        return refused;
+    }
+    ungrabAll();
+    std::map<std::pair<unsigned, unsigned>, std::string> grabs;
+    for (const HotKeyRequest &request : requests) {
+        if (auto problem = hotKeyRequestProblem(request, hidToX11Keysym)) {
+            refused.push_back({request.id, *problem});
+            continue;
+        }
+        const unsigned keycode = keycodeFor(m_connection, *hidToX11Keysym(request.key));
+        if (keycode == 0) {
+            refused.push_back({request.id, "the keyboard has no such key"});
+            continue;
+        }
+        const unsigned mask = x11Modifiers(request.modifiers);
+        if (grabs.count({keycode, mask})) {
+            refused.push_back({request.id, "the key combination is used twice"});
+            continue;
+        }
+        std::string problem;
+        int grabbed = 0;
+        for (unsigned locks : kIgnoredLocks) {
+            xcb_void_cookie_t cookie = xcb_grab_key_checked(
+                m_connection, 1, m_root, static_cast<std::uint16_t>(mask | locks),
+                static_cast<xcb_keycode_t>(keycode), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            if (xcb_generic_error_t *grabError = xcb_request_check(m_connection, cookie)) {
+                problem = grabError->error_code == kBadAccess
+                              ? "the key combination is taken by another program"
+                              : "the X server refused the key (error " +
+                                    std::to_string(grabError->error_code) + ")";
+                std::free(grabError);
+                break;
+            }
+            ++grabbed;
+        }
+        if (!problem.empty()) {
+            for (int i = 0; i < grabbed; ++i)
+                xcb_ungrab_key(m_connection, static_cast<xcb_keycode_t>(keycode), m_root,
+                               static_cast<std::uint16_t>(mask | kIgnoredLocks[i]));
+            refused.push_back({request.id, problem});
+            continue;
+        }
+        grabs[{keycode, mask}] = request.id;
+    }
+    xcb_flush(m_connection);
+    std::lock_guard lock(m_mutex);
+    m_grabs = std::move(grabs);
+    return refused;
+}
+
+std::unique_ptr<HotKeyBackend> makeSystemHotKeyBackend() {
+    const std::string problem = X11HotKeyBackend::desktopProblem();
+    if (!problem.empty())
+        return std::make_unique<UnsupportedHotKeyBackend>(problem);
+    return std::make_unique<X11HotKeyBackend>();
+}
+
+} // namespace tw::platform

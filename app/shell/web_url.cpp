@@ -1,0 +1,30 @@
+#include "shell/web_url.h"
+
+#include "system/common_print.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace tw {
+
+bool isWebUrl(const QUrl &url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+bool openWebUrl(const QUrl &url, const QString &what) {
+    if (!isWebUrl(url)) {
+        commonPrint().log(what + QStringLiteral(": refused to open a non-web address (") +
+                          url.scheme() + QStringLiteral(")"));
+        return false;
+    }
+    if (!QDesktopServices::openUrl(url)) {
+        commonPrint().log(what + QStringLiteral(": the system could not open ") +
+                          url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
+        return false;
+    }
+    return true;
+}
+
+} // namespace tw

@@ -1,0 +1,58 @@
+#include "system/proxy_marker.h"
+
+#include "system/common_print.h"
+#include "system/serial_file_writer.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace tw {
+
+ProxyMarker::ProxyMarker(QString path)
+    : m_path(std::move(path)) {}
+
+QByteArray ProxyMarker::encode(const ProxyMarkerSetting &setting) {
+    QJsonObject object;
+    object.insert(QStringLiteral("host"), setting.host);
+    object.insert(QStringLiteral("port"), setting.port);
+    object.insert(QStringLiteral("bypass"), QJsonArray::fromStringList(setting.bypass));
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QString ProxyMarker::write(const ProxyMarkerSetting &setting) const {
+    return SerialFileWriter::commitAtomically(m_path, encode(setting));
+}
+
+std::optional<ProxyMarkerSetting> ProxyMarker::read() const {
+    QFile file(m_path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) {
+        commonPrint().log(QStringLiteral("system proxy marker unreadable: ") + file.errorString());
+        return ProxyMarkerSetting{};
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.read(64 * 1024), &error);
+    if (!document.isObject()) {
+        commonPrint().log(QStringLiteral("system proxy marker unreadable: ") + error.errorString());
+        return ProxyMarkerSetting{};
+    }
+    const QJsonObject object = document.object();
+    ProxyMarkerSetting setting;
+    setting.host = object.value(QStringLiteral("host")).toString();
+    setting.port = object.value(QStringLiteral("port")).toInt();
+    for (const QJsonValue &entry : object.value(QStringLiteral("bypass")).toArray())
+        setting.bypass << entry.toString();
+    return setting;
+}
+
+QString ProxyMarker::remove() const {
+    QFile file(m_path);
+    if (!file.exists() || file.remove())
+        return {};
+    return file.errorString();
+}
+
+} // namespace tw

@@ -1,0 +1,133 @@
+// Start-up against the engine stand-in: the order of init, the engine's first
+// initialisation, an unreadable preferences store, and what happens while the
+// home page is not shown.
+#include "controller_fixture.h"
+
+#include "controller/config_applier.h"
+#include "l10n/app_localizations.h"
+#include "providers/derived_states.h"
+
+#include "run_task.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace tw;
+using namespace tw::test;
+
+namespace {
+
+HarnessOptions uninitialised() {
+    HarnessOptions options;
+    options.initEngine = false;
+    return options;
+}
+
+TEST(ControllerInit, RunsTheStartUpInOrder) {
+    ControllerHarness h(uninitialised());
+    h.addCurrentProfile(smallProfile());
+    QStringList initSeen;
+    auto watch = h.store().init().subscribe([&](const bool &init) {
+        initSeen << (init ? QStringLiteral("init") : QStringLiteral("not init"));
+    });
+    runTask(h.controller().init());
+    h.settle();
+
+    EXPECT_TRUE(containsInOrder(h.engineMethods(),
+                                {"getIsInit", "setState", "initClash", "forceGc", "stopLog",
+                                 "updateConfig", "getProxies", "getExternalProviders",
+                                 "changeProxy", "stopListener", "resetTraffic"}))
+        << h.engineMethods().join(u' ').toStdString();
+    EXPECT_EQ(h.sentChoices(), QStringList{"GLOBAL=Proxies"}) << "the GLOBAL correction";
+    EXPECT_TRUE(containsInOrder(
+        h.ui.events, {"loading on", "loading off", "tray", "autoCheckUpdate", "showWindow"}))
+        << h.ui.events.join(u',').toStdString();
+    EXPECT_EQ(initSeen, QStringList{"init"}) << "the Init state is set last, once";
+    EXPECT_EQ(h.store().derived().currentProfile().get()->selectedMap.value("GLOBAL"),
+              QStringLiteral("Proxies"));
+    EXPECT_EQ(h.persister().writeCount(), 1) << "the correction saved the settings";
+    EXPECT_GE(h.store().checkIpNum().get(), 1);
+}
+
+TEST(ControllerInit, InitCoreInitialisesOnlyAnUninitialisedEngine) {
+    ControllerHarness h(uninitialised());
+    h.addCurrentProfile(smallProfile());
+    NetworkProps network = h.store().config().networkProps;
+    network.bypassDomain = {"*.corp.test"};
+    h.store().networkSetting().set(network);
+
+    runTask(h.controller().initCore());
+    h.settle();
+    const QList<Json> states = h.engineRequests("setState");
+    ASSERT_EQ(states.size(), 1);
+    const Json state = requestParams(states.first());
+    EXPECT_EQ(state.value("current-profile-name", ""), "Test");
+    EXPECT_EQ(state.value("bypass-domain", Json::array()), Json::array({"*.corp.test"}))
+        << "the first core state carries the bypass list";
+    EXPECT_EQ(h.engineRequests("initClash").size(), 1);
+
+    h.forgetEngineRequests();
+    runTask(h.controller().initCore());
+    h.settle();
+    const QStringList again = h.engineMethods();
+    EXPECT_TRUE(again.contains("getIsInit"));
+    EXPECT_FALSE(again.contains("setState")) << again.join(u' ').toStdString();
+    EXPECT_FALSE(again.contains("initClash"));
+    EXPECT_TRUE(again.contains("updateConfig")) << "the profile is still applied";
+}
+
+TEST(ControllerInit, AnUnreadablePreferencesStoreEndsStartUp) {
+    struct Case {
+        const char *what;
+        std::optional<bool> answer;
+        bool fileDeleted;
+    };
+    const QList<Case> cases = {
+        {"confirmed: the file goes", true, true},
+        {"cancelled: the file stays", false, false},
+        {"dismissed: the file stays", std::nullopt, false},
+    };
+    for (const Case &c : cases) {
+        HarnessOptions options = HarnessOptions::withoutEngine();
+        options.preferencesText = "{ this is no JSON";
+        ControllerHarness h(options);
+        h.ui.messageAnswer = c.answer;
+        runTask(h.controller().init());
+        h.settle();
+        ASSERT_EQ(h.ui.messages.size(), 1) << c.what;
+        EXPECT_EQ(h.ui.messages[0].title, appLocalizations().tip()) << c.what;
+        EXPECT_EQ(h.ui.messages[0].text, appLocalizations().cacheCorrupt()) << c.what;
+        EXPECT_EQ(h.ui.events, (QStringList{"message", "exit"})) << c.what;
+        EXPECT_EQ(QFile::exists(h.preferences().filePath()), !c.fileDeleted) << c.what;
+        EXPECT_TRUE(h.engineRequests().isEmpty()) << c.what << ": start-up went on";
+        EXPECT_FALSE(h.store().init().get()) << c.what;
+    }
+}
+
+TEST(ControllerInit, WithoutTheHomePageNoConfigurationIsSent) {
+    HarnessOptions options = uninitialised();
+    options.homeShown = false;
+    ControllerHarness h(options);
+    h.addCurrentProfile(smallProfile());
+
+    runTask(h.controller().initCore());
+    runTask(h.controller().applyProfile());
+    runTask(h.controller().updateClashConfig());
+    runTask(h.controller().updateClashConfig(true));
+    h.settle();
+    const QStringList methods = h.engineMethods();
+    EXPECT_TRUE(methods.contains("initClash")) << "the engine itself is initialised";
+    EXPECT_FALSE(methods.contains("updateConfig")) << methods.join(u' ').toStdString();
+    EXPECT_FALSE(methods.contains("forceGc"));
+    EXPECT_FALSE(h.ui.events.contains("loading on"));
+    EXPECT_FALSE(h.controller().applier().appliedProfileModified());
+
+    // A silent apply has no indicator: it reads the groups, but the
+    // configuration waits for the home page all the same.
+    runTask(h.controller().applyProfile(true));
+    EXPECT_FALSE(h.engineMethods().contains("updateConfig"));
+    EXPECT_TRUE(h.engineMethods().contains("getProxies"));
+}
+
+} // namespace

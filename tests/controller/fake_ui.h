@@ -1,0 +1,84 @@
+#pragma once
+
+// A recording stand-in for the window around the controller: every call is
+// kept in order in `events`, answers are scripted.
+
+#include "controller/app_ui.h"
+#include "models/view_state.h"
+
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace tw::test {
+
+class FakeUi : public AppUi {
+public:
+    struct Message {
+        QString title;
+        QString text;
+    };
+
+    // Scripted answers.
+    bool homeShown = true;
+    bool windowVisible = true;
+    std::optional<bool> messageAnswer = true;
+    std::optional<PickedFile> pickedFile;
+    QString pickFailure; // non-empty: pickFile throws this text
+
+    // What happened, in order: "loading on", "loading off", "message",
+    // "notifier", "pop", "toProfiles", "pickFile", "showWindow",
+    // "hideWindow", "tray", "autoCheckUpdate", "exit".
+    QStringList events;
+    QList<Message> messages;
+    QStringList notifiers;
+    QList<TrayState> trays;
+
+    bool isHomeShown() const override { return homeShown; }
+    void setHomeLoading(bool loading) override {
+        events << (loading ? QStringLiteral("loading on") : QStringLiteral("loading off"));
+    }
+    QCoro::Task<std::optional<bool>> showMessage(QString title, QString message,
+                                                 std::optional<QString>) override {
+        events << QStringLiteral("message");
+        messages.append({title, message});
+        co_return messageAnswer;
+    }
+    void showNotifier(const QString &text) override {
+        events << QStringLiteral("notifier");
+        notifiers << text;
+    }
+    void popToFirstRoute() override { events << QStringLiteral("pop"); }
+    void toProfiles() override { events << QStringLiteral("toProfiles"); }
+    QCoro::Task<std::optional<PickedFile>> pickFile() override {
+        events << QStringLiteral("pickFile");
+        if (!pickFailure.isEmpty())
+            throw std::runtime_error(pickFailure.toStdString());
+        co_return pickedFile;
+    }
+    bool isWindowVisible() const override { return windowVisible; }
+    void showWindow() override {
+        events << QStringLiteral("showWindow");
+        windowVisible = true;
+    }
+    void hideWindow() override {
+        events << QStringLiteral("hideWindow");
+        windowVisible = false;
+    }
+    void updateTray(const TrayState &state) override {
+        events << QStringLiteral("tray");
+        trays.append(state);
+    }
+    QCoro::Task<void> autoCheckUpdate() override {
+        events << QStringLiteral("autoCheckUpdate");
+        co_return;
+    }
+    QCoro::Task<void> handleExit() override {
+        events << QStringLiteral("exit");
+        co_return;
+    }
+
+    int count(const QString &event) const { return int(events.count(event)); }
+};
+
+} // namespace tw::test

@@ -1,0 +1,229 @@
+// The main window: size, placement, closing, moves and resizes, the title
+// bar's flags and texts, the placeholder page.
+#include "l10n/toolkit_locale.h"
+#include "shell/message_layer.h"
+#include "shell/placeholder_page.h"
+#include "shell/window.h"
+#include "shell/window_header.h"
+#include "shell/window_placement.h"
+#include "widgets/icons.h"
+
+#include "shell_test_support.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace tw;
+using Kind = WindowPlacement::Kind;
+
+namespace {
+
+WindowProps props(double width, double height, std::optional<double> left,
+                  std::optional<double> top) {
+    WindowProps p;
+    p.width = width;
+    p.height = height;
+    p.left = left;
+    p.top = top;
+    return p;
+}
+
+} // namespace
+
+TEST(WindowPlacement, StoredPositionsAgainstTheDisplays) {
+    // Two displays side by side; the first has a 40-pixel task bar on top,
+    // so its visible area starts at y 40 but keeps the full size.
+    const QList<QRect> displays{QRect(0, 40, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    struct Case {
+        const char *name;
+        WindowProps stored;
+        WindowPlacement placement;
+    };
+    const Case cases[] = {
+        {"nothing stored centres", props(900, 600, std::nullopt, std::nullopt), {Kind::centre, {}}},
+        {"(0, 0) centres, even as a real position", props(900, 600, 0.0, 0.0), {Kind::centre, {}}},
+        {"on the first display", props(900, 600, 100.0, 200.0), {Kind::move, {100, 200}}},
+        {"on the second display", props(900, 600, 2000.0, 10.0), {Kind::move, {2000, 10}}},
+        {"top-left off-screen, bottom-right on a display",
+         props(900, 600, -300.0, 100.0),
+         {Kind::move, {-300, 100}}},
+        {"above the first display's visible area, bottom-right inside",
+         props(900, 600, 50.0, 0.5),
+         {Kind::move, {50, 1}}},
+        {"only left stored, top missing counts as 0",
+         props(900, 600, 300.0, std::nullopt),
+         {Kind::move, {300, 0}}},
+        {"outside every display", props(900, 600, 5000.0, 5000.0), {Kind::system, {}}},
+        {"a corner on a display's left edge is on it",
+         props(100, 100, -100.0, 100.0),
+         {Kind::move, {-100, 100}}},
+        {"a corner on a display's right edge is not",
+         props(100, 100, 3200.0, 100.0),
+         {Kind::system, {}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(placeWindow(c.stored, displays), c.placement);
+    }
+    EXPECT_EQ(centredPosition(QSize(900, 600), QRect(0, 40, 1920, 1040)), QPoint(510, 260));
+}
+
+TEST(Window, OpensAtTheStoredSizeNoSmallerThan380By500AndHidden) {
+    Window window(props(900, 600, std::nullopt, std::nullopt));
+    EXPECT_EQ(window.size(), QSize(900, 600));
+    EXPECT_EQ(window.minimumSize(), QSize(380, 500));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("潮井加速器"));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window.pos(), centredPosition(QSize(900, 600), available));
+
+    Window small(props(200, 300, 10.0, 20.0));
+    EXPECT_EQ(small.size(), QSize(380, 500));
+    EXPECT_EQ(small.pos(), QPoint(10, 20));
+}
+
+TEST(Window, ClosingAsksTheShellAndOnlyAnExitCloses) {
+    Window window(props(900, 600, std::nullopt, std::nullopt));
+    int asked = 0;
+    window.setCloseHandler([&] { ++asked; });
+    window.show();
+    window.close();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(window.isVisible());
+    window.header()->closeButton()->click();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(window.isVisible());
+
+    window.closeForExit();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(Window, TheEndOfAMoveOrAResizeIsReportedOnce) {
+    Window window(props(900, 600, 100.0, 100.0));
+    window.setSettleDelay(0);
+    window.show();
+    tw::test::drainEvents();
+    QSignalSpy moved(&window, &Window::moved);
+    QSignalSpy resized(&window, &Window::resized);
+
+    window.move(150, 160);
+    window.move(170, 180);
+    tw::test::drainEvents();
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved[0][0].toPoint(), QPoint(170, 180));
+    EXPECT_EQ(resized.count(), 0);
+
+    window.resize(1000, 700);
+    tw::test::drainEvents();
+    ASSERT_EQ(resized.count(), 1);
+    EXPECT_EQ(resized[0][0].toSize(), QSize(1000, 700));
+    EXPECT_EQ(moved.count(), 1);
+}
+
+TEST(Window, TheMaximiseButtonFollowsTheWindowsRealState) {
+    Window window(props(900, 600, std::nullopt, std::nullopt));
+    window.show();
+    WindowHeader *header = window.header();
+    EXPECT_FALSE(header->maximized());
+    EXPECT_EQ(header->maximizeButton()->iconName(), QStringLiteral("crop_square"));
+
+    // Maximised by the system (a snap to the top edge), not by the button.
+    window.setWindowState(Qt::WindowMaximized);
+    tw::test::drainEvents();
+    EXPECT_TRUE(header->maximized());
+    EXPECT_EQ(header->maximizeButton()->iconName(), QStringLiteral("filter_none"));
+
+    // The button now restores rather than maximising again.
+    header->maximizeButton()->click();
+    tw::test::drainEvents();
+    EXPECT_FALSE(window.isMaximized());
+    EXPECT_FALSE(header->maximized());
+    header->maximizeButton()->click();
+    tw::test::drainEvents();
+    EXPECT_TRUE(window.isMaximized());
+
+    // A double click on the title bar turns it over too.
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(300, 20), QPointF(300, 20),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(header, &twice);
+    tw::test::drainEvents();
+    EXPECT_FALSE(window.isMaximized());
+    EXPECT_FALSE(header->maximized());
+}
+
+TEST(Window, ThePinKeepsTheWindowOnTop) {
+    Window window(props(900, 600, std::nullopt, std::nullopt));
+    window.show();
+    window.header()->pinButton()->click();
+    EXPECT_TRUE(window.header()->pinned());
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window.isVisible());
+    window.header()->pinButton()->click();
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST(Window, TheTitleBarReadsItsTextsAgainOnALanguageSwitch) {
+    applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+    Window window(props(900, 600, std::nullopt, std::nullopt));
+    WindowHeader *header = window.header();
+    EXPECT_EQ(header->minimizeButton()->accessibleName(), QStringLiteral("Minimize"));
+    EXPECT_EQ(header->closeButton()->accessibleName(), QStringLiteral("Close"));
+
+    applyToolkitLocale(LocaleId::fromString(QStringLiteral("ru")));
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::LanguageChange));
+    tw::test::drainEvents();
+    EXPECT_NE(header->minimizeButton()->accessibleName(), QStringLiteral("Minimize"));
+    EXPECT_FALSE(header->minimizeButton()->accessibleName().isEmpty());
+    applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+}
+
+TEST(Window, ContentFillsTheAreaBelowTheHeaderUnderTheMessageLayer) {
+    Window window(props(900, 600, std::nullopt, std::nullopt));
+    auto *page = new PlaceholderPage(QStringLiteral("/tickets"));
+    window.setContent(page);
+    window.show();
+    tw::test::drainEvents();
+    EXPECT_EQ(page->mapTo(&window, QPoint(0, 0)), QPoint(0, 40));
+    EXPECT_EQ(page->size(), QSize(900, 560));
+    EXPECT_EQ(window.messageLayer()->size(), QSize(900, 560));
+    EXPECT_EQ(window.header()->height(), 40);
+
+    // showNotifier from inside a page reaches the window's message layer.
+    showNotifier(page, QStringLiteral("saved"));
+    ASSERT_EQ(window.messageLayer()->messages().size(), 1);
+    EXPECT_EQ(window.messageLayer()->messages()[0].text, QStringLiteral("saved"));
+}
+
+TEST(Window, APointerMovingOverAnyPartIsReported) {
+    Window window(props(900, 600, std::nullopt, std::nullopt));
+    auto *page = new PlaceholderPage(QStringLiteral("/"));
+    window.setContent(page);
+    window.show();
+    QSignalSpy moved(&window, &Window::pointerMoved);
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page, &move);
+    EXPECT_EQ(moved.count(), 1);
+    QWidget elsewhere;
+    QCoreApplication::sendEvent(&elsewhere, &move);
+    EXPECT_EQ(moved.count(), 1);
+}
+
+TEST(PlaceholderPage, SaysPlainlyThatTheScreenIsNotBuilt) {
+    PlaceholderPage page(QStringLiteral("/ticket_detail"));
+    EXPECT_EQ(PlaceholderPage::textFor(QStringLiteral("/ticket_detail")),
+              QStringLiteral("/ticket_detail: this screen is not built yet"));
+    const QLabel *label = page.findChild<QLabel *>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("/ticket_detail: this screen is not built yet"));
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(page.accessibleName().isEmpty());
+}
