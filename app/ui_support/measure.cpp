@@ -64,6 +64,10 @@ double Measure::lineHeight(const TextStyle &style, std::optional<double> &cache)
     return *cache;
 }
 
+double Measure::bodyLargeHeight() const {
+    return lineHeight(m_textTheme.bodyLarge, m_bodyLargeHeight);
+}
+
 double Measure::bodyMediumHeight() const {
     return lineHeight(m_textTheme.bodyMedium, m_bodyMediumHeight);
 }

@@ -29,6 +29,7 @@ public:
 
     // Height of one line in these styles, measured at the first call and
     // kept: a later theme or text-scale change is not seen by them.
+    double bodyLargeHeight() const;
     double bodyMediumHeight() const;
     double bodySmallHeight() const;
     double labelSmallHeight() const;
@@ -44,6 +45,7 @@ private:
 
     TextTheme m_textTheme;
     double m_textScale;
+    mutable std::optional<double> m_bodyLargeHeight;
     mutable std::optional<double> m_bodyMediumHeight;
     mutable std::optional<double> m_bodySmallHeight;
     mutable std::optional<double> m_labelSmallHeight;

@@ -51,24 +51,43 @@ AlertDialog::AlertDialog(const QString &title, QWidget *content, const QList<QWi
                          QWidget *parent)
     : QWidget(parent) {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
+    column->setContentsMargins(0, 24, 0, 24);
     column->setSpacing(16);
     m_title = new StartLabel(title, this);
     m_title->setWordWrap(true);
     m_title->setFont(textTheme(this).headlineSmall.font);
+    m_title->setContentsMargins(24, 0, 24, 0);
     m_title->setVisible(!title.isEmpty());
     column->addWidget(m_title);
-    if (content)
-        column->addWidget(content, 1);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 8, 0, 0);
-    row->setSpacing(8);
-    row->addStretch(1);
-    for (QWidget *action : actions)
-        row->addWidget(action);
-    column->addLayout(row);
+    if (content) {
+        m_content = new QVBoxLayout;
+        m_content->setContentsMargins(24, 0, 24, 0);
+        m_content->addWidget(content);
+        column->addLayout(m_content, 1);
+    }
+    if (!actions.isEmpty()) {
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(24, 8, 24, 0);
+        row->setSpacing(8);
+        row->addStretch(1);
+        for (QWidget *action : actions)
+            row->addWidget(action);
+        column->addLayout(row);
+    }
     setMinimumWidth(280);
     setMaximumWidth(560);
+}
+
+void AlertDialog::setContentPadding(const QMargins &padding) {
+    if (!m_content)
+        return;
+    m_content->setContentsMargins(padding.left(), 0, padding.right(), 0);
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    // The padding above the content is the gap below the title (or the top).
+    column->setSpacing(padding.top());
+    const QMargins outer = column->contentsMargins();
+    column->setContentsMargins(outer.left(), m_title->isVisible() ? outer.top() : padding.top(),
+                               outer.right(), padding.bottom());
 }
 
 void AlertDialog::paintEvent(QPaintEvent *) {

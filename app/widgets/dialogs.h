@@ -15,6 +15,7 @@
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 class QScrollArea;
 
 namespace tw {
@@ -43,12 +44,16 @@ public:
                 QWidget *parent = nullptr);
 
     QLabel *titleLabel() const { return m_title; }
+    // The space around the content (24 on each side by default; above it,
+    // the gap below the title).
+    void setContentPadding(const QMargins &padding);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QLabel *m_title;
+    QVBoxLayout *m_content = nullptr;
 };
 
 template <class T>

@@ -45,9 +45,12 @@ protected:
         const QColor barrier = m_route->barrierColorNow();
         if (barrier.alpha() > 0)
             painter.fillRect(rect(), barrier);
-        if (!m_route->m_snapshot.isNull() && m_route->content())
-            m_route->paintSnapshot(painter, m_route->m_snapshot, m_route->content()->geometry(),
+        QWidget *content = m_route->content();
+        if (!m_route->m_snapshot.isNull() && content)
+            m_route->paintSnapshot(painter, m_route->m_snapshot, content->geometry(),
                                    m_route->animation()->value());
+        else if (content && content->isVisible())
+            m_route->paintBeneathContent(painter, content->geometry());
     }
     void mousePressEvent(QMouseEvent *event) override {
         event->accept();

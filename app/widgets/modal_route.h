@@ -67,6 +67,8 @@ protected:
     // True when the content shows as a snapshot while the route moves.
     virtual bool paintsSnapshot() const { return false; }
     virtual void paintSnapshot(QPainter &, const QPixmap &, const QRect &, double) {}
+    // Draws what lies under the live content (a shadow), after the barrier.
+    virtual void paintBeneathContent(QPainter &, const QRect &) {}
 
 private:
     class Host;

@@ -101,13 +101,17 @@ void Hideable::sync() {
 QSize Hideable::sizeHint() const {
     if (m_placeholder)
         return *m_placeholder;
-    return m_child ? m_child->sizeHint() : QSize();
+    // A child's fixed or minimum size holds over its hint.
+    return m_child ? m_child->sizeHint()
+                         .expandedTo(m_child->minimumSize())
+                         .boundedTo(m_child->maximumSize())
+                   : QSize();
 }
 
 QSize Hideable::minimumSizeHint() const {
     if (m_placeholder)
         return *m_placeholder;
-    return m_child ? m_child->minimumSizeHint() : QSize();
+    return m_child ? m_child->minimumSizeHint().expandedTo(m_child->minimumSize()) : QSize();
 }
 
 bool Hideable::hasHeightForWidth() const {

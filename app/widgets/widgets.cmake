@@ -36,9 +36,16 @@ tw_add_library(tw_widgets
           base_navigator.cpp sheets.cpp dialogs.cpp scaffold.cpp page_contract.cpp
           keep_stack.cpp open_container.cpp start_label.cpp state_layer.cpp theme_binder.cpp painted_button.cpp
           app_bar_action.cpp
+          grid_placement.cpp grid.cpp emoji_runs.cpp text_block.cpp emoji_text.cpp
+          tooltip_text.cpp switch.cpp list_item.cpp list_section.cpp input_dialog.cpp
+          options_dialog.cpp add_dialog.cpp card.cpp info_header.cpp select_icon.cpp
+          setting_text_card.cpp subscription_info_view.cpp list_page.cpp elevation.cpp
+          popup.cpp popup_menu.cpp scroll.cpp list_row_delegate.cpp color_scheme_box.cpp
+          widget_text.cpp
   DEPS tw_app_includes tw_ui_core tw_common tw_models tw_l10n Qt6::Widgets
        QCoro6::Core
-  PRIVATE_DEPS tw_system Qt6::Concurrent)
+  # ICU's emoji properties find the emoji of proxy names (emoji_runs.cpp).
+  PRIVATE_DEPS tw_system Qt6::Concurrent ICU::uc)
 target_sources(tw_widgets PRIVATE "${_tw_icon_gen}/material_icon_codepoints.inc")
 target_include_directories(tw_widgets PRIVATE "${_tw_icon_gen}")
 qt_add_resources(tw_widgets tw_icon_font

@@ -6,6 +6,7 @@
 //
 // Prints one line per measurement: the route or control, then milliseconds.
 
+#include "bench_frames.h"
 #include "common/debouncer.h"
 #include "common/process_wide.h"
 #include "system/common_print.h"
@@ -35,14 +36,9 @@
 #include <numeric>
 
 using namespace tw;
+using namespace tw::bench;
 
 namespace {
-
-constexpr int kFrameMs = 16;
-
-double msSince(const QElapsedTimer &timer) {
-    return double(timer.nsecsElapsed()) / 1e6;
-}
 
 // The opening of a route is timed to the return of the call that opens it:
 // host, layout, snapshots and (for modal routes) the picture for the blur.
@@ -69,58 +65,6 @@ QWidget *buildPage(const QString &title) {
     options.body = body;
     options.title = title;
     return new CommonScaffold(options);
-}
-
-struct Stats {
-    QList<double> samples;
-    void add(double ms) { samples.append(ms); }
-    double max() const {
-        return samples.isEmpty() ? 0 : *std::max_element(samples.begin(), samples.end());
-    }
-    double mean() const {
-        return samples.isEmpty()
-                   ? 0
-                   : std::accumulate(samples.begin(), samples.end(), 0.0) / samples.size();
-    }
-    double median() const {
-        if (samples.isEmpty())
-            return 0;
-        QList<double> sorted = samples;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-};
-
-QTextStream &out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-void report(const QString &name, const Stats &stats) {
-    out() << qSetFieldWidth(44) << Qt::left << name << qSetFieldWidth(0)
-          << QStringLiteral("median %1 ms  mean %2 ms  max %3 ms  (%4 samples)")
-                 .arg(stats.median(), 0, 'f', 2)
-                 .arg(stats.mean(), 0, 'f', 2)
-                 .arg(stats.max(), 0, 'f', 2)
-                 .arg(stats.samples.size())
-          << Qt::endl;
-}
-
-// One frame: the whole window rendered into an image of its size (every
-// visible widget painted; a pessimistic frame, as after an expose).
-double renderFrame(QWidget &window, QImage &frame) {
-    QElapsedTimer timer;
-    timer.start();
-    frame.fill(Qt::transparent);
-    window.render(&frame);
-    return msSince(timer);
-}
-
-QImage frameFor(const QWidget &window) {
-    const qreal ratio = window.devicePixelRatioF();
-    QImage frame(window.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    frame.setDevicePixelRatio(ratio);
-    return frame;
 }
 
 struct Bench {
@@ -294,6 +238,7 @@ int main(int argc, char **argv) {
         setViewModeSource(nullptr);
     });
     benchSwitcher(clock, rounds);
+    benchListScrolling(clock, rounds);
 
     Stats blur;
     const double scale = backdropScale(bench.navigator);

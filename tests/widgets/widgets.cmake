@@ -4,6 +4,13 @@ tw_add_test(tw_widgets_test GUI
           theme_test.cpp
   DEPS tw_widgets tw_ui_core tw_l10n tw_platform_appearance QCoro6::Core Qt6::Test)
 
+# Rows, dialogs, the list editor, cards, popup, grid, text views, scrolling.
+tw_add_test(tw_widgets_rows_test GUI
+  SOURCES rows_test.cpp list_dialogs_test.cpp cards_test.cpp popup_test.cpp grid_test.cpp
+          text_views_test.cpp rows_test_environment.cpp
+  DEPS tw_widgets tw_ui_core tw_l10n QCoro6::Core Qt6::Test)
+target_include_directories(tw_widgets_rows_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+
 # The gallery's pages walked by keyboard and for accessible names.
 tw_add_test(tw_ui_gallery_test GUI
   SOURCES gallery_walk_test.cpp

@@ -1,0 +1,41 @@
+#include "widgets/info_header.h"
+
+#include "widgets/context.h"
+#include "widgets/icons.h"
+#include "widgets/list_section.h"
+#include "widgets/tooltip_text.h"
+
+#include <QHBoxLayout>
+
+namespace tw {
+
+namespace {
+constexpr int kIconSize = 20; // the card's icon size
+constexpr int kGap = 8;
+} // namespace
+
+InfoHeader::InfoHeader(const Info &info, const QList<QWidget *> &actions,
+                       std::optional<QMargins> insets, QWidget *parent)
+    : QWidget(parent)
+    , m_icon(new IconView(info.iconName, kIconSize)) {
+    const ColorScheme &scheme = colorScheme(this);
+    const QColor color =
+        scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface;
+    m_icon->setColor(color);
+    TextStyle style = textTheme(this).titleSmall;
+    style.color = color;
+    m_label = new TooltipText(info.label, style, 1);
+    m_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_label->setMinimumWidth(0);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(insets.value_or(QMargins(16, 16, 16, 16)));
+    row->setSpacing(0);
+    row->addWidget(m_icon);
+    row->addSpacing(kGap);
+    row->addWidget(m_label, 1);
+    row->addSpacing(kGap);
+    row->addLayout(actionsRow(actions));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+} // namespace tw

@@ -1,0 +1,270 @@
+// Cards and small display controls: the card's border and background for
+// each state (on the pixels of a grab), the overlay, cards without a press,
+// the header's cut label, the usage view, the floating layout and the
+// colour swatch.
+
+#include "widgets_test_support.h"
+
+#include "l10n/app_localizations.h"
+#include "ui_support/color_ext.h"
+#include "widgets/buttons.h"
+#include "widgets/card.h"
+#include "widgets/color_scheme_box.h"
+#include "widgets/grid.h"
+#include "widgets/icons.h"
+#include "widgets/info_header.h"
+#include "widgets/select_icon.h"
+#include "widgets/setting_text_card.h"
+#include "widgets/subscription_info_view.h"
+#include "widgets/theme.h"
+#include "widgets/tooltip_text.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace tw {
+namespace {
+
+// A colour drawn over the surface colour (how a grab shows a translucent one).
+QColor over(const QColor &top, const QColor &below) {
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + below.redF() * (1 - a)),
+                            float(top.greenF() * a + below.greenF() * (1 - a)),
+                            float(top.blueF() * a + below.blueF() * (1 - a)));
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance = 6) {
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+TEST(CommonCardLookTest, BorderAndBackgroundFollowTheStateTable) {
+    const ColorScheme &s = theme().colorScheme();
+    const CardStates rest;
+    for (const CardStates &active : {CardStates{true, false, false}, CardStates{false, true, false},
+                                     CardStates{false, false, true}}) {
+        EXPECT_EQ(CommonCard::getBorderSide(s, active, true).color, toLight(s.primary));
+        EXPECT_EQ(CommonCard::getBorderSide(s, active, false).color, toLighter(s.primary));
+    }
+    EXPECT_EQ(CommonCard::getBorderSide(s, rest, true).color, s.primary);
+    EXPECT_EQ(CommonCard::getBorderSide(s, rest, false).color, toSoft(s.onSurface));
+    EXPECT_EQ(CommonCard::getBorderSide(s, rest, false).width, 1);
+    EXPECT_EQ(CommonCard::getBackgroundColor(s, CommonCardType::filled, true),
+              s.secondaryContainer);
+    EXPECT_EQ(CommonCard::getBackgroundColor(s, CommonCardType::filled, false), s.surfaceContainer);
+    EXPECT_EQ(CommonCard::getBackgroundColor(s, CommonCardType::plain, true), std::nullopt);
+    // Without the container roles: secondary and surface.
+    ColorScheme bare = s;
+    bare.secondaryContainer = QColor();
+    bare.surfaceContainer = QColor();
+    EXPECT_EQ(CommonCard::getBackgroundColor(bare, CommonCardType::filled, true), s.secondary);
+    EXPECT_EQ(CommonCard::getBackgroundColor(bare, CommonCardType::filled, false), s.surface);
+}
+
+struct CardFixture : ::testing::Test {
+    CardFixture() {
+        host.resize(300, 200);
+        // Takes the focus when the window becomes active, so cards start at rest.
+        focusSink = new QLineEdit(&host);
+        focusSink->setGeometry(250, 150, 40, 30);
+        host.setAutoFillBackground(true);
+        QPalette palette = host.palette();
+        palette.setColor(QPalette::Window, theme().colorScheme().surface);
+        host.setPalette(palette);
+    }
+    CommonCard *make(
+        bool selected, std::function<void()> onPressed = [] {}) {
+        CommonCard::Options options;
+        options.child = new QLabel("Subscription");
+        options.isSelected = selected;
+        options.onPressed = std::move(onPressed);
+        auto *card = new CommonCard(options, &host);
+        card->setGeometry(10, 10, 200, 100);
+        card->show();
+        host.show();
+        host.activateWindow();
+        test::flushEvents();
+        focusSink->setFocus();
+        return card;
+    }
+    // The border's pixel halfway down the left edge, the background inside,
+    // as the window shows them.
+    QColor border(CommonCard *card) {
+        return host.grab().toImage().pixelColor(card->pos() + QPoint(0, 50));
+    }
+    QColor background(CommonCard *card) {
+        return host.grab().toImage().pixelColor(card->pos() + QPoint(150, 90));
+    }
+    QWidget host;
+    QLineEdit *focusSink;
+};
+
+TEST_F(CardFixture, TheGrabShowsTheBorderAndBackgroundOfEachState) {
+    const ColorScheme &s = theme().colorScheme();
+    CommonCard *selected = make(true);
+    EXPECT_TRUE(near(border(selected), over(s.primary, s.surface)));
+    EXPECT_TRUE(near(background(selected), s.secondaryContainer));
+    selected->setFocus();
+    EXPECT_TRUE(selected->states().focused);
+    EXPECT_TRUE(near(border(selected), over(toLight(s.primary), s.surface)));
+    EXPECT_TRUE(near(background(selected), s.secondaryContainer)); // states don't matter
+    selected->setDown(true);
+    EXPECT_TRUE(selected->states().pressed);
+    selected->setDown(false);
+    delete selected;
+
+    CommonCard *plain = make(false);
+    EXPECT_TRUE(near(border(plain), over(toSoft(s.onSurface), s.surface)));
+    EXPECT_TRUE(near(background(plain), s.surfaceContainer));
+    plain->setFocus();
+    EXPECT_TRUE(near(border(plain), over(toLighter(s.primary), s.surface)));
+    EXPECT_TRUE(near(background(plain), s.surfaceContainer));
+}
+
+TEST_F(CardFixture, ACardWithoutOnPressedLooksTheSameButTakesNoPress) {
+    CommonCard::Options options;
+    options.child = new QLabel("Still");
+    auto *card = new CommonCard(options, &host);
+    card->setGeometry(10, 10, 200, 100);
+    host.show();
+    test::flushEvents();
+    EXPECT_EQ(card->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(card->isPressable());
+    int clicks = 0;
+    QObject::connect(card, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, 50));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(card->states().any());
+    EXPECT_TRUE(near(background(card), theme().colorScheme().surfaceContainer));
+    EXPECT_EQ(card->accessibleName(), "Still");
+}
+
+TEST_F(CardFixture, PressesSpaceAndEnterRunOnPressed) {
+    int presses = 0;
+    CommonCard *card = make(false, [&presses] { ++presses; });
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, 50));
+    card->setFocus();
+    QTest::keyClick(card, Qt::Key_Space);
+    QTest::keyClick(card, Qt::Key_Return);
+    EXPECT_EQ(presses, 3);
+}
+
+TEST_F(CardFixture, TheOverlayCoversTheWholeCardHeaderIncludedOnlyWhileSelected) {
+    CommonCard::Options options;
+    options.info = Info{"Profiles", "description"};
+    options.child = new QLabel("body");
+    options.selectionOverlay = new SelectIcon;
+    options.isSelected = true;
+    options.onPressed = [] {};
+    auto *card = new CommonCard(options, &host);
+    card->setGeometry(0, 0, 240, 120);
+    host.show();
+    test::flushEvents();
+    EXPECT_EQ(card->accessibleName(), "Profiles");
+    EXPECT_EQ(options.selectionOverlay->geometry(), card->rect());
+    EXPECT_TRUE(options.selectionOverlay->isVisible());
+    EXPECT_TRUE(options.selectionOverlay->testAttribute(Qt::WA_TransparentForMouseEvents));
+    auto *header = card->findChild<InfoHeader *>();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->geometry().top(), 0);
+    EXPECT_EQ(header->layout()->contentsMargins(), QMargins(16, 16, 16, 0));
+    card->setSelected(false);
+    EXPECT_FALSE(options.selectionOverlay->isVisible());
+}
+
+TEST(InfoHeaderTest, ALongLabelIsCutWithAnEllipsisAndOffersItsWholeText) {
+    const QString label = "A profile name far too long for the header of a narrow card";
+    InfoHeader header(Info{label, "description"});
+    header.resize(200, header.sizeHint().height());
+    header.show();
+    test::flushEvents();
+    EXPECT_TRUE(header.label()->offersTooltip());
+    EXPECT_EQ(header.label()->toolTip(), label);
+    header.resize(2000, header.height());
+    test::flushEvents();
+    EXPECT_FALSE(header.label()->offersTooltip());
+}
+
+TEST(SubscriptionInfoViewTest, UsageBarAndLine) {
+    constexpr std::int64_t gib = std::int64_t(1) << 30;
+    SubscriptionInfoView half(SubscriptionInfo{gib, gib, 4 * gib, 0});
+    EXPECT_DOUBLE_EQ(half.progress(), 0.5);
+    EXPECT_EQ(half.usageText(), "2 GB / 4 GB · Long term effective");
+    EXPECT_GT(half.sizeHint().height(), 6 + 8);
+
+    SubscriptionInfoView over(SubscriptionInfo{3 * gib, 2 * gib, 4 * gib, 0});
+    EXPECT_DOUBLE_EQ(over.progress(), 1.0);
+    EXPECT_TRUE(over.usageText().startsWith("5 GB / 4 GB"));
+
+    const std::int64_t expire = DateTime::fromLocal(2030, 1, 1, 12).secsSinceEpoch();
+    EXPECT_TRUE(SubscriptionInfoView::usageLine(SubscriptionInfo{0, 0, gib, expire})
+                    .endsWith(" · 2030-01-01"));
+
+    SubscriptionInfoView none(SubscriptionInfo{gib, gib, 0, 1893456000});
+    EXPECT_EQ(none.usageText(), QString());
+    EXPECT_EQ(none.sizeHint(), QSize(0, 0));
+}
+
+TEST(FloatLayoutTest, TheFloatingButtonSits16FromTheLowerRightCorner) {
+    auto *button = new FloatingActionButton("add", "Add");
+    FloatLayout layout(new FloatWrapper(button), new NullStatus("No data"));
+    layout.resize(400, 300);
+    layout.show();
+    test::flushEvents();
+    const QPoint end = button->mapTo(&layout, QPoint(button->width(), button->height()));
+    EXPECT_EQ(end, QPoint(400 - 16, 300 - 16));
+    EXPECT_EQ(layout.child()->geometry(), layout.rect());
+}
+
+TEST(SettingTextCardTest, AFilledCardOfOneTextNamedByIt) {
+    int presses = 0;
+    SettingTextCard card("Rule", true, [&presses] { ++presses; });
+    EXPECT_TRUE(card.isSelected());
+    EXPECT_EQ(card.accessibleName(), "Rule");
+    card.click();
+    EXPECT_EQ(presses, 1);
+}
+
+TEST(ColorSchemeBoxTest, SystemOrSeededSchemeWithItsPatchesAndMarks) {
+    const ColorSchemes system{ColorScheme::fromSeed(QColor(0x3F51B5), Brightness::light),
+                              std::nullopt};
+    ColorSchemeBox systemBox(std::nullopt, false, nullptr, system);
+    systemBox.resize(88, 88);
+    systemBox.show();
+    test::flushEvents();
+    const ColorScheme expected =
+        system.getColorSchemeForBrightness(theme().colorScheme().brightness);
+    EXPECT_EQ(systemBox.scheme().primary, expected.primary);
+    ASSERT_NE(systemBox.pickerIcon(), nullptr);
+    EXPECT_EQ(systemBox.pickerIcon()->geometry().bottomRight(), QPoint(88 - 4 - 1, 88 - 4 - 1));
+    EXPECT_EQ(systemBox.card()->accessibleName(), appLocalizations().system());
+
+    ColorSchemeBox seeded(QColor(0x009688), true, [] {});
+    seeded.resize(88, 88);
+    seeded.show();
+    test::flushEvents();
+    EXPECT_EQ(seeded.pickerIcon(), nullptr);
+    EXPECT_EQ(seeded.card()->accessibleName(), "#009688");
+    const ColorScheme scheme = ColorScheme::fromSeed(QColor(0x009688), theme().brightness());
+    EXPECT_EQ(seeded.patchColors(),
+              (QList<QColor>{scheme.primary, scheme.secondary, scheme.tertiary}));
+    // Primary on the left half, secondary top right, tertiary bottom right.
+    const QImage image = seeded.grab().toImage();
+    const QPoint centre(44, 44);
+    EXPECT_TRUE(near(image.pixelColor(centre + QPoint(-20, 0)), scheme.primary));
+    EXPECT_TRUE(near(image.pixelColor(centre + QPoint(16, -16)), scheme.secondary));
+    EXPECT_TRUE(near(image.pixelColor(centre + QPoint(16, 16)), scheme.tertiary));
+    // Selected: the check mark over the card.
+    ASSERT_NE(seeded.card()->selectionOverlay(), nullptr);
+    EXPECT_TRUE(seeded.card()->selectionOverlay()->isVisible());
+    EXPECT_EQ(seeded.card()->selectionOverlay()->geometry(), seeded.card()->rect());
+    seeded.setSelected(false);
+    EXPECT_FALSE(seeded.card()->selectionOverlay()->isVisible());
+}
+
+} // namespace
+} // namespace tw
