@@ -13,7 +13,7 @@ namespace tw {
 struct PickedFile {
     QString name; // the file's name without its folder
     QByteArray bytes;
-    QString path; // where it was read from
+    QString path = {}; // where it was read from
     std::int64_t size = 0;
 };
 

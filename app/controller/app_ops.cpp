@@ -48,7 +48,7 @@ QCoro::Task<void> AppOps::updateLocalIp() {
     co_await pause;
     if (!self)
         co_return;
-    m_owner.deps().store.localIp().set(getLocalIpAddress());
+    m_owner.deps().store.localIp().set(other::getLocalIpAddress());
 }
 
 void AppOps::updateOrAddHotKeyAction(const HotKeyAction &action) {

@@ -14,6 +14,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <qcoro/qcorotask.h>
+
 #include <chrono>
 
 namespace tw {
