@@ -12,3 +12,13 @@ set_target_properties(tidewell_app PROPERTIES OUTPUT_NAME Tidewell)
 target_compile_definitions(tidewell_app PRIVATE TIDEWELL_VERSION="${PROJECT_VERSION}")
 target_link_libraries(tidewell_app PRIVATE tw_application tw_l10n_gui)
 tw_warnings(tidewell_app)
+
+# The geo-data files ship beside the executable ("data") and are copied into
+# the engine's home at the first start. The engine stand-in reads none of
+# them, so this build ships empty ones; a release build puts the real files
+# there.
+set(_tw_geo_files geoip.metadb GeoIP.dat GeoSite.dat ASN.mmdb)
+list(TRANSFORM _tw_geo_files PREPEND "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/data/")
+add_custom_command(TARGET tidewell_app POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/data
+  COMMAND ${CMAKE_COMMAND} -E touch ${_tw_geo_files})
