@@ -11,8 +11,8 @@
 #include "controller/app_controller.h"
 #include "controller/controller_tasks.h"
 #include "controller/subscription_address.h"
-#include "models/log.h"
 #include "l10n/toolkit_locale.h"
+#include "models/log.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
 #include "panel/init_service.h"
@@ -106,8 +106,8 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, QObject *par
     , m_startup(std::move(startup)) {
     const QSizeF screen = getScreenSize();
     m_store = std::make_unique<AppStore>(
-        m_startup.config, AppState::initial(screen.width() > 0 ? screen.width() : 1280,
-                                            system().version()),
+        m_startup.config,
+        AppState::initial(screen.width() > 0 ? screen.width() : 1280, system().version()),
         &apiService());
     m_persister = std::make_unique<ConfigPersister>(*m_store, preferences());
     if (m_startup.unsaved)
@@ -198,20 +198,10 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, QObject *par
                         }};
     m_controller = std::make_unique<AppController>(deps);
 
-    Application::Parts parts{*m_store,
-                             *m_controller,
-                             *m_window,
-                             *m_navigator,
-                             *m_tray,
-                             *m_hotKeys,
-                             *m_windowEvents,
-                             *m_connectivity,
-                             *m_linkManager,
-                             proxy(),
-                             clashMessage(),
-                             clashCore(),
-                             debouncer(),
-                             render()};
+    Application::Parts parts{*m_store,       *m_controller, *m_window,       *m_navigator,
+                             *m_tray,        *m_hotKeys,    *m_windowEvents, *m_connectivity,
+                             *m_linkManager, proxy(),       clashMessage(),  clashCore(),
+                             debouncer(),    render()};
     parts.link = &clashService();
     parts.appearance = m_appearance.get();
     parts.panel = &apiService();
@@ -246,17 +236,15 @@ void AppSession::start() {
             co_await stopping;
         });
     AppController *controller = m_controller.get();
-    connect(&commonPrint(), &CommonPrint::logged, controller, [controller](const QString &text) {
-        controller->addLog(Log(LogLevel::info, text));
-    });
+    connect(&commonPrint(), &CommonPrint::logged, controller,
+            [controller](const QString &text) { controller->addLog(Log(LogLevel::info, text)); });
 
-    store->derived().proxyState().subscribe(
-        this,
-        [](const ProxyState &state) {
-            s_engineRunning = state.isStart;
-            s_mixedPort = state.port;
-        },
-        {.fireImmediately = true});
+    store->derived().proxyState().subscribe(this,
+                                            [](const ProxyState &state) {
+                                                s_engineRunning = state.isStart;
+                                                s_mixedPort = state.port;
+                                            },
+                                            {.fireImmediately = true});
     HttpOverrides::install([] { return ProxyRuleState{s_engineRunning, s_mixedPort}; });
     m_engineParams->installUserAgent(request());
     request().setUpdateSource([]() -> QCoro::Task<std::optional<Json>> {

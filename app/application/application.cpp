@@ -31,9 +31,10 @@ Application::Application(Parts parts, QObject *parent)
     QPointer<AppController> owner(controller);
     Window *window = &m_parts.window;
     PeriodicTasks::Work work;
-    work.nextFrame = m_parts.nextFrame ? m_parts.nextFrame
-                                       : std::function<QCoro::Task<void>()>(
-                                             [window] { return nextPaintOf(window); });
+    work.nextFrame =
+        m_parts.nextFrame
+            ? m_parts.nextFrame
+            : std::function<QCoro::Task<void>()>([window] { return nextPaintOf(window); });
     work.updateGroups = [owner] {
         if (owner)
             owner->updateGroupsDebounce();
@@ -86,7 +87,8 @@ void Application::start() {
     QPointer<Application> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
-            spawnLogged(self->afterFirstFrame(), QStringLiteral("the start-up after the first frame"));
+            spawnLogged(self->afterFirstFrame(),
+                        QStringLiteral("the start-up after the first frame"));
     });
 }
 
@@ -124,12 +126,11 @@ void Application::followLocaleAndTheme() {
             self->m_parts.applyLocaleAndTheme(config.appSetting, config.themeProps);
     };
     // Only the language of the app settings counts; the theme as a whole.
-    store.appSetting().subscribe(this,
-                                 [reapply](const AppSettingProps *previous,
-                                           const AppSettingProps &next) {
-                                     if (!previous || previous->locale != next.locale)
-                                         reapply();
-                                 });
+    store.appSetting().subscribe(
+        this, [reapply](const AppSettingProps *previous, const AppSettingProps &next) {
+            if (!previous || previous->locale != next.locale)
+                reapply();
+        });
     store.themeSetting().subscribe(this, [reapply](const ThemeProps &) { reapply(); });
 }
 

@@ -33,14 +33,13 @@ HostState &hostState() {
 
 QCoro::Task<void> loadHostState() {
     HostState &state = hostState();
-    state.preferences =
-        std::make_unique<Preferences>(state.paths.sharedPreferencesPath(), nullptr);
+    state.preferences = std::make_unique<Preferences>(state.paths.sharedPreferencesPath(), nullptr);
     StartupLoader loader(*state.preferences);
     QCoro::Task<StartupResult> loading = loader.load();
     const StartupResult loaded = co_await loading;
     state.store = std::make_unique<AppStore>(loaded.config, AppState::initial(1280, 10));
-    state.params = std::make_unique<EngineParams>(*state.store,
-                                                  QCoreApplication::applicationVersion());
+    state.params =
+        std::make_unique<EngineParams>(*state.store, QCoreApplication::applicationVersion());
 }
 
 } // namespace

@@ -94,9 +94,8 @@ int main(int argc, char **argv) {
         return *code;
     links.listen(tw::appLinkFromArguments(arguments));
 
-    QTimer::singleShot(0, &app, [&steps] {
-        tw::spawnLogged(launch(steps), QStringLiteral("the start-up"));
-    });
+    QTimer::singleShot(
+        0, &app, [&steps] { tw::spawnLogged(launch(steps), QStringLiteral("the start-up")); });
     const int code = app.exec();
     session.reset();
     return code;

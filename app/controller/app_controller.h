@@ -14,8 +14,8 @@
 // UI thread only. An operation that suspends checks afterwards that the
 // controller still exists; destroying it ends its operations quietly.
 
-#include "controller/controller_deps.h"
 #include "common/color_scheme.h"
+#include "controller/controller_deps.h"
 #include "models/clash_runtime.h"
 #include "models/color_schemes.h"
 #include "models/config.h"

@@ -4,8 +4,8 @@
 
 namespace tw {
 
-ConnectivityManager::ConnectivityManager(Connectivity &connectivity,
-                                         std::function<void()> onChange, QObject *parent)
+ConnectivityManager::ConnectivityManager(Connectivity &connectivity, std::function<void()> onChange,
+                                         QObject *parent)
     : QObject(parent)
     , m_connectivity(connectivity) {
     connect(&connectivity, &Connectivity::changed, this, [onChange = std::move(onChange)] {

@@ -11,8 +11,8 @@
 
 namespace tw {
 
-TrayManager::TrayManager(Tray &tray, AppController &controller, Render &render,
-                         ApiService *panel, QObject *parent)
+TrayManager::TrayManager(Tray &tray, AppController &controller, Render &render, ApiService *panel,
+                         QObject *parent)
     : QObject(parent)
     , m_controller(controller)
     , m_render(render) {

@@ -20,8 +20,8 @@ class TrayManager : public QObject {
     Q_OBJECT
 public:
     // `panel` tells when the account signs in or out (none in tests).
-    TrayManager(Tray &tray, AppController &controller, Render &render,
-                ApiService *panel = nullptr, QObject *parent = nullptr);
+    TrayManager(Tray &tray, AppController &controller, Render &render, ApiService *panel = nullptr,
+                QObject *parent = nullptr);
 
     // What a menu row does (the copy row has copied its text already).
     void handle(TrayAction action);

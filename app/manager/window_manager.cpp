@@ -11,8 +11,8 @@
 
 namespace tw {
 
-WindowManager::WindowManager(Window &window, WindowSystemEvents &events,
-                             AppController &controller, Render &render, QObject *parent)
+WindowManager::WindowManager(Window &window, WindowSystemEvents &events, AppController &controller,
+                             Render &render, QObject *parent)
     : QObject(parent)
     , m_window(window) {
     QPointer<AppController> owner(&controller);
@@ -41,8 +41,7 @@ WindowManager::WindowManager(Window &window, WindowSystemEvents &events,
             return props;
         });
     });
-    connect(&events, &WindowSystemEvents::taskbarCreated, &controller,
-            &AppController::updateTray);
+    connect(&events, &WindowSystemEvents::taskbarCreated, &controller, &AppController::updateTray);
     connect(&events, &WindowSystemEvents::shouldTerminate, &controller, [owner] {
         if (owner)
             spawnLogged(owner->handleExit(), QStringLiteral("leaving at the end of the session"));

@@ -59,11 +59,9 @@ TEST(ExitSequenceTest, AFailingStepDoesNotStopTheNextAndItRunsOnce) {
 TEST(ExitSequenceTest, TheWatchdogLeavesWhileAStepHangs) {
     int left = 0;
     QTimer never;
-    ExitSequence exit({{"hangs",
-                        [&never]() -> QCoro::Task<void> {
-                            co_await qCoro(&never, &QTimer::timeout);
-                        }}},
-                      [&left] { ++left; });
+    ExitSequence exit(
+        {{"hangs", [&never]() -> QCoro::Task<void> { co_await qCoro(&never, &QTimer::timeout); }}},
+        [&left] { ++left; });
     EXPECT_EQ(exit.watchdog().interval(), 300);
     exit.watchdog().setInterval(0); // fire it now instead of in 300 ms
     auto running = exit.run();
