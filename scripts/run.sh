@@ -22,30 +22,12 @@ bin="$build/bin"
 
 # Everything started from here on is stopped on the way out, by its process id.
 scratch=$(mktemp -d "$build/run.XXXXXX")
-started=()
-stop_started() {
-  local i
-  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-    kill "${started[$i]}" 2>/dev/null || true
-    wait "${started[$i]}" 2>/dev/null || true
-  done
+source scripts/started-processes.sh
+stop_all() {
+  stop_started
+  rm -rf "$scratch"
 }
-trap stop_started EXIT
-
-# Waits until a file has a first line; fails after 10 s.
-first_line() {
-  local file=$1 what=$2 i
-  for ((i = 0; i < 200; i++)); do
-    if [ -s "$file" ] && head -n 1 "$file" | grep -q .; then
-      head -n 1 "$file"
-      return 0
-    fi
-    sleep 0.05
-  done
-  echo "run.sh: $what did not start; its output:" >&2
-  cat "$file" "$file.log" 2>/dev/null >&2 || true
-  return 1
-}
+trap stop_all EXIT
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" \
