@@ -63,31 +63,12 @@ done
 
 # Everything started from here on is stopped on the way out, by its process id.
 scratch=$(mktemp -d)
-started=()
-stop_started() {
-  local i
-  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-    kill "${started[$i]}" 2>/dev/null || true
-    wait "${started[$i]}" 2>/dev/null || true
-  done
+source scripts/started-processes.sh
+stop_all() {
+  stop_started
   rm -rf "$scratch"
 }
-trap stop_started EXIT
-
-# Waits until a file has a first line; fails after 10 s.
-first_line() {
-  local file=$1 what=$2 i
-  for ((i = 0; i < 200; i++)); do
-    if [ -s "$file" ] && head -n 1 "$file" | grep -q .; then
-      head -n 1 "$file"
-      return 0
-    fi
-    sleep 0.05
-  done
-  echo "bench.sh: $what did not start; its output:" >&2
-  cat "$file" "$file.log" 2>/dev/null >&2 || true
-  return 1
-}
+trap stop_all EXIT
 
 # A display of our own, with a tray host so the app's tray icon has a place.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" \

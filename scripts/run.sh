@@ -1,25 +1,70 @@
 #!/usr/bin/env bash
 # Sets up and runs Tidewell on this Linux machine against the engine and panel
-# stand-ins (see README.md).
+# stand-ins (see README.md): builds, starts panel-standin (printing its demo
+# account), points the app at it, and runs the app in a private D-Bus session
+# with a throw-away unlocked keyring and a private home under the build
+# folder. It uses the current display, else starts Xvfb with a tray host and
+# says how to take a screenshot. The app starts the engine stand-in beside it
+# (build/bin/TidewellCore) as its engine. What this script started is
+# stopped when the app ends. Arguments are passed to the app.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 bash scripts/install-deps.sh
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tidewell-ccache}
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 build=${TIDEWELL_BUILD_DIR:-$root/build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${TIDEWELL_BUILD_JOBS:-$(nproc)}" --target tidewell_app \
+  tw_engine_standin panel_standin
+bin="$build/bin"
 
-if [ ! -x "$build/bin/Tidewell" ]; then
-  cat <<MSG
-Tidewell: the app shell (its window) is not built yet, so there is nothing to
-show. What exists today are the libraries, the helper service and the two
-stand-ins the app will run against here, all tested by scripts/test.sh:
-  engine stand-in:  $build/bin/TidewellCore <port>       (docs/engine-standin.md)
-  panel stand-in:   $build/bin/panel-standin --port 0     (docs/panel-standin.md)
-  helper service:   $build/bin/TidewellHelperService      (docs/service.md)
-MSG
-  exit 2
+# Everything started from here on is stopped on the way out, by its process id.
+scratch=$(mktemp -d "$build/run.XXXXXX")
+source scripts/started-processes.sh
+stop_all() {
+  stop_started
+  rm -rf "$scratch"
+}
+trap stop_all EXIT
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" \
+    >"$scratch/display.log" 2>&1 &
+  started+=($!)
+  display=$(first_line "$scratch/display" Xvfb)
+  export DISPLAY=":$display"
+  trayer --edge top --align right --widthtype request --height 24 >"$scratch/trayer.log" 2>&1 &
+  started+=($!)
+  echo "run.sh: no display here, so the app runs on Xvfb $DISPLAY (with a tray host)."
+  echo "        Screenshot: DISPLAY=$DISPLAY import -window root $build/tidewell.png"
 fi
-exec "$build/bin/Tidewell" "$@"
+unset QT_QPA_PLATFORM
+
+# A private home under the build folder: the app's support folder, the engine's
+# home and the keyring live there, and the real home is never touched.
+home="$scratch/home"
+export HOME="$home" XDG_RUNTIME_DIR="$scratch/runtime"
+export XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+"$bin/panel-standin" --port 0 >"$scratch/panel" 2>"$scratch/panel.log" &
+started+=($!)
+panel=$(first_line "$scratch/panel" panel-standin)
+sleep 0.2
+echo "run.sh: panel stand-in at $panel"
+sed -n '2,$p' "$scratch/panel" | sed 's/^/        /'
+export TIDEWELL_REMOTE_CONFIG_URL="$panel/config.json"
+export TIDEWELL_REMOTE_CONFIG_DNS_NAME=config.tidewell.test
+export TIDEWELL_DOH_ALIDNS_URL="$panel"
+export TIDEWELL_DOH_CLOUDFLARE_URL="$panel"
+export TIDEWELL_UPDATE_MANIFEST_URL="$panel/update.json"
+echo "run.sh: the app's home is $home; close it from its tray menu or its window."
+
+status=0
+dbus-run-session -- bash -c '
+  printf %s throwaway | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  exec "$@"' bash "$bin/Tidewell" "$@" || status=$?
+exit $status

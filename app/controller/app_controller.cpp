@@ -1,5 +1,6 @@
 #include "controller/app_controller.h"
 
+#include "controller/app_ops.h"
 #include "controller/app_ui.h"
 #include "controller/config_applier.h"
 #include "controller/controller_tasks.h"
@@ -33,7 +34,8 @@ AppController::AppController(ControllerDeps deps, QObject *parent)
     , m_profileOps(new ProfileOps(*this))
     , m_applier(new ConfigApplier(*this))
     , m_runControl(new RunControl(*this))
-    , m_proxySelection(new ProxySelection(*this)) {}
+    , m_proxySelection(new ProxySelection(*this))
+    , m_appOps(new AppOps(*this)) {}
 
 AppController::~AppController() = default;
 
@@ -325,6 +327,54 @@ void AppController::updateCurrentGroupName(const QString &groupName) {
 QCoro::Task<bool> AppController::savePreferences() {
     commonPrint().log(QStringLiteral("save preferences"));
     return m_deps.persister.flush();
+}
+
+void AppController::savePreferencesDebounce() {
+    m_appOps->savePreferencesDebounce();
+}
+
+void AppController::updateViewWidth(double width) {
+    m_appOps->updateViewWidth(width);
+}
+
+void AppController::updateBrightness(std::optional<Brightness> brightness) {
+    m_appOps->updateBrightness(brightness);
+}
+
+void AppController::updateSystemColorSchemes(const ColorSchemes &schemes) {
+    m_appOps->updateSystemColorSchemes(schemes);
+}
+
+QCoro::Task<void> AppController::updateLocalIp() {
+    return m_appOps->updateLocalIp();
+}
+
+void AppController::updateOrAddHotKeyAction(const HotKeyAction &action) {
+    m_appOps->updateOrAddHotKeyAction(action);
+}
+
+void AppController::addLog(const Log &log) {
+    m_appOps->addLog(log);
+}
+
+QCoro::Task<bool> AppController::exportLogs() {
+    return m_appOps->exportLogs();
+}
+
+QCoro::Task<void> AppController::handleBackOrExit() {
+    return m_appOps->handleBackOrExit();
+}
+
+QCoro::Task<void> AppController::handleExit() {
+    return m_appOps->handleExit();
+}
+
+QCoro::Task<void> AppController::checkUpdate() {
+    return m_appOps->checkUpdate();
+}
+
+void AppController::initLink() {
+    m_appOps->initLink();
 }
 
 } // namespace tw

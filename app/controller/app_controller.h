@@ -14,8 +14,11 @@
 // UI thread only. An operation that suspends checks afterwards that the
 // controller still exists; destroying it ends its operations quietly.
 
+#include "common/color_scheme.h"
 #include "controller/controller_deps.h"
 #include "models/clash_runtime.h"
+#include "models/color_schemes.h"
+#include "models/config.h"
 #include "models/profile.h"
 #include "models/view_state.h"
 
@@ -30,8 +33,10 @@
 
 namespace tw {
 
+class AppOps;
 class ConfigApplier;
 class HomeLoading;
+class Log;
 class ProfileOps;
 class ProfileSources;
 class ProxySelection;
@@ -49,6 +54,7 @@ public:
     RunControl &runControl() { return *m_runControl; }
     ProxySelection &proxySelection() { return *m_proxySelection; }
     HomeLoading &loading() { return *m_loading; }
+    AppOps &appOps() { return *m_appOps; }
     ProfileSources &sources() { return *m_sources; }
 
     // Start-up: the preferences check (which may end the app), the engine's
@@ -112,6 +118,24 @@ public:
 
     // Writes the settings now (ConfigPersister::flush); false when a write failed.
     QCoro::Task<bool> savePreferences();
+    void savePreferencesDebounce();
+
+    // The window, the system and the app around the engine.
+    void updateViewWidth(double width);
+    void updateBrightness(std::optional<Brightness> brightness);
+    void updateSystemColorSchemes(const ColorSchemes &schemes);
+    QCoro::Task<void> updateLocalIp();
+    void updateOrAddHotKeyAction(const HotKeyAction &action);
+    void addLog(const Log &log);
+    QCoro::Task<bool> exportLogs();
+    // The window's close: hides it with "minimize on exit", else leaves.
+    QCoro::Task<void> handleBackOrExit();
+    // The exit sequence (AppUi); the process ends.
+    QCoro::Task<void> handleExit();
+    // The update check the user asked for.
+    QCoro::Task<void> checkUpdate();
+    // Starts listening for app links that offer a subscription.
+    void initLink();
 
     // The controller's clock and waits (ControllerTiming).
     DateTime now() const;
@@ -141,6 +165,7 @@ private:
     ConfigApplier *m_applier;
     RunControl *m_runControl;
     ProxySelection *m_proxySelection;
+    AppOps *m_appOps;
     int m_backgroundWork = 0;
 };
 

@@ -5,22 +5,20 @@
 // main window and tray; tests use a recording fake. Every call comes on the
 // UI thread.
 
+#include "common/picked_file.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace tw {
 
 struct TrayState;
-
-// A file the user picked, read whole.
-struct PickedFile {
-    QString name; // the file's name without its folder
-    QByteArray bytes;
-};
 
 class AppUi {
 public:
@@ -64,6 +62,18 @@ public:
     // the process ends.
     virtual QCoro::Task<void> autoCheckUpdate() = 0;
     virtual QCoro::Task<void> handleExit() = 0;
+
+    // The update check the user asked for: the update dialog when a newer
+    // version is offered, else a message saying the app is current, or what
+    // went wrong (a failed check never claims the app is current).
+    virtual QCoro::Task<void> checkUpdate() = 0;
+    // Saves the lines to a file the user chooses ("Tidewell_<yyyy-MM-dd>.log"):
+    // true when written, false when the dialog was cancelled; a failed write
+    // throws.
+    virtual QCoro::Task<bool> exportLogLines(QStringList lines) = 0;
+    // From now on hands the "url" of each "install-config" app link (http and
+    // https only) to `onInstallConfig`, replacing an earlier listener.
+    virtual void listenForAppLinks(std::function<void(const QString &url)> onInstallConfig) = 0;
 };
 
 } // namespace tw

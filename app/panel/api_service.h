@@ -96,6 +96,9 @@ public:
     // The normalised update manifest ("version", "body", "download_url"), or
     // none on any failure.
     QCoro::Task<std::optional<Json>> checkAppUpdate();
+    // The same, but a failure (no manifest could be fetched or read) raises
+    // ApiError with its text: the update check the user asks for shows it.
+    QCoro::Task<Json> fetchAppUpdate();
 
 signals:
     // The token was set or cleared (the tray shows the signed-in state).

@@ -46,30 +46,41 @@ QString builtInUpdateManifestUrl() {
     return panelSettings().updateManifestUrl;
 }
 
-QCoro::Task<std::optional<Json>> ApiService::checkAppUpdate() {
-    try {
-        ConfigService &config = m_config ? *m_config : configService();
-        if (!config.cachedConfig()) {
-            try {
-                co_await config.fetchConfig();
-            } catch (...) {
-                // The built-in manifest address is used instead.
-                commonPrint().log(QStringLiteral("更新检查没有远程配置: ") +
-                                  describeError(std::current_exception()));
-            }
+QCoro::Task<Json> ApiService::fetchAppUpdate() {
+    ConfigService &config = m_config ? *m_config : configService();
+    if (!config.cachedConfig()) {
+        try {
+            co_await config.fetchConfig();
+        } catch (...) {
+            // The built-in manifest address is used instead.
+            commonPrint().log(QStringLiteral("更新检查没有远程配置: ") +
+                              describeError(std::current_exception()));
         }
-        const QString address = config.cachedConfig() ? config.cachedConfig()->updateUrl
-                                                      : config.settings().updateManifestUrl;
-        HttpRequest request = HttpRequest::get(address);
-        request.absolute = true; // never carries the panel token
+    }
+    const QString address = config.cachedConfig() ? config.cachedConfig()->updateUrl
+                                                  : config.settings().updateManifestUrl;
+    HttpRequest request = HttpRequest::get(address);
+    request.absolute = true; // never carries the panel token
+    std::optional<Json> manifest;
+    try {
         const auto a = co_await m_http->send(request);
         if (!a.hasBody())
-            co_return std::nullopt;
-        const auto manifest =
-            decodeUpdateData(Json(std::string(a.raw.constData(), size_t(a.raw.size()))));
-        if (!manifest)
-            co_return std::nullopt;
-        co_return extractPlatformSpecificUpdateInfo(*manifest);
+            throw ApiError(QStringLiteral("the update manifest is empty"));
+        manifest = decodeUpdateData(Json(std::string(a.raw.constData(), size_t(a.raw.size()))));
+    } catch (const ApiError &) {
+        throw;
+    } catch (...) {
+        throw ApiError(describeError(std::current_exception()));
+    }
+    if (!manifest)
+        throw ApiError(QStringLiteral("the update manifest is not a JSON object"));
+    co_return extractPlatformSpecificUpdateInfo(*manifest);
+}
+
+QCoro::Task<std::optional<Json>> ApiService::checkAppUpdate() {
+    try {
+        QCoro::Task<Json> fetch = fetchAppUpdate();
+        co_return co_await fetch;
     } catch (...) {
         commonPrint().log(QStringLiteral("更新检查失败: ") +
                           describeError(std::current_exception()));

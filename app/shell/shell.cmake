@@ -3,7 +3,7 @@
 # events, connectivity, termination signals, the update dialog and the log
 # export. main and the managers wire them.
 tw_add_library(tw_shell
-  SOURCES app_icon.cpp app_links.cpp connectivity.cpp hot_keys.cpp log_export.cpp
+  SOURCES app_icon.cpp app_links.cpp app_routes.cpp connectivity.cpp hot_keys.cpp log_export.cpp
           message_layer.cpp placeholder_page.cpp release_notes.cpp termination_signals.cpp
           tray.cpp tray_menu.cpp update_dialog.cpp web_url.cpp window.cpp window_header.cpp
           window_placement.cpp window_system_events.cpp

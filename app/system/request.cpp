@@ -334,19 +334,27 @@ QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QUrl url) {
 }
 
 QCoro::Task<std::optional<Json>> Request::checkForUpdate() {
+    QCoro::Task<UpdateCheck> check = checkForUpdateOutcome();
+    const UpdateCheck outcome = co_await check;
+    co_return outcome.offer;
+}
+
+QCoro::Task<UpdateCheck> Request::checkForUpdateOutcome() {
+    UpdateCheck outcome;
     std::optional<Json> answer;
     try {
         if (m_updateSource)
             answer = co_await m_updateSource();
     } catch (const std::exception &e) {
-        commonPrint().log(QStringLiteral("checkForUpdate error: ") + QString::fromUtf8(e.what()));
-        co_return std::nullopt;
+        outcome.error = QString::fromUtf8(e.what());
+        commonPrint().log(QStringLiteral("checkForUpdate error: ") + *outcome.error);
+        co_return outcome;
     }
     if (!answer)
-        co_return std::nullopt;
+        co_return outcome;
     try {
         if (!answer->is_object() || !answer->contains("version") || (*answer)["version"].is_null())
-            co_return std::nullopt;
+            co_return outcome;
         const Json &value = (*answer)["version"];
         const QString version =
             QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump());
@@ -354,16 +362,18 @@ QCoro::Task<std::optional<Json>> Request::checkForUpdate() {
         const QString installed =
             m_appVersion ? m_appVersion() : QCoreApplication::applicationVersion();
         if (other::compareVersions(normalise(version), normalise(installed)) != 1)
-            co_return std::nullopt;
+            co_return outcome;
         Json offer = *answer;
         if (!offer.contains("body"))
             offer["body"] = "新版本发布";
-        co_return offer;
+        outcome.offer = std::move(offer);
+        co_return outcome;
     } catch (const std::exception &e) {
         // The record is offered as it came when its version can't be compared.
         commonPrint().log(QStringLiteral("checkForUpdate compare error: ") +
                           QString::fromUtf8(e.what()));
-        co_return answer;
+        outcome.offer = answer;
+        co_return outcome;
     }
 }
 

@@ -46,6 +46,13 @@ struct HttpResponse {
     std::optional<QString> header(const QByteArray &name) const;
 };
 
+// What an update check found: a newer version's record, or why the check
+// failed; neither when the app is current.
+struct UpdateCheck {
+    std::optional<Json> offer;
+    std::optional<QString> error;
+};
+
 class Request : public QObject {
     Q_OBJECT
 public:
@@ -90,8 +97,13 @@ public:
     // The update offer: the manifest's record (with "body" defaulted to
     // "新版本发布") when its version is newer than the app's, else none.
     // Never raises. The source is the panel client's manifest check
-    // (ApiService.checkAppUpdate), set at start-up.
+    // (ApiService.fetchAppUpdate), set at start-up; a source that raises
+    // counts as no offer here.
     QCoro::Task<std::optional<Json>> checkForUpdate();
+    // The same, telling a failed check (the source raised: `error`) from
+    // "no newer version" (neither offer nor error), for the check the user
+    // asks for.
+    QCoro::Task<UpdateCheck> checkForUpdateOutcome();
     void setUpdateSource(std::function<QCoro::Task<std::optional<Json>>()> source) {
         m_updateSource = std::move(source);
     }

@@ -1,5 +1,6 @@
 #include "ui_support/navigation.h"
 
+#include "common/process_wide.h"
 #include "providers/navigation.h"
 
 #include "system/common_print.h"
@@ -43,8 +44,7 @@ bool Navigation::hasFragment(PageLabel label) const {
 }
 
 Navigation &navigation() {
-    static Navigation instance;
-    return instance;
+    return ProcessWide<Navigation>::get();
 }
 
 } // namespace tw

@@ -1,6 +1,6 @@
 #include "ui_support/picker.h"
 
-#include "system/app_path.h"
+#include "common/process_wide.h"
 #include "system/common_print.h"
 
 #include <QApplication>
@@ -147,9 +147,7 @@ QCoro::Task<std::optional<PickedFile>> Picker::pickerFile() {
 }
 
 Picker &picker() {
-    static Picker instance(std::make_unique<SystemFileDialogs>(),
-                           [] { return appPath().downloadDirPath(); });
-    return instance;
+    return ProcessWide<Picker>::get();
 }
 
 } // namespace tw

@@ -5,6 +5,8 @@
 // never leaves a half-written file or spoils the file it would replace.
 // Reading and writing run off the UI thread.
 
+#include "common/picked_file.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -32,13 +34,6 @@ public:
 private:
     QString m_path;
     QString m_reason;
-};
-
-struct PickedFile {
-    QString path;
-    QString name;
-    std::int64_t size = 0;
-    QByteArray bytes;
 };
 
 // Where the customer chooses a path; none when cancelled.
@@ -84,7 +79,7 @@ private:
 };
 
 // The app's one picker (system dialogs, the downloads folder of appPath()),
-// made at its first use.
+// made by the application's root (see common/process_wide.h).
 Picker &picker();
 
 // The writing and reading steps, apart for tests: they run on any thread.

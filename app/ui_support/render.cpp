@@ -1,6 +1,7 @@
 #include "ui_support/render.h"
 
 #include "common/debouncer.h"
+#include "common/process_wide.h"
 #include "system/common_print.h"
 
 #include <QApplication>
@@ -86,12 +87,7 @@ void Render::active() {
 }
 
 Render &render() {
-    static QPointer<Render> instance;
-    if (!instance) {
-        auto *gate = new WidgetFrameGate(qApp);
-        instance = new Render(*gate, debouncer(), Render::kPauseDelay, gate);
-    }
-    return *instance;
+    return ProcessWide<Render>::get();
 }
 
 } // namespace tw

@@ -72,8 +72,8 @@ private:
     bool m_paused = false;
 };
 
-// The app's one instance (the windows' gate, the app's debouncer), made at
-// its first use on the UI thread.
+// The app's one instance (over a WidgetFrameGate and the app's debouncer),
+// made by the application's root (see common/process_wide.h).
 Render &render();
 
 } // namespace tw

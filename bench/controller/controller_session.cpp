@@ -30,6 +30,14 @@ QCoro::Task<void> HomeOnlyUi::handleExit() {
     co_return;
 }
 
+QCoro::Task<void> HomeOnlyUi::checkUpdate() {
+    co_return;
+}
+
+QCoro::Task<bool> HomeOnlyUi::exportLogLines(QStringList) {
+    co_return false;
+}
+
 ControllerSession::ControllerSession()
     : m_service(makeDeferred<ClashService>())
     , m_core(*m_service) {

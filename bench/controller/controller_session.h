@@ -46,6 +46,9 @@ public:
     void updateTray(const TrayState &) override {}
     QCoro::Task<void> autoCheckUpdate() override;
     QCoro::Task<void> handleExit() override;
+    QCoro::Task<void> checkUpdate() override;
+    QCoro::Task<bool> exportLogLines(QStringList lines) override;
+    void listenForAppLinks(std::function<void(const QString &)>) override {}
 };
 
 class ControllerSession {

@@ -48,6 +48,14 @@ WindowRun runWindowProgram(const Context &context, const QString &program, bool 
     const QDir work(context.workDir);
     const QString marks = work.filePath(QStringLiteral("marks-%1.txt").arg(serial));
     QProcessEnvironment env = context.env;
+    // A home of this harness run's own: the app's support folder and its
+    // single-instance lock are never another run's (benchmarks may run side
+    // by side) nor the user's.
+    const QString home = work.filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    env.insert("HOME", home);
+    env.insert("XDG_DATA_HOME", QDir(home).filePath(QStringLiteral(".local/share")));
+    env.insert("XDG_CONFIG_HOME", QDir(home).filePath(QStringLiteral(".config")));
     env.insert("TIDEWELL_BENCH_MARKS", marks);
     if (memory)
         env.insert("TIDEWELL_BENCH_HIDE_AFTER_MS", QString::number(context.plan.hideAfterMs));

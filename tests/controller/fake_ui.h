@@ -28,11 +28,16 @@ public:
 
     // What happened, in order: "loading on", "loading off", "message",
     // "notifier", "pop", "toProfiles", "pickFile", "showWindow",
-    // "hideWindow", "tray", "autoCheckUpdate", "exit".
+    // "hideWindow", "tray", "autoCheckUpdate", "exit", "checkUpdate",
+    // "exportLogs", "listenLinks".
     QStringList events;
     QList<Message> messages;
     QStringList notifiers;
     QList<TrayState> trays;
+    QList<QStringList> exportedLogs;
+    bool exportAnswer = true;
+    // The listener of the last listenForAppLinks call.
+    std::function<void(const QString &)> linkListener;
 
     bool isHomeShown() const override { return homeShown; }
     void setHomeLoading(bool loading) override {
@@ -76,6 +81,19 @@ public:
     QCoro::Task<void> handleExit() override {
         events << QStringLiteral("exit");
         co_return;
+    }
+    QCoro::Task<void> checkUpdate() override {
+        events << QStringLiteral("checkUpdate");
+        co_return;
+    }
+    QCoro::Task<bool> exportLogLines(QStringList lines) override {
+        events << QStringLiteral("exportLogs");
+        exportedLogs.append(lines);
+        co_return exportAnswer;
+    }
+    void listenForAppLinks(std::function<void(const QString &)> onInstallConfig) override {
+        events << QStringLiteral("listenLinks");
+        linkListener = std::move(onInstallConfig);
     }
 
     int count(const QString &event) const { return int(events.count(event)); }

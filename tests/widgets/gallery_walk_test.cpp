@@ -2,13 +2,14 @@
 #include "gallery_walk.h"
 #include "process_wide_environment.h"
 #include "system/common_print.h"
+#include "ui_support/navigation.h"
 
 namespace tw {
 namespace {
 // The kit logs through the app's logger and debounces through the app's one
 // debouncer, which the composition root makes in the app.
 const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
-    new tw::test::ProcessWideEnvironment<tw::CommonPrint, tw::Debouncer>);
+    new tw::test::ProcessWideEnvironment<tw::CommonPrint, tw::Debouncer, tw::Navigation>);
 
 TEST(GalleryWalkTest, EveryControlIsReachableByTabAndNamed) {
     test::walkGallery();

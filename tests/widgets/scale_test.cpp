@@ -2,6 +2,7 @@
 #include "gallery_walk.h"
 #include "process_wide_environment.h"
 #include "system/common_print.h"
+#include "ui_support/navigation.h"
 
 #include "widgets/icons.h"
 #include "widgets/page_route.h"
@@ -14,7 +15,7 @@ namespace {
 // The kit logs through the app's logger and debounces through the app's one
 // debouncer, which the composition root makes in the app.
 const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
-    new tw::test::ProcessWideEnvironment<tw::CommonPrint, tw::Debouncer>);
+    new tw::test::ProcessWideEnvironment<tw::CommonPrint, tw::Debouncer, tw::Navigation>);
 
 TEST(ScaleTwoTest, LogicalGeometryStaysAndSnapshotsKeepThePixelRatio) {
     test::NavigatorWindow window({800, 600});

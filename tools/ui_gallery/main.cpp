@@ -12,6 +12,7 @@
 #include "common/process_wide.h"
 #include "gallery.h"
 #include "system/common_print.h"
+#include "ui_support/navigation.h"
 
 #include "l10n/locale_id.h"
 #include "l10n/toolkit_locale.h"
@@ -91,6 +92,7 @@ int main(int argc, char **argv) {
     // What the app's composition root makes and the kit reaches.
     tw::ProcessWideInstance<tw::CommonPrint> print;
     tw::ProcessWideInstance<tw::Debouncer> debouncer;
+    tw::ProcessWideInstance<tw::Navigation> navigation;
     QApplication::setApplicationName(QStringLiteral("ui-gallery"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Every piece of the Tidewell UI kit"));

@@ -1,0 +1,291 @@
+#include "application/app_session.h"
+
+#include "application/application.h"
+#include "application/exit_sequence.h"
+#include "application/periodic_tasks.h"
+#include "application/shell_ui.h"
+#include "clash/clash_core.h"
+#include "clash/clash_message.h"
+#include "clash/clash_service.h"
+#include "common/debouncer.h"
+#include "controller/app_controller.h"
+#include "controller/controller_tasks.h"
+#include "controller/subscription_address.h"
+#include "l10n/toolkit_locale.h"
+#include "models/log.h"
+#include "panel/api_service.h"
+#include "panel/config_service.h"
+#include "panel/init_service.h"
+#include "platform/hot_keys.h"
+#include "providers/account_states.h"
+#include "providers/app_store.h"
+#include "providers/config_persister.h"
+#include "providers/derived_states.h"
+#include "providers/engine_params.h"
+#include "providers/update_loop.h"
+#include "shell/app_links.h"
+#include "shell/connectivity.h"
+#include "shell/hot_keys.h"
+#include "shell/termination_signals.h"
+#include "shell/tray.h"
+#include "shell/window.h"
+#include "shell/window_system_events.h"
+#include "system/app_path.h"
+#include "system/common_print.h"
+#include "system/http_settings.h"
+#include "system/preferences.h"
+#include "system/proxy_plugin.h"
+#include "system/request.h"
+#include "system/system.h"
+#include "system/windows.h"
+#include "ui_support/os_appearance.h"
+#include "ui_support/picker.h"
+#include "ui_support/render.h"
+#include "ui_support/screen_size.h"
+#include "ui_support/text_style.h"
+#include "widgets/base_navigator.h"
+#include "widgets/navigator.h"
+#include "widgets/theme.h"
+#include "widgets/theme_binder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+
+namespace tw {
+
+namespace {
+
+// What the process-wide HTTP settings read, from any thread.
+std::atomic<bool> s_engineRunning{false};
+std::atomic<qint64> s_mixedPort{7890};
+
+// A step's failure as an error the exit sequence logs.
+void require(const std::optional<bool> &done, const char *what) {
+    if (done != true)
+        throw std::runtime_error(what);
+}
+
+// The benchmarks' mark: "<name> <monotonic ns>" appended to the file.
+void appendBenchMark(const QString &file, const char *name) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
+    std::ofstream out(file.toStdString(), std::ios::app);
+    out << name << ' ' << ns << '\n';
+    if (!out)
+        commonPrint().log(QStringLiteral("cannot write the benchmark mark to ") + file);
+}
+
+// The benchmarks' hooks: the first drawn frame marked, the window hidden
+// `hideAfterMs` later (as closing it with minimise-on-exit does).
+QCoro::Task<void> watchFirstFrame(QString marks, int hideAfterMs, QPointer<ShellUi> ui,
+                                  QPointer<Window> window) {
+    QCoro::Task<void> painted = nextPaintOf(window.data());
+    co_await painted;
+    if (!marks.isEmpty())
+        appendBenchMark(marks, "first-frame");
+    if (hideAfterMs >= 0 && window)
+        QTimer::singleShot(hideAfterMs, window.data(), [ui] {
+            if (ui)
+                ui->hideWindow();
+        });
+}
+
+} // namespace
+
+AppSession::AppSession(StartupResult startup, AppLinkServer &links, QObject *parent)
+    : QObject(parent)
+    , m_runner(std::make_unique<ProcessCommandRunner>())
+    , m_startup(std::move(startup)) {
+    const QSizeF screen = getScreenSize();
+    m_store = std::make_unique<AppStore>(
+        m_startup.config,
+        AppState::initial(screen.width() > 0 ? screen.width() : 1280, system().version()),
+        &apiService());
+    m_persister = std::make_unique<ConfigPersister>(*m_store, preferences());
+    if (m_startup.unsaved)
+        m_persister->requestSave();
+    m_engineParams =
+        std::make_unique<EngineParams>(*m_store, QCoreApplication::applicationVersion());
+    m_updateLoop = std::make_unique<UpdateLoop>(clashCore());
+    m_appearance = createOsAppearance(*m_runner);
+    m_themeBinder = std::make_unique<ThemeBinder>(theme(), m_appearance.get());
+
+    m_window = std::make_unique<Window>(m_store->config().windowProps);
+    m_navigator = new Navigator;
+    m_window->setContent(m_navigator);
+    m_tray = std::make_unique<Tray>();
+    m_hotKeys = std::make_unique<HotKeys>(platform::makeSystemHotKeyBackend());
+    m_windowEvents = std::make_unique<WindowSystemEvents>();
+    m_signals = std::make_unique<TerminationSignals>();
+    m_connectivity = std::make_unique<Connectivity>();
+    m_linkManager = std::make_unique<LinkManager>(links);
+
+    Tray *tray = m_tray.get();
+    ConfigPersister *persister = m_persister.get();
+    QList<ExitSequence::Step> steps{
+        {QStringLiteral("clear the system proxy"),
+         []() -> QCoro::Task<void> {
+             QCoro::Task<std::optional<bool>> clearing = proxy().stopProxy();
+             require(co_await clearing, "the system proxy could not be cleared");
+         }},
+        {QStringLiteral("save the settings"),
+         [persister]() -> QCoro::Task<void> {
+             QCoro::Task<bool> saving = persister->flush();
+             require(co_await saving, "the settings could not be saved");
+         }},
+        {QStringLiteral("stop the engine"),
+         []() -> QCoro::Task<void> {
+             QCoro::Task<void> stopping = clashCore().shutdown();
+             co_await stopping;
+         }},
+        {QStringLiteral("close the engine link"),
+         []() -> QCoro::Task<void> {
+             QCoro::Task<bool> closing = clashService().destroy();
+             co_await closing;
+         }},
+        {QStringLiteral("end related processes"),
+         []() -> QCoro::Task<void> {
+             if (Windows *w = windows()) {
+                 QCoro::Task<void> ending = w->killAllRelatedProcesses();
+                 co_await ending;
+             }
+         }},
+        {QStringLiteral("remove the tray icon"),
+         [tray]() -> QCoro::Task<void> {
+             tray->remove();
+             co_return;
+         }},
+    };
+    m_exit = std::make_unique<ExitSequence>(std::move(steps), [] { system().exit(); });
+
+    ShellUi::Parts ui{*m_window,
+                      *m_navigator,
+                      *m_store,
+                      *m_tray,
+                      *m_linkManager,
+                      picker(),
+                      render(),
+                      *m_exit,
+                      [] { return apiService().token().has_value(); },
+                      [] { return request().checkForUpdateOutcome(); }};
+    m_ui = std::make_unique<ShellUi>(std::move(ui));
+
+    AppStore *store = m_store.get();
+    ControllerDeps deps{*m_store,
+                        clashCore(),
+                        *m_updateLoop,
+                        *m_engineParams,
+                        *m_persister,
+                        preferences(),
+                        debouncer(),
+                        *m_ui,
+                        {appPath().homeDirPath(),
+                         QDir(appPath().executableDirPath()).filePath(QStringLiteral("data")),
+                         appPath().profilesPath()},
+                        [] { return system().authorizeCore(); },
+                        [](QUrl url) { return request().getFileResponseForUrl(url); },
+                        [store] {
+                            return panelAddressesOf(&apiService(), &configService(),
+                                                    store->account().subscribeInfo().get());
+                        }};
+    m_controller = std::make_unique<AppController>(deps);
+
+    Application::Parts parts{*m_store,       *m_controller, *m_window,       *m_navigator,
+                             *m_tray,        *m_hotKeys,    *m_windowEvents, *m_connectivity,
+                             *m_linkManager, proxy(),       clashMessage(),  clashCore(),
+                             debouncer(),    render()};
+    parts.link = &clashService();
+    parts.appearance = m_appearance.get();
+    parts.panel = &apiService();
+    parts.themeBinder = m_themeBinder.get();
+    parts.initPanel = [] { return InitService::initApp(&configService()); };
+    parts.applyLocaleAndTheme = [this](const AppSettingProps &, const ThemeProps &) {
+        applyLocaleAndTheme();
+    };
+    m_application = std::make_unique<Application>(std::move(parts));
+}
+
+AppSession::~AppSession() {
+    m_application.reset();
+    m_controller.reset();
+    system().setWindowHooks({}, {});
+}
+
+void AppSession::start() {
+    AppStore *store = m_store.get();
+    setMainWindow(m_window.get());
+    setViewModeSource([store] { return store->appState().viewMode(); });
+
+    Window *window = m_window.get();
+    system().setWindowHooks([window] { window->hide(); },
+                            [window] {
+                                window->closeForExit();
+                                QCoreApplication::exit(0);
+                            });
+    if (Windows *w = windows())
+        w->setOwnEngineStopper([]() -> QCoro::Task<void> {
+            QCoro::Task<bool> stopping = clashService().shutdown();
+            co_await stopping;
+        });
+    AppController *controller = m_controller.get();
+    connect(&commonPrint(), &CommonPrint::logged, controller,
+            [controller](const QString &text) { controller->addLog(Log(LogLevel::info, text)); });
+
+    store->derived().proxyState().subscribe(this,
+                                            [](const ProxyState &state) {
+                                                s_engineRunning = state.isStart;
+                                                s_mixedPort = state.port;
+                                            },
+                                            {.fireImmediately = true});
+    HttpOverrides::install([] { return ProxyRuleState{s_engineRunning, s_mixedPort}; });
+    m_engineParams->installUserAgent(request());
+    request().setUpdateSource([]() -> QCoro::Task<std::optional<Json>> {
+        QCoro::Task<Json> fetching = apiService().fetchAppUpdate();
+        co_return co_await fetching;
+    });
+
+    theme().install();
+    m_themeBinder->setThemeProps(store->config().themeProps);
+
+    ExitSequence *exit = m_exit.get();
+    connect(m_signals.get(), &TerminationSignals::terminationRequested, this, [exit](int number) {
+        commonPrint().log(QStringLiteral("leaving on signal %1").arg(number));
+        spawnLogged(exit->run(), QStringLiteral("leaving on a signal"));
+    });
+    m_signals->install();
+    m_windowEvents->install();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_application->stop(); });
+
+    installBenchHooks();
+    m_application->start();
+}
+
+void AppSession::applyLocaleAndTheme() {
+    const Config &config = m_store->config();
+    m_themeBinder->setThemeProps(config.themeProps);
+    const LocaleId applied = applyToolkitLocale(StartupLoader::localeFor(config));
+    theme().setTextTheme(TextTheme::standard(applied.textForm()));
+    // One change for every open window, whatever the toolkit sent already.
+    QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+}
+
+void AppSession::installBenchHooks() {
+    const QString marks = qEnvironmentVariable("TIDEWELL_BENCH_MARKS");
+    bool hideSet = false;
+    const int hideAfter = qEnvironmentVariableIntValue("TIDEWELL_BENCH_HIDE_AFTER_MS", &hideSet);
+    if (marks.isEmpty() && !(hideSet && hideAfter >= 0))
+        return;
+    spawnLogged(watchFirstFrame(marks, hideSet && hideAfter >= 0 ? hideAfter : -1, m_ui.get(),
+                                m_window.get()),
+                QStringLiteral("the benchmark hooks"));
+}
+
+} // namespace tw

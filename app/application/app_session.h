@@ -1,0 +1,78 @@
+#pragma once
+
+// Everything the running app is made of, made in start-up order and
+// destroyed in reverse: the composition root, the state, the window with its
+// navigator, tray, hot keys, links, the controller and its window (ShellUi),
+// the exit sequence and the root object. main() makes one after the lock is
+// held and the engine preloaded (launch.h).
+
+#include "providers/startup_loader.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace tw {
+
+class AppController;
+class AppLinkServer;
+class AppStore;
+class Application;
+class Connectivity;
+class ConfigPersister;
+class EngineParams;
+class ExitSequence;
+class HotKeys;
+class LinkManager;
+class Navigator;
+class OsAppearance;
+class ProcessCommandRunner;
+class ShellUi;
+class TerminationSignals;
+class ThemeBinder;
+class Tray;
+class UpdateLoop;
+class Window;
+class WindowSystemEvents;
+
+class AppSession : public QObject {
+    Q_OBJECT
+public:
+    // `links` already listens (the copy holding the lock made it).
+    AppSession(StartupResult startup, AppLinkServer &links, QObject *parent = nullptr);
+    ~AppSession() override;
+
+    // Wires the window and the system hooks and starts the root object.
+    void start();
+
+    Window &window() const { return *m_window; }
+    AppStore &store() const { return *m_store; }
+    ExitSequence &exitSequence() const { return *m_exit; }
+
+private:
+    void applyLocaleAndTheme();
+    void installBenchHooks();
+
+    std::unique_ptr<ProcessCommandRunner> m_runner;
+    std::unique_ptr<AppStore> m_store;
+    std::unique_ptr<ConfigPersister> m_persister;
+    std::unique_ptr<EngineParams> m_engineParams;
+    std::unique_ptr<UpdateLoop> m_updateLoop;
+    std::unique_ptr<OsAppearance> m_appearance;
+    std::unique_ptr<ThemeBinder> m_themeBinder;
+    std::unique_ptr<Window> m_window;
+    Navigator *m_navigator = nullptr; // owned by the window
+    std::unique_ptr<Tray> m_tray;
+    std::unique_ptr<HotKeys> m_hotKeys;
+    std::unique_ptr<WindowSystemEvents> m_windowEvents;
+    std::unique_ptr<TerminationSignals> m_signals;
+    std::unique_ptr<Connectivity> m_connectivity;
+    std::unique_ptr<LinkManager> m_linkManager;
+    std::unique_ptr<ExitSequence> m_exit;
+    std::unique_ptr<ShellUi> m_ui;
+    std::unique_ptr<AppController> m_controller;
+    std::unique_ptr<Application> m_application;
+    StartupResult m_startup;
+};
+
+} // namespace tw

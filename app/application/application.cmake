@@ -1,0 +1,24 @@
+# The app's root object, its window for the controller (ShellUi), the exit
+# sequence, the periodic tasks, the start-up order, and the executable.
+tw_add_library(tw_application
+  SOURCES app_session.cpp application.cpp engine_host_environment.cpp exit_sequence.cpp
+          launch.cpp periodic_tasks.cpp shell_ui.cpp
+  DEPS tw_app_includes tw_manager tw_controller tw_shell tw_widgets tw_providers
+       tw_providers_services tw_ui_window tw_ui_core tw_panel tw_clash tw_system tw_inproc
+       tw_root tw_l10n_gui QCoro6::Core)
+
+add_executable(tidewell_app main.cpp)
+set_target_properties(tidewell_app PROPERTIES OUTPUT_NAME Tidewell)
+target_compile_definitions(tidewell_app PRIVATE TIDEWELL_VERSION="${PROJECT_VERSION}")
+target_link_libraries(tidewell_app PRIVATE tw_application tw_l10n_gui)
+tw_warnings(tidewell_app)
+
+# The geo-data files ship beside the executable ("data") and are copied into
+# the engine's home at the first start. The engine stand-in reads none of
+# them, so this build ships empty ones; a release build puts the real files
+# there.
+set(_tw_geo_files geoip.metadb GeoIP.dat GeoSite.dat ASN.mmdb)
+list(TRANSFORM _tw_geo_files PREPEND "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/data/")
+add_custom_command(TARGET tidewell_app POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/data
+  COMMAND ${CMAKE_COMMAND} -E touch ${_tw_geo_files})

@@ -1,0 +1,182 @@
+#include "application/application.h"
+
+#include "application/periodic_tasks.h"
+#include "common/error_text.h"
+#include "controller/app_controller.h"
+#include "controller/controller_tasks.h"
+#include "manager/app_state_manager.h"
+#include "manager/clash_manager.h"
+#include "manager/connectivity_manager.h"
+#include "manager/hot_key_manager.h"
+#include "manager/message_manager.h"
+#include "manager/proxy_manager.h"
+#include "manager/tray_manager.h"
+#include "manager/window_manager.h"
+#include "providers/app_store.h"
+#include "shell/app_links.h"
+#include "shell/app_routes.h"
+#include "shell/window.h"
+#include "system/common_print.h"
+#include "widgets/navigator.h"
+#include "widgets/theme_binder.h"
+
+#include <QTimer>
+
+namespace tw {
+
+Application::Application(Parts parts, QObject *parent)
+    : QObject(parent)
+    , m_parts(std::move(parts)) {
+    AppController *controller = &m_parts.controller;
+    QPointer<AppController> owner(controller);
+    Window *window = &m_parts.window;
+    PeriodicTasks::Work work;
+    work.nextFrame =
+        m_parts.nextFrame
+            ? m_parts.nextFrame
+            : std::function<QCoro::Task<void>()>([window] { return nextPaintOf(window); });
+    work.updateGroups = [owner] {
+        if (owner)
+            owner->updateGroupsDebounce();
+    };
+    work.updateProfiles = [owner]() -> QCoro::Task<void> {
+        if (!owner)
+            co_return;
+        QCoro::Task<void> updating = owner->autoUpdateProfiles();
+        co_await updating;
+    };
+    m_tasks = new PeriodicTasks(std::move(work), this);
+}
+
+Application::~Application() {
+    // Managers go first, in reverse, while what they watch still exists.
+    for (auto it = m_managers.rbegin(); it != m_managers.rend(); ++it)
+        delete *it;
+    m_managers.clear();
+}
+
+void Application::start() {
+    if (m_started)
+        return;
+    m_started = true;
+    m_tasks->armGroupTask();
+    m_tasks->armProfilesTask();
+    makeManagers();
+    followLocaleAndTheme();
+
+    // "/" is the first page, whatever the stored state.
+    QWidget *first = appRoutes().build(QString::fromLatin1(AppRoutes::kInitialRoute));
+    if (first)
+        m_parts.navigator.setInitialPage(first);
+    if (m_parts.window.content() != &m_parts.navigator)
+        m_parts.window.setContent(&m_parts.navigator);
+
+    QPointer<AppController> owner(&m_parts.controller);
+    connect(&m_parts.window, &Window::contentWidthChanged, &m_parts.controller,
+            [owner](double width) {
+                if (owner)
+                    owner->updateViewWidth(width);
+            });
+    if (m_parts.themeBinder)
+        connect(m_parts.themeBinder, &ThemeBinder::systemColorSchemesChanged, &m_parts.controller,
+                [owner](const ColorSchemes &schemes) {
+                    if (owner)
+                        owner->updateSystemColorSchemes(schemes);
+                });
+
+    QPointer<Application> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            spawnLogged(self->afterFirstFrame(),
+                        QStringLiteral("the start-up after the first frame"));
+    });
+}
+
+void Application::makeManagers() {
+    Parts &p = m_parts;
+    m_managers << new WindowManager(p.window, p.windowEvents, p.controller, p.render, this);
+    m_managers << new TrayManager(p.tray, p.controller, p.render, p.panel, this);
+    m_managers << new HotKeyManager(p.hotKeys, p.controller, this);
+    // Its first call clears the system proxy, before the controller's start-up.
+    m_managers << new ProxyManager(p.store, p.proxy, this);
+    m_managers << new AppStateManager(p.controller, p.window, p.render, p.appearance, this);
+    m_managers << new ClashManager(p.controller, p.messages, p.core, p.debouncer, p.link, this);
+    QPointer<AppController> owner(&p.controller);
+    m_managers << new ConnectivityManager(
+        p.connectivity,
+        [owner] {
+            if (!owner)
+                return;
+            spawnLogged(owner->updateLocalIp(), QStringLiteral("refreshing the local address"));
+            owner->addCheckIpNumDebounce();
+        },
+        this);
+    m_messageManager = new MessageManager(p.window, this);
+    m_managers << m_messageManager;
+}
+
+void Application::followLocaleAndTheme() {
+    AppStore &store = m_parts.store;
+    QPointer<Application> self(this);
+    const auto reapply = [self] {
+        if (!self)
+            return;
+        const Config &config = self->m_parts.store.config();
+        if (self->m_parts.applyLocaleAndTheme)
+            self->m_parts.applyLocaleAndTheme(config.appSetting, config.themeProps);
+    };
+    // Only the language of the app settings counts; the theme as a whole.
+    store.appSetting().subscribe(
+        this, [reapply](const AppSettingProps *previous, const AppSettingProps &next) {
+            if (!previous || previous->locale != next.locale)
+                reapply();
+        });
+    store.themeSetting().subscribe(this, [reapply](const ThemeProps &) { reapply(); });
+}
+
+QCoro::Task<void> Application::afterFirstFrame() {
+    QPointer<Application> self(this);
+    QPointer<AppController> owner(&m_parts.controller);
+    bool succeeded = false;
+    try {
+        if (m_parts.nextFrame || m_parts.window.isVisible()) {
+            QCoro::Task<void> frame =
+                m_parts.nextFrame ? m_parts.nextFrame() : nextPaintOf(&m_parts.window);
+            co_await frame;
+        }
+        if (!self || !owner)
+            co_return;
+        QCoro::Task<void> init =
+            m_parts.initController ? m_parts.initController() : m_parts.controller.init();
+        co_await init;
+        succeeded = true;
+    } catch (...) {
+        commonPrint().log(QStringLiteral("the start-up failed: ") +
+                          describeError(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    if (succeeded && owner) {
+        owner->initLink();
+        if (m_parts.initPanel) {
+            try {
+                QCoro::Task<void> discovery = m_parts.initPanel();
+                co_await discovery;
+            } catch (...) {
+                commonPrint().log(QStringLiteral("the panel's host discovery failed: ") +
+                                  describeError(std::current_exception()));
+            }
+        }
+    }
+    if (!self)
+        co_return;
+    m_startupEnded = true;
+    emit startupFinished(succeeded);
+}
+
+void Application::stop() {
+    m_tasks->stop();
+    m_parts.links.destroy();
+}
+
+} // namespace tw

@@ -1,0 +1,110 @@
+#pragma once
+
+// The app's root object: it arms the two periodic tasks, makes the managers
+// once in their order (window, tray, hot keys, system proxy, lifecycle,
+// engine, connectivity, then the message layer), shows the first route ("/")
+// in the window's navigator, follows the language and the theme, and after
+// the first drawn frame runs the controller's start-up, then the app-link
+// listener and the panel's host discovery (both skipped when the start-up
+// fails). stop() is the tear-down: timers cancelled, app links no longer
+// heard; leaving the app is the controller's handleExit.
+
+#include "models/config.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+namespace tw {
+
+class ApiService;
+class AppController;
+class AppStore;
+class ClashCore;
+class ClashMessage;
+class ClashService;
+class Connectivity;
+class Debouncer;
+class HotKeys;
+class LinkManager;
+class MessageManager;
+class Navigator;
+class OsAppearance;
+class PeriodicTasks;
+class ProxyPlugin;
+class Render;
+class ThemeBinder;
+class Tray;
+class Window;
+class WindowSystemEvents;
+
+class Application : public QObject {
+    Q_OBJECT
+public:
+    struct Parts {
+        AppStore &store;
+        AppController &controller;
+        Window &window;
+        Navigator &navigator;
+        Tray &tray;
+        HotKeys &hotKeys;
+        WindowSystemEvents &windowEvents;
+        Connectivity &connectivity;
+        LinkManager &links;
+        ProxyPlugin &proxy;
+        ClashMessage &messages;
+        ClashCore &core;
+        Debouncer &debouncer;
+        Render &render;
+        // None where there is no such part (tests).
+        ClashService *link = nullptr;
+        OsAppearance *appearance = nullptr;
+        ApiService *panel = nullptr;
+        ThemeBinder *themeBinder = nullptr;
+        // The controller's start-up (AppController::init when not set).
+        std::function<QCoro::Task<void>()> initController = {};
+        // The panel's host discovery (InitService::initApp).
+        std::function<QCoro::Task<void>()> initPanel = {};
+        // Completes after the window's next drawn frame (nextPaintOf when not set).
+        std::function<QCoro::Task<void>()> nextFrame = {};
+        // The language and theme were applied again (after a change).
+        std::function<void(const AppSettingProps &, const ThemeProps &)> applyLocaleAndTheme = {};
+    };
+
+    explicit Application(Parts parts, QObject *parent = nullptr);
+    ~Application() override;
+
+    // Arms the tasks, makes the managers, shows "/" and schedules the
+    // start-up after the first frame. Once.
+    void start();
+    // The start-up after the first frame (start() runs it by itself).
+    QCoro::Task<void> afterFirstFrame();
+    void stop();
+
+    PeriodicTasks &tasks() const { return *m_tasks; }
+    MessageManager *messageManager() const { return m_messageManager; }
+    // The managers in the order they were made.
+    const QList<QObject *> &managers() const { return m_managers; }
+    // Set once the start-up after the first frame has ended (or failed).
+    bool startupEnded() const { return m_startupEnded; }
+
+signals:
+    void startupFinished(bool succeeded);
+
+private:
+    void makeManagers();
+    void followLocaleAndTheme();
+
+    Parts m_parts;
+    PeriodicTasks *m_tasks;
+    MessageManager *m_messageManager = nullptr;
+    QList<QObject *> m_managers;
+    bool m_started = false;
+    bool m_startupEnded = false;
+};
+
+} // namespace tw

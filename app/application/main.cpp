@@ -1,0 +1,102 @@
+// Tidewell's entry point. The engine-hosting mode ("--engine-host") is asked
+// first and touches nothing else; the normal path never loads the engine
+// library. Then: the composition root, the lock (a second copy forwards its
+// app link and ends), a leftover system proxy cleared, the engine link
+// preloaded, the settings loaded, the window and the root object started.
+
+#include "application/app_session.h"
+#include "application/engine_host_environment.h"
+#include "application/launch.h"
+#include "clash/clash_core.h"
+#include "common/debouncer.h"
+#include "common/error_text.h"
+#include "common/process_wide.h"
+#include "controller/controller_tasks.h"
+#include "inproc/service_entry.h"
+#include "root/app_root.h"
+#include "shell/app_links.h"
+#include "shell/app_routes.h"
+#include "system/app_path.h"
+#include "system/common_print.h"
+#include "system/preferences.h"
+#include "system/proxy_plugin.h"
+#include "system/single_instance_lock.h"
+#include "ui_support/navigation.h"
+#include "ui_support/picker.h"
+#include "ui_support/render.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+QCoro::Task<void> startApp(std::unique_ptr<tw::AppSession> &session, tw::AppLinkServer &links) {
+    tw::StartupLoader loader(tw::preferences());
+    QCoro::Task<tw::StartupResult> loading = loader.load();
+    tw::StartupResult startup = co_await loading;
+    session = std::make_unique<tw::AppSession>(std::move(startup), links);
+    session->start();
+}
+
+QCoro::Task<void> launch(tw::LaunchSteps steps) {
+    try {
+        QCoro::Task<void> launching = tw::launchAfterLock(std::move(steps));
+        co_await launching;
+    } catch (...) {
+        tw::commonPrint().log(QStringLiteral("start-up failed: ") +
+                              tw::describeError(std::current_exception()));
+        QCoreApplication::exit(1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (const auto code = tw::runSecondEntryIfAsked(argc, argv, tw::engineHostEnvironment))
+        return *code;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tidewell"));
+    QApplication::setApplicationVersion(QStringLiteral(TIDEWELL_VERSION));
+    // Hiding the window leaves the app in the tray; leaving is handleExit's.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    tw::AppRoot root;
+    tw::ProcessWideInstance<tw::Navigation> navigation;
+    tw::ProcessWideInstance<tw::AppRoutes> routes;
+    tw::WidgetFrameGate frames;
+    tw::ProcessWideInstance<tw::Render> render(frames, tw::debouncer());
+    tw::ProcessWideInstance<tw::Picker> picker(std::make_unique<tw::SystemFileDialogs>(),
+                                               [] { return tw::appPath().downloadDirPath(); });
+    tw::AppLinkServer links;
+    std::unique_ptr<tw::AppSession> session;
+
+    const QStringList arguments = app.arguments();
+    tw::LaunchSteps steps;
+    steps.acquireLock = [] { return tw::singleInstanceLock().acquire(); };
+    steps.handOver = [&arguments](bool holdsLock) {
+        return tw::handOverToRunningCopy(holdsLock, arguments);
+    };
+    steps.clearLeftoverProxy = []() -> QCoro::Task<void> {
+        QCoro::Task<tw::LeftoverProxy> clearing = tw::proxy().clearLeftoverProxy();
+        co_await clearing;
+    };
+    steps.preloadEngine = []() -> QCoro::Task<void> {
+        QCoro::Task<bool> preloading = tw::clashCore().preload();
+        if (!co_await preloading)
+            tw::commonPrint().log(QStringLiteral("the engine link did not start listening"));
+    };
+    steps.startApp = [&session, &links] { return startApp(session, links); };
+
+    if (const auto code = tw::takeLockOrHandOver(steps))
+        return *code;
+    links.listen(tw::appLinkFromArguments(arguments));
+
+    QTimer::singleShot(
+        0, &app, [&steps] { tw::spawnLogged(launch(steps), QStringLiteral("the start-up")); });
+    const int code = app.exec();
+    session.reset();
+    return code;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+// The controller's window (AppUi) over the app shell: dialogs and transient
+// messages on the main window, its navigator, the file dialogs, the window
+// itself, the tray, app links, the update check with its dialog and the exit
+// sequence.
+
+#include "controller/app_ui.h"
+#include "models/qt_json.h"
+#include "system/request.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace tw {
+
+class AppStore;
+class ExitSequence;
+class LinkManager;
+class Navigator;
+class Picker;
+class Render;
+class Tray;
+class Window;
+
+class ShellUi : public QObject, public AppUi {
+    Q_OBJECT
+public:
+    struct Parts {
+        Window &window;
+        Navigator &navigator;
+        AppStore &store;
+        Tray &tray;
+        LinkManager &links;
+        Picker &picker;
+        Render &render;
+        ExitSequence &exit;
+        // Whether the panel client holds a token (the tray's signed-in rows).
+        std::function<bool()> signedIn;
+        // Request::checkForUpdateOutcome: an offer, an error, or neither.
+        std::function<QCoro::Task<UpdateCheck>()> checkForUpdate;
+    };
+
+    explicit ShellUi(Parts parts, QObject *parent = nullptr);
+
+    bool isHomeShown() const override;
+    void setHomeLoading(bool loading) override;
+    QCoro::Task<std::optional<bool>> showMessage(QString title, QString message,
+                                                 std::optional<QString> confirmText) override;
+    void showNotifier(const QString &text) override;
+    void popToFirstRoute() override;
+    void toProfiles() override;
+    QCoro::Task<std::optional<PickedFile>> pickFile() override;
+    bool isWindowVisible() const override;
+    void showWindow() override;
+    void hideWindow() override;
+    void updateTray(const TrayState &state) override;
+    QCoro::Task<void> autoCheckUpdate() override;
+    QCoro::Task<void> handleExit() override;
+    QCoro::Task<void> checkUpdate() override;
+    QCoro::Task<bool> exportLogLines(QStringList lines) override;
+    void listenForAppLinks(std::function<void(const QString &url)> onInstallConfig) override;
+
+    // Shows the offer's dialog and opens its download address (http and
+    // https only); with `handleError`, a failure is shown, not just logged.
+    QCoro::Task<void> checkUpdateResultHandle(std::optional<Json> data, bool handleError);
+
+    bool homeLoading() const { return m_homeLoading; }
+
+private:
+    Parts m_parts;
+    bool m_homeLoading = false;
+};
+
+} // namespace tw

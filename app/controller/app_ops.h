@@ -1,0 +1,68 @@
+#pragma once
+
+// The controller's operations around the engine: the window's and the
+// system's facts taken into the state (view width, brightness, accent
+// schemes, the local address), hot-key settings, the in-app log and its
+// export, saving the settings later, going back or leaving the app, the
+// user's update check and app links that offer a subscription. What needs
+// the window (dialogs, the file dialog, the exit sequence, the link
+// listener) goes through AppUi.
+
+#include "common/color_scheme.h"
+#include "models/color_schemes.h"
+#include "models/config.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+
+namespace tw {
+
+class AppController;
+class Log;
+
+class AppOps : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kLocalIpPause{300};
+
+    explicit AppOps(AppController &owner);
+
+    // After the current frame: the width of the pages' area.
+    void updateViewWidth(double width);
+    void updateBrightness(std::optional<Brightness> brightness);
+    void updateSystemColorSchemes(const ColorSchemes &schemes);
+    // The address is none for a moment (nothing shown), then the preferred
+    // interface's first address ("" when there is none).
+    QCoro::Task<void> updateLocalIp();
+    // Replaces the setting of the same action, or appends it.
+    void updateOrAddHotKeyAction(const HotKeyAction &action);
+    void addLog(const Log &log);
+    // The in-app log to a file the user chooses: true when written.
+    QCoro::Task<bool> exportLogs();
+    // The settings written 600 ms after the last call.
+    void savePreferencesDebounce();
+    // Closing the window: with "minimize on exit" the settings are saved
+    // soon and the window goes; otherwise the app leaves.
+    QCoro::Task<void> handleBackOrExit();
+    QCoro::Task<void> handleExit();
+    QCoro::Task<void> checkUpdate();
+    // Listens for app links; each offered subscription is confirmed by the
+    // user (the address shown as plain text) before it is imported.
+    void initLink();
+
+    // The confirmation's title and text for an offered subscription address.
+    static QString installTitle();
+    static QString installMessage(const QString &url);
+
+private:
+    QCoro::Task<void> confirmInstall(QString url);
+
+    AppController &m_owner;
+};
+
+} // namespace tw

@@ -1,0 +1,35 @@
+#pragma once
+
+// The app's lifecycle and the system's appearance into the app: when the app
+// is paused or inactive the settings are saved and the rendering pauses;
+// when it is active or hidden again the rendering resumes, as it does on any
+// pointer movement over the window. A change of the system's light or dark
+// appearance reaches the state (AppController::updateBrightness).
+
+#include <QObject>
+#include <QPointer>
+
+namespace tw {
+
+class AppController;
+class OsAppearance;
+class Render;
+class Window;
+
+class AppStateManager : public QObject {
+    Q_OBJECT
+public:
+    // `appearance` none: the brightness is not followed.
+    AppStateManager(AppController &controller, Window &window, Render &render,
+                    OsAppearance *appearance, QObject *parent = nullptr);
+
+    // What a change of the application's state does.
+    void applicationStateChanged(Qt::ApplicationState state);
+
+private:
+    AppController &m_controller;
+    Render &m_render;
+    QPointer<OsAppearance> m_appearance;
+};
+
+} // namespace tw

@@ -1,0 +1,22 @@
+#include "manager/connectivity_manager.h"
+
+#include "shell/connectivity.h"
+
+namespace tw {
+
+ConnectivityManager::ConnectivityManager(Connectivity &connectivity, std::function<void()> onChange,
+                                         QObject *parent)
+    : QObject(parent)
+    , m_connectivity(connectivity) {
+    connect(&connectivity, &Connectivity::changed, this, [onChange = std::move(onChange)] {
+        if (onChange)
+            onChange();
+    });
+    connectivity.start();
+}
+
+ConnectivityManager::~ConnectivityManager() {
+    m_connectivity.stop();
+}
+
+} // namespace tw

@@ -1,0 +1,34 @@
+#include "manager/proxy_manager.h"
+
+#include "controller/controller_tasks.h"
+#include "providers/app_store.h"
+#include "providers/derived_states.h"
+#include "system/proxy_plugin.h"
+
+namespace tw {
+
+namespace {
+
+// The plug-in's answer is not looked at here; a failure is logged.
+QCoro::Task<void> proxyCall(QCoro::Task<std::optional<bool>> call) {
+    co_await call;
+}
+
+} // namespace
+
+ProxyManager::ProxyManager(AppStore &store, ProxyPlugin &plugin, QObject *parent)
+    : QObject(parent)
+    , m_plugin(plugin) {
+    store.derived().proxyState().subscribe(
+        this, [this](const ProxyState &state) { updateProxy(state); }, {.fireImmediately = true});
+}
+
+void ProxyManager::updateProxy(const ProxyState &state) {
+    if (state.isStart && state.systemProxy)
+        spawnLogged(proxyCall(m_plugin.startProxy(state.port, state.bassDomain)),
+                    QStringLiteral("setting the system proxy"));
+    else
+        spawnLogged(proxyCall(m_plugin.stopProxy()), QStringLiteral("clearing the system proxy"));
+}
+
+} // namespace tw

@@ -1,0 +1,34 @@
+#pragma once
+
+// The tray into the app and the app into the tray: a click on the icon shows
+// the window; a menu row runs its controller operation and keeps the window
+// drawing for 5 s; a changed tray state, or signing in or out, rebuilds the
+// menu (AppController::updateTray).
+
+#include "shell/tray_menu.h"
+
+#include <QObject>
+
+namespace tw {
+
+class ApiService;
+class AppController;
+class Render;
+class Tray;
+
+class TrayManager : public QObject {
+    Q_OBJECT
+public:
+    // `panel` tells when the account signs in or out (none in tests).
+    TrayManager(Tray &tray, AppController &controller, Render &render, ApiService *panel = nullptr,
+                QObject *parent = nullptr);
+
+    // What a menu row does (the copy row has copied its text already).
+    void handle(TrayAction action);
+
+private:
+    AppController &m_controller;
+    Render &m_render;
+};
+
+} // namespace tw

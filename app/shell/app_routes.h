@@ -1,0 +1,82 @@
+#pragma once
+
+// The app's named routes on the kit's navigator: "/" (the sign-in page, the
+// first one shown), "/home", "/editor", "/login", "/register",
+// "/reset_password", "/customer_service", "/tickets", "/ticket_detail" (takes
+// the ticket's id, an integer), "/traffic_detail" and "/change_password".
+// The page areas register the screens of their routes; a route whose screen
+// is not built yet shows PlaceholderPage. An unknown route, or a route given
+// an argument it does not take, opens nothing and is logged.
+//
+//     appRoutes().registerPage("/ticket_detail", [](const QVariant &id, QWidget *parent) {
+//         return new TicketDetailPage(id.toLongLong(), parent);
+//     });
+//     co_await appRoutes().push(button, "/ticket_detail", ticket.id);
+
+#include <QCoro/QCoroTask>
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <any>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace tw {
+
+class Navigator;
+
+class AppRoutes {
+public:
+    enum class Argument { none, integer };
+
+    struct Route {
+        const char *name;
+        Argument argument;
+    };
+
+    // Builds a route's page under `parent` from the route's argument.
+    using PageFactory = std::function<QWidget *(const QVariant &argument, QWidget *parent)>;
+
+    static constexpr const char *kInitialRoute = "/";
+    static constexpr const char *kHomeRoute = "/home";
+    // The routes in table order.
+    static const QList<Route> &table();
+    static std::optional<Route> find(const QString &name);
+    // Whether `argument` suits the route (none for a route without one, a
+    // whole number for an integer).
+    static bool accepts(const Route &route, const QVariant &argument);
+
+    // Gives the route its screen (replacing an earlier one); false for an
+    // unknown route.
+    bool registerPage(const QString &name, PageFactory factory);
+    bool hasScreen(const QString &name) const;
+
+    // The route's page (its screen, or the placeholder), marked with the
+    // route's name; null (logged) for an unknown route or a wrong argument.
+    QWidget *build(const QString &name, const QVariant &argument = {},
+                   QWidget *parent = nullptr) const;
+    // Opens the route on the nearest navigator of `from` and completes with
+    // the value it closes with; none when it could not be opened.
+    QCoro::Task<std::optional<std::any>> push(const QWidget *from, QString name,
+                                              QVariant argument = {}) const;
+
+    // The route a page was built for ("" for other widgets), and whether it
+    // shows its real screen.
+    static QString routeOf(const QWidget *page);
+    static bool isScreen(const QWidget *page);
+    // Whether the navigator holds a route's real screen.
+    static bool holdsScreen(const Navigator &navigator, const QString &name);
+
+private:
+    QHash<QString, PageFactory> m_factories;
+};
+
+// The app's one table, made by the application's root.
+AppRoutes &appRoutes();
+
+} // namespace tw

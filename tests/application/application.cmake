@@ -1,0 +1,12 @@
+# The app's start-up order, exit sequence, periodic tasks and the
+# system-proxy manager, offscreen with stand-ins.
+tw_add_test(tw_application_test GUI
+  SOURCES application_test.cpp
+  DEPS tw_application Qt6::Test)
+target_include_directories(tw_application_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+
+# The real app on Xvfb with a tray host and the engine stand-in.
+add_test(NAME tw_app_xvfb
+  COMMAND env TIDEWELL_XVFB_TRAY=1 bash ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh
+          bash ${CMAKE_CURRENT_LIST_DIR}/app_xvfb_test.sh ${CMAKE_BINARY_DIR}/bin)
+set_tests_properties(tw_app_xvfb PROPERTIES TIMEOUT 120)
