@@ -1,7 +1,10 @@
 #include "shell/app_icon.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace tw {
 
@@ -38,11 +41,48 @@ QPixmap appIconPixmap(int size, qreal devicePixelRatio) {
     return pixmap;
 }
 
+namespace {
+
+constexpr int kIconSizes[] = {16, 20, 24, 32, 40, 48, 64, 128, 256};
+
+// Draws the badge at the size asked, when it is asked: nothing is drawn up
+// front and no picture is kept, so an icon the window system never asks for
+// (or asks for once, as X11 does for the window) costs no memory afterwards.
+class AppIconEngine : public QIconEngine {
+public:
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const int side = std::min(rect.width(), rect.height());
+        const QPixmap picture = pixmap(QSizeF(side * ratio, side * ratio).toSize(), mode, state);
+        painter->drawPixmap(QRect(rect.topLeft(), QSize(side, side)), picture);
+    }
+
+    // `size` in device pixels; QIcon sets the pixel ratio on the result.
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        QPixmap badge = appIconPixmap(side);
+        if (mode == QIcon::Normal || mode == QIcon::Active)
+            return badge;
+        // The toolkit's own look for a disabled or selected icon.
+        return QIcon(badge).pixmap(QSize(side, side), mode, state);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (int side : kIconSizes)
+            sizes.append(QSize(side, side));
+        return sizes;
+    }
+
+    QIconEngine *clone() const override { return new AppIconEngine; }
+    QString key() const override { return QStringLiteral("tw-app-icon"); }
+};
+
+} // namespace
+
 QIcon appIcon() {
-    QIcon icon;
-    for (int size : {16, 20, 24, 32, 40, 48, 64, 128, 256})
-        icon.addPixmap(appIconPixmap(size));
-    return icon;
+    return QIcon(new AppIconEngine);
 }
 
 } // namespace tw

@@ -6,7 +6,12 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPixmapCache>
 #include <QWidget>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace tw {
 
@@ -27,6 +32,16 @@ void WidgetFrameGate::stopFrames() {
     for (QWidget *window : QApplication::topLevelWidgets())
         stopWindow(window);
     qApp->installEventFilter(this);
+    releaseDrawingMemory();
+}
+
+void WidgetFrameGate::releaseDrawingMemory() {
+    // Nothing is drawn until frames start again: cached pictures would only
+    // be drawn anew then, and the heap the last frames freed goes back.
+    QPixmapCache::clear();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void WidgetFrameGate::startFrames() {

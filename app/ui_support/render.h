@@ -26,7 +26,8 @@ public:
     virtual void startFrames() = 0;
 };
 
-// The app's windows: their updates are switched off while paused, and a
+// The app's windows: their updates are switched off while paused (and the
+// pixmap cache and the heap the last frames freed are given back), and a
 // window shown meanwhile is switched off too. Switching them on again
 // repaints each window once.
 class WidgetFrameGate : public QObject, public FrameGate {
@@ -41,6 +42,7 @@ protected:
 
 private:
     void stopWindow(QWidget *window);
+    void releaseDrawingMemory();
 
     bool m_stopped = false;
     QList<QPointer<QWidget>> m_stoppedWindows;

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 #include <algorithm>
 
 namespace tw {
@@ -165,16 +167,21 @@ void ModalRoute::captureBackdrop() {
     m_backdropWatcher = new QFutureWatcher<QImage>(this);
     QFutureWatcher<QImage> *watcher = m_backdropWatcher;
     connect(watcher, &QFutureWatcher<QImage>::finished, this,
-            [this, watcher, ratio] { showBackdrop(watcher->result(), ratio); });
+            [this, ratio] { takeBackdrop(ratio); });
     watcher->setFuture(QtConcurrent::run([picture, pixelsPerLogical, fullSize] {
         return blurredBackdrop(picture, pixelsPerLogical, fullSize);
     }));
 }
 
+QImage ModalRoute::backdrop() const {
+    return m_backdropPixmap.toImage();
+}
+
 void ModalRoute::showBackdrop(const QImage &backdrop, qreal ratio) {
-    m_backdrop = backdrop;
     m_backdropPixmap = QPixmap::fromImage(backdrop);
     m_backdropPixmap.setDevicePixelRatio(ratio);
+    // The reduced picture only stood in until the blur was ready.
+    m_picture = QPixmap();
     if (m_modalHost)
         m_modalHost->update();
 }
@@ -184,7 +191,16 @@ void ModalRoute::finishBackdrop() {
         return;
     m_backdropWatcher->waitForFinished();
     if (Navigator *nav = navigator())
-        showBackdrop(m_backdropWatcher->result(), nav->devicePixelRatioF());
+        takeBackdrop(nav->devicePixelRatioF());
+}
+
+void ModalRoute::takeBackdrop(qreal ratio) {
+    // The finished future holds its own copy of the picture: it goes with the
+    // watcher once the pixmap is made.
+    QFutureWatcher<QImage> *watcher = std::exchange(m_backdropWatcher, nullptr);
+    watcher->disconnect(this);
+    showBackdrop(watcher->result(), ratio);
+    watcher->deleteLater();
 }
 
 bool ModalRoute::setBarrierClip(const QMargins &insets) {

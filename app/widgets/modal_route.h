@@ -39,7 +39,7 @@ public:
     QColor barrierColorNow() const;
     // The blurred picture of what lay behind, at the navigator's size in
     // device pixels (null until it is ready).
-    QImage backdrop() const { return m_backdrop; }
+    QImage backdrop() const;
     // A blurred route always draws its backdrop; others draw a picture of the
     // pages beneath while they move. Either way the pages beneath need not be
     // drawn.
@@ -74,6 +74,7 @@ private:
     class Host;
     void captureBackdrop();
     void showBackdrop(const QImage &backdrop, qreal ratio);
+    void takeBackdrop(qreal ratio);
     void capturePicture();
     void sync();
 
@@ -81,7 +82,8 @@ private:
     Barrier m_barrier;
     bool m_blur;
     QPointer<Host> m_modalHost;
-    QImage m_backdrop;
+    // The only copy of the blurred backdrop: a full-window picture held twice
+    // (as image and pixmap) cost megabytes for as long as the dialog is up.
     QPixmap m_backdropPixmap;
     QPixmap m_picture; // the pages beneath, unblurred, while the route moves
     QFutureWatcher<QImage> *m_backdropWatcher = nullptr;
