@@ -1,5 +1,9 @@
 #include "clash/action_wire.h"
 
+#include "clash/json_line.h"
+
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <random>
 #include <unordered_map>
@@ -28,10 +32,6 @@ const WireNames &wireNames() {
     return names;
 }
 
-std::string dump(const Json &value) {
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 } // namespace
 
 const std::string &actionWireName(ActionMethod method) {
@@ -44,40 +44,50 @@ std::optional<ActionMethod> actionMethodFromWire(std::string_view name) {
     return it == byName.end() ? std::nullopt : std::optional<ActionMethod>(it->second);
 }
 
-std::string makeRequestId(ActionMethod method) {
+RequestId makeRequestId(ActionMethod method) {
     // Only unique, never secret: a fast generator of this thread will do.
     thread_local std::minstd_rand random{std::random_device{}()};
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     const std::string &name = actionWireName(method);
-    std::string id;
-    id.reserve(name.size() + 1 + 20 + 8);
-    id += name;
-    id += '#';
-    id += std::to_string(micros);
+    RequestId id;
+    char *const first = id.m_text.data();
+    char *const last = first + id.m_text.size();
+    // Every method name is far shorter; a longer one would lose its end.
+    char *at = std::copy_n(name.data(), std::min<std::size_t>(name.size(), 24), first);
+    *at++ = '#';
+    at = std::to_chars(at, last, micros).ptr;
     for (int i = 0; i < 8; ++i)
-        id += char('a' + random() % 26);
+        *at++ = char('a' + random() % 26);
+    id.m_length = std::size_t(at - first);
     return id;
 }
 
 QByteArray actionLine(ActionMethod method, const Json &data, const Json &defaultValue,
-                      const std::string &id) {
+                      std::string_view id) {
     // Method names and ids hold letters, digits and "#" only: nothing to escape.
-    const std::string dataText = data.is_null() ? std::string("null") : dump(data);
-    const std::string defaultText = dump(defaultValue);
-    const std::string &name = actionWireName(method);
+    const std::string dataText = jsonline::text(data);
+    const std::string defaultText = jsonline::text(defaultValue);
+    const std::string_view parts[] = {"{\"method\":\"",
+                                      actionWireName(method),
+                                      "\",\"data\":",
+                                      dataText,
+                                      ",\"default-value\":",
+                                      defaultText,
+                                      ",\"id\":\"",
+                                      id,
+                                      "\"}"};
+    qsizetype size = 0;
+    for (const std::string_view part : parts)
+        size += qsizetype(part.size());
+    // Written in place, with room for the line feed the transport adds.
     QByteArray line;
-    line.reserve(qsizetype(48 + name.size() + dataText.size() + defaultText.size() + id.size()));
-    line += "{\"method\":\"";
-    line.append(name.data(), qsizetype(name.size()));
-    line += "\",\"data\":";
-    line.append(dataText.data(), qsizetype(dataText.size()));
-    line += ",\"default-value\":";
-    line.append(defaultText.data(), qsizetype(defaultText.size()));
-    line += ",\"id\":\"";
-    line.append(id.data(), qsizetype(id.size()));
-    line += "\"}";
+    line.reserve(size + 1);
+    line.resize(size);
+    char *at = line.data();
+    for (const std::string_view part : parts)
+        at = std::copy(part.begin(), part.end(), at);
     return line;
 }
 
@@ -100,6 +110,42 @@ std::optional<ReplyFields> readReplyFields(const Json &reply) {
         fields.id = id->get_ref<const std::string &>();
     }
     return fields;
+}
+
+std::optional<ReplyLine> readReplyLine(std::string_view line) {
+    jsonline::ObjectReader reader(line);
+    ReplyLine reply;
+    bool hasMethod = false;
+    bool hasData = false;
+    bool hasId = false;
+    while (const auto member = reader.next()) {
+        if (member->name == "method" && !hasMethod) {
+            const auto name = jsonline::plainText(member->value);
+            const auto method = name ? actionMethodFromWire(*name) : std::nullopt;
+            if (!method)
+                return std::nullopt;
+            reply.method = *method;
+            hasMethod = true;
+        } else if (member->name == "data" && !hasData) {
+            auto data = jsonline::value(member->value);
+            if (!data)
+                return std::nullopt;
+            reply.data = std::move(*data);
+            hasData = true;
+        } else if (member->name == "id" && !hasId) {
+            if (member->value != "null") {
+                reply.id = jsonline::plainText(member->value);
+                if (!reply.id)
+                    return std::nullopt;
+            }
+            hasId = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!hasMethod || !reader.complete())
+        return std::nullopt;
+    return reply;
 }
 
 } // namespace tw

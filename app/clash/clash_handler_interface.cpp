@@ -60,14 +60,13 @@ template <class T>
 QCoro::Task<T> ClashHandlerInterface::invoke(ActionMethod method, Json data,
                                              std::optional<milliseconds> timeout,
                                              std::function<T()> onTimeout) {
-    std::string id = makeRequestId(method);
     // The waiter lives in this frame; the table points at it while the
     // request is open and takes it out before resuming this coroutine.
     ReplyWaiter waiter;
     waiter.kind = ResultKind<T>::kind;
-    QByteArray line = actionLine(method, data, ResultKind<T>::defaultValue(), id);
-    m_open.open(std::move(id), m_open.now() + effectiveTimeout(timeout), &waiter);
-    sendRequestLine(std::move(line));
+    const std::string_view id =
+        m_open.open(makeRequestId(method), effectiveTimeout(timeout), &waiter);
+    sendRequestLine(actionLine(method, data, ResultKind<T>::defaultValue(), id));
     AwaitRequestEnd requestEnd{&waiter};
     co_await requestEnd;
     if (!waiter.reply) {
@@ -94,7 +93,7 @@ void ClashHandlerInterface::handleResult(const ActionResult &result) {
                 result.id ? std::optional<std::string_view>(id) : std::nullopt);
 }
 
-void ClashHandlerInterface::handleReply(ActionMethod method, const Json &data,
+void ClashHandlerInterface::handleReply(ActionMethod method, Json data,
                                         std::optional<std::string_view> id) {
     // A reply for an id with no open request (never sent, already answered
     // or timed out) is dropped without a word, except for events.
@@ -122,7 +121,7 @@ void ClashHandlerInterface::handleReply(ActionMethod method, const Json &data,
         // Data of the wrong kind leaves the request to its time-out; it is
         // only worth a line when someone waits for it.
         if (kindMatches)
-            ok = m_open.complete(*id, data) != OpenRequests::Completion::wrongKind;
+            ok = m_open.complete(*id, std::move(data)) != OpenRequests::Completion::wrongKind;
         else
             ok = !m_open.contains(*id);
     }

@@ -53,7 +53,7 @@ public:
     // Called by the transport for every reply line.
     void handleResult(const ActionResult &result);
     // The same for a reply read field by field (see action_wire.h).
-    void handleReply(ActionMethod method, const Json &data, std::optional<std::string_view> id);
+    void handleReply(ActionMethod method, Json data, std::optional<std::string_view> id);
 
     // Number of open requests: sent and neither answered nor timed out.
     int pendingCount() const { return m_open.size(); }

@@ -255,6 +255,11 @@ void ClashService::onSocketError(QTcpSocket *socket) {
 }
 
 void ClashService::handleLine(QByteArrayView line) {
+    // The engine's usual reply in one pass; anything else below.
+    if (auto reply = readReplyLine(std::string_view(line.data(), std::size_t(line.size())))) {
+        handleReply(reply->method, std::move(reply->data), reply->id);
+        return;
+    }
     Json json;
     try {
         // The bytes as they came; blanks around the value are allowed.

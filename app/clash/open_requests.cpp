@@ -15,11 +15,9 @@ OpenRequests::OpenRequests(std::unique_ptr<DeadlineTimer> timer)
 OpenRequests::~OpenRequests() {
     *m_alive = false;
     m_timer->cancel();
-    std::vector<ReplyWaiter *> waiting;
-    for (auto &[id, entry] : m_entries)
-        waiting.push_back(entry.waiter);
-    m_entries.clear();
-    m_deadlines.clear();
+    const std::vector<ReplyWaiter *> waiting = m_ids.waiters();
+    m_ids.clear();
+    m_queues.clear();
     // Not from inside the destructor: a caller going on from here could still
     // reach the object being destroyed.
     for (ReplyWaiter *waiter : waiting) {
@@ -32,27 +30,32 @@ OpenRequests::~OpenRequests() {
     }
 }
 
-void OpenRequests::open(std::string id, TimePoint deadline, ReplyWaiter *waiter) {
-    auto [entry, inserted] = m_entries.try_emplace(std::move(id), Entry{waiter, {}});
-    if (!inserted) {
+std::string_view OpenRequests::open(const RequestId &id, Duration timeout, ReplyWaiter *waiter) {
+    waiter->id = id;
+    waiter->idHash = RequestIdTable::hash(id.text());
+    if (ReplyWaiter *same = m_ids.find(id.text(), waiter->idHash)) {
         // The same id again (practically never): the earlier request ends.
-        const std::string again = entry->first;
         const std::shared_ptr<bool> alive = m_alive;
-        end(entry, std::nullopt);
+        end(same, std::nullopt);
         if (!*alive)
-            return;
-        entry = m_entries.try_emplace(again, Entry{waiter, {}}).first;
+            return waiter->id.text();
     }
-    entry->second.deadline = m_deadlines.emplace(deadline, &entry->first);
-    if (!m_armedFor || deadline < *m_armedFor)
-        arm();
+    waiter->timeout = timeout;
+    waiter->deadline = m_timer->now() + timeout;
+    m_ids.insert(waiter->idHash, waiter);
+    enqueue(waiter);
+    if (!m_armedFor || waiter->deadline < *m_armedFor) {
+        m_armedFor = waiter->deadline;
+        m_timer->wakeAt(waiter->deadline);
+    }
+    return waiter->id.text();
 }
 
-OpenRequests::Completion OpenRequests::complete(std::string_view id, const Json &data) {
-    const auto entry = m_entries.find(id);
-    if (entry == m_entries.end())
+OpenRequests::Completion OpenRequests::complete(std::string_view id, Json data) {
+    ReplyWaiter *waiter = m_ids.find(id, RequestIdTable::hash(id));
+    if (!waiter)
         return Completion::noRequest;
-    switch (entry->second.waiter->kind) {
+    switch (waiter->kind) {
     case ReplyKind::text:
         if (!data.is_string())
             return Completion::wrongKind;
@@ -64,14 +67,44 @@ OpenRequests::Completion OpenRequests::complete(std::string_view id, const Json 
     case ReplyKind::any:
         break;
     }
-    end(entry, data);
+    end(waiter, std::move(data));
     return Completion::completed;
 }
 
-void OpenRequests::end(Entries::iterator entry, std::optional<Json> reply) {
-    ReplyWaiter *waiter = entry->second.waiter;
-    m_deadlines.erase(entry->second.deadline);
-    m_entries.erase(entry);
+void OpenRequests::enqueue(ReplyWaiter *waiter) {
+    Queue &queue = m_queues[waiter->timeout];
+    // Behind the last one whose deadline is not later: at the end, unless a
+    // clock handed in by a test went back.
+    ReplyWaiter *before = queue.last;
+    while (before && waiter->deadline < before->deadline)
+        before = before->earlier;
+    waiter->earlier = before;
+    waiter->later = before ? before->later : queue.first;
+    (waiter->later ? waiter->later->earlier : queue.last) = waiter;
+    (before ? before->later : queue.first) = waiter;
+}
+
+void OpenRequests::dequeue(ReplyWaiter *waiter) {
+    const auto queue = m_queues.find(waiter->timeout);
+    (waiter->earlier ? waiter->earlier->later : queue->second.first) = waiter->later;
+    (waiter->later ? waiter->later->earlier : queue->second.last) = waiter->earlier;
+    waiter->earlier = waiter->later = nullptr;
+    if (!queue->second.first)
+        m_queues.erase(queue);
+}
+
+ReplyWaiter *OpenRequests::earliest() const {
+    ReplyWaiter *found = nullptr;
+    for (const auto &[timeout, queue] : m_queues) {
+        if (!found || queue.first->deadline < found->deadline)
+            found = queue.first;
+    }
+    return found;
+}
+
+void OpenRequests::end(ReplyWaiter *waiter, std::optional<Json> reply) {
+    m_ids.erase(waiter->idHash, waiter);
+    dequeue(waiter);
     waiter->reply = std::move(reply);
     waiter->ended = true;
     // The waiter goes on at once; the table is consistent before it does.
@@ -82,8 +115,11 @@ void OpenRequests::end(Entries::iterator entry, std::optional<Json> reply) {
 void OpenRequests::expireDue() {
     m_armedFor.reset();
     const std::shared_ptr<bool> alive = m_alive;
-    while (!m_deadlines.empty() && m_deadlines.begin()->first <= m_timer->now()) {
-        end(m_entries.find(*m_deadlines.begin()->second), std::nullopt);
+    const TimePoint now = m_timer->now();
+    while (ReplyWaiter *due = earliest()) {
+        if (due->deadline > now)
+            break;
+        end(due, std::nullopt);
         if (!*alive)
             return;
     }
@@ -91,12 +127,13 @@ void OpenRequests::expireDue() {
 }
 
 void OpenRequests::arm() {
-    if (m_deadlines.empty()) {
+    ReplyWaiter *next = earliest();
+    if (!next) {
         m_armedFor.reset();
         m_timer->cancel();
         return;
     }
-    m_armedFor = m_deadlines.begin()->first;
+    m_armedFor = next->deadline;
     m_timer->wakeAt(*m_armedFor);
 }
 

@@ -1,20 +1,27 @@
 #pragma once
 
 // The engine link's open requests: one entry per request id, from the moment
-// it is sent until it ends, and one structure of deadlines ordered by time.
-// A request ends exactly once: by its reply, or by its deadline. Nothing is
-// kept once it has ended; a reply that comes later finds no entry.
+// it is sent until it ends, and the deadlines ordered by time. A request ends
+// exactly once: by its reply, or by its deadline. Nothing is kept once it has
+// ended; a reply that comes later finds no entry.
+//
+// Under load thousands of requests are open at once, so opening and ending
+// one must cost little: the deadline links live in the waiter itself (in the
+// waiting coroutine's frame), the ids are found by open addressing, and
+// each id is hashed once when it opens.
 
+#include "clash/action_wire.h"
 #include "clash/deadline_timer.h"
+#include "clash/request_id_table.h"
 #include "models/qt_json.h"
 
 #include <coroutine>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace tw {
 
@@ -27,6 +34,17 @@ struct ReplyWaiter {
     std::optional<Json> reply; // set by the reply; empty when the deadline ended it
     bool ended = false;
     std::coroutine_handle<> handle; // set once the coroutine has suspended
+
+private:
+    friend class OpenRequests;
+    friend class RequestIdTable;
+    // Kept by OpenRequests while the request is open.
+    RequestId id;
+    std::size_t idHash = 0;
+    DeadlineTimer::Clock::duration timeout{};
+    DeadlineTimer::TimePoint deadline;
+    ReplyWaiter *earlier = nullptr; // neighbours among the requests of the same time-out
+    ReplyWaiter *later = nullptr;
 };
 
 // co_await: suspends until the request has ended. Holds a plain pointer, so
@@ -42,6 +60,7 @@ struct AwaitRequestEnd {
 class OpenRequests {
 public:
     using TimePoint = DeadlineTimer::TimePoint;
+    using Duration = DeadlineTimer::Clock::duration;
 
     explicit OpenRequests(std::unique_ptr<DeadlineTimer> timer);
     // Requests still open end as if their deadline had come, from the event
@@ -52,40 +71,42 @@ public:
 
     TimePoint now() const { return m_timer->now(); }
 
-    // Opens `id` until `deadline`; an open request with the same id ends at
-    // once, as if its deadline had come.
-    void open(std::string id, TimePoint deadline, ReplyWaiter *waiter);
+    // Opens `id` for `timeout` from now, and gives the id as the waiter
+    // keeps it; an open request with the same id ends at once, as if its
+    // deadline had come.
+    std::string_view open(const RequestId &id, Duration timeout, ReplyWaiter *waiter);
 
     enum class Completion { noRequest, completed, wrongKind };
     // Ends the request `id` with `data` and resumes its waiter, unless its
     // requester does not take data of that kind (the request stays open).
-    Completion complete(std::string_view id, const Json &data);
+    Completion complete(std::string_view id, Json data);
 
-    bool contains(std::string_view id) const { return m_entries.find(id) != m_entries.end(); }
-    int size() const { return int(m_entries.size()); }
+    bool contains(std::string_view id) const {
+        return m_ids.find(id, RequestIdTable::hash(id)) != nullptr;
+    }
+    int size() const { return int(m_ids.size()); }
 
 private:
-    using Deadlines = std::multimap<TimePoint, const std::string *>;
-    struct Entry {
-        ReplyWaiter *waiter;
-        Deadlines::iterator deadline;
+    // The requests of one time-out, oldest first. The clock only goes
+    // forward, so they are in the order of their deadlines too; there are
+    // only as many queues as different time-outs are open at once.
+    struct Queue {
+        ReplyWaiter *first = nullptr;
+        ReplyWaiter *last = nullptr;
     };
-    struct IdHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view id) const noexcept {
-            return std::hash<std::string_view>{}(id);
-        }
-    };
-    using Entries = std::unordered_map<std::string, Entry, IdHash, std::equal_to<>>;
 
-    // Takes the entry out of both structures, then resumes its waiter.
-    void end(Entries::iterator entry, std::optional<Json> reply);
+    void enqueue(ReplyWaiter *waiter);
+    void dequeue(ReplyWaiter *waiter);
+    // The open request with the earliest deadline, if any.
+    ReplyWaiter *earliest() const;
+    // Takes the request out of both structures, then resumes its waiter.
+    void end(ReplyWaiter *waiter, std::optional<Json> reply);
     void expireDue();
     void arm();
 
     std::unique_ptr<DeadlineTimer> m_timer;
-    Entries m_entries;
-    Deadlines m_deadlines;
+    RequestIdTable m_ids;
+    std::map<Duration, Queue> m_queues;
     std::optional<TimePoint> m_armedFor;
     // Guards the resumed coroutines' calls back into this table.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

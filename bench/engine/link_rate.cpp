@@ -68,6 +68,7 @@ QCoro::Task<void> appRate(qint64 count, qint64 inFlight) {
     QElapsedTimer clock;
     clock.start();
     std::vector<QCoro::Task<void>> loops;
+    loops.reserve(std::size_t(std::min(inFlight, count)));
     for (qint64 i = 0; i < std::min(inFlight, count); ++i)
         loops.push_back(requestLoop(session.core(), progress));
     const Completer<bool> finished = progress->finished;

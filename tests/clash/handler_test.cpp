@@ -10,6 +10,9 @@
 #include <QRegularExpression>
 
 #include <QTimer>
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -102,6 +105,70 @@ TEST(ClashHandler, EachRequestEndsOnceAtItsOwnDeadlineAndLeavesNothingBehind) {
     EXPECT_TRUE(tw::test::finishedResult(any).is_null());
     EXPECT_EQ(transport.pendingCount(), 0);
     EXPECT_EQ(fallbacks, 1);
+}
+
+TEST(ClashHandler, RequestsAnsweredOutOfOrderLeaveTheOthersTheirOwnDeadlines) {
+    FakeTransport transport;
+    // Opened a second apart, all with the default time-out, and one shorter.
+    std::vector<QCoro::Task<QString>> requests;
+    std::vector<Json> sent;
+    for (int i = 0; i < 4; ++i) {
+        requests.push_back(transport.invoke<QString>(ActionMethod::getTraffic));
+        sent.push_back(transport.lastRequest());
+        transport.advance(1s);
+    }
+    auto shorter = transport.invoke<QString>(ActionMethod::getTraffic, nullptr, 10s);
+    // The middle ones and the last one answered: the others keep their places.
+    transport.reply(replyTo(sent[1], "b"));
+    transport.reply(replyTo(sent[3], "d"));
+    transport.reply(replyTo(sent[2], "c"));
+    EXPECT_EQ(transport.pendingCount(), 2);
+    transport.advance(10s); // 14 s
+    EXPECT_EQ(tw::test::finishedResult(shorter), QString());
+    transport.advance(15999ms); // 29.999 s after the first
+    EXPECT_FALSE(requests[0].isReady());
+    transport.advance(1ms);
+    EXPECT_EQ(tw::test::finishedResult(requests[0]), QString());
+    EXPECT_EQ(tw::test::finishedResult(requests[1]), QStringLiteral("b"));
+    EXPECT_EQ(tw::test::finishedResult(requests[2]), QStringLiteral("c"));
+    EXPECT_EQ(tw::test::finishedResult(requests[3]), QStringLiteral("d"));
+    EXPECT_EQ(transport.pendingCount(), 0);
+    // A request opened now is not ended by what has already passed.
+    auto next = transport.invoke<QString>(ActionMethod::getTraffic);
+    transport.advance(29s);
+    EXPECT_FALSE(next.isReady());
+    transport.reply(replyTo(transport.lastRequest(), "e"));
+    EXPECT_EQ(tw::test::finishedResult(next), QStringLiteral("e"));
+}
+
+TEST(ClashHandler, ManyOpenRequestsAnsweredInAnyOrderEachGetTheirOwnReply) {
+    // Enough requests for the id table to grow, to hold runs of neighbouring
+    // ids and to shrink again as they end in a shuffled order.
+    FakeTransport transport;
+    constexpr int kCount = 600;
+    std::vector<QCoro::Task<QString>> requests;
+    std::vector<Json> sent;
+    for (int i = 0; i < kCount; ++i) {
+        requests.push_back(transport.invoke<QString>(ActionMethod::getTraffic));
+        sent.push_back(transport.lastRequest());
+    }
+    std::vector<int> order(kCount);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    std::vector<bool> answered(kCount, false);
+    for (int step = 0; step < kCount; ++step) {
+        const int i = order[std::size_t(step)];
+        transport.reply(replyTo(sent[std::size_t(i)], std::to_string(i)));
+        answered[std::size_t(i)] = true;
+        ASSERT_EQ(transport.pendingCount(), kCount - step - 1);
+        // Only the answered ones have ended.
+        if (step % 50 == 0) {
+            for (int j = 0; j < kCount; ++j)
+                ASSERT_NE(requests[std::size_t(j)].isReady(), !answered[std::size_t(j)]) << j;
+        }
+    }
+    for (int i = 0; i < kCount; ++i)
+        EXPECT_EQ(tw::test::finishedResult(requests[std::size_t(i)]), QString::number(i));
 }
 
 TEST(ClashHandler, AReplyAtTheLastMomentWinsAndALateOneIsDroppedSilently) {
@@ -290,11 +357,56 @@ TEST(ClashWire, RepliesReadFieldByFieldAgreeWithTheRecordReader) {
     }
 }
 
+TEST(ClashWire, OnePassReadingAgreesWithTheParserOrLeavesTheLineToIt) {
+    struct Case {
+        std::string line;
+        bool onePass; // read in one pass; otherwise left to the general reader
+    };
+    const Case cases[] = {
+        {R"({"method":"getIsInit","data":true,"id":"getIsInit#1abc"})", true},
+        {" \t{ \"id\" : \"a\" , \"data\" : \"x\", \"method\" : \"getMemory\" }\t ", true},
+        {R"({"method":"getProfile","data":{"a":[1,"}]",{"b":null}],"c":"\"q\""},"id":"x"})", true},
+        {R"({"method":"getProfile","data":[],"id":"x"})", true},
+        {R"({"method":"getProfile","data":-1.5e3,"id":"x"})", true},
+        {R"({"method":"getMemory","data":"caf\u00e9 \ud83d\ude00","id":"x"})", true},
+        {"{\"method\":\"getMemory\",\"data\":\"caf\xc3\xa9\",\"id\":\"x\"}", true},
+        {R"({"method":"startLog","id":null})", true},
+        {R"({"method":"message","data":"{\"type\":\"log\"}"})", true},
+        {R"({"method":"getMemory","data":"1","id":"a\u0062"})", false}, // escape in the id
+        {R"({"met\u0068od":"getMemory","data":"1","id":"a"})", false},  // escape in a name
+        {R"({"method":"getMemory","data":"1","id":"a","extra":1})", false},
+        {R"({"method":"getMemory","data":"1","data":"2","id":"a"})", false},
+        {R"({"method":"getMemory","data":"1","id":7})", false},
+        {R"({"method":"noSuchMethod","data":"1","id":"a"})", false},
+        {R"({"method":"getMemory","data":tru,"id":"a"})", false},
+        {R"({"method":"getMemory","data":"1","id":"a"} x)", false},
+        {R"({"method":"getMemory","data":"1","id":"a")", false},
+        {R"({"method":"getMemory","data":[1,2,"id":"a"})", false},
+        {R"({"method":"getMemory" "data":"1"})", false},
+        {"{\"method\":\"getMemory\",\"data\":\"\xff\",\"id\":\"a\"}", false}, // not UTF-8
+        {R"(["method","getMemory"])", false},
+        {"", false},
+    };
+    for (const Case &c : cases) {
+        const auto reply = tw::readReplyLine(c.line);
+        EXPECT_EQ(reply.has_value(), c.onePass) << c.line;
+        if (!reply)
+            continue;
+        // What it reads is what the parser reads.
+        const Json json = Json::parse(c.line);
+        const auto fields = tw::readReplyFields(json);
+        ASSERT_TRUE(fields.has_value()) << c.line;
+        EXPECT_EQ(reply->method, fields->method) << c.line;
+        EXPECT_EQ(reply->data, fields->data ? *fields->data : Json()) << c.line;
+        EXPECT_EQ(reply->id, fields->id) << c.line;
+    }
+}
+
 TEST(ClashWire, RequestIdsAreUniqueAndOfTheirForm) {
     const QRegularExpression form(QStringLiteral("^getProxies#\\d{13,}[a-z]{8}$"));
     std::set<std::string> ids;
     for (int i = 0; i < 1000; ++i) {
-        const std::string id = tw::makeRequestId(ActionMethod::getProxies);
+        const std::string id(tw::makeRequestId(ActionMethod::getProxies).text());
         EXPECT_TRUE(form.match(QString::fromStdString(id)).hasMatch()) << id;
         ids.insert(id);
     }

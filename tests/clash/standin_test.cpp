@@ -2,6 +2,9 @@
 #include "standin_engine.h"
 #include "standin_geodata.h"
 #include "standin_profile.h"
+#include "standin_request.h"
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +86,38 @@ TEST(EngineStandin, DelaysAreDeterministicAndSomeTimeOut) {
     }
     EXPECT_GT(timedOut, 0);
     EXPECT_LT(timedOut, 50);
+}
+
+TEST(EngineStandin, AnswersEveryRequestLineWithItsOwnMethodAndId) {
+    using Json = nlohmann::ordered_json;
+    const std::string lines[] = {
+        // The app's usual line, read in one pass.
+        R"({"method":"getIsInit","data":null,"default-value":false,"id":"getIsInit#1abc"})",
+        R"({"method":"validateConfig","data":"mode: \"rule\"\n","default-value":"","id":"v#2"})",
+        // Lines of other forms go through the parser and get the same answer.
+        R"({"id":"getMemory#\u0033","method":"getMemory","extra":[1]})",
+        R"({"method":"getIsInit","data":null,"id":7})",
+        R"( {"method":"getIsInit"} )",
+    };
+    const Json result = Json{{"up", 1}, {"name", "caf\u00e9"}};
+    for (const std::string &line : lines) {
+        std::string error;
+        const auto request = standin::readRequest(line, error);
+        ASSERT_TRUE(request.has_value()) << line << ": " << error;
+        const Json sent = Json::parse(line);
+        EXPECT_EQ(request->method, sent["method"]) << line;
+        EXPECT_EQ(request->data, sent.contains("data") ? sent["data"] : Json()) << line;
+        const Json reply = Json::parse(standin::replyLine(*request, result));
+        EXPECT_EQ(reply, (Json{{"method", sent["method"]},
+                               {"data", result},
+                               {"id", sent.contains("id") ? sent["id"] : Json()}}))
+            << line;
+    }
+    for (const char *bad : {"{\"method\":", "[1, 2]"}) {
+        std::string error;
+        EXPECT_FALSE(standin::readRequest(bad, error).has_value()) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "standin_geodata.h"
 #include "standin_live_connections.h"
+#include "standin_request.h"
 
 #include <algorithm>
 #include <cctype>
@@ -92,7 +93,7 @@ int Engine::run() {
         m_link.writeRaw("{\"method\":\"message\",\"data\":\"\xff\xfe broken\",\"id\":null}\n");
         m_link.writeRaw("[1, 2\r\n");
     }
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     for (;;) {
         auto wait = m_hooks.eventInterval;
         if (!m_outgoing.empty()) {
@@ -118,27 +119,24 @@ int Engine::run() {
     }
 }
 
-void Engine::handleLine(const std::string &line) {
+void Engine::handleLine(std::string_view line) {
     if (!m_hooks.recordFile.empty()) {
         std::ofstream record(m_hooks.recordFile, std::ios::app | std::ios::binary);
         record << line << '\n';
     }
-    Json request;
-    try {
-        request = Json::parse(line);
-    } catch (const std::exception &e) {
-        std::cerr << "[standin] bad request line: " << e.what() << '\n';
+    std::string error;
+    const auto request = readRequest(line, error);
+    if (!request) {
+        std::cerr << "[standin] bad request line: " << error << '\n';
         return;
     }
-    const auto method = request.value("method", std::string());
-    const Json data = request.contains("data") ? request["data"] : Json();
-    const Json id = request.contains("id") ? request["id"] : Json();
+    const std::string &method = request->method;
     if (m_hooks.silent.count(method))
         return;
     bool exitAfter = false;
     Json result;
     try {
-        result = answer(method, data, exitAfter);
+        result = answer(method, request->data, exitAfter);
     } catch (const std::exception &e) {
         std::cerr << "[standin] " << method << " failed: " << e.what() << '\n';
         if (answersBoolean(method))
@@ -148,12 +146,9 @@ void Engine::handleLine(const std::string &line) {
     }
     if (m_logging)
         sendEvent("log", Json{{"LogLevel", "debug"}, {"Payload", "[API] handled " + method}});
-    Json reply;
-    reply["method"] = method;
-    reply["data"] = result;
-    reply["id"] = id;
     const auto late = m_hooks.late.find(method);
-    send(reply, late == m_hooks.late.end() ? std::chrono::milliseconds(0) : late->second);
+    send(replyLine(*request, result),
+         late == m_hooks.late.end() ? std::chrono::milliseconds(0) : late->second);
     if (exitAfter) {
         while (!m_outgoing.empty()) {
             m_link.writeRaw(m_outgoing.front().line);
@@ -478,8 +473,11 @@ Json Engine::providerJson(const ProviderEntry &p) const {
     return provider;
 }
 
-void Engine::send(const Json &object, std::chrono::milliseconds after) {
-    std::string line = object.dump();
+void Engine::send(const Json &object) {
+    send(object.dump(), std::chrono::milliseconds(0));
+}
+
+void Engine::send(std::string line, std::chrono::milliseconds after) {
     if (m_hooks.pad)
         line = "  " + line + " \t";
     switch (m_hooks.lineEnding) {

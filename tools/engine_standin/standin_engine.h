@@ -14,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace standin {
@@ -46,9 +47,11 @@ private:
         std::string line;
     };
 
-    void handleLine(const std::string &line);
+    void handleLine(std::string_view line);
     Json answer(const std::string &method, const Json &data, bool &exitAfter);
-    void send(const Json &object, std::chrono::milliseconds after = {});
+    void send(const Json &object);
+    // Sends a line (without its ending) at once, or after a pause.
+    void send(std::string line, std::chrono::milliseconds after);
     void sendEvent(const std::string &type, Json data);
     void flushDue();
     void tick();

@@ -38,22 +38,24 @@ bool Link::connectTo(int port) {
     return true;
 }
 
-bool Link::writeRaw(const std::string &bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+bool Link::writeRaw(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             m_error = std::strerror(errno);
             return false;
         }
-        done += static_cast<size_t>(n);
+        bytes.remove_prefix(static_cast<size_t>(n));
     }
     return true;
 }
 
-bool Link::readLines(std::chrono::milliseconds timeout, std::vector<std::string> &lines) {
+bool Link::readLines(std::chrono::milliseconds timeout, std::vector<std::string_view> &lines) {
+    // The lines handed out last time are done with.
+    m_buffer.erase(0, m_consumed);
+    m_consumed = 0;
     pollfd p{m_fd, POLLIN, 0};
     const int ready = ::poll(&p, 1, static_cast<int>(timeout.count()));
     if (ready < 0)
@@ -71,12 +73,12 @@ bool Link::readLines(std::chrono::milliseconds timeout, std::vector<std::string>
         return false;
     }
     m_buffer.append(chunk, static_cast<size_t>(n));
-    for (size_t nl; (nl = m_buffer.find('\n')) != std::string::npos;) {
-        std::string line = m_buffer.substr(0, nl);
+    for (size_t nl; (nl = m_buffer.find('\n', m_consumed)) != std::string::npos;) {
+        std::string_view line(m_buffer.data() + m_consumed, nl - m_consumed);
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        m_buffer.erase(0, nl + 1);
+            line.remove_suffix(1);
+        lines.push_back(line);
+        m_consumed = nl + 1;
     }
     return true;
 }

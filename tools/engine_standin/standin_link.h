@@ -1,11 +1,14 @@
 #pragma once
 
 // The stand-in's end of the loopback link: one TCP connection to the app,
-// carrying one JSON text per line in each direction.
+// carrying one JSON text per line in each direction. Each line goes out in a
+// write of its own (the benchmarks' echo baseline sends its lines the same
+// way, so the two compare like with like).
 
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace standin {
@@ -22,15 +25,19 @@ public:
     // Takes over an already connected socket (the in-process library's pair).
     void adopt(int fd) { m_fd = fd; }
     // Writes the bytes as they are; false when the connection is gone.
-    bool writeRaw(const std::string &bytes);
-    // Waits up to `timeout` for input and appends complete lines (without their
-    // "\n") to `lines`. False once the app closed the connection.
-    bool readLines(std::chrono::milliseconds timeout, std::vector<std::string> &lines);
+    bool writeRaw(std::string_view bytes);
+    // Waits up to `timeout` for input and appends the complete lines it brings
+    // (without their "\n" or "\r\n") to `lines`. The views point into the
+    // link's buffer and stay valid until the next call. False once the app
+    // closed the connection.
+    bool readLines(std::chrono::milliseconds timeout, std::vector<std::string_view> &lines);
     const std::string &error() const { return m_error; }
 
 private:
     int m_fd = -1;
     std::string m_buffer;
+    // Bytes at the front of m_buffer whose lines were handed out.
+    size_t m_consumed = 0;
     std::string m_error;
 };
 

@@ -1,0 +1,73 @@
+#pragma once
+
+// One JSON object per line, read and written in one pass: the engine link's
+// lines are small objects of plain names, texts and literals, thousands per
+// second under load. What is plain (names and texts of printable ASCII
+// without escapes; true, false, null) is taken as it is; every other value
+// goes to the JSON parser or serializer, and a line of any other form is
+// left whole to the JSON parser by the caller.
+//
+// Plain C++ and nlohmann JSON only: the engine stand-in reads the app's
+// requests with it as well.
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tw::jsonline {
+
+using Json = nlohmann::ordered_json;
+
+// One member of the object, pointing into the line: its name, without
+// quotes, and the text of its value.
+struct Member {
+    std::string_view name;
+    std::string_view value;
+};
+
+// Goes through the members of the object that makes up a line, in order.
+// Blanks around the object and its parts are allowed. A value's text is only
+// delimited here, by its quotes and brackets: whoever uses it checks it by
+// reading it with value() below.
+class ObjectReader {
+public:
+    explicit ObjectReader(std::string_view line)
+        : m_text(line) {}
+
+    // The next member; none at the end of the object, or when the line is not
+    // of the plain form (a name with escapes, a missing comma, ...).
+    std::optional<Member> next();
+    // True when the whole line was one object of the plain form and every
+    // member has been read.
+    bool complete();
+
+private:
+    enum class State { before, inside, after, failed };
+
+    bool take(char c);
+    void skipBlanks();
+    std::optional<std::string_view> plainToken();
+    std::optional<std::string_view> valueToken();
+    bool skipText();
+    std::optional<Member> fail();
+
+    std::string_view m_text;
+    std::size_t m_at = 0;
+    State m_state = State::before;
+};
+
+// The characters of a value's text, without quotes, when it is a plain text.
+std::optional<std::string_view> plainText(std::string_view valueText);
+
+// A value from its text: literals and plain texts directly, anything else
+// through the JSON parser. None when it is not one valid JSON value.
+std::optional<Json> value(std::string_view valueText);
+
+// The JSON text of a value (invalid UTF-8 replaced): literals and plain texts
+// directly, anything else through the serializer.
+std::string text(const Json &value);
+
+} // namespace tw::jsonline

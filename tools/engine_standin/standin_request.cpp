@@ -1,0 +1,90 @@
+#include "standin_request.h"
+
+#include "clash/json_line.h"
+
+namespace standin {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::optional<Request> readPlainRequest(std::string_view line) {
+    tw::jsonline::ObjectReader reader(line);
+    Request request;
+    request.idText = "null";
+    bool hasMethod = false;
+    bool hasData = false;
+    bool hasDefault = false;
+    bool hasId = false;
+    while (const auto member = reader.next()) {
+        if (member->name == "method" && !hasMethod) {
+            const auto name = tw::jsonline::plainText(member->value);
+            if (!name)
+                return std::nullopt;
+            request.method = *name;
+            request.methodText = member->value;
+            hasMethod = true;
+        } else if (member->name == "data" && !hasData) {
+            auto data = tw::jsonline::value(member->value);
+            if (!data)
+                return std::nullopt;
+            request.data = std::move(*data);
+            hasData = true;
+        } else if (member->name == "default-value" && !hasDefault) {
+            if (!tw::jsonline::value(member->value))
+                return std::nullopt;
+            hasDefault = true;
+        } else if (member->name == "id" && !hasId) {
+            if (member->value != "null" && !tw::jsonline::plainText(member->value))
+                return std::nullopt;
+            request.idText = member->value;
+            hasId = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!hasMethod || !reader.complete())
+        return std::nullopt;
+    return request;
+}
+
+} // namespace
+
+std::optional<Request> readRequest(std::string_view line, std::string &error) {
+    if (auto request = readPlainRequest(line))
+        return request;
+    Json json;
+    try {
+        json = Json::parse(line);
+    } catch (const std::exception &e) {
+        error = e.what();
+        return std::nullopt;
+    }
+    if (!json.is_object()) {
+        error = "not a JSON object";
+        return std::nullopt;
+    }
+    Request request;
+    if (const auto method = json.find("method"); method != json.end() && method->is_string())
+        request.method = method->get<std::string>();
+    if (json.contains("data"))
+        request.data = json["data"];
+    request.methodText = tw::jsonline::text(request.method);
+    request.idText = tw::jsonline::text(json.contains("id") ? json["id"] : Json());
+    return request;
+}
+
+std::string replyLine(const Request &request, const Json &result) {
+    const std::string data = tw::jsonline::text(result);
+    std::string line;
+    line.reserve(32 + request.methodText.size() + data.size() + request.idText.size());
+    line += "{\"method\":";
+    line += request.methodText;
+    line += ",\"data\":";
+    line += data;
+    line += ",\"id\":";
+    line += request.idText;
+    line += '}';
+    return line;
+}
+
+} // namespace standin
