@@ -253,7 +253,9 @@ void AppSession::start() {
     });
 
     theme().install();
-    m_themeBinder->setThemeProps(store->config().themeProps);
+    // The stored language (or the system's) for the toolkit too: direction,
+    // fonts and Qt's own texts. Later changes come through the root object.
+    applyLocaleAndTheme();
 
     ExitSequence *exit = m_exit.get();
     connect(m_signals.get(), &TerminationSignals::terminationRequested, this, [exit](int number) {

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace tw {
@@ -449,13 +450,27 @@ QCoro::Task<void> ClashService::startDirectly(QString arg) {
         this, [this, text] { emit engineStartFailed(text); }, Qt::QueuedConnection);
 }
 
-void ClashService::killProcess(QProcess *process) {
-    // Never waited for: it is deleted once it has ended.
+QCoro::Task<void> ClashService::endProcess(QProcess *process) {
     if (process->state() == QProcess::NotRunning) {
         process->deleteLater();
-        return;
+        co_return;
     }
+    // Killed, then awaited on the event loop (never blocked on) until the
+    // system has reaped it: nothing of it outlives the stop. One that takes
+    // longer ends on its own and is deleted then.
+    Completer<bool> ended;
+    connect(process, &QProcess::finished, process, [ended]() mutable { ended.complete(true); });
+    connect(process, &QObject::destroyed, process, [ended]() mutable { ended.complete(false); });
+    auto *limit = new QTimer(process);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, process, [ended]() mutable { ended.complete(false); });
+    limit->start(kEngineEndWait);
     process->kill();
+    const auto ending = ended.future();
+    if (!co_await ending)
+        commonPrint().log(QStringLiteral("engine link: the engine had not ended %1 ms after it "
+                                         "was stopped")
+                              .arg(kEngineEndWait.count()));
 }
 
 QCoro::Task<bool> ClashService::shutdown() {
@@ -475,7 +490,8 @@ QCoro::Task<bool> ClashService::shutdown() {
     expect({});
     if (QProcess *process = m_engineProcess) {
         m_engineProcess = nullptr;
-        killProcess(process);
+        QCoro::Task<void> ending = endProcess(process);
+        co_await ending;
     }
     co_return true;
 }

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -35,6 +36,10 @@ public:
 
 // The longest reply line taken from the engine; a longer one is dropped.
 inline constexpr qsizetype kMaxReplyLineBytes = 64 * 1024 * 1024;
+
+// How long a stop waits for a killed engine child to be gone: well inside
+// the time the app gives its whole exit.
+inline constexpr std::chrono::milliseconds kEngineEndWait{200};
 
 struct ClashServiceOptions {
     // The engine executable; empty: defaultEnginePath().
@@ -76,7 +81,8 @@ public:
     // the listener when preload() has not). A call while a start is under
     // way returns at once.
     QCoro::Task<void> reStart() override;
-    // Stops the engine (helper service and child) and drops the connection.
+    // Stops the engine (helper service and child) and drops the connection;
+    // a child is reaped before it completes (at most kEngineEndWait).
     QCoro::Task<bool> shutdown() override;
     // Closes the listener.
     QCoro::Task<bool> destroy() override;
@@ -123,7 +129,7 @@ private:
     void replaceSlot();
     void write(QTcpSocket *socket, const QByteArray &line);
     QCoro::Task<void> startDirectly(QString arg);
-    void killProcess(QProcess *process);
+    QCoro::Task<void> endProcess(QProcess *process);
     void expect(ExpectedEngine engine);
 
     QString m_enginePath;

@@ -42,7 +42,7 @@ void FloatingActionButton::paintEvent(QPaintEvent *) {
     shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
     painter.fillPath(shape, scheme.primaryContainer);
     paintStateLayer(painter, shape, scheme.onPrimaryContainer, *this);
-    if (hasFocus())
+    if (showsFocus())
         paintFocusRing(painter, shape, scheme.primary);
     paintIcon(painter, rect(), m_iconName, scheme.onPrimaryContainer, 24);
 }

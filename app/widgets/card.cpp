@@ -103,7 +103,7 @@ void CommonCard::syncOverlay() {
 CardStates CommonCard::states() const {
     if (!isPressable() || !isEnabled())
         return {};
-    return CardStates{underMouse(), hasFocus(), isDown()};
+    return CardStates{underMouse(), showsFocus(), isDown()};
 }
 
 CardBorder CommonCard::getBorderSide(const ColorScheme &scheme, const CardStates &states,

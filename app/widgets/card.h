@@ -3,7 +3,7 @@
 // CommonCard: the pressable card of the app (profile, proxy and theme
 // entries, list-editor entries). A custom-painted button: rounded 12, a
 // 1-pixel border and a background that follow its selection and its
-// interaction states (hovered, focused, pressed: underMouse(), hasFocus(),
+// interaction states (hovered, focused, pressed: underMouse(), showsFocus(),
 // isDown()). Without onPressed it shows the same look but takes no press and
 // no focus. An optional header (icon and label) sits above the content; an
 // optional overlay covers the whole card while it is selected. With

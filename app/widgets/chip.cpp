@@ -81,7 +81,7 @@ void CommonChip::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addRoundedRect(box, kRadius, kRadius);
     paintStateLayer(painter, shape, scheme.onSurfaceVariant, *this);
-    if (hasFocus()) {
+    if (showsFocus()) {
         paintFocusRing(painter, shape, scheme.primary);
     } else {
         painter.setPen(QPen(withOpacity(scheme.outlineVariant, 0.2), 1));

@@ -156,7 +156,7 @@ void IconButton::paintEvent(QPaintEvent *) {
     QPainterPath circle;
     circle.addEllipse(QRectF(QPointF((width() - 40) / 2.0, (height() - 40) / 2.0), QSizeF(40, 40)));
     paintStateLayer(painter, circle, color, *this);
-    if (hasFocus()) {
+    if (showsFocus()) {
         QPainterPath ring;
         ring.addEllipse(circle.boundingRect().adjusted(1, 1, -1, -1));
         paintFocusRing(painter, ring, scheme.primary);

@@ -109,7 +109,7 @@ void PopupMenuRow::paintEvent(QPaintEvent *) {
         QFontMetrics(font).elidedText(m_item.label, Qt::ElideRight, std::max(0, content.width()));
     // The painter mirrors the logical start in right-to-left rows.
     painter.drawText(content, Qt::AlignVCenter | Qt::AlignLeft, label);
-    if (hasFocus())
+    if (showsFocus())
         paintFocusRing(painter, shape, scheme.primary);
 }
 

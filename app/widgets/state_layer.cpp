@@ -1,17 +1,17 @@
 #include "widgets/state_layer.h"
 
 #include "ui_support/color_ext.h"
+#include "widgets/painted_button.h"
 
-#include <QAbstractButton>
 #include <QPainter>
 
 namespace tw {
 
 void paintStateLayer(QPainter &painter, const QPainterPath &shape, const QColor &content,
-                     const QAbstractButton &button) {
+                     const PaintedButton &button) {
     if (!button.isEnabled())
         return;
-    const bool strong = button.isDown() || button.hasFocus();
+    const bool strong = button.isDown() || button.showsFocus();
     if (!strong && !button.underMouse())
         return;
     painter.fillPath(shape, withOpacity(content, strong ? 0.12 : 0.08));

@@ -1,19 +1,20 @@
 #pragma once
 
 // The interaction look of the kit's custom-painted controls: a state layer of
-// the content colour (8 % hovered, 12 % pressed or focused) over the shape,
-// and a 2-pixel focus ring in the primary colour.
+// the content colour over the shape (8 % hovered, 12 % pressed or showing the
+// keyboard's focus), and a 2-pixel focus ring in the primary colour.
 
 #include <QColor>
 #include <QPainterPath>
 
-class QAbstractButton;
 class QPainter;
 
 namespace tw {
 
+class PaintedButton;
+
 void paintStateLayer(QPainter &painter, const QPainterPath &shape, const QColor &content,
-                     const QAbstractButton &button);
+                     const PaintedButton &button);
 void paintFocusRing(QPainter &painter, const QPainterPath &shape, const QColor &ring);
 
 } // namespace tw

@@ -103,7 +103,7 @@ void Switch::paintEvent(QPaintEvent *) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(thumb);
     painter.drawEllipse(centre, diameter / 2, diameter / 2);
-    if (hasFocus())
+    if (showsFocus())
         paintFocusRing(painter, QPainterPath(trackShape), scheme.primary);
 }
 
@@ -147,7 +147,7 @@ void RadioMark::paintEvent(QPaintEvent *) {
         painter.setBrush(color);
         painter.drawEllipse(centre, 5, 5);
     }
-    if (hasFocus())
+    if (showsFocus())
         paintFocusRing(painter, halo, scheme.primary);
 }
 

@@ -2,8 +2,11 @@
 # The real app on an Xvfb display with a tray host (tests/support/with-xvfb.sh,
 # TIDEWELL_XVFB_TRAY=1) and the engine stand-in beside it: it shows its
 # window, a second copy ends with 0 without starting an engine, and SIGTERM
-# ends it with 0 leaving no system-proxy note behind. Saves a screenshot of
-# the display as <bin>/../screenshots/app-window.png. Waits are safety limits.
+# ends it with 0, its engine stopped and reaped, leaving no system-proxy note
+# behind. Then once more in Persian (the system's language, as no language is
+# stored), right to left. Saves screenshots of the display in
+# <bin>/../screenshots: app-window.png and app-window-fa.png. Waits are
+# safety limits.
 set -uo pipefail
 bin=${1:?the bin folder}
 shots="$bin/../screenshots"
@@ -14,12 +17,35 @@ export HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/share"
 export XDG_CONFIG_HOME="$home/config" QT_QPA_PLATFORM=xcb
 export TIDEWELL_BENCH_MARKS="$home/marks" TIDEWELL_STANDIN_RECORD="$home/engine-lines"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-fail() { echo "FAIL: $*"; cat "$home/app.log" 2>/dev/null | tail -20; exit 1; }
+log="$home/app.log"
+fail() { echo "FAIL: $*"; cat "$log" 2>/dev/null | tail -20; exit 1; }
 
-"$bin/Tidewell" >"$home/app.log" 2>&1 &
-app=$!
-for ((i = 0; i < 300; i++)); do [ -s "$home/marks" ] && break; sleep 0.1; done
-grep -q '^first-frame ' "$home/marks" || fail "the window was never drawn"
+# Starts the app (with the environment given) and waits for its first frame.
+start_app() {
+  rm -f "$home/marks"
+  env "$@" "$bin/Tidewell" >"$log" 2>&1 &
+  app=$!
+  for ((i = 0; i < 300; i++)); do [ -s "$home/marks" ] && break; sleep 0.1; done
+  grep -q '^first-frame ' "$home/marks" || fail "the window was never drawn"
+}
+
+# Ends the app with SIGTERM: it leaves with 0 and its engine child is gone.
+stop_app() {
+  local engines code pid
+  engines=$(pgrep -P "$app" || true)
+  kill -TERM "$app"
+  wait "$app"
+  code=$?
+  [ "$code" -eq 0 ] || fail "the app ended with $code after SIGTERM"
+  grep -q "leaving on signal 15" "$log" || fail "SIGTERM did not run the exit"
+  grep -q "Destroyed while process" "$log" && fail "the engine outlived the exit sequence"
+  for pid in $engines; do
+    kill -0 "$pid" 2>/dev/null && fail "engine process $pid outlived the app"
+  done
+  [ -e "$home/share/Tidewell/system_proxy.json" ] && fail "a system-proxy note was left behind"
+}
+
+start_app LANG=en_US.UTF-8
 import -window root "$shots/app-window.png" || echo "note: no screenshot taken"
 
 lines_before=$(wc -l <"$home/engine-lines" 2>/dev/null || echo 0)
@@ -30,10 +56,11 @@ second=$?
 grep -q "connected" "$home/second.log" && fail "the second copy started an engine"
 [ "$(pgrep -c -P "$app" || true)" = "$engines_before" ] || fail "an engine was added"
 
-kill -TERM "$app"
-wait "$app"
-code=$?
-[ "$code" -eq 0 ] || fail "the app ended with $code after SIGTERM"
-grep -q "leaving on signal 15" "$home/app.log" || fail "SIGTERM did not run the exit"
-[ -e "$home/share/Tidewell/system_proxy.json" ] && fail "a system-proxy note was left behind"
-echo "the app started, showed its window, refused a second copy and left cleanly ($lines_before engine lines)"
+stop_app
+
+log="$home/app-fa.log"
+start_app LANG=fa_IR.UTF-8 LANGUAGE=fa QT_LOGGING_RULES=tw.l10n.debug=true
+grep -q 'interface language "fa"' "$log" || fail "the app did not take Persian from the system"
+import -window root "$shots/app-window-fa.png" || echo "note: no screenshot taken"
+stop_app
+echo "the app started, showed its window, refused a second copy and left cleanly ($lines_before engine lines); so it did in Persian"

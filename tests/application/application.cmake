@@ -10,3 +10,14 @@ add_test(NAME tw_app_xvfb
   COMMAND env TIDEWELL_XVFB_TRAY=1 bash ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh
           bash ${CMAKE_CURRENT_LIST_DIR}/app_xvfb_test.sh ${CMAKE_BINARY_DIR}/bin)
 set_tests_properties(tw_app_xvfb PROPERTIES TIMEOUT 120)
+
+# A message card in the window, shown through the message manager; the Xvfb
+# run also saves it as <build>/screenshots/message-card.png.
+tw_add_test(tw_message_screen_test GUI
+  SOURCES message_screen_test.cpp
+  DEPS tw_manager tw_shell Qt6::Test)
+add_test(NAME tw_message_screen_xvfb
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh
+          env QT_QPA_PLATFORM=xcb TIDEWELL_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots
+          $<TARGET_FILE:tw_message_screen_test>)
+set_tests_properties(tw_message_screen_xvfb PROPERTIES TIMEOUT 120)

@@ -521,6 +521,19 @@ TEST_F(LinkTest, ASecondConnectionReplacesTheFirst) {
     EXPECT_EQ(tw::test::awaitTask(toSecond), QStringLiteral("42"));
 }
 
+TEST_F(LinkTest, AStopEndsWithTheEngineChildReaped) {
+    ClashService &link = start();
+    ASSERT_TRUE(connected());
+    const auto pid = link.engineProcessId();
+    ASSERT_TRUE(pid.has_value());
+    EXPECT_TRUE(tw::test::awaitTask(link.shutdown()));
+    // Gone from the process table when the stop completes, not only killed:
+    // the app's exit right after it finds no child still running.
+    EXPECT_NE(::kill(pid_t(*pid), 0), 0);
+    for (const QProcess *process : link.findChildren<QProcess *>())
+        EXPECT_EQ(process->state(), QProcess::NotRunning);
+}
+
 TEST_F(LinkTest, RestartStopsTheChildKeepsThePortAndIgnoresTheOldLinksErrors) {
     ClashService &link = start();
     ASSERT_TRUE(connected());

@@ -6,12 +6,15 @@
 #include "shell/window.h"
 #include "shell/window_header.h"
 #include "shell/window_placement.h"
+#include "widgets/context.h"
 #include "widgets/icons.h"
 
 #include "shell_test_support.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
@@ -32,6 +35,21 @@ WindowProps props(double width, double height, std::optional<double> left,
     p.left = left;
     p.top = top;
     return p;
+}
+
+// How many of the widget's pixels are in the focus ring's colour.
+int ringPixels(QWidget &widget) {
+    const QColor ring = colorScheme(&widget).primary;
+    const QImage image = widget.grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green()) +
+                         std::abs(c.blue() - ring.blue()) <
+                     24;
+        }
+    return count;
 }
 
 } // namespace
@@ -168,6 +186,57 @@ TEST(Window, ThePinKeepsTheWindowOnTop) {
     EXPECT_TRUE(window.isVisible());
     window.header()->pinButton()->click();
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST(Window, TheFocusRingShowsOnlyOnceTheKeyboardMovesTheFocus) {
+    Window window(props(900, 600, std::nullopt, std::nullopt));
+    auto *page = new PlaceholderPage(QStringLiteral("/"));
+    window.setContent(page);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    WindowHeader *header = window.header();
+    IconButton *pin = header->pinButton();
+    // Opening hands the first control the focus, but nobody pressed a key.
+    ASSERT_TRUE(pin->hasFocus());
+    EXPECT_FALSE(pin->showsFocus());
+    EXPECT_EQ(ringPixels(*pin), 0);
+
+    // Tab reaches every control of the title bar, each drawn with its ring,
+    // then the page's text, and comes round again.
+    const QList<IconButton *> controls{header->minimizeButton(), header->maximizeButton(),
+                                       header->closeButton()};
+    for (IconButton *expected : controls) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), expected);
+        EXPECT_TRUE(expected->showsFocus());
+        EXPECT_GT(ringPixels(*expected), 0);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), page->findChild<QLabel *>());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), pin);
+    EXPECT_TRUE(pin->showsFocus());
+    EXPECT_GT(ringPixels(*pin), 0);
+    QTest::keyClick(pin, Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), header->closeButton());
+    EXPECT_TRUE(header->closeButton()->showsFocus());
+
+    // Leaving the window and coming back keeps the ring; a click drops it
+    // (pressed and released off the button, so nothing is toggled).
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(header->closeButton()->showsFocus());
+    QTest::mousePress(header->closeButton(), Qt::LeftButton);
+    QTest::mouseRelease(header->closeButton(), Qt::LeftButton, {}, QPoint(-20, -20));
+    EXPECT_TRUE(header->closeButton()->hasFocus());
+    EXPECT_FALSE(header->closeButton()->showsFocus());
+    EXPECT_EQ(ringPixels(*header->closeButton()), 0);
 }
 
 TEST(Window, TheTitleBarReadsItsTextsAgainOnALanguageSwitch) {

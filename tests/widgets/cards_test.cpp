@@ -108,7 +108,8 @@ TEST_F(CardFixture, TheGrabShowsTheBorderAndBackgroundOfEachState) {
     CommonCard *selected = make(true);
     EXPECT_TRUE(near(border(selected), over(s.primary, s.surface)));
     EXPECT_TRUE(near(background(selected), s.secondaryContainer));
-    selected->setFocus();
+    // Focus the keyboard moved there (a ring only shows for that).
+    selected->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(selected->states().focused);
     EXPECT_TRUE(near(border(selected), over(toLight(s.primary), s.surface)));
     EXPECT_TRUE(near(background(selected), s.secondaryContainer)); // states don't matter
@@ -120,7 +121,7 @@ TEST_F(CardFixture, TheGrabShowsTheBorderAndBackgroundOfEachState) {
     CommonCard *plain = make(false);
     EXPECT_TRUE(near(border(plain), over(toSoft(s.onSurface), s.surface)));
     EXPECT_TRUE(near(background(plain), s.surfaceContainer));
-    plain->setFocus();
+    plain->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(near(border(plain), over(toLighter(s.primary), s.surface)));
     EXPECT_TRUE(near(background(plain), s.surfaceContainer));
 }
