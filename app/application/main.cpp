@@ -13,19 +13,26 @@
 #include "common/process_wide.h"
 #include "controller/controller_tasks.h"
 #include "inproc/service_entry.h"
+#include "l10n/locale_id.h"
+#include "l10n/ui_font_families.h"
 #include "root/app_root.h"
 #include "shell/app_links.h"
 #include "shell/app_routes.h"
+#include "shell/window.h"
 #include "system/app_path.h"
 #include "system/common_print.h"
 #include "system/preferences.h"
 #include "system/proxy_plugin.h"
 #include "system/single_instance_lock.h"
+#include "ui_support/font_warm_up.h"
 #include "ui_support/navigation.h"
 #include "ui_support/picker.h"
 #include "ui_support/render.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFuture>
+#include <QLocale>
 #include <QTimer>
 
 #include <memory>
@@ -94,9 +101,17 @@ int main(int argc, char **argv) {
         return *code;
     links.listen(tw::appLinkFromArguments(arguments));
 
+    // The first window waits for the font lookups of its title (the app's
+    // name in Han characters, a fallback face for most languages): they are
+    // made on a worker while the engine and the settings load.
+    QFont titleFont = QApplication::font();
+    titleFont.setFamilies(tw::uiFontFamiliesFor(tw::LocaleId::fromQLocale(QLocale::system())));
+    QFuture<void> fontsWarm = tw::warmUpFonts(titleFont, QString::fromUtf8(tw::Window::kTitle));
+
     QTimer::singleShot(
         0, &app, [&steps] { tw::spawnLogged(launch(steps), QStringLiteral("the start-up")); });
     const int code = app.exec();
     session.reset();
+    fontsWarm.waitForFinished();
     return code;
 }

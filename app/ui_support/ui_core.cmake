@@ -1,8 +1,8 @@
 # Helpers of the UI kit that need Qt Gui only: colour and text-style helpers,
-# the blur, text measurement, the theme's colour scheme, the operating
+# the blur, text measurement, the font warm-up, the theme's colour scheme, the operating
 # system's appearance and the navigation table. update_rule.h is header-only.
 tw_add_library(tw_ui_core
   SOURCES color_ext.cpp text_style.cpp blur_filter.cpp measure.cpp app_color_scheme.cpp
-          os_appearance.cpp navigation.cpp
-  DEPS tw_app_includes tw_common tw_models tw_providers Qt6::Gui QCoro6::Core
+          os_appearance.cpp navigation.cpp font_warm_up.cpp
+  DEPS tw_app_includes tw_common tw_models tw_providers Qt6::Gui Qt6::Concurrent QCoro6::Core
   PRIVATE_DEPS tw_platform_appearance tw_system)

@@ -4,6 +4,7 @@
 tw_add_test(tw_shell_test GUI
   SOURCES shell_environment.cpp tray_test.cpp app_links_test.cpp hot_keys_test.cpp
           window_test.cpp message_layer_test.cpp window_events_test.cpp update_dialog_test.cpp
+          app_icon_test.cpp
   DEPS tw_shell tw_l10n_gui Qt6::Test)
 target_include_directories(tw_shell_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 
