@@ -31,8 +31,8 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QFuture>
 #include <QLocale>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -106,12 +106,13 @@ int main(int argc, char **argv) {
     // made on a worker while the engine and the settings load.
     QFont titleFont = QApplication::font();
     titleFont.setFamilies(tw::uiFontFamiliesFor(tw::LocaleId::fromQLocale(QLocale::system())));
-    QFuture<void> fontsWarm = tw::warmUpFonts(titleFont, QString::fromUtf8(tw::Window::kTitle));
+    const std::unique_ptr<QThread> fontsWarm =
+        tw::warmUpFonts(titleFont, QString::fromUtf8(tw::Window::kTitle));
 
     QTimer::singleShot(
         0, &app, [&steps] { tw::spawnLogged(launch(steps), QStringLiteral("the start-up")); });
     const int code = app.exec();
     session.reset();
-    fontsWarm.waitForFinished();
+    fontsWarm->wait();
     return code;
 }

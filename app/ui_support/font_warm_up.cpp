@@ -3,17 +3,20 @@
 #include <QFont>
 #include <QString>
 #include <QTextLayout>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThread>
 
 namespace tw {
 
-QFuture<void> warmUpFonts(const QFont &font, const QString &sample) {
-    return QtConcurrent::run([font, sample] {
+std::unique_ptr<QThread> warmUpFonts(const QFont &font, const QString &sample) {
+    std::unique_ptr<QThread> thread(QThread::create([font, sample] {
         QTextLayout layout(sample, font);
         layout.beginLayout();
         layout.createLine();
         layout.endLayout();
-    });
+    }));
+    thread->setObjectName(QStringLiteral("font warm-up"));
+    thread->start();
+    return thread;
 }
 
 } // namespace tw
