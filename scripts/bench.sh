@@ -71,13 +71,7 @@ stop_all() {
 trap stop_all EXIT
 
 # A display of our own, with a tray host so the app's tray icon has a place.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" \
-  >"$scratch/display.log" 2>&1 &
-started+=($!)
-display=$(first_line "$scratch/display" Xvfb)
-export DISPLAY=":$display"
-trayer --edge top --align right --widthtype request --height 24 >"$scratch/trayer.log" 2>&1 &
-started+=($!)
+start_xvfb tray
 # The real X11 path, not the offscreen one the tests use.
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 

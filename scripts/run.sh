@@ -30,13 +30,7 @@ stop_all() {
 trap stop_all EXIT
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" \
-    >"$scratch/display.log" 2>&1 &
-  started+=($!)
-  display=$(first_line "$scratch/display" Xvfb)
-  export DISPLAY=":$display"
-  trayer --edge top --align right --widthtype request --height 24 >"$scratch/trayer.log" 2>&1 &
-  started+=($!)
+  start_xvfb tray
   echo "run.sh: no display here, so the app runs on Xvfb $DISPLAY (with a tray host)."
   echo "        Screenshot: DISPLAY=$DISPLAY import -window root $build/tidewell.png"
 fi

@@ -1,4 +1,4 @@
-# Sourced by scripts that start helper processes (run.sh, bench.sh): each
+# Sourced by scripts that start helper processes (run.sh, bench.sh, with-xvfb.sh): each
 # process started is added to `started` by its id and stopped, newest first,
 # when the script ends; first_line waits for a process's first output line.
 
@@ -24,4 +24,20 @@ first_line() {
   echo "$(basename "$0"): $what did not start; its output:" >&2
   cat "$file" "$file.log" 2>/dev/null >&2 || true
   return 1
+}
+
+# Starts Xvfb (1280x800x24) on a display number it picks itself, so several may
+# run side by side, and exports DISPLAY; with "tray" it also starts trayer as
+# the tray host. Writes its logs under $scratch.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$scratch/display" \
+    >"$scratch/display.log" 2>&1 &
+  started+=($!)
+  local display
+  display=$(first_line "$scratch/display" Xvfb) || return 1
+  export DISPLAY=":$display"
+  if [ "${1:-}" = tray ]; then
+    trayer --edge top --align right --widthtype request --height 24 >"$scratch/trayer.log" 2>&1 &
+    started+=($!)
+  fi
 }
