@@ -55,9 +55,9 @@ bool Grid::setCellCounts(QWidget *widget, std::optional<int> crossAxisCellCount,
     for (Child &child : m_children) {
         if (child.item->widget() != widget)
             continue;
-        const GridChildSpec spec{crossAxisCellCount, mainAxisCellCount};
-        if (spec != child.spec) {
-            child.spec = spec;
+        const GridChildCells cells{crossAxisCellCount, mainAxisCellCount};
+        if (cells != child.cells) {
+            child.cells = cells;
             changed();
         }
         return true;
@@ -65,8 +65,8 @@ bool Grid::setCellCounts(QWidget *widget, std::optional<int> crossAxisCellCount,
     return false;
 }
 
-GridChildSpec Grid::cellCounts(int index) const {
-    return index >= 0 && index < m_children.size() ? m_children[index].spec : GridChildSpec{};
+GridChildCells Grid::cellCounts(int index) const {
+    return index >= 0 && index < m_children.size() ? m_children[index].cells : GridChildCells{};
 }
 
 std::optional<double> Grid::fixedExtent(int index) const {
@@ -95,11 +95,11 @@ QLayoutItem *Grid::takeAt(int index) {
 }
 
 GridPlacement Grid::place(int width) const {
-    QList<GridChildSpec> specs;
-    specs.reserve(m_children.size());
+    QList<GridChildCells> childCells;
+    childCells.reserve(m_children.size());
     for (const Child &child : m_children)
-        specs.append(child.spec);
-    return placeGrid(m_settings, width, specs, [this](int index, double childWidth) {
+        childCells.append(child.cells);
+    return placeGrid(m_settings, width, childCells, [this](int index, double childWidth) {
         const QLayoutItem *item = m_children[index].item;
         if (item->isEmpty())
             return 0.0;
@@ -114,7 +114,7 @@ QSize Grid::sizeHint() const {
     int widest = 0;
     for (const Child &child : m_children) {
         const int span =
-            std::clamp(child.spec.crossAxisCellCount.value_or(1), 1, m_settings.crossAxisCount);
+            std::clamp(child.cells.crossAxisCellCount.value_or(1), 1, m_settings.crossAxisCount);
         widest = std::max(widest, int(std::ceil(double(child.item->sizeHint().width()) / span)));
     }
     const QMargins margins = contentsMargins();

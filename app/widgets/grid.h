@@ -36,7 +36,7 @@ public:
     // is not a child of this grid.
     bool setCellCounts(QWidget *widget, std::optional<int> crossAxisCellCount,
                        std::optional<int> mainAxisCellCount);
-    GridChildSpec cellCounts(int index) const;
+    GridChildCells cellCounts(int index) const;
     // The height a child with a main-axis cell count was given (none for the
     // others, or before the first layout).
     std::optional<double> fixedExtent(int index) const;
@@ -63,7 +63,7 @@ public:
 private:
     struct Child {
         QLayoutItem *item = nullptr;
-        GridChildSpec spec;
+        GridChildCells cells;
         std::optional<double> fixedExtent;
     };
     GridPlacement place(int width) const;

@@ -39,7 +39,7 @@ GridOrigin gridOrigin(const QList<double> &columnOffsets, int span) {
 }
 
 GridPlacement placeGrid(const GridSettings &settings, double width,
-                        const QList<GridChildSpec> &children,
+                        const QList<GridChildCells> &children,
                         const std::function<double(int index, double width)> &childHeight) {
     const int columns = std::max(1, settings.crossAxisCount);
     const double stride = (width + settings.crossAxisSpacing) / columns;
@@ -47,7 +47,7 @@ GridPlacement placeGrid(const GridSettings &settings, double width,
     GridPlacement placement;
     placement.rects.reserve(children.size());
     for (int index = 0; index < int(children.size()); ++index) {
-        const GridChildSpec &child = children[index];
+        const GridChildCells &child = children[index];
         const int span = std::clamp(child.crossAxisCellCount.value_or(1), 1, columns);
         const double childWidth = span * stride - settings.crossAxisSpacing;
         std::optional<double> fixed;

@@ -23,11 +23,11 @@ struct GridSettings {
     friend bool operator==(const GridSettings &, const GridSettings &) = default;
 };
 
-struct GridChildSpec {
+struct GridChildCells {
     std::optional<int> crossAxisCellCount; // columns spanned; none counts as 1
     std::optional<int> mainAxisCellCount;  // height in cells; none: the child's own
 
-    friend bool operator==(const GridChildSpec &, const GridChildSpec &) = default;
+    friend bool operator==(const GridChildCells &, const GridChildCells &) = default;
 };
 
 // The place a child of `span` columns takes: its leftmost column and the
@@ -50,7 +50,7 @@ struct GridPlacement {
 // `childHeight(index, width)` gives the own height of a child without a
 // mainAxisCellCount at the width it gets.
 GridPlacement placeGrid(const GridSettings &settings, double width,
-                        const QList<GridChildSpec> &children,
+                        const QList<GridChildCells> &children,
                         const std::function<double(int index, double width)> &childHeight);
 
 } // namespace tw

@@ -19,7 +19,7 @@ inline Proxy proxy(const QString &name, const QString &type = QStringLiteral("Sh
     return Proxy{name, type, std::nullopt};
 }
 
-struct GroupSpec {
+struct GroupFields {
     QString name = {};
     GroupType type = GroupType::Selector;
     QList<QString> members = {};
@@ -28,15 +28,15 @@ struct GroupSpec {
     std::optional<QString> testUrl = std::nullopt;
 };
 
-inline Group group(const GroupSpec &spec) {
+inline Group group(const GroupFields &fields) {
     Group g;
-    g.name = spec.name;
-    g.type = spec.type;
-    for (const QString &m : spec.members)
+    g.name = fields.name;
+    g.type = fields.type;
+    for (const QString &m : fields.members)
         g.all.append(proxy(m));
-    g.now = spec.now;
-    g.hidden = spec.hidden;
-    g.testUrl = spec.testUrl;
+    g.now = fields.now;
+    g.hidden = fields.hidden;
+    g.testUrl = fields.testUrl;
     return g;
 }
 

@@ -12,9 +12,9 @@
 namespace tw {
 namespace {
 
-GridPlacement place(const GridSettings &settings, double width, const QList<GridChildSpec> &specs,
-                    const QList<double> &heights) {
-    return placeGrid(settings, width, specs,
+GridPlacement place(const GridSettings &settings, double width,
+                    const QList<GridChildCells> &childCells, const QList<double> &heights) {
+    return placeGrid(settings, width, childCells,
                      [&heights](int index, double) { return heights.value(index, 0.0); });
 }
 

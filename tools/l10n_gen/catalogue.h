@@ -36,7 +36,7 @@ struct Row {
     SourcePos pos;
 };
 
-struct TableSpec {
+struct TableEntry {
     std::string locale;
     std::string fileName; // as written in the manifest
     std::string path;
@@ -54,7 +54,7 @@ struct Catalogue {
     std::string accessorKeyList;
     std::string accessorLocale;
     SourcePos accessorsPos;
-    std::vector<TableSpec> tables;
+    std::vector<TableEntry> tables;
     std::map<std::string, KeyList> keyLists;
 };
 

@@ -139,7 +139,7 @@ void checkText(const Row &row, const std::map<std::string, const KeyEntry *> &ca
     }
 }
 
-void checkTable(const Catalogue &catalogue, const TableSpec &table,
+void checkTable(const Catalogue &catalogue, const TableEntry &table,
                 const std::map<std::string, const KeyEntry *> &catalogueKeys, Diagnostics &diag) {
     const auto listIt = catalogue.keyLists.find(table.keyList);
     if (!table.loaded || listIt == catalogue.keyLists.end() || !listIt->second.loaded)
@@ -200,14 +200,14 @@ void checkTable(const Catalogue &catalogue, const TableSpec &table,
 void checkLanguageNames(const Catalogue &catalogue, Diagnostics &diag) {
     for (const std::string &locale : catalogue.locales) {
         const Row *reference = nullptr;
-        const TableSpec *referenceTable = nullptr;
-        std::vector<const TableSpec *> order;
-        for (const TableSpec &table : catalogue.tables)
+        const TableEntry *referenceTable = nullptr;
+        std::vector<const TableEntry *> order;
+        for (const TableEntry &table : catalogue.tables)
             if (table.locale == catalogue.accessorLocale)
                 order.insert(order.begin(), &table);
             else
                 order.push_back(&table);
-        for (const TableSpec *table : order) {
+        for (const TableEntry *table : order) {
             for (const Row &row : table->rows) {
                 if (row.key != locale)
                     continue;
@@ -245,8 +245,8 @@ std::vector<Accessor> checkCatalogue(const Catalogue &catalogue, Diagnostics &di
             diag.error(catalogue.localesPos, "the locale " + inQuotes(locale) + " is named twice");
     }
 
-    std::map<std::string, const TableSpec *> tableOf;
-    for (const TableSpec &table : catalogue.tables) {
+    std::map<std::string, const TableEntry *> tableOf;
+    for (const TableEntry &table : catalogue.tables) {
         if (!locales.count(table.locale))
             diag.error(table.pos, "the table's locale " + inQuotes(table.locale) +
                                       " is not on the \"locales\" line");
@@ -267,7 +267,7 @@ std::vector<Accessor> checkCatalogue(const Catalogue &catalogue, Diagnostics &di
         for (const KeyEntry &entry : accessorList->second.keys)
             catalogueKeys.emplace(entry.key, &entry);
 
-    for (const TableSpec &table : catalogue.tables)
+    for (const TableEntry &table : catalogue.tables)
         checkTable(catalogue, table, catalogueKeys, diag);
     checkLanguageNames(catalogue, diag);
 

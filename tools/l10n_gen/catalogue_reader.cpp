@@ -209,7 +209,7 @@ std::optional<Row> parseRow(const Line &line, const std::string &path, Diagnosti
     return row;
 }
 
-void readTable(TableSpec &table, Diagnostics &diag) {
+void readTable(TableEntry &table, Diagnostics &diag) {
     const auto lines = readLines(table.path, diag);
     table.loaded = lines.has_value();
     if (!lines)
@@ -302,7 +302,7 @@ Catalogue readCatalogue(const std::string &manifestPath, Diagnostics &diag) {
                                 "[except <key> ...]\"");
                 continue;
             }
-            TableSpec table;
+            TableEntry table;
             table.locale = words[1];
             table.fileName = words[2];
             table.path = resolvePath(manifestPath, words[2]);
@@ -324,7 +324,7 @@ Catalogue readCatalogue(const std::string &manifestPath, Diagnostics &diag) {
 
     for (auto &[name, list] : catalogue.keyLists)
         readKeyList(list, diag);
-    for (TableSpec &table : catalogue.tables)
+    for (TableEntry &table : catalogue.tables)
         readTable(table, diag);
     return catalogue;
 }

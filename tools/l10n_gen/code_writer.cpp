@@ -116,7 +116,7 @@ std::string tables(const Catalogue &catalogue) {
     out << kBanner;
     out << "#include \"l10n/message_table.h\"\n\n"
            "namespace tw::l10n {\n\nnamespace {\n\n";
-    for (const TableSpec &table : catalogue.tables) {
+    for (const TableEntry &table : catalogue.tables) {
         out << "// " << table.fileName << "\nconstexpr MessageRow kRows_" << table.locale
             << "[] = {\n";
         for (const Row &row : table.rows) {
@@ -129,7 +129,7 @@ std::string tables(const Catalogue &catalogue) {
     }
     out << "} // namespace\n\n"
            "const MessageTable *generatedTable(QStringView localeName)\n{\n";
-    for (const TableSpec &table : catalogue.tables) {
+    for (const TableEntry &table : catalogue.tables) {
         out << "    if (localeName == " << u16(table.locale) << ") {\n"
             << "        static const MessageTable table(" << u16(table.locale) << ", kRows_"
             << table.locale << ");\n"
