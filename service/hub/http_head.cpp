@@ -1,37 +1,13 @@
 #include "hub/http_head.h"
 
+#include "hub/http_text.h"
+
 #include <algorithm>
 
 namespace tw::service {
 namespace {
 
 constexpr std::size_t kMaxFields = 64;
-
-bool isTokenChar(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
-bool isToken(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), isTokenChar);
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char &c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 // Splits the head into lines, accepting "\r\n" and a bare "\n".
 std::vector<std::string_view> headLines(std::string_view head) {
@@ -133,7 +109,7 @@ HttpHeadRead readHttpHead(std::string_view text) {
     if (target.front() != '/') {
         // The absolute form (http://host:port/path) is read; the authority
         // form (CONNECT) and "*" are not served.
-        const auto scheme = lower(target.substr(0, std::min<std::size_t>(target.size(), 7)));
+        const auto scheme = lowerAscii(target.substr(0, std::min<std::size_t>(target.size(), 7)));
         if (scheme != "http://")
             return refuse(400, "the request target must be a path or an http address");
         const std::string_view rest = target.substr(7);
@@ -160,7 +136,7 @@ HttpHeadRead readHttpHead(std::string_view text) {
             return refuse(400, "a header value holds a control character");
         if (head.fields.size() == kMaxFields)
             return refuse(431, "too many header fields");
-        head.fields.emplace_back(lower(line.substr(0, colon)), std::string(value));
+        head.fields.emplace_back(lowerAscii(line.substr(0, colon)), std::string(value));
     }
     HttpHeadRead read;
     read.head = std::move(head);

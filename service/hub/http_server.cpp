@@ -3,13 +3,13 @@
 #include "hub/http_server.h"
 
 #include "hub/http_head.h"
+#include "hub/http_text.h"
 #include "hub/hub.h"
 #include "hub/service_constants.h"
 #include "hub/system_error_text.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -73,13 +73,6 @@ HubReply plainText(int status, std::string body) {
     return HubReply{status, std::string(kTextUtf8), std::move(body)};
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // Whether a comma-separated field lists `token` (case ignored).
 bool listsToken(const std::optional<std::string> &field, std::string_view token) {
     if (!field)
@@ -87,12 +80,7 @@ bool listsToken(const std::optional<std::string> &field, std::string_view token)
     std::string_view rest = *field;
     while (!rest.empty()) {
         const auto comma = rest.find(',');
-        std::string_view item = rest.substr(0, comma);
-        while (!item.empty() && (item.front() == ' ' || item.front() == '\t'))
-            item.remove_prefix(1);
-        while (!item.empty() && (item.back() == ' ' || item.back() == '\t'))
-            item.remove_suffix(1);
-        if (equalsIgnoreCase(item, token))
+        if (equalsIgnoreCase(trimBlanks(rest.substr(0, comma)), token))
             return true;
         if (comma == std::string_view::npos)
             break;

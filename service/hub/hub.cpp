@@ -2,6 +2,7 @@
 
 #include "hub/engine_request.h"
 #include "hub/engine_slot.h"
+#include "hub/http_text.h"
 #include "hub/log_ring.h"
 #include "hub/service_constants.h"
 #include "hub/start_params.h"
@@ -15,52 +16,9 @@ HubReply text(int status, std::string body, const char *type = kTextUtf8) {
     return HubReply{status, std::string(type), std::move(body)};
 }
 
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t'))
-        ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
-        --e;
-    return std::string(s.substr(b, e - b));
-}
-
-bool isTokenChar(char c) {
-    if (c >= 'a' && c <= 'z')
-        return true;
-    if (c >= 'A' && c <= 'Z')
-        return true;
-    if (c >= '0' && c <= '9')
-        return true;
-    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
-bool isToken(std::string_view s) {
-    if (s.empty())
-        return false;
-    for (char c : s)
-        if (!isTokenChar(c))
-            return false;
-    return true;
-}
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // One "; name=value" parameter; the value is a token or a quoted string.
 bool isParameter(std::string_view p) {
-    std::string param = trim(p);
+    std::string param(trimBlanks(p));
     size_t eq = param.find('=');
     if (eq == std::string::npos || !isToken(param.substr(0, eq)))
         return false;
@@ -92,7 +50,7 @@ bool isJsonContentType(const std::optional<std::string> &contentType) {
         return true;
     std::string_view value = *contentType;
     size_t semi = value.find(';');
-    std::string essence = trim(value.substr(0, semi));
+    std::string essence(trimBlanks(value.substr(0, semi)));
     size_t slash = essence.find('/');
     if (slash == std::string::npos)
         return false;
@@ -106,7 +64,7 @@ bool isJsonContentType(const std::optional<std::string> &contentType) {
         size_t next = value.find(';', semi + 1);
         std::string_view param = value.substr(
             semi + 1, next == std::string_view::npos ? std::string_view::npos : next - semi - 1);
-        if (!trim(param).empty() && !isParameter(param))
+        if (!trimBlanks(param).empty() && !isParameter(param))
             return false;
         semi = next;
     }
