@@ -1,8 +1,9 @@
 #include "bench_rows.h"
 
+#include "stats.h"
+
 #include <QTextStream>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace tw::bench {
@@ -16,21 +17,22 @@ Pace paceFromEnvironment() {
     return Pace::full;
 }
 
+namespace {
+Summary summaryOf(const QList<double> &values) {
+    return summarize(std::vector<double>(values.begin(), values.end()));
+}
+} // namespace
+
 double Runs::median() const {
-    if (values.isEmpty())
-        return 0;
-    QList<double> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    const qsizetype n = sorted.size();
-    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    return summaryOf(values).median;
 }
 
 double Runs::min() const {
-    return values.isEmpty() ? 0 : *std::min_element(values.begin(), values.end());
+    return summaryOf(values).min;
 }
 
 double Runs::max() const {
-    return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end());
+    return summaryOf(values).max;
 }
 
 QString msText(const Runs &runs) {
