@@ -9,12 +9,7 @@
 namespace tw::bench {
 
 Pace paceFromEnvironment() {
-    const QByteArray pace = qgetenv("TIDEWELL_BENCH_PACE");
-    if (pace == "quick")
-        return Pace::quick;
-    if (pace == "smoke")
-        return Pace::smoke;
-    return Pace::full;
+    return paceNamed(qgetenv("TIDEWELL_BENCH_PACE").toStdString());
 }
 
 namespace {
