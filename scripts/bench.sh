@@ -81,20 +81,10 @@ export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-# The panel stand-in, with the app pointed at it as scripts/run.sh does.
-"$bin/panel-standin" --port 0 >"$scratch/panel" 2>"$scratch/panel.log" &
-started+=($!)
-panel=$(first_line "$scratch/panel" panel-standin)
-export TIDEWELL_REMOTE_CONFIG_URL="$panel/config.json"
-export TIDEWELL_REMOTE_CONFIG_DNS_NAME=config.tidewell.test
-export TIDEWELL_DOH_ALIDNS_URL="$panel"
-export TIDEWELL_DOH_CLOUDFLARE_URL="$panel"
-export TIDEWELL_UPDATE_MANIFEST_URL="$panel/update.json"
+# The panel stand-in, with the app pointed at it.
+start_panel_standin
 
-# The harness runs inside a private D-Bus session with an unlocked keyring;
-# the session, and the keyring with it, end when the harness does.
+# The harness runs inside a private D-Bus session with an unlocked keyring.
 status=0
-dbus-run-session -- bash -c '
-  printf %s throwaway | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-  exec "$@"' bash "$bin/tw_bench" "${harness_args[@]}" || status=$?
+run_with_keyring "$bin/tw_bench" "${harness_args[@]}" || status=$?
 exit $status

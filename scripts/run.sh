@@ -44,21 +44,12 @@ export XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-"$bin/panel-standin" --port 0 >"$scratch/panel" 2>"$scratch/panel.log" &
-started+=($!)
-panel=$(first_line "$scratch/panel" panel-standin)
+start_panel_standin
 sleep 0.2
 echo "run.sh: panel stand-in at $panel"
 sed -n '2,$p' "$scratch/panel" | sed 's/^/        /'
-export TIDEWELL_REMOTE_CONFIG_URL="$panel/config.json"
-export TIDEWELL_REMOTE_CONFIG_DNS_NAME=config.tidewell.test
-export TIDEWELL_DOH_ALIDNS_URL="$panel"
-export TIDEWELL_DOH_CLOUDFLARE_URL="$panel"
-export TIDEWELL_UPDATE_MANIFEST_URL="$panel/update.json"
 echo "run.sh: the app's home is $home; close it from its tray menu or its window."
 
 status=0
-dbus-run-session -- bash -c '
-  printf %s throwaway | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-  exec "$@"' bash "$bin/Tidewell" "$@" || status=$?
+run_with_keyring "$bin/Tidewell" "$@" || status=$?
 exit $status

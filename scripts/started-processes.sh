@@ -1,6 +1,7 @@
 # Sourced by scripts that start helper processes (run.sh, bench.sh, with-xvfb.sh): each
 # process started is added to `started` by its id and stopped, newest first,
-# when the script ends; first_line waits for a process's first output line.
+# when the script ends; first_line waits for a process's first output line. The
+# display, the panel stand-in and the keyring session the scripts share start here.
 
 started=()
 stop_started() {
@@ -40,4 +41,25 @@ start_xvfb() {
     trayer --edge top --align right --widthtype request --height 24 >"$scratch/trayer.log" 2>&1 &
     started+=($!)
   fi
+}
+
+# Starts $bin/panel-standin on a free port, sets `panel` to its address and
+# points the app at it (configuration, DNS-over-HTTPS and update manifest).
+start_panel_standin() {
+  "$bin/panel-standin" --port 0 >"$scratch/panel" 2>"$scratch/panel.log" &
+  started+=($!)
+  panel=$(first_line "$scratch/panel" panel-standin) || return 1
+  export TIDEWELL_REMOTE_CONFIG_URL="$panel/config.json"
+  export TIDEWELL_REMOTE_CONFIG_DNS_NAME=config.tidewell.test
+  export TIDEWELL_DOH_ALIDNS_URL="$panel"
+  export TIDEWELL_DOH_CLOUDFLARE_URL="$panel"
+  export TIDEWELL_UPDATE_MANIFEST_URL="$panel/update.json"
+}
+
+# Runs a program inside a private D-Bus session with an unlocked, throw-away
+# keyring; the session, and the keyring with it, end when the program does.
+run_with_keyring() {
+  dbus-run-session -- bash -c '
+    printf %s throwaway | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+    exec "$@"' bash "$@"
 }

@@ -166,6 +166,19 @@ std::unique_ptr<ProxyPlatform> ProxyPlugin::defaultPlatform() {
 #endif
 }
 
+namespace {
+
+// Off the UI thread. A marker that stays is only logged: the proxy setting
+// itself is settled by then.
+QCoro::Task<void> removeMarker(ProxyMarker marker) {
+    QFuture<QString> removing = QtConcurrent::run([marker] { return marker.remove(); });
+    const QString error = co_await removing;
+    if (!error.isEmpty())
+        commonPrint().log(QStringLiteral("system proxy marker not removed: ") + error);
+}
+
+} // namespace
+
 // One call at a time, in the order made: a call waits for the turns before
 // its own and hands the turn on however it ends.
 class ProxyPlugin::Turn {
@@ -218,11 +231,8 @@ QCoro::Task<std::optional<bool>> ProxyPlugin::stopProxyInTurn() {
     try {
         std::optional<bool> result = co_await m_platform->stopProxy();
         if (!m_markerPath.isEmpty()) {
-            const ProxyMarker marker(m_markerPath);
-            QFuture<QString> removing = QtConcurrent::run([marker] { return marker.remove(); });
-            const QString error = co_await removing;
-            if (!error.isEmpty())
-                commonPrint().log(QStringLiteral("system proxy marker not removed: ") + error);
+            QCoro::Task<void> removing = removeMarker(ProxyMarker(m_markerPath));
+            co_await removing;
         }
         co_return result;
     } catch (const std::exception &e) {
@@ -268,10 +278,8 @@ QCoro::Task<LeftoverProxy> ProxyPlugin::clearLeftoverProxy() {
     }
     commonPrint().log(QStringLiteral("the system proxy changed since an earlier run set it (") +
                       where + QStringLiteral("); left alone"));
-    QFuture<QString> removing = QtConcurrent::run([marker] { return marker.remove(); });
-    const QString error = co_await removing;
-    if (!error.isEmpty())
-        commonPrint().log(QStringLiteral("system proxy marker not removed: ") + error);
+    QCoro::Task<void> removing = removeMarker(marker);
+    co_await removing;
     co_return LeftoverProxy::leftAlone;
 }
 

@@ -4,18 +4,6 @@
 
 namespace tw::bench {
 
-const char *paceName(Pace pace) {
-    switch (pace) {
-    case Pace::full:
-        return "full";
-    case Pace::quick:
-        return "quick";
-    case Pace::smoke:
-        return "smoke";
-    }
-    return "full";
-}
-
 Plan Plan::forPace(Pace pace) {
     Plan plan;
     if (pace == Pace::quick) {

@@ -3,6 +3,8 @@
 // The harness's command line and how many runs and how much load each pace
 // means.
 
+#include "pace.h"
+
 #include <QString>
 
 #include <optional>
@@ -10,14 +12,6 @@
 #include <vector>
 
 namespace tw::bench {
-
-enum class Pace {
-    full,  // the figures scripts/bench.sh prints
-    quick, // fewer runs and shorter loads, for a first look
-    smoke, // one tiny run of each, for the test suite (figures mean nothing)
-};
-
-const char *paceName(Pace pace);
 
 struct Plan {
     int windowRuns = 10;

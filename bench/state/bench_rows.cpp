@@ -1,36 +1,33 @@
 #include "bench_rows.h"
 
+#include "stats.h"
+
 #include <QTextStream>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace tw::bench {
 
 Pace paceFromEnvironment() {
-    const QByteArray pace = qgetenv("TIDEWELL_BENCH_PACE");
-    if (pace == "quick")
-        return Pace::quick;
-    if (pace == "smoke")
-        return Pace::smoke;
-    return Pace::full;
+    return paceNamed(qgetenv("TIDEWELL_BENCH_PACE").toStdString());
 }
 
+namespace {
+Summary summaryOf(const QList<double> &values) {
+    return summarize(std::vector<double>(values.begin(), values.end()));
+}
+} // namespace
+
 double Runs::median() const {
-    if (values.isEmpty())
-        return 0;
-    QList<double> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    const qsizetype n = sorted.size();
-    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    return summaryOf(values).median;
 }
 
 double Runs::min() const {
-    return values.isEmpty() ? 0 : *std::min_element(values.begin(), values.end());
+    return summaryOf(values).min;
 }
 
 double Runs::max() const {
-    return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end());
+    return summaryOf(values).max;
 }
 
 QString msText(const Runs &runs) {

@@ -4,12 +4,12 @@
 // separated by tabs ("row", benchmark, app, baseline, ratio, goal, result),
 // and the pace the harness asks for.
 
+#include "pace.h"
+
 #include <QList>
 #include <QString>
 
 namespace tw::bench {
-
-enum class Pace { full, quick, smoke };
 
 // TIDEWELL_BENCH_PACE: "quick", "smoke", anything else full.
 Pace paceFromEnvironment();

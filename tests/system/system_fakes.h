@@ -37,6 +37,4 @@ public:
     QStringList calls;
 };
 
-// Collects the lines of the app's log while alive.
-
 } // namespace tw::test
