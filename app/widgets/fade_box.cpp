@@ -91,9 +91,7 @@ void AnimatedSwitcher::setChild(QWidget *child) {
 
     if (reducedMotion() || !isVisible()) {
         // Every layer ends at once, with the same hand-backs.
-        const auto layers = std::exchange(m_layers, {});
-        for (const Layer &layer : layers)
-            dropLayer(layer);
+        dropAllLayers();
         if (old)
             release(old);
         if (child)
@@ -119,9 +117,7 @@ void AnimatedSwitcher::setChild(QWidget *child) {
             previousIncoming = layer.animation;
     if (m_pattern == Pattern::fadeThrough) {
         // Older layers go at once; the one that was showing fades out.
-        const auto layers = std::exchange(m_layers, {});
-        for (const Layer &layer : layers)
-            dropLayer(layer);
+        dropAllLayers();
         leaving.animation = new AnimationController(kDuration, kDuration, this);
     } else {
         m_layers.erase(std::remove_if(m_layers.begin(), m_layers.end(),
@@ -177,13 +173,10 @@ void AnimatedSwitcher::finishLayer(AnimationController *animation) {
     const bool incomingDone =
         std::none_of(m_layers.begin(), m_layers.end(), [](const Layer &l) { return l.incoming; });
     if (incomingDone) {
-        const auto layers = std::exchange(m_layers, {});
-        for (const Layer &layer : layers)
-            dropLayer(layer);
-        if (m_current) {
-            m_current->setGeometry(geometryFor(m_current));
+        dropAllLayers();
+        layoutChildren();
+        if (m_current)
             m_current->show();
-        }
         emit settled();
     }
     animation->disconnect(this);
@@ -199,6 +192,14 @@ void AnimatedSwitcher::dropLayer(const Layer &layer) {
     }
     if (!layer.incoming)
         release(layer.widget);
+}
+
+void AnimatedSwitcher::dropAllLayers() {
+    // Taken out first: dropping a layer hands its widget back to listeners,
+    // who must not find the list half walked.
+    const auto layers = std::exchange(m_layers, {});
+    for (const Layer &layer : layers)
+        dropLayer(layer);
 }
 
 void AnimatedSwitcher::release(QWidget *widget) {

@@ -68,6 +68,7 @@ private:
     void layoutChildren();
     void finishLayer(AnimationController *animation);
     void dropLayer(const Layer &layer);
+    void dropAllLayers();
     void release(QWidget *widget);
 
     Pattern m_pattern;

@@ -24,21 +24,21 @@ void Grid::setCrossAxisCount(int count) {
     if (count == m_settings.crossAxisCount)
         return;
     m_settings.crossAxisCount = count;
-    changed();
+    invalidate();
 }
 
 void Grid::setMainAxisSpacing(double spacing) {
     if (spacing == m_settings.mainAxisSpacing)
         return;
     m_settings.mainAxisSpacing = spacing;
-    changed();
+    invalidate();
 }
 
 void Grid::setCrossAxisSpacing(double spacing) {
     if (spacing == m_settings.crossAxisSpacing)
         return;
     m_settings.crossAxisSpacing = spacing;
-    changed();
+    invalidate();
 }
 
 void Grid::addWidget(QWidget *widget, std::optional<int> crossAxisCellCount,
@@ -47,7 +47,7 @@ void Grid::addWidget(QWidget *widget, std::optional<int> crossAxisCellCount,
     m_children.append(Child{new QWidgetItem(widget), {crossAxisCellCount, mainAxisCellCount}, {}});
     // Later children lie above the earlier ones.
     widget->raise();
-    changed();
+    invalidate();
 }
 
 bool Grid::setCellCounts(QWidget *widget, std::optional<int> crossAxisCellCount,
@@ -58,7 +58,7 @@ bool Grid::setCellCounts(QWidget *widget, std::optional<int> crossAxisCellCount,
         const GridChildCells cells{crossAxisCellCount, mainAxisCellCount};
         if (cells != child.cells) {
             child.cells = cells;
-            changed();
+            invalidate();
         }
         return true;
     }
@@ -75,7 +75,7 @@ std::optional<double> Grid::fixedExtent(int index) const {
 
 void Grid::addItem(QLayoutItem *item) {
     m_children.append(Child{item, {1, std::nullopt}, {}});
-    changed();
+    invalidate();
 }
 
 int Grid::count() const {
@@ -90,7 +90,7 @@ QLayoutItem *Grid::takeAt(int index) {
     if (index < 0 || index >= m_children.size())
         return nullptr;
     QLayoutItem *item = m_children.takeAt(index).item;
-    changed();
+    invalidate();
     return item;
 }
 
@@ -184,10 +184,6 @@ void Grid::invalidate() {
     m_dirty = true;
     m_cachedWidth = -1;
     QLayout::invalidate();
-}
-
-void Grid::changed() {
-    invalidate();
 }
 
 } // namespace tw

@@ -67,7 +67,6 @@ private:
         std::optional<double> fixedExtent;
     };
     GridPlacement place(int width) const;
-    void changed();
 
     GridSettings m_settings;
     QList<Child> m_children;

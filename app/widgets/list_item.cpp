@@ -167,16 +167,8 @@ void ListTile::rebuild() {
         m_row->addSpacing(kTrailingGap);
         m_row->addWidget(m_trailing, 0, side);
     }
-    if (m_alignment != ListTileTitleAlignment::center) {
-        if (m_leading)
-            m_row->setAlignment(m_leading, Qt::AlignTop);
-        if (m_trailing)
-            m_row->setAlignment(m_trailing, Qt::AlignTop);
-        m_row->setContentsMargins(m_insets.left(), m_insets.top() + topPad, m_insets.right(),
-                                  m_insets.bottom());
-    } else {
-        m_row->setContentsMargins(m_insets);
-    }
+    m_row->setContentsMargins(m_insets.left(), m_insets.top() + topPad, m_insets.right(),
+                              m_insets.bottom());
     setAccessibleName(widgetText(m_title));
     setAccessibleDescription(widgetText(m_subtitle));
     // Layouts ask the tile's own layout for its height: the floor goes here.

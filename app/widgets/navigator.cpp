@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tw {
 
 namespace {
@@ -167,13 +169,14 @@ void Navigator::onStatusChanged(Route *route, AnimationStatus status) {
     }
 }
 
+qsizetype Navigator::openRouteCount() const {
+    return std::count_if(m_routes.begin(), m_routes.end(),
+                         [](const Route *route) { return !route->m_popping; });
+}
+
 bool Navigator::canPop() const {
-    int open = 0;
-    for (const Route *route : m_routes)
-        if (!route->m_popping)
-            ++open;
     const Route *top = topRoute();
-    return top && !top->m_popping && open > 1;
+    return top && !top->m_popping && openRouteCount() > 1;
 }
 
 void Navigator::pop(std::any value) {
@@ -185,11 +188,7 @@ void Navigator::pop(std::any value) {
 void Navigator::removeRoute(Route *route, std::any value) {
     if (!route || route->m_popping || !m_routes.contains(route))
         return;
-    int open = 0;
-    for (const Route *r : m_routes)
-        if (!r->m_popping)
-            ++open;
-    if (open <= 1)
+    if (openRouteCount() <= 1)
         return; // the first page stays
     const bool isTop = route == topRoute();
     route->m_popping = true;

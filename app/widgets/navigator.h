@@ -142,6 +142,7 @@ private:
     void dispose(Route *route);
     void restoreFocus(Route *closed);
     Route *routeBelow(const Route *route) const;
+    qsizetype openRouteCount() const;
 
     QList<Route *> m_routes; // bottom first
 };

@@ -27,6 +27,12 @@ QList<Page> &registry() {
     static QList<Page> pages;
     return pages;
 }
+
+const Page *findPage(const QString &id) {
+    const QList<Page> &all = registry();
+    const auto it = std::find_if(all.begin(), all.end(), [&](const Page &p) { return p.id == id; });
+    return it == all.end() ? nullptr : &*it;
+}
 } // namespace
 
 bool registerPage(Page page) {
@@ -134,9 +140,7 @@ GalleryWindow::GalleryWindow(QWidget *parent)
 }
 
 bool GalleryWindow::showPage(const QString &id) {
-    const QList<Page> all = pages();
-    const auto it = std::find_if(all.begin(), all.end(), [&](const Page &p) { return p.id == id; });
-    if (it == all.end())
+    if (!findPage(id))
         return false;
     m_current = id;
     for (int i = 0; i < m_list->count(); ++i)
@@ -156,13 +160,11 @@ void GalleryWindow::rebuild() {
     }
     m_navigator = new Navigator(m_host);
     m_host->layout()->addWidget(m_navigator);
-    const QList<Page> all = pages();
-    const auto it =
-        std::find_if(all.begin(), all.end(), [&](const Page &p) { return p.id == m_current; });
-    if (it == all.end())
+    const Page *page = findPage(m_current);
+    if (!page)
         return;
     PageContext context{m_navigator};
-    m_page = it->build(context);
+    m_page = page->build(context);
     m_navigator->setInitialPage(m_page);
     m_navigator->show();
 }

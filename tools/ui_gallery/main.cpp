@@ -54,6 +54,8 @@ int saveShots(gallery::GalleryWindow &window, const QString &folder, bool allVar
             QList<gallery::Shot> shots{{QString(), {}}};
             shots += page.shots;
             for (const gallery::Shot &shot : shots) {
+                if (atMs && !shot.stage)
+                    continue; // a page at rest has no transition
                 window.showPage(page.id);
                 gallery::settle(&window);
                 std::unique_ptr<ManualAnimationClock> clock;
@@ -68,8 +70,6 @@ int saveShots(gallery::GalleryWindow &window, const QString &folder, bool allVar
                 gallery::settle(&window);
                 if (clock)
                     qputenv("TIDEWELL_REDUCED_MOTION", "1");
-                if (atMs && !shot.stage)
-                    continue; // a page at rest has no transition
                 const QString at = atMs ? QStringLiteral("-at%1").arg(*atMs) : QString();
                 const QString name = page.id + (shot.name.isEmpty() ? QString() : "-" + shot.name) +
                                      suffix + at + QStringLiteral(".png");
