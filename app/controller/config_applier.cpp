@@ -171,7 +171,7 @@ QCoro::Task<void> ConfigApplier::sendConfig(bool isPatch) {
 
     const ClashConfig &settings = deps.store.config().patchClashConfig;
     bool wantedTun = settings.tun.enable;
-    if (wantedTun != m_appliedTunEnable && !m_appliedTunEnable) {
+    if (wantedTun && !m_appliedTunEnable) {
         QCoro::Task<AuthorizeCode> ask = deps.authorizeCore();
         const AuthorizeCode code = co_await ask;
         if (!self)
