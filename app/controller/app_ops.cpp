@@ -100,13 +100,11 @@ QCoro::Task<void> AppOps::handleBackOrExit() {
 }
 
 QCoro::Task<void> AppOps::handleExit() {
-    QCoro::Task<void> exit = m_owner.deps().ui.handleExit();
-    co_await exit;
+    return m_owner.deps().ui.handleExit();
 }
 
 QCoro::Task<void> AppOps::checkUpdate() {
-    QCoro::Task<void> check = m_owner.deps().ui.checkUpdate();
-    co_await check;
+    return m_owner.deps().ui.checkUpdate();
 }
 
 void AppOps::initLink() {
