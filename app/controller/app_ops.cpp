@@ -3,6 +3,7 @@
 #include "common/debouncer.h"
 #include "controller/app_controller.h"
 #include "controller/app_ui.h"
+#include "controller/controller_tasks.h"
 #include "l10n/app_localizations.h"
 #include "models/log.h"
 #include "providers/app_store.h"
@@ -11,15 +12,6 @@
 #include <algorithm>
 
 namespace tw {
-
-namespace {
-
-// Awaits a task whose result nobody needs (spawn takes tasks without one).
-template <class T> QCoro::Task<void> ignoringResult(QCoro::Task<T> task) {
-    co_await task;
-}
-
-} // namespace
 
 AppOps::AppOps(AppController &owner)
     : QObject(&owner)
@@ -100,13 +92,11 @@ QCoro::Task<void> AppOps::handleBackOrExit() {
 }
 
 QCoro::Task<void> AppOps::handleExit() {
-    QCoro::Task<void> exit = m_owner.deps().ui.handleExit();
-    co_await exit;
+    return m_owner.deps().ui.handleExit();
 }
 
 QCoro::Task<void> AppOps::checkUpdate() {
-    QCoro::Task<void> check = m_owner.deps().ui.checkUpdate();
-    co_await check;
+    return m_owner.deps().ui.checkUpdate();
 }
 
 void AppOps::initLink() {

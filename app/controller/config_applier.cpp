@@ -171,7 +171,7 @@ QCoro::Task<void> ConfigApplier::sendConfig(bool isPatch) {
 
     const ClashConfig &settings = deps.store.config().patchClashConfig;
     bool wantedTun = settings.tun.enable;
-    if (wantedTun != m_appliedTunEnable && !m_appliedTunEnable) {
+    if (wantedTun && !m_appliedTunEnable) {
         QCoro::Task<AuthorizeCode> ask = deps.authorizeCore();
         const AuthorizeCode code = co_await ask;
         if (!self)
@@ -206,10 +206,14 @@ QCoro::Task<void> ConfigApplier::sendConfig(bool isPatch) {
     if (!answer.isEmpty())
         throw ConfigRejected(answer.toStdString());
     m_appliedTunEnable = wantedTun;
-    m_appliedProfileModified =
-        profile ? std::optional<std::int64_t>(
-                      ProfileFiles(deps.paths.profilesDir).lastModifiedMicros(profile->id))
-                : std::nullopt;
+    m_appliedProfileModified = storedModified(profile);
+}
+
+std::optional<std::int64_t>
+ConfigApplier::storedModified(const std::optional<Profile> &profile) const {
+    if (!profile)
+        return std::nullopt;
+    return ProfileFiles(m_owner.deps().paths.profilesDir).lastModifiedMicros(profile->id);
 }
 
 } // namespace tw

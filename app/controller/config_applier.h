@@ -26,6 +26,7 @@
 namespace tw {
 
 class AppController;
+struct Profile;
 
 // The engine refused the configuration; the text is the engine's.
 class ConfigRejected : public std::runtime_error {
@@ -58,6 +59,8 @@ public:
     // The current profile file's time (microseconds) when the engine last
     // accepted a configuration.
     std::optional<std::int64_t> appliedProfileModified() const { return m_appliedProfileModified; }
+    // The time (microseconds) of `profile`'s stored file; none without a profile.
+    std::optional<std::int64_t> storedModified(const std::optional<Profile> &profile) const;
 
     const ApplyQueue &queue() const { return *m_queue; }
 

@@ -23,4 +23,9 @@ void logDropped(const QString &what, const std::exception_ptr &error);
 // goes no further, so nothing escapes into the event loop.
 void spawnLogged(QCoro::Task<void> task, QString what);
 
+// Awaits a task whose result nobody needs, so that it can be spawned.
+template <class T> QCoro::Task<void> ignoringResult(QCoro::Task<T> task) {
+    co_await task;
+}
+
 } // namespace tw

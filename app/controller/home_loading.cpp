@@ -40,11 +40,8 @@ QCoro::Task<void> HomeLoading::indicate(QCoro::Task<void> work) {
 void HomeLoading::showFailure(const std::optional<QString> &title, const QString &text) {
     const QString shownTitle = title.value_or(appLocalizations().tip());
     // The dialog is not awaited: the run ends while it shows.
-    auto dialog = [](AppUi *ui, QString t, QString m) -> QCoro::Task<void> {
-        const std::optional<QString> confirmText;
-        co_await ui->showMessage(t, m, confirmText);
-    };
-    spawnLogged(dialog(&m_ui, shownTitle, text), QStringLiteral("failure dialog"));
+    spawnLogged(ignoringResult(m_ui.showMessage(shownTitle, text)),
+                QStringLiteral("failure dialog"));
 }
 
 void HomeLoading::begin() {

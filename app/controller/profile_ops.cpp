@@ -134,10 +134,7 @@ QCoro::Task<void> ProfileOps::updateProfile(Profile profile) {
     if (!self)
         co_return;
     updated.isUpdating = false;
-    AppStore &store = m_owner.deps().store;
-    store.profiles().setProfile(updated);
-    if (store.config().currentProfileId == profile.id)
-        m_owner.applier().applyProfileDebounce(true);
+    setProfileAndAutoApply(updated);
 }
 
 QCoro::Task<void> ProfileOps::autoUpdateProfiles() {

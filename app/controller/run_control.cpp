@@ -9,7 +9,6 @@
 #include "controller/controller_tasks.h"
 #include "controller/proxy_selection.h"
 #include "controller/proxy_sorter.h"
-#include "models/profile_files.h"
 #include "models/traffic.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
@@ -45,11 +44,8 @@ QCoro::Task<void> RunControl::updateStatus(bool isStart) {
         co_await start;
         if (!self)
             co_return;
-        const std::optional<Profile> profile = store.derived().currentProfile().get();
         const std::optional<std::int64_t> modified =
-            profile ? std::optional<std::int64_t>(
-                          ProfileFiles(deps.paths.profilesDir).lastModifiedMicros(profile->id))
-                    : std::nullopt;
+            m_owner.applier().storedModified(store.derived().currentProfile().get());
         const std::optional<std::int64_t> applied = m_owner.applier().appliedProfileModified();
         if (modified && applied && *modified > *applied) {
             // The apply bumps the check-IP counter itself when it ends.

@@ -10,14 +10,6 @@
 
 namespace tw {
 
-namespace {
-
-QCoro::Task<void> savingSettings(QCoro::Task<bool> save) {
-    co_await save;
-}
-
-} // namespace
-
 AppStateManager::AppStateManager(AppController &controller, Window &window, Render &render,
                                  OsAppearance *appearance, QObject *parent)
     : QObject(parent)
@@ -39,7 +31,7 @@ void AppStateManager::applicationStateChanged(Qt::ApplicationState state) {
     switch (state) {
     case Qt::ApplicationSuspended:
     case Qt::ApplicationInactive:
-        spawnLogged(savingSettings(m_controller.savePreferences()),
+        spawnLogged(ignoringResult(m_controller.savePreferences()),
                     QStringLiteral("saving the settings"));
         m_render.pause();
         break;

@@ -7,15 +7,6 @@
 
 namespace tw {
 
-namespace {
-
-// The plug-in's answer is not looked at here; a failure is logged.
-QCoro::Task<void> proxyCall(QCoro::Task<std::optional<bool>> call) {
-    co_await call;
-}
-
-} // namespace
-
 ProxyManager::ProxyManager(AppStore &store, ProxyPlugin &plugin, QObject *parent)
     : QObject(parent)
     , m_plugin(plugin) {
@@ -24,11 +15,13 @@ ProxyManager::ProxyManager(AppStore &store, ProxyPlugin &plugin, QObject *parent
 }
 
 void ProxyManager::updateProxy(const ProxyState &state) {
+    // The plug-in's answer is not looked at here; a failure is logged.
     if (state.isStart && state.systemProxy)
-        spawnLogged(proxyCall(m_plugin.startProxy(state.port, state.bassDomain)),
+        spawnLogged(ignoringResult(m_plugin.startProxy(state.port, state.bassDomain)),
                     QStringLiteral("setting the system proxy"));
     else
-        spawnLogged(proxyCall(m_plugin.stopProxy()), QStringLiteral("clearing the system proxy"));
+        spawnLogged(ignoringResult(m_plugin.stopProxy()),
+                    QStringLiteral("clearing the system proxy"));
 }
 
 } // namespace tw

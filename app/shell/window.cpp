@@ -194,17 +194,17 @@ void Window::layoutLayers() {
     m_body->setGeometry(0, WindowHeader::kHeight, width(), height() - WindowHeader::kHeight);
     const int w = width();
     const int h = height();
+    const bool resizable = !isMaximized() && !isFullScreen();
     for (QWidget *grip : m_grips) {
         const Qt::Edges edges = static_cast<ResizeGrip *>(grip)->edges();
-        const int x = (edges & Qt::RightEdge) ? w - kGrip : 0;
-        const int y = (edges & Qt::BottomEdge) ? h - kGrip : 0;
+        // A side strip spans its edge between the corner squares.
         const bool horizontalOnly = !(edges & (Qt::TopEdge | Qt::BottomEdge));
         const bool verticalOnly = !(edges & (Qt::LeftEdge | Qt::RightEdge));
-        grip->setGeometry(horizontalOnly ? x : (verticalOnly ? kGrip : x),
-                          verticalOnly ? y : (horizontalOnly ? kGrip : y),
-                          verticalOnly ? w - 2 * kGrip : kGrip,
+        const int x = verticalOnly ? kGrip : ((edges & Qt::RightEdge) ? w - kGrip : 0);
+        const int y = horizontalOnly ? kGrip : ((edges & Qt::BottomEdge) ? h - kGrip : 0);
+        grip->setGeometry(x, y, verticalOnly ? w - 2 * kGrip : kGrip,
                           horizontalOnly ? h - 2 * kGrip : kGrip);
-        grip->setVisible(!isMaximized() && !isFullScreen());
+        grip->setVisible(resizable);
         grip->raise();
     }
 }
