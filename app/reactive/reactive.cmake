@@ -3,4 +3,4 @@
 tw_add_library(tw_reactive
   SOURCES ui_thread.cpp context.cpp node.cpp subscription.cpp dependencies.cpp
   DEPS Qt6::Core
-  PRIVATE_DEPS tw_system)
+  PRIVATE_DEPS tw_log)

@@ -3,4 +3,4 @@
 tw_add_library(tw_ui_window
   SOURCES render.cpp picker.cpp screen_size.cpp
   DEPS tw_common Qt6::Widgets QCoro6::Core
-  PRIVATE_DEPS tw_system Qt6::Concurrent)
+  PRIVATE_DEPS tw_system tw_log Qt6::Concurrent)

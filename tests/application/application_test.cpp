@@ -7,10 +7,10 @@
 #include "application/exit_sequence.h"
 #include "application/launch.h"
 #include "application/periodic_tasks.h"
+#include "log/common_print.h"
 #include "manager/proxy_manager.h"
 #include "models/app_state.h"
 #include "providers/app_store.h"
-#include "system/common_print.h"
 #include "system/proxy_plugin.h"
 
 #include <QCoreApplication>

@@ -7,10 +7,10 @@
 #include "clash/clash_service.h"
 #include "controller/config_applier.h"
 #include "controller/home_loading.h"
+#include "log/common_print.h"
 #include "models/profile_files.h"
 #include "panel/api_service.h"
 #include "providers/derived_states.h"
-#include "system/common_print.h"
 
 #include <QDir>
 #include <QFile>

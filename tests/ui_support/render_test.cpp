@@ -5,8 +5,8 @@
 // The system tests' fakes: a scripted command runner and the log lines.
 #include "../system/system_fakes.h"
 #include "common/debouncer.h"
+#include "log/common_print.h"
 #include "process_wide_environment.h"
-#include "system/common_print.h"
 
 #include "common/debouncer.h"
 #include "ui_support/render.h"
