@@ -83,8 +83,4 @@ void RecordingListener::onLoaded(const QString &name) {
     add(QStringLiteral("loaded:") + name);
 }
 
-bool waitUntil(const std::function<bool()> &done, int ms) {
-    return QTest::qWaitFor(done, ms);
-}
-
 } // namespace tw::test

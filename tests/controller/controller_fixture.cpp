@@ -1,5 +1,7 @@
 #include "controller_fixture.h"
 
+#include "event_loop.h"
+
 #include "../clash/clash_test_support.h"
 #include "../panel/panel_standin_fixture.h"
 
@@ -287,7 +289,7 @@ QStringList ControllerHarness::sentChoices() {
 }
 
 bool ControllerHarness::waitFor(const std::function<bool()> &done, int limitMs) {
-    return QTest::qWaitFor(done, limitMs);
+    return test::waitUntil(done, limitMs);
 }
 
 void ControllerHarness::settle() {
