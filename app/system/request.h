@@ -73,8 +73,8 @@ public:
     void setCorePathProvider(std::function<QString()> provider) {
         m_corePath = std::move(provider);
     }
-    // The User-Agent of downloads, read when each download starts
-    // (GlobalState.ua; the app's own by default).
+    // The User-Agent of downloads, read when each download starts (the
+    // app's own by default).
     void setUserAgentProvider(std::function<QString()> provider) {
         m_userAgent = std::move(provider);
     }
