@@ -42,8 +42,8 @@ void DialogRoute::placeContent(const QRect &area, double) {
 
 void DialogRoute::paintSnapshot(QPainter &painter, const QPixmap &snapshot, const QRect &geometry,
                                 double value) {
-    const AnimatedSwitcher::Look look = AnimatedSwitcher::look(AnimatedSwitcher::Pattern::fadeScale,
-                                                               true, value, animation()->status());
+    const FadeSwitcher::Look look =
+        FadeSwitcher::look(FadeSwitcher::Pattern::fadeScale, true, value, animation()->status());
     tw::paintSnapshot(painter, snapshot, geometry, look.opacity, look.scale);
 }
 

@@ -76,13 +76,13 @@ ModalRoute::ModalRoute(QWidget *content, std::chrono::milliseconds forwardDurati
     , m_content(content)
     , m_barrier(std::move(barrier))
     , m_blur(blur) {
-    connect(animation(), &AnimationController::valueChanged, this, [this](double value) {
+    connect(animation(), &ValueAnimator::valueChanged, this, [this](double value) {
         if (m_modalHost) {
             placeContent(m_modalHost->rect(), value);
             m_modalHost->update();
         }
     });
-    connect(animation(), &AnimationController::statusChanged, this, [this](AnimationStatus status) {
+    connect(animation(), &ValueAnimator::statusChanged, this, [this](AnimationStatus status) {
         sync();
         // Once it has arrived an unblurred route shows the live pages again.
         if (!m_blur && status == AnimationStatus::completed) {

@@ -87,7 +87,7 @@ QEvent::Type BackRequestEvent::eventType() {
 }
 
 Route::Route(std::chrono::milliseconds forwardDuration, std::chrono::milliseconds reverseDuration)
-    : m_animation(new AnimationController(forwardDuration, reverseDuration, this)) {}
+    : m_animation(new ValueAnimator(forwardDuration, reverseDuration, this)) {}
 
 Route::~Route() {
     // A route that goes without having been closed still ends its waiters.
@@ -132,7 +132,7 @@ QCoro::Task<std::optional<std::any>> Navigator::pushRoute(std::unique_ptr<Route>
     route->m_host = host;
     host->setGeometry(rect());
     m_routes.append(route);
-    connect(route->animation(), &AnimationController::statusChanged, this,
+    connect(route->animation(), &ValueAnimator::statusChanged, this,
             [this, route](AnimationStatus status) { onStatusChanged(route, status); });
     if (beneath && route->runsCoverOf(beneath) && beneath->isStandardPage()) {
         route->m_coveringBeneath = true;

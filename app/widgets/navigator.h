@@ -14,7 +14,7 @@
 // control that had it when the route opened.
 
 #include "common/completer.h"
-#include "widgets/animation_controller.h"
+#include "widgets/value_animator.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -45,7 +45,7 @@ public:
     Route(std::chrono::milliseconds forwardDuration, std::chrono::milliseconds reverseDuration);
     ~Route() override;
 
-    AnimationController *animation() const { return m_animation; }
+    ValueAnimator *animation() const { return m_animation; }
     Navigator *navigator() const { return m_navigator; }
     // The widget that shows the route, covering the whole navigator.
     QWidget *host() const { return m_host; }
@@ -74,7 +74,7 @@ protected:
     // The route starts to close (its value is already set).
     virtual void didPop() {}
     // A route above starts to cover this one with its animation, or stops.
-    virtual void coveredBy(AnimationController *) {}
+    virtual void coveredBy(ValueAnimator *) {}
     virtual void uncovered() {}
     virtual void navigatorResized() {}
     // The widget that gets the focus when the route has arrived.
@@ -82,7 +82,7 @@ protected:
 
 private:
     friend class Navigator;
-    AnimationController *m_animation;
+    ValueAnimator *m_animation;
     QPointer<Navigator> m_navigator;
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_opener;

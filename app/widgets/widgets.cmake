@@ -30,7 +30,7 @@ add_custom_command(
   VERBATIM)
 
 tw_add_library(tw_widgets
-  SOURCES motion.cpp animation_controller.cpp curves.cpp theme.cpp tidewell_style.cpp
+  SOURCES motion.cpp value_animator.cpp curves.cpp theme.cpp tidewell_style.cpp
           context.cpp icons.cpp toolkit_texts.cpp fade_box.cpp chip.cpp buttons.cpp
           flow_layout.cpp linear_progress.cpp navigator.cpp page_route.cpp modal_route.cpp
           base_navigator.cpp sheets.cpp dialogs.cpp scaffold.cpp page_contract.cpp

@@ -16,25 +16,23 @@
 namespace tw {
 namespace {
 
-using Pattern = AnimatedSwitcher::Pattern;
+using Pattern = FadeSwitcher::Pattern;
 
 TEST(FadeLooksTest, FadeThroughAndFadeScaleFollowTheirCurves) {
     // Fade through: the old child is gone by 30 %, the new one starts there.
-    EXPECT_DOUBLE_EQ(AnimatedSwitcher::look(Pattern::fadeThrough, false, 0.0, {}).opacity, 1.0);
-    EXPECT_DOUBLE_EQ(AnimatedSwitcher::look(Pattern::fadeThrough, false, 0.3, {}).opacity, 0.0);
-    EXPECT_DOUBLE_EQ(AnimatedSwitcher::look(Pattern::fadeThrough, true, 0.3, {}).opacity, 0.0);
-    EXPECT_DOUBLE_EQ(AnimatedSwitcher::look(Pattern::fadeThrough, true, 0.3, {}).scale, 0.92);
-    EXPECT_DOUBLE_EQ(AnimatedSwitcher::look(Pattern::fadeThrough, true, 1.0, {}).opacity, 1.0);
-    EXPECT_DOUBLE_EQ(AnimatedSwitcher::look(Pattern::fadeThrough, true, 1.0, {}).scale, 1.0);
+    EXPECT_DOUBLE_EQ(FadeSwitcher::look(Pattern::fadeThrough, false, 0.0, {}).opacity, 1.0);
+    EXPECT_DOUBLE_EQ(FadeSwitcher::look(Pattern::fadeThrough, false, 0.3, {}).opacity, 0.0);
+    EXPECT_DOUBLE_EQ(FadeSwitcher::look(Pattern::fadeThrough, true, 0.3, {}).opacity, 0.0);
+    EXPECT_DOUBLE_EQ(FadeSwitcher::look(Pattern::fadeThrough, true, 0.3, {}).scale, 0.92);
+    EXPECT_DOUBLE_EQ(FadeSwitcher::look(Pattern::fadeThrough, true, 1.0, {}).opacity, 1.0);
+    EXPECT_DOUBLE_EQ(FadeSwitcher::look(Pattern::fadeThrough, true, 1.0, {}).scale, 1.0);
     // Fade and scale: in, opaque by 30 % while growing from 80 %; out, a plain fade.
-    const auto in =
-        AnimatedSwitcher::look(Pattern::fadeScale, true, 0.15, AnimationStatus::forward);
+    const auto in = FadeSwitcher::look(Pattern::fadeScale, true, 0.15, AnimationStatus::forward);
     EXPECT_DOUBLE_EQ(in.opacity, 0.5);
     EXPECT_GT(in.scale, 0.8);
     EXPECT_DOUBLE_EQ(
-        AnimatedSwitcher::look(Pattern::fadeScale, true, 0.0, AnimationStatus::forward).scale, 0.8);
-    const auto out =
-        AnimatedSwitcher::look(Pattern::fadeScale, false, 0.4, AnimationStatus::reverse);
+        FadeSwitcher::look(Pattern::fadeScale, true, 0.0, AnimationStatus::forward).scale, 0.8);
+    const auto out = FadeSwitcher::look(Pattern::fadeScale, false, 0.4, AnimationStatus::reverse);
     EXPECT_DOUBLE_EQ(out.opacity, 0.4);
     EXPECT_DOUBLE_EQ(out.scale, 1.0);
 }
@@ -64,7 +62,7 @@ TEST(SwitcherTest, SwapsWithATransitionAndHandsTheOldChildBack) {
     QLabel a("A");
     QLabel b("B");
     QList<QWidget *> released;
-    QObject::connect(box, &AnimatedSwitcher::released, [&](QWidget *w) { released << w; });
+    QObject::connect(box, &FadeSwitcher::released, [&](QWidget *w) { released << w; });
     box->setChild(&a);
     box->setChild(&a); // the same child: nothing happens
     clock.advance(300);
