@@ -37,12 +37,18 @@ for dir in nlohmann unicode qt6keychain yaml-cpp; do
   [ -d "/usr/include/$dir" ] && ln -sfn "/usr/include/$dir" "$third_party/$dir"
 done
 
-# The files: every app source outside app/platform/ with a Windows
-# conditional in itself or in a header of the app it includes.
-windows_only='^[[:space:]]*#[[:space:]]*(if|ifdef|ifndef|elif).*\b(Q_OS_WIN|_WIN32|WIN32)\b'
-mapfile -t marked < <(grep -rlE "$windows_only" "$root/app" --include='*.cpp' --include='*.h' |
+# The files: every app source outside app/platform/ with a platform
+# conditional (either branch may be the Windows one) in itself or in a header
+# of the app it includes, and those whose Windows-only code is chosen at run
+# time rather than by a conditional.
+platform_only='^[[:space:]]*#[[:space:]]*(if|ifdef|ifndef|elif).*\b(Q_OS_[A-Z]+|_WIN32|_WIN64|WIN32|__linux__|__unix__)\b'
+run_time_windows=(system/windows.cpp)
+mapfile -t marked < <(grep -rlE "$platform_only" "$root/app" --include='*.cpp' --include='*.h' |
   grep -v "^$root/app/platform/" | sort)
 files=()
+for file in "${run_time_windows[@]}"; do
+  files+=("$root/app/$file")
+done
 for file in "${marked[@]}"; do
   [[ $file == *.cpp ]] && files+=("$file")
 done
@@ -55,7 +61,7 @@ for header in "${marked[@]}"; do
 done
 mapfile -t files < <(printf '%s\n' "${files[@]}" | sort -u)
 if [ ${#files[@]} -eq 0 ]; then
-  echo "No Qt-using file of the app has Windows-only code."
+  echo "No Qt-using file of the app has platform-dependent code."
   exit 0
 fi
 
