@@ -6,3 +6,4 @@ tw_add_library(tw_controller
           engine_controller_guard.cpp home_loading.cpp profile_ops.cpp profile_sources.cpp
           proxy_selection.cpp proxy_sorter.cpp run_control.cpp subscription_address.cpp
   DEPS tw_providers_services tw_profiles tw_panel yaml-cpp Qt6::Concurrent Qt6::Network QCoro6::Core)
+tw_precompile(tw_controller ${TW_PCH_CORE})

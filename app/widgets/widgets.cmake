@@ -52,3 +52,4 @@ qt_add_resources(tw_widgets tw_icon_font
   PREFIX "/tw/fonts"
   BASE "${_tw_icon_gen}"
   FILES "${_tw_icon_gen}/MaterialIcons-Regular.ttf")
+tw_precompile(tw_widgets ${TW_PCH_WIDGETS})
