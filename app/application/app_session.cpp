@@ -248,8 +248,9 @@ void AppSession::start() {
     HttpOverrides::install([] { return ProxyRuleState{s_engineRunning, s_mixedPort}; });
     m_engineParams->installUserAgent(request());
     request().setUpdateSource([]() -> QCoro::Task<std::optional<Json>> {
-        QCoro::Task<Json> fetching = apiService().fetchAppUpdate();
-        co_return co_await fetching;
+        QCoro::Task<AppUpdate> fetching = apiService().fetchAppUpdate();
+        const AppUpdate update = co_await fetching;
+        co_return toJson(update);
     });
 
     theme().install();

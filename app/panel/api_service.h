@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace tw {
 
@@ -52,12 +53,12 @@ public:
     void setConfigService(ConfigService *config) { m_config = config; }
 
     // Sign-in, registration and guest configuration.
-    QCoro::Task<Json> login(QString email, QString password);
-    QCoro::Task<Json> registerAccount(QString email, std::optional<QString> emailCode,
-                                      QString inviteCode, QString password);
+    QCoro::Task<AuthData> login(QString email, QString password);
+    QCoro::Task<AuthData> registerAccount(QString email, std::optional<QString> emailCode,
+                                          QString inviteCode, QString password);
     QCoro::Task<void> resetPassword(QString email, QString emailCode, QString newPassword);
     QCoro::Task<void> sendEmailVerify(QString email);
-    QCoro::Task<Json> fetchEmailWhitelistConfig();
+    QCoro::Task<GuestConfig> fetchEmailWhitelistConfig();
 
     // Account, balance, gifts and invitations.
     QCoro::Task<UserInfoResponse> fetchUserInfo();
@@ -76,7 +77,7 @@ public:
     // Plans, orders and payment.
     QCoro::Task<PlanResponse> fetchPlans();
     QCoro::Task<PlanDetail> fetchPlanDetail(qint64 planId);
-    QCoro::Task<Json> checkCoupon(QString code, qint64 planId);
+    QCoro::Task<Coupon> checkCoupon(QString code, qint64 planId);
     QCoro::Task<QString> createOrder(qint64 planId, QString period,
                                      std::optional<QString> couponCode);
     QCoro::Task<OrderResponse> fetchOrders();
@@ -93,25 +94,45 @@ public:
     QCoro::Task<bool> replyTicket(qint64 ticketId, QString message);
     QCoro::Task<bool> closeTicket(qint64 ticketId);
 
-    // The normalised update manifest ("version", "body", "download_url"), or
-    // none on any failure.
-    QCoro::Task<std::optional<Json>> checkAppUpdate();
+    // The normalised update manifest, or none on any failure.
+    QCoro::Task<std::optional<AppUpdate>> checkAppUpdate();
     // The same, but a failure (no manifest could be fetched or read) raises
     // ApiError with its text: the update check the user asks for shows it.
-    QCoro::Task<Json> fetchAppUpdate();
+    QCoro::Task<AppUpdate> fetchAppUpdate();
 
 signals:
     // The token was set or cleared (the tray shows the signed-in state).
     void tokenChanged();
 
 private:
+    // What sets one operation apart besides its request and its decoder.
+    struct Operation {
+        QString prefix;                     // put in front of a failure's text
+        std::optional<QString> signedOut;   // the not-signed-in text; none: no token needed
+        bool signedOutBare = false;         // that text reaches the caller without the prefix
+        bool tokenAsAuthorization = false;  // the request also carries the bare token
+        std::optional<QString> clientError; // replaces every client error
+    };
+
+    // An operation that needs no token.
+    static Operation anyone(const QString &prefix);
+    // An operation that needs the token; signed out it fails with the prefix
+    // and its own text.
+    static Operation signedIn(const QString &prefix, const QString &signedOut);
+
+    // Checks the token, sends the request, decodes the answer and turns any
+    // failure into the ApiError the caller sees.
+    template <class Decode>
+    auto perform(Operation operation, HttpRequest request, Decode decode)
+        -> QCoro::Task<std::invoke_result_t<Decode &, const HttpAnswer &>>;
+
     QCoro::Task<std::optional<QString>> getToken();
 
     PanelHttpClient *m_http;
     ConfigService *m_config = nullptr;
     std::optional<QString> m_baseUrl;
     std::optional<QString> m_token;
-    std::optional<Json> m_guestConfig;
+    std::optional<GuestConfig> m_guestConfig;
 };
 
 // The one instance, made by the composition root (see common/process_wide.h).
