@@ -9,7 +9,6 @@
 #include "clash/clash_service.h"
 #include "common/debouncer.h"
 #include "controller/app_controller.h"
-#include "controller/controller_tasks.h"
 #include "controller/subscription_address.h"
 #include "l10n/toolkit_locale.h"
 #include "models/log.h"
@@ -36,6 +35,7 @@
 #include "system/preferences.h"
 #include "system/proxy_plugin.h"
 #include "system/request.h"
+#include "system/spawn_logged.h"
 #include "system/system.h"
 #include "system/windows.h"
 #include "ui_support/os_appearance.h"
@@ -85,8 +85,8 @@ void appendBenchMark(const QString &file, const char *name) {
 
 // The benchmarks' hooks: the first drawn frame marked, the window hidden
 // `hideAfterMs` later (as closing it with minimise-on-exit does).
-QCoro::Task<void> watchFirstFrame(QString marks, int hideAfterMs, QPointer<ShellUi> ui,
-                                  QPointer<Window> window) {
+[[nodiscard]] QCoro::Task<void> watchFirstFrame(QString marks, int hideAfterMs,
+                                                QPointer<ShellUi> ui, QPointer<Window> window) {
     QCoro::Task<void> painted = nextPaintOf(window.data());
     co_await painted;
     if (!marks.isEmpty())

@@ -3,7 +3,6 @@
 #include "application/periodic_tasks.h"
 #include "common/error_text.h"
 #include "controller/app_controller.h"
-#include "controller/controller_tasks.h"
 #include "manager/app_state_manager.h"
 #include "manager/clash_manager.h"
 #include "manager/connectivity_manager.h"
@@ -17,6 +16,7 @@
 #include "shell/app_routes.h"
 #include "shell/window.h"
 #include "system/common_print.h"
+#include "system/spawn_logged.h"
 #include "widgets/navigator.h"
 #include "widgets/theme_binder.h"
 

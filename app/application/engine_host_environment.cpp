@@ -31,7 +31,7 @@ HostState &hostState() {
     return state;
 }
 
-QCoro::Task<void> loadHostState() {
+[[nodiscard]] QCoro::Task<void> loadHostState() {
     HostState &state = hostState();
     state.preferences = std::make_unique<Preferences>(state.paths.sharedPreferencesPath(), nullptr);
     StartupLoader loader(*state.preferences);

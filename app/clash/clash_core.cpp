@@ -11,6 +11,7 @@
 #include "models/external_provider.h"
 #include "models/traffic.h"
 #include "system/common_print.h"
+#include "system/spawn_logged.h"
 
 #include <QDir>
 #include <QFile>
@@ -258,11 +259,11 @@ QCoro::Task<QList<Connection>> ClashCore::getConnections() {
 }
 
 void ClashCore::closeConnections() {
-    m_interface.closeConnections();
+    spawnLogged(ignoringResult(m_interface.closeConnections()), QStringLiteral("closeConnections"));
 }
 
 void ClashCore::closeConnection(const QString &id) {
-    m_interface.closeConnection(id);
+    spawnLogged(ignoringResult(m_interface.closeConnection(id)), QStringLiteral("closeConnection"));
 }
 
 QCoro::Task<QList<ExternalProvider>> ClashCore::getExternalProviders() {
@@ -315,15 +316,15 @@ QCoro::Task<Traffic> ClashCore::getTotalTraffic() {
 }
 
 void ClashCore::resetTraffic() {
-    m_interface.resetTraffic();
+    spawnLogged(ignoringResult(m_interface.resetTraffic()), QStringLiteral("resetTraffic"));
 }
 
 void ClashCore::startLog() {
-    m_interface.startLog();
+    spawnLogged(ignoringResult(m_interface.startLog()), QStringLiteral("startLog"));
 }
 
 void ClashCore::stopLog() {
-    m_interface.stopLog();
+    spawnLogged(ignoringResult(m_interface.stopLog()), QStringLiteral("stopLog"));
 }
 
 QCoro::Task<void> ClashCore::startListener() {
@@ -335,7 +336,7 @@ QCoro::Task<void> ClashCore::stopListener() {
 }
 
 void ClashCore::requestGc() {
-    m_interface.forceGc();
+    spawnLogged(ignoringResult(m_interface.forceGc()), QStringLiteral("forceGc"));
 }
 
 QCoro::Task<void> ClashCore::shutdown() {

@@ -8,6 +8,7 @@
 #include "common/process_wide.h"
 #include "models/core.h"
 #include "system/common_print.h"
+#include "system/spawn_logged.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,7 +94,7 @@ QCoro::Task<bool> ClashService::preload() {
     if (!ensureListening())
         throw EngineLinkError(m_listenError.toStdString());
     if (!std::exchange(m_preloaded, true))
-        reStart();
+        spawnLogged(reStart(), QStringLiteral("the engine start"));
     co_return true;
 }
 

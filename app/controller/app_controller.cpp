@@ -3,7 +3,6 @@
 #include "controller/app_ops.h"
 #include "controller/app_ui.h"
 #include "controller/config_applier.h"
-#include "controller/controller_tasks.h"
 #include "controller/home_loading.h"
 #include "controller/profile_ops.h"
 #include "controller/profile_sources.h"
@@ -15,6 +14,7 @@
 #include "providers/update_loop.h"
 #include "system/common_print.h"
 #include "system/preferences.h"
+#include "system/spawn_logged.h"
 
 #include <QFile>
 #include <QPointer>

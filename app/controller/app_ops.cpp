@@ -3,11 +3,11 @@
 #include "common/debouncer.h"
 #include "controller/app_controller.h"
 #include "controller/app_ui.h"
-#include "controller/controller_tasks.h"
 #include "l10n/app_localizations.h"
 #include "models/log.h"
 #include "providers/app_store.h"
 #include "system/network_ext.h"
+#include "system/spawn_logged.h"
 
 #include <algorithm>
 

@@ -4,7 +4,6 @@
 #include "common/debouncer.h"
 #include "controller/app_controller.h"
 #include "controller/app_ui.h"
-#include "controller/controller_tasks.h"
 #include "controller/home_loading.h"
 #include "controller/profile_sources.h"
 #include "controller/proxy_selection.h"
@@ -15,6 +14,7 @@
 #include "providers/derived_states.h"
 #include "providers/engine_params.h"
 #include "system/common_print.h"
+#include "system/spawn_logged.h"
 
 #include <QPointer>
 

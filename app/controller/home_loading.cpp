@@ -1,8 +1,8 @@
 #include "controller/home_loading.h"
 
 #include "controller/app_ui.h"
-#include "controller/controller_tasks.h"
 #include "l10n/app_localizations.h"
+#include "system/spawn_logged.h"
 
 #include <QPointer>
 

@@ -3,7 +3,6 @@
 #include "controller/app_controller.h"
 #include "controller/app_ui.h"
 #include "controller/config_applier.h"
-#include "controller/controller_tasks.h"
 #include "controller/home_loading.h"
 #include "controller/profile_sources.h"
 #include "controller/run_control.h"
@@ -14,6 +13,7 @@
 #include "providers/app_store.h"
 #include "providers/delay_data_source.h"
 #include "system/common_print.h"
+#include "system/spawn_logged.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>

@@ -4,7 +4,6 @@
 #include "common/async_utils.h"
 #include "common/debouncer.h"
 #include "controller/app_controller.h"
-#include "controller/controller_tasks.h"
 #include "controller/proxy_sorter.h"
 #include "models/core.h"
 #include "models/log.h"
@@ -15,6 +14,7 @@
 #include "providers/derived_states.h"
 #include "providers/state_families.h"
 #include "system/common_print.h"
+#include "system/spawn_logged.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>

@@ -6,13 +6,13 @@
 #include "controller/app_controller.h"
 #include "controller/app_ui.h"
 #include "controller/config_applier.h"
-#include "controller/controller_tasks.h"
 #include "controller/proxy_selection.h"
 #include "controller/proxy_sorter.h"
 #include "models/traffic.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
 #include "providers/update_loop.h"
+#include "system/spawn_logged.h"
 
 namespace tw {
 

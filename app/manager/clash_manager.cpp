@@ -5,16 +5,16 @@
 #include "common/debouncer.h"
 #include "controller/app_controller.h"
 #include "controller/app_ui.h"
-#include "controller/controller_tasks.h"
 #include "models/log.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
+#include "system/spawn_logged.h"
 
 namespace tw {
 
 namespace {
 
-QCoro::Task<void> sendCoreState(ClashCore &core, CoreState state) {
+[[nodiscard]] QCoro::Task<void> sendCoreState(ClashCore &core, CoreState state) {
     co_await core.setState(state);
 }
 

@@ -53,52 +53,54 @@ public:
     void setConfigService(ConfigService *config) { m_config = config; }
 
     // Sign-in, registration and guest configuration.
-    QCoro::Task<AuthData> login(QString email, QString password);
-    QCoro::Task<AuthData> registerAccount(QString email, std::optional<QString> emailCode,
-                                          QString inviteCode, QString password);
-    QCoro::Task<void> resetPassword(QString email, QString emailCode, QString newPassword);
-    QCoro::Task<void> sendEmailVerify(QString email);
-    QCoro::Task<GuestConfig> fetchEmailWhitelistConfig();
+    [[nodiscard]] QCoro::Task<AuthData> login(QString email, QString password);
+    [[nodiscard]] QCoro::Task<AuthData> registerAccount(QString email,
+                                                        std::optional<QString> emailCode,
+                                                        QString inviteCode, QString password);
+    [[nodiscard]] QCoro::Task<void> resetPassword(QString email, QString emailCode,
+                                                  QString newPassword);
+    [[nodiscard]] QCoro::Task<void> sendEmailVerify(QString email);
+    [[nodiscard]] QCoro::Task<GuestConfig> fetchEmailWhitelistConfig();
 
     // Account, balance, gifts and invitations.
-    QCoro::Task<UserInfoResponse> fetchUserInfo();
-    QCoro::Task<SubscribeResponse> fetchSubscribeInfo();
-    QCoro::Task<QList<Json>> fetchNotices();
-    QCoro::Task<QList<TrafficLog>> fetchTrafficLogs();
-    QCoro::Task<bool> changePassword(QString oldPassword, QString newPassword);
-    QCoro::Task<Json> fetchWithdrawConfig();
-    QCoro::Task<bool> submitWithdraw(QString account, QString method);
-    QCoro::Task<bool> transferCommission(qint64 amountHundredths);
-    QCoro::Task<bool> redeemGiftCard(QString cardCode);
-    QCoro::Task<bool> redeemXboardGiftCard(QString cardCode);
-    QCoro::Task<InviteCodeResponse> fetchInviteCodes();
-    QCoro::Task<void> createInviteCode();
+    [[nodiscard]] QCoro::Task<UserInfoResponse> fetchUserInfo();
+    [[nodiscard]] QCoro::Task<SubscribeResponse> fetchSubscribeInfo();
+    [[nodiscard]] QCoro::Task<QList<Json>> fetchNotices();
+    [[nodiscard]] QCoro::Task<QList<TrafficLog>> fetchTrafficLogs();
+    [[nodiscard]] QCoro::Task<bool> changePassword(QString oldPassword, QString newPassword);
+    [[nodiscard]] QCoro::Task<Json> fetchWithdrawConfig();
+    [[nodiscard]] QCoro::Task<bool> submitWithdraw(QString account, QString method);
+    [[nodiscard]] QCoro::Task<bool> transferCommission(qint64 amountHundredths);
+    [[nodiscard]] QCoro::Task<bool> redeemGiftCard(QString cardCode);
+    [[nodiscard]] QCoro::Task<bool> redeemXboardGiftCard(QString cardCode);
+    [[nodiscard]] QCoro::Task<InviteCodeResponse> fetchInviteCodes();
+    [[nodiscard]] QCoro::Task<void> createInviteCode();
 
     // Plans, orders and payment.
-    QCoro::Task<PlanResponse> fetchPlans();
-    QCoro::Task<PlanDetail> fetchPlanDetail(qint64 planId);
-    QCoro::Task<Coupon> checkCoupon(QString code, qint64 planId);
-    QCoro::Task<QString> createOrder(qint64 planId, QString period,
-                                     std::optional<QString> couponCode);
-    QCoro::Task<OrderResponse> fetchOrders();
-    QCoro::Task<OrderDetail> fetchOrderDetail(QString tradeNo);
-    QCoro::Task<QList<PaymentMethod>> fetchPaymentMethods();
-    QCoro::Task<Json> submitPayment(QString tradeNo, qint64 methodId);
-    QCoro::Task<qint64> checkOrderStatus(QString tradeNo);
-    QCoro::Task<bool> cancelOrder(QString tradeNo);
+    [[nodiscard]] QCoro::Task<PlanResponse> fetchPlans();
+    [[nodiscard]] QCoro::Task<PlanDetail> fetchPlanDetail(qint64 planId);
+    [[nodiscard]] QCoro::Task<Coupon> checkCoupon(QString code, qint64 planId);
+    [[nodiscard]] QCoro::Task<QString> createOrder(qint64 planId, QString period,
+                                                   std::optional<QString> couponCode);
+    [[nodiscard]] QCoro::Task<OrderResponse> fetchOrders();
+    [[nodiscard]] QCoro::Task<OrderDetail> fetchOrderDetail(QString tradeNo);
+    [[nodiscard]] QCoro::Task<QList<PaymentMethod>> fetchPaymentMethods();
+    [[nodiscard]] QCoro::Task<Json> submitPayment(QString tradeNo, qint64 methodId);
+    [[nodiscard]] QCoro::Task<qint64> checkOrderStatus(QString tradeNo);
+    [[nodiscard]] QCoro::Task<bool> cancelOrder(QString tradeNo);
 
     // Support tickets.
-    QCoro::Task<QList<Ticket>> fetchTickets();
-    QCoro::Task<Ticket> fetchTicketDetail(qint64 ticketId);
-    QCoro::Task<bool> createTicket(QString subject, qint64 level, QString message);
-    QCoro::Task<bool> replyTicket(qint64 ticketId, QString message);
-    QCoro::Task<bool> closeTicket(qint64 ticketId);
+    [[nodiscard]] QCoro::Task<QList<Ticket>> fetchTickets();
+    [[nodiscard]] QCoro::Task<Ticket> fetchTicketDetail(qint64 ticketId);
+    [[nodiscard]] QCoro::Task<bool> createTicket(QString subject, qint64 level, QString message);
+    [[nodiscard]] QCoro::Task<bool> replyTicket(qint64 ticketId, QString message);
+    [[nodiscard]] QCoro::Task<bool> closeTicket(qint64 ticketId);
 
     // The normalised update manifest, or none on any failure.
-    QCoro::Task<std::optional<AppUpdate>> checkAppUpdate();
+    [[nodiscard]] QCoro::Task<std::optional<AppUpdate>> checkAppUpdate();
     // The same, but a failure (no manifest could be fetched or read) raises
     // ApiError with its text: the update check the user asks for shows it.
-    QCoro::Task<AppUpdate> fetchAppUpdate();
+    [[nodiscard]] QCoro::Task<AppUpdate> fetchAppUpdate();
 
 signals:
     // The token was set or cleared (the tray shows the signed-in state).
@@ -123,10 +125,10 @@ private:
     // Checks the token, sends the request, decodes the answer and turns any
     // failure into the ApiError the caller sees.
     template <class Decode>
-    auto perform(Operation operation, HttpRequest request, Decode decode)
+    [[nodiscard]] auto perform(Operation operation, HttpRequest request, Decode decode)
         -> QCoro::Task<std::invoke_result_t<Decode &, const HttpAnswer &>>;
 
-    QCoro::Task<std::optional<QString>> getToken();
+    [[nodiscard]] QCoro::Task<std::optional<QString>> getToken();
 
     PanelHttpClient *m_http;
     ConfigService *m_config = nullptr;

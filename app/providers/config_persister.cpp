@@ -18,7 +18,7 @@ namespace {
 // How long the exit flush waits for the store before giving up.
 constexpr std::chrono::seconds kExitWait{10};
 
-QCoro::Task<bool> saveThrough(QPointer<Preferences> preferences, Config config) {
+[[nodiscard]] QCoro::Task<bool> saveThrough(QPointer<Preferences> preferences, Config config) {
     if (!preferences)
         co_return false;
     auto saving = preferences->saveConfig(std::move(config));
