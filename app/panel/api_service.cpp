@@ -73,8 +73,8 @@ const Json &asObject(const Json &v) {
     return v;
 }
 
-// The text a failed operation ends with.
-ApiError handleError(std::exception_ptr error, const QString &prefix) {
+// Ends a failed operation: logs the text the caller sees and raises it.
+[[noreturn]] void handleError(std::exception_ptr error, const QString &prefix) {
     const auto make = [&]() -> ApiError {
         try {
             std::rethrow_exception(error);
@@ -95,9 +95,9 @@ ApiError handleError(std::exception_ptr error, const QString &prefix) {
             return ApiError(prefix + QStringLiteral(": unknown error"));
         }
     };
-    ApiError result = make();
+    const ApiError result = make();
     commonPrint().log(result.text());
-    return result;
+    throw result;
 }
 
 bool isClientError(std::exception_ptr error) {
@@ -189,7 +189,7 @@ auto ApiService::perform(Operation operation, HttpRequest request, Decode decode
             commonPrint().log(*operation.clientError);
             throw ApiError(*operation.clientError);
         }
-        throw handleError(error, operation.prefix);
+        handleError(error, operation.prefix);
     }
 }
 

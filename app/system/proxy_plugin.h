@@ -77,6 +77,7 @@ private:
 class GsettingsProxyPlatform : public ProxyPlatform {
 public:
     explicit GsettingsProxyPlatform(CommandRunner *runner = nullptr);
+    ~GsettingsProxyPlatform() override;
     [[nodiscard]] QCoro::Task<std::optional<bool>> startProxy(int port,
                                                               QStringList bypassDomain) override;
     [[nodiscard]] QCoro::Task<std::optional<bool>> stopProxy() override;
@@ -91,6 +92,8 @@ public:
 private:
     [[nodiscard]] QCoro::Task<void> set(QString schema, QString key, QString value);
     [[nodiscard]] QCoro::Task<QString> get(QString schema, QString key);
+    // The command runner used when none is given.
+    std::unique_ptr<CommandRunner> m_ownRunner;
     CommandRunner *m_runner;
 };
 

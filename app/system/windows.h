@@ -94,6 +94,8 @@ private:
     [[nodiscard]] QCoro::Task<bool> freeHelperPort();
     [[nodiscard]] QCoro::Task<int> endProcesses(QString imageFilter, QString image, bool prefix);
 
+    // The command runner used when the hooks give none.
+    std::unique_ptr<CommandRunner> m_ownRunner;
     Hooks m_hooks;
     std::function<QCoro::Task<void>()> m_ownEngineStopper;
 };
