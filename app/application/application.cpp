@@ -3,6 +3,8 @@
 #include "application/periodic_tasks.h"
 #include "common/error_text.h"
 #include "controller/app_controller.h"
+#include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "manager/app_state_manager.h"
 #include "manager/clash_manager.h"
 #include "manager/connectivity_manager.h"
@@ -15,8 +17,6 @@
 #include "shell/app_links.h"
 #include "shell/app_routes.h"
 #include "shell/window.h"
-#include "system/common_print.h"
-#include "system/spawn_logged.h"
 #include "widgets/navigator.h"
 #include "widgets/theme_binder.h"
 

@@ -13,14 +13,14 @@
 #include "inproc/service_entry.h"
 #include "l10n/locale_id.h"
 #include "l10n/ui_font_families.h"
+#include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "root/app_root.h"
 #include "shell/app_links.h"
 #include "shell/window.h"
-#include "system/common_print.h"
 #include "system/preferences.h"
 #include "system/proxy_plugin.h"
 #include "system/single_instance_lock.h"
-#include "system/spawn_logged.h"
 #include "ui_support/font_warm_up.h"
 
 #include <QApplication>

@@ -6,9 +6,9 @@
 #include "common/completer.h"
 #include "common/error_text.h"
 #include "common/process_wide.h"
+#include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "models/core.h"
-#include "system/common_print.h"
-#include "system/spawn_logged.h"
 
 #include <QCoreApplication>
 #include <QDir>

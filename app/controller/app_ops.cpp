@@ -4,10 +4,10 @@
 #include "controller/app_controller.h"
 #include "controller/app_ui.h"
 #include "l10n/app_localizations.h"
+#include "log/spawn_logged.h"
 #include "models/log.h"
 #include "providers/app_store.h"
 #include "system/network_ext.h"
-#include "system/spawn_logged.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "controller/app_ui.h"
 #include "l10n/app_localizations.h"
-#include "system/spawn_logged.h"
+#include "log/spawn_logged.h"
 
 #include <QPointer>
 

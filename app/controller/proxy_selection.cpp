@@ -5,6 +5,8 @@
 #include "common/debouncer.h"
 #include "controller/app_controller.h"
 #include "controller/proxy_sorter.h"
+#include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "models/core.h"
 #include "models/log.h"
 #include "providers/app_store.h"
@@ -13,8 +15,6 @@
 #include "providers/derived_rules.h"
 #include "providers/derived_states.h"
 #include "providers/state_families.h"
-#include "system/common_print.h"
-#include "system/spawn_logged.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>

@@ -8,11 +8,11 @@
 #include "controller/config_applier.h"
 #include "controller/proxy_selection.h"
 #include "controller/proxy_sorter.h"
+#include "log/spawn_logged.h"
 #include "models/traffic.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
 #include "providers/update_loop.h"
-#include "system/spawn_logged.h"
 
 namespace tw {
 

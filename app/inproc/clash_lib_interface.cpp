@@ -1,9 +1,9 @@
 #include "inproc/clash_lib_interface.h"
 
 #include "inproc/clash_lib_handler.h"
+#include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "models/core.h"
-#include "system/common_print.h"
-#include "system/spawn_logged.h"
 
 #include <QPointer>
 

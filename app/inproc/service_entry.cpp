@@ -9,13 +9,13 @@
 #include "inproc/method_channel.h"
 #include "inproc/port_registry.h"
 #include "inproc/vpn.h"
+#include "log/common_print.h"
+#include "log/process_role.h"
+#include "log/spawn_logged.h"
 #include "models/core.h"
 #include "models/core_mobile.h"
 #include "models/core_state.h"
 #include "models/traffic.h"
-#include "system/common_print.h"
-#include "system/process_role.h"
-#include "system/spawn_logged.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 #include "manager/app_state_manager.h"
 
 #include "controller/app_controller.h"
+#include "log/spawn_logged.h"
 #include "shell/window.h"
-#include "system/spawn_logged.h"
 #include "ui_support/os_appearance.h"
 #include "ui_support/render.h"
 

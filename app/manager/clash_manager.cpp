@@ -5,10 +5,10 @@
 #include "common/debouncer.h"
 #include "controller/app_controller.h"
 #include "controller/app_ui.h"
+#include "log/spawn_logged.h"
 #include "models/log.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
-#include "system/spawn_logged.h"
 
 namespace tw {
 

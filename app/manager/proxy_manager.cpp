@@ -1,9 +1,9 @@
 #include "manager/proxy_manager.h"
 
+#include "log/spawn_logged.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
 #include "system/proxy_plugin.h"
-#include "system/spawn_logged.h"
 
 namespace tw {
 

@@ -2,11 +2,11 @@
 
 #include "controller/app_controller.h"
 #include "controller/app_ui.h"
+#include "log/spawn_logged.h"
 #include "panel/api_service.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
 #include "shell/tray.h"
-#include "system/spawn_logged.h"
 #include "ui_support/render.h"
 
 namespace tw {

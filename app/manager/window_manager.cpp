@@ -1,10 +1,10 @@
 #include "manager/window_manager.h"
 
 #include "controller/app_controller.h"
+#include "log/spawn_logged.h"
 #include "providers/app_store.h"
 #include "shell/window.h"
 #include "shell/window_system_events.h"
-#include "system/spawn_logged.h"
 #include "ui_support/render.h"
 
 #include <QPointer>

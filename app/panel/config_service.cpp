@@ -4,11 +4,11 @@
 
 #include "common/process_wide.h"
 
+#include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "models/panel_convert.h"
 #include "panel/api_service.h"
 #include "panel/config_decode.h"
-#include "system/common_print.h"
-#include "system/spawn_logged.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

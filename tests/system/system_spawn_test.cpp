@@ -2,8 +2,8 @@
 // fails at once or after waiting, and nothing reaches the caller.
 
 #include "common/completer.h"
+#include "log/spawn_logged.h"
 #include "log_capture.h"
-#include "system/spawn_logged.h"
 
 #include <gtest/gtest.h>
 

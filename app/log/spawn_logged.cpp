@@ -1,6 +1,7 @@
-#include "system/spawn_logged.h"
+#include "log/spawn_logged.h"
 
-#include "system/common_print.h"
+#include "common/error_text.h"
+#include "log/common_print.h"
 
 namespace tw {
 

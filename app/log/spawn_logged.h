@@ -7,8 +7,6 @@
 // is written inside a co_await expression: name such values in a local
 // first (`auto task = f(x); co_await task;`).
 
-#include "common/error_text.h"
-
 #include <QString>
 
 #include <qcoro/qcorotask.h>
