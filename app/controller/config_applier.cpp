@@ -2,6 +2,7 @@
 
 #include "clash/clash_core.h"
 #include "common/debouncer.h"
+#include "common/error_text.h"
 #include "controller/app_controller.h"
 #include "controller/app_ui.h"
 #include "controller/home_loading.h"

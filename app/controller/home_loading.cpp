@@ -1,5 +1,6 @@
 #include "controller/home_loading.h"
 
+#include "common/error_text.h"
 #include "controller/app_ui.h"
 #include "l10n/app_localizations.h"
 #include "log/spawn_logged.h"

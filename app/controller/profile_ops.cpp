@@ -1,5 +1,6 @@
 #include "controller/profile_ops.h"
 
+#include "common/error_text.h"
 #include "controller/app_controller.h"
 #include "controller/app_ui.h"
 #include "controller/config_applier.h"

@@ -3,6 +3,7 @@
 #include "clash/clash_core.h"
 #include "common/async_utils.h"
 #include "common/debouncer.h"
+#include "common/error_text.h"
 #include "controller/app_controller.h"
 #include "controller/proxy_sorter.h"
 #include "log/common_print.h"

@@ -1,6 +1,7 @@
 #include "providers/config_persister.h"
 
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "providers/app_store.h"
 #include "system/preferences.h"
 
@@ -98,7 +99,7 @@ void ConfigPersister::checkDue() {
         arm();
         return;
     }
-    write();
+    spawnLogged(ignoringResult(write()), QStringLiteral("Saving the settings"));
 }
 
 QCoro::Task<bool> ConfigPersister::write() {
