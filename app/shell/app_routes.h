@@ -62,8 +62,8 @@ public:
                    QWidget *parent = nullptr) const;
     // Opens the route on the nearest navigator of `from` and completes with
     // the value it closes with; none when it could not be opened.
-    QCoro::Task<std::optional<std::any>> push(const QWidget *from, QString name,
-                                              QVariant argument = {}) const;
+    [[nodiscard]] QCoro::Task<std::optional<std::any>> push(const QWidget *from, QString name,
+                                                            QVariant argument = {}) const;
 
     // The route a page was built for ("" for other widgets), and whether it
     // shows its real screen.

@@ -69,7 +69,7 @@ SystemFileDialogs::SystemFileDialogs(QWidget *parent)
 
 namespace {
 // Shows the dialog without a nested event loop and waits for its end.
-QCoro::Task<std::optional<QString>> runDialog(QFileDialog *dialog) {
+[[nodiscard]] QCoro::Task<std::optional<QString>> runDialog(QFileDialog *dialog) {
     QPointer<QFileDialog> guard(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();

@@ -129,9 +129,9 @@ AlertDialog *makeMessageDialog(const QString &message, const QString &title,
     return dialog;
 }
 
-QCoro::Task<std::optional<bool>> showMessage(const QWidget *from, const QString &message,
-                                             const QString &title,
-                                             const std::optional<QString> &confirmText) {
+[[nodiscard]] QCoro::Task<std::optional<bool>>
+showMessage(const QWidget *from, const QString &message, const QString &title,
+            const std::optional<QString> &confirmText) {
     AlertDialog *dialog = makeMessageDialog(message, title, confirmText);
     QCoro::Task<std::optional<bool>> pending = showCommonDialog<bool>(from, dialog);
     co_return co_await pending;

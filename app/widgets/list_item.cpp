@@ -30,7 +30,7 @@ constexpr int kOneLineHeight = 56;
 constexpr int kTwoLineHeight = 72;
 constexpr int kRadioBox = 32;
 
-QCoro::Task<void> askInput(QPointer<QWidget> row, InputDelegate delegate) {
+[[nodiscard]] QCoro::Task<void> askInput(QPointer<QWidget> row, InputDelegate delegate) {
     if (!row)
         co_return;
     auto *dialog =
@@ -41,7 +41,7 @@ QCoro::Task<void> askInput(QPointer<QWidget> row, InputDelegate delegate) {
         delegate.onChanged(result);
 }
 
-QCoro::Task<void> askOption(QPointer<QWidget> row, OptionsRow delegate) {
+[[nodiscard]] QCoro::Task<void> askOption(QPointer<QWidget> row, OptionsRow delegate) {
     if (!row)
         co_return;
     auto *dialog = new OptionsDialog(delegate.title, delegate.texts, delegate.selectedIndex);

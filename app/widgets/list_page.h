@@ -107,7 +107,7 @@ public:
     }
 
     // Opens the add dialog for a new entry (none) or the entry at `index`.
-    QCoro::Task<void> handleAddOrEdit(std::optional<qsizetype> index);
+    [[nodiscard]] QCoro::Task<void> handleAddOrEdit(std::optional<qsizetype> index);
     void handleDelete(qsizetype index) { report(listWithRemoved(m_options.items, index)); }
 
 protected:

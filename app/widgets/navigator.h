@@ -102,8 +102,9 @@ public:
     void setInitialPage(QWidget *page);
 
     // Opens the route on top; completes with the value it closes with.
-    QCoro::Task<std::optional<std::any>> pushRoute(std::unique_ptr<Route> route);
-    template <class T> QCoro::Task<std::optional<T>> push(std::unique_ptr<Route> route);
+    [[nodiscard]] QCoro::Task<std::optional<std::any>> pushRoute(std::unique_ptr<Route> route);
+    template <class T>
+    [[nodiscard]] QCoro::Task<std::optional<T>> push(std::unique_ptr<Route> route);
 
     // True when a route can be closed (the first page can't).
     bool canPop() const;
@@ -147,7 +148,8 @@ private:
     QList<Route *> m_routes; // bottom first
 };
 
-template <class T> QCoro::Task<std::optional<T>> Navigator::push(std::unique_ptr<Route> route) {
+template <class T>
+[[nodiscard]] QCoro::Task<std::optional<T>> Navigator::push(std::unique_ptr<Route> route) {
     QCoro::Task<std::optional<std::any>> pending = pushRoute(std::move(route));
     const std::optional<std::any> value = co_await pending;
     if (!value || !value->has_value())
