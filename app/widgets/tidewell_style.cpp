@@ -194,9 +194,9 @@ void TidewellStyle::drawControl(ControlElement element, const QStyleOption *opti
         // only after keyboard navigation.
         if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
             proxy()->drawControl(CE_PushButtonBevel, button, painter, widget);
-            QStyleOptionButton label = *button;
-            label.rect = proxy()->subElementRect(SE_PushButtonContents, button, widget);
-            proxy()->drawControl(CE_PushButtonLabel, &label, painter, widget);
+            // The label centres itself in the whole pill (the padding is in
+            // the size hint); Fusion's contents rectangle is narrower.
+            proxy()->drawControl(CE_PushButtonLabel, button, painter, widget);
             return;
         }
     }
@@ -236,7 +236,13 @@ void TidewellStyle::drawPushButtonLabel(const QStyleOptionButton &button, QPaint
         painter->save();
         painter->setPen(text);
         painter->setFont(widget ? widget->font() : painter->font());
-        const QString shown = metrics.elidedText(button.text, Qt::ElideRight, textRect.width());
+        // Elided only when it truly does not fit: elidedText may cut a text
+        // whose rounded advance equals the room.
+        const QString shown =
+            textWidth <= textRect.width()
+                ? button.text
+                : metrics.elidedText(button.text, Qt::ElideRight, textRect.width());
+        textRect.adjust(-2, 0, 2, 0); // room for glyphs that overhang their advance
         const int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
         painter->setLayoutDirection(button.direction);
         painter->drawText(textRect, flags, shown);
