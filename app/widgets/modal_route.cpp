@@ -65,6 +65,15 @@ protected:
     void resizeEvent(QResizeEvent *) override {
         m_route->placeContent(rect(), m_route->animation()->value());
     }
+    bool event(QEvent *event) override {
+        // The content asked for another size (an error line under a field
+        // appeared): place it again so it grows rather than clipping.
+        if (event->type() == QEvent::LayoutRequest) {
+            m_route->placeContent(rect(), m_route->animation()->value());
+            update();
+        }
+        return QWidget::event(event);
+    }
 
 private:
     ModalRoute *m_route;

@@ -137,6 +137,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void onStatusChanged(Route *route, AnimationStatus status);
@@ -144,8 +145,14 @@ private:
     void restoreFocus(Route *closed);
     Route *routeBelow(const Route *route) const;
     qsizetype openRouteCount() const;
+    // Moves the focus onto the navigator while a transition runs, noting
+    // where it belongs once input resumes.
+    void parkFocus(QWidget *owner);
 
     QList<Route *> m_routes; // bottom first
+    // Where the focus belongs while it is parked on the navigator: a route
+    // opened meanwhile (a popup's action opening a dialog) returns it there.
+    QPointer<QWidget> m_parkedFor;
 };
 
 template <class T>
