@@ -58,10 +58,6 @@ bool isChange(const QByteArray &method) {
 
 } // namespace
 
-QString loggableAddress(const QUrl &url) {
-    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
-}
-
 const Json &HttpAnswer::get(const char *key) const {
     static const Json null;
     if (!body.is_object())
@@ -174,6 +170,32 @@ namespace {
 
 enum class Phase { Connect, Send, Receive };
 
+// An error Qt reports for the answer's status (404, 500...), as opposed to
+// one of the connection.
+bool isStatusError(QNetworkReply::NetworkError e) {
+    return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError) ||
+           e == QNetworkReply::ProtocolInvalidOperationError ||
+           (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+}
+
+// Whether the answer stopped before its end: fewer bytes than its
+// Content-Length (Qt reports the closed connection), or a chunked JSON answer
+// cut off between chunks (Qt takes the connection's end for the last chunk;
+// what came is then JSON that does not end).
+bool endedShort(QNetworkReply &reply) {
+    const auto code = reply.error();
+    if (code != QNetworkReply::NoError)
+        return !isStatusError(code);
+    const bool chunked = reply.rawHeader("Transfer-Encoding").toLower().contains("chunked");
+    const bool json = reply.header(QNetworkRequest::ContentTypeHeader)
+                          .toString()
+                          .contains(QLatin1String("json"), Qt::CaseInsensitive);
+    if (!chunked || !json)
+        return false;
+    const QByteArray body = reply.peek(reply.bytesAvailable());
+    return !body.trimmed().isEmpty() && !parseJson(body);
+}
+
 bool neverReachedPanel(QNetworkReply::NetworkError e) {
     switch (e) {
     case QNetworkReply::ConnectionRefusedError:
@@ -273,9 +295,13 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
         arm();
     };
     // Without a body Qt reports neither the end of connecting nor the request
-    // going out: the connect limit then runs until the answer begins, unless
-    // the TLS handshake shows the connection up (the request follows at once).
+    // going out. Over TLS the handshake shows the connection up (the request
+    // follows at once). Over plain HTTP nothing does, so such a request may
+    // have reached the panel from its start on: the receive limit applies,
+    // and a change is not sent again after it.
     const bool noBody = request.body.isEmpty();
+    if (noBody && url.scheme() == QLatin1String("http"))
+        *phase = Phase::Receive;
     QObject::connect(raw, &QNetworkReply::encrypted, raw,
                      [enter, noBody] { enter(noBody ? Phase::Receive : Phase::Send); });
     QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [enter](qint64 sent, qint64) {
@@ -293,7 +319,7 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
     timer->stop();
 
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!expired->has_value() && statusAttr.isValid()) {
+    if (!expired->has_value() && statusAttr.isValid() && !endedShort(*raw)) {
         HttpAnswer answer;
         answer.status = statusAttr.toInt();
         answer.raw = raw->readAll();
@@ -326,6 +352,9 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
             error.emplace(K::ReceiveTimeout, QStringLiteral("接收超时"), true);
             break;
         }
+    } else if (raw->error() == QNetworkReply::NoError) {
+        // An answer whose body stopped before its end (endedShort).
+        error.emplace(K::ConnectionFailed, QStringLiteral("网络连接失败"), true);
     } else {
         const auto code = raw->error();
         switch (code) {
