@@ -38,7 +38,7 @@ for layer in "${!allowed[@]}"; do
       echo "$file includes from app/$target/, which app/$layer/ may not use"
       wrong=$((wrong + 1))
     fi
-  done < <(git grep -n '#include "[a-z0-9_]*/' -- "app/$layer" || true)
+  done < <(grep -rn --include='*.cpp' --include='*.h' '#include "[a-z0-9_]*/' "app/$layer" || true)
 done
 
 if [ "$wrong" -gt 0 ]; then
