@@ -1,8 +1,8 @@
 #include "shell/app_links.h"
 
 #include "common/loggable_address.h"
+#include "log/common_print.h"
 #include "shell/web_url.h"
-#include "system/common_print.h"
 
 #include <QCryptographicHash>
 #include <QDir>
