@@ -203,7 +203,8 @@ TEST(AppLinks, ALineCutOffByTheSendersEndIsLoggedAndNotImported) {
         ASSERT_TRUE(socket.waitForBytesWritten(2000));
         socket.disconnectFromServer();
     }
-    tw::test::waitUntil([&] { return log.contains(QStringLiteral("before the line feed")); });
+    EXPECT_TRUE(
+        tw::test::waitUntil([&] { return log.contains(QStringLiteral("before the line feed")); }));
     EXPECT_TRUE(log.contains(QStringLiteral("app link dropped: the sender ended before the line "
                                             "feed")));
     EXPECT_TRUE(app.imported.isEmpty());
@@ -215,7 +216,7 @@ TEST(AppLinks, TheLogNamesALinkWithoutItsUserInfoOrFragment) {
     tw::test::LogCapture log;
     ASSERT_TRUE(
         forwardAppLink(app.name, QStringLiteral("tidewell://me:secret@install-config#frag"), 2000));
-    tw::test::waitUntil([&] { return log.contains(QStringLiteral("onAppLink")); });
+    ASSERT_TRUE(tw::test::waitUntil([&] { return log.contains(QStringLiteral("onAppLink")); }));
     EXPECT_TRUE(log.contains(QStringLiteral("onAppLink: tidewell://install-config")));
     for (const QString &line : log.lines) {
         EXPECT_FALSE(line.contains(QStringLiteral("secret"))) << line.toStdString();
