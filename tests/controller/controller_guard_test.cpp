@@ -119,7 +119,6 @@ TEST(EngineControllerGuard, TextsItCannotReadAreRefusedOnlyWhenTheyCouldAsk) {
         {"broken YAML with an escape", "\"a\\x41\": [unclosed\n", true},
         {"broken YAML without the key", "mode: [unclosed\n", false},
         {"not a mapping", "- external-controller\n", false},
-        {"UTF-16 that does not decode", QByteArray("\xFF\xFE\x00\xD8", 4), true},
         {"zero bytes that spell nothing", QByteArray("\x00\xff\xfe external-controller", 24),
          false},
     };

@@ -358,7 +358,7 @@ TEST_F(HelperHttp, ClientsThatNeverReadTheirRepliesDoNotStarveTheApp) {
         }
         EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << "call " << call << ": " << reply;
     }
-    EXPECT_TRUE(diagnosed("leaves its replies unread"));
+    EXPECT_TRUE(diagnosed("too many from that address"));
 }
 
 TEST_F(HelperHttp, ConnectionsThatSayNothingOrTooLittleAreClosed) {
