@@ -178,22 +178,20 @@ bool isStatusError(QNetworkReply::NetworkError e) {
            (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
 }
 
-// Whether the answer stopped before its end: fewer bytes than its
-// Content-Length (Qt reports the closed connection), or a chunked JSON answer
-// cut off between chunks (Qt takes the connection's end for the last chunk;
-// what came is then JSON that does not end).
-bool endedShort(QNetworkReply &reply) {
+// A successful status whose body stopped before its Content-Length: Qt
+// reports the closed connection.
+bool cutShort(QNetworkReply &reply, int status) {
     const auto code = reply.error();
-    if (code != QNetworkReply::NoError)
-        return !isStatusError(code);
-    const bool chunked = reply.rawHeader("Transfer-Encoding").toLower().contains("chunked");
-    const bool json = reply.header(QNetworkRequest::ContentTypeHeader)
-                          .toString()
-                          .contains(QLatin1String("json"), Qt::CaseInsensitive);
-    if (!chunked || !json)
-        return false;
-    const QByteArray body = reply.peek(reply.bytesAvailable());
-    return !body.trimmed().isEmpty() && !parseJson(body);
+    return status >= 200 && status <= 299 && code != QNetworkReply::NoError && !isStatusError(code);
+}
+
+// A chunked JSON answer cut off between chunks: Qt takes the connection's end
+// for the last chunk, and what came is JSON that does not end.
+bool chunkedJson(QNetworkReply &reply) {
+    return reply.rawHeader("Transfer-Encoding").toLower().contains("chunked") &&
+           reply.header(QNetworkRequest::ContentTypeHeader)
+               .toString()
+               .contains(QLatin1String("json"), Qt::CaseInsensitive);
 }
 
 bool neverReachedPanel(QNetworkReply::NetworkError e) {
@@ -319,15 +317,21 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
     timer->stop();
 
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!expired->has_value() && statusAttr.isValid() && !endedShort(*raw)) {
+    if (!expired->has_value() && statusAttr.isValid() && !cutShort(*raw, statusAttr.toInt())) {
         HttpAnswer answer;
         answer.status = statusAttr.toInt();
         answer.raw = raw->readAll();
         if (!answer.raw.isEmpty()) {
-            if (auto parsed = parseJson(answer.raw))
+            if (auto parsed = parseJson(answer.raw)) {
                 answer.body = std::move(*parsed);
-            else
+            } else if (answer.status >= 200 && answer.status <= 299 && chunkedJson(*raw) &&
+                       !answer.raw.trimmed().isEmpty()) {
+                commonPrint().log(QStringLiteral("请求失败 ") + where +
+                                  QStringLiteral(": the answer ended before its last chunk"));
+                throw HttpClientError(K::ConnectionFailed, QStringLiteral("网络连接失败"), true);
+            } else {
                 answer.body = Json(std::string(answer.raw.constData(), size_t(answer.raw.size())));
+            }
         }
         if (!request.acceptAnyStatus && (answer.status < 200 || answer.status > 299)) {
             commonPrint().log(QStringLiteral("请求被拒绝 ") + where + QStringLiteral(": HTTP ") +
@@ -352,9 +356,6 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
             error.emplace(K::ReceiveTimeout, QStringLiteral("接收超时"), true);
             break;
         }
-    } else if (raw->error() == QNetworkReply::NoError) {
-        // An answer whose body stopped before its end (endedShort).
-        error.emplace(K::ConnectionFailed, QStringLiteral("网络连接失败"), true);
     } else {
         const auto code = raw->error();
         switch (code) {
