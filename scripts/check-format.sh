@@ -11,9 +11,20 @@ if [ -z "$format" ]; then
   exit 1
 fi
 
-total=$(git ls-files -- '*.cpp' '*.h' '*.hpp' '*.cc' | wc -l)
+# The project's C++ files: those git tracks, or, in a tree without git (a
+# source archive), those of the source folders.
+sources() {
+  if [ "$(git rev-parse --show-toplevel 2> /dev/null)" = "$(pwd -P)" ]; then
+    git ls-files -z -- '*.cpp' '*.h' '*.hpp' '*.cc'
+  else
+    find app bench service tests tools \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' \
+      -o -name '*.cc' \) -type f -print0 2> /dev/null | sort -z
+  fi
+}
+
+total=$(sources | tr -cd '\0' | wc -c)
 # Each file's first complaint names it; several clang-format runs at once.
-mapfile -t bad < <(git ls-files -z -- '*.cpp' '*.h' '*.hpp' '*.cc' |
+mapfile -t bad < <(sources |
   xargs -0 -P "$(nproc)" -n 16 "$format" --dry-run --Werror 2>&1 |
   sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error:.*/\1/p' | sort -u)
 

@@ -2,8 +2,9 @@
 # Builds the engine-link and helper-service tests (the list is in
 # cmake/TidewellSanitizers.cmake) with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-asan/ and runs them. Any sanitizer
-# report fails it, also one from a program a test starts (the engine
-# stand-in, the fake engine and app). Called by scripts/test.sh; runs on its
+# error fails it, also one from a program a test starts (the engine
+# stand-in, the fake engine and app); notices are shown but fail nothing
+# (scripts/sanitizer-reports.sh). Called by scripts/test.sh; runs on its
 # own too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,9 +45,5 @@ if [ -n "${TIDEWELL_TEST_RESULTS:-}" ]; then
 fi
 ctest --test-dir "$build" -L sanitized --output-on-failure -j "$jobs" --timeout 300 "${junit[@]}" ||
   status=1
-if compgen -G "$reports/*" > /dev/null; then
-  echo "== Sanitizer reports"
-  cat "$reports"/*
-  status=1
-fi
+bash "$root/scripts/sanitizer-reports.sh" "$reports" || status=1
 exit $status

@@ -237,6 +237,13 @@ void ClashService::onDisconnected(QTcpSocket *socket) {
                 return;
         }
     }
+    // The helper service's engine is known only by its executable: once the
+    // one it started has gone, another copy of that program (started by
+    // anyone) must not connect in its name. A new start expects it again.
+    if (m_slot->socket == socket && !m_expected.processId && m_expected.isSet()) {
+        commonPrint().log(QStringLiteral("engine link: the helper service's engine ended"));
+        expect({});
+    }
     // A connection left behind by a restart goes once its engine is gone;
     // the current one stays until it is replaced or dropped.
     if (guard && m_slot->socket != socket)

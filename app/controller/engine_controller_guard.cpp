@@ -1,9 +1,11 @@
 #include "controller/engine_controller_guard.h"
 
 #include <QHostAddress>
+#include <QStringDecoder>
 
 #include <yaml-cpp/yaml.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,48 @@ QByteArray withoutEntries(const QByteArray &text, const QList<QByteArray> &keys)
     return out;
 }
 
+// The encoding a text without a UTF-8 byte-order mark is in, when it is not
+// UTF-8: a byte-order mark, or the zero bytes of UTF-16 around a first
+// character below U+0100 (every engine configuration starts with one).
+std::optional<QStringConverter::Encoding> wideEncoding(const QByteArray &text) {
+    const auto startsWith = [&](std::initializer_list<unsigned char> bytes) {
+        if (text.size() < qsizetype(bytes.size()))
+            return false;
+        qsizetype i = 0;
+        for (const unsigned char b : bytes)
+            if (static_cast<unsigned char>(text.at(i++)) != b)
+                return false;
+        return true;
+    };
+    if (startsWith({0xFF, 0xFE, 0x00, 0x00}))
+        return QStringConverter::Utf32LE;
+    if (startsWith({0x00, 0x00, 0xFE, 0xFF}))
+        return QStringConverter::Utf32BE;
+    if (startsWith({0xFF, 0xFE}))
+        return QStringConverter::Utf16LE;
+    if (startsWith({0xFE, 0xFF}))
+        return QStringConverter::Utf16BE;
+    if (text.size() >= 2 && text.at(0) == 0 && text.at(1) != 0)
+        return QStringConverter::Utf16BE;
+    if (text.size() >= 2 && text.at(0) != 0 && text.at(1) == 0)
+        return QStringConverter::Utf16LE;
+    return std::nullopt;
+}
+
+// The text as UTF-8; none when its wide encoding does not decode.
+std::optional<QByteArray> asUtf8(const QByteArray &text) {
+    const auto encoding = wideEncoding(text);
+    if (!encoding)
+        return text;
+    QStringDecoder decoder(*encoding, QStringDecoder::Flag::Stateless);
+    QString decoded = decoder.decode(text);
+    if (decoder.hasError())
+        return std::nullopt;
+    if (decoded.startsWith(QChar(0xFEFF)))
+        decoded.remove(0, 1);
+    return decoded.toUtf8();
+}
+
 std::string dumped(const YAML::Node &node) {
     YAML::Emitter out;
     out << node;
@@ -157,8 +201,19 @@ bool isLoopbackControllerAddress(const QString &address) {
     return parsed.setAddress(host) && parsed.isLoopback();
 }
 
-EngineControllerGuard guardEngineController(const QByteArray &text) {
-    EngineControllerGuard result{text, {}, false};
+QString unreadableProfileText() {
+    return QStringLiteral("The profile could not be read as a configuration, so it was not "
+                          "used.");
+}
+
+EngineControllerGuard guardEngineController(const QByteArray &original) {
+    EngineControllerGuard result{original, {}, false, false};
+    const std::optional<QByteArray> utf8 = asUtf8(original);
+    if (!utf8) {
+        result.unreadable = true;
+        return result;
+    }
+    const QByteArray &text = *utf8;
     // Without the key's name or an escape that could spell it, nothing can ask.
     if (!text.contains("external-controller") && !text.contains('\\'))
         return result;
@@ -167,7 +222,8 @@ EngineControllerGuard guardEngineController(const QByteArray &text) {
     try {
         root = YAML::Load(text.toStdString());
     } catch (const YAML::Exception &) {
-        return result; // the engine's check reports what it cannot read
+        result.unreadable = true;
+        return result;
     }
     if (!root.IsMap())
         return result;

@@ -29,14 +29,23 @@ struct EngineControllerGuard {
     // The keys were removed, but the text's own layout could not be kept
     // (flow style, merge keys): it was written out again from its parsed form.
     bool rewritten = false;
+    // The text may ask for a controller but could not be read: it must not be
+    // used (bytes stay as given).
+    bool unreadable = false;
 
     bool changed() const { return !removed.isEmpty(); }
 };
 
-// The text unchanged when it asks for no exposed controller, when it is not a
-// YAML mapping, or when it does not parse (the engine's own check then
-// refuses it).
+// The text is read as the engine reads it: UTF-8 (with or without a
+// byte-order mark), UTF-16 or UTF-32 with a byte-order mark, and UTF-16
+// without one (told by its zero bytes). A text with something to remove comes
+// back as UTF-8. The text unchanged when it asks for no exposed controller or
+// when it is not a YAML mapping (the engine's own check then refuses it);
+// `unreadable` when it could ask for one but does not parse.
 EngineControllerGuard guardEngineController(const QByteArray &text);
+
+// The error text for a profile the guard could not read.
+QString unreadableProfileText();
 
 // "127.0.0.1:9090", "[::1]:9090", "localhost:9090": true. ":9090" (every
 // interface), "0.0.0.0:9090", a name or an address elsewhere: false.

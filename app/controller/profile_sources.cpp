@@ -61,6 +61,12 @@ QCoro::Task<QByteArray> ProfileSources::guarded(QByteArray bytes, QString profil
     auto work = [bytes] { return guardEngineController(bytes); };
     auto future = QtConcurrent::run(work);
     const EngineControllerGuard guard = co_await future;
+    if (guard.unreadable) {
+        commonPrint().log(QStringLiteral("Profile %1 was not used: it may ask for the engine's "
+                                         "controller but could not be read")
+                              .arg(profileId));
+        throw ProfileError(unreadableProfileText());
+    }
     if (self)
         report(profileId, guard);
     co_return guard.bytes;
@@ -75,7 +81,7 @@ QCoro::Task<void> ProfileSources::guardStoredFile(QString profileId) {
             if (!files.exists(profileId))
                 return out;
             out.guard = guardEngineController(files.read(profileId));
-            if (out.guard->changed())
+            if (out.guard->changed() && !out.guard->unreadable)
                 files.write(profileId, out.guard->bytes);
         } catch (const ProfileFileError &e) {
             out.error = e.message();
@@ -86,6 +92,12 @@ QCoro::Task<void> ProfileSources::guardStoredFile(QString profileId) {
     const StoredFileGuard stored = co_await future;
     if (!stored.error.isEmpty())
         throw ProfileError(stored.error);
+    if (stored.guard && stored.guard->unreadable) {
+        commonPrint().log(QStringLiteral("Profile %1 was not applied: it may ask for the engine's "
+                                         "controller but could not be read")
+                              .arg(profileId));
+        throw ProfileError(unreadableProfileText());
+    }
     if (self && stored.guard)
         report(profileId, *stored.guard);
 }

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 
 namespace tw {
@@ -40,6 +41,13 @@ ClashLibHandler::ClashLibHandler(const QString &libraryPath, PortRegistry &regis
     : QObject(parent)
     , m_registry(registry)
     , m_lib(std::make_unique<QLibrary>(libraryPath)) {
+    // QLibrary tries other name variants after the path itself and reports
+    // the last of them; a missing file is named as the path that was asked for.
+    if (!QFileInfo(libraryPath).isFile())
+        throw EngineLibraryError(
+            QStringLiteral("Cannot load the engine library %1: there is no such file")
+                .arg(libraryPath)
+                .toStdString());
     if (!m_lib->load())
         throw EngineLibraryError(QStringLiteral("Cannot load the engine library %1: %2")
                                      .arg(libraryPath, m_lib->errorString())

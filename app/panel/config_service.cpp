@@ -287,7 +287,7 @@ QCoro::Task<std::optional<QString>> ConfigService::checkHost(QString host) {
     if (!base) {
         if (!host.isEmpty())
             commonPrint().log(QStringLiteral("忽略不安全或无效的服务器地址: ") +
-                              loggableAddress(QUrl(host)));
+                              loggableAddress(host));
         co_return std::nullopt;
     }
     try {

@@ -58,10 +58,6 @@ bool isChange(const QByteArray &method) {
 
 } // namespace
 
-QString loggableAddress(const QUrl &url) {
-    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
-}
-
 const Json &HttpAnswer::get(const char *key) const {
     static const Json null;
     if (!body.is_object())
@@ -174,6 +170,30 @@ namespace {
 
 enum class Phase { Connect, Send, Receive };
 
+// An error Qt reports for the answer's status (404, 500...), as opposed to
+// one of the connection.
+bool isStatusError(QNetworkReply::NetworkError e) {
+    return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError) ||
+           e == QNetworkReply::ProtocolInvalidOperationError ||
+           (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+}
+
+// A successful status whose body stopped before its Content-Length: Qt
+// reports the closed connection.
+bool cutShort(QNetworkReply &reply, int status) {
+    const auto code = reply.error();
+    return status >= 200 && status <= 299 && code != QNetworkReply::NoError && !isStatusError(code);
+}
+
+// A chunked JSON answer cut off between chunks: Qt takes the connection's end
+// for the last chunk, and what came is JSON that does not end.
+bool chunkedJson(QNetworkReply &reply) {
+    return reply.rawHeader("Transfer-Encoding").toLower().contains("chunked") &&
+           reply.header(QNetworkRequest::ContentTypeHeader)
+               .toString()
+               .contains(QLatin1String("json"), Qt::CaseInsensitive);
+}
+
 bool neverReachedPanel(QNetworkReply::NetworkError e) {
     switch (e) {
     case QNetworkReply::ConnectionRefusedError:
@@ -273,9 +293,13 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
         arm();
     };
     // Without a body Qt reports neither the end of connecting nor the request
-    // going out: the connect limit then runs until the answer begins, unless
-    // the TLS handshake shows the connection up (the request follows at once).
+    // going out. Over TLS the handshake shows the connection up (the request
+    // follows at once). Over plain HTTP nothing does, so such a request may
+    // have reached the panel from its start on: the receive limit applies,
+    // and a change is not sent again after it.
     const bool noBody = request.body.isEmpty();
+    if (noBody && url.scheme() == QLatin1String("http"))
+        *phase = Phase::Receive;
     QObject::connect(raw, &QNetworkReply::encrypted, raw,
                      [enter, noBody] { enter(noBody ? Phase::Receive : Phase::Send); });
     QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [enter](qint64 sent, qint64) {
@@ -293,15 +317,21 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
     timer->stop();
 
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!expired->has_value() && statusAttr.isValid()) {
+    if (!expired->has_value() && statusAttr.isValid() && !cutShort(*raw, statusAttr.toInt())) {
         HttpAnswer answer;
         answer.status = statusAttr.toInt();
         answer.raw = raw->readAll();
         if (!answer.raw.isEmpty()) {
-            if (auto parsed = parseJson(answer.raw))
+            if (auto parsed = parseJson(answer.raw)) {
                 answer.body = std::move(*parsed);
-            else
+            } else if (answer.status >= 200 && answer.status <= 299 && chunkedJson(*raw) &&
+                       !answer.raw.trimmed().isEmpty()) {
+                commonPrint().log(QStringLiteral("请求失败 ") + where +
+                                  QStringLiteral(": the answer ended before its last chunk"));
+                throw HttpClientError(K::ConnectionFailed, QStringLiteral("网络连接失败"), true);
+            } else {
                 answer.body = Json(std::string(answer.raw.constData(), size_t(answer.raw.size())));
+            }
         }
         if (!request.acceptAnyStatus && (answer.status < 200 || answer.status > 299)) {
             commonPrint().log(QStringLiteral("请求被拒绝 ") + where + QStringLiteral(": HTTP ") +

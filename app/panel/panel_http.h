@@ -4,6 +4,7 @@
 // fetcher: default headers, the three time-outs, the token header for
 // panel-relative requests, and the retry rule.
 
+#include "common/loggable_address.h"
 #include "models/qt_json.h"
 
 #include <QObject>
@@ -94,9 +95,6 @@ struct HttpRequest {
     static HttpRequest postForm(const QString &path,
                                 const QList<std::pair<QString, QString>> &fields);
 };
-
-// The address as a log line may show it: no user-info, query or fragment.
-QString loggableAddress(const QUrl &url);
 
 // The browser-like User-Agent shared by both clients.
 QByteArray panelUserAgent();

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -61,8 +62,8 @@ X11HotKeyBackend::X11HotKeyBackend(std::string display)
 
 X11HotKeyBackend::~X11HotKeyBackend() {
     if (m_thread.joinable()) {
-        const char stop = 1;
-        [[maybe_unused]] auto written = ::write(m_wakeFd[1], &stop, 1);
+        m_stopping = true;
+        wakeEventThread();
         m_thread.join();
     }
     if (m_connection)
@@ -102,7 +103,7 @@ bool X11HotKeyBackend::connect(std::string &error) {
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && screens.rem; ++i)
         xcb_screen_next(&screens);
-    if (!screens.rem || ::pipe(m_wakeFd) != 0) {
+    if (!screens.rem || ::pipe2(m_wakeFd, O_CLOEXEC | O_NONBLOCK) != 0) {
         xcb_disconnect(connection);
         error = "no screen on the X display";
         return false;
@@ -111,6 +112,11 @@ bool X11HotKeyBackend::connect(std::string &error) {
     m_root = screens.data->root;
     m_thread = std::thread([this] { run(); });
     return true;
+}
+
+void X11HotKeyBackend::wakeEventThread() {
+    const char wake = 1;
+    [[maybe_unused]] auto written = ::write(m_wakeFd[1], &wake, 1);
 }
 
 void X11HotKeyBackend::run() {
@@ -138,8 +144,12 @@ void X11HotKeyBackend::run() {
             return;
         if (::poll(fds, 2, -1) < 0 && errno != EINTR)
             return;
-        if (fds[1].revents)
-            return;
+        if (fds[1].revents) {
+            char drained[64];
+            [[maybe_unused]] auto read = ::read(m_wakeFd[0], drained, sizeof drained);
+            if (m_stopping)
+                return;
+        }
     }
 }
 
@@ -210,8 +220,14 @@ X11HotKeyBackend::replaceAll(const std::vector<HotKeyRequest> &requests) {
         grabs[{keycode, mask}] = request.id;
     }
     xcb_flush(m_connection);
-    std::lock_guard lock(m_mutex);
-    m_grabs = std::move(grabs);
+    {
+        std::lock_guard lock(m_mutex);
+        m_grabs = std::move(grabs);
+    }
+    // Waiting for the replies above read whatever the server had sent, key
+    // presses included, into the connection's queue, where the event thread's
+    // poll() does not see them: it looks at the queue again now.
+    wakeEventThread();
     return refused;
 }
 

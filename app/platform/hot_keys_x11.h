@@ -8,6 +8,7 @@
 
 #include "platform/hot_keys.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -36,12 +37,15 @@ private:
     bool connect(std::string &error);
     void run();
     void ungrabAll();
+    // Makes the event thread look at the connection's event queue again.
+    void wakeEventThread();
 
     std::string m_display;
     std::string m_unsupported;
     xcb_connection_t *m_connection = nullptr;
     unsigned m_root = 0;
     int m_wakeFd[2] = {-1, -1};
+    std::atomic<bool> m_stopping{false};
     std::thread m_thread;
     std::mutex m_mutex;
     HotKeyHandler m_handler;

@@ -17,12 +17,13 @@ AccountStates::AccountStates(const std::shared_ptr<reactive::Context> &context, 
 }
 
 void AccountStates::onTokenChanged() {
+    // Signing out and signing in as someone else alike: nothing of the
+    // previous account may show, so every per-account state starts over.
     ++m_session;
-    if (m_api && m_api->token())
-        return;
     reactive::Batch batch(*m_userInfo->context());
     m_userInfo->set(std::nullopt);
     m_subscribeInfo->set(std::nullopt);
+    m_paymentSuccess->set(0);
 }
 
 QCoro::Task<SubscribeInfo> AccountStates::fetchSubscribeInfo() {

@@ -5,9 +5,10 @@
 // each successful payment (or gift-card redemption), on which the screens
 // showing balance, plan and traffic fetch them again.
 //
-// Signing out (the panel client's token cleared) empties the account and the
-// subscription, and a fetch still under way from before never lands: the
-// next account never sees the previous one's data. The payment counter stays.
+// Every change of the panel client's token (signing out, signing in, as
+// another account too) empties the account and the subscription and sets the
+// payment counter back to 0, and a fetch still under way from before never
+// lands: the next account never sees the previous one's data.
 
 #include "models/panel_records.h"
 #include "reactive/state.h"

@@ -58,6 +58,8 @@ void Context::scheduleTurn(Node &node) {
 }
 
 void Context::flush() {
+    // A listener may drop the last state made with this context.
+    const std::shared_ptr<Context> keepAlive = shared_from_this();
     m_flushing = true;
     ++m_depth; // changes made by listeners join the next round, not a nested flush
     int rounds = 0;
@@ -89,6 +91,7 @@ void Context::flush() {
 }
 
 void Context::deliverTurn() {
+    const std::shared_ptr<Context> keepAlive = shared_from_this();
     m_turnPosted = false;
     std::vector<std::shared_ptr<Node>> due;
     for (const auto &weak : std::exchange(m_turn, {})) {

@@ -13,7 +13,9 @@
 //     }              // values here; their listeners are told now, once
 //
 // Every set() is a batch of its own, so a single change is told at once.
-// A context lives as long as the longest-lived state made with it.
+// A context lives as long as the longest-lived state made with it, and at
+// least until a delivery under way has ended: a listener may drop the last
+// state (and with it the context) while the others are still being told.
 
 #include <QtGlobal>
 
@@ -28,7 +30,7 @@ namespace tw::reactive {
 
 class Node;
 
-class Context {
+class Context : public std::enable_shared_from_this<Context> {
     struct Key {
         explicit Key() = default;
     };

@@ -10,6 +10,7 @@
 // A listener is told once per batch, with the final value, and only when that
 // value differs from the one it was last told (A, B, A within one batch tells
 // nobody). Queued listeners are told at most once per turn of the event loop.
+// A listener added inside a batch hears only what changes after it joined.
 // Listeners belong either to a Subscription handle or to a QObject owner:
 // nothing is called after the handle is reset or the owner is destroyed, also
 // when that happens during a delivery or with a queued one pending.
@@ -35,6 +36,13 @@ namespace detail {
 
 template <class T> struct Listener final : ListenerBase {
     std::function<void(const T *previous, const T &next)> call;
+    // Set for a listener that joined while a change was still to be told:
+    // what it found then. It hears only what changed after that.
+    struct Joined {
+        std::uint64_t version;
+        T value;
+    };
+    std::optional<Joined> joined;
 };
 
 template <class T> struct Channel {
@@ -143,6 +151,9 @@ private:
         if (channel.listeners.empty()) {
             channel.delivered = peek();
             channel.deliveredVersion = version();
+        } else if (channel.deliveredVersion != version()) {
+            // The others are still to be told of a change made before it came.
+            listener->joined = typename detail::Listener<T>::Joined{version(), peek()};
         }
         channel.listeners.push_back(listener);
         if (options.fireImmediately) {
@@ -159,15 +170,23 @@ private:
         // the value may have come back to what the listeners were told.
         const bool oneStep = version() == channel.deliveredVersion + 1;
         channel.deliveredVersion = version();
-        if (!oneStep && channel.delivered && valueEquals(*channel.delivered, now))
-            return;
+        const bool backToTold =
+            !oneStep && channel.delivered && valueEquals(*channel.delivered, now);
         const std::optional<T> previous = std::exchange(channel.delivered, now);
         const T next = now;
         const auto keepAlive = shared_from_this(); // a listener may drop the last holder
         const auto listeners = channel.listeners;  // listeners may come and go meanwhile
-        for (const auto &listener : listeners)
-            if (listener->alive())
+        for (const auto &listener : listeners) {
+            if (!listener->alive())
+                continue;
+            if (listener->joined) {
+                const auto joined = *std::exchange(listener->joined, std::nullopt);
+                if (joined.version != version() && !valueEquals(joined.value, next))
+                    call(*listener, &joined.value, next);
+            } else if (!backToTold) {
                 call(*listener, previous ? &*previous : nullptr, next);
+            }
+        }
     }
 
     void call(detail::Listener<T> &listener, const T *previous, const T &next) {

@@ -1,5 +1,6 @@
 #include "shell/app_links.h"
 
+#include "common/loggable_address.h"
 #include "log/common_print.h"
 #include "shell/web_url.h"
 
@@ -18,11 +19,7 @@ namespace {
 
 constexpr qsizetype kMaxWaiting = 16;
 const char *const kBufferProperty = "tidewellLinkBuffer";
-
-QString withoutQuery(const QString &link) {
-    const qsizetype mark = link.indexOf(QLatin1Char('?'));
-    return mark < 0 ? link : link.left(mark);
-}
+const char *const kLineDoneProperty = "tidewellLinkLineDone";
 
 } // namespace
 
@@ -124,11 +121,15 @@ void AppLinkServer::clearListener() {
 
 void AppLinkServer::accept() {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+        // Before deleteLater: a line the sender ended without its line feed
+        // is reported, never lost silently.
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { ended(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         auto *timeout = new QTimer(socket);
         timeout->setSingleShot(true);
         connect(timeout, &QTimer::timeout, socket, [socket] {
+            socket->setProperty(kLineDoneProperty, true);
             commonPrint().log(QStringLiteral("app link connection sent no line; dropped"));
             socket->abort();
         });
@@ -148,6 +149,7 @@ void AppLinkServer::read(QLocalSocket *socket) {
     }
     // One line per connection: whatever follows it is not read.
     socket->setProperty(kBufferProperty, QByteArray());
+    socket->setProperty(kLineDoneProperty, true);
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     socket->disconnectFromServer();
     if (end < 0 || end + 1 > kAppLinkMaxLine) {
@@ -157,6 +159,19 @@ void AppLinkServer::read(QLocalSocket *socket) {
     const QString link = QString::fromUtf8(buffer.left(end)).trimmed();
     if (!link.isEmpty())
         deliver(link);
+}
+
+void AppLinkServer::ended(QLocalSocket *socket) {
+    if (!socket->property(kLineDoneProperty).toBool() && socket->bytesAvailable() > 0)
+        read(socket); // the last bytes came with the end
+    if (socket->property(kLineDoneProperty).toBool())
+        return;
+    const QByteArray rest = socket->property(kBufferProperty).toByteArray();
+    socket->setProperty(kLineDoneProperty, true);
+    if (!rest.trimmed().isEmpty())
+        commonPrint().log(
+            QStringLiteral("app link dropped: the sender ended before the line feed (%1 bytes)")
+                .arg(rest.size()));
 }
 
 void AppLinkServer::deliver(const QString &link) {
@@ -200,7 +215,7 @@ void LinkManager::initAppLinksListen(std::function<void(const QString &url)> cal
     destroy();
     m_listening = true;
     m_source.setListener([callback = std::move(callback)](const QString &link) {
-        commonPrint().log(QStringLiteral("onAppLink: ") + withoutQuery(link));
+        commonPrint().log(QStringLiteral("onAppLink: ") + loggableAddress(link));
         if (const std::optional<QString> url = installConfigUrl(link))
             callback(*url);
     });

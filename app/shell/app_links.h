@@ -73,6 +73,7 @@ public:
 private:
     void accept();
     void read(QLocalSocket *socket);
+    void ended(QLocalSocket *socket);
     void deliver(const QString &link);
 
     QString m_serverName;

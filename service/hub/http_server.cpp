@@ -125,8 +125,15 @@ struct Connection {
     bool closeAfterReply = false;
     bool expectContinue = false;
     bool peerDone = false; // the client sends nothing more
+    // Since when its reply waits for the client to read what was sent
+    // (max: it does not wait).
+    Clock::time_point sendBlockedSince = Clock::time_point::max();
 
     bool busy() const { return phase != Phase::idle && phase != Phase::head; }
+    // Its reply is ready but the client does not take it.
+    bool stalled() const {
+        return phase == Phase::writing && sendBlockedSince != Clock::time_point::max();
+    }
 };
 
 // Work for the worker threads and its outcome.
@@ -338,35 +345,49 @@ void HttpServer::Impl::loop() {
 }
 
 bool HttpServer::Impl::makeRoom(const std::string &address) {
-    // The connection quiet longest among those without a request in progress.
+    // The one to give way: first the connection that has left its reply
+    // unread longest (it sends requests it never reads the answers of), then
+    // the one quiet longest among those without a request in progress. A new
+    // connection is always the quiet one most recently active, so a client
+    // that keeps replies unread cannot push out a caller that just came.
     const auto quietest = [this](const std::string *sameAddress) {
-        std::optional<std::uint64_t> found;
-        Clock::time_point since = Clock::time_point::max();
+        std::optional<std::uint64_t> stalled;
+        std::optional<std::uint64_t> quiet;
+        Clock::time_point stalledSince = Clock::time_point::max();
+        Clock::time_point quietSince = Clock::time_point::max();
         for (const auto &[id, c] : connections) {
-            if (c.busy() || (sameAddress && c.peer.remoteAddress != *sameAddress))
+            if (sameAddress && c.peer.remoteAddress != *sameAddress)
                 continue;
-            if (c.lastActive < since) {
-                since = c.lastActive;
-                found = id;
+            if (c.stalled() && c.sendBlockedSince < stalledSince) {
+                stalledSince = c.sendBlockedSince;
+                stalled = id;
+            } else if (!c.busy() && c.lastActive < quietSince) {
+                quietSince = c.lastActive;
+                quiet = id;
             }
         }
-        return found;
+        return stalled ? stalled : quiet;
     };
     const auto fromAddress = std::count_if(connections.begin(), connections.end(), [&](auto &e) {
         return e.second.peer.remoteAddress == address;
     });
+    const auto kind = [this](std::uint64_t id) {
+        return connections.at(id).stalled() ? std::string("a connection that leaves its replies "
+                                                          "unread")
+                                            : std::string("a quiet connection");
+    };
     if (fromAddress >= limits.connectionsPerPeer) {
         const auto oldest = quietest(&address);
         if (!oldest)
             return false;
-        report("closed a quiet connection from " + address + ": too many from that address");
+        report("closed " + kind(*oldest) + " from " + address + ": too many from that address");
         close(*oldest);
     }
     if (int(connections.size()) >= limits.connections) {
         const auto oldest = quietest(nullptr);
         if (!oldest)
             return false;
-        report("closed a quiet connection: too many connections");
+        report("closed " + kind(*oldest) + ": too many connections");
         close(*oldest);
     }
     return true;
@@ -427,13 +448,17 @@ void HttpServer::Impl::writeTo(std::uint64_t id) {
         std::size_t sent = 0;
         const auto result =
             net::sendSome(c.socket, c.out.data() + c.outSent, c.out.size() - c.outSent, sent);
-        if (result == net::IoResult::wouldBlock)
+        if (result == net::IoResult::wouldBlock) {
+            if (c.sendBlockedSince == Clock::time_point::max())
+                c.sendBlockedSince = Clock::now();
             return;
+        }
         if (result != net::IoResult::done) {
             close(id);
             return;
         }
         c.outSent += sent;
+        c.sendBlockedSince = Clock::time_point::max();
     }
     c.out.clear();
     c.outSent = 0;

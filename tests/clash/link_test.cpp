@@ -659,24 +659,41 @@ TEST_F(LinkTest, ThePeerCheckRunsOffTheUiThreadAndHoldsTheRequestsUntilItAnswers
     EXPECT_TRUE(link.isConnected());
 }
 
-TEST_F(LinkTest, AfterAShutdownTheHelpersEngineExecutableIsNoLongerAccepted) {
-    auto helper = std::make_shared<FakeHelper>();
-    ClashService::Options options;
-    options.helper = helper;
-    ClashService &link = start(options);
-    ASSERT_TRUE(connected());
-    tw::test::awaitTask(link.shutdown());
-    EXPECT_FALSE(link.expectedEngine().isSet());
+TEST_F(LinkTest, OnceTheHelpersEngineIsGoneACopyStartedByHandIsRefused) {
+    struct Case {
+        const char *what;
+        std::function<void(ClashService &, FakeHelper &)> end;
+    };
+    const QList<Case> cases = {
+        {"the app shut it down",
+         [](ClashService &link, FakeHelper &) { tw::test::awaitTask(link.shutdown()); }},
+        {"it ended by itself", [](ClashService &, FakeHelper &helper) { helper.stopEngine(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto helper = std::make_shared<FakeHelper>();
+        ClashService::Options options;
+        options.helper = helper;
+        ClashService &link = start(options);
+        ASSERT_TRUE(connected());
+        c.end(link, *helper);
+        ASSERT_TRUE(waitUntil([&] { return !link.expectedEngine().isSet(); }));
 
-    // The same executable, started by someone else after the shutdown.
-    QSignalSpy refused(&link, &ClashService::connectionRefused);
-    QProcess other;
-    other.setProcessChannelMode(QProcess::ForwardedChannels);
-    other.start(standinPath(), {QString::number(link.port())});
-    EXPECT_TRUE(refused.wait(5000));
-    EXPECT_FALSE(link.isConnected());
-    other.kill();
-    other.waitForFinished(2000);
+        // The same executable, started by someone else.
+        QSignalSpy refused(&link, &ClashService::connectionRefused);
+        QProcess other;
+        other.setProcessChannelMode(QProcess::ForwardedChannels);
+        other.start(standinPath(), {QString::number(link.port())});
+        EXPECT_TRUE(refused.wait(5000));
+        other.kill();
+        other.waitForFinished(2000);
+
+        // A new start through the service is accepted again.
+        tw::test::awaitTask(link.reStart());
+        EXPECT_TRUE(connected());
+        tw::test::awaitTask(link.shutdown());
+        service.reset();
+    }
 }
 
 TEST_F(LinkTest, ADirectEngineThatEndsByItselfIsNoLongerExpected) {

@@ -1,3 +1,4 @@
+#include "common/loggable_address.h"
 #include "common/other.h"
 
 #include "common/date_ext.h"
@@ -181,3 +182,24 @@ TEST(StringExtTest, IsUrlAndCompareToLower) {
 
 } // namespace
 } // namespace tw
+
+namespace {
+
+TEST(LoggableAddress, ShowsNeitherUserInfoNorQueryNorFragment) {
+    const QList<std::pair<QString, QString>> cases = {
+        {"https://user:secret@panel.example.com/api/v1?token=t#x",
+         "https://panel.example.com/api/v1"},
+        {"user:secret@panel.example.com", "panel.example.com"},
+        {"user:secret@panel.example.com:8443/api", "panel.example.com:8443/api"},
+        {"secret@panel.example.com", "panel.example.com"},
+        {"panel.example.com/api/v1", "panel.example.com/api/v1"},
+        {"tidewell://install-config?url=https%3A%2F%2Fa.example#frag", "tidewell://install-config"},
+        {"tidewell://me:secret@install-config/x", "tidewell://install-config/x"},
+        {"  https://a.example  ", "https://a.example"},
+        {"http://[::1", "(an address that could not be read)"},
+    };
+    for (const auto &[address, shown] : cases)
+        EXPECT_EQ(tw::loggableAddress(address), shown) << address.toStdString();
+}
+
+} // namespace

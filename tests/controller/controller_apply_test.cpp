@@ -7,11 +7,14 @@
 #include "../system/system_fakes.h"
 
 #include "controller/config_applier.h"
+#include "controller/engine_controller_guard.h"
 #include "l10n/app_localizations.h"
 #include "models/profile_files.h"
 #include "providers/derived_states.h"
 
 #include "run_task.h"
+
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +213,37 @@ TEST(ControllerApply, AStoredFileThatOpensTheControllerIsCleanedFirst) {
                             log.payload().value_or("").contains("0.0.0.0:9090"));
     EXPECT_TRUE(warned);
     EXPECT_EQ(h.engineRequests("updateConfig").size(), 1);
+}
+
+TEST(ControllerApply, AStoredFileInUtf16IsCleanedAndOneThatCannotBeReadIsNotApplied) {
+    struct Case {
+        const char *what;
+        QByteArray text;
+        bool applied;
+    };
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray wide = utf16.encode(
+        QString::fromUtf8("external-controller: 0.0.0.0:9090\nsecret: hunter2\n" + smallProfile()));
+    const QList<Case> cases = {
+        {"UTF-16 with a byte-order mark", wide, true},
+        {"unreadable", "external-controller: [0.0.0.0:9090\n" + smallProfile(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ControllerHarness h;
+        h.addCurrentProfile(c.text);
+        runTask(h.controller().applyProfile());
+        h.settle();
+        EXPECT_EQ(h.engineRequests("updateConfig").size(), c.applied ? 1 : 0);
+        if (c.applied) {
+            EXPECT_FALSE(h.readProfile("data").contains("external-controller"));
+            EXPECT_TRUE(h.ui.messages.isEmpty());
+        } else {
+            ASSERT_EQ(h.ui.messages.size(), 1);
+            EXPECT_EQ(h.ui.messages[0].title, appLocalizations().tip());
+            EXPECT_EQ(h.ui.messages[0].text, unreadableProfileText());
+        }
+    }
 }
 
 } // namespace

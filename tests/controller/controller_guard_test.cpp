@@ -10,6 +10,7 @@
 #include "run_task.h"
 
 #include <QCoreApplication>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -107,13 +108,54 @@ TEST(EngineControllerGuard, WritesOutAgainWhatItCannotEditInPlace) {
     }
 }
 
-TEST(EngineControllerGuard, LeavesTextsItCannotReadToTheEngine) {
-    for (const QByteArray &text :
-         {QByteArray("external-controller: [unclosed\n"), QByteArray("- external-controller\n"),
-          QByteArray("\x00\xff\xfe external-controller", 24)}) {
-        const EngineControllerGuard guard = guardEngineController(text);
-        EXPECT_FALSE(guard.changed());
-        EXPECT_EQ(guard.bytes, text);
+TEST(EngineControllerGuard, TextsItCannotReadAreRefusedOnlyWhenTheyCouldAsk) {
+    struct Case {
+        const char *what;
+        QByteArray text;
+        bool unreadable;
+    };
+    const QList<Case> cases = {
+        {"broken YAML naming the key", "external-controller: [unclosed\n", true},
+        {"broken YAML with an escape", "\"a\\x41\": [unclosed\n", true},
+        {"broken YAML without the key", "mode: [unclosed\n", false},
+        {"not a mapping", "- external-controller\n", false},
+        {"zero bytes that spell nothing", QByteArray("\x00\xff\xfe external-controller", 24),
+         false},
+    };
+    for (const Case &c : cases) {
+        const EngineControllerGuard guard = guardEngineController(c.text);
+        EXPECT_EQ(guard.unreadable, c.unreadable) << c.what;
+        EXPECT_FALSE(guard.changed()) << c.what;
+        EXPECT_EQ(guard.bytes, c.text) << c.what;
+    }
+}
+
+TEST(EngineControllerGuard, ReadsEveryEncodingTheEngineReads) {
+    const QString yaml = QStringLiteral("mode: rule\nexternal-controller: 0.0.0.0:9090\n");
+    const auto encoded = [&](QStringConverter::Encoding encoding, bool mark) {
+        QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom
+                                              : QStringConverter::Flag::Default);
+        return QByteArray(encoder.encode(yaml));
+    };
+    struct Case {
+        const char *what;
+        QByteArray text;
+    };
+    const QList<Case> cases = {
+        {"UTF-8 with a byte-order mark", encoded(QStringConverter::Utf8, true)},
+        {"UTF-16 LE with a byte-order mark", encoded(QStringConverter::Utf16LE, true)},
+        {"UTF-16 BE with a byte-order mark", encoded(QStringConverter::Utf16BE, true)},
+        {"UTF-16 LE without one", encoded(QStringConverter::Utf16LE, false)},
+        {"UTF-16 BE without one", encoded(QStringConverter::Utf16BE, false)},
+        {"UTF-32 LE with a byte-order mark", encoded(QStringConverter::Utf32LE, true)},
+    };
+    for (const Case &c : cases) {
+        const EngineControllerGuard guard = guardEngineController(c.text);
+        ASSERT_EQ(guard.removed.size(), 1) << c.what;
+        EXPECT_FALSE(guard.unreadable) << c.what;
+        EXPECT_FALSE(guard.bytes.contains("external-controller")) << c.what;
+        EXPECT_TRUE(guard.bytes.contains("mode: rule")) << c.what;
+        EXPECT_FALSE(guardEngineController(guard.bytes).changed()) << c.what;
     }
 }
 

@@ -86,14 +86,27 @@ protected:
     std::unique_ptr<ClashLibHandler> handler;
 };
 
-TEST(ClashLibLoadTest, AMissingLibraryFailsTheConstructionNamingIt) {
+TEST(ClashLibLoadTest, ALibraryThatCannotBeLoadedFailsNamingOnlyThePathTried) {
     PortRegistry registry;
-    const QString path = test::testBinPath(QStringLiteral("no-such-dir/libclash.so"));
-    try {
-        ClashLibHandler handler(path, registry);
-        FAIL() << "a handler was made without its library";
-    } catch (const EngineLibraryError &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString notALibrary = dir.filePath(QStringLiteral("libclash.so"));
+    QFile file(notALibrary);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a library");
+    file.close();
+    for (const QString &path :
+         {test::testBinPath(QStringLiteral("no-such-dir/libclash.so")), notALibrary}) {
+        try {
+            ClashLibHandler handler(path, registry);
+            ADD_FAILURE() << "a handler was made without its library";
+        } catch (const EngineLibraryError &e) {
+            QString text = QString::fromUtf8(e.what());
+            EXPECT_TRUE(text.contains(path)) << e.what();
+            // No other name variant of the file appears in the text.
+            text.remove(path);
+            EXPECT_FALSE(text.contains(QStringLiteral("libclash"))) << e.what();
+        }
     }
 }
 

@@ -535,8 +535,8 @@ protected:
     void SetUp() override {
         PanelApiTest::SetUp();
         signIn();
-        // A read has no body, so its wait for the answer is bounded by the
-        // connect limit on plain HTTP.
+        // A read has no body, so on plain HTTP its whole wait is bounded by
+        // the receive limit.
         HttpTimeouts t;
         t.connect = std::chrono::milliseconds(400);
         t.send = std::chrono::milliseconds(2000);
@@ -658,6 +658,8 @@ TEST_F(PanelRetryTest, ConnectTimeOutMeansUnsentSoEvenChangesAreRetried) {
     Blackhole hole;
     HttpTimeouts t;
     t.connect = std::chrono::milliseconds(100);
+    // A read has no body: on plain HTTP the receive limit bounds its wait.
+    t.receive = std::chrono::milliseconds(100);
     api->setTimeouts(t);
     api->updateBaseUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(hole.port()));
     EXPECT_EQ(runOp("fetchTickets").toStdString(), "获取工单列表失败: 请求失败，已重试3次");

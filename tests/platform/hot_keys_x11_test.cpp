@@ -57,7 +57,16 @@ public:
         xcb_aux_sync();
     }
 
+    // One key going down or up, sent at once.
+    void press(xcb_keycode_t code) { fake(XCB_KEY_PRESS, code); }
+    void release(xcb_keycode_t code) { fake(XCB_KEY_RELEASE, code); }
+
 private:
+    void fake(std::uint8_t type, xcb_keycode_t code) {
+        xcb_test_fake_input(m_connection, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_aux_sync();
+    }
+
     void xcb_aux_sync() {
         std::free(
             xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
@@ -137,6 +146,28 @@ TEST_F(X11HotKeys, AChordAnotherProgramHoldsAndUnusableModifiersAreReported) {
     EXPECT_EQ(refused[1], (HotKeyRefusal{"tun", "fn can't be a hot-key modifier"}));
     keyboard.chord({kControlL, 0xFFC4});
     EXPECT_EQ(recorder.waitForPress(0), "start");
+}
+
+// Registering waits for the server's replies on the caller's thread; a key
+// press that arrives meanwhile is read into the connection's queue there,
+// and must still reach the handler without waiting for another X event.
+TEST_F(X11HotKeys, APressReadWhileRegisteringIsDeliveredAtOnce) {
+    const std::vector<HotKeyRequest> keys = {{"view", kKeyK, kHotKeyControl},
+                                             {"start", kKeyF7, kHotKeyControl},
+                                             {"mode", kKeyK, kHotKeyControl | kHotKeyShift}};
+    ASSERT_TRUE(backend.replaceAll(keys).empty());
+    for (std::size_t round = 0; round < 40; ++round) {
+        // Only the press goes out, so no later event (a release) could
+        // carry it along.
+        const xcb_keycode_t control = keyboard.keycode(kControlL);
+        const xcb_keycode_t k = keyboard.keycode('k');
+        keyboard.press(control);
+        keyboard.press(k);
+        ASSERT_TRUE(backend.replaceAll(keys).empty());
+        ASSERT_EQ(recorder.waitForPress(round), "view") << "round " << round;
+        keyboard.release(k);
+        keyboard.release(control);
+    }
 }
 
 TEST(X11HotKeyDesktop, AWaylandSessionHasNoGlobalHotKeys) {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace tw;
 using namespace tw::test;
 
@@ -62,16 +65,33 @@ TEST_F(AccountStatesTest, AFailedFetchReachesTheCallerAndKeepsTheState) {
     EXPECT_EQ(account().subscribeInfo().get(), first);
 }
 
-TEST_F(AccountStatesTest, SigningOutEmptiesTheAccountButNotThePaymentCounter) {
-    signIn();
-    account().userInfo().set(run(api->fetchUserInfo()).data);
-    run(account().fetchSubscribeInfo());
-    account().notifyPaymentSuccess();
-    ASSERT_TRUE(account().userInfo().get());
-    api->clearToken();
-    EXPECT_FALSE(account().userInfo().get());
-    EXPECT_FALSE(account().subscribeInfo().get());
-    EXPECT_EQ(account().paymentSuccess().get(), 1);
+TEST_F(AccountStatesTest, ChangingTheAccountEmptiesEveryPerAccountState) {
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"signing out", [&] { api->clearToken(); }},
+        {"signing in as another account",
+         [&] {
+             const QString email = QStringLiteral("second@example.com");
+             run(api->registerAccount(email, std::nullopt, QString(), "second-password"));
+             run(api->login(email, "second-password"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        signIn();
+        account().userInfo().set(run(api->fetchUserInfo()).data);
+        run(account().fetchSubscribeInfo());
+        account().notifyPaymentSuccess();
+        ASSERT_TRUE(account().userInfo().get());
+        ASSERT_TRUE(account().subscribeInfo().get());
+        c.change();
+        EXPECT_FALSE(account().userInfo().get());
+        EXPECT_FALSE(account().subscribeInfo().get());
+        EXPECT_EQ(account().paymentSuccess().get(), 0);
+    }
 }
 
 TEST_F(AccountStatesTest, AFetchFromBeforeSigningOutNeverLands) {

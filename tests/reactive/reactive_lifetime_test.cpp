@@ -38,6 +38,40 @@ TEST(ReactiveLifetime, OwnerDestroyedInsideAnotherListenersCallIsNotCalled) {
     EXPECT_EQ(victimCalls, 0);
 }
 
+// The store (its context and states) goes away inside a listener; the
+// delivery under way must not touch it afterwards (AddressSanitizer run).
+TEST(ReactiveLifetime, AListenerThatDestroysTheWholeStoreEndsTheDeliverySafely) {
+    struct Store {
+        std::shared_ptr<Context> context = Context::create();
+        std::shared_ptr<State<int>> a = State<int>::create(context, 0);
+        std::shared_ptr<State<int>> b = State<int>::create(context, 0);
+    };
+    for (const Delivery delivery : {Delivery::batchEnd, Delivery::queued}) {
+        auto store = std::make_unique<Store>();
+        std::weak_ptr<Context> context = store->context;
+        int calls = 0;
+        Subscription first = store->a->subscribe(
+            [&](const int &) {
+                ++calls;
+                first.reset();
+                store.reset();
+            },
+            {.delivery = delivery});
+        Subscription second =
+            store->b->subscribe([&](const int &) { ++calls; }, {.delivery = delivery});
+        {
+            Batch batch(*store->context);
+            store->a->set(1);
+            store->b->set(1);
+        }
+        QCoreApplication::processEvents();
+        // b's handle still lives, so b's listener is told in the same delivery.
+        EXPECT_EQ(calls, 2);
+        EXPECT_FALSE(store);
+        EXPECT_TRUE(context.expired());
+    }
+}
+
 TEST(ReactiveLifetime, HandleResetInsideAnotherListenersCallStopsIt) {
     auto context = Context::create();
     auto state = State<int>::create(context, 0);

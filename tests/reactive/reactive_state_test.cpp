@@ -110,6 +110,72 @@ TEST(ReactiveState, FireImmediatelyCallsWithoutAPreviousValue) {
     EXPECT_EQ(calls, (QStringList{"none:7", "7:8"}));
 }
 
+TEST(ReactiveState, AListenerAddedInsideABatchHearsOnlyLaterChanges) {
+    // Another listener is already there, so the state still has 0 -> 1 to tell
+    // when the newcomer joins.
+    struct Case {
+        const char *what;
+        Delivery delivery;
+        bool fireImmediately;
+        bool changeAfterJoining;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"batch end", Delivery::batchEnd, false, false, {}},
+        {"batch end, immediate", Delivery::batchEnd, true, false, {"none:1"}},
+        {"batch end, changed later", Delivery::batchEnd, false, true, {"1:2"}},
+        {"batch end, immediate, changed later", Delivery::batchEnd, true, true, {"none:1", "1:2"}},
+        {"queued", Delivery::queued, false, false, {}},
+        {"queued, immediate", Delivery::queued, true, false, {"none:1"}},
+        {"queued, changed later", Delivery::queued, false, true, {"1:2"}},
+    };
+    for (const Case &c : cases) {
+        auto context = Context::create();
+        auto state = State<int>::create(context, 0);
+        QStringList earlier;
+        auto first = state->subscribe([&](const int &next) { earlier << QString::number(next); },
+                                      {.delivery = c.delivery});
+        QStringList told;
+        Subscription late;
+        {
+            Batch batch(*context);
+            state->set(1);
+            late = state->subscribe(
+                [&](const int *previous, const int &next) {
+                    told << QStringLiteral("%1:%2")
+                                .arg(previous ? QString::number(*previous) : "none")
+                                .arg(next);
+                },
+                {.delivery = c.delivery, .fireImmediately = c.fireImmediately});
+            if (c.changeAfterJoining)
+                state->set(2);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told, c.told) << c.what;
+        EXPECT_EQ(earlier, QStringList{c.changeAfterJoining ? "2" : "1"}) << c.what;
+    }
+}
+
+TEST(ReactiveState, AListenerThatJoinedMidwayHearsAReturnToTheOldValue) {
+    auto context = Context::create();
+    auto state = State<int>::create(context, 0);
+    int earlierCalls = 0;
+    auto first = state->subscribe([&](const int &) { ++earlierCalls; });
+    QStringList told;
+    Subscription late;
+    {
+        Batch batch(*context);
+        state->set(1);
+        late = state->subscribe([&](const int *previous, const int &next) {
+            told << QStringLiteral("%1:%2").arg(*previous).arg(next);
+        });
+        state->set(0);
+    }
+    // The first listener was told 0 and sees 0 again; the newcomer saw 1.
+    EXPECT_EQ(earlierCalls, 0);
+    EXPECT_EQ(told, QStringList{"1:0"});
+}
+
 TEST(ReactiveState, ListenersThatChangeStatesAreFollowedInTheSameDelivery) {
     auto context = Context::create();
     auto source = State<int>::create(context, 0);

@@ -321,6 +321,46 @@ TEST_F(HelperHttp, IdleOrSlowConnectionsDoNotStarveThePing) {
     EXPECT_TRUE(diagnosed("too many from that address"));
 }
 
+TEST_F(HelperHttp, ClientsThatNeverReadTheirRepliesDoNotStarveTheApp) {
+    stopServer();
+    // Only the write deadline could free a slot, and it is far away here.
+    HttpServerLimits patient;
+    patient.headTimeout = patient.bodyTimeout = patient.idleTimeout = std::chrono::hours(1);
+    patient.writeTimeout = std::chrono::hours(1);
+    // A small share per address keeps the test short; the rule is the same.
+    patient.connectionsPerPeer = 4;
+    startServer([](const PeerAddress &) { return true; }, patient);
+    const std::string ping =
+        "GET /ping HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server->port()) + "\r\n\r\n";
+    // As many connections as one address may hold pipeline pings and never
+    // read a reply, until the service has stopped taking their requests.
+    std::vector<std::unique_ptr<RawConnection>> greedy;
+    for (int i = 0; i < patient.connectionsPerPeer; ++i) {
+        greedy.push_back(
+            std::make_unique<RawConnection>(server->port(), std::chrono::seconds(2), 4096));
+        ASSERT_TRUE(greedy.back()->connected());
+        greedy.back()->sendUnread(ping, 64 << 20, std::chrono::milliseconds(200));
+    }
+    // The app's calls, each on a fresh connection; while it is open another
+    // such client comes and must not push the app's connection out.
+    for (int call = 0; call < 2; ++call) {
+        RawConnection app(server->port());
+        ASSERT_TRUE(app.connected());
+        greedy.push_back(
+            std::make_unique<RawConnection>(server->port(), std::chrono::seconds(2), 4096));
+        greedy.back()->sendUnread(ping, 64 << 20, std::chrono::milliseconds(200));
+        app.send(ping);
+        std::string reply;
+        for (std::string part = app.readSome(); !part.empty(); part = app.readSome()) {
+            reply += part;
+            if (reply.size() >= 7 && reply.compare(reply.size() - 7, 7, kPingVersionTag) == 0)
+                break;
+        }
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << "call " << call << ": " << reply;
+    }
+    EXPECT_TRUE(diagnosed("too many from that address"));
+}
+
 TEST_F(HelperHttp, ConnectionsThatSayNothingOrTooLittleAreClosed) {
     stopServer();
     HttpServerLimits brief;

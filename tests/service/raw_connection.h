@@ -24,9 +24,14 @@ class RawConnection {
 public:
     // Connects to 127.0.0.1:port. Reads give up after `readLimit` (a safety
     // net: the app itself gives the service 2 s).
-    explicit RawConnection(int port,
-                           std::chrono::milliseconds readLimit = std::chrono::seconds(2)) {
+    // `receiveBuffer` (bytes, 0: the system's) shrinks the connection's
+    // receive window, so replies it does not read fill the service's side soon.
+    explicit RawConnection(int port, std::chrono::milliseconds readLimit = std::chrono::seconds(2),
+                           int receiveBuffer = 0) {
         m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF,
+                       reinterpret_cast<const char *>(&receiveBuffer), sizeof receiveBuffer);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -83,6 +88,33 @@ public:
         char buffer[4096];
         const int n = static_cast<int>(::recv(m_socket, buffer, sizeof buffer, 0));
         return n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
+    }
+    // Sends `request` again and again without reading any reply, until the
+    // service stops taking them (one send waits `patience` in vain) or
+    // `limit` bytes went out. Returns the bytes sent.
+    std::size_t sendUnread(const std::string &request, std::size_t limit,
+                           std::chrono::milliseconds patience) {
+#ifdef _WIN32
+        const DWORD wait = DWORD(patience.count());
+#else
+        timeval wait{};
+        wait.tv_sec = long(patience.count() / 1000);
+        wait.tv_usec = long(patience.count() % 1000) * 1000;
+#endif
+        setsockopt(m_socket, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char *>(&wait),
+                   sizeof wait);
+        std::string batch;
+        while (batch.size() < 16384)
+            batch += request;
+        std::size_t sent = 0;
+        while (sent < limit) {
+            const int n =
+                static_cast<int>(::send(m_socket, batch.data(), static_cast<int>(batch.size()), 0));
+            if (n <= 0)
+                break;
+            sent += std::size_t(n);
+        }
+        return sent;
     }
     // True when the service has closed its end (a read ends without data).
     bool closedByService() {

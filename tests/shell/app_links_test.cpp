@@ -19,6 +19,22 @@ QString uniqueServerName() {
     return QStringLiteral("tidewell-test-") + QUuid::createUuid().toString(QUuid::Id128);
 }
 
+// A link server of its own with a listener that collects what reaches the
+// import.
+struct ListeningLinks {
+    QString name = uniqueServerName();
+    AppLinkServer server{name};
+    LinkManager links{server};
+    QStringList imported;
+
+    bool listen() {
+        if (!server.listen())
+            return false;
+        links.initAppLinksListen([this](const QString &url) { imported << url; });
+        return true;
+    }
+};
+
 } // namespace
 
 TEST(AppLinks, TheServerNameIsTheUsersOwn) {
@@ -128,12 +144,10 @@ TEST(AppLinks, LinksWaitUntilSomeoneListensAndStopAfterDestroy) {
 }
 
 TEST(AppLinks, ALineOver8KiBIsDroppedAndLogged) {
-    const QString name = uniqueServerName();
-    AppLinkServer server(name);
-    ASSERT_TRUE(server.listen());
-    LinkManager links(server);
-    QStringList imported;
-    links.initAppLinksListen([&](const QString &url) { imported << url; });
+    ListeningLinks app;
+    ASSERT_TRUE(app.listen());
+    const QString &name = app.name;
+    QStringList &imported = app.imported;
     tw::test::LogCapture log;
 
     // Exactly 8 KiB with its newline passes; one byte more does not.
@@ -175,4 +189,37 @@ TEST(AppLinks, AConnectionWithoutALineIsDropped) {
     EXPECT_TRUE(
         tw::test::waitUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }));
     EXPECT_TRUE(log.contains(QStringLiteral("sent no line")));
+}
+
+TEST(AppLinks, ALineCutOffByTheSendersEndIsLoggedAndNotImported) {
+    ListeningLinks app;
+    ASSERT_TRUE(app.listen());
+    tw::test::LogCapture log;
+    {
+        QLocalSocket socket;
+        socket.connectToServer(app.name);
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write("tidewell://install-config?url=https%3A%2F%2Fa.example");
+        ASSERT_TRUE(socket.waitForBytesWritten(2000));
+        socket.disconnectFromServer();
+    }
+    EXPECT_TRUE(
+        tw::test::waitUntil([&] { return log.contains(QStringLiteral("before the line feed")); }));
+    EXPECT_TRUE(log.contains(QStringLiteral("app link dropped: the sender ended before the line "
+                                            "feed")));
+    EXPECT_TRUE(app.imported.isEmpty());
+}
+
+TEST(AppLinks, TheLogNamesALinkWithoutItsUserInfoOrFragment) {
+    ListeningLinks app;
+    ASSERT_TRUE(app.listen());
+    tw::test::LogCapture log;
+    ASSERT_TRUE(
+        forwardAppLink(app.name, QStringLiteral("tidewell://me:secret@install-config#frag"), 2000));
+    ASSERT_TRUE(tw::test::waitUntil([&] { return log.contains(QStringLiteral("onAppLink")); }));
+    EXPECT_TRUE(log.contains(QStringLiteral("onAppLink: tidewell://install-config")));
+    for (const QString &line : log.lines) {
+        EXPECT_FALSE(line.contains(QStringLiteral("secret"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("frag"))) << line.toStdString();
+    }
 }

@@ -1,0 +1,139 @@
+// The panel's HTTP client against a scripted raw server: answers that stop
+// before their end, and requests without a body that the server never
+// answers.
+#include "panel/panel_http.h"
+#include "panel_standin_fixture.h"
+
+#include <QHash>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace tw;
+using namespace tw::test;
+
+namespace {
+
+// Reads each request head (and its announced body), counts it, then writes
+// `answer` and closes, or, with no answer, leaves the connection waiting.
+class ScriptedServer : public QObject {
+public:
+    explicit ScriptedServer(std::optional<QByteArray> answer)
+        : m_answer(std::move(answer)) {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                QObject::connect(socket, &QTcpSocket::readyRead, this,
+                                 [this, socket] { read(socket); });
+            }
+        });
+    }
+    QString url(const QString &path = QStringLiteral("/x")) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    int requests() const { return m_requests; }
+
+private:
+    void read(QTcpSocket *socket) {
+        QByteArray &buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        qsizetype length = 0;
+        for (const QByteArray &line : buffer.left(end).split('\n'))
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        if (buffer.size() < end + 4 + length)
+            return;
+        buffer.clear();
+        ++m_requests;
+        if (!m_answer)
+            return;
+        socket->write(*m_answer);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    std::optional<QByteArray> m_answer;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    int m_requests = 0;
+};
+
+QString failureOf(PanelHttpClient &client, HttpRequest request) {
+    try {
+        const HttpAnswer answer = run(client.send(std::move(request)));
+        return QStringLiteral("ok: ") + QString::fromUtf8(answer.raw);
+    } catch (const HttpClientError &e) {
+        return e.message();
+    }
+}
+
+TEST(PanelHttp, AnAnswerThatStopsBeforeItsEndIsAFailure) {
+    struct Case {
+        const char *what;
+        QByteArray answer;
+        QString outcome;
+    };
+    const QList<Case> cases = {
+        {"fewer bytes than its length",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 40\r\n\r\n"
+         "{\"data\":{\"plan_id\":1",
+         QStringLiteral("网络连接失败")},
+        {"chunked without its last chunk",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "14\r\n{\"data\":{\"plan_id\":1\r\n",
+         QStringLiteral("网络连接失败")},
+        {"chunked and whole",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "d\r\n{\"data\":null}\r\n0\r\n\r\n",
+         QStringLiteral("ok: {\"data\":null}")},
+        {"whole with its length",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 13\r\n\r\n"
+         "{\"data\":null}",
+         QStringLiteral("ok: {\"data\":null}")},
+        {"a refused status cut short is still that status",
+         "HTTP/1.1 500 Oops\r\nContent-Length: 40\r\n\r\n{",
+         QStringLiteral("服务器返回状态码 500")},
+    };
+    for (const Case &c : cases) {
+        ScriptedServer server(c.answer);
+        PanelHttpClient client;
+        HttpRequest request = HttpRequest::get(server.url());
+        request.absolute = true;
+        EXPECT_EQ(failureOf(client, request), c.outcome) << c.what;
+    }
+}
+
+TEST(PanelHttp, ABodylessRequestOverPlainHttpWaitsWithTheReceiveLimit) {
+    // The connect limit is far away: only the receive limit can end the wait.
+    HttpTimeouts limits;
+    limits.connect = std::chrono::hours(1);
+    limits.receive = std::chrono::milliseconds(300);
+    struct Case {
+        QByteArray method;
+        int sends; // a change that may have arrived is not sent again
+    };
+    for (const Case &c : {Case{"POST", 1}, Case{"GET", 4}}) {
+        ScriptedServer silent(std::nullopt);
+        PanelHttpClient client;
+        client.setTimeouts(limits);
+        client.setRetry(true, std::chrono::milliseconds(1));
+        HttpRequest request;
+        request.method = c.method;
+        request.path = silent.url();
+        request.absolute = true;
+        const QString outcome = failureOf(client, request);
+        EXPECT_EQ(outcome,
+                  c.sends == 1 ? QStringLiteral("接收超时") : QStringLiteral("请求失败，已重试3次"))
+            << c.method.constData();
+        // A slow machine may not even have delivered it before the limit.
+        EXPECT_LE(silent.requests(), c.sends) << c.method.constData();
+    }
+}
+
+} // namespace
