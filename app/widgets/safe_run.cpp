@@ -2,7 +2,7 @@
 
 #include "common/error_text.h"
 #include "l10n/app_localizations.h"
-#include "system/common_print.h"
+#include "log/common_print.h"
 #include "widgets/dialogs.h"
 #include "widgets/scaffold.h"
 #include "widgets/transient_message.h"

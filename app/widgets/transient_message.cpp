@@ -1,6 +1,6 @@
 #include "widgets/transient_message.h"
 
-#include "system/common_print.h"
+#include "log/common_print.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
