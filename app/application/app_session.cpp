@@ -3,6 +3,7 @@
 #include "application/application.h"
 #include "application/exit_sequence.h"
 #include "application/periodic_tasks.h"
+#include "application/screens.h"
 #include "application/shell_ui.h"
 #include "clash/clash_core.h"
 #include "clash/clash_message.h"
@@ -13,6 +14,7 @@
 #include "l10n/toolkit_locale.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
+#include "manager/message_manager.h"
 #include "models/log.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
@@ -45,6 +47,7 @@
 #include "ui_support/text_style.h"
 #include "widgets/base_navigator.h"
 #include "widgets/navigator.h"
+#include "widgets/page_controller.h"
 #include "widgets/theme.h"
 #include "widgets/theme_binder.h"
 
@@ -176,6 +179,9 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, QObject *par
                       *m_exit,
                       [] { return apiService().token().has_value(); },
                       [] { return request().checkForUpdateOutcome(); }};
+    // One for the app's life: each home page view follows it.
+    m_pages = std::make_unique<PageController>();
+    ui.pages = m_pages.get();
     m_ui = std::make_unique<ShellUi>(std::move(ui));
 
     AppStore *store = m_store.get();
@@ -211,6 +217,13 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, QObject *par
         applyLocaleAndTheme();
     };
     m_application = std::make_unique<Application>(std::move(parts));
+
+    Application *application = m_application.get();
+    registerScreens(
+        {*m_store, *m_controller, *m_pages, *m_ui, [application](const QPointF &offset) {
+             if (MessageManager *messages = application->messageManager())
+                 messages->setSafeMessageOffset(offset);
+         }});
 }
 
 AppSession::~AppSession() {

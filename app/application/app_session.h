@@ -27,6 +27,7 @@ class LinkManager;
 class Navigator;
 class OsAppearance;
 class ProcessCommandRunner;
+class PageController;
 class ShellUi;
 class TerminationSignals;
 class ThemeBinder;
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<Connectivity> m_connectivity;
     std::unique_ptr<LinkManager> m_linkManager;
     std::unique_ptr<ExitSequence> m_exit;
+    std::unique_ptr<PageController> m_pages;
     std::unique_ptr<ShellUi> m_ui;
     std::unique_ptr<AppController> m_controller;
     std::unique_ptr<Application> m_application;

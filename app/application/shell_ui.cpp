@@ -4,6 +4,7 @@
 #include "common/error_text.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
+#include "pages/home_page.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
 #include "shell/app_links.h"
@@ -17,6 +18,8 @@
 #include "ui_support/render.h"
 #include "widgets/dialogs.h"
 #include "widgets/navigator.h"
+#include "widgets/page_controller.h"
+#include "widgets/page_route.h"
 
 #include <QUrl>
 
@@ -43,9 +46,21 @@ bool ShellUi::isHomeShown() const {
 }
 
 void ShellUi::setHomeLoading(bool loading) {
-    // The home frame draws the indicator once its screen is built; until then
-    // the flag is only kept.
+    // A home page built later takes the flag when it is made.
     m_homeLoading = loading;
+    for (tw::Route *route : m_parts.navigator.routes())
+        if (const auto *pageRoute = qobject_cast<const PageRoute *>(route))
+            if (auto *home = qobject_cast<HomePage *>(pageRoute->page()))
+                home->setOutsideLoading(loading);
+}
+
+void ShellUi::movePageView(int index, bool animate) {
+    if (!m_parts.pages)
+        return;
+    if (animate)
+        m_parts.pages->animateTo(index);
+    else
+        m_parts.pages->jumpTo(index);
 }
 
 QCoro::Task<std::optional<bool>> ShellUi::showMessage(QString title, QString message,

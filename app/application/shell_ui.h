@@ -20,6 +20,7 @@ class AppStore;
 class ExitSequence;
 class LinkManager;
 class Navigator;
+class PageController;
 class Picker;
 class Render;
 class Tray;
@@ -41,6 +42,8 @@ public:
         std::function<bool()> signedIn;
         // Request::checkForUpdateOutcome: an offer, an error, or neither.
         std::function<QCoro::Task<UpdateCheck>()> checkForUpdate;
+        // What moves the home page view (none: nothing moves).
+        PageController *pages = nullptr;
     };
 
     explicit ShellUi(Parts parts, QObject *parent = nullptr);
@@ -52,6 +55,7 @@ public:
     void showNotifier(const QString &text) override;
     void popToFirstRoute() override;
     void toProfiles() override;
+    void movePageView(int index, bool animate) override;
     [[nodiscard]] QCoro::Task<std::optional<PickedFile>> pickFile() override;
     bool isWindowVisible() const override;
     void showWindow() override;

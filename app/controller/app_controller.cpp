@@ -333,6 +333,10 @@ void AppController::savePreferencesDebounce() {
     m_appOps->savePreferencesDebounce();
 }
 
+void AppController::toPage(int index, bool hasAnimate) {
+    m_appOps->toPage(index, hasAnimate);
+}
+
 void AppController::updateViewWidth(double width) {
     m_appOps->updateViewWidth(width);
 }

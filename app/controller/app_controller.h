@@ -121,6 +121,10 @@ public:
     void savePreferencesDebounce();
 
     // The window, the system and the app around the engine.
+    // Shows the current navigation item at `index` (nothing beyond the last):
+    // the page label follows it and the page view slides there when asked,
+    // or with "animate to page" on the narrow layout, else jumps.
+    void toPage(int index, bool hasAnimate = false);
     void updateViewWidth(double width);
     void updateBrightness(std::optional<Brightness> brightness);
     void updateSystemColorSchemes(const ColorSchemes &schemes);

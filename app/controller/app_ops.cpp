@@ -7,6 +7,7 @@
 #include "log/spawn_logged.h"
 #include "models/log.h"
 #include "providers/app_store.h"
+#include "providers/derived_states.h"
 #include "system/network_ext.h"
 
 #include <algorithm>
@@ -16,6 +17,17 @@ namespace tw {
 AppOps::AppOps(AppController &owner)
     : QObject(&owner)
     , m_owner(owner) {}
+
+void AppOps::toPage(int index, bool hasAnimate) {
+    AppStore &store = m_owner.deps().store;
+    const QList<NavigationItem> items = store.derived().currentNavigationsState().get().value;
+    if (index < 0 || index >= items.size())
+        return;
+    store.currentPageLabel().set(items.at(index).label);
+    const bool animate = hasAnimate || (store.config().appSetting.isAnimateToPage &&
+                                        store.viewWidth().viewMode() == ViewMode::mobile);
+    m_owner.deps().ui.movePageView(index, animate);
+}
 
 void AppOps::updateViewWidth(double width) {
     QPointer<AppOps> self(this);

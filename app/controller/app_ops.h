@@ -32,6 +32,7 @@ public:
 
     explicit AppOps(AppController &owner);
 
+    void toPage(int index, bool hasAnimate);
     // After the current frame: the width of the pages' area.
     void updateViewWidth(double width);
     void updateBrightness(std::optional<Brightness> brightness);

@@ -44,6 +44,9 @@ public:
     virtual void popToFirstRoute() = 0;
     // Shows the profiles page when it is among the current navigation items.
     virtual void toProfiles() = 0;
+    // Moves the home frame's page view to the item at `index`: sliding, or
+    // at once. Without a home page view nothing moves.
+    virtual void movePageView(int index, bool animate) = 0;
 
     // The file-open dialog (in the downloads folder) for one file, read whole;
     // none when cancelled. A failure to read it throws; the controller shows

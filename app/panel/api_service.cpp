@@ -322,7 +322,9 @@ QCoro::Task<SubscribeResponse> ApiService::fetchSubscribeInfo() {
     const auto decode = [](const HttpAnswer &a) {
         if (a.hasBody() && !a.get("message").is_null() && a.get("data").is_null())
             fail(textOf(a.get("message")));
-        if (a.status != 200 || !a.hasBody())
+        // An answer without a subscription object is a failed fetch, never
+        // "no plan": judging it would delete a working profile.
+        if (a.status != 200 || !a.hasBody() || !a.get("data").is_object())
             fail(QStringLiteral("获取订阅信息失败，服务器返回异常数据"));
         return SubscribeResponse::readJson(a.body);
     };

@@ -11,7 +11,8 @@ AccountStates::AccountStates(const std::shared_ptr<reactive::Context> &context, 
     , m_api(api)
     , m_userInfo(UserInfoNotifier::create(context))
     , m_subscribeInfo(SubscribeInfoNotifier::create(context))
-    , m_paymentSuccess(PaymentSuccessNotifier::create(context, 0)) {
+    , m_paymentSuccess(PaymentSuccessNotifier::create(context, 0))
+    , m_subscriptionStatus(SubscriptionStatusNotifier::create(context)) {
     if (api)
         connect(api, &ApiService::tokenChanged, this, &AccountStates::onTokenChanged);
 }
@@ -24,6 +25,8 @@ void AccountStates::onTokenChanged() {
     m_userInfo->set(std::nullopt);
     m_subscribeInfo->set(std::nullopt);
     m_paymentSuccess->set(0);
+    // The next account starts unjudged, not with the last one's verdict.
+    m_subscriptionStatus->set(SubscriptionStatus{});
 }
 
 QCoro::Task<SubscribeInfo> AccountStates::fetchSubscribeInfo() {

@@ -1,16 +1,19 @@
 #pragma once
 
 // What the screens share about the signed-in account, kept in memory only:
-// the account record, the subscription record and a counter raised after
+// the account record, the subscription record, the home page's verdict on
+// the subscription and a counter raised after
 // each successful payment (or gift-card redemption), on which the screens
 // showing balance, plan and traffic fetch them again.
 //
 // Every change of the panel client's token (signing out, signing in, as
-// another account too) empties the account and the subscription and sets the
-// payment counter back to 0, and a fetch still under way from before never
-// lands: the next account never sees the previous one's data.
+// another account too) empties the account and the subscription, makes the
+// subscription verdict unjudged again and sets the payment counter back to 0,
+// and a fetch still under way from before never lands: the next account never
+// sees the previous one's data.
 
 #include "models/panel_records.h"
+#include "models/subscription_status.h"
 #include "reactive/state.h"
 
 #include <QObject>
@@ -28,6 +31,7 @@ class ApiService;
 using UserInfoNotifier = reactive::State<std::optional<UserInfo>>;
 using SubscribeInfoNotifier = reactive::State<std::optional<SubscribeInfo>>;
 using PaymentSuccessNotifier = reactive::State<int>;
+using SubscriptionStatusNotifier = reactive::State<SubscriptionStatus>;
 
 class AccountStates : public QObject {
     Q_OBJECT
@@ -40,6 +44,8 @@ public:
     UserInfoNotifier &userInfo() { return *m_userInfo; }
     SubscribeInfoNotifier &subscribeInfo() { return *m_subscribeInfo; }
     PaymentSuccessNotifier &paymentSuccess() { return *m_paymentSuccess; }
+    // Written only by the home page's subscription check.
+    SubscriptionStatusNotifier &subscriptionStatus() { return *m_subscriptionStatus; }
 
     // Asks the panel for the subscription and keeps it. A failure (ApiError,
     // its text for the page) reaches the caller and leaves the state as it was.
@@ -54,6 +60,7 @@ private:
     std::shared_ptr<UserInfoNotifier> m_userInfo;
     std::shared_ptr<SubscribeInfoNotifier> m_subscribeInfo;
     std::shared_ptr<PaymentSuccessNotifier> m_paymentSuccess;
+    std::shared_ptr<SubscriptionStatusNotifier> m_subscriptionStatus;
     // Raised on every change of the signed-in account.
     quint64 m_session = 0;
 };

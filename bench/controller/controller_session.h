@@ -39,6 +39,7 @@ public:
     void showNotifier(const QString &text) override { failures << text; }
     void popToFirstRoute() override {}
     void toProfiles() override {}
+    void movePageView(int, bool) override {}
     QCoro::Task<std::optional<PickedFile>> pickFile() override;
     bool isWindowVisible() const override { return true; }
     void showWindow() override {}

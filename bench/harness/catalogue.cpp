@@ -21,6 +21,10 @@ const std::vector<OtherBenchmark> &otherBenchmarks() {
          "controller: proxy sorting",
          {"bench-controller-sorting"},
          "the application controller and its bench program (bench-controller-sorting)"},
+        {"home-switch",
+         "home page: page switches and crossing 600 px",
+         {"bench-home"},
+         "the home page's bench program (bench/home, bench-home)"},
     };
     return list;
 }

@@ -64,8 +64,8 @@ TEST(BenchOptions, QuickAndSmokeDoLessThanFull) {
 
 TEST(BenchCatalogue, HasEveryBenchmarkOnceInTableOrder) {
     const std::vector<std::string> expected = {
-        "first-window",  "idle-memory", "engine-link", "connections-list",  "log-flood",
-        "apply-profile", "ui-bench",    "state-core",  "controller-sorting"};
+        "first-window",  "idle-memory", "engine-link", "connections-list",   "log-flood",
+        "apply-profile", "ui-bench",    "state-core",  "controller-sorting", "home-switch"};
     EXPECT_EQ(benchmarkNames(), expected);
 }
 

@@ -131,3 +131,50 @@ TEST(ControllerInit, WithoutTheHomePageNoConfigurationIsSent) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ControllerPages, ToPageSetsTheLabelAndMovesThePageViewAsAsked) {
+    ControllerHarness h(HarnessOptions::withoutEngine());
+    struct Case {
+        const char *name;
+        double width;
+        bool animateSetting;
+        int index;
+        bool hasAnimate;
+        const char *moved; // the recorded move, or "" for none
+    };
+    const Case cases[] = {
+        {"wide, jumps", 1200, true, 1, false, "page 1"},
+        {"wide, asked to slide", 1200, true, 2, true, "page 2 animated"},
+        {"narrow with the setting slides", 400, true, 1, false, "page 1 animated"},
+        {"narrow without the setting jumps", 400, false, 2, false, "page 2"},
+        {"one past the last item", 1200, true, -1, false, ""},
+        {"negative", 1200, true, -2, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        h.store().viewWidth().set(c.width);
+        h.store().appSetting().updateState([&](const AppSettingProps &props) {
+            AppSettingProps next = props;
+            next.isAnimateToPage = c.animateSetting;
+            return next;
+        });
+        h.store().currentPageLabel().set(PageLabel::dashboard);
+        const QList<NavigationItem> items =
+            h.store().derived().currentNavigationsState().get().value;
+        ASSERT_GE(items.size(), 3);
+        const int index = c.index == -1 ? int(items.size()) : c.index;
+        h.ui.events.clear();
+        h.controller().toPage(index, c.hasAnimate);
+        if (*c.moved == '\0') {
+            EXPECT_TRUE(h.ui.events.isEmpty());
+            EXPECT_EQ(h.store().currentPageLabel().get(), PageLabel::dashboard);
+        } else {
+            EXPECT_EQ(h.ui.events, QStringList{QString::fromLatin1(c.moved)});
+            EXPECT_EQ(h.store().currentPageLabel().get(), items.at(index).label);
+        }
+    }
+}
+
+} // namespace

@@ -27,7 +27,7 @@ public:
     QString pickFailure; // non-empty: pickFile throws this text
 
     // What happened, in order: "loading on", "loading off", "message",
-    // "notifier", "pop", "toProfiles", "pickFile", "showWindow",
+    // "notifier", "pop", "toProfiles", "page <index>[ animated]", "pickFile", "showWindow",
     // "hideWindow", "tray", "autoCheckUpdate", "exit", "checkUpdate",
     // "exportLogs", "listenLinks".
     QStringList events;
@@ -36,6 +36,8 @@ public:
     QList<TrayState> trays;
     QList<QStringList> exportedLogs;
     bool exportAnswer = true;
+    // Moves the test's page view, when it has one.
+    std::function<void(int index, bool animate)> movePage;
     // The listener of the last listenForAppLinks call.
     std::function<void(const QString &)> linkListener;
 
@@ -55,6 +57,11 @@ public:
     }
     void popToFirstRoute() override { events << QStringLiteral("pop"); }
     void toProfiles() override { events << QStringLiteral("toProfiles"); }
+    void movePageView(int index, bool animate) override {
+        events << QStringLiteral("page %1%2").arg(index).arg(animate ? " animated" : "");
+        if (movePage)
+            movePage(index, animate);
+    }
     QCoro::Task<std::optional<PickedFile>> pickFile() override {
         events << QStringLiteral("pickFile");
         if (!pickFailure.isEmpty())

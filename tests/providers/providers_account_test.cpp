@@ -85,12 +85,33 @@ TEST_F(AccountStatesTest, ChangingTheAccountEmptiesEveryPerAccountState) {
         account().userInfo().set(run(api->fetchUserInfo()).data);
         run(account().fetchSubscribeInfo());
         account().notifyPaymentSuccess();
+        account().subscriptionStatus().set(SubscriptionStatus{true, std::nullopt});
         ASSERT_TRUE(account().userInfo().get());
         ASSERT_TRUE(account().subscribeInfo().get());
         c.change();
         EXPECT_FALSE(account().userInfo().get());
         EXPECT_FALSE(account().subscribeInfo().get());
         EXPECT_EQ(account().paymentSuccess().get(), 0);
+        // The next account starts unjudged.
+        EXPECT_EQ(account().subscriptionStatus().get(), (SubscriptionStatus{false, std::nullopt}));
+    }
+}
+
+TEST_F(AccountStatesTest, AnAnswerWithoutASubscriptionObjectIsAFailedFetch) {
+    signIn();
+    const SubscribeInfo first = run(account().fetchSubscribeInfo());
+    for (const char *body :
+         {R"({"status":"success"})", R"({"data":null})", R"({"data":[1]})", R"({"data":"plan"})"}) {
+        SCOPED_TRACE(body);
+        standin().script(QStringLiteral("/api/v1/user/getSubscribe"), 200, body, 1);
+        try {
+            run(account().fetchSubscribeInfo());
+            ADD_FAILURE() << "the fetch should have failed";
+        } catch (const ApiError &e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("获取订阅信息失败，服务器返回异常数据")))
+                << e.text().toStdString();
+        }
+        EXPECT_EQ(account().subscribeInfo().get(), first);
     }
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+
+// Gives the app's routes and the home frame's tabs their screens. Called once
+// the controller and the managers exist; a route registered here no longer
+// shows its placeholder.
+
+#include <QPointF>
+
+#include <functional>
+
+namespace tw {
+
+class AppController;
+class AppStore;
+class PageController;
+class ShellUi;
+
+struct ScreenParts {
+    AppStore &store;
+    AppController &controller;
+    PageController &pages;
+    ShellUi &ui;
+    // The message layer's offset (MessageManager::setSafeMessageOffset).
+    std::function<void(const QPointF &offset)> setSafeMessageOffset;
+};
+
+void registerScreens(const ScreenParts &parts);
+
+} // namespace tw

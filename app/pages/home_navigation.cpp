@@ -1,0 +1,288 @@
+#include "pages/home_navigation.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/run_time_keys.h"
+#include "widgets/context.h"
+#include "widgets/icons.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tw {
+
+namespace {
+
+constexpr int kCacheLimit = 50;
+
+QHash<PageLabel, QString> &labelCache() {
+    static QHash<PageLabel, QString> cache;
+    return cache;
+}
+
+QFont labelFont(const QWidget *widget, int pixelSize, bool bold) {
+    QFont font = widget->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+QString HomeNavigation::cachedLabel(PageLabel label) {
+    QHash<PageLabel, QString> &cache = labelCache();
+    if (cache.size() >= kCacheLimit)
+        cache.clear();
+    auto found = cache.constFind(label);
+    if (found == cache.constEnd())
+        found = cache.insert(label, pageTitle(label));
+    return *found;
+}
+
+void HomeNavigation::clearCaches() {
+    labelCache().clear();
+}
+
+int HomeNavigation::cachedLabelCount() {
+    return int(labelCache().size());
+}
+
+NavigationDestination::NavigationDestination(const NavigationItem &item, Look look, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_label(item.label)
+    , m_icon(item.icon)
+    , m_look(look) {
+    setCheckable(true);
+    setAutoExclusive(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    const QString text = HomeNavigation::cachedLabel(m_label);
+    setText(text);
+    setAccessibleName(text);
+    setToolTip(text);
+}
+
+void NavigationDestination::setShowsLabel(bool shows) {
+    if (m_showsLabel == shows)
+        return;
+    m_showsLabel = shows;
+    updateGeometry();
+    update();
+}
+
+QSize NavigationDestination::sizeHint() const {
+    if (m_look == Look::bar)
+        return {64, HomeNavigation::kBarHeight - 8};
+    return {HomeNavigation::kRailWidth - 8, m_showsLabel ? 64 : 48};
+}
+
+void NavigationDestination::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LanguageChange) {
+        const QString text = HomeNavigation::cachedLabel(m_label);
+        setText(text);
+        setAccessibleName(text);
+        setToolTip(text);
+    }
+    QAbstractButton::changeEvent(event);
+}
+
+void NavigationDestination::focusInEvent(QFocusEvent *event) {
+    // The focus ring shows only when the keyboard brought the focus here.
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason ||
+                      event->reason() == Qt::BacktabFocusReason ||
+                      event->reason() == Qt::OtherFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void NavigationDestination::keyPressEvent(QKeyEvent *event) {
+    auto *bar = findAncestor<HomeNavigation>(this);
+    int step = 0;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    if (m_look == Look::rail) {
+        if (event->key() == Qt::Key_Up)
+            step = -1;
+        else if (event->key() == Qt::Key_Down)
+            step = 1;
+    } else {
+        if (event->key() == Qt::Key_Left)
+            step = rtl ? 1 : -1;
+        else if (event->key() == Qt::Key_Right)
+            step = rtl ? -1 : 1;
+    }
+    if (step != 0 && bar) {
+        const QList<NavigationDestination *> all = bar->destinations();
+        const qsizetype at = all.indexOf(this);
+        const qsizetype next = at + step;
+        if (at >= 0 && next >= 0 && next < all.size())
+            all[next]->setFocus(Qt::OtherFocusReason);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void NavigationDestination::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme &scheme = colorScheme(this);
+    const bool selected = isChecked();
+    const bool labelled = m_look == Look::bar || m_showsLabel;
+    const int circle = 40;
+    const QFont font = m_look == Look::bar ? labelFont(this, selected ? 12 : 11, selected)
+                                           : labelFont(this, 12, selected);
+    const int textHeight = labelled ? QFontMetrics(font).height() : 0;
+    const int gap = labelled ? 4 : 0;
+    const int top = (height() - circle - gap - textHeight) / 2;
+    const QRectF circleBox((width() - circle) / 2.0, top, circle, circle);
+    if (selected) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(scheme.primaryContainer);
+        painter.drawEllipse(circleBox);
+    } else if (underMouse()) {
+        QColor hover = scheme.onSurface;
+        hover.setAlphaF(0.08f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(hover);
+        painter.drawEllipse(circleBox);
+    }
+    paintIcon(painter, circleBox, m_icon, selected ? scheme.primary : scheme.onSurfaceVariant,
+              selected ? 22 : 20);
+    if (labelled) {
+        painter.setFont(font);
+        painter.setPen(selected ? scheme.primary : scheme.onSurfaceVariant);
+        const QRectF textBox(2, circleBox.bottom() + gap, width() - 4, textHeight);
+        painter.drawText(textBox, Qt::AlignCenter,
+                         QFontMetrics(font).elidedText(text(), Qt::ElideRight, width() - 4));
+    }
+    if (hasFocus() && m_keyboardFocus) {
+        QPen ring(scheme.primary, 2);
+        painter.setPen(ring);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 12, 12);
+    }
+}
+
+HomeNavigation::HomeNavigation(Look look, QWidget *parent)
+    : QWidget(parent)
+    , m_look(look) {
+    m_strip = new QWidget;
+    if (look == Look::rail) {
+        setFixedWidth(kRailWidth);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 8, 0, 8);
+        column->setSpacing(8);
+        m_scroll = new QScrollArea(this);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setFocusPolicy(Qt::NoFocus);
+        m_scroll->viewport()->setAutoFillBackground(false);
+        m_strip->setAutoFillBackground(false);
+        m_stripLayout = new QVBoxLayout(m_strip);
+        m_stripLayout->setContentsMargins(4, 0, 4, 0);
+        m_stripLayout->setSpacing(4);
+        m_scroll->setWidget(m_strip);
+        column->addWidget(m_scroll, 1);
+        m_toggle = new IconButton(QStringLiteral("menu"), appLocalizations().more(), this);
+        column->addWidget(m_toggle, 0, Qt::AlignHCenter);
+        connect(m_toggle, &QAbstractButton::clicked, this, &HomeNavigation::labelToggleClicked);
+    } else {
+        setFixedHeight(kBarHeight);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(kBarInset, 0, kBarInset, 0);
+        row->addWidget(m_strip);
+        m_stripLayout = new QHBoxLayout(m_strip);
+        m_stripLayout->setContentsMargins(8, 4, 8, 4);
+        m_stripLayout->setSpacing(0);
+    }
+}
+
+void HomeNavigation::setItems(const QList<NavigationItem> &items) {
+    if (items == m_items && !m_destinations.isEmpty())
+        return;
+    m_items = items;
+    rebuild();
+}
+
+void HomeNavigation::rebuild() {
+    for (NavigationDestination *old : std::as_const(m_destinations))
+        old->deleteLater();
+    m_destinations.clear();
+    while (QLayoutItem *item = m_stripLayout->takeAt(0))
+        delete item;
+    if (m_look == Look::rail)
+        m_stripLayout->addStretch(1);
+    for (int i = 0; i < m_items.size(); ++i) {
+        auto *destination = new NavigationDestination(m_items[i], m_look, m_strip);
+        connect(destination, &QAbstractButton::clicked, this, [this, i] {
+            // The page changes through the controller; until then the old
+            // destination stays selected.
+            sync();
+            emit destinationChosen(i);
+        });
+        m_stripLayout->addWidget(destination, m_look == Look::bar ? 1 : 0);
+        m_destinations.append(destination);
+    }
+    if (m_look == Look::rail)
+        m_stripLayout->addStretch(1);
+    sync();
+}
+
+void HomeNavigation::setCurrentIndex(int index) {
+    m_current = index;
+    sync();
+}
+
+void HomeNavigation::setShowLabels(bool shows) {
+    m_showLabels = shows;
+    sync();
+}
+
+void HomeNavigation::sync() {
+    for (int i = 0; i < m_destinations.size(); ++i) {
+        m_destinations[i]->setChecked(i == m_current);
+        m_destinations[i]->setShowsLabel(m_look == Look::bar || m_showLabels);
+    }
+}
+
+void HomeNavigation::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LanguageChange) {
+        clearCaches();
+        if (m_toggle)
+            m_toggle->setAccessibleName(appLocalizations().more());
+    }
+    QWidget::changeEvent(event);
+}
+
+void HomeNavigation::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme &scheme = colorScheme(this);
+    if (m_look == Look::rail) {
+        painter.fillRect(rect(), scheme.surfaceContainerLow);
+        return;
+    }
+    // The bar: inset from the window's sides, top corners rounded.
+    const QRectF box = QRectF(rect()).adjusted(kBarInset, 0, -kBarInset, 0);
+    QPainterPath path;
+    path.moveTo(box.bottomLeft());
+    path.lineTo(box.left(), box.top() + 16);
+    path.quadTo(box.topLeft(), QPointF(box.left() + 16, box.top()));
+    path.lineTo(box.right() - 16, box.top());
+    path.quadTo(box.topRight(), QPointF(box.right(), box.top() + 16));
+    path.lineTo(box.bottomRight());
+    path.closeSubpath();
+    painter.fillPath(path, scheme.surfaceContainer);
+}
+
+} // namespace tw

@@ -1,0 +1,109 @@
+#pragma once
+
+// The home frame's navigation: a rail at the start edge (wide windows) or a
+// bar at the bottom (narrow ones), one destination per navigation item. A
+// destination shows its icon in a circle (filled and larger when selected)
+// and its label; choosing one (click, Enter or Space) asks for its index.
+// Tab reaches every destination; the arrow keys move along the rail or bar.
+// Each destination's accessible name is its label, the selected one checked.
+// Below the rail a menu button shows or hides the rail's labels.
+//
+// Labels come from pageTitle and are cached for the process (at most 50,
+// emptied when a home page goes or the language changes).
+
+#include "models/common_records.h"
+
+#include <QAbstractButton>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QBoxLayout;
+class QScrollArea;
+
+namespace tw {
+
+class IconButton;
+
+class NavigationDestination : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Look { rail, bar };
+
+    NavigationDestination(const NavigationItem &item, Look look, QWidget *parent = nullptr);
+
+    PageLabel label() const { return m_label; }
+    QString iconName() const { return m_icon; }
+    void setShowsLabel(bool shows);
+    bool showsLabel() const { return m_showsLabel; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    PageLabel m_label;
+    QString m_icon;
+    Look m_look;
+    bool m_showsLabel = true;
+    bool m_keyboardFocus = false;
+};
+
+class HomeNavigation : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRailWidth = 88;
+    static constexpr int kBarHeight = 65;
+    static constexpr int kBarInset = 8;
+
+    using Look = NavigationDestination::Look;
+
+    explicit HomeNavigation(Look look, QWidget *parent = nullptr);
+
+    Look look() const { return m_look; }
+    // Rebuilds the destinations when the items differ.
+    void setItems(const QList<NavigationItem> &items);
+    void setCurrentIndex(int index);
+    int currentIndex() const { return m_current; }
+    // The rail's labels (the bar always shows them).
+    void setShowLabels(bool shows);
+    bool showsLabels() const { return m_showLabels; }
+
+    QList<NavigationDestination *> destinations() const { return m_destinations; }
+    // The rail's menu button (null on the bar).
+    IconButton *labelToggle() const { return m_toggle; }
+
+    // The cached label of a page; clearCaches() empties the caches.
+    static QString cachedLabel(PageLabel label);
+    static void clearCaches();
+    static int cachedLabelCount();
+
+signals:
+    void destinationChosen(int index);
+    void labelToggleClicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void rebuild();
+    void sync();
+
+    Look m_look;
+    QList<NavigationItem> m_items;
+    QList<NavigationDestination *> m_destinations;
+    int m_current = 0;
+    bool m_showLabels = true;
+    QWidget *m_strip = nullptr;
+    QBoxLayout *m_stripLayout = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    IconButton *m_toggle = nullptr;
+};
+
+} // namespace tw

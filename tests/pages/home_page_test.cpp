@@ -1,0 +1,358 @@
+// The home page over a controller with a scripted engine: rail or bar by the
+// width, the items and the selected one, choosing a page, the title, the
+// label toggle, the keyboard, the loading overlay, the message offset and the
+// home frame's outside loading flag; and its screenshots.
+
+#include "pages/home_page.h"
+
+#include "../controller/controller_fixture.h"
+#include "common/page_clock.h"
+#include "l10n/run_time_keys.h"
+#include "l10n/toolkit_locale.h"
+#include "models/color_schemes.h"
+#include "pages/home_navigation.h"
+#include "pages/home_overlays.h"
+#include "pages/home_page_view.h"
+#include "providers/derived_states.h"
+#include "widgets/buttons.h"
+#include "widgets/icons.h"
+#include "widgets/keep_stack.h"
+#include "widgets/modal_route.h"
+#include "widgets/motion.h"
+#include "widgets/navigator.h"
+#include "widgets/page_controller.h"
+#include "widgets/scaffold.h"
+#include "widgets/theme.h"
+#include "widgets/transient_message.h"
+
+#include "fake_page_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace tw {
+namespace {
+
+struct ReducedMotionOverride {
+    explicit ReducedMotionOverride(bool) { qputenv("TIDEWELL_REDUCED_MOTION", "1"); }
+    ~ReducedMotionOverride() { qunsetenv("TIDEWELL_REDUCED_MOTION"); }
+};
+
+void flush() {
+    for (int i = 0; i < 4; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+struct HomeFixture {
+    explicit HomeFixture(int width, bool check = false, int height = 800)
+        : harness(test::HarnessOptions::withoutEngine()) {
+        harness.store().viewWidth().set(width);
+        harness.ui.movePage = [this](int index, bool animate) {
+            if (animate)
+                pages.animateTo(index);
+            else
+                pages.jumpTo(index);
+        };
+        window = std::make_unique<QWidget>();
+        window->resize(width, height);
+        navigator = new Navigator(window.get());
+        navigator->setGeometry(window->rect());
+        HomePage::Deps deps{harness.store(), harness.controller(), pages,
+                            [this](const QPointF &offset) { offsets << offset; }};
+        deps.clock = &clock;
+        deps.checkSubscription = check;
+        page = new HomePage(std::move(deps));
+        navigator->setInitialPage(page);
+        window->show();
+        flush();
+    }
+    QList<NavigationItem> items() {
+        return harness.store().derived().currentNavigationsState().get().value;
+    }
+    void resize(int width, int height = 800) {
+        harness.store().viewWidth().set(width);
+        window->resize(width, height);
+        navigator->setGeometry(window->rect());
+        flush();
+    }
+
+    test::ControllerHarness harness;
+    PageController pages;
+    test::FakePageClock clock;
+    std::unique_ptr<QWidget> window;
+    Navigator *navigator;
+    HomePage *page;
+    QList<QPointF> offsets;
+};
+
+TEST(HomePageTest, RailAboveSixHundredPixelsBarAtOrBelow) {
+    for (const int width : {1280, 601, 600, 400}) {
+        SCOPED_TRACE(width);
+        HomeFixture f(width);
+        const bool wide = width > 600;
+        EXPECT_EQ(f.page->navigation()->look(),
+                  wide ? HomeNavigation::Look::rail : HomeNavigation::Look::bar);
+        EXPECT_EQ(f.page->rail()->isVisible(), wide);
+        EXPECT_EQ(f.page->bar()->isVisible(), !wide);
+        const QList<NavigationItem> items = f.items();
+        const QList<NavigationDestination *> shown = f.page->navigation()->destinations();
+        ASSERT_EQ(shown.size(), items.size());
+        for (int i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(shown[i]->accessibleName(), pageTitle(items[i].label));
+            EXPECT_EQ(shown[i]->isChecked(), i == 0);
+        }
+        // The offset keeps messages clear of the navigation.
+        ASSERT_FALSE(f.offsets.isEmpty());
+        EXPECT_EQ(f.offsets.last(), wide ? QPointF(f.page->rail()->width(), 0)
+                                         : QPointF(0, -f.page->bar()->height()));
+    }
+}
+
+TEST(HomePageTest, ChoosingADestinationShowsItsPageAndTitle) {
+    ReducedMotionOverride reduced(true);
+    HomeFixture f(1280);
+    const QList<NavigationItem> items = f.items();
+    ASSERT_GE(items.size(), 3);
+    f.page->rail()->destinations()[2]->click();
+    flush();
+    EXPECT_EQ(f.harness.store().currentPageLabel().get(), items[2].label);
+    EXPECT_EQ(f.pages.page(), 2);
+    EXPECT_EQ(f.page->pageView()->currentIndex(), 2);
+    EXPECT_EQ(f.page->pageView()->stack()->currentKey(), HomePageView::keyOf(items[2]));
+    EXPECT_EQ(f.page->frame()->title(), pageTitle(items[2].label));
+    EXPECT_TRUE(f.page->rail()->destinations()[2]->isChecked());
+    EXPECT_FALSE(f.page->rail()->destinations()[0]->isChecked());
+}
+
+TEST(HomePageTest, ALabelNoItemCarriesShowsTheFirstItemAndTitlesIt) {
+    HomeFixture f(1280);
+    const QList<NavigationItem> items = f.items();
+    // A page of the tools list only (not on the rail).
+    f.harness.store().currentPageLabel().set(PageLabel::requests);
+    flush();
+    EXPECT_EQ(f.page->rail()->currentIndex(), 0);
+    EXPECT_EQ(f.harness.store().currentPageLabel().get(), items[0].label);
+    EXPECT_EQ(f.page->frame()->title(), pageTitle(items[0].label));
+}
+
+TEST(HomePageTest, TheMenuButtonFlipsAndStoresTheLabels) {
+    HomeFixture f(1280);
+    const bool before = f.harness.store().config().appSetting.showLabel;
+    EXPECT_EQ(f.page->rail()->showsLabels(), before);
+    f.page->rail()->labelToggle()->click();
+    flush();
+    EXPECT_EQ(f.harness.store().config().appSetting.showLabel, !before);
+    EXPECT_EQ(f.page->rail()->showsLabels(), !before);
+    for (NavigationDestination *d : f.page->rail()->destinations())
+        EXPECT_EQ(d->showsLabel(), !before);
+}
+
+TEST(HomePageTest, CrossingTheWidthMovesTheNavigationAndTheOffset) {
+    HomeFixture f(1280);
+    f.clock.advance(200);
+    f.resize(400);
+    f.clock.advance(200);
+    flush();
+    EXPECT_EQ(f.page->navigation()->look(), HomeNavigation::Look::bar);
+    EXPECT_EQ(f.offsets.last(), QPointF(0, -HomeNavigation::kBarHeight));
+    f.clock.advance(200);
+    f.resize(1280);
+    f.clock.advance(200);
+    flush();
+    EXPECT_EQ(f.offsets.last(), QPointF(HomeNavigation::kRailWidth, 0));
+}
+
+TEST(HomePageTest, ArrowsMoveAlongTheRailAndTheBarEnterActs) {
+    ReducedMotionOverride reduced(true);
+    for (const int width : {1280, 400}) {
+        SCOPED_TRACE(width);
+        HomeFixture f(width);
+        f.window->activateWindow();
+        const QList<NavigationDestination *> all = f.page->navigation()->destinations();
+        all[0]->setFocus(Qt::TabFocusReason);
+        const Qt::Key next = width > 600 ? Qt::Key_Down : Qt::Key_Right;
+        QTest::keyClick(all[0], next);
+        EXPECT_TRUE(all[1]->hasFocus());
+        QTest::keyClick(all[1], next);
+        EXPECT_TRUE(all[2]->hasFocus());
+        QTest::keyClick(all[2], Qt::Key_Return);
+        flush();
+        EXPECT_EQ(f.pages.page(), 2);
+        QTest::keyClick(all[2], Qt::Key_Space);
+        flush();
+        EXPECT_EQ(f.pages.page(), 2);
+    }
+}
+
+TEST(HomePageTest, TheOverlayIsThereFromTheFirstFrameWhenACheckComes) {
+    HomeFixture f(1280);
+    EXPECT_FALSE(f.page->overlay()->isVisible());
+    HomePage checking(
+        HomePage::Deps{f.harness.store(), f.harness.controller(), f.pages, {}, &f.clock, true});
+    EXPECT_TRUE(checking.overlay()->isVisibleTo(&checking));
+}
+
+TEST(LoadingOverlayTest, NothingBeneathTakesTheFocusAndTheVeilOrEscHidesIt) {
+    QWidget host;
+    host.resize(800, 600);
+    auto *beneath = new QPushButton("beneath", &host);
+    int taps = 0;
+    auto *overlay = new LoadingOverlay([&taps] { ++taps; }, &host);
+    host.show();
+    beneath->setFocus();
+    overlay->hide();
+    overlay->show();
+    flush();
+    EXPECT_EQ(overlay->geometry(), host.rect());
+    EXPECT_TRUE(overlay->hasFocus());
+    QTest::keyClick(overlay, Qt::Key_Tab);
+    EXPECT_TRUE(overlay->hasFocus());
+    EXPECT_FALSE(overlay->accessibleName().isEmpty());
+    // A click on the card does nothing; on the veil, or Esc, is the tap.
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, overlay->card()->geometry().center());
+    EXPECT_EQ(taps, 0);
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(taps, 1);
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    EXPECT_EQ(taps, 2);
+}
+
+TEST(RetryDialogTest, EnterRetriesEscCancelsTheBarrierDoesNothing) {
+    ReducedMotionOverride reduced(true);
+    struct Case {
+        const char *how;
+        std::function<void(Navigator *navigator, RetryDialog *dialog)> act;
+        std::optional<bool> answer; // none: still open
+    };
+    const Case cases[] = {
+        {"Enter", [](Navigator *, RetryDialog *d) { QTest::keyClick(d, Qt::Key_Return); }, true},
+        {"Esc",
+         [](Navigator *, RetryDialog *) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+         },
+         false},
+        {"Cancel", [](Navigator *, RetryDialog *d) { d->cancelButton()->click(); }, false},
+        {"barrier",
+         [](QWidget *w, RetryDialog *) {
+             QTest::mouseClick(QApplication::widgetAt(w->mapToGlobal(QPoint(3, 3))), Qt::LeftButton,
+                               {}, QPoint(3, 3));
+         },
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        HomeFixture f(1280);
+        f.window->activateWindow();
+        std::optional<bool> answer;
+        bool done = false;
+        auto asking = [](HomePage *page, std::optional<bool> *out,
+                         bool *finished) -> QCoro::Task<void> {
+            QCoro::Task<bool> shown = RetryDialog::ask(page, 3, 3);
+            out->emplace(co_await shown);
+            *finished = true;
+        };
+        QCoro::Task<void> running = asking(f.page, &answer, &done);
+        flush();
+        auto *dialog = f.window->findChild<RetryDialog *>();
+        ASSERT_NE(dialog, nullptr);
+        c.act(f.navigator, dialog);
+        flush();
+        EXPECT_EQ(done, c.answer.has_value());
+        if (c.answer)
+            EXPECT_EQ(answer, c.answer);
+        else
+            f.navigator->pop();
+        flush();
+    }
+}
+
+TEST(HomePageTest, TheFramesLoadingBarTakesTheOutsideFlag) {
+    HomeFixture f(1280);
+    f.page->setOutsideLoading(true);
+    EXPECT_TRUE(f.page->frame()->isLoading());
+    EXPECT_TRUE(f.page->frame()->loadingBar()->isVisible());
+    f.page->setOutsideLoading(false);
+    EXPECT_FALSE(f.page->frame()->loadingBar()->isVisible());
+}
+
+TEST(HomePageTest, ASecondHomePageStartsOnTheControllersPage) {
+    ReducedMotionOverride reduced(true);
+    HomeFixture f(1280);
+    f.page->rail()->destinations()[1]->click();
+    flush();
+    auto *second = new HomePage(
+        HomePage::Deps{f.harness.store(), f.harness.controller(), f.pages, {}, &f.clock, false});
+    f.navigator->setInitialPage(second);
+    flush();
+    EXPECT_EQ(second->pageView()->currentIndex(), 1);
+    EXPECT_TRUE(second->rail()->destinations()[1]->isChecked());
+}
+
+// Screenshots for the eye (build/screenshots): rail with and without labels,
+// bar, overlay, retry dialog, a message above the bar, a placeholder page, in
+// light, dark and Persian.
+TEST(HomePageScreenshots, Saved) {
+    ReducedMotionOverride reduced(true);
+    const QString folder =
+        QDir(qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR", QStringLiteral("bin")))
+            .absoluteFilePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(folder);
+    const auto save = [&](QWidget *window, const QString &name) {
+        flush();
+        window->grab().save(folder + QStringLiteral("/home_") + name + QStringLiteral(".png"));
+    };
+    struct Look {
+        const char *name;
+        bool dark;
+        const char *locale;
+    };
+    for (const Look look :
+         {Look{"light", false, "en"}, Look{"dark", true, "en"}, Look{"fa", false, "fa"}}) {
+        theme().setColorScheme(
+            ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed),
+                                  look.dark ? Brightness::dark : Brightness::light));
+        applyToolkitLocale(LocaleId::fromString(QString::fromLatin1(look.locale)));
+        const QString suffix = QString::fromLatin1(look.name);
+        {
+            HomeFixture f(1280);
+            save(f.window.get(), QStringLiteral("rail_labels_") + suffix);
+            f.page->rail()->labelToggle()->click();
+            save(f.window.get(), QStringLiteral("rail_plain_") + suffix);
+            f.page->rail()->labelToggle()->click();
+        }
+        {
+            HomeFixture f(400);
+            save(f.window.get(), QStringLiteral("bar_") + suffix);
+            showTransientMessage(f.page->pageView(),
+                                 {.text = QStringLiteral("在第1次重试后成功更新订阅配置"),
+                                  .colour = QColor(0xFF2E7D32)});
+            save(f.window.get(), QStringLiteral("message_") + suffix);
+        }
+        {
+            HomeFixture f(1280, true);
+            save(f.window.get(), QStringLiteral("overlay_") + suffix);
+            f.page->overlay()->hide();
+            QCoro::Task<bool> asking = RetryDialog::ask(f.page, 3, 3);
+            flush();
+            for (Route *route : f.navigator->routes())
+                if (auto *modal = qobject_cast<ModalRoute *>(route))
+                    modal->finishBackdrop();
+            save(f.window.get(), QStringLiteral("retry_") + suffix);
+            f.navigator->pop();
+            flush();
+        }
+    }
+    applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+    theme().setColorScheme(
+        ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), Brightness::light));
+}
+
+} // namespace
+} // namespace tw
