@@ -124,7 +124,9 @@ public:
     static Navigator *rootOf(const QWidget *widget);
 
     // Renders the routes that show beneath `route` (for backdrops) into an
-    // image of `scale` times the navigator's size in device pixels.
+    // image of `scale` times the navigator's size in device pixels. Safe on
+    // a navigator that was never shown: rendering one delivers its pending
+    // resize, and the routes hear of it only after the picture is done.
     QImage renderBeneath(const Route *route, double scale = 1.0) const;
     // Hides or shows the routes beneath again after a route's needs changed.
     void updateOffstage();
@@ -144,7 +146,11 @@ private:
     Route *routeBelow(const Route *route) const;
     qsizetype openRouteCount() const;
 
+    void tellRoutesResized();
+
     QList<Route *> m_routes; // bottom first
+    mutable bool m_rendering = false;
+    mutable bool m_resizedWhileRendering = false;
 };
 
 template <class T> QCoro::Task<std::optional<T>> Navigator::push(std::unique_ptr<Route> route) {
