@@ -28,7 +28,6 @@ class Navigator;
 class OsAppearance;
 class ProcessCommandRunner;
 class ShellUi;
-class TerminationSignals;
 class ThemeBinder;
 class Tray;
 class UpdateLoop;
@@ -44,6 +43,9 @@ public:
 
     // Wires the window and the system hooks and starts the root object.
     void start();
+    // Leaves through the exit sequence (a termination signal); before
+    // start() too.
+    void leaveOnSignal(int signalNumber);
 
     Window &window() const { return *m_window; }
     AppStore &store() const { return *m_store; }
@@ -53,6 +55,7 @@ private:
     void applyLocaleAndTheme();
     void installBenchHooks();
 
+    AppLinkServer &m_links;
     std::unique_ptr<ProcessCommandRunner> m_runner;
     std::unique_ptr<AppStore> m_store;
     std::unique_ptr<ConfigPersister> m_persister;
@@ -65,7 +68,6 @@ private:
     std::unique_ptr<Tray> m_tray;
     std::unique_ptr<HotKeys> m_hotKeys;
     std::unique_ptr<WindowSystemEvents> m_windowEvents;
-    std::unique_ptr<TerminationSignals> m_signals;
     std::unique_ptr<Connectivity> m_connectivity;
     std::unique_ptr<LinkManager> m_linkManager;
     std::unique_ptr<ExitSequence> m_exit;
