@@ -2,7 +2,7 @@
 
 #include "common/error_text.h"
 #include "controller/controller_tasks.h"
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 #include <QEventLoop>
 #include <QPointer>

@@ -91,7 +91,7 @@ TEST(AppLinks, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
         QStringLiteral("Tidewell"),
         QStringLiteral("tidewell://install-config?url=https%3A%2F%2Fsecond.example%2Fs%3Fk%3D1")};
     EXPECT_EQ(handOverToRunningCopy(false, second, name), 0);
-    tw::test::waitUntil([&] { return imported.size() == 2; });
+    EXPECT_TRUE(tw::test::waitUntil([&] { return imported.size() == 2; }));
     EXPECT_EQ(imported.value(1), QStringLiteral("https://second.example/s?k=1"));
     // The log names the link without its query (it may carry a token).
     EXPECT_TRUE(log.contains(QStringLiteral("onAppLink: tidewell://install-config")));
@@ -129,7 +129,7 @@ TEST(AppLinks, EverySecondLaunchIsAnnouncedBeforeItsLink) {
                          [&seen] { seen << QStringLiteral("launch"); });
         links.initAppLinksListen([&seen](const QString &url) { seen << url; });
         EXPECT_EQ(handOverToRunningCopy(false, c.arguments, name), 0);
-        tw::test::waitUntil([&] { return seen.size() == c.seen.size(); });
+        EXPECT_TRUE(tw::test::waitUntil([&] { return seen.size() == c.seen.size(); }));
         tw::test::drainEvents();
         EXPECT_EQ(seen, c.seen);
     }
@@ -145,7 +145,7 @@ TEST(AppLinks, LinksWaitUntilSomeoneListensAndStopAfterDestroy) {
     LinkManager links(server);
     QStringList imported;
     links.initAppLinksListen([&](const QString &url) { imported << url; });
-    tw::test::waitUntil([&] { return !imported.isEmpty(); });
+    EXPECT_TRUE(tw::test::waitUntil([&] { return !imported.isEmpty(); }));
     EXPECT_EQ(imported, QStringList{QStringLiteral("https://a.example")});
 
     links.destroy();
@@ -156,7 +156,7 @@ TEST(AppLinks, LinksWaitUntilSomeoneListensAndStopAfterDestroy) {
     EXPECT_EQ(imported.size(), 1);
     // A new subscription gets what came in between.
     links.initAppLinksListen([&](const QString &url) { imported << url; });
-    tw::test::waitUntil([&] { return imported.size() == 2; });
+    EXPECT_TRUE(tw::test::waitUntil([&] { return imported.size() == 2; }));
     EXPECT_EQ(imported.value(1), QStringLiteral("https://b.example"));
 }
 
@@ -180,11 +180,11 @@ TEST(AppLinks, ALineOver8KiBIsDroppedAndLogged) {
         ASSERT_TRUE(socket.waitForConnected(2000));
         socket.write(link.toUtf8() + '\n');
         ASSERT_TRUE(socket.waitForBytesWritten(2000));
-        tw::test::waitUntil([&] {
+        EXPECT_TRUE(tw::test::waitUntil([&] {
             return socket.state() == QLocalSocket::UnconnectedState || !imported.isEmpty();
-        });
+        }));
     }
-    tw::test::waitUntil([&] { return !imported.isEmpty(); });
+    EXPECT_TRUE(tw::test::waitUntil([&] { return !imported.isEmpty(); }));
     EXPECT_TRUE(log.contains(QStringLiteral("app link over 8 KiB dropped")));
     ASSERT_EQ(imported.size(), 1);
     EXPECT_EQ(imported[0].size(),
@@ -205,6 +205,7 @@ TEST(AppLinks, AConnectionWithoutALineIsDropped) {
     ASSERT_TRUE(socket.waitForConnected(2000));
     socket.write("tidewell://install-config");
     socket.waitForBytesWritten(2000);
-    tw::test::waitUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; });
+    EXPECT_TRUE(
+        tw::test::waitUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }));
     EXPECT_TRUE(log.contains(QStringLiteral("sent no line")));
 }
