@@ -13,7 +13,9 @@ packages=(
   libicu-dev nlohmann-json3-dev libyaml-cpp-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest
   # windows under Xvfb, the tray host, screenshots, the secret service
-  xvfb xauth dbus-x11 gnome-keyring imagemagick trayer
+  xvfb xauth dbus-x11 gnome-keyring imagemagick trayer x11-utils
+  # a launcher that starts the app with a signal already waiting
+  python3-minimal
   # the X11 hot-key grab and its test (key presses through XTEST)
   libxcb1-dev libxcb-xtest0-dev
   # fonts for CJK, Persian and emoji

@@ -29,7 +29,6 @@
 #include "shell/app_links.h"
 #include "shell/connectivity.h"
 #include "shell/hot_keys.h"
-#include "shell/termination_signals.h"
 #include "shell/tray.h"
 #include "shell/window.h"
 #include "shell/window_system_events.h"
@@ -105,6 +104,7 @@ void appendBenchMark(const QString &file, const char *name) {
 
 AppSession::AppSession(StartupResult startup, AppLinkServer &links, QObject *parent)
     : QObject(parent)
+    , m_links(links)
     , m_runner(std::make_unique<ProcessCommandRunner>())
     , m_startup(std::move(startup)) {
     const QSizeF screen = getScreenSize();
@@ -127,17 +127,16 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, QObject *par
     m_tray = std::make_unique<Tray>();
     m_hotKeys = std::make_unique<HotKeys>(platform::makeSystemHotKeyBackend());
     m_windowEvents = std::make_unique<WindowSystemEvents>();
-    m_signals = std::make_unique<TerminationSignals>();
     m_connectivity = std::make_unique<Connectivity>();
     m_linkManager = std::make_unique<LinkManager>(links);
 
     Tray *tray = m_tray.get();
     ConfigPersister *persister = m_persister.get();
     QList<ExitSequence::Step> steps{
-        {QStringLiteral("clear the system proxy"),
+        {QStringLiteral("put the system proxy back"),
          []() -> QCoro::Task<void> {
              QCoro::Task<std::optional<bool>> clearing = proxy().stopProxy();
-             require(co_await clearing, "the system proxy could not be cleared");
+             require(co_await clearing, "the system proxy could not be put back");
          }},
         {QStringLiteral("save the settings"),
          [persister]() -> QCoro::Task<void> {
@@ -271,17 +270,21 @@ void AppSession::start() {
     // fonts and Qt's own texts. Later changes come through the root object.
     applyLocaleAndTheme();
 
-    ExitSequence *exit = m_exit.get();
-    connect(m_signals.get(), &TerminationSignals::terminationRequested, this, [exit](int number) {
-        commonPrint().log(QStringLiteral("leaving on signal %1").arg(number));
-        spawnLogged(exit->run(), QStringLiteral("leaving on a signal"));
-    });
-    m_signals->install();
+    // The end of the session is answered only once the exit steps ended.
+    m_windowEvents->setSessionEndHold([exit = m_exit.get()] { exit->runAndWait(); });
     m_windowEvents->install();
+    // A second launch brings the window forward, from the tray too.
+    ShellUi *ui = m_ui.get();
+    connect(&m_links, &AppLinkServer::anotherLaunch, this, [ui] { ui->showWindow(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_application->stop(); });
 
     installBenchHooks();
     m_application->start();
+}
+
+void AppSession::leaveOnSignal(int signalNumber) {
+    commonPrint().log(QStringLiteral("leaving on signal %1").arg(signalNumber));
+    spawnLogged(m_exit->run(), QStringLiteral("leaving on a signal"));
 }
 
 void AppSession::applyLocaleAndTheme() {

@@ -29,7 +29,6 @@ class OsAppearance;
 class ProcessCommandRunner;
 class PageController;
 class ShellUi;
-class TerminationSignals;
 class ThemeBinder;
 class Tray;
 class UpdateLoop;
@@ -45,6 +44,9 @@ public:
 
     // Wires the window and the system hooks and starts the root object.
     void start();
+    // Leaves through the exit sequence (a termination signal); before
+    // start() too.
+    void leaveOnSignal(int signalNumber);
 
     Window &window() const { return *m_window; }
     AppStore &store() const { return *m_store; }
@@ -54,6 +56,7 @@ private:
     void applyLocaleAndTheme();
     void installBenchHooks();
 
+    AppLinkServer &m_links;
     std::unique_ptr<ProcessCommandRunner> m_runner;
     std::unique_ptr<AppStore> m_store;
     std::unique_ptr<ConfigPersister> m_persister;
@@ -66,7 +69,6 @@ private:
     std::unique_ptr<Tray> m_tray;
     std::unique_ptr<HotKeys> m_hotKeys;
     std::unique_ptr<WindowSystemEvents> m_windowEvents;
-    std::unique_ptr<TerminationSignals> m_signals;
     std::unique_ptr<Connectivity> m_connectivity;
     std::unique_ptr<LinkManager> m_linkManager;
     std::unique_ptr<ExitSequence> m_exit;

@@ -97,7 +97,7 @@ void Application::makeManagers() {
     m_managers << new WindowManager(p.window, p.windowEvents, p.controller, p.render, this);
     m_managers << new TrayManager(p.tray, p.controller, p.render, p.panel, this);
     m_managers << new HotKeyManager(p.hotKeys, p.controller, this);
-    // Its first call clears the system proxy, before the controller's start-up.
+    // It follows the proxy state from now on (nothing to undo at first).
     m_managers << new ProxyManager(p.store, p.proxy, this);
     m_managers << new AppStateManager(p.controller, p.window, p.render, p.appearance, this);
     m_managers << new ClashManager(p.controller, p.messages, p.core, p.debouncer, p.link, this);

@@ -1,8 +1,10 @@
 #include "application/exit_sequence.h"
 
 #include "common/error_text.h"
+#include "controller/controller_tasks.h"
 #include "log/common_print.h"
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 
@@ -35,8 +37,9 @@ QCoro::Task<void> ExitSequence::run() {
             QCoro::Task<void> running = step.run();
             co_await running;
         } catch (...) {
-            commonPrint().log(QStringLiteral("退出过程中发生错误: ") +
-                              describeError(std::current_exception()));
+            // The step's name first: the error alone rarely tells which one.
+            commonPrint().log(QStringLiteral("退出过程中发生错误: ") + step.name +
+                              QStringLiteral(": ") + describeError(std::current_exception()));
         }
         if (!self || m_left)
             co_return;
@@ -44,11 +47,23 @@ QCoro::Task<void> ExitSequence::run() {
     leave();
 }
 
+void ExitSequence::runAndWait() {
+    if (m_left)
+        return;
+    QEventLoop loop;
+    connect(this, &ExitSequence::leftApp, &loop, &QEventLoop::quit);
+    if (!m_started)
+        spawnLogged(run(), QStringLiteral("leaving"));
+    if (!m_left)
+        loop.exec();
+}
+
 void ExitSequence::leave() {
     if (m_left)
         return;
     m_left = true;
     m_watchdog->stop();
+    emit leftApp();
     if (m_leave)
         m_leave();
 }

@@ -2,7 +2,7 @@
 
 // Leaving the app: one run, whoever asks (the window, the tray, a signal, the
 // end of the session). The steps are independent: a step that fails is
-// logged ("退出过程中发生错误: <error>") and the next one still runs, so a
+// logged ("退出过程中发生错误: <step>: <error>") and the next one still runs, so a
 // failed save never leaves the system proxy set. A watchdog ends the process
 // 300 ms after the run began, whatever a step is waiting for.
 
@@ -36,11 +36,18 @@ public:
     // Runs the steps in order, then leaves; a second call waits for nothing
     // and changes nothing.
     [[nodiscard]] QCoro::Task<void> run();
+    // Starts the run unless it has started and returns once the app has
+    // left (a nested event loop, bounded by the watchdog): for callers that
+    // must not return before, like the answer to the end of the session.
+    void runAndWait();
 
     bool started() const { return m_started; }
     bool left() const { return m_left; }
     // The watchdog, for tests to fire at will.
     QTimer &watchdog() const { return *m_watchdog; }
+
+signals:
+    void leftApp();
 
 private:
     void leave();

@@ -25,6 +25,22 @@ struct LaunchSteps {
     std::function<QCoro::Task<void>()> startApp;
 };
 
+// A termination signal is caught from the first moment of main, long before
+// the app it must end exists: it is kept until then and acted on at once
+// when the app is made, so the exit sequence still runs.
+class PendingLeave {
+public:
+    // Leaves now when armed, else remembers the signal (the first one counts).
+    void request(int signalNumber);
+    // From now on a request leaves through `leave`; true when one was already
+    // waiting (it has run: the app must not start).
+    bool arm(std::function<void(int signalNumber)> leave);
+
+private:
+    std::function<void(int)> m_leave;
+    int m_waiting = 0;
+};
+
 // The lock and the hand-over run at once (they block at most their
 // time-out, before any window exists); the rest is the returned task. Gives
 // the exit code when this copy must end now.

@@ -1,8 +1,9 @@
 // Tidewell's entry point. The engine-hosting mode ("--engine-host") is asked
 // first and touches nothing else; the normal path never loads the engine
-// library. Then: the composition root, the lock (a second copy forwards its
-// app link and ends), a leftover system proxy cleared, the engine link
-// preloaded, the settings loaded, the window and the root object started.
+// library. Then: the termination signals caught, the composition root, the
+// lock (a second copy forwards its app link and ends), a leftover system
+// proxy put back, the engine link preloaded, the settings loaded, the window
+// and the root object started.
 
 #include "application/app_session.h"
 #include "application/engine_host_environment.h"
@@ -17,6 +18,8 @@
 #include "log/spawn_logged.h"
 #include "root/app_root.h"
 #include "shell/app_links.h"
+#include "shell/app_routes.h"
+#include "shell/termination_signals.h"
 #include "shell/window.h"
 #include "system/preferences.h"
 #include "system/proxy_plugin.h"
@@ -34,12 +37,16 @@
 namespace {
 
 [[nodiscard]] QCoro::Task<void> startApp(std::unique_ptr<tw::AppSession> &session,
-                                         tw::AppLinkServer &links) {
+                                         tw::AppLinkServer &links, tw::PendingLeave &leave) {
     tw::StartupLoader loader(tw::preferences());
     QCoro::Task<tw::StartupResult> loading = loader.load();
     tw::StartupResult startup = co_await loading;
     session = std::make_unique<tw::AppSession>(std::move(startup), links);
-    session->start();
+    tw::AppSession *made = session.get();
+    // A signal that came during the start-up ends the app now, the exit
+    // sequence included.
+    if (!leave.arm([made](int number) { made->leaveOnSignal(number); }))
+        session->start();
 }
 
 [[nodiscard]] QCoro::Task<void> launch(tw::LaunchSteps steps) {
@@ -58,6 +65,8 @@ namespace {
 int main(int argc, char **argv) {
     if (const auto code = tw::runSecondEntryIfAsked(argc, argv, tw::engineHostEnvironment))
         return *code;
+    // From here on SIGTERM, SIGINT and SIGHUP wait for the exit sequence.
+    tw::TerminationSignals::catchEarly();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tidewell"));
@@ -68,6 +77,11 @@ int main(int argc, char **argv) {
     tw::AppRoot root;
     tw::AppLinkServer links;
     std::unique_ptr<tw::AppSession> session;
+    tw::PendingLeave leave;
+    tw::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &tw::TerminationSignals::terminationRequested, &app,
+                     [&leave](int number) { leave.request(number); });
+    terminationSignals.install();
 
     const QStringList arguments = app.arguments();
     tw::LaunchSteps steps;
@@ -84,7 +98,7 @@ int main(int argc, char **argv) {
         if (!co_await preloading)
             tw::commonPrint().log(QStringLiteral("the engine link did not start listening"));
     };
-    steps.startApp = [&session, &links] { return startApp(session, links); };
+    steps.startApp = [&session, &links, &leave] { return startApp(session, links, leave); };
 
     if (const auto code = tw::takeLockOrHandOver(steps))
         return *code;

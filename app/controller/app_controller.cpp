@@ -115,6 +115,9 @@ QCoro::Task<bool> AppController::handlePreference() {
         co_return false;
     commonPrint().log(QStringLiteral("The preferences store could not be opened: ") +
                       preferences.openError());
+    // The question needs a shown window to appear in (the start-up shows it
+    // only later).
+    m_deps.ui.showWindow();
     const QString title = appLocalizations().tip();
     const QString message = appLocalizations().cacheCorrupt();
     const std::optional<QString> confirmText;

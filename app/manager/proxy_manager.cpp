@@ -21,7 +21,7 @@ void ProxyManager::updateProxy(const ProxyState &state) {
                     QStringLiteral("setting the system proxy"));
     else
         spawnLogged(ignoringResult(m_plugin.stopProxy()),
-                    QStringLiteral("clearing the system proxy"));
+                    QStringLiteral("putting the system proxy back"));
 }
 
 } // namespace tw

@@ -3,8 +3,11 @@
 // The current user's system proxy: set to one HTTP proxy with a bypass list,
 // or cleared. Back ends: the Windows Internet Settings (registry + WinINet
 // notification) and a recording one (tests, desktops without a setting).
+// Before the app sets its own proxy it saves what the user had, in the back
+// end's own terms, and puts exactly that back when it is done.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +23,10 @@ struct SystemProxySetting {
     bool operator==(const SystemProxySetting &) const = default;
 };
 
+// The user's proxy values as the system stores them, by the back end's own
+// value names; a name that is missing had no value.
+using SavedSystemProxy = std::map<std::string, std::string>;
+
 class SystemProxyBackend {
 public:
     virtual ~SystemProxyBackend() = default;
@@ -27,19 +34,29 @@ public:
     virtual bool apply(const SystemProxySetting &setting, std::string &error) = 0;
     // What the system holds now (none when it can't be read).
     virtual std::optional<SystemProxySetting> current() = 0;
+    // Every value the app's own setting overwrites (none when they can't be
+    // read), and putting them back as they were. Names the back end does not
+    // know are ignored: the saved values come back from a file.
+    virtual std::optional<SavedSystemProxy> save() = 0;
+    virtual bool restore(const SavedSystemProxy &saved, std::string &error) = 0;
 };
 
-// Keeps the last setting in memory; the history shows every call.
+// Keeps the last setting in memory; the history shows every call (a restore
+// adds the setting it put back).
 class RecordingProxyBackend : public SystemProxyBackend {
 public:
     bool apply(const SystemProxySetting &setting, std::string &error) override;
     std::optional<SystemProxySetting> current() override;
+    std::optional<SavedSystemProxy> save() override;
+    bool restore(const SavedSystemProxy &saved, std::string &error) override;
     std::vector<SystemProxySetting> history;
 };
 
 // "host:port" and the bypass list in the Internet Settings form (joined by ";").
 std::string internetSettingsServer(const std::string &host, std::uint16_t port);
 std::string internetSettingsBypass(const std::vector<std::string> &bypass);
+// The bypass text split at ";" (empty entries dropped).
+std::vector<std::string> splitInternetSettingsBypass(const std::string &text);
 
 #ifdef _WIN32
 std::unique_ptr<SystemProxyBackend> makeInternetSettingsBackend();

@@ -2,6 +2,9 @@
 
 #include "platform/win_text.h"
 
+#include <cstdlib>
+#include <utility>
+
 #include <windows.h>
 #include <wininet.h>
 
@@ -30,6 +33,22 @@ std::optional<std::wstring> readString(HKEY key, const wchar_t *name) {
     return value;
 }
 
+// Running programs re-read the setting when told; a refusal here leaves the
+// stored setting for the next program that starts.
+void notifyChange() {
+    InternetSetOptionW(nullptr, INTERNET_OPTION_SETTINGS_CHANGED, nullptr, 0);
+    InternetSetOptionW(nullptr, INTERNET_OPTION_REFRESH, nullptr, 0);
+}
+
+// The values the app writes, under their registry names and the names they
+// are saved by.
+constexpr wchar_t kEnableName[] = L"ProxyEnable";
+constexpr wchar_t kServerName[] = L"ProxyServer";
+constexpr wchar_t kOverrideName[] = L"ProxyOverride";
+constexpr const char *kEnableKey = "ProxyEnable";
+constexpr const char *kServerKey = "ProxyServer";
+constexpr const char *kOverrideKey = "ProxyOverride";
+
 LONG writeString(HKEY key, const wchar_t *name, const std::wstring &value) {
     return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()),
                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
@@ -38,32 +57,26 @@ LONG writeString(HKEY key, const wchar_t *name, const std::wstring &value) {
 class InternetSettingsBackend : public SystemProxyBackend {
 public:
     bool apply(const SystemProxySetting &setting, std::string &error) override {
-        HKEY key = nullptr;
-        LONG rc = RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0,
-                                  KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key, nullptr);
-        if (rc != ERROR_SUCCESS) {
-            error = codeText("opening Internet Settings", rc);
+        HKEY key = openForWriting(error);
+        if (!key)
             return false;
-        }
+        LONG rc = ERROR_SUCCESS;
         const DWORD enable = setting.enabled ? 1 : 0;
-        rc = RegSetValueExW(key, L"ProxyEnable", 0, REG_DWORD,
-                            reinterpret_cast<const BYTE *>(&enable), sizeof(enable));
+        rc = RegSetValueExW(key, kEnableName, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&enable),
+                            sizeof(enable));
         if (rc == ERROR_SUCCESS && setting.enabled) {
-            rc = writeString(key, L"ProxyServer",
+            rc = writeString(key, kServerName,
                              toWide(internetSettingsServer(setting.host, setting.port)));
             if (rc == ERROR_SUCCESS)
-                rc = writeString(key, L"ProxyOverride",
-                                 toWide(internetSettingsBypass(setting.bypass)));
+                rc =
+                    writeString(key, kOverrideName, toWide(internetSettingsBypass(setting.bypass)));
         }
         RegCloseKey(key);
         if (rc != ERROR_SUCCESS) {
             error = codeText("writing Internet Settings", rc);
             return false;
         }
-        // Running programs re-read the setting when told; a refusal here
-        // leaves the stored setting for the next program that starts.
-        InternetSetOptionW(nullptr, INTERNET_OPTION_SETTINGS_CHANGED, nullptr, 0);
-        InternetSetOptionW(nullptr, INTERNET_OPTION_REFRESH, nullptr, 0);
+        notifyChange();
         return true;
     }
 
@@ -75,32 +88,102 @@ public:
         DWORD enable = 0;
         DWORD size = sizeof(enable);
         DWORD type = 0;
-        if (RegQueryValueExW(key, L"ProxyEnable", nullptr, &type, reinterpret_cast<BYTE *>(&enable),
+        if (RegQueryValueExW(key, kEnableName, nullptr, &type, reinterpret_cast<BYTE *>(&enable),
                              &size) == ERROR_SUCCESS &&
             type == REG_DWORD)
             setting.enabled = enable != 0;
         if (setting.enabled) {
-            if (const auto server = readString(key, L"ProxyServer")) {
+            if (const auto server = readString(key, kServerName)) {
                 const std::string text = toUtf8(*server);
                 const auto colon = text.rfind(':');
                 setting.host = text.substr(0, colon);
-                if (colon != std::string::npos)
-                    setting.port = static_cast<std::uint16_t>(std::stoul(text.substr(colon + 1)));
-            }
-            if (const auto bypass = readString(key, L"ProxyOverride")) {
-                const std::string text = toUtf8(*bypass);
-                std::size_t start = 0;
-                while (start <= text.size() && !text.empty()) {
-                    const auto end = text.find(';', start);
-                    setting.bypass.push_back(text.substr(start, end - start));
-                    if (end == std::string::npos)
-                        break;
-                    start = end + 1;
+                // A user's own server may be written in any form ("corp",
+                // "http=corp:3128;https=..."): a port that is no number reads 0.
+                if (colon != std::string::npos) {
+                    const unsigned long port = std::strtoul(text.c_str() + colon + 1, nullptr, 10);
+                    setting.port = port <= 65535 ? static_cast<std::uint16_t>(port) : 0;
                 }
             }
+            if (const auto bypass = readString(key, kOverrideName))
+                setting.bypass = splitInternetSettingsBypass(toUtf8(*bypass));
         }
         RegCloseKey(key);
         return setting;
+    }
+
+    // The three values apply() writes, as they are: ProxyEnable in decimal,
+    // the server and the bypass list as text.
+    std::optional<SavedSystemProxy> save() override {
+        HKEY key = nullptr;
+        const LONG rc = RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key);
+        if (rc == ERROR_FILE_NOT_FOUND)
+            return SavedSystemProxy{}; // nothing set at all
+        if (rc != ERROR_SUCCESS)
+            return std::nullopt;
+        SavedSystemProxy saved;
+        DWORD enable = 0;
+        DWORD size = sizeof(enable);
+        DWORD type = 0;
+        if (RegQueryValueExW(key, kEnableName, nullptr, &type, reinterpret_cast<BYTE *>(&enable),
+                             &size) == ERROR_SUCCESS &&
+            type == REG_DWORD)
+            saved[kEnableKey] = std::to_string(enable);
+        if (const auto server = readString(key, kServerName))
+            saved[kServerKey] = toUtf8(*server);
+        if (const auto bypass = readString(key, kOverrideName))
+            saved[kOverrideKey] = toUtf8(*bypass);
+        RegCloseKey(key);
+        return saved;
+    }
+
+    // A value that was missing is deleted again, so the user's settings read
+    // exactly as before.
+    bool restore(const SavedSystemProxy &saved, std::string &error) override {
+        HKEY key = openForWriting(error);
+        if (!key)
+            return false;
+        LONG rc = ERROR_SUCCESS;
+        const auto enable = saved.find(kEnableKey);
+        if (enable == saved.end()) {
+            rc = deleteValue(key, kEnableName);
+        } else {
+            const DWORD value =
+                static_cast<DWORD>(std::strtoul(enable->second.c_str(), nullptr, 10));
+            rc = RegSetValueExW(key, kEnableName, 0, REG_DWORD,
+                                reinterpret_cast<const BYTE *>(&value), sizeof(value));
+        }
+        for (const auto &[name, wideName] :
+             {std::pair{kServerKey, kServerName}, std::pair{kOverrideKey, kOverrideName}}) {
+            if (rc != ERROR_SUCCESS)
+                break;
+            const auto it = saved.find(name);
+            rc = it == saved.end() ? deleteValue(key, wideName)
+                                   : writeString(key, wideName, toWide(it->second));
+        }
+        RegCloseKey(key);
+        if (rc != ERROR_SUCCESS) {
+            error = codeText("restoring Internet Settings", rc);
+            return false;
+        }
+        notifyChange();
+        return true;
+    }
+
+private:
+    // Null (with `error` set) when the key can't be opened.
+    static HKEY openForWriting(std::string &error) {
+        HKEY key = nullptr;
+        const LONG rc = RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0,
+                                        KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key, nullptr);
+        if (rc == ERROR_SUCCESS)
+            return key;
+        error = codeText("opening Internet Settings", rc);
+        return nullptr;
+    }
+
+    static LONG deleteValue(HKEY key, const wchar_t *name) {
+        const LONG rc = RegDeleteValueW(key, name);
+        return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
     }
 };
 

@@ -13,6 +13,10 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace tw {
 
 namespace {
@@ -77,8 +81,12 @@ std::optional<int> handOverToRunningCopy(bool holdsLock, const QStringList &argu
                                          const QString &serverName, int timeoutMs) {
     if (holdsLock)
         return std::nullopt;
-    if (const std::optional<QString> link = appLinkFromArguments(arguments))
-        forwardAppLink(serverName, *link, timeoutMs);
+#ifdef Q_OS_WIN
+    // This launch has the foreground: it lets the running copy take it.
+    AllowSetForegroundWindow(ASFW_ANY);
+#endif
+    // Even without a link: the running copy shows its window for this launch.
+    forwardAppLink(serverName, appLinkFromArguments(arguments).value_or(QString()), timeoutMs);
     return 0;
 }
 
@@ -157,6 +165,7 @@ void AppLinkServer::read(QLocalSocket *socket) {
         return;
     }
     const QString link = QString::fromUtf8(buffer.left(end)).trimmed();
+    emit anotherLaunch();
     if (!link.isEmpty())
         deliver(link);
 }

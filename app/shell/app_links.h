@@ -2,8 +2,9 @@
 
 // App links: addresses of the app's own scheme ("tidewell://install-config?
 // url=...") that the system hands to the app on its command line. The first
-// copy listens on a per-user local socket; a second copy started with a link
-// forwards it there (one line of at most 8 KiB) and ends. LinkManager passes
+// copy listens on a per-user local socket; a second copy forwards its link
+// there (one line of at most 8 KiB; an empty line when it has none) and
+// ends, and the first copy brings its window forward. LinkManager passes
 // on the "url" of "install-config" links, and only when it is http or https.
 //
 //     // main, right after SingleInstanceLock::acquire:
@@ -38,15 +39,16 @@ QString appLinkServerName();
 std::optional<QString> appLinkFromArguments(const QStringList &arguments);
 
 // For main, right after taking the single-instance lock: when another copy
-// holds it, forwards this launch's link (if any) to it and answers 0, the
+// holds it, tells it of this launch (with its link, if any) and answers 0, the
 // exit code to end with; when this copy holds the lock, answers none. Runs
 // before any window exists and waits at most `timeoutMs` for the other copy.
 std::optional<int> handOverToRunningCopy(bool holdsLock, const QStringList &arguments,
                                          const QString &serverName = appLinkServerName(),
                                          int timeoutMs = 2000);
 
-// Sends one link line to the copy listening on `serverName`; false (logged)
-// when none answers or the link is too long.
+// Sends one link line to the copy listening on `serverName` (an empty link:
+// a launch without one); false (logged) when none answers or the link is too
+// long.
 bool forwardAppLink(const QString &serverName, const QString &link, int timeoutMs);
 
 // The stream of incoming links: the one this launch was started with and
@@ -69,6 +71,11 @@ public:
 
     // A connection with no complete line after this long is dropped.
     void setReadTimeout(int ms) { m_readTimeoutMs = ms; }
+
+signals:
+    // Another launch handed over (before its link, if any, is delivered):
+    // the running copy shows its window.
+    void anotherLaunch();
 
 private:
     void accept();

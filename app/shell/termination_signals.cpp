@@ -7,6 +7,7 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -41,23 +42,43 @@ TerminationSignals::~TerminationSignals() {
 #endif
 }
 
-bool TerminationSignals::install() {
+bool TerminationSignals::catchEarly() {
 #ifdef Q_OS_UNIX
-    if (m_notifier)
+    if (g_pipe[0] >= 0)
         return true;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0) {
-        commonPrint().log(QStringLiteral("termination signals: no socket pair"));
+        g_pipe[0] = g_pipe[1] = -1;
         return false;
     }
     ::fcntl(g_pipe[1], F_SETFL, O_NONBLOCK);
-    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int number : {SIGINT, SIGTERM, SIGHUP})
+    sigset_t wanted;
+    sigemptyset(&wanted);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
         sigaction(number, &action, nullptr);
+        sigaddset(&wanted, number);
+    }
+    pthread_sigmask(SIG_UNBLOCK, &wanted, nullptr);
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool TerminationSignals::install() {
+#ifdef Q_OS_UNIX
+    if (m_notifier)
+        return true;
+    if (!catchEarly()) {
+        commonPrint().log(QStringLiteral("termination signals: no socket pair"));
+        return false;
+    }
+    // A signal caught before now is already in the pipe: it is read at once.
+    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
     return true;
 #else
     return false;

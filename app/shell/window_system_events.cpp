@@ -54,6 +54,8 @@ bool WindowSystemEvents::handleWindowMessage(unsigned message, quintptr wParam) 
         if (!m_terminating) {
             m_terminating = true;
             emit shouldTerminate();
+            if (m_hold)
+                m_hold();
         }
         return true;
     case Message::none:
@@ -73,7 +75,16 @@ bool WindowSystemEvents::nativeEventFilter(const QByteArray &eventType, void *me
                 *result = TRUE;
             return true;
         }
-        if (handleWindowMessage(msg->message, msg->wParam)) {
+        const bool endsSession =
+            classify(msg->message, msg->wParam, m_taskbarCreatedId) == Message::endSession &&
+            !m_terminating;
+        // The reason shows while the exit steps run, should they take a while.
+        if (endsSession)
+            ShutdownBlockReasonCreate(msg->hwnd, L"Tidewell is restoring your proxy settings");
+        const bool handled = handleWindowMessage(msg->message, msg->wParam);
+        if (endsSession)
+            ShutdownBlockReasonDestroy(msg->hwnd);
+        if (handled) {
             if (result)
                 *result = 0;
             return true;

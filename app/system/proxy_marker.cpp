@@ -18,6 +18,12 @@ QByteArray ProxyMarker::encode(const ProxyMarkerSetting &setting) {
     object.insert(QStringLiteral("host"), setting.host);
     object.insert(QStringLiteral("port"), setting.port);
     object.insert(QStringLiteral("bypass"), QJsonArray::fromStringList(setting.bypass));
+    if (setting.previous) {
+        QJsonObject previous;
+        for (auto it = setting.previous->cbegin(); it != setting.previous->cend(); ++it)
+            previous.insert(it.key(), it.value());
+        object.insert(QStringLiteral("previous"), previous);
+    }
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -45,6 +51,15 @@ std::optional<ProxyMarkerSetting> ProxyMarker::read() const {
     setting.port = object.value(QStringLiteral("port")).toInt();
     for (const QJsonValue &entry : object.value(QStringLiteral("bypass")).toArray())
         setting.bypass << entry.toString();
+    const QJsonValue previous = object.value(QStringLiteral("previous"));
+    if (previous.isObject()) {
+        SavedProxy saved;
+        const QJsonObject values = previous.toObject();
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            if (it.value().isString())
+                saved.insert(it.key(), it.value().toString());
+        setting.previous = saved;
+    }
     return setting;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 // The note that the app has set the system proxy: written (atomically) into
-// the support folder before the proxy is set and removed once it is cleared,
-// so a run that crashed, or was killed, leaves it behind. The next start
-// finds it and clears a proxy that still points where the note says; a proxy
-// changed by someone else in the meantime is left alone.
+// the support folder before the proxy is set and removed once it is put
+// back, so a run that crashed, or was killed, leaves it behind. It holds the
+// app's own setting and what the user had before it. Whoever finds it (the
+// exit, or the next start) puts the user's setting back while the app's is
+// still in force; a proxy changed by someone else in the meantime is left
+// alone.
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -13,10 +16,16 @@
 
 namespace tw {
 
+// The user's proxy values as the platform stores them, by its own names.
+using SavedProxy = QMap<QString, QString>;
+
 struct ProxyMarkerSetting {
     QString host;
     int port = 0;
     QStringList bypass;
+    // What was there before; none in a note of an older version, or when it
+    // couldn't be read (putting it back then switches the proxy off).
+    std::optional<SavedProxy> previous;
     bool operator==(const ProxyMarkerSetting &) const = default;
 };
 

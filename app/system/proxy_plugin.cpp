@@ -53,6 +53,26 @@ QCoro::Task<std::optional<ProxyInForce>> BackendProxyPlatform::current() {
     co_return ProxyInForce{setting->enabled, QString::fromStdString(setting->host), setting->port};
 }
 
+QCoro::Task<std::optional<SavedProxy>> BackendProxyPlatform::save() {
+    const std::optional<platform::SavedSystemProxy> saved = m_backend->save();
+    if (!saved)
+        co_return std::nullopt;
+    SavedProxy values;
+    for (const auto &[name, value] : *saved)
+        values.insert(QString::fromStdString(name), QString::fromStdString(value));
+    co_return values;
+}
+
+QCoro::Task<void> BackendProxyPlatform::restore(SavedProxy saved) {
+    platform::SavedSystemProxy values;
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+        values[it.key().toStdString()] = it.value().toStdString();
+    std::string error;
+    if (!m_backend->restore(values, error))
+        throw ProxyPluginError(QStringLiteral("RestoreProxy: ") + QString::fromStdString(error));
+    co_return;
+}
+
 GsettingsProxyPlatform::GsettingsProxyPlatform(CommandRunner *runner)
     : m_runner(runner) {
     if (!m_runner) {
@@ -86,13 +106,18 @@ QCoro::Task<void> GsettingsProxyPlatform::set(QString schema, QString key, QStri
             QStringLiteral("gsettings set %1 %2 failed (%3)").arg(schema, key).arg(out.exitCode));
 }
 
-QCoro::Task<QString> GsettingsProxyPlatform::get(QString schema, QString key) {
+QCoro::Task<QString> GsettingsProxyPlatform::getRaw(QString schema, QString key) {
     const QStringList args{QStringLiteral("get"), schema, key};
     const CommandOutput out = co_await m_runner->run(QStringLiteral("gsettings"), args);
     if (out.exitCode != 0)
         throw ProxyPluginError(
             QStringLiteral("gsettings get %1 %2 failed (%3)").arg(schema, key).arg(out.exitCode));
-    QString value = out.standardOutput.trimmed();
+    co_return out.standardOutput.trimmed();
+}
+
+QCoro::Task<QString> GsettingsProxyPlatform::get(QString schema, QString key) {
+    QCoro::Task<QString> reading = getRaw(std::move(schema), std::move(key));
+    QString value = co_await reading;
     if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) &&
         value.endsWith(QLatin1Char('\'')))
         value = value.mid(1, value.size() - 2);
@@ -134,6 +159,57 @@ QCoro::Task<std::optional<bool>> GsettingsProxyPlatform::startProxy(int port,
     co_await set(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
                  QStringLiteral("'manual'"));
     co_return true;
+}
+
+namespace {
+
+struct GsettingsKey {
+    const char *schema;
+    const char *key;
+    QString savedName() const {
+        return QLatin1String(schema) + QLatin1Char(' ') + QLatin1String(key);
+    }
+};
+
+// Everything startProxy writes; the mode last, since it switches the rest on.
+constexpr GsettingsKey kSavedKeys[] = {
+    {"org.gnome.system.proxy", "ignore-hosts"}, {"org.gnome.system.proxy.http", "host"},
+    {"org.gnome.system.proxy.http", "port"},    {"org.gnome.system.proxy.https", "host"},
+    {"org.gnome.system.proxy.https", "port"},   {"org.gnome.system.proxy.socks", "host"},
+    {"org.gnome.system.proxy.socks", "port"},   {"org.gnome.system.proxy", "mode"},
+};
+
+} // namespace
+
+QCoro::Task<std::optional<SavedProxy>> GsettingsProxyPlatform::save() {
+    try {
+        SavedProxy saved;
+        for (const GsettingsKey &key : kSavedKeys) {
+            QCoro::Task<QString> reading =
+                getRaw(QLatin1String(key.schema), QLatin1String(key.key));
+            saved.insert(key.savedName(), co_await reading);
+        }
+        co_return saved;
+    } catch (const std::exception &e) {
+        commonPrint().log(QStringLiteral("system proxy unreadable: ") +
+                          QString::fromUtf8(e.what()));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> GsettingsProxyPlatform::restore(SavedProxy saved) {
+    // Only the keys startProxy writes: the note on disk names no others.
+    for (const GsettingsKey &key : kSavedKeys) {
+        const QString name = key.savedName();
+        QString value = saved.value(name);
+        if (value.isEmpty()) {
+            if (QLatin1String(key.key) != QLatin1String("mode"))
+                continue;
+            value = QStringLiteral("'none'"); // never leave the app's setting switched on
+        }
+        QCoro::Task<void> writing = set(QLatin1String(key.schema), QLatin1String(key.key), value);
+        co_await writing;
+    }
 }
 
 QCoro::Task<std::optional<bool>> GsettingsProxyPlatform::stopProxy() {
@@ -202,20 +278,51 @@ private:
     quint64 m_number;
 };
 
+QCoro::Task<std::optional<ProxyMarkerSetting>> ProxyPlugin::ownSetting() {
+    if (m_own || m_markerPath.isEmpty())
+        co_return m_own;
+    const ProxyMarker marker(m_markerPath);
+    QFuture<std::optional<ProxyMarkerSetting>> reading =
+        QtConcurrent::run([marker] { return marker.read(); });
+    co_return co_await reading;
+}
+
+QCoro::Task<void> ProxyPlugin::forget() {
+    m_own.reset();
+    if (!m_markerPath.isEmpty()) {
+        QCoro::Task<void> removing = removeMarker(ProxyMarker(m_markerPath));
+        co_await removing;
+    }
+}
+
 QCoro::Task<std::optional<bool>> ProxyPlugin::startProxy(int port, QStringList bypassDomain) {
     Turn turn(*this);
     co_await turn.wait();
     try {
+        ProxyMarkerSetting own{QString::fromLatin1(kHost), port, bypassDomain, std::nullopt};
+        QCoro::Task<std::optional<ProxyMarkerSetting>> noting = ownSetting();
+        const std::optional<ProxyMarkerSetting> earlier = co_await noting;
+        if (earlier) {
+            // The app's setting changes: what the user had stays the same.
+            own.previous = earlier->previous;
+        } else {
+            QCoro::Task<std::optional<SavedProxy>> saving = m_platform->save();
+            own.previous = co_await saving;
+            if (!own.previous)
+                commonPrint().log(QStringLiteral(
+                    "the system proxy could not be read before setting the app's own: it "
+                    "is switched off afterwards"));
+        }
         if (!m_markerPath.isEmpty()) {
             const ProxyMarker marker(m_markerPath);
-            const ProxyMarkerSetting setting{QString::fromLatin1(kHost), port, bypassDomain};
             QFuture<QString> writing =
-                QtConcurrent::run([marker, setting] { return marker.write(setting); });
+                QtConcurrent::run([marker, own] { return marker.write(own); });
             const QString error = co_await writing;
             // The proxy is still set: the marker only guards against a crash.
             if (!error.isEmpty())
                 commonPrint().log(QStringLiteral("system proxy marker not written: ") + error);
         }
+        m_own = own;
         co_return co_await m_platform->startProxy(port, bypassDomain);
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("startProxy error: ") + QString::fromUtf8(e.what()));
@@ -226,21 +333,51 @@ QCoro::Task<std::optional<bool>> ProxyPlugin::startProxy(int port, QStringList b
 QCoro::Task<std::optional<bool>> ProxyPlugin::stopProxy() {
     Turn turn(*this);
     co_await turn.wait();
-    co_return co_await stopProxyInTurn();
-}
-
-QCoro::Task<std::optional<bool>> ProxyPlugin::stopProxyInTurn() {
     try {
-        std::optional<bool> result = co_await m_platform->stopProxy();
-        if (!m_markerPath.isEmpty()) {
-            QCoro::Task<void> removing = removeMarker(ProxyMarker(m_markerPath));
-            co_await removing;
-        }
-        co_return result;
+        QCoro::Task<std::optional<ProxyMarkerSetting>> noting = ownSetting();
+        const std::optional<ProxyMarkerSetting> own = co_await noting;
+        if (!own)
+            co_return true; // nothing of the app's is set: the user's setting stays
+        QCoro::Task<LeftoverProxy> undoing = undoInTurn(*own);
+        if (co_await undoing == LeftoverProxy::unknown)
+            throw ProxyPluginError(QStringLiteral(
+                "StopProxy: the system proxy can't be read; it is put back at the next start"));
+        co_return true;
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("stopProxy error: ") + QString::fromUtf8(e.what()));
         throw;
     }
+}
+
+QCoro::Task<LeftoverProxy> ProxyPlugin::undoInTurn(ProxyMarkerSetting own) {
+    std::optional<ProxyInForce> now;
+    try {
+        QCoro::Task<std::optional<ProxyInForce>> reading = m_platform->current();
+        now = co_await reading;
+    } catch (...) {
+        commonPrint().log(QStringLiteral("system proxy unreadable: ") +
+                          describeError(std::current_exception()));
+    }
+    if (!now)
+        co_return LeftoverProxy::unknown;
+    if (now->enabled && now->host == own.host && now->port == own.port) {
+        if (own.previous) {
+            QCoro::Task<void> restoring = m_platform->restore(*own.previous);
+            co_await restoring;
+        } else {
+            QCoro::Task<std::optional<bool>> stopping = m_platform->stopProxy();
+            co_await stopping;
+        }
+        QCoro::Task<void> forgetting = forget();
+        co_await forgetting;
+        co_return LeftoverProxy::cleared;
+    }
+    const QString where = own.host + QLatin1Char(':') + QString::number(own.port);
+    commonPrint().log(QStringLiteral("the system proxy changed since the app set it (") + where +
+                      QStringLiteral("); left alone"));
+    QCoro::Task<void> forgetting = forget();
+    co_await forgetting;
+    co_return LeftoverProxy::leftAlone;
 }
 
 QCoro::Task<LeftoverProxy> ProxyPlugin::clearLeftoverProxy() {
@@ -248,41 +385,30 @@ QCoro::Task<LeftoverProxy> ProxyPlugin::clearLeftoverProxy() {
     co_await turn.wait();
     if (m_markerPath.isEmpty())
         co_return LeftoverProxy::none;
-    const ProxyMarker marker(m_markerPath);
-    QFuture<std::optional<ProxyMarkerSetting>> reading =
-        QtConcurrent::run([marker] { return marker.read(); });
-    const std::optional<ProxyMarkerSetting> noted = co_await reading;
+    QCoro::Task<std::optional<ProxyMarkerSetting>> noting = ownSetting();
+    const std::optional<ProxyMarkerSetting> noted = co_await noting;
     if (!noted)
         co_return LeftoverProxy::none;
     const QString where = noted->host + QLatin1Char(':') + QString::number(noted->port);
-    std::optional<ProxyInForce> now;
+    LeftoverProxy outcome = LeftoverProxy::unknown;
     try {
-        now = co_await m_platform->current();
+        QCoro::Task<LeftoverProxy> undoing = undoInTurn(*noted);
+        outcome = co_await undoing;
     } catch (...) {
-        commonPrint().log(QStringLiteral("system proxy unreadable: ") +
+        commonPrint().log(QStringLiteral("the system proxy an earlier run set (") + where +
+                          QStringLiteral(") could not be put back: ") +
                           describeError(std::current_exception()));
-    }
-    if (!now) {
-        commonPrint().log(QStringLiteral("a system proxy an earlier run set (") + where +
-                          QStringLiteral(") can't be checked; checked again next start"));
+        // The note stays for the next start.
         co_return LeftoverProxy::unknown;
     }
-    if (now->enabled && now->host == noted->host && now->port == noted->port) {
-        try {
-            co_await stopProxyInTurn();
-        } catch (...) {
-            // stopProxyInTurn logged it; the marker stays for the next start.
-            co_return LeftoverProxy::unknown;
-        }
-        commonPrint().log(QStringLiteral("cleared the system proxy an earlier run left set (") +
+    if (outcome == LeftoverProxy::unknown)
+        commonPrint().log(QStringLiteral("a system proxy an earlier run set (") + where +
+                          QStringLiteral(") can't be checked; checked again next start"));
+    else if (outcome == LeftoverProxy::cleared)
+        commonPrint().log(QStringLiteral("put back the system proxy from before an earlier run "
+                                         "set its own (") +
                           where + QLatin1Char(')'));
-        co_return LeftoverProxy::cleared;
-    }
-    commonPrint().log(QStringLiteral("the system proxy changed since an earlier run set it (") +
-                      where + QStringLiteral("); left alone"));
-    QCoro::Task<void> removing = removeMarker(marker);
-    co_await removing;
-    co_return LeftoverProxy::leftAlone;
+    co_return outcome;
 }
 
 ProxyPlugin &proxy() {

@@ -1,17 +1,24 @@
 #pragma once
 
 // The system-proxy plug-in: points the current user's system proxy at the
-// engine's mixed port on 127.0.0.1 with a bypass list, and clears it again.
-// ProxyPlugin forwards to the current platform implementation:
+// engine's mixed port on 127.0.0.1 with a bypass list, and puts the user's
+// own setting back afterwards. ProxyPlugin forwards to the current platform
+// implementation:
 //   - Windows: the Internet Settings (registry and WinINet notification);
 //   - Linux: the desktop's proxy settings through gsettings when present,
 //     else a recording implementation that only remembers the setting.
 // Failures of the platform side reach the caller as ProxyPluginError.
 // Calls run one after another in the order made (they are not awaited by
 // their callers, and an earlier call finishing last would leave its setting).
-// With a marker path, a note of the setting is written before the proxy is
-// set and removed after it is cleared (system/proxy_marker.h);
-// clearLeftoverProxy runs at start-up, right after the single-instance lock.
+//
+// Only the app's own setting is ever undone: the first start saves what the
+// user had, stopProxy puts exactly that back, and only while the app's
+// setting is still the one in force; with nothing of the app's set it
+// touches nothing. With a marker path the saved setting is also noted on
+// disk before the proxy is set (system/proxy_marker.h), so
+// clearLeftoverProxy can put it back at the next start after a crash.
+
+#include "system/proxy_marker.h"
 
 #include <QObject>
 #include <QString>
@@ -46,9 +53,14 @@ public:
     virtual ~ProxyPlatform() = default;
     [[nodiscard]] virtual QCoro::Task<std::optional<bool>> startProxy(int port,
                                                                       QStringList bypassDomain) = 0;
+    // Switches the proxy off (what an unknown earlier setting is put back as).
     [[nodiscard]] virtual QCoro::Task<std::optional<bool>> stopProxy() = 0;
     // None when the setting can't be read.
     [[nodiscard]] virtual QCoro::Task<std::optional<ProxyInForce>> current() = 0;
+    // Every value startProxy overwrites (none when they can't be read), and
+    // putting them back; restore throws ProxyPluginError.
+    [[nodiscard]] virtual QCoro::Task<std::optional<SavedProxy>> save() = 0;
+    [[nodiscard]] virtual QCoro::Task<void> restore(SavedProxy saved) = 0;
     virtual QString name() const = 0;
 };
 
@@ -65,6 +77,8 @@ public:
                                                               QStringList bypassDomain) override;
     [[nodiscard]] QCoro::Task<std::optional<bool>> stopProxy() override;
     [[nodiscard]] QCoro::Task<std::optional<ProxyInForce>> current() override;
+    [[nodiscard]] QCoro::Task<std::optional<SavedProxy>> save() override;
+    [[nodiscard]] QCoro::Task<void> restore(SavedProxy saved) override;
     QString name() const override { return m_name; }
     platform::SystemProxyBackend &backend() { return *m_backend; }
 
@@ -82,6 +96,10 @@ public:
                                                               QStringList bypassDomain) override;
     [[nodiscard]] QCoro::Task<std::optional<bool>> stopProxy() override;
     [[nodiscard]] QCoro::Task<std::optional<ProxyInForce>> current() override;
+    // The mode, the bypass list and the http, https and socks hosts and
+    // ports, in GVariant text ("schema key" -> value).
+    [[nodiscard]] QCoro::Task<std::optional<SavedProxy>> save() override;
+    [[nodiscard]] QCoro::Task<void> restore(SavedProxy saved) override;
     QString name() const override { return QStringLiteral("gsettings"); }
 
     // Whether this machine has gsettings with the proxy schema.
@@ -92,6 +110,7 @@ public:
 private:
     [[nodiscard]] QCoro::Task<void> set(QString schema, QString key, QString value);
     [[nodiscard]] QCoro::Task<QString> get(QString schema, QString key);
+    [[nodiscard]] QCoro::Task<QString> getRaw(QString schema, QString key);
     // The command runner used when none is given.
     std::unique_ptr<CommandRunner> m_ownRunner;
     CommandRunner *m_runner;
@@ -99,8 +118,8 @@ private:
 
 // What clearLeftoverProxy found.
 enum class LeftoverProxy {
-    none,      // no marker: the last run cleared what it set
-    cleared,   // the marked setting was still in force and is cleared now
+    none,      // no marker: the last run put back what it set
+    cleared,   // the marked setting was still in force; the user's is back
     leftAlone, // the system proxy changed since; the marker is dropped
     unknown,   // the setting can't be read now; the marker stays for next time
 };
@@ -115,13 +134,17 @@ public:
     ~ProxyPlugin() override;
 
     [[nodiscard]] QCoro::Task<std::optional<bool>> startProxy(int port, QStringList bypassDomain);
+    // Puts back what the user had before the app's setting, when the app's
+    // is still in force; true also when there was nothing of the app's to
+    // undo. Throws when the setting can't be read (the note then stays).
     [[nodiscard]] QCoro::Task<std::optional<bool>> stopProxy();
 
     // Where the note of a set proxy lives; empty (the default): no note.
     void setMarkerPath(const QString &path) { m_markerPath = path; }
     const QString &markerPath() const { return m_markerPath; }
-    // Clears a system proxy that an earlier run set and never cleared (it
-    // crashed or was killed), when the setting is still the one it noted.
+    // Puts back the user's setting under a system proxy that an earlier run
+    // set and never undid (it crashed or was killed), when the setting is
+    // still the one it noted.
     [[nodiscard]] QCoro::Task<LeftoverProxy> clearLeftoverProxy();
 
     ProxyPlatform &platform() { return *m_platform; }
@@ -134,10 +157,16 @@ signals:
 
 private:
     class Turn;
-    [[nodiscard]] QCoro::Task<std::optional<bool>> stopProxyInTurn();
+    // The app's setting as noted: in memory, else on disk.
+    [[nodiscard]] QCoro::Task<std::optional<ProxyMarkerSetting>> ownSetting();
+    // Undoes `own` when it is still in force; drops the note unless the
+    // setting can't be read.
+    [[nodiscard]] QCoro::Task<LeftoverProxy> undoInTurn(ProxyMarkerSetting own);
+    [[nodiscard]] QCoro::Task<void> forget();
 
     std::unique_ptr<ProxyPlatform> m_platform;
     QString m_markerPath;
+    std::optional<ProxyMarkerSetting> m_own;
     quint64 m_nextTurn = 0;
     quint64 m_turn = 0;
 };

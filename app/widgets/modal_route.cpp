@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
@@ -168,8 +169,11 @@ QWidget *ModalRoute::initialFocus() const {
 
 void ModalRoute::captureBackdrop() {
     Navigator *nav = navigator();
-    if (!nav)
+    // Whatever the order of events, one capture at a time: a capture that
+    // sets off another (through a resize it causes) would never end.
+    if (!nav || m_capturing)
         return;
+    const QScopedValueRollback<bool> capturing(m_capturing, true);
     // A reduced picture: quick to draw, quick to blur. It stands in,
     // unblurred, until the blur is ready.
     const double scale = backdropScale(nav);

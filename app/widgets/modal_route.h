@@ -92,6 +92,7 @@ private:
     QFutureWatcher<QImage> *m_backdropWatcher = nullptr;
     QMargins m_barrierClip;
     QPixmap m_snapshot;
+    bool m_capturing = false;
     friend class Host;
 };
 

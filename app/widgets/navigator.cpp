@@ -7,8 +7,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace tw {
 
@@ -373,21 +375,52 @@ QImage Navigator::renderBeneath(const Route *route, double scale) const {
     const qreal pixels = devicePixelRatioF() * scale;
     QImage image((QSizeF(size()) * pixels).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.fill(palette().color(QPalette::Window));
-    QPainter painter(&image);
-    painter.scale(pixels, pixels);
-    for (const Route *r : std::as_const(showing))
-        if (QWidget *host = r->host())
-            host->render(&painter, host->pos(), QRegion(),
-                         QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    // Rendering a widget that was never shown lays out its window first and
+    // sends its pending resize events, ours included: a route told of that
+    // resize at once would render again, without end.
+    const bool outermost = !m_rendering;
+    m_rendering = true;
+    {
+        QPainter painter(&image);
+        painter.scale(pixels, pixels);
+        for (const Route *r : std::as_const(showing))
+            if (QWidget *host = r->host())
+                host->render(&painter, host->pos(), QRegion(),
+                             QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    if (outermost) {
+        m_rendering = false;
+        if (std::exchange(m_resizedWhileRendering, false)) {
+            QPointer<Navigator> self(const_cast<Navigator *>(this));
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self)
+                        self->tellRoutesResized();
+                },
+                Qt::QueuedConnection);
+        }
+    }
     return image;
 }
 
 void Navigator::resizeEvent(QResizeEvent *) {
-    for (Route *route : m_routes) {
+    for (Route *route : std::as_const(m_routes))
         if (QWidget *host = route->host())
             host->setGeometry(rect());
-        route->navigatorResized();
+    if (m_rendering) {
+        m_resizedWhileRendering = true; // told once the picture is done
+        return;
     }
+    tellRoutesResized();
+}
+
+void Navigator::tellRoutesResized() {
+    // A copy: a route may close while it hears of the resize.
+    const QList<Route *> routes = m_routes;
+    for (Route *route : routes)
+        if (m_routes.contains(route))
+            route->navigatorResized();
 }
 
 void Navigator::keyPressEvent(QKeyEvent *event) {

@@ -130,7 +130,9 @@ public:
     static Navigator *rootOf(const QWidget *widget);
 
     // Renders the routes that show beneath `route` (for backdrops) into an
-    // image of `scale` times the navigator's size in device pixels.
+    // image of `scale` times the navigator's size in device pixels. Safe on
+    // a navigator that was never shown: rendering one delivers its pending
+    // resize, and the routes hear of it only after the picture is done.
     QImage renderBeneath(const Route *route, double scale = 1.0) const;
     // Hides or shows the routes beneath again after a route's needs changed.
     void updateOffstage();
@@ -154,10 +156,14 @@ private:
     // where it belongs once input resumes.
     void parkFocus(QWidget *owner);
 
+    void tellRoutesResized();
+
     QList<Route *> m_routes; // bottom first
     // Where the focus belongs while it is parked on the navigator: a route
     // opened meanwhile (a popup's action opening a dialog) returns it there.
     QPointer<QWidget> m_parkedFor;
+    mutable bool m_rendering = false;
+    mutable bool m_resizedWhileRendering = false;
 };
 
 template <class T>

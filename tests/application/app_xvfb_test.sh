@@ -3,9 +3,12 @@
 # TIDEWELL_XVFB_TRAY=1) and the engine stand-in beside it: it shows its
 # window, a second copy ends with 0 without starting an engine, and SIGTERM
 # ends it with 0, its engine stopped and reaped, leaving no system-proxy note
-# behind. Then once more in Persian (the system's language, as no language is
-# stored), right to left. Saves screenshots of the display in
-# <bin>/../screenshots: app-window.png and app-window-fa.png. Waits are
+# behind. A second launch brings a window hidden in the tray back; a SIGTERM
+# sent before the app could listen still leaves through the exit. Then once
+# more in Persian (the system's language, as no language is stored), right to
+# left, and last with a damaged settings file, whose question shows in the
+# drawn window. Saves screenshots of the display in <bin>/../screenshots:
+# app-window.png, app-window-fa.png and app-damaged-settings.png. Waits are
 # safety limits.
 set -uo pipefail
 bin=${1:?the bin folder}
@@ -27,6 +30,15 @@ start_app() {
   app=$!
   for ((i = 0; i < 300; i++)); do [ -s "$home/marks" ] && break; sleep 0.1; done
   grep -q '^first-frame ' "$home/marks" || fail "the window was never drawn"
+}
+
+# Whether the app's main window (by its title) is mapped on the display.
+window_viewable() {
+  local id
+  for id in $(xwininfo -root -tree | grep -F "潮井加速器" | awk '{print $1}'); do
+    xwininfo -id "$id" | grep -q 'Map State: IsViewable' && return 0
+  done
+  return 1
 }
 
 # Ends the app with SIGTERM: it leaves with 0 and its engine child is gone.
@@ -58,9 +70,60 @@ grep -q "connected" "$home/second.log" && fail "the second copy started an engin
 
 stop_app
 
+# A window hidden in the tray comes back at a second launch (its dialogs
+# would otherwise wait unseen).
+log="$home/tray.log"
+start_app LANG=en_US.UTF-8 TIDEWELL_BENCH_HIDE_AFTER_MS=0
+for ((i = 0; i < 100; i++)); do window_viewable || break; sleep 0.1; done
+window_viewable && fail "the window did not go to the tray"
+"$bin/Tidewell" >"$home/second.log" 2>&1 || fail "the second copy failed"
+for ((i = 0; i < 100; i++)); do window_viewable && break; sleep 0.1; done
+window_viewable || fail "a second launch left the window in the tray"
+stop_app
+
+# A SIGTERM there before the app could listen (held back across exec by a
+# blocked mask, so it is pending at the first instruction) still ends it
+# through the exit sequence, with 0.
+log="$home/early.log"
+/usr/bin/python3 - "$bin/Tidewell" "$log" <<'PY'
+import os, signal, sys, time
+signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
+pid = os.fork()
+if pid == 0:
+    out = os.open(sys.argv[2], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    os.dup2(out, 1)
+    os.dup2(out, 2)
+    os.execv(sys.argv[1], [sys.argv[1]])
+os.kill(pid, signal.SIGTERM)
+deadline = time.monotonic() + 60  # a safety limit
+while time.monotonic() < deadline:
+    done, status = os.waitpid(pid, os.WNOHANG)
+    if done:
+        code = os.waitstatus_to_exitcode(status)
+        sys.exit(code if code >= 0 else 128 - code)
+    time.sleep(0.05)
+os.kill(pid, signal.SIGKILL)
+os.waitpid(pid, 0)
+sys.exit(124)
+PY
+early=$?
+[ "$early" -eq 0 ] || fail "an early SIGTERM ended the app with $early"
+grep -q "leaving on signal 15" "$log" || fail "an early SIGTERM skipped the exit sequence"
+
 log="$home/app-fa.log"
 start_app LANG=fa_IR.UTF-8 LANGUAGE=fa QT_LOGGING_RULES=tw.l10n.debug=true
 grep -q 'interface language "fa"' "$log" || fail "the app did not take Persian from the system"
 import -window root "$shots/app-window-fa.png" || echo "note: no screenshot taken"
+stop_app
+
+# A damaged settings file: the question appears in the drawn window instead
+# of ending the app at every start, and a SIGTERM while it waits still
+# leaves through the exit with 0.
+log="$home/damaged.log"
+mkdir -p "$home/share/Tidewell"
+printf '{"config": "{damaged' >"$home/share/Tidewell/shared_preferences.json"
+start_app LANG=en_US.UTF-8
+import -window root "$shots/app-damaged-settings.png" || echo "note: no screenshot taken"
+grep -q "The preferences store could not be opened" "$log" || fail "the damaged settings were not noticed"
 stop_app
 echo "the app started, showed its window, refused a second copy and left cleanly ($lines_before engine lines); so it did in Persian"

@@ -11,6 +11,7 @@
 #include "log/common_print.h"
 #include "manager/proxy_manager.h"
 #include "models/app_state.h"
+#include "platform/system_proxy.h"
 #include "providers/app_store.h"
 #include "system/proxy_plugin.h"
 
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 namespace tw {
@@ -42,12 +44,19 @@ ExitSequence::Step step(QStringList &log, const QString &name, bool fails = fals
 
 TEST(ExitSequenceTest, AFailingStepDoesNotStopTheNextAndItRunsOnce) {
     QStringList log;
+    QStringList logged;
+    QObject watcher;
+    QObject::connect(&commonPrint(), &CommonPrint::logged, &watcher,
+                     [&logged](const QString &line) { logged << line; });
     int left = 0;
     ExitSequence exit({step(log, "proxy"), step(log, "save", true), step(log, "engine"),
                        step(log, "tray", true), step(log, "processes")},
                       [&left] { ++left; });
     test::runTask(exit.run());
     EXPECT_EQ(log, QStringList({"proxy", "save", "engine", "tray", "processes"}));
+    // Each failure's line names its step.
+    EXPECT_EQ(logged, QStringList({"[Client] 退出过程中发生错误: save: broken save",
+                                   "[Client] 退出过程中发生错误: tray: broken tray"}));
     EXPECT_EQ(left, 1);
     test::runTask(exit.run()); // the tray's exit after a signal's: nothing more
     EXPECT_EQ(log.size(), 5);
@@ -66,6 +75,34 @@ TEST(ExitSequenceTest, TheWatchdogLeavesWhileAStepHangs) {
     drainEvents();
     EXPECT_EQ(left, 1);
     EXPECT_TRUE(exit.left());
+}
+
+// Steps that finish only in later turns of the event loop: waiting for the
+// run returns after all of them and the leave, whether it started the run
+// or the run was already under way (the end of the session).
+TEST(ExitSequenceTest, WaitingForTheRunReturnsOnlyOnceTheAppHasLeft) {
+    for (bool startedBefore : {false, true}) {
+        SCOPED_TRACE(startedBefore);
+        QStringList log;
+        const auto later = [&log](const QString &name) -> ExitSequence::Step {
+            return {name, [&log, name]() -> QCoro::Task<void> {
+                        QTimer turn;
+                        turn.setSingleShot(true);
+                        turn.start(0);
+                        co_await qCoro(&turn, &QTimer::timeout);
+                        log << name;
+                    }};
+        };
+        ExitSequence exit({later("proxy"), later("save"), later("engine")},
+                          [&log] { log << "left"; });
+        std::optional<QCoro::Task<void>> running;
+        if (startedBefore)
+            running.emplace(exit.run());
+        exit.runAndWait();
+        EXPECT_EQ(log, QStringList({"proxy", "save", "engine", "left"}));
+        exit.runAndWait(); // already left: returns at once
+        EXPECT_EQ(log.size(), 4);
+    }
 }
 
 struct LaunchRecord {
@@ -109,6 +146,34 @@ TEST(LaunchTest, ASecondCopyForwardsAndStartsNoEngine) {
     const LaunchSteps steps = second.make(false, 0);
     EXPECT_EQ(takeLockOrHandOver(steps), 0);
     EXPECT_EQ(second.steps, QStringList({"lock", "forward"}));
+}
+
+TEST(LaunchTest, ASignalDuringTheStartUpLeavesOnceTheAppIsMade) {
+    struct Case {
+        const char *name;
+        QList<int> before, after; // signals before and after the app is made
+        bool starts;
+        QList<int> leaves;
+    };
+    const Case cases[] = {
+        {"no signal", {}, {}, true, {}},
+        {"one during the start-up", {15}, {}, false, {15}},
+        {"two during the start-up", {2, 15}, {}, false, {2}},
+        {"one once running", {}, {1}, true, {1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PendingLeave pending;
+        QList<int> leaves;
+        for (int number : c.before)
+            pending.request(number);
+        EXPECT_TRUE(leaves.isEmpty()); // nothing to leave through yet
+        const bool left = pending.arm([&leaves](int number) { leaves << number; });
+        EXPECT_EQ(!left, c.starts);
+        for (int number : c.after)
+            pending.request(number);
+        EXPECT_EQ(leaves, c.leaves);
+    }
 }
 
 TEST(PeriodicTasksTest, EachTaskArmsAgainOnlyAfterItsWork) {
@@ -163,45 +228,25 @@ TEST(PeriodicTasksTest, TheGroupRefreshWaitsForADrawnFrame) {
     tasks.stop();
 }
 
-// A system proxy that records what it was asked.
-class RecordingPlatform : public ProxyPlatform {
-public:
-    explicit RecordingPlatform(QStringList &calls)
-        : m_calls(calls) {}
-    QCoro::Task<std::optional<bool>> startProxy(int port, QStringList bypass) override {
-        m_calls << QStringLiteral("start %1 %2").arg(port).arg(bypass.join(','));
-        co_return true;
-    }
-    QCoro::Task<std::optional<bool>> stopProxy() override {
-        m_calls << QStringLiteral("stop");
-        co_return true;
-    }
-    QCoro::Task<std::optional<ProxyInForce>> current() override { co_return ProxyInForce{}; }
-    QString name() const override { return QStringLiteral("recording"); }
-
-private:
-    QStringList &m_calls;
-};
-
-TEST(ProxyManagerTest, ClearsAtOnceThenActsOnlyOnAChangeByValue) {
-    QStringList calls;
-    ProxyPlugin plugin(std::make_unique<RecordingPlatform>(calls));
+TEST(ProxyManagerTest, OnlyTheAppsOwnSettingIsEverUndone) {
+    // The user's own manual proxy is in force when the app starts.
+    const platform::SystemProxySetting users{true, "corp", 3128, {"intranet"}};
+    auto owned = std::make_unique<platform::RecordingProxyBackend>();
+    platform::RecordingProxyBackend *backend = owned.get();
+    backend->history.push_back(users);
+    ProxyPlugin plugin(
+        std::make_unique<BackendProxyPlatform>(std::move(owned), QStringLiteral("recording")));
     AppStore store(Config{}, AppState::initial(1280, 10));
     ProxyManager manager(store, plugin);
     drainEvents();
-    EXPECT_EQ(calls, QStringList({"stop"})); // the first state clears what was left
-
-    store.networkSetting().updateState([](NetworkProps p) { return p; }); // equal: nothing
-    drainEvents();
-    EXPECT_EQ(calls.size(), 1);
+    EXPECT_EQ(backend->history.size(), 1u); // not connected: nothing to undo
 
     store.networkSetting().updateState([](NetworkProps p) {
         p.systemProxy = !p.systemProxy;
         return p;
     });
     drainEvents();
-    ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls.last(), "stop"); // not connected: stays cleared
+    EXPECT_EQ(backend->history.size(), 1u);
 
     store.networkSetting().updateState([](NetworkProps p) {
         p.systemProxy = true;
@@ -209,8 +254,21 @@ TEST(ProxyManagerTest, ClearsAtOnceThenActsOnlyOnAChangeByValue) {
     });
     store.runTime().set(1);
     drainEvents();
-    ASSERT_GE(calls.size(), 3);
-    EXPECT_TRUE(calls.last().startsWith("start ")) << calls.last().toStdString();
+    ASSERT_EQ(backend->history.size(), 2u);
+    EXPECT_EQ(backend->history.back().host, "127.0.0.1");
+
+    store.networkSetting().updateState([](NetworkProps p) { return p; }); // equal: nothing
+    drainEvents();
+    EXPECT_EQ(backend->history.size(), 2u);
+
+    store.runTime().set(std::nullopt);
+    drainEvents();
+    ASSERT_EQ(backend->history.size(), 3u);
+    EXPECT_EQ(backend->history.back(), users); // put back, not switched off
+
+    // The exit's step: the user's setting stays as it is.
+    EXPECT_EQ(test::runTask(plugin.stopProxy()), true);
+    EXPECT_EQ(backend->history.size(), 3u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "controller/config_applier.h"
 #include "l10n/app_localizations.h"
 #include "providers/derived_states.h"
+#include "system/preferences.h"
 
 #include "run_task.h"
 
@@ -98,8 +99,12 @@ TEST(ControllerInit, AnUnreadablePreferencesStoreEndsStartUp) {
         ASSERT_EQ(h.ui.messages.size(), 1) << c.what;
         EXPECT_EQ(h.ui.messages[0].title, appLocalizations().tip()) << c.what;
         EXPECT_EQ(h.ui.messages[0].text, appLocalizations().cacheCorrupt()) << c.what;
-        EXPECT_EQ(h.ui.events, (QStringList{"message", "exit"})) << c.what;
+        // Asked in the shown window, then the normal exit.
+        EXPECT_EQ(h.ui.events, (QStringList{"showWindow", "message", "exit"})) << c.what;
         EXPECT_EQ(QFile::exists(h.preferences().filePath()), !c.fileDeleted) << c.what;
+        // Once the file is gone the next start opens the store clean.
+        Preferences next(h.preferences().filePath(), nullptr);
+        EXPECT_EQ(runTask(next.isInit()), c.fileDeleted) << c.what;
         EXPECT_TRUE(h.engineRequests().isEmpty()) << c.what << ": start-up went on";
         EXPECT_FALSE(h.store().init().get()) << c.what;
     }

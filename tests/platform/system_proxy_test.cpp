@@ -9,6 +9,9 @@ TEST(SystemProxy, InternetSettingsTexts) {
     EXPECT_EQ(internetSettingsBypass({"localhost", "", "127.*", "<local>"}),
               "localhost;127.*;<local>");
     EXPECT_EQ(internetSettingsBypass({}), "");
+    EXPECT_EQ(splitInternetSettingsBypass("localhost;;127.*;<local>;"),
+              (std::vector<std::string>{"localhost", "127.*", "<local>"}));
+    EXPECT_TRUE(splitInternetSettingsBypass("").empty());
 }
 
 TEST(SystemProxy, RecordingBackendKeepsTheLastSetting) {
@@ -30,5 +33,39 @@ TEST(SystemProxy, InternetSettingsRoundTrip) {
     EXPECT_EQ(backend->current(), on);
     ASSERT_TRUE(backend->apply({}, error)) << error;
     EXPECT_EQ(backend->current(), SystemProxySetting{});
+}
+
+// The user's own values, written as a user's tools write them, come back
+// exactly: the server and bypass list the app overwrote, and a value that
+// was missing is missing again.
+TEST(SystemProxy, InternetSettingsPutsBackTheUsersValues) {
+    struct Case {
+        const char *name;
+        SavedSystemProxy users;
+    };
+    const Case cases[] = {
+        {"a manual proxy",
+         {{"ProxyEnable", "1"}, {"ProxyServer", "corp:3128"}, {"ProxyOverride", "*.corp;<local>"}}},
+        {"switched off, a server kept", {{"ProxyEnable", "0"}, {"ProxyServer", "corp:3128"}}},
+        {"per-protocol servers", {{"ProxyEnable", "1"}, {"ProxyServer", "http=a:1;https=b:2"}}},
+        {"nothing set", {}},
+    };
+    auto backend = makeInternetSettingsBackend();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        ASSERT_TRUE(backend->restore(c.users, error)) << error; // the user's own
+        ASSERT_EQ(backend->save(), c.users);
+        const auto saved = backend->save();
+        ASSERT_TRUE(saved);
+        ASSERT_TRUE(backend->apply({true, "127.0.0.1", 7890, {"localhost"}}, error)) << error;
+        EXPECT_EQ(backend->current()->host, "127.0.0.1");
+        ASSERT_TRUE(backend->restore(*saved, error)) << error;
+        EXPECT_EQ(backend->save(), c.users);
+    }
+    // A name the back end does not know is not written.
+    std::string error;
+    ASSERT_TRUE(backend->restore({{"AutoConfigURL", "http://x/"}}, error)) << error;
+    EXPECT_EQ(backend->save(), SavedSystemProxy{});
 }
 #endif

@@ -118,6 +118,39 @@ TEST(AppLinks, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
     EXPECT_EQ(handOverToRunningCopy(false, {QStringLiteral("Tidewell")}, name), 0);
 }
 
+// Every second launch is announced, with a link or without: the running
+// copy brings its window forward (a link's dialog would wait unseen in a
+// hidden window), and the announcement comes before the link.
+TEST(AppLinks, EverySecondLaunchIsAnnouncedBeforeItsLink) {
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        QStringList seen;
+    };
+    const Case cases[] = {
+        {"without a link", {QStringLiteral("Tidewell")}, {QStringLiteral("launch")}},
+        {"with a link",
+         {QStringLiteral("Tidewell"),
+          QStringLiteral("tidewell://install-config?url=https%3A%2F%2Fa.example")},
+         {QStringLiteral("launch"), QStringLiteral("https://a.example")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = uniqueServerName();
+        AppLinkServer server(name);
+        ASSERT_TRUE(server.listen());
+        LinkManager links(server);
+        QStringList seen;
+        QObject::connect(&server, &AppLinkServer::anotherLaunch, &server,
+                         [&seen] { seen << QStringLiteral("launch"); });
+        links.initAppLinksListen([&seen](const QString &url) { seen << url; });
+        EXPECT_EQ(handOverToRunningCopy(false, c.arguments, name), 0);
+        EXPECT_TRUE(tw::test::waitUntil([&] { return seen.size() == c.seen.size(); }));
+        tw::test::drainEvents();
+        EXPECT_EQ(seen, c.seen);
+    }
+}
+
 TEST(AppLinks, LinksWaitUntilSomeoneListensAndStopAfterDestroy) {
     const QString name = uniqueServerName();
     AppLinkServer server(name);

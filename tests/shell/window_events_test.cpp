@@ -38,10 +38,15 @@ TEST(WindowSystemEvents, WhatAWindowMessageMeans) {
 
 TEST(WindowSystemEvents, TheSessionsEndAsksTheAppToLeaveOnce) {
     WindowSystemEvents events;
-    QSignalSpy terminate(&events, &WindowSystemEvents::shouldTerminate);
+    QStringList order;
+    QObject::connect(&events, &WindowSystemEvents::shouldTerminate, &events,
+                     [&order] { order << QStringLiteral("leave"); });
+    // The message is answered only after the hold (the exit steps) returned.
+    events.setSessionEndHold([&order] { order << QStringLiteral("hold"); });
     EXPECT_TRUE(events.handleWindowMessage(0x0016, 1));
+    EXPECT_EQ(order, QStringList({"leave", "hold"}));
     EXPECT_TRUE(events.handleWindowMessage(0x0016, 1)); // another window of the app
-    EXPECT_EQ(terminate.count(), 1);
+    EXPECT_EQ(order.size(), 2);
     EXPECT_FALSE(events.handleWindowMessage(0x0010, 0));
 }
 
@@ -79,4 +84,24 @@ TEST(TerminationSignals, ASignalArrivesOnTheUiThread) {
     ASSERT_EQ(requested.count(), 2);
     EXPECT_EQ(requested[0][0].toInt(), SIGHUP);
     EXPECT_EQ(requested[1][0].toInt(), SIGTERM);
+}
+
+// A signal caught before the reading object exists, even one the parent had
+// blocked, waits and arrives once it listens.
+TEST(TerminationSignals, ASignalBeforeTheUiThreadListensIsKept) {
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(number);
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, number);
+        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+        ASSERT_TRUE(TerminationSignals::catchEarly());
+        std::raise(number);
+        TerminationSignals signals_;
+        QSignalSpy requested(&signals_, &TerminationSignals::terminationRequested);
+        ASSERT_TRUE(signals_.install());
+        EXPECT_TRUE(tw::test::waitUntil([&] { return requested.count() == 1; }));
+        ASSERT_EQ(requested.count(), 1);
+        EXPECT_EQ(requested[0][0].toInt(), number);
+    }
 }

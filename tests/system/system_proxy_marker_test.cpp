@@ -1,5 +1,7 @@
-// The note of a set system proxy: written before setting, removed after
-// clearing, and what the next start does with one left behind.
+// The note of a set system proxy: written before setting, removed after the
+// user's setting is back, and what the next start does with one left behind.
+// Only the app's own setting is ever undone, and it is undone by putting
+// back exactly what was there.
 #include "platform/system_proxy.h"
 #include "system/proxy_marker.h"
 #include "system/proxy_plugin.h"
@@ -25,6 +27,10 @@ public:
     bool apply(const platform::SystemProxySetting &setting, std::string &error) override {
         markerAtApply.push_back(QFile::exists(m_markerPath));
         return RecordingProxyBackend::apply(setting, error);
+    }
+    bool restore(const platform::SavedSystemProxy &saved, std::string &error) override {
+        markerAtApply.push_back(QFile::exists(m_markerPath));
+        return RecordingProxyBackend::restore(saved, error);
     }
     std::optional<platform::SystemProxySetting> current() override {
         if (unreadable)
@@ -74,12 +80,13 @@ protected:
 TEST_F(ProxyMarkerTest, TheMarkerExistsWhileTheProxyIsSet) {
     tw::test::runTask(plugin->startProxy(7890, {QStringLiteral("localhost")}));
     EXPECT_EQ(backend->markerAtApply, std::vector<bool>{true});
-    EXPECT_EQ(
-        ProxyMarker(markerPath).read(),
-        (ProxyMarkerSetting{QStringLiteral("127.0.0.1"), 7890, {QStringLiteral("localhost")}}));
+    const SavedProxy nothingSet{{"enabled", "0"}, {"host", ""}, {"port", "0"}, {"bypass", ""}};
+    EXPECT_EQ(ProxyMarker(markerPath).read(),
+              (ProxyMarkerSetting{
+                  QStringLiteral("127.0.0.1"), 7890, {QStringLiteral("localhost")}, nothingSet}));
 
     tw::test::runTask(plugin->stopProxy());
-    // The marker is removed only once the setting is cleared.
+    // The marker is removed only once the user's setting is back.
     EXPECT_EQ(backend->markerAtApply, (std::vector<bool>{true, true}));
     EXPECT_FALSE(QFile::exists(markerPath));
 }
@@ -98,7 +105,7 @@ TEST_F(ProxyMarkerTest, CallsMadeTogetherTakeEffectInTheirOrder) {
 }
 
 TEST_F(ProxyMarkerTest, ALeftoverIsClearedOnlyWhileItsSettingIsInForce) {
-    const ProxyMarkerSetting noted{QStringLiteral("127.0.0.1"), 7890, {}};
+    const ProxyMarkerSetting noted{QStringLiteral("127.0.0.1"), 7890, {}, std::nullopt};
     struct Case {
         const char *name;
         std::optional<platform::SystemProxySetting> inForce;
@@ -109,9 +116,10 @@ TEST_F(ProxyMarkerTest, ALeftoverIsClearedOnlyWhileItsSettingIsInForce) {
     const Case cases[] = {
         {"still in force", platform::SystemProxySetting{true, "127.0.0.1", 7890, {"x"}},
          LeftoverProxy::cleared, true,
-         "cleared the system proxy an earlier run left set (127.0.0.1:7890)"},
+         "put back the system proxy from before an earlier run set its own (127.0.0.1:7890)"},
         {"another port since", platform::SystemProxySetting{true, "127.0.0.1", 8080, {}},
-         LeftoverProxy::leftAlone, false, "the system proxy changed since an earlier run set it"},
+         LeftoverProxy::leftAlone, false,
+         "the system proxy changed since the app set it (127.0.0.1:7890); left alone"},
         {"another host since", platform::SystemProxySetting{true, "10.0.0.2", 7890, {}},
          LeftoverProxy::leftAlone, false, "left alone"},
         {"switched off since", platform::SystemProxySetting{false, "127.0.0.1", 7890, {}},
@@ -131,11 +139,80 @@ TEST_F(ProxyMarkerTest, ALeftoverIsClearedOnlyWhileItsSettingIsInForce) {
     }
 }
 
+TEST_F(ProxyMarkerTest, TheUsersOwnSettingComesBackExactly) {
+    const platform::SystemProxySetting manual{true, "corp", 3128, {"intranet", "*.corp"}};
+    const platform::SystemProxySetting off{false, "", 0, {}};
+    struct Case {
+        const char *name;
+        platform::SystemProxySetting users;
+        std::vector<int> ports; // the app's settings, one after another
+    };
+    const Case cases[] = {
+        {"a manual proxy", manual, {7890}},
+        {"no proxy", off, {7890}},
+        {"a manual proxy, the port changed while connected", manual, {7890, 7891}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->history = {c.users};
+        for (int port : c.ports)
+            tw::test::runTask(plugin->startProxy(port, {QStringLiteral("localhost")}));
+        ASSERT_EQ(backend->history.size(), 1 + c.ports.size());
+        EXPECT_EQ(backend->history.back().port, c.ports.back());
+        EXPECT_EQ(tw::test::runTask(plugin->stopProxy()), true);
+        EXPECT_EQ(backend->history.back(), c.users);
+        EXPECT_FALSE(QFile::exists(markerPath));
+    }
+}
+
+TEST_F(ProxyMarkerTest, OnlyTheAppsOwnSettingIsUndone) {
+    // The user's own proxy at start and at exit, with no note: untouched.
+    const platform::SystemProxySetting manual{true, "corp", 3128, {}};
+    backend->history = {manual};
+    EXPECT_EQ(tw::test::runTask(plugin->stopProxy()), true);
+    EXPECT_EQ(backend->history.size(), 1u);
+
+    // After a crash whose proxy someone changed since: the note is dropped,
+    // and the manager's first call right after changes nothing either.
+    leftBehind({QStringLiteral("127.0.0.1"), 7890, {}, std::nullopt}, manual);
+    EXPECT_EQ(tw::test::runTask(plugin->clearLeftoverProxy()), LeftoverProxy::leftAlone);
+    EXPECT_EQ(tw::test::runTask(plugin->stopProxy()), true);
+    EXPECT_EQ(backend->history, std::vector<platform::SystemProxySetting>{manual});
+
+    // The user set their own while the app's was in force: left alone.
+    tw::test::runTask(plugin->startProxy(7890, {}));
+    std::string error;
+    backend->RecordingProxyBackend::apply(manual, error);
+    const std::size_t writes = backend->history.size();
+    EXPECT_EQ(tw::test::runTask(plugin->stopProxy()), true);
+    EXPECT_EQ(backend->history.size(), writes);
+    EXPECT_FALSE(QFile::exists(markerPath));
+}
+
+TEST_F(ProxyMarkerTest, ALeftoverNoteBringsBackTheUsersSetting) {
+    const SavedProxy users{{"enabled", "1"}, {"host", "corp"}, {"port", "3128"}, {"bypass", "a;b"}};
+    leftBehind({QStringLiteral("127.0.0.1"), 7890, {}, users},
+               platform::SystemProxySetting{true, "127.0.0.1", 7890, {}});
+    EXPECT_EQ(tw::test::runTask(plugin->clearLeftoverProxy()), LeftoverProxy::cleared);
+    EXPECT_EQ(backend->history.back(),
+              (platform::SystemProxySetting{true, "corp", 3128, {"a", "b"}}));
+    EXPECT_FALSE(QFile::exists(markerPath));
+}
+
+TEST_F(ProxyMarkerTest, AnUnreadableSettingAtExitKeepsTheNote) {
+    tw::test::runTask(plugin->startProxy(7890, {}));
+    backend->unreadable = true;
+    tw::test::LogCapture log;
+    EXPECT_THROW(tw::test::runTask(plugin->stopProxy()), ProxyPluginError);
+    EXPECT_TRUE(QFile::exists(markerPath)); // put back at the next start
+    EXPECT_EQ(backend->history.size(), 1u);
+}
+
 TEST_F(ProxyMarkerTest, WithoutAMarkerOrAReadableSettingNothingIsTouched) {
     EXPECT_EQ(tw::test::runTask(plugin->clearLeftoverProxy()), LeftoverProxy::none);
     EXPECT_TRUE(backend->history.empty());
 
-    leftBehind({QStringLiteral("127.0.0.1"), 7890, {}},
+    leftBehind({QStringLiteral("127.0.0.1"), 7890, {}, std::nullopt},
                platform::SystemProxySetting{true, "127.0.0.1", 7890, {}});
     backend->unreadable = true;
     EXPECT_EQ(tw::test::runTask(plugin->clearLeftoverProxy()), LeftoverProxy::unknown);
@@ -168,4 +245,48 @@ TEST(ProxyMarkerGsettings, ReadsTheDesktopSetting) {
 
     runner.script[QStringLiteral("gsettings get org.gnome.system.proxy mode")] = {1, {}};
     EXPECT_EQ(tw::test::runTask(gs.current()), std::nullopt);
+}
+
+TEST(ProxyMarkerGsettings, SavesAndPutsBackTheUsersValues) {
+    tw::test::FakeCommandRunner runner;
+    const std::pair<const char *, const char *> users[] = {
+        {"org.gnome.system.proxy mode", "'manual'"},
+        {"org.gnome.system.proxy ignore-hosts", "['localhost', '*.corp']"},
+        {"org.gnome.system.proxy.http host", "'corp'"},
+        {"org.gnome.system.proxy.http port", "3128"},
+        {"org.gnome.system.proxy.https host", "'corp'"},
+        {"org.gnome.system.proxy.https port", "3129"},
+        {"org.gnome.system.proxy.socks host", "''"},
+        {"org.gnome.system.proxy.socks port", "0"},
+    };
+    for (const auto &[name, value] : users)
+        runner.script[QStringLiteral("gsettings get ") + QLatin1String(name)] = {
+            0, QLatin1String(value) + QLatin1Char('\n')};
+    GsettingsProxyPlatform gs(&runner);
+    const std::optional<SavedProxy> saved = tw::test::runTask(gs.save());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->size(), 8);
+
+    runner.calls.clear();
+    SavedProxy withStranger = *saved;
+    withStranger.insert(QStringLiteral("org.gnome.desktop.background picture-uri"), "'x'");
+    tw::test::runTask(gs.restore(withStranger));
+    QStringList expected;
+    for (const auto &[name, value] : users)
+        if (QLatin1String(name) != QLatin1String("org.gnome.system.proxy mode"))
+            expected << QStringLiteral("gsettings set ") + QLatin1String(name) + QLatin1Char(' ') +
+                            QLatin1String(value);
+    expected.sort();
+    QStringList written = runner.calls.mid(0, runner.calls.size() - 1);
+    written.sort();
+    EXPECT_EQ(written, expected); // every value back, nothing outside the proxy keys
+    EXPECT_EQ(runner.calls.last(), "gsettings set org.gnome.system.proxy mode 'manual'");
+
+    // A note without the mode never leaves the app's proxy switched on.
+    runner.calls.clear();
+    tw::test::runTask(gs.restore({}));
+    EXPECT_EQ(runner.calls, QStringList{"gsettings set org.gnome.system.proxy mode 'none'"});
+
+    runner.script[QStringLiteral("gsettings get org.gnome.system.proxy.http port")] = {1, {}};
+    EXPECT_EQ(tw::test::runTask(gs.save()), std::nullopt);
 }

@@ -32,6 +32,11 @@ TEST(ProxyPluginTest, PlatformFailureReachesTheCaller) {
             return false;
         }
         std::optional<platform::SystemProxySetting> current() override { return std::nullopt; }
+        std::optional<platform::SavedSystemProxy> save() override { return std::nullopt; }
+        bool restore(const platform::SavedSystemProxy &, std::string &error) override {
+            error = "access denied";
+            return false;
+        }
     };
     ProxyPlugin plugin(std::make_unique<BackendProxyPlatform>(std::make_unique<Refusing>(),
                                                               QStringLiteral("refusing")));

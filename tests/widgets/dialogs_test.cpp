@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace tw {
 namespace {
@@ -179,6 +180,52 @@ TEST_F(DialogFixture, TheBackdropIsABlurOfWhatLayBehind) {
     window.navigator->pop();
     test::flushEvents();
     EXPECT_TRUE(page->isVisible());
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+// A question asked before its window was ever shown: rendering the pages
+// beneath lays the window out and resizes the navigator, which must not
+// capture again from inside the capture (that never ended). Whatever the
+// window's state, the dialog opens, and once shown its backdrop is taken at
+// the navigator's size.
+TEST(DialogLayerTest, AskingInAWindowNeverShownIsSafe) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    struct Case {
+        const char *name;
+        std::optional<QSize> windowSize; // none: never sized, laid out by the render
+        bool resizeWhileUp;
+    };
+    const Case cases[] = {
+        {"sized, never shown", QSize(800, 600), false},
+        {"never sized or shown", std::nullopt, false},
+        {"resized while the dialog is up, then shown", QSize(800, 600), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *navigator = new Navigator;
+        layout->addWidget(navigator);
+        if (c.windowSize)
+            window->resize(*c.windowSize);
+        auto *page = new QLabel(QStringLiteral("page"));
+        navigator->setInitialPage(page);
+        test::Pending<std::optional<bool>> answer;
+        answer.start(showMessage(page, "Text", "Tip"));
+        auto *route = qobject_cast<ModalRoute *>(navigator->topRoute());
+        ASSERT_NE(route, nullptr);
+        EXPECT_EQ(navigator->routes().size(), 2);
+        if (c.resizeWhileUp)
+            window->resize(640, 480);
+        window->show();
+        test::flushEvents();
+        route->finishBackdrop();
+        EXPECT_EQ(route->backdrop().size(), navigator->size() * navigator->devicePixelRatioF());
+        navigator->pop();
+        test::flushEvents();
+        EXPECT_TRUE(answer.done);
+    }
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 
