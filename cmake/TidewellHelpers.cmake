@@ -89,3 +89,10 @@ function(tw_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${_props})
 endfunction()
+
+# The program's link drops the sections nothing uses (optimised builds only;
+# see the compile options in the top CMakeLists.txt). The app and the bare
+# window of the benchmarks link this way.
+function(tw_gc_sections target)
+  target_link_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-Wl,--gc-sections>")
+endfunction()

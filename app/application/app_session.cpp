@@ -100,7 +100,8 @@ QCoro::Task<void> watchFirstFrame(QString marks, int hideAfterMs, QPointer<Shell
 
 } // namespace
 
-AppSession::AppSession(StartupResult startup, AppLinkServer &links, QObject *parent)
+AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optional<QString> ownLink,
+                       QObject *parent)
     : QObject(parent)
     , m_runner(std::make_unique<ProcessCommandRunner>())
     , m_startup(std::move(startup)) {
@@ -207,6 +208,7 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, QObject *par
     parts.panel = &apiService();
     parts.themeBinder = m_themeBinder.get();
     parts.initPanel = [] { return InitService::initApp(&configService()); };
+    parts.listenForLinks = [&links, ownLink = std::move(ownLink)] { links.listen(ownLink); };
     parts.applyLocaleAndTheme = [this](const AppSettingProps &, const ThemeProps &) {
         applyLocaleAndTheme();
     };

@@ -33,17 +33,21 @@
 #include <QFont>
 #include <QLocale>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
 
 namespace {
 
-QCoro::Task<void> startApp(std::unique_ptr<tw::AppSession> &session, tw::AppLinkServer &links) {
+constexpr int kIdlePoolThreadMs = 3000;
+
+QCoro::Task<void> startApp(std::unique_ptr<tw::AppSession> &session, tw::AppLinkServer &links,
+                           std::optional<QString> ownLink) {
     tw::StartupLoader loader(tw::preferences());
     QCoro::Task<tw::StartupResult> loading = loader.load();
     tw::StartupResult startup = co_await loading;
-    session = std::make_unique<tw::AppSession>(std::move(startup), links);
+    session = std::make_unique<tw::AppSession>(std::move(startup), links, std::move(ownLink));
     session->start();
 }
 
@@ -69,6 +73,9 @@ int main(int argc, char **argv) {
     QApplication::setApplicationVersion(QStringLiteral(TIDEWELL_VERSION));
     // Hiding the window leaves the app in the tray; leaving is handleExit's.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Work handed to the shared pool comes in bursts; an idle app in the
+    // tray keeps none of its threads (30 s by default).
+    QThreadPool::globalInstance()->setExpiryTimeout(kIdlePoolThreadMs);
 
     tw::AppRoot root;
     tw::ProcessWideInstance<tw::Navigation> navigation;
@@ -95,11 +102,14 @@ int main(int argc, char **argv) {
         if (!co_await preloading)
             tw::commonPrint().log(QStringLiteral("the engine link did not start listening"));
     };
-    steps.startApp = [&session, &links] { return startApp(session, links); };
+    steps.startApp = [&session, &links, &arguments] {
+        return startApp(session, links, tw::appLinkFromArguments(arguments));
+    };
 
+    // The app-link server listens after the first frame (AppSession); a
+    // second copy started meanwhile keeps trying until it does.
     if (const auto code = tw::takeLockOrHandOver(steps))
         return *code;
-    links.listen(tw::appLinkFromArguments(arguments));
 
     // The first window waits for the font lookups of its title (the app's
     // name in Han characters, a fallback face for most languages): they are

@@ -44,7 +44,7 @@ public:
     // pages beneath while they move. Either way the pages beneath need not be
     // drawn.
     bool hidesRoutesBeneath() const override;
-    // Blocks until a pending backdrop is ready and shows it (tests).
+    // Blocks until a pending backdrop is ready and shows it.
     void finishBackdrop();
 
     // The insets that the barrier's accessible area leaves out (the area the
@@ -77,6 +77,9 @@ private:
     void takeBackdrop(qreal ratio);
     void capturePicture();
     void sync();
+    // While the window is hidden the backdrop is not kept.
+    void dropBackdrop();
+    void restoreBackdrop();
 
     QPointer<QWidget> m_content;
     Barrier m_barrier;
@@ -87,6 +90,7 @@ private:
     QPixmap m_backdropPixmap;
     QPixmap m_picture; // the pages beneath, unblurred, while the route moves
     QFutureWatcher<QImage> *m_backdropWatcher = nullptr;
+    bool m_backdropDropped = false;
     QMargins m_barrierClip;
     QPixmap m_snapshot;
     friend class Host;
