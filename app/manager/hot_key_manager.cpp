@@ -4,7 +4,7 @@
 #include "enum/enum_traits.h"
 #include "providers/app_store.h"
 #include "shell/hot_keys.h"
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 namespace tw {
 

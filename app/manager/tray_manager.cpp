@@ -7,7 +7,7 @@
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
 #include "shell/tray.h"
-#include "system/common_print.h"
+#include "log/common_print.h"
 #include "ui_support/render.h"
 
 namespace tw {
