@@ -2,9 +2,9 @@
 
 #include "controller/app_controller.h"
 #include "enum/enum_traits.h"
+#include "log/common_print.h"
 #include "providers/app_store.h"
 #include "shell/hot_keys.h"
-#include "log/common_print.h"
 
 namespace tw {
 

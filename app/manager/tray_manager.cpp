@@ -3,11 +3,11 @@
 #include "controller/app_controller.h"
 #include "controller/app_ui.h"
 #include "controller/controller_tasks.h"
+#include "log/common_print.h"
 #include "panel/api_service.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
 #include "shell/tray.h"
-#include "log/common_print.h"
 #include "ui_support/render.h"
 
 namespace tw {
