@@ -144,3 +144,10 @@ function(tw_precompile target)
     target_precompile_headers(${target} PRIVATE ${ARGN})
   endif()
 endfunction()
+
+# The program's link drops the sections nothing uses (optimised builds only;
+# see the compile options in the top CMakeLists.txt). The app and the bare
+# window of the benchmarks link this way.
+function(tw_gc_sections target)
+  target_link_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-Wl,--gc-sections>")
+endfunction()

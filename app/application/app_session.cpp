@@ -102,7 +102,8 @@ void appendBenchMark(const QString &file, const char *name) {
 
 } // namespace
 
-AppSession::AppSession(StartupResult startup, AppLinkServer &links, QObject *parent)
+AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optional<QString> ownLink,
+                       QObject *parent)
     : QObject(parent)
     , m_links(links)
     , m_runner(std::make_unique<ProcessCommandRunner>())
@@ -212,6 +213,7 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, QObject *par
     parts.panel = &apiService();
     parts.themeBinder = m_themeBinder.get();
     parts.initPanel = [] { return InitService::initApp(&configService()); };
+    parts.listenForLinks = [&links, ownLink = std::move(ownLink)] { links.listen(ownLink); };
     parts.applyLocaleAndTheme = [this](const AppSettingProps &, const ThemeProps &) {
         applyLocaleAndTheme();
     };

@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 namespace tw {
 
@@ -38,8 +39,10 @@ class WindowSystemEvents;
 class AppSession : public QObject {
     Q_OBJECT
 public:
-    // `links` already listens (the copy holding the lock made it).
-    AppSession(StartupResult startup, AppLinkServer &links, QObject *parent = nullptr);
+    // `links` is the copy holding the lock's; it starts listening after the
+    // first frame, with this launch's own link (`ownLink`) queued.
+    AppSession(StartupResult startup, AppLinkServer &links, std::optional<QString> ownLink = {},
+               QObject *parent = nullptr);
     ~AppSession() override;
 
     // Wires the window and the system hooks and starts the root object.

@@ -12,6 +12,7 @@ set_target_properties(tidewell_app PROPERTIES OUTPUT_NAME Tidewell)
 target_compile_definitions(tidewell_app PRIVATE TIDEWELL_VERSION="${PROJECT_VERSION}")
 target_link_libraries(tidewell_app PRIVATE tw_application tw_l10n_gui)
 tw_warnings(tidewell_app)
+tw_gc_sections(tidewell_app)
 
 # The geo-data files ship beside the executable ("data") and are copied into
 # the engine's home at the first start. The engine stand-in reads none of

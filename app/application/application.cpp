@@ -17,12 +17,18 @@
 #include "shell/app_links.h"
 #include "shell/app_routes.h"
 #include "shell/window.h"
+#include "ui_support/render.h"
 #include "widgets/navigator.h"
 #include "widgets/theme_binder.h"
 
-#include <QTimer>
-
 namespace tw {
+
+namespace {
+
+// The start-up goes on after this even when the window was never drawn.
+constexpr std::chrono::milliseconds kFirstFrameLimit{2000};
+
+} // namespace
 
 Application::Application(Parts parts, QObject *parent)
     : QObject(parent)
@@ -84,25 +90,26 @@ void Application::start() {
                         owner->updateSystemColorSchemes(schemes);
                 });
 
-    QPointer<Application> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            spawnLogged(self->afterFirstFrame(),
-                        QStringLiteral("the start-up after the first frame"));
-    });
+    // The watch for the first frame is in place before the window shows.
+    spawnLogged(afterFirstFrame(), QStringLiteral("the start-up after the first frame"));
+    // The window does not wait for the engine: it shows now, and what needs
+    // the finished start-up is held until the Init state is set.
+    m_parts.render.resume();
+    m_parts.window.showAndActivate();
 }
 
 void Application::makeManagers() {
     Parts &p = m_parts;
     m_managers << new WindowManager(p.window, p.windowEvents, p.controller, p.render, this);
     m_managers << new TrayManager(p.tray, p.controller, p.render, p.panel, this);
-    m_managers << new HotKeyManager(p.hotKeys, p.controller, this);
+    m_hotKeyManager = new HotKeyManager(p.hotKeys, p.controller, this);
+    m_managers << m_hotKeyManager;
     // It follows the proxy state from now on (nothing to undo at first).
     m_managers << new ProxyManager(p.store, p.proxy, this);
     m_managers << new AppStateManager(p.controller, p.window, p.render, p.appearance, this);
     m_managers << new ClashManager(p.controller, p.messages, p.core, p.debouncer, p.link, this);
     QPointer<AppController> owner(&p.controller);
-    m_managers << new ConnectivityManager(
+    m_connectivityManager = new ConnectivityManager(
         p.connectivity,
         [owner] {
             if (!owner)
@@ -111,6 +118,7 @@ void Application::makeManagers() {
             owner->addCheckIpNumDebounce();
         },
         this);
+    m_managers << m_connectivityManager;
     m_messageManager = new MessageManager(p.window, this);
     m_managers << m_messageManager;
 }
@@ -134,18 +142,26 @@ void Application::followLocaleAndTheme() {
     store.themeSetting().subscribe(this, [reapply](const ThemeProps &) { reapply(); });
 }
 
+void Application::startSystemHooks() {
+    m_parts.window.setSystemIcon();
+    m_connectivityManager->start();
+    m_hotKeyManager->start();
+    if (m_parts.listenForLinks)
+        m_parts.listenForLinks();
+}
+
 QCoro::Task<void> Application::afterFirstFrame() {
     QPointer<Application> self(this);
     QPointer<AppController> owner(&m_parts.controller);
     bool succeeded = false;
     try {
-        if (m_parts.nextFrame || m_parts.window.isVisible()) {
-            QCoro::Task<void> frame =
-                m_parts.nextFrame ? m_parts.nextFrame() : nextPaintOf(&m_parts.window);
-            co_await frame;
-        }
+        QCoro::Task<void> frame = m_parts.nextFrame
+                                      ? m_parts.nextFrame()
+                                      : nextPaintOf(&m_parts.window, kFirstFrameLimit);
+        co_await frame;
         if (!self || !owner)
             co_return;
+        startSystemHooks();
         QCoro::Task<void> init =
             m_parts.initController ? m_parts.initController() : m_parts.controller.init();
         co_await init;

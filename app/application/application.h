@@ -2,12 +2,17 @@
 
 // The app's root object: it arms the two periodic tasks, makes the managers
 // once in their order (window, tray, hot keys, system proxy, lifecycle,
-// engine, connectivity, then the message layer), shows the first route ("/")
-// in the window's navigator, follows the language and the theme, and after
-// the first drawn frame runs the controller's start-up, then the app-link
+// engine, connectivity, then the message layer), shows the window with the
+// first route ("/") at once, without waiting for the engine, and follows the
+// language and the theme. After the first drawn frame it starts what the
+// first window does not need (the connectivity watch, the hot keys, the
+// app-link server), then runs the controller's start-up, then the app-link
 // listener and the panel's host discovery (both skipped when the start-up
-// fails). stop() is the tear-down: timers cancelled, app links no longer
-// heard; leaving the app is the controller's handleExit.
+// fails). Until the start-up has completed (the store's Init state, set by
+// the controller at its end) controls that need it stay held: the tray's
+// switch rows, the hot keys other than show or hide, the sign-in.
+// stop() is the tear-down: timers cancelled, app links no longer heard;
+// leaving the app is the controller's handleExit.
 
 #include "models/config.h"
 
@@ -28,7 +33,9 @@ class ClashCore;
 class ClashMessage;
 class ClashService;
 class Connectivity;
+class ConnectivityManager;
 class Debouncer;
+class HotKeyManager;
 class HotKeys;
 class LinkManager;
 class MessageManager;
@@ -71,6 +78,8 @@ public:
         std::function<QCoro::Task<void>()> initPanel = {};
         // Completes after the window's next drawn frame (nextPaintOf when not set).
         std::function<QCoro::Task<void>()> nextFrame = {};
+        // Starts the app-link server (after the first frame; none in tests).
+        std::function<void()> listenForLinks = {};
         // The language and theme were applied again (after a change).
         std::function<void(const AppSettingProps &, const ThemeProps &)> applyLocaleAndTheme = {};
     };
@@ -78,8 +87,8 @@ public:
     explicit Application(Parts parts, QObject *parent = nullptr);
     ~Application() override;
 
-    // Arms the tasks, makes the managers, shows "/" and schedules the
-    // start-up after the first frame. Once.
+    // Arms the tasks, makes the managers, shows the window with "/" and
+    // schedules the start-up after the first frame. Once.
     void start();
     // The start-up after the first frame (start() runs it by itself).
     [[nodiscard]] QCoro::Task<void> afterFirstFrame();
@@ -98,10 +107,14 @@ signals:
 private:
     void makeManagers();
     void followLocaleAndTheme();
+    // What the first window does not need, started after its first frame.
+    void startSystemHooks();
 
     Parts m_parts;
     PeriodicTasks *m_tasks;
     MessageManager *m_messageManager = nullptr;
+    HotKeyManager *m_hotKeyManager = nullptr;
+    ConnectivityManager *m_connectivityManager = nullptr;
     QList<QObject *> m_managers;
     bool m_started = false;
     bool m_startupEnded = false;

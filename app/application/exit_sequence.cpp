@@ -1,8 +1,8 @@
 #include "application/exit_sequence.h"
 
 #include "common/error_text.h"
-#include "controller/controller_tasks.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 
 #include <QEventLoop>
 #include <QPointer>

@@ -30,18 +30,22 @@
 #include <QFont>
 #include <QLocale>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
 
 namespace {
 
+constexpr int kIdlePoolThreadMs = 3000;
+
 [[nodiscard]] QCoro::Task<void> startApp(std::unique_ptr<tw::AppSession> &session,
-                                         tw::AppLinkServer &links, tw::PendingLeave &leave) {
+                                         tw::AppLinkServer &links, tw::PendingLeave &leave,
+                                         std::optional<QString> ownLink) {
     tw::StartupLoader loader(tw::preferences());
     QCoro::Task<tw::StartupResult> loading = loader.load();
     tw::StartupResult startup = co_await loading;
-    session = std::make_unique<tw::AppSession>(std::move(startup), links);
+    session = std::make_unique<tw::AppSession>(std::move(startup), links, std::move(ownLink));
     tw::AppSession *made = session.get();
     // A signal that came during the start-up ends the app now, the exit
     // sequence included.
@@ -73,6 +77,9 @@ int main(int argc, char **argv) {
     QApplication::setApplicationVersion(QStringLiteral(TIDEWELL_VERSION));
     // Hiding the window leaves the app in the tray; leaving is handleExit's.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Work handed to the shared pool comes in bursts; an idle app in the
+    // tray keeps none of its threads (30 s by default).
+    QThreadPool::globalInstance()->setExpiryTimeout(kIdlePoolThreadMs);
 
     tw::AppRoot root;
     tw::AppLinkServer links;
@@ -98,11 +105,14 @@ int main(int argc, char **argv) {
         if (!co_await preloading)
             tw::commonPrint().log(QStringLiteral("the engine link did not start listening"));
     };
-    steps.startApp = [&session, &links, &leave] { return startApp(session, links, leave); };
+    steps.startApp = [&session, &links, &leave, &arguments] {
+        return startApp(session, links, leave, tw::appLinkFromArguments(arguments));
+    };
 
+    // The app-link server listens after the first frame (AppSession); a
+    // second copy started meanwhile keeps trying until it does.
     if (const auto code = tw::takeLockOrHandOver(steps))
         return *code;
-    links.listen(tw::appLinkFromArguments(arguments));
 
     // The first window waits for the font lookups of its title (the app's
     // name in Han characters, a fallback face for most languages): they are

@@ -54,6 +54,18 @@ private:
         guard->deleteLater();
 }
 
+QCoro::Task<void> nextPaintOf(QObject *window, std::chrono::milliseconds limit) {
+    if (!window)
+        co_return;
+    auto *watch = new PaintWatch(window);
+    QPointer<PaintWatch> guard(watch);
+    const auto painted = co_await qCoro(watch, &PaintWatch::painted, limit);
+    if (!painted)
+        commonPrint().log(QStringLiteral("the window was not drawn in time; starting anyway"));
+    if (guard)
+        guard->deleteLater();
+}
+
 PeriodicTasks::PeriodicTasks(Work work, QObject *parent)
     : QObject(parent)
     , m_work(std::move(work))

@@ -56,5 +56,8 @@ private:
 // Completes after `window` next paints (any widget of it); nothing asks for
 // the frame.
 [[nodiscard]] QCoro::Task<void> nextPaintOf(QObject *window);
+// The same, but completes after `limit` when no paint came (a window the
+// system never drew must not hold the start-up behind it).
+[[nodiscard]] QCoro::Task<void> nextPaintOf(QObject *window, std::chrono::milliseconds limit);
 
 } // namespace tw

@@ -116,7 +116,10 @@ void ShellUi::hideWindow() {
 }
 
 void ShellUi::updateTray(const TrayState &state) {
-    m_parts.tray.update(state, m_parts.signedIn && m_parts.signedIn());
+    // The switch rows wait for the controller's start-up as they wait for
+    // signing in (the tray manager rebuilds the menu when it completes).
+    const bool started = m_parts.store.init().get();
+    m_parts.tray.update(state, started && m_parts.signedIn && m_parts.signedIn());
 }
 
 QCoro::Task<void> ShellUi::autoCheckUpdate() {

@@ -102,7 +102,8 @@ QCoro::Task<void> AppController::init() {
     updateTray();
     spawn(autoUpdateProfiles(), QStringLiteral("updating the profiles"));
     spawn(m_deps.ui.autoCheckUpdate(), QStringLiteral("checking for an update"));
-    m_deps.ui.showWindow();
+    // The app shell showed the window before the start-up; showing it again
+    // here would bring back a window the user hid meanwhile.
     m_deps.store.init().set(true);
 }
 

@@ -59,8 +59,9 @@ public:
 
     // Start-up: the preferences check (which may end the app), the engine's
     // initialisation and the apply, the run state, the GLOBAL correction, the
-    // tray, automatic profile updates and the update check (not awaited), the
-    // window, and finally the Init state.
+    // tray, automatic profile updates and the update check (not awaited), and
+    // finally the Init state, which releases what waits for the start-up.
+    // The window is the app shell's: it shows before this runs.
     [[nodiscard]] QCoro::Task<void> init();
     [[nodiscard]] QCoro::Task<void> initCore();
 

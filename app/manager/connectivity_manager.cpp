@@ -12,7 +12,11 @@ ConnectivityManager::ConnectivityManager(Connectivity &connectivity, std::functi
         if (onChange)
             onChange();
     });
-    connectivity.start();
+}
+
+void ConnectivityManager::start() {
+    if (!m_connectivity.running())
+        m_connectivity.start();
 }
 
 ConnectivityManager::~ConnectivityManager() {

@@ -2,7 +2,8 @@
 
 // A change of the machine's network connectivity runs the callback (the
 // application root passes one that refreshes the local address and asks for
-// the outside address again). Starts watching when made, stops when gone.
+// the outside address again). Making it starts nothing: the app starts the
+// watch after its first frame (start()), and it stops when the manager goes.
 
 #include <QObject>
 
@@ -18,6 +19,9 @@ public:
     ConnectivityManager(Connectivity &connectivity, std::function<void()> onChange,
                         QObject *parent = nullptr);
     ~ConnectivityManager() override;
+
+    // Starts watching (the system's back end loads here). Once.
+    void start();
 
 private:
     Connectivity &m_connectivity;

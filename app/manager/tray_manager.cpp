@@ -2,6 +2,7 @@
 
 #include "controller/app_controller.h"
 #include "controller/app_ui.h"
+#include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "panel/api_service.h"
 #include "providers/app_store.h"
@@ -10,6 +11,28 @@
 #include "ui_support/render.h"
 
 namespace tw {
+
+namespace {
+
+// The rows that act on the engine or its settings.
+bool needsStartup(TrayAction action) {
+    switch (action) {
+    case TrayAction::toggleStart:
+    case TrayAction::modeRule:
+    case TrayAction::modeGlobal:
+    case TrayAction::toggleTun:
+    case TrayAction::toggleSystemProxy:
+        return true;
+    case TrayAction::none:
+    case TrayAction::copyEnvVar:
+    case TrayAction::show:
+    case TrayAction::exit:
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 TrayManager::TrayManager(Tray &tray, AppController &controller, Render &render, ApiService *panel,
                          QObject *parent)
@@ -20,11 +43,18 @@ TrayManager::TrayManager(Tray &tray, AppController &controller, Render &render, 
     connect(&tray, &Tray::actionTriggered, this, &TrayManager::handle);
     controller.deps().store.derived().trayState().subscribe(
         this, [this](const TrayState &) { m_controller.updateTray(); });
+    // The switch rows are enabled once the start-up has completed.
+    controller.deps().store.init().subscribe(this,
+                                             [this](const bool &) { m_controller.updateTray(); });
     if (panel)
         connect(panel, &ApiService::tokenChanged, &controller, &AppController::updateTray);
 }
 
 void TrayManager::handle(TrayAction action) {
+    if (needsStartup(action) && !m_controller.deps().store.init().get()) {
+        commonPrint().log(QStringLiteral("tray menu row ignored until start-up completes"));
+        return;
+    }
     switch (action) {
     case TrayAction::none:
     case TrayAction::copyEnvVar:

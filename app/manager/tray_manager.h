@@ -3,7 +3,9 @@
 // The tray into the app and the app into the tray: a click on the icon shows
 // the window; a menu row runs its controller operation and keeps the window
 // drawing for 5 s; a changed tray state, or signing in or out, rebuilds the
-// menu (AppController::updateTray).
+// menu (AppController::updateTray), and so does the end of the controller's
+// start-up: until then the switch rows stay disabled, and a row that would
+// act on the engine is logged and dropped.
 
 #include "shell/tray_menu.h"
 

@@ -5,10 +5,12 @@
 #include "shell/web_url.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -20,6 +22,9 @@
 namespace tw {
 
 namespace {
+
+// The pause between two tries to reach a running copy that is not listening yet.
+constexpr int kConnectRetryMs = 25;
 
 constexpr qsizetype kMaxWaiting = 16;
 const char *const kBufferProperty = "tidewellLinkBuffer";
@@ -61,11 +66,23 @@ bool forwardAppLink(const QString &serverName, const QString &link, int timeoutM
         commonPrint().log(QStringLiteral("app link over 8 KiB not forwarded"));
         return false;
     }
+    // The running copy listens only once its window is drawn: a copy started
+    // during that time finds no server yet and tries again until the time-out.
+    const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
-    socket.connectToServer(serverName);
-    if (!socket.waitForConnected(timeoutMs)) {
-        commonPrint().log(QStringLiteral("app link not forwarded: ") + socket.errorString());
-        return false;
+    for (;;) {
+        socket.connectToServer(serverName);
+        if (socket.waitForConnected(int(deadline.remainingTime())))
+            break;
+        const auto error = socket.error();
+        const bool notYet = error == QLocalSocket::ServerNotFoundError ||
+                            error == QLocalSocket::ConnectionRefusedError;
+        if (!notYet || deadline.remainingTime() < kConnectRetryMs) {
+            commonPrint().log(QStringLiteral("app link not forwarded: ") + socket.errorString());
+            return false;
+        }
+        socket.abort();
+        QThread::msleep(kConnectRetryMs);
     }
     socket.write(line);
     const bool written = socket.waitForBytesWritten(timeoutMs);

@@ -11,6 +11,8 @@ namespace tw {
 
 namespace {
 
+constexpr int kIdleWorkerMs = 3000;
+
 unsigned modifierBits(const OrderedSet<KeyboardModifier> &modifiers) {
     unsigned bits = 0;
     for (KeyboardModifier modifier : modifiers) {
@@ -44,6 +46,8 @@ HotKeys::HotKeys(std::unique_ptr<platform::HotKeyBackend> backend, QObject *pare
     : QObject(parent)
     , m_backend(std::move(backend)) {
     m_worker.setMaxThreadCount(1);
+    // Registrations are rare: the worker does not idle on between them.
+    m_worker.setExpiryTimeout(kIdleWorkerMs);
     m_backend->setHandler([this](const std::string &id) {
         // The back end's thread: hand the id to the UI thread; nothing
         // arrives once this object is gone.

@@ -11,13 +11,18 @@
 namespace tw {
 
 SystemTrayIconHost::SystemTrayIconHost(QObject *parent)
-    : TrayIconHost(parent)
-    , m_icon(new QSystemTrayIcon(this)) {
+    : TrayIconHost(parent) {}
+
+QSystemTrayIcon *SystemTrayIconHost::icon() {
+    if (m_icon)
+        return m_icon;
+    m_icon = new QSystemTrayIcon(this);
     connect(m_icon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger)
                     emit clicked();
             });
+    return m_icon;
 }
 
 bool SystemTrayIconHost::isSystemTrayAvailable() const {
@@ -25,19 +30,22 @@ bool SystemTrayIconHost::isSystemTrayAvailable() const {
 }
 
 void SystemTrayIconHost::setIcon(const QIcon &icon) {
-    m_icon->setIcon(icon);
+    this->icon()->setIcon(icon);
 }
 
 void SystemTrayIconHost::setToolTip(const QString &text) {
-    m_icon->setToolTip(text);
+    icon()->setToolTip(text);
 }
 
 void SystemTrayIconHost::setContextMenu(QMenu *menu) {
-    m_icon->setContextMenu(menu);
+    // Taking the menu away from an icon never made needs no icon.
+    if (menu || m_icon)
+        icon()->setContextMenu(menu);
 }
 
 void SystemTrayIconHost::setVisible(bool visible) {
-    m_icon->setVisible(visible);
+    if (visible || m_icon)
+        icon()->setVisible(visible);
 }
 
 Tray::Tray(std::unique_ptr<TrayIconHost> host, QObject *parent)

@@ -34,7 +34,8 @@ signals:
     void clicked();
 };
 
-// QSystemTrayIcon.
+// QSystemTrayIcon, made when the icon is first set up (not when the host is
+// made: the first window does not wait for the system's tray back end).
 class SystemTrayIconHost : public TrayIconHost {
     Q_OBJECT
 public:
@@ -46,7 +47,9 @@ public:
     void setVisible(bool visible) override;
 
 private:
-    QSystemTrayIcon *m_icon;
+    QSystemTrayIcon *icon();
+
+    QSystemTrayIcon *m_icon = nullptr;
 };
 
 class Tray : public QObject {

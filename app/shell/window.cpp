@@ -61,7 +61,8 @@ Window::Window(const WindowProps &props, QWidget *parent)
     , m_messages(new MessageLayer(m_body))
     , m_settle(new QTimer(this)) {
     setWindowTitle(QString::fromUtf8(kTitle));
-    setWindowIcon(appIcon());
+    // No icon yet: the window system draws it in every size it offers, which
+    // the first frame need not wait for (setSystemIcon, after it).
     setMinimumSize(kWindowMinimumWidth, kWindowMinimumHeight);
     resize(std::max(kWindowMinimumWidth, int(std::lround(props.width))),
            std::max(kWindowMinimumHeight, int(std::lround(props.height))));
@@ -137,6 +138,10 @@ void Window::setMessageOffset(const QPointF &offset) {
 void Window::closeForExit() {
     m_closingForExit = true;
     close();
+}
+
+void Window::setSystemIcon() {
+    setWindowIcon(appIcon());
 }
 
 void Window::showAndActivate() {

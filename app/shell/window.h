@@ -54,6 +54,9 @@ public:
     // Closes for real (the last step of leaving the app).
     void closeForExit();
 
+    // The app icon for the window system (task bar, window switcher); the
+    // app sets it after the first frame.
+    void setSystemIcon();
     // Show, raise and focus the window (restoring it when minimised).
     void showAndActivate();
 

@@ -1,10 +1,10 @@
 #include "shell/window_header.h"
 
 #include "shell/app_icon.h"
+#include "shell/title_text.h"
 #include "ui_support/color_ext.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
-#include "widgets/start_label.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -54,8 +54,8 @@ WindowHeader::WindowHeader(QWidget *parent)
     layout->addSpacing(8); // at the start edge, also right to left
     layout->addWidget(new AppIconView(this));
     layout->addSpacing(8);
-    auto *title = new StartLabel(QString::fromUtf8(kTitle), this);
-    title->setFont(textTheme(this).titleSmall.font);
+    // Drawn from a picture: the UI thread never loads the CJK face for it.
+    auto *title = new TitleText(QString::fromUtf8(kTitle), textTheme(this).titleSmall.font, this);
     layout->addWidget(title, 1);
     for (IconButton *button : {m_pin, m_minimize, m_maximize, m_close}) {
         button->setBoxSize(kHeight);

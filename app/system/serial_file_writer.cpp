@@ -13,8 +13,10 @@ SerialFileWriter::SerialFileWriter(QObject *parent, Commit commit)
     : QObject(parent)
     , m_commit(commit ? std::move(commit) : Commit(&SerialFileWriter::commitAtomically)) {
     // One thread: the pool runs the writes in the order they were queued.
+    // Between writes it ends (an idle app keeps no thread for this); the
+    // next write starts one again, still in order.
     m_pool.setMaxThreadCount(1);
-    m_pool.setExpiryTimeout(-1);
+    m_pool.setExpiryTimeout(kIdleThreadMs);
 }
 
 SerialFileWriter::~SerialFileWriter() {

@@ -19,6 +19,9 @@ namespace tw {
 class SerialFileWriter : public QObject {
     Q_OBJECT
 public:
+    // How long the writer's thread waits for more work before it ends.
+    static constexpr int kIdleThreadMs = 3000;
+
     // Writes bytes to a path; answers "" when written, else why not. Runs on
     // the writer's thread.
     using Commit = std::function<QString(const QString &path, const QByteArray &bytes)>;

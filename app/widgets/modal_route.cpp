@@ -84,6 +84,10 @@ protected:
         }
         return QWidget::event(event);
     }
+    // A hidden window draws nothing: its backdrop is let go and made again
+    // when it shows.
+    void hideEvent(QHideEvent *) override { m_route->dropBackdrop(); }
+    void showEvent(QShowEvent *) override { m_route->restoreBackdrop(); }
 
 private:
     ModalRoute *m_route;
@@ -193,6 +197,27 @@ void ModalRoute::captureBackdrop() {
     watcher->setFuture(QtConcurrent::run([picture, pixelsPerLogical, fullSize] {
         return blurredBackdrop(picture, pixelsPerLogical, fullSize);
     }));
+}
+
+void ModalRoute::dropBackdrop() {
+    if (!m_blur || (m_backdropPixmap.isNull() && !m_backdropWatcher))
+        return;
+    if (m_backdropWatcher) {
+        m_backdropWatcher->disconnect(this);
+        m_backdropWatcher->deleteLater();
+        m_backdropWatcher = nullptr;
+    }
+    m_backdropPixmap = QPixmap();
+    m_picture = QPixmap();
+    m_backdropDropped = true;
+}
+
+void ModalRoute::restoreBackdrop() {
+    if (!std::exchange(m_backdropDropped, false) || isPopping())
+        return;
+    // Made at once, so the window never shows the pages beneath unblurred.
+    captureBackdrop();
+    finishBackdrop();
 }
 
 QImage ModalRoute::backdrop() const {

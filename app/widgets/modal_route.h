@@ -47,7 +47,7 @@ public:
     // pages beneath while they move. Either way the pages beneath need not be
     // drawn.
     bool hidesRoutesBeneath() const override;
-    // Blocks until a pending backdrop is ready and shows it (tests).
+    // Blocks until a pending backdrop is ready and shows it.
     void finishBackdrop();
 
     // The insets that the barrier's accessible area leaves out (the area the
@@ -80,6 +80,9 @@ private:
     void takeBackdrop(qreal ratio);
     void capturePicture();
     void sync();
+    // While the window is hidden the backdrop is not kept.
+    void dropBackdrop();
+    void restoreBackdrop();
 
     QPointer<QWidget> m_content;
     Barrier m_barrier;
@@ -90,6 +93,7 @@ private:
     QPixmap m_backdropPixmap;
     QPixmap m_picture; // the pages beneath, unblurred, while the route moves
     QFutureWatcher<QImage> *m_backdropWatcher = nullptr;
+    bool m_backdropDropped = false;
     QMargins m_barrierClip;
     QPixmap m_snapshot;
     bool m_capturing = false;

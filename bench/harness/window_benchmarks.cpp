@@ -1,9 +1,13 @@
 // The window benchmarks: time to the first frame and resident memory while
 // the window is hidden, the app (Tidewell) against bench-bare-window on the
-// same display and with the same environment.
+// same display and with the same environment. Each series alternates the
+// app's variants and the baseline: the first window also with the engine
+// stand-in's initClash reply held 500 ms (the window must not wait for it),
+// the idle memory with and without the update the panel stand-in offers.
 #include "catalogue.h"
 #include "figure_text.h"
 #include "marks.h"
+#include "panel_admin.h"
 #include "proc_stats.h"
 #include "process_runner.h"
 
@@ -17,7 +21,10 @@ namespace tw::bench {
 
 namespace {
 
-constexpr double kRatioGoal = 1.5;
+constexpr double kFirstWindowGoal = 1.3;
+constexpr double kIdleMemoryGoal = 1.4;
+// How late the engine stand-in answers initClash in the delayed row.
+constexpr int kLateInitClashMs = 500;
 constexpr int kFirstFrameLimitMs = 60000;
 const char *const kAppNeeds =
     "the app shell (Tidewell with its TIDEWELL_BENCH_MARKS and TIDEWELL_BENCH_HIDE_AFTER_MS hooks)";
@@ -42,7 +49,16 @@ std::optional<std::int64_t> readMark(const QString &file, const char *name) {
     return findMark(marks.readAll().toStdString(), name);
 }
 
-WindowRun runWindowProgram(const Context &context, const QString &program, bool memory) {
+// One way of starting a program: its extra environment, and for the runs
+// without the update offer the panel stand-in scripted around the run.
+struct Variant {
+    QString program;
+    QProcessEnvironment extraEnv;
+    bool withoutUpdateOffer = false;
+};
+
+WindowRun runWindowProgram(const Context &context, const Variant &variant, bool memory) {
+    const QString &program = variant.program;
     static int serial = 0;
     ++serial;
     const QDir work(context.workDir);
@@ -59,9 +75,19 @@ WindowRun runWindowProgram(const Context &context, const QString &program, bool 
     env.insert("TIDEWELL_BENCH_MARKS", marks);
     if (memory)
         env.insert("TIDEWELL_BENCH_HIDE_AFTER_MS", QString::number(context.plan.hideAfterMs));
+    for (const QString &key : variant.extraEnv.keys())
+        env.insert(key, variant.extraEnv.value(key));
+    WindowRun run;
+    // The panel stand-in offers an update at every start; these runs get a
+    // manifest of an older version, so no dialog opens.
+    std::optional<PanelScript> script;
+    if (variant.withoutUpdateOffer) {
+        script.emplace(context.env);
+        if (!script->withoutUpdateOffer(run.problem))
+            return run;
+    }
     RunningProgram process(program, {}, env,
                            work.filePath(QStringLiteral("window-%1.log").arg(serial)));
-    WindowRun run;
     const std::string name = QFileInfo(program).fileName().toStdString();
     if (!process.started()) {
         run.problem = process.problem();
@@ -99,19 +125,21 @@ WindowRun runWindowProgram(const Context &context, const QString &program, bool 
 }
 
 struct WindowSeries {
-    std::vector<WindowRun> app;
-    std::vector<WindowRun> baseline;
+    // One list of runs per variant, in the order given.
+    std::vector<std::vector<WindowRun>> runs;
     std::string failure;
 };
 
-// App and baseline in turns (the app only when it is built).
-WindowSeries runSeries(const Context &context, const QString &app, const QString &baseline,
-                       int runs, bool memory) {
+// The variants in turns (one without a program is skipped: its row says
+// what it waits for).
+WindowSeries runSeries(const Context &context, const std::vector<Variant> &variants, int runs,
+                       bool memory) {
     WindowSeries series;
-    const auto once = [&](const QString &program, std::vector<WindowRun> *into) {
-        if (program.isEmpty())
+    series.runs.resize(variants.size());
+    const auto once = [&](const Variant &variant, std::vector<WindowRun> *into) {
+        if (variant.program.isEmpty())
             return true;
-        WindowRun run = runWindowProgram(context, program, memory);
+        WindowRun run = runWindowProgram(context, variant, memory);
         if (!run.problem.empty()) {
             series.failure = run.problem;
             return false;
@@ -121,11 +149,14 @@ WindowSeries runSeries(const Context &context, const QString &app, const QString
         return true;
     };
     // The first run prepares the support folder; later ones are normal starts.
-    if (context.plan.warmUp && (!once(app, nullptr) || !once(baseline, nullptr)))
-        return series;
+    if (context.plan.warmUp)
+        for (const Variant &variant : variants)
+            if (!once(variant, nullptr))
+                return series;
     for (int i = 0; i < runs; ++i)
-        if (!once(app, &series.app) || !once(baseline, &series.baseline))
-            return series;
+        for (size_t v = 0; v < variants.size(); ++v)
+            if (!once(variants[v], &series.runs[v]))
+                return series;
     return series;
 }
 
@@ -141,27 +172,48 @@ struct WindowPrograms {
     QString baseline;
 };
 
-// Finds the programs and runs the series. Gives the finished outcome when
-// there is nothing to measure or a run failed; none when `series` holds runs.
-std::optional<Outcome> measureWindows(const Context &context, const Row &row, int runs, bool memory,
+// Finds the programs and runs the series of the variants (the baseline is
+// the last one). Gives the finished outcome when there is nothing to measure
+// or a run failed; none when `series` holds runs.
+std::optional<Outcome> measureWindows(const Context &context, const std::vector<Row> &rows,
+                                      int runs, bool memory, std::vector<Variant> variants,
                                       WindowPrograms &programs, WindowSeries &series) {
     programs = {programIn(context.binDir, "Tidewell"),
                 programIn(context.binDir, "bench-bare-window")};
-    Row r = row;
+    std::vector<Row> failed = rows;
     if (programs.baseline.isEmpty()) {
-        r.result = notBuiltYet("bench-bare-window (build the bench folder)");
-        return Outcome{{r}, {}, {}};
+        for (Row &r : failed)
+            r.result = notBuiltYet("bench-bare-window (build the bench folder)");
+        return Outcome{failed, {}, {}};
     }
     if (!hasDisplay(context.env)) {
-        r.result = couldNotMeasure("no display (scripts/bench.sh starts Xvfb)");
-        return Outcome{{r}, {r.benchmark + ": no display"}, {}};
+        for (Row &r : failed)
+            r.result = couldNotMeasure("no display (scripts/bench.sh starts Xvfb)");
+        return Outcome{failed, {rows.front().benchmark + ": no display"}, {}};
     }
-    series = runSeries(context, programs.app, programs.baseline, runs, memory);
+    for (Variant &variant : variants)
+        variant.program = variant.program.isEmpty() ? programs.app : variant.program;
+    if (programs.app.isEmpty())
+        for (size_t v = 0; v + 1 < variants.size(); ++v)
+            variants[v].program.clear();
+    variants.back().program = programs.baseline;
+    series = runSeries(context, variants, runs, memory);
     if (!series.failure.empty()) {
-        r.result = couldNotMeasure(series.failure);
-        return Outcome{{r}, {r.benchmark + ": " + series.failure}, {}};
+        for (Row &r : failed)
+            r.result = couldNotMeasure(series.failure);
+        return Outcome{failed, {rows.front().benchmark + ": " + series.failure}, {}};
     }
     return std::nullopt;
+}
+
+QProcessEnvironment oneVariable(const QString &name, const QString &value) {
+    QProcessEnvironment env;
+    env.insert(name, value);
+    return env;
+}
+
+std::string ratioGoal(double goal) {
+    return "ratio <= " + number(goal, true);
 }
 
 } // namespace
@@ -169,31 +221,55 @@ std::optional<Outcome> measureWindows(const Context &context, const Row &row, in
 Outcome runFirstWindow(const Context &context) {
     Row row;
     row.benchmark = "first window";
-    row.goal = "ratio <= 1.5";
+    row.goal = ratioGoal(kFirstWindowGoal);
+    Row late;
+    late.benchmark = "first window, initClash answered " + std::to_string(kLateInitClashMs) +
+                     " ms late (against the app on time)";
+    late.goal = ratioGoal(kFirstWindowGoal);
     WindowPrograms programs;
     WindowSeries series;
-    if (auto done = measureWindows(context, row, context.plan.windowRuns, false, programs, series))
+    const std::vector<Variant> variants = {
+        {{}, {}, false},
+        {{},
+         oneVariable(QStringLiteral("TIDEWELL_STANDIN_LATE"),
+                     QStringLiteral("initClash:%1").arg(kLateInitClashMs)),
+         false},
+        {{}, {}, false},
+    };
+    if (auto done = measureWindows(context, {row, late}, context.plan.windowRuns, false, variants,
+                                   programs, series))
         return *done;
-    const Summary bare = summaryOf(series.baseline, &WindowRun::firstFrameMs);
+    const Summary bare = summaryOf(series.runs[2], &WindowRun::firstFrameMs);
     row.baseline = spread(bare, " ms");
     if (programs.app.isEmpty()) {
         row.result = notBuiltYet(kAppNeeds);
-        return {{row}, {}, {}};
+        late.result = notBuiltYet(kAppNeeds);
+        return {{row, late}, {}, {}};
     }
-    const Summary app = summaryOf(series.app, &WindowRun::firstFrameMs);
+    const Summary app = summaryOf(series.runs[0], &WindowRun::firstFrameMs);
     row.app = spread(app, " ms");
     row.ratio = ratioText(app.median, bare.median);
-    row.result = verdict(bare.median > 0 && app.median <= kRatioGoal * bare.median);
-    return {{row}, {}, {}};
+    row.result = verdict(bare.median > 0 && app.median <= kFirstWindowGoal * bare.median);
+    const Summary delayed = summaryOf(series.runs[1], &WindowRun::firstFrameMs);
+    late.app = spread(delayed, " ms");
+    late.baseline = spread(app, " ms");
+    late.ratio = ratioText(delayed.median, app.median);
+    late.result = verdict(app.median > 0 && delayed.median <= kFirstWindowGoal * app.median);
+    return {{row, late}, {}, {}};
 }
 
 Outcome runIdleMemory(const Context &context) {
-    Row row;
-    row.benchmark = "idle memory, window hidden";
-    row.goal = "ratio <= 1.5";
+    Row offered;
+    offered.benchmark = "idle memory, window hidden, update offered";
+    offered.goal = ratioGoal(kIdleMemoryGoal);
+    Row quiet;
+    quiet.benchmark = "idle memory, window hidden, no update offer";
+    quiet.goal = ratioGoal(kIdleMemoryGoal);
     WindowPrograms programs;
     WindowSeries series;
-    if (auto done = measureWindows(context, row, context.plan.memoryRuns, true, programs, series))
+    const std::vector<Variant> variants = {{{}, {}, false}, {{}, {}, true}, {{}, {}, false}};
+    if (auto done = measureWindows(context, {offered, quiet}, context.plan.memoryRuns, true,
+                                   variants, programs, series))
         return *done;
     const auto memoryText = [](const std::vector<WindowRun> &runs) {
         const Summary rss = summaryOf(runs, &WindowRun::residentKib);
@@ -204,21 +280,29 @@ Outcome runIdleMemory(const Context &context) {
         return "RSS " + spread(inMib, " MiB") + ", PSS " +
                mib(summaryOf(runs, &WindowRun::proportionalKib).median);
     };
-    const Summary bare = summaryOf(series.baseline, &WindowRun::residentKib);
-    row.baseline = memoryText(series.baseline);
+    const Summary bare = summaryOf(series.runs[2], &WindowRun::residentKib);
+    offered.baseline = memoryText(series.runs[2]);
+    quiet.baseline = offered.baseline;
     if (programs.app.isEmpty()) {
-        row.result = notBuiltYet(kAppNeeds);
-        return {{row}, {}, {}};
+        offered.result = notBuiltYet(kAppNeeds);
+        quiet.result = notBuiltYet(kAppNeeds);
+        return {{offered, quiet}, {}, {}};
     }
-    const Summary app = summaryOf(series.app, &WindowRun::residentKib);
-    row.app = memoryText(series.app);
-    row.ratio = ratioText(app.median, bare.median);
-    row.result = verdict(bare.median > 0 && app.median <= kRatioGoal * bare.median);
+    std::vector<Row> rows;
+    for (size_t v = 0; v < 2; ++v) {
+        Row r = v == 0 ? offered : quiet;
+        const Summary app = summaryOf(series.runs[v], &WindowRun::residentKib);
+        r.app = memoryText(series.runs[v]);
+        r.ratio = ratioText(app.median, bare.median);
+        r.result = verdict(bare.median > 0 && app.median <= kIdleMemoryGoal * bare.median);
+        rows.push_back(r);
+    }
     Row engine;
     engine.detail = true;
     engine.benchmark = "engine child (not counted)";
-    engine.app = "RSS " + mib(summaryOf(series.app, &WindowRun::childrenResidentKib).median);
-    return {{row, engine}, {}, {}};
+    engine.app = "RSS " + mib(summaryOf(series.runs[0], &WindowRun::childrenResidentKib).median);
+    rows.push_back(engine);
+    return {rows, {}, {}};
 }
 
 } // namespace tw::bench

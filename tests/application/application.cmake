@@ -21,3 +21,15 @@ add_test(NAME tw_message_screen_xvfb
           env QT_QPA_PLATFORM=xcb TIDEWELL_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots
           $<TARGET_FILE:tw_message_screen_test>)
 set_tests_properties(tw_message_screen_xvfb PROPERTIES TIMEOUT 120)
+
+# The first window before the controller's start-up: shown at once, the
+# system hooks after its first frame, early clicks harmless; the real
+# controller against the engine stand-in.
+tw_add_test(tw_first_window_test GUI
+  SOURCES first_window_test.cpp ../controller/controller_fixture.cpp
+          ../clash/clash_test_support.cpp ../panel/panel_standin_fixture.cpp
+  DEPS tw_application Qt6::Network Qt6::Test
+  TIMEOUT 120)
+target_include_directories(tw_first_window_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support
+                           ${CMAKE_SOURCE_DIR}/tests/controller)
+add_dependencies(tw_first_window_test tw_engine_standin panel_standin)

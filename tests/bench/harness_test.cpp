@@ -2,6 +2,7 @@
 #include "catalogue.h"
 #include "figure_text.h"
 #include "options.h"
+#include "panel_admin.h"
 #include "table.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,24 @@ TEST(BenchCatalogue, ProgramsNotBuiltGiveRowsNamingWhatTheyNeed) {
             EXPECT_EQ(row.result.rfind("not built yet: needs ", 0), 0u)
                 << benchmark.name << ": " << row.result;
     }
+}
+
+// Only the loopback stand-in is ever scripted.
+TEST(BenchPanelScript, TakesTheStandInsBaseFromItsConfigurationAddress) {
+    const struct {
+        const char *configUrl;
+        const char *base;
+    } cases[] = {
+        {"http://127.0.0.1:41234/config.json", "http://127.0.0.1:41234"},
+        {"http://localhost:8080/config.b64", "http://localhost:8080"},
+        {"https://127.0.0.1:41234/config.json", ""},
+        {"http://panel.example.com:41234/config.json", ""},
+        {"http://127.0.0.1/config.json", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(panelBaseFrom(QString::fromUtf8(c.configUrl)).toStdString(), c.base)
+            << c.configUrl;
 }
 
 TEST(BenchFigureText, FormatsNumbersForTheTable) {

@@ -41,9 +41,10 @@ TEST(ControllerInit, RunsTheStartUpInOrder) {
                                  "changeProxy", "stopListener", "resetTraffic"}))
         << h.engineMethods().join(u' ').toStdString();
     EXPECT_EQ(h.sentChoices(), QStringList{"GLOBAL=Proxies"}) << "the GLOBAL correction";
-    EXPECT_TRUE(containsInOrder(
-        h.ui.events, {"loading on", "loading off", "tray", "autoCheckUpdate", "showWindow"}))
+    EXPECT_TRUE(
+        containsInOrder(h.ui.events, {"loading on", "loading off", "tray", "autoCheckUpdate"}))
         << h.ui.events.join(u',').toStdString();
+    EXPECT_FALSE(h.ui.events.contains("showWindow")) << "the window is the app shell's";
     EXPECT_EQ(initSeen, QStringList{"init"}) << "the Init state is set last, once";
     EXPECT_EQ(h.store().derived().currentProfile().get()->selectedMap.value("GLOBAL"),
               QStringLiteral("Proxies"));

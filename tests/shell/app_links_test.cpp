@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace tw;
 
 namespace {
@@ -174,6 +177,32 @@ TEST(AppLinks, LinksWaitUntilSomeoneListensAndStopAfterDestroy) {
     links.initAppLinksListen([&](const QString &url) { imported << url; });
     EXPECT_TRUE(tw::test::waitUntil([&] { return imported.size() == 2; }));
     EXPECT_EQ(imported.value(1), QStringLiteral("https://b.example"));
+}
+
+// The running copy listens only after its first frame: a second launch in
+// between keeps trying until it does.
+TEST(AppLinks, ASecondLaunchBeforeTheServerListensStillHandsItsLinkOver) {
+    const QString name = uniqueServerName();
+    AppLinkServer server(name);
+    LinkManager links(server);
+    QStringList imported;
+    links.initAppLinksListen([&](const QString &url) { imported << url; });
+
+    std::atomic<bool> trying{false};
+    std::atomic<bool> forwarded{false};
+    std::thread second([&] {
+        trying = true;
+        forwarded = forwardAppLink(
+            name, QStringLiteral("tidewell://install-config?url=https%3A%2F%2Fearly.example"),
+            10000);
+    });
+    while (!trying)
+        std::this_thread::yield();
+    ASSERT_TRUE(server.listen());
+    EXPECT_TRUE(tw::test::waitUntil([&] { return !imported.isEmpty(); }));
+    second.join();
+    EXPECT_TRUE(forwarded);
+    EXPECT_EQ(imported, QStringList{QStringLiteral("https://early.example")});
 }
 
 TEST(AppLinks, ALineOver8KiBIsDroppedAndLogged) {

@@ -3,6 +3,7 @@
 #include "l10n/toolkit_locale.h"
 #include "shell/message_layer.h"
 #include "shell/placeholder_page.h"
+#include "shell/title_text.h"
 #include "shell/window.h"
 #include "shell/window_header.h"
 #include "shell/window_placement.h"
@@ -296,3 +297,54 @@ TEST(PlaceholderPage, SaysPlainlyThatTheScreenIsNotBuilt) {
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_FALSE(page.accessibleName().isEmpty());
 }
+
+namespace {
+
+// The columns of `image` that hold ink (any dark pixel).
+std::pair<int, int> inkColumns(const QImage &image) {
+    int first = image.width();
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0 && qGray(image.pixel(x, y)) < 128) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+TEST(TitleText, DrawsItsGlyphsAtTheStartEdgeAndAgainForANewFont) {
+    QWidget host;
+    host.resize(400, 40);
+    host.setAutoFillBackground(true);
+    QPalette palette = host.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    host.setPalette(palette);
+    auto *title = new TitleText(QStringLiteral("潮井加速器"), host.font(), &host);
+    title->setGeometry(0, 0, 400, 40);
+    title->finishDrawing();
+    const QImage mask = title->mask();
+    ASSERT_FALSE(mask.isNull());
+    EXPECT_EQ(title->accessibleName(), QStringLiteral("潮井加速器"));
+    EXPECT_GT(title->sizeHint().width(), 0);
+
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        title->setLayoutDirection(direction);
+        const QImage drawn = host.grab().toImage();
+        const auto [first, last] = inkColumns(drawn);
+        ASSERT_GE(last, first) << "the glyphs are drawn";
+        if (direction == Qt::LeftToRight)
+            EXPECT_LT(first, drawn.width() / 4);
+        else
+            EXPECT_GT(last, drawn.width() * 3 / 4);
+    }
+
+    QFont larger = title->font();
+    larger.setPixelSize(30);
+    title->setFont(larger);
+    title->finishDrawing();
+    EXPECT_GT(title->mask().height(), mask.height()) << "drawn again in the new font";
+}
+
+} // namespace

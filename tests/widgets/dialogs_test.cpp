@@ -229,6 +229,24 @@ TEST(DialogLayerTest, AskingInAWindowNeverShownIsSafe) {
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 
+TEST_F(DialogFixture, AHiddenWindowKeepsNoBackdrop) {
+    test::Pending<std::optional<bool>> answer;
+    answer.start(showMessage(page, "Text", "Tip"));
+    auto *route = dialogRoute();
+    route->finishBackdrop();
+    ASSERT_FALSE(route->backdrop().isNull());
+    window.window->hide();
+    test::flushEvents();
+    EXPECT_TRUE(route->backdrop().isNull()) << "let go while nothing is drawn";
+    window.window->show();
+    test::flushEvents();
+    EXPECT_EQ(route->backdrop().size(),
+              window.navigator->size() * window.navigator->devicePixelRatioF())
+        << "made again, whole, as the window shows";
+    window.navigator->pop();
+    test::flushEvents();
+}
+
 TEST(DialogLayerTest, WithoutANavigatorTheResultIsNone) {
     QWidget alone;
     test::Pending<std::optional<bool>> answer;

@@ -1,0 +1,147 @@
+#include "shell/title_text.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QThread>
+
+#include <cmath>
+#include <utility>
+
+namespace tw {
+
+struct TitleText::Drawn {
+    QImage mask;
+    QFont font;
+    qreal ratio = 1;
+};
+
+TitleText::TitleText(const QString &text, const QFont &font, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text) {
+    setFont(font);
+    setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    if (!m_thread) // setting the font may have started it already
+        draw();
+}
+
+TitleText::~TitleText() {
+    if (m_thread)
+        m_thread->wait();
+}
+
+QSize TitleText::sizeHint() const {
+    if (m_mask.isNull())
+        return {0, 0};
+    return (QSizeF(m_mask.size()) / m_maskRatio).toSize();
+}
+
+QSize TitleText::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
+
+void TitleText::draw() {
+    if (m_thread) {
+        // One drawing at a time; the newest font and scale follow it.
+        m_drawAgain = true;
+        return;
+    }
+    auto drawn = std::make_shared<Drawn>();
+    drawn->font = font();
+    drawn->ratio = devicePixelRatioF();
+    const QString text = m_text;
+    m_drawn = drawn;
+    m_thread.reset(QThread::create([drawn, text] {
+        const QFontMetricsF metrics(drawn->font);
+        const QSizeF logical(std::ceil(metrics.horizontalAdvance(text)),
+                             std::ceil(metrics.height()));
+        QImage mask((logical * drawn->ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        mask.setDevicePixelRatio(drawn->ratio);
+        mask.fill(Qt::transparent);
+        QPainter painter(&mask);
+        painter.setFont(drawn->font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(0, metrics.ascent()), text);
+        painter.end();
+        drawn->mask = std::move(mask);
+    }));
+    m_thread->setObjectName(QStringLiteral("title drawing"));
+    QThread *thread = m_thread.get();
+    connect(
+        thread, &QThread::finished, this,
+        [this, thread] {
+            if (m_thread.get() == thread) // not taken already
+                take();
+        },
+        Qt::QueuedConnection);
+    m_thread->start();
+}
+
+void TitleText::take() {
+    if (!m_thread)
+        return;
+    m_thread->wait();
+    m_thread.reset();
+    const std::shared_ptr<Drawn> drawn = std::exchange(m_drawn, nullptr);
+    const QSize before = sizeHint();
+    m_mask = drawn->mask;
+    m_maskRatio = drawn->ratio;
+    m_maskFont = drawn->font;
+    m_tinted = QPixmap();
+    if (sizeHint() != before)
+        updateGeometry();
+    update();
+    if (std::exchange(m_drawAgain, false) &&
+        (font() != m_maskFont || devicePixelRatioF() != m_maskRatio))
+        draw();
+}
+
+void TitleText::finishDrawing() {
+    take();
+}
+
+void TitleText::paintEvent(QPaintEvent *) {
+    // The first frame shows the title: a drawing under way is waited for.
+    if (m_mask.isNull())
+        finishDrawing();
+    if (m_mask.isNull())
+        return;
+    if (devicePixelRatioF() != m_maskRatio)
+        draw(); // for the new scale; meanwhile the old picture, scaled
+    const QColor color = palette().color(foregroundRole());
+    if (m_tinted.isNull() || m_tintColor != color) {
+        QImage tinted = m_mask;
+        QPainter tint(&tinted);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(tinted.rect(), color);
+        tint.end();
+        m_tinted = QPixmap::fromImage(std::move(tinted));
+        m_tinted.setDevicePixelRatio(m_maskRatio);
+        m_tintColor = color;
+    }
+    const QSizeF size = QSizeF(m_tinted.size()) / m_maskRatio;
+    const qreal x = layoutDirection() == Qt::RightToLeft ? width() - size.width() : 0;
+    const qreal y = (height() - size.height()) / 2;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QRectF(QPointF(x, y), size), m_tinted, QRectF(m_tinted.rect()));
+}
+
+void TitleText::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+        if (font() != m_maskFont)
+            draw();
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::LayoutDirectionChange:
+        update();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace tw

@@ -1,0 +1,57 @@
+#pragma once
+
+// The window's title, drawn from a picture of its glyphs. The title is the
+// app's name in Han characters, which most languages' faces lack: drawing
+// it as text would keep a CJK face of several megabytes loaded for the whole
+// run. Instead a thread of its own draws the title once per font and screen
+// scale into a mask and ends, and the faces it opened go with it (the font
+// caches are per thread); the widget paints the mask in its text colour,
+// at the start edge.
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <memory>
+
+class QThread;
+
+namespace tw {
+
+class TitleText : public QWidget {
+    Q_OBJECT
+public:
+    // Starts drawing at once, in `font`.
+    TitleText(const QString &text, const QFont &font, QWidget *parent = nullptr);
+    ~TitleText() override;
+
+    QString text() const { return m_text; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The mask of the current font and scale (null until drawn).
+    QImage mask() const { return m_mask; }
+    // Waits for a drawing under way and takes its mask.
+    void finishDrawing();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Drawn;
+    void draw();
+    void take();
+
+    QString m_text;
+    QImage m_mask; // alpha in the glyphs' shape, at m_maskRatio
+    qreal m_maskRatio = 0;
+    QFont m_maskFont;
+    QPixmap m_tinted; // the mask in m_tintColor
+    QColor m_tintColor;
+    std::unique_ptr<QThread> m_thread;
+    std::shared_ptr<Drawn> m_drawn; // what m_thread draws into
+    bool m_drawAgain = false;
+};
+
+} // namespace tw
