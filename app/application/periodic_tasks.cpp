@@ -2,6 +2,7 @@
 
 #include "common/error_text.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -77,8 +78,10 @@ PeriodicTasks::PeriodicTasks(Work work, QObject *parent)
     }
     m_groupTimer->setInterval(kGroupPeriod);
     m_profilesTimer->setInterval(kProfilesPeriod);
-    connect(m_groupTimer, &QTimer::timeout, this, [this] { runGroupTask(); });
-    connect(m_profilesTimer, &QTimer::timeout, this, [this] { runProfilesTask(); });
+    connect(m_groupTimer, &QTimer::timeout, this,
+            [this] { spawnLogged(runGroupTask(), QStringLiteral("the group refresh")); });
+    connect(m_profilesTimer, &QTimer::timeout, this,
+            [this] { spawnLogged(runProfilesTask(), QStringLiteral("the profile update")); });
 }
 
 void PeriodicTasks::armGroupTask() {
