@@ -134,6 +134,8 @@ public:
     QCoro::Task<void> handleExit();
     // The update check the user asked for.
     QCoro::Task<void> checkUpdate();
+    // An update check's answer: the update dialog for an offer (AppUi).
+    QCoro::Task<void> checkUpdateResultHandle(std::optional<Json> data, bool handleError);
     // Starts listening for app links that offer a subscription.
     void initLink();
 

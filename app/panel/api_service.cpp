@@ -159,12 +159,14 @@ QCoro::Task<std::optional<QString>> ApiService::getToken() {
 
 // --- sign-in, registration, guest configuration ------------------------------
 
+// The password goes as typed: registration, reset and change keep its blanks,
+// so a trimmed one could never match a password set with them.
 QCoro::Task<Json> ApiService::login(QString email, QString password) {
     try {
         auto request =
             anyStatus(HttpRequest::postJson(QStringLiteral("/passport/auth/login"),
                                             jsonObject({{"email", toStd(email.trimmed())},
-                                                        {"password", toStd(password.trimmed())}})));
+                                                        {"password", toStd(password)}})));
         const HttpAnswer a = co_await m_http->send(std::move(request));
         const Json &data = a.get("data");
         if (a.hasBody() && data.is_object()) {
