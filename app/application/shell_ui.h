@@ -65,8 +65,7 @@ public:
 
     // Shows the offer's dialog and opens its download address (http and
     // https only); with `handleError`, a failure is shown, not just logged.
-    QCoro::Task<void> checkUpdateResultHandle(std::optional<Json> data,
-                                              bool handleError) override;
+    QCoro::Task<void> checkUpdateResultHandle(std::optional<Json> data, bool handleError) override;
 
     bool homeLoading() const { return m_homeLoading; }
 

@@ -163,10 +163,9 @@ QCoro::Task<std::optional<QString>> ApiService::getToken() {
 // so a trimmed one could never match a password set with them.
 QCoro::Task<Json> ApiService::login(QString email, QString password) {
     try {
-        auto request =
-            anyStatus(HttpRequest::postJson(QStringLiteral("/passport/auth/login"),
-                                            jsonObject({{"email", toStd(email.trimmed())},
-                                                        {"password", toStd(password)}})));
+        auto request = anyStatus(HttpRequest::postJson(
+            QStringLiteral("/passport/auth/login"),
+            jsonObject({{"email", toStd(email.trimmed())}, {"password", toStd(password)}})));
         const HttpAnswer a = co_await m_http->send(std::move(request));
         const Json &data = a.get("data");
         if (a.hasBody() && data.is_object()) {

@@ -369,8 +369,8 @@ TEST_F(PanelApiTest, TokenIsSentAsGivenOnlyAfterSignInAndOnlyToThePanel) {
 
     // Blanks around the e-mail are trimmed; the password goes as typed, so a
     // password with a trailing blank is not the demo password.
-    const QString refused =
-        run(outcome(api->login(standin().demoEmail(), standin().demoPassword() + QStringLiteral("\t"))));
+    const QString refused = run(outcome(
+        api->login(standin().demoEmail(), standin().demoPassword() + QStringLiteral("\t"))));
     EXPECT_FALSE(refused.startsWith(QStringLiteral("ok"))) << refused.toStdString();
     const QString result =
         run(outcome(api->login(QStringLiteral("  ") + standin().demoEmail() + QStringLiteral(" "),

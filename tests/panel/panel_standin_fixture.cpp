@@ -79,8 +79,8 @@ PanelStandin &PanelStandin::instance() {
     return *standin;
 }
 
-QByteArray PanelStandin::call(const QByteArray &method, const QString &path,
-                              const QByteArray &body, int *status) {
+QByteArray PanelStandin::call(const QByteArray &method, const QString &path, const QByteArray &body,
+                              int *status) {
     QNetworkAccessManager nam;
     QNetworkRequest request(QUrl(m_base + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));

@@ -77,7 +77,6 @@ int64_t periodPrice(const Json &plan, const std::string &period) {
     return plan[period].get<int64_t>();
 }
 
-
 // The domain of an e-mail address with its "@", or "" without one.
 std::string domainOf(const std::string &email) {
     const auto at = email.rfind('@');
@@ -122,8 +121,7 @@ void installGuestAdminRoute(httplib::Server &server, Store &store) {
     server.Post("/__admin/guest", [&store](const httplib::Request &req, httplib::Response &res) {
         const Json j = Json::parse(req.body, nullptr, false);
         const auto flag = [&j](const char *key) {
-            return !j.contains(key) ||
-                   (j[key].is_number_integer() && (j[key] == 0 || j[key] == 1));
+            return !j.contains(key) || (j[key].is_number_integer() && (j[key] == 0 || j[key] == 1));
         };
         bool listOk = !j.is_object() || !j.contains("email_whitelist_suffix") ||
                       j["email_whitelist_suffix"].is_array();

@@ -1,0 +1,214 @@
+#include "pages/account/register_controller.h"
+
+#include "controller/controller_tasks.h"
+#include "l10n/app_localizations.h"
+#include "panel/api_service.h"
+#include "system/common_print.h"
+
+#include <QPointer>
+
+namespace tw {
+
+namespace {
+
+constexpr std::chrono::seconds kCountDownStep{1};
+
+QString shown(const std::exception_ptr &error) {
+    return account::failureText(error).remove(QStringLiteral("Exception: "));
+}
+
+// Only the integer 1 sets a rule: a text "1" or a boolean does not.
+bool isOne(const Json &data, const char *key) {
+    const auto it = data.find(key);
+    return it != data.end() && it->is_number_integer() && it->get<long long>() == 1;
+}
+
+} // namespace
+
+RegisterController::RegisterController(AccountServices services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services)) {}
+
+void RegisterController::update(const std::function<void(State &)> &change) {
+    change(m_state);
+    emit changed();
+}
+
+void RegisterController::start() {
+    if (m_started)
+        return;
+    m_started = true;
+    spawnLogged(initConfig(), QStringLiteral("registration settings"));
+}
+
+QCoro::Task<void> RegisterController::initConfig() {
+    QPointer<RegisterController> self(this);
+    std::optional<Json> data;
+    try {
+        QCoro::Task<Json> fetching = m_services.api->fetchEmailWhitelistConfig();
+        data = co_await fetching;
+    } catch (...) {
+        commonPrint().log(QStringLiteral("registration settings unavailable: ") +
+                          account::failureText(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    if (data)
+        updateConfigFromData(*data);
+    else
+        m_state.errorText = QStringLiteral("获取配置失败，请稍后重试");
+    m_state.configLoading = false;
+    emit changed();
+}
+
+void RegisterController::updateConfigFromData(const Json &data) {
+    m_state.codeRequired = isOne(data, "is_email_verify");
+    m_state.inviteRequired = isOne(data, "is_invite_force");
+    m_state.suffixes.clear();
+    const auto it = data.find("email_whitelist_suffix");
+    if (it != data.end() && it->is_array()) {
+        for (const auto &item : *it) {
+            const QString text = item.is_string() ? jsonString(item) : QString();
+            if (!text.isEmpty())
+                m_state.suffixes << text;
+        }
+    }
+    m_state.selectedSuffix = m_state.suffixes.isEmpty()
+                                 ? std::nullopt
+                                 : std::optional<QString>(m_state.suffixes.first());
+}
+
+void RegisterController::updateEmail(const QString &fieldText) {
+    if (!m_state.suffixes.isEmpty() && m_state.selectedSuffix) {
+        m_state.localPart = fieldText.section(u'@', 0, 0).trimmed();
+        m_state.fullEmail = m_state.localPart + *m_state.selectedSuffix;
+    } else {
+        m_state.localPart = fieldText.trimmed();
+        m_state.fullEmail = m_state.localPart;
+    }
+}
+
+void RegisterController::selectSuffix(const QString &suffix) {
+    update([&suffix](State &s) {
+        s.selectedSuffix = suffix;
+        s.fullEmail = s.localPart + suffix;
+    });
+}
+
+void RegisterController::togglePasswordHidden() {
+    update([](State &s) { s.passwordHidden = !s.passwordHidden; });
+}
+
+QCoro::Task<void> RegisterController::sendEmailVerificationCode() {
+    if (m_state.countingDown || m_state.busy)
+        co_return;
+    // With a domain list the address is never empty: nothing typed is what counts.
+    if (m_state.fullEmail.isEmpty() || m_state.localPart.isEmpty()) {
+        update([](State &s) { s.errorText = appLocalizations().emailInput(); });
+        co_return;
+    }
+    QPointer<RegisterController> self(this);
+    update([](State &s) {
+        s.busy = true;
+        s.errorText.reset();
+    });
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<void> sending = m_services.api->sendEmailVerify(m_state.fullEmail);
+        co_await sending;
+    } catch (...) {
+        failure = shown(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        update([&failure](State &s) {
+            s.errorText = *failure;
+            s.busy = false;
+        });
+        co_return;
+    }
+    update([](State &s) {
+        s.countingDown = true;
+        s.secondsLeft = 60;
+        s.busy = false;
+    });
+    startCountDown();
+    emit message(appLocalizations().emailCodeSendSuccess());
+}
+
+void RegisterController::startCountDown() {
+    spawnLogged(countDown(), QStringLiteral("registration code countdown"));
+}
+
+// A chain of one-second waits; the chain ends with the page.
+QCoro::Task<void> RegisterController::countDown() {
+    QPointer<RegisterController> self(this);
+    while (true) {
+        QCoro::Task<void> waiting = m_services.delay(this, kCountDownStep);
+        co_await waiting;
+        if (!self)
+            co_return;
+        if (m_state.secondsLeft > 0) {
+            update([](State &s) { --s.secondsLeft; });
+            continue;
+        }
+        update([](State &s) { s.countingDown = false; });
+        co_return;
+    }
+}
+
+QCoro::Task<void> RegisterController::registerAccount() {
+    if (m_state.busy)
+        co_return;
+    QPointer<RegisterController> self(this);
+    update([](State &s) {
+        s.busy = true;
+        s.errorText.reset();
+    });
+    const State sent = m_state;
+    const AccountServices services = m_services;
+    std::optional<QString> failure;
+    try {
+        const std::optional<QString> code =
+            sent.codeRequired ? std::optional<QString>(sent.emailCode) : std::nullopt;
+        QCoro::Task<Json> registering =
+            services.api->registerAccount(sent.fullEmail, code, sent.inviteCode, sent.password);
+        co_await registering;
+        // Stored as a sign-in with "Remember me" would; a failing write is only logged.
+        QCoro::Task<void> storing = account::writeRemembered(
+            services.preferences, RememberedSignIn{false, true, sent.fullEmail, sent.password});
+        co_await storing;
+        if (!self)
+            co_return;
+        QCoro::Task<void> signing = autoLogin();
+        co_await signing;
+    } catch (...) {
+        failure = shown(std::current_exception());
+        commonPrint().log(QStringLiteral("registration failed: ") + *failure);
+    }
+    if (!self)
+        co_return;
+    update([&failure](State &s) {
+        if (failure)
+            s.errorText = *failure;
+        s.busy = false;
+    });
+}
+
+QCoro::Task<void> RegisterController::autoLogin() {
+    QPointer<RegisterController> self(this);
+    const AccountServices services = m_services;
+    QCoro::Task<void> starting = services.waitForStartup();
+    co_await starting;
+    if (!self)
+        co_return;
+    QCoro::Task<Json> signing = services.api->login(m_state.fullEmail, m_state.password);
+    co_await signing;
+    if (!self)
+        co_return;
+    // The tray and the first home page are left as they are.
+    services.resetTo(QStringLiteral("/home"));
+}
+
+} // namespace tw
