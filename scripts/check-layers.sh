@@ -24,7 +24,8 @@ declare -A allowed=(
   [widgets]="widgets ui_support providers reactive system models common enum l10n"
   [shell]="shell widgets ui_support providers reactive system models common enum l10n platform"
   [manager]="manager shell controller widgets ui_support providers reactive profiles panel clash system models common enum l10n platform"
-  [application]="application manager root shell controller widgets ui_support providers reactive inproc profiles panel clash system models common enum l10n platform"
+  [pages]="pages shell controller widgets ui_support providers reactive profiles panel clash system models common enum l10n platform"
+  [application]="application pages manager root shell controller widgets ui_support providers reactive inproc profiles panel clash system models common enum l10n platform"
 )
 
 wrong=0

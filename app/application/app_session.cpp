@@ -1,5 +1,6 @@
 #include "application/app_session.h"
 
+#include "application/account_wiring.h"
 #include "application/application.h"
 #include "application/exit_sequence.h"
 #include "application/periodic_tasks.h"
@@ -13,6 +14,7 @@
 #include "controller/subscription_address.h"
 #include "l10n/toolkit_locale.h"
 #include "models/log.h"
+#include "pages/account/account_routes.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
 #include "panel/init_service.h"
@@ -24,6 +26,7 @@
 #include "providers/engine_params.h"
 #include "providers/update_loop.h"
 #include "shell/app_links.h"
+#include "shell/app_routes.h"
 #include "shell/connectivity.h"
 #include "shell/hot_keys.h"
 #include "shell/termination_signals.h"
@@ -211,6 +214,9 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, QObject *par
         applyLocaleAndTheme();
     };
     m_application = std::make_unique<Application>(std::move(parts));
+    // The sign-in screens, before "/" is first built.
+    registerAccountPages(
+        appRoutes(), makeAccountPageContext(*m_store, *m_controller, *m_application, *m_navigator));
 }
 
 AppSession::~AppSession() {

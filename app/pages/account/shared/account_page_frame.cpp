@@ -1,0 +1,110 @@
+#include "pages/account/shared/account_page_frame.h"
+
+#include "common/color_scheme.h"
+#include "widgets/context.h"
+#include "widgets/icons.h"
+#include "widgets/navigator.h"
+#include "widgets/toolkit_texts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tw {
+
+AccountPageFrame::AccountPageFrame(QWidget *parent)
+    : QWidget(parent)
+    , m_back(new IconButton(QStringLiteral("arrow_back"), toolkitText(ToolkitText::back), this))
+    , m_title(new QLabel(this)) {
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 8, 8, 8);
+    m_back->setMirroredInRightToLeft(true);
+    m_back->setIconColor(Qt::white);
+    m_title->setStyleSheet(QStringLiteral("color: white;"));
+    m_title->setFont(textTheme(this).titleLarge.font);
+    m_title->hide();
+    bar->addWidget(m_back);
+    bar->addWidget(m_title, 1);
+    outer->addLayout(bar);
+    connect(m_back, &IconButton::clicked, this, [this] { closeRoute(this); });
+
+    auto *area = new QScrollArea(this);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    auto *inner = new QWidget(area);
+    inner->setAutoFillBackground(false);
+    auto *row = new QHBoxLayout(inner);
+    row->setContentsMargins(16, 8, 16, 32);
+    auto *holder = new QWidget(inner);
+    holder->setMaximumWidth(400);
+    m_column = new QVBoxLayout(holder);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(12);
+    row->addStretch(5);
+    row->addWidget(holder, 90);
+    row->addStretch(5);
+    area->setWidget(inner);
+    outer->addWidget(area, 1);
+}
+
+void AccountPageFrame::setTitle(const QString &title) {
+    m_title->setText(title);
+    m_title->setVisible(!title.isEmpty());
+}
+
+void AccountPageFrame::setBackVisible(bool visible) {
+    m_back->setVisible(visible);
+}
+
+QWidget *AccountPageFrame::makeCard(QWidget *parent, QVBoxLayout **content) {
+    auto *card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("accountCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#accountCard { background: %1; border-radius: 16px; }")
+                            .arg(colorScheme(parent).surfaceContainerLow.name()));
+    *content = new QVBoxLayout(card);
+    (*content)->setContentsMargins(24, 24, 24, 24);
+    (*content)->setSpacing(12);
+    return card;
+}
+
+QLabel *AccountPageFrame::makeHeading(const QString &text, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    QFont font = textTheme(parent).headlineSmall.font;
+    font.setBold(true);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: white;"));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QLabel *AccountPageFrame::makeLine(const QString &text, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,220);"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+void AccountPageFrame::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const ColorScheme &scheme = colorScheme(this);
+    QColor from = scheme.primary;
+    QColor to = scheme.secondary;
+    from.setAlphaF(0.8);
+    to.setAlphaF(0.8);
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    p.fillRect(rect(), scheme.surface);
+    p.fillRect(rect(), gradient);
+}
+
+} // namespace tw
