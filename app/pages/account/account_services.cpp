@@ -35,13 +35,19 @@ QString failureText(const std::exception_ptr &error) {
 }
 
 QCoro::Task<RememberedSignIn> readRemembered(Preferences *preferences) {
-    if (!co_await preferences->isInit())
+    // Each task named before its co_await (GCC 12 and heap-owned temporaries).
+    QCoro::Task<bool> opening = preferences->isInit();
+    if (!co_await opening)
         throw std::runtime_error(preferences->openError().toStdString());
     RememberedSignIn data;
-    data.autoLogin = (co_await preferences->getBool(kAutoLogin)).value_or(false);
-    data.rememberAccount = (co_await preferences->getBool(kRememberAccount)).value_or(false);
-    data.email = (co_await preferences->getString(kEmail)).value_or(QString());
-    data.password = (co_await preferences->getString(kPassword)).value_or(QString());
+    QCoro::Task<std::optional<bool>> autoLogin = preferences->getBool(kAutoLogin);
+    data.autoLogin = (co_await autoLogin).value_or(false);
+    QCoro::Task<std::optional<bool>> remember = preferences->getBool(kRememberAccount);
+    data.rememberAccount = (co_await remember).value_or(false);
+    QCoro::Task<std::optional<QString>> email = preferences->getString(kEmail);
+    data.email = (co_await email).value_or(QString());
+    QCoro::Task<std::optional<QString>> password = preferences->getString(kPassword);
+    data.password = (co_await password).value_or(QString());
     co_return data;
 }
 
@@ -64,11 +70,14 @@ QCoro::Task<void> writeRemembered(Preferences *preferences, RememberedSignIn dat
 }
 
 QCoro::Task<void> forgetSignIn(Preferences *preferences) {
-    if (!co_await preferences->setBool(kAutoLogin, false))
+    QCoro::Task<bool> autoLogin = preferences->setBool(kAutoLogin, false);
+    if (!co_await autoLogin)
         logWriteFailure(kAutoLogin);
-    if (!co_await preferences->setString(kEmail, QString()))
+    QCoro::Task<bool> email = preferences->setString(kEmail, QString());
+    if (!co_await email)
         logWriteFailure(kEmail);
-    if (!co_await preferences->remove(kPassword))
+    QCoro::Task<bool> password = preferences->remove(kPassword);
+    if (!co_await password)
         logWriteFailure(kPassword);
 }
 

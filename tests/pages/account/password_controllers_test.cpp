@@ -39,7 +39,7 @@ TEST_F(PasswordPagesTest, ResetSendsTheCodeAsTypedAndCountsDown) {
     runTask(page->sendEmailVerificationCode());
     const Json sent = requests("/passport/comm/sendEmailVerify");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_NE(sent[0].dump().find("email=+++"), std::string::npos) << sent[0].dump();
+    EXPECT_EQ(sent[0]["params"]["email"], "   ") << sent[0].dump();
     EXPECT_FALSE(page->state().countingDown); // a failed send starts nothing
     EXPECT_TRUE(page->canSendCode());
 
