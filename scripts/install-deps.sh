@@ -14,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev googletest
   # windows under Xvfb, the tray host, screenshots, the secret service
   xvfb xauth dbus-x11 gnome-keyring imagemagick trayer
+  # typing into the real window under Xvfb (the sign-in step of tw_app_xvfb)
+  xdotool curl
   # the X11 hot-key grab and its test (key presses through XTEST)
   libxcb1-dev libxcb-xtest0-dev
   # fonts for CJK, Persian and emoji

@@ -35,6 +35,7 @@ void resetRootTo(Navigator &navigator, const QString &route) {
     navigator.setInitialPage(page);
     for (Route *old : before)
         navigator.removeRoute(old);
+    commonPrint().log(QStringLiteral("opened ") + route + QStringLiteral(" as the only page"));
 }
 
 } // namespace

@@ -4,15 +4,17 @@
 # window, a second copy ends with 0 without starting an engine, and SIGTERM
 # ends it with 0, its engine stopped and reaped, leaving no system-proxy note
 # behind. Then once more in Persian (the system's language, as no language is
-# stored), right to left. Saves screenshots of the display in
-# <bin>/../screenshots: app-window.png and app-window-fa.png. Waits are
-# safety limits.
+# stored), right to left. Then against the panel stand-in: the sign-in page
+# takes the demo account from the keyboard and "/home" replaces it. Saves
+# screenshots of the display in <bin>/../screenshots: app-window.png,
+# app-window-fa.png, app-signin.png and app-home.png. Waits are safety limits.
 set -uo pipefail
 bin=${1:?the bin folder}
 shots="$bin/../screenshots"
 mkdir -p "$shots"
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+panel_pid=
+trap '[ -n "$panel_pid" ] && kill "$panel_pid" 2>/dev/null; rm -rf "$home"' EXIT
 export HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/share"
 export XDG_CONFIG_HOME="$home/config" QT_QPA_PLATFORM=xcb
 export TIDEWELL_BENCH_MARKS="$home/marks" TIDEWELL_STANDIN_RECORD="$home/engine-lines"
@@ -63,4 +65,37 @@ start_app LANG=fa_IR.UTF-8 LANGUAGE=fa QT_LOGGING_RULES=tw.l10n.debug=true
 grep -q 'interface language "fa"' "$log" || fail "the app did not take Persian from the system"
 import -window root "$shots/app-window-fa.png" || echo "note: no screenshot taken"
 stop_app
-echo "the app started, showed its window, refused a second copy and left cleanly ($lines_before engine lines); so it did in Persian"
+
+# The panel stand-in, offering no newer version (no update dialog over the page).
+"$bin/panel-standin" --port 0 --update-version 0.0.1 >"$home/panel" 2>"$home/panel.log" &
+panel_pid=$!
+for ((i = 0; i < 100; i++)); do [ "$(wc -l <"$home/panel")" -ge 2 ] && break; sleep 0.1; done
+panel=$(head -n 1 "$home/panel")
+read -r _ _ email password < <(sed -n 2p "$home/panel")
+[ -n "$password" ] || fail "the panel stand-in did not start"
+export TIDEWELL_REMOTE_CONFIG_URL="$panel/config.json" TIDEWELL_REMOTE_CONFIG_DNS_NAME=config.tidewell.test
+export TIDEWELL_DOH_ALIDNS_URL="$panel" TIDEWELL_DOH_CLOUDFLARE_URL="$panel"
+export TIDEWELL_UPDATE_MANIFEST_URL="$panel/update.json"
+log="$home/app-signin.log"
+start_app LANG=en_US.UTF-8
+# The page found the panel (its host probe) before anything is typed.
+for ((i = 0; i < 100; i++)); do
+  curl -s "$panel/__admin/requests?path=/api/v1/guest/comm/config" | grep -q '"GET"' && break
+  sleep 0.1
+done
+sleep 0.5
+import -window root "$shots/app-signin.png" || echo "note: no screenshot taken"
+wid=$(xdotool search --onlyvisible --class Tidewell | head -n 1)
+[ -n "$wid" ] || fail "no window to type into"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool type --delay 20 "$email"
+xdotool key Tab
+xdotool type --delay 20 "$password"
+xdotool key Return
+for ((i = 0; i < 150; i++)); do grep -q 'opened /home as the only page' "$log" && break; sleep 0.1; done
+grep -q 'opened /home as the only page' "$log" || fail "the demo account did not reach /home"
+grep -qF "$password" "$log" && fail "the password reached the log"
+sleep 0.5
+import -window root "$shots/app-home.png" || echo "note: no screenshot taken"
+stop_app
+echo "the app started, showed its window, refused a second copy and left cleanly ($lines_before engine lines); so it did in Persian; the demo account signed in to /home"

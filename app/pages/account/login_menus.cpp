@@ -337,17 +337,19 @@ QCoro::Task<void> showColorPicker(QWidget *from, AppStore *store, bool wide) {
     settings.crossAxisCount = wide ? 10 : 5;
     settings.mainAxisSpacing = 8;
     settings.crossAxisSpacing = 8;
-    auto *grid = new Grid(settings, content);
+    auto *swatches = new QWidget(content);
+    auto *grid = new Grid(settings, swatches);
     const QColor themeDefault = colorScheme(from).primary;
     for (const std::optional<std::int64_t> &value : loginColorSwatches()) {
         const QColor color = value ? QColor::fromRgba(QRgb(quint32(*value))) : themeDefault;
         const QString name = value ? color.name() : l.defaultText();
-        auto *swatch = new Swatch(color, value == current, name, grid);
+        const bool selected = value == current;
+        auto *swatch = new Swatch(color, selected, name, swatches);
         QObject::connect(swatch, &Swatch::clicked, swatch,
                          [swatch, value] { closeRoute(swatch, std::any(value)); });
         grid->addWidget(swatch);
     }
-    column->addWidget(grid);
+    column->addWidget(swatches);
     auto *cancel = new TextButton(l.cancel());
     auto *dialog = new AlertDialog(l.themeColor(), content, {cancel});
     QObject::connect(cancel, &TextButton::clicked, dialog, [cancel] { closeRoute(cancel); });

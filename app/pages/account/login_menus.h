@@ -5,7 +5,7 @@
 // colour picker (writes the theme's primary colour). They work before any
 // sign-in and change nothing but the stored settings.
 
-#include "enum/enums.h"
+#include "models/config.h"
 
 #include <QList>
 #include <QString>

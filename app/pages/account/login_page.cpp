@@ -19,6 +19,7 @@
 #include "widgets/icons.h"
 #include "widgets/popup.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QEvent>
@@ -154,6 +155,13 @@ LoginPage::LoginPage(AccountPageContext context, QWidget *parent)
     m_stack->addWidget(m_narrowHost);
 
     buildCorners();
+    // Form first, then the corners, whichever layout holds the form.
+    const QList<QWidget *> order = {m_email->edit(), m_password->edit(), m_password->eye(),
+                                    m_remember,      m_auto,             m_button,
+                                    m_register,      m_forgot,           m_language,
+                                    m_theme,         m_service,          m_retry};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
     connect(m_controller, &LoginController::changed, this, &LoginPage::render);
     connect(m_controller, &LoginController::fieldsFilled, this, [this] {
         m_email->setText(m_controller->state().email);
@@ -433,6 +441,9 @@ void LoginPage::resizeEvent(QResizeEvent *event) {
 
 void LoginPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    // The e-mail field takes the keyboard first.
+    if (!isAncestorOf(QApplication::focusWidget()) && m_email->isEnabled())
+        m_email->setFocus(Qt::OtherFocusReason);
     if (m_wide && m_picture.isNull()) {
         m_picture = QPixmap(QStringLiteral(":/account/images/bgm.jpg"));
         update();
