@@ -9,6 +9,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/grid.h"
 #include "widgets/icons.h"
+#include "widgets/motion.h"
 #include "widgets/navigator.h"
 #include "widgets/painted_button.h"
 #include "widgets/state_layer.h"
@@ -39,7 +40,7 @@ public:
         , m_icon(iconName) {
         setCheckable(ticked);
         setChecked(ticked);
-        setMinimumSize(200, 44);
+        setMinimumSize(240, 44);
         m_row = new QHBoxLayout(this);
         m_row->setContentsMargins(48, 0, 12, 0);
         m_row->addStretch();
@@ -65,7 +66,12 @@ protected:
         font.setBold(m_ticked);
         p.setFont(font);
         p.setPen(color);
-        p.drawText(rect().adjusted(rtl ? 12 : 48, 0, rtl ? -48 : -12, 0),
+        // Leave the end to its control (a switch, a colour disc).
+        int end = 12;
+        for (int i = 0; i < m_row->count(); ++i)
+            if (QWidget *w = m_row->itemAt(i)->widget())
+                end += w->sizeHint().width() + 8;
+        p.drawText(rect().adjusted(rtl ? end : 48, 0, rtl ? -48 : -end, 0),
                    Qt::AlignVCenter | Qt::AlignLeading, m_label);
         if (showsFocus())
             paintFocusRing(p, shape, scheme.primary);
@@ -128,7 +134,7 @@ public:
         m_fade->setStartValue(0.0);
         m_fade->setEndValue(1.0);
         connect(m_fade, &QVariantAnimation::valueChanged, this, [this] { update(); });
-        if (selected)
+        if (selected && !reducedMotion())
             m_fade->start();
     }
 

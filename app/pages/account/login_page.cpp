@@ -59,6 +59,7 @@ QScrollArea *scrollingColumn(QWidget *parent, QVBoxLayout **column, int maxWidth
     outer->addWidget(holder, 100);
     outer->addStretch();
     area->setWidget(inner);
+    inner->setAutoFillBackground(false); // setWidget turned it on: the page's gradient shows
     return area;
 }
 
@@ -156,10 +157,9 @@ LoginPage::LoginPage(AccountPageContext context, QWidget *parent)
 
     buildCorners();
     // Form first, then the corners, whichever layout holds the form.
-    const QList<QWidget *> order = {m_email->edit(), m_password->edit(), m_password->eye(),
-                                    m_remember,      m_auto,             m_button,
-                                    m_register,      m_forgot,           m_language,
-                                    m_theme,         m_service,          m_retry};
+    const QList<QWidget *> order = {
+        m_email->edit(), m_password->edit(), m_password->eye(), m_remember, m_auto,    m_button,
+        m_register,      m_forgot,           m_language,        m_theme,    m_service, m_retry};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     connect(m_controller, &LoginController::changed, this, &LoginPage::render);
@@ -315,9 +315,15 @@ void LoginPage::render() {
     m_auto->setChecked(s.autoChosen);
     m_remember->setEnabled(!s.autoChosen);
     m_auto->setEnabled(!s.rememberChosen);
+    // The fixed greys on a light form; the scheme's own on a dark one.
+    const ColorScheme &scheme = colorScheme(this);
+    const bool dark = scheme.brightness == Brightness::dark;
     for (QCheckBox *box : {m_remember, m_auto}) {
         QPalette palette = box->palette();
-        palette.setColor(QPalette::WindowText, box->isEnabled() ? kLabelEnabled : kLabelDisabled);
+        const QColor enabled = dark ? scheme.onSurfaceVariant : kLabelEnabled;
+        const QColor disabled = dark ? scheme.outline : kLabelDisabled;
+        palette.setColor(QPalette::WindowText, box->isEnabled() ? enabled : disabled);
+        palette.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
         box->setPalette(palette);
     }
     if (s.signingIn || s.autoRunning)
@@ -353,10 +359,13 @@ void LoginPage::updateCornerButtons() {
     const ThemeMode mode =
         m_context.store ? m_context.store->config().themeProps.themeMode : ThemeMode::system;
     setThemeButtonDot(m_theme, mode);
-    const QColor iconColor = m_wide ? scheme.onSurfaceVariant : QColor(Qt::white);
-    for (IconButton *button : {m_language, m_theme, m_service, m_retry})
-        button->setIconColor(iconColor);
-    m_retryRing->setColor(iconColor);
+    // The start corner lies on the picture or the gradient: white. The end
+    // corner lies on the form's pane when wide.
+    for (IconButton *button : {m_language, m_theme, m_service})
+        button->setIconColor(Qt::white);
+    const QColor endColor = m_wide ? scheme.onSurfaceVariant : QColor(Qt::white);
+    m_retry->setIconColor(endColor);
+    m_retryRing->setColor(endColor);
     m_corner->adjustSize();
     placeCorners();
 }

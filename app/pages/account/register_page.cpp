@@ -87,6 +87,9 @@ RegisterPage::RegisterPage(AccountPageContext context, QWidget *parent)
     m_email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_domains = new QComboBox(card);
     m_domains->setAccessibleName(l.domainInput());
+    m_domains->setStyleSheet(QStringLiteral("QComboBox { background: transparent; border: none; "
+                                            "color: %1; padding: 0 4px; }")
+                                 .arg(colorScheme(this).primary.name()));
     m_email->addTrailing(m_domains);
     m_password =
         new PasswordField(QStringLiteral("lock"), l.password(), l.pleaseInputPassword(), card);

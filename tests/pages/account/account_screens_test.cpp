@@ -8,14 +8,14 @@
 #include "account_fixture.h"
 
 #include "pages/account/change_password_page.h"
-#include "pages/account/shared/password_field.h"
-#include "run_task.h"
 #include "pages/account/login_controller.h"
 #include "pages/account/login_page.h"
 #include "pages/account/register_controller.h"
 #include "pages/account/register_page.h"
 #include "pages/account/reset_password_page.h"
 #include "pages/account/shared/account_field.h"
+#include "pages/account/shared/password_field.h"
+#include "run_task.h"
 
 #include "common/color_scheme.h"
 #include "l10n/toolkit_locale.h"
@@ -99,8 +99,10 @@ protected:
 TEST_P(AccountScreens, SignIn) {
     breakConfigSources();
     auto *wide = open<LoginPage>({1280, 800});
-    ASSERT_TRUE(settle([&] { return wide->controller()->state().configFailed &&
-                                    !wide->controller()->state().configLoading; }));
+    ASSERT_TRUE(settle([&] {
+        return wide->controller()->state().configFailed &&
+               !wide->controller()->state().configLoading;
+    }));
     QTest::keyClicks(wide->emailField()->edit(), QStringLiteral("customer@example.com"));
     EXPECT_TRUE(wide->isWide());
     shoot(QStringLiteral("signin-wide"));

@@ -42,11 +42,11 @@ AccountField::AccountField(const QString &iconName, const QString &caption, cons
     row->addLayout(m_trailing);
 
     m_edit->setFrame(false);
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     m_caption->setBuddy(m_edit);
     m_message->setWordWrap(true);
     m_message->hide();
-    // Start-aligned whatever the text's own direction (Latin e-mails in Persian).
-    m_edit->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    applyAlignment();
 
     connect(m_edit, &QLineEdit::textEdited, this, &AccountField::textEdited);
     connect(m_edit, &QLineEdit::returnPressed, this, &AccountField::submitted);
@@ -118,8 +118,17 @@ void AccountField::applyColors() {
     m_icon->setColor(scheme.onSurfaceVariant);
 }
 
+void AccountField::applyAlignment() {
+    // Start-aligned whatever the text's own direction: a Latin e-mail in a
+    // Persian window starts at the right like the rest of the form.
+    const Qt::Alignment start = isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
+    m_edit->setAlignment(start | Qt::AlignAbsolute | Qt::AlignVCenter);
+}
+
 void AccountField::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        applyAlignment();
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)
         applyColors();
 }

@@ -50,6 +50,7 @@ protected:
 private:
     void applyCaption();
     void applyColors();
+    void applyAlignment();
 
     QLabel *m_caption;
     QWidget *m_box;

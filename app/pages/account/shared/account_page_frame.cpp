@@ -29,7 +29,8 @@ AccountPageFrame::AccountPageFrame(QWidget *parent)
     m_title->setFont(textTheme(this).titleLarge.font);
     m_title->hide();
     bar->addWidget(m_back);
-    bar->addWidget(m_title, 1);
+    bar->addWidget(m_title);
+    bar->addStretch(1);
     outer->addLayout(bar);
     connect(m_back, &IconButton::clicked, this, [this] { closeRoute(this); });
 
@@ -51,6 +52,7 @@ AccountPageFrame::AccountPageFrame(QWidget *parent)
     row->addWidget(holder, 90);
     row->addStretch(5);
     area->setWidget(inner);
+    inner->setAutoFillBackground(false); // setWidget turned it on: the page's gradient shows
     outer->addWidget(area, 1);
 }
 
