@@ -30,19 +30,60 @@ function(tw_warnings target)
   endif()
 endfunction()
 
+# The include folder of one layer of the app (a folder directly under app/):
+# a folder in the build tree holding a single link, named after the layer, to
+# the layer's sources. Headers keep their "models/record.h" spelling, but a
+# library only finds the headers of its own layer and of the layers it links,
+# so an include that points up the layers fails to compile.
+function(tw_layer_include_dir layer out)
+  set(_dir "${CMAKE_BINARY_DIR}/layer_includes/${layer}")
+  if(NOT IS_DIRECTORY "${PROJECT_SOURCE_DIR}/app/${layer}")
+    message(FATAL_ERROR "app/${layer} is not a layer of the app")
+  endif()
+  if(NOT EXISTS "${_dir}/${layer}")
+    file(MAKE_DIRECTORY "${_dir}")
+    file(CREATE_LINK "${PROJECT_SOURCE_DIR}/app/${layer}" "${_dir}/${layer}" SYMBOLIC)
+  endif()
+  set(${out} "${_dir}" PARENT_SCOPE)
+endfunction()
+
+# The layer the calling file belongs to (its folder's name when that folder
+# lies directly under app/), or an empty text.
+function(tw_calling_layer out)
+  get_filename_component(_parent "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
+  if(_parent STREQUAL "${PROJECT_SOURCE_DIR}/app")
+    get_filename_component(_layer "${CMAKE_CURRENT_LIST_DIR}" NAME)
+    set(${out} "${_layer}" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # tw_add_library(name [STATIC|INTERFACE] SOURCES ... DEPS ... PRIVATE_DEPS ...)
-# Sources are relative to the calling file's folder. The include root of the
-# app is app/, so headers are included as "models/record.h".
+# Sources are relative to the calling file's folder. A library of a layer
+# (app/<layer>/) publishes that layer's include folder (tw_layer_include_dir),
+# so its headers are included as "<layer>/name.h" by itself and by whatever
+# links it; the layers below come through DEPS and PRIVATE_DEPS alone.
 function(tw_add_library name)
   cmake_parse_arguments(ARG "INTERFACE" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  tw_calling_layer(_layer)
+  if(_layer)
+    tw_layer_include_dir(${_layer} _layer_dir)
+  endif()
   if(ARG_INTERFACE)
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    if(_layer)
+      target_include_directories(${name} INTERFACE "${_layer_dir}")
+    endif()
     return()
   endif()
   list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/")
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(_layer)
+    target_include_directories(${name} PUBLIC "${_layer_dir}")
+  endif()
   tw_warnings(${name})
 endfunction()
 

@@ -1,49 +1,102 @@
 #!/usr/bin/env bash
-# Fails when a layer of the app includes a header of a layer above it (or of
-# one it must not know). The layers and what each may include are those of
-# docs/layers.md; folders not listed here are not checked. Run by the test
-# command (as a CTest test) and on its own.
+# Checks what the build cannot about the app's layers. The build already
+# refuses an include of a layer a library does not link (each layer has its
+# own include folder, cmake/TidewellHelpers.cmake); this script fails when
+#   - a folder under app/ is not a row of the layer table in docs/layers.md,
+#     or a row names a folder that does not exist;
+#   - a file of a layer includes a layer its row does not list under "uses"
+#     (the table is the one list of who may use whom; the script reads it,
+#     so the two cannot disagree);
+#   - a project header is included with <...> (that skips the layer's own
+#     folder and hides the header among the system's);
+#   - an app header is reached by a relative path ("../x/y.h", "./y.h"),
+#     which walks around the include folders.
+# It reads the files on disk, tracked or not. Run by the test command (as a
+# CTest test) and on its own; an optional argument names another tree.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root=${1:-"$(dirname "$0")/.."}
+cd "$root"
 
-declare -A allowed=(
-  [platform]="platform"
-  [enum]="enum"
-  [l10n]="l10n enum"
-  [common]="common enum l10n"
-  [models]="models common enum l10n"
-  [system]="system models common enum l10n platform"
-  [clash]="clash system models common enum l10n platform"
-  [panel]="panel system models common enum l10n"
-  [profiles]="profiles clash system models common enum l10n"
-  [inproc]="inproc clash system models common enum l10n platform"
-  [reactive]="reactive system common"
-  [providers]="providers reactive panel clash system models common enum l10n"
-  [controller]="controller providers profiles panel clash system models common enum l10n"
-  [ui_support]="ui_support providers reactive system models common enum l10n platform"
-  [widgets]="widgets ui_support providers reactive system models common enum l10n"
-  [shell]="shell widgets ui_support providers reactive system models common enum l10n platform"
-  [manager]="manager shell controller widgets ui_support providers reactive profiles panel clash system models common enum l10n platform"
-  [pages]="pages shell controller widgets ui_support providers reactive profiles panel clash system models common enum l10n platform"
-  [application]="application pages manager root shell controller widgets ui_support providers reactive inproc profiles panel clash system models common enum l10n platform"
-)
-
+table=docs/layers.md
 wrong=0
-for layer in "${!allowed[@]}"; do
-  [ -d "app/$layer" ] || continue
-  while IFS= read -r line; do
-    file=${line%%:*}
-    target=$(sed -n 's/.*#include "\([a-z0-9_]*\)\/.*/\1/p' <<< "$line")
-    [ -n "$target" ] || continue
-    if [ -d "app/$target" ] && [[ " ${allowed[$layer]} " != *" $target "* ]]; then
-      echo "$file includes from app/$target/, which app/$layer/ may not use"
-      wrong=$((wrong + 1))
-    fi
-  done < <(git grep -n '#include "[a-z0-9_]*/' -- "app/$layer" || true)
-done
+complain() {
+  echo "$1"
+  wrong=$((wrong + 1))
+}
 
-if [ "$wrong" -gt 0 ]; then
-  echo "$wrong includes point up or across the layers (docs/layers.md)."
+# The table's rows: | `app/<layer>/` | libraries | uses | links beyond |
+declare -A uses=()
+row='^ *`app/([a-z0-9_]+)/` *$'
+while IFS='|' read -r _ folder _ used _; do
+  [[ $folder =~ $row ]] || continue
+  layer=${BASH_REMATCH[1]}
+  used=${used//,/ }
+  read -r -a used <<< "$used"
+  [ "${used[*]}" = nothing ] && used=()
+  uses[$layer]="$layer ${used[*]}"
+done < <(grep '^| *`app/' "$table")
+
+if [ ${#uses[@]} -eq 0 ]; then
+  echo "$table has no layer table (rows of the form | \`app/<layer>/\` | ... |)."
   exit 1
 fi
-echo "Every layer includes only itself and the layers below it."
+
+for dir in app/*/; do
+  layer=${dir#app/}
+  layer=${layer%/}
+  [ -n "${uses[$layer]+set}" ] || complain "app/$layer/ is not a row of the layer table in $table"
+done
+for layer in "${!uses[@]}"; do
+  [ -d "app/$layer" ] || complain "$table lists app/$layer/, which does not exist"
+  for used in ${uses[$layer]}; do
+    [ -n "${uses[$used]+set}" ] || complain "$table: app/$layer/ uses \"$used\", which is not a layer"
+  done
+done
+
+sources() { find "$@" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' -o -name '*.inc' \) -print0; }
+
+# Includes of a layer its row does not list (one pass over every file).
+rows=$(for layer in "${!uses[@]}"; do echo "$layer ${uses[$layer]}"; done)
+while IFS= read -r complaint; do
+  complain "$complaint"
+done < <(sources app | xargs -0 -r grep -nH '^ *# *include *"[a-z0-9_]*/' |
+  awk -v rows="$rows" -v table="$table" '
+    BEGIN {
+      n = split(rows, lines, "\n")
+      for (i = 1; i <= n; i++) {
+        k = split(lines[i], names, " ")
+        known[names[1]] = 1
+        for (j = 2; j <= k; j++) allowed[names[1] " " names[j]] = 1
+      }
+    }
+    {
+      file = $0; sub(/:.*/, "", file)
+      split(file, parts, "/"); layer = parts[2]
+      target = $0; sub(/^[^:]*:[0-9]*: *# *include *"/, "", target); sub(/\/.*/, "", target)
+      if ((layer in known) && (target in known) && !((layer " " target) in allowed))
+        printf "%s includes from app/%s/, which app/%s/ does not use (%s)\n", file, target, layer, table
+    }' || true)
+
+# Project headers in angle brackets, anywhere in the project's own code.
+layers_alt=$(tr ' ' '\n' <<< "${!uses[*]}" | sort | paste -sd'|')
+project_dirs=()
+for dir in app tests tools bench service; do
+  [ -d "$dir" ] && project_dirs+=("$dir")
+done
+while IFS= read -r line; do
+  complain "${line%%:*}: a project header in angle brackets (write \"...\"): ${line#*:*:}"
+done < <(sources "${project_dirs[@]}" | xargs -0 -r grep -nHE "^ *# *include *<($layers_alt)/" || true)
+
+# Relative includes: none in the app; elsewhere none that reaches into it.
+while IFS= read -r line; do
+  complain "${line%%:*}: a relative include in the app (include \"<layer>/name.h\"): ${line#*:*:}"
+done < <(sources app | xargs -0 -r grep -nHE '^ *# *include *"\.\.?/' || true)
+while IFS= read -r line; do
+  complain "${line%%:*}: reaches into the app by a relative path: ${line#*:*:}"
+done < <(sources "${project_dirs[@]}" | xargs -0 -r grep -nHE '^ *# *include *"(\.\./)+app/' || true)
+
+if [ "$wrong" -gt 0 ]; then
+  echo "$wrong faults in the layers ($table)."
+  exit 1
+fi
+echo "Every layer of the app is listed in $table and includes only what its row allows."

@@ -4,6 +4,7 @@
 #include "common/error_text.h"
 #include "controller/app_controller.h"
 #include "controller/controller_tasks.h"
+#include "log/common_print.h"
 #include "manager/app_state_manager.h"
 #include "manager/clash_manager.h"
 #include "manager/connectivity_manager.h"
@@ -16,7 +17,6 @@
 #include "shell/app_links.h"
 #include "shell/app_routes.h"
 #include "shell/window.h"
-#include "system/common_print.h"
 #include "widgets/navigator.h"
 #include "widgets/theme_binder.h"
 

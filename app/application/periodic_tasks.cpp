@@ -1,7 +1,7 @@
 #include "application/periodic_tasks.h"
 
 #include "common/error_text.h"
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 #include <QEvent>
 #include <QPointer>

@@ -4,10 +4,9 @@ tw_add_library(tw_clash
   SOURCES clash_handler_interface.cpp clash_service.cpp clash_message.cpp clash_core.cpp
           action_wire.cpp deadline_timer.cpp engine_peer_verifier.cpp line_splitter.cpp open_requests.cpp
           ordered_json_reader.cpp request_id_table.cpp
-  DEPS tw_app_includes tw_json_line tw_models tw_system tw_common tw_platform tw_enum
+  DEPS tw_json_line tw_models tw_system tw_common tw_platform tw_enum
        Qt6::Core Qt6::Network Qt6::Concurrent QCoro6::Core)
 
 # The one-pass reading and writing of JSON lines: Qt-free, so that the engine
 # stand-in (tools/engine_standin) reads the app's requests with it too.
 tw_add_library(tw_json_line SOURCES json_line.cpp DEPS nlohmann_json::nlohmann_json)
-target_include_directories(tw_json_line PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)

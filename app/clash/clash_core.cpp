@@ -5,12 +5,12 @@
 #include "clash/clash_handler_interface.h"
 #include "clash/clash_service.h"
 #include "clash/ordered_json_reader.h"
+#include "log/common_print.h"
 #include "models/clash_runtime.h"
 #include "models/core.h"
 #include "models/core_state.h"
 #include "models/external_provider.h"
 #include "models/traffic.h"
-#include "system/common_print.h"
 
 #include <QDir>
 #include <QFile>

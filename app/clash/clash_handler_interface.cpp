@@ -2,8 +2,8 @@
 
 #include "clash/action_wire.h"
 #include "clash/clash_message.h"
+#include "log/common_print.h"
 #include "models/core.h"
-#include "system/common_print.h"
 
 namespace tw {
 

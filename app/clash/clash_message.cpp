@@ -2,10 +2,10 @@
 
 #include "common/process_wide.h"
 
+#include "log/common_print.h"
 #include "models/clash_runtime.h"
 #include "models/core.h"
 #include "models/log.h"
-#include "system/common_print.h"
 
 #include <QMetaObject>
 

@@ -6,8 +6,8 @@
 #include "common/completer.h"
 #include "common/error_text.h"
 #include "common/process_wide.h"
+#include "log/common_print.h"
 #include "models/core.h"
-#include "system/common_print.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -10,10 +10,10 @@
 #include "controller/proxy_selection.h"
 #include "controller/run_control.h"
 #include "l10n/app_localizations.h"
+#include "log/common_print.h"
 #include "providers/app_store.h"
 #include "providers/config_persister.h"
 #include "providers/update_loop.h"
-#include "system/common_print.h"
 #include "system/preferences.h"
 
 #include <QFile>

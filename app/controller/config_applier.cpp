@@ -9,12 +9,12 @@
 #include "controller/profile_sources.h"
 #include "controller/proxy_selection.h"
 #include "controller/run_control.h"
+#include "log/common_print.h"
 #include "models/core_state.h"
 #include "models/profile_files.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
 #include "providers/engine_params.h"
-#include "system/common_print.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "controller/controller_tasks.h"
 
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 namespace tw {
 

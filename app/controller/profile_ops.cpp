@@ -9,11 +9,11 @@
 #include "controller/run_control.h"
 #include "controller/subscription_address.h"
 #include "l10n/app_localizations.h"
+#include "log/common_print.h"
 #include "models/log.h"
 #include "models/profile_files.h"
 #include "providers/app_store.h"
 #include "providers/delay_data_source.h"
-#include "system/common_print.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>

@@ -3,10 +3,10 @@
 #include "clash/clash_core.h"
 #include "controller/controller_deps.h"
 #include "controller/engine_controller_guard.h"
+#include "log/common_print.h"
 #include "models/log.h"
 #include "models/profile_files.h"
 #include "providers/app_store.h"
-#include "system/common_print.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>

@@ -6,6 +6,7 @@
 #include "controller/app_controller.h"
 #include "controller/controller_tasks.h"
 #include "controller/proxy_sorter.h"
+#include "log/common_print.h"
 #include "models/core.h"
 #include "models/log.h"
 #include "providers/app_store.h"
@@ -14,7 +15,6 @@
 #include "providers/derived_rules.h"
 #include "providers/derived_states.h"
 #include "providers/state_families.h"
-#include "system/common_print.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>

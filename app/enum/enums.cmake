@@ -1,1 +1,1 @@
-tw_add_library(tw_enum SOURCES enums.cpp DEPS tw_app_includes)
+tw_add_library(tw_enum SOURCES enums.cpp DEPS Qt6::Core)

@@ -1,8 +1,8 @@
 #include "inproc/clash_lib_interface.h"
 
 #include "inproc/clash_lib_handler.h"
+#include "log/common_print.h"
 #include "models/core.h"
-#include "system/common_print.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "inproc/library_text.h"
 
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 #include <QByteArrayView>
 #include <QStringDecoder>

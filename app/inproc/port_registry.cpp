@@ -1,7 +1,7 @@
 #include "inproc/port_registry.h"
 
 #include "inproc/library_text.h"
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 #include <QCoreApplication>
 

@@ -9,12 +9,12 @@
 #include "inproc/method_channel.h"
 #include "inproc/port_registry.h"
 #include "inproc/vpn.h"
+#include "log/common_print.h"
+#include "log/process_role.h"
 #include "models/core.h"
 #include "models/core_mobile.h"
 #include "models/core_state.h"
 #include "models/traffic.h"
-#include "system/common_print.h"
-#include "system/process_role.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
 #include "inproc/vpn.h"
 
 #include "clash/clash_core.h"
+#include "log/common_print.h"
 #include "models/core.h"
 #include "models/core_mobile.h"
-#include "system/common_print.h"
 
 namespace tw {
 

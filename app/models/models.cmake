@@ -8,7 +8,7 @@ tw_add_library(tw_models
           common_records.cpp color_schemes.cpp app_state.cpp view_state.cpp core_mobile.cpp
           panel_convert.cpp panel_records.cpp panel_shop.cpp panel_remote_config.cpp
           panel_texts.cpp
-  DEPS tw_app_includes tw_enum tw_common tw_l10n Qt6::Core)
+  DEPS tw_enum tw_common tw_l10n Qt6::Core nlohmann_json::nlohmann_json)
 
 # Where the default geo-data download locations point (the four file names are
 # appended to it). Unset, the default addresses stay empty: nothing invented

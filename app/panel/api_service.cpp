@@ -2,8 +2,8 @@
 
 #include "common/process_wide.h"
 
+#include "log/common_print.h"
 #include "models/panel_convert.h"
-#include "system/common_print.h"
 
 namespace tw {
 

@@ -1,12 +1,12 @@
 #include "panel/app_update.h"
 
 #include "common/error_text.h"
+#include "log/common_print.h"
 #include "models/panel_convert.h"
 #include "panel/api_service.h"
 #include "panel/config_decode.h"
 #include "panel/config_service.h"
 #include "panel/panel_settings.h"
-#include "system/common_print.h"
 
 namespace tw {
 

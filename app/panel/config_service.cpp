@@ -4,10 +4,10 @@
 
 #include "common/process_wide.h"
 
+#include "log/common_print.h"
 #include "models/panel_convert.h"
 #include "panel/api_service.h"
 #include "panel/config_decode.h"
-#include "system/common_print.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

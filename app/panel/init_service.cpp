@@ -1,8 +1,8 @@
 #include "panel/init_service.h"
 
 #include "common/error_text.h"
+#include "log/common_print.h"
 #include "panel/config_service.h"
-#include "system/common_print.h"
 
 #include <qcoro/qcorotimer.h>
 

@@ -1,6 +1,6 @@
 #include "panel/panel_http.h"
 
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 #include <QIODevice>
 #include <QNetworkAccessManager>

@@ -11,9 +11,6 @@ else()
   list(APPEND _tw_platform_shared_sources peer_process_linux.cpp)
 endif()
 tw_add_library(tw_platform_shared SOURCES ${_tw_platform_shared_sources})
-# The include root is app/ ("platform/peer_process.h"), also in the
-# cross-build, which has no app-wide include target.
-target_include_directories(tw_platform_shared PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 if(WIN32)
   target_link_libraries(tw_platform_shared PUBLIC iphlpapi ws2_32)
 endif()

@@ -3,9 +3,9 @@
 #include "clash/clash_core.h"
 #include "common/date_time.h"
 #include "common/other.h"
+#include "log/common_print.h"
 #include "models/profile_files.h"
 #include "system/app_path.h"
-#include "system/common_print.h"
 #include "system/windows.h"
 
 #include <QStringDecoder>

@@ -2,4 +2,4 @@
 # downloading a subscription, the engine's check, saving the file.
 tw_add_library(tw_profiles
   SOURCES profile_download.cpp
-  DEPS tw_app_includes tw_models tw_system tw_clash QCoro6::Core)
+  DEPS tw_models tw_system tw_clash QCoro6::Core)

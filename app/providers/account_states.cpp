@@ -1,7 +1,7 @@
 #include "providers/account_states.h"
 
+#include "log/common_print.h"
 #include "panel/api_service.h"
-#include "system/common_print.h"
 
 namespace tw {
 

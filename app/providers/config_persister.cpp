@@ -1,7 +1,7 @@
 #include "providers/config_persister.h"
 
+#include "log/common_print.h"
 #include "providers/app_store.h"
-#include "system/common_print.h"
 #include "system/preferences.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "common/locale_ext.h"
 #include "l10n/app_localizations.h"
-#include "system/common_print.h"
+#include "log/common_print.h"
 #include "system/preferences.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "providers/update_loop.h"
 
 #include "clash/clash_core.h"
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "reactive/context.h"
 
+#include "log/common_print.h"
 #include "reactive/node.h"
 #include "reactive/ui_thread.h"
-#include "system/common_print.h"
 
 #include <QObject>
 

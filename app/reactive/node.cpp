@@ -1,7 +1,7 @@
 #include "reactive/node.h"
 
+#include "log/common_print.h"
 #include "reactive/context.h"
-#include "system/common_print.h"
 
 #include <QObject>
 

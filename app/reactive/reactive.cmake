@@ -2,5 +2,5 @@
 # families, batched and queued delivery. Qt Core only.
 tw_add_library(tw_reactive
   SOURCES ui_thread.cpp context.cpp node.cpp subscription.cpp dependencies.cpp
-  DEPS tw_app_includes Qt6::Core
-  PRIVATE_DEPS tw_system)
+  DEPS Qt6::Core
+  PRIVATE_DEPS tw_log)

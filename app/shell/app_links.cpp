@@ -1,7 +1,7 @@
 #include "shell/app_links.h"
 
+#include "log/common_print.h"
 #include "shell/web_url.h"
-#include "system/common_print.h"
 
 #include <QCryptographicHash>
 #include <QDir>

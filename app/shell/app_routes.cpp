@@ -1,8 +1,8 @@
 #include "shell/app_routes.h"
 
 #include "common/process_wide.h"
+#include "log/common_print.h"
 #include "shell/placeholder_page.h"
-#include "system/common_print.h"
 #include "widgets/base_navigator.h"
 #include "widgets/navigator.h"
 #include "widgets/page_route.h"

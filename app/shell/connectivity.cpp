@@ -1,6 +1,6 @@
 #include "shell/connectivity.h"
 
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 #include <QNetworkInformation>
 #include <QNetworkInterface>

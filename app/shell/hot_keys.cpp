@@ -1,8 +1,8 @@
 #include "shell/hot_keys.h"
 
 #include "common/other.h"
+#include "log/common_print.h"
 #include "platform/hot_keys.h"
-#include "system/common_print.h"
 
 #include <QMetaObject>
 #include <QtConcurrent/QtConcurrentRun>

@@ -2,8 +2,8 @@
 
 #include "common/error_text.h"
 #include "common/other.h"
+#include "log/common_print.h"
 #include "shell/web_url.h"
-#include "system/common_print.h"
 #include "ui_support/text_style.h"
 #include "widgets/context.h"
 

@@ -7,6 +7,6 @@ tw_add_library(tw_shell
           message_layer.cpp placeholder_page.cpp release_notes.cpp termination_signals.cpp
           tray.cpp tray_menu.cpp update_dialog.cpp web_url.cpp window.cpp window_header.cpp
           window_placement.cpp window_system_events.cpp
-  DEPS tw_app_includes tw_widgets tw_ui_core tw_ui_window tw_platform_hotkeys tw_system
+  DEPS tw_widgets tw_ui_core tw_ui_window tw_platform_hotkeys tw_system
        tw_models tw_l10n tw_common Qt6::Widgets Qt6::Network QCoro6::Core
   PRIVATE_DEPS Qt6::Concurrent)

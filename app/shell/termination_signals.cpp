@@ -1,6 +1,6 @@
 #include "shell/termination_signals.h"
 
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 #include <QSocketNotifier>
 

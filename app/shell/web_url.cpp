@@ -1,6 +1,6 @@
 #include "shell/web_url.h"
 
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 #include <QDesktopServices>
 #include <QUrl>

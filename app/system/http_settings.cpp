@@ -1,6 +1,6 @@
 #include "system/http_settings.h"
 
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 #include <QMutex>
 #include <QNetworkProxyQuery>

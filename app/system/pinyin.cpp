@@ -1,6 +1,6 @@
 #include "system/pinyin.h"
 
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 #include <unicode/translit.h>
 #include <unicode/unistr.h>

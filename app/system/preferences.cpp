@@ -2,9 +2,9 @@
 
 #include "common/process_wide.h"
 
+#include "log/common_print.h"
 #include "models/qt_json.h"
 #include "system/app_path.h"
-#include "system/common_print.h"
 #include "system/dav_password.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "system/proxy_marker.h"
 
-#include "system/common_print.h"
+#include "log/common_print.h"
 #include "system/serial_file_writer.h"
 
 #include <QFile>

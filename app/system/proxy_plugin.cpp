@@ -3,8 +3,8 @@
 #include "common/process_wide.h"
 
 #include "common/error_text.h"
+#include "log/common_print.h"
 #include "platform/system_proxy.h"
-#include "system/common_print.h"
 #include "system/proxy_marker.h"
 #include "system/windows.h"
 

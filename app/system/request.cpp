@@ -5,9 +5,9 @@
 #include "common/process_wide.h"
 
 #include "common/other.h"
+#include "log/common_print.h"
 #include "models/record.h"
 #include "system/app_path.h"
-#include "system/common_print.h"
 #include "system/http_settings.h"
 #include "system/system.h"
 

@@ -2,9 +2,9 @@
 
 #include "common/process_wide.h"
 
+#include "log/common_print.h"
 #include "platform/file_lock.h"
 #include "system/app_path.h"
-#include "system/common_print.h"
 
 #include <QDir>
 #include <QFileInfo>

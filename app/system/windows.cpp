@@ -2,11 +2,11 @@
 
 #include "common/process_wide.h"
 
+#include "log/common_print.h"
 #include "platform/elevation.h"
 #include "platform/process_info.h"
 #include "platform/windows_commands.h"
 #include "system/app_path.h"
-#include "system/common_print.h"
 #include "system/request.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "common/process_wide.h"
 #include "providers/navigation.h"
 
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 namespace tw {
 

@@ -1,7 +1,7 @@
 #include "ui_support/os_appearance.h"
 
+#include "log/common_print.h"
 #include "platform/os_appearance.h"
-#include "system/common_print.h"
 #include "system/windows.h"
 
 #include <QGuiApplication>

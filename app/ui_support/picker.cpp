@@ -1,7 +1,7 @@
 #include "ui_support/picker.h"
 
 #include "common/process_wide.h"
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 #include <QApplication>
 #include <QDir>

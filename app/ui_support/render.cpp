@@ -2,7 +2,7 @@
 
 #include "common/debouncer.h"
 #include "common/process_wide.h"
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -2,5 +2,5 @@
 # dialogs with their safe writing and reading, and the window's size.
 tw_add_library(tw_ui_window
   SOURCES render.cpp picker.cpp screen_size.cpp
-  DEPS tw_app_includes tw_common Qt6::Widgets QCoro6::Core
-  PRIVATE_DEPS tw_system Qt6::Concurrent)
+  DEPS tw_common Qt6::Widgets QCoro6::Core
+  PRIVATE_DEPS tw_system tw_log Qt6::Concurrent)

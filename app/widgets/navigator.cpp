@@ -1,6 +1,6 @@
 #include "widgets/navigator.h"
 
-#include "system/common_print.h"
+#include "log/common_print.h"
 #include "widgets/page_route.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "widgets/page_contract.h"
 
-#include "system/common_print.h"
+#include "log/common_print.h"
 #include "widgets/context.h"
 
 #include <QPointer>

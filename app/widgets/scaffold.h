@@ -13,8 +13,8 @@
 // bar. Controls a page hands over stay the page's: the frame shows them and
 // gives them back (hidden, to their old parent) when they are replaced.
 
+#include "log/common_print.h"
 #include "models/view_state.h"
-#include "system/common_print.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -10,9 +10,9 @@
 
 #include "clash/clash_message.h"
 #include "common/process_wide.h"
+#include "log/common_print.h"
 #include "models/clash_runtime.h"
 #include "models/config.h"
-#include "system/common_print.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -12,7 +12,7 @@
 
 #include "clash/clash_message.h"
 #include "common/process_wide.h"
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -9,7 +9,7 @@
 #include "bench_frames.h"
 #include "common/debouncer.h"
 #include "common/process_wide.h"
-#include "system/common_print.h"
+#include "log/common_print.h"
 #include "widgets/base_navigator.h"
 #include "widgets/dialogs.h"
 #include "widgets/fade_box.h"

@@ -1,16 +1,17 @@
 // The app's start-up order, the exit sequence, the periodic tasks and the
 // system-proxy manager, with stand-ins for the lock, the engine and the
 // system proxy. Timers are fired by the tests, never waited for.
+#include "event_loop.h"
 #include "process_wide_environment.h"
 #include "run_task.h"
 
 #include "application/exit_sequence.h"
 #include "application/launch.h"
 #include "application/periodic_tasks.h"
+#include "log/common_print.h"
 #include "manager/proxy_manager.h"
 #include "models/app_state.h"
 #include "providers/app_store.h"
-#include "system/common_print.h"
 #include "system/proxy_plugin.h"
 
 #include <QCoreApplication>
@@ -28,10 +29,7 @@ namespace {
 const auto *const kProcessWide =
     ::testing::AddGlobalTestEnvironment(new test::ProcessWideEnvironment<CommonPrint>);
 
-void drainEvents() {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
+using test::drainEvents;
 
 ExitSequence::Step step(QStringList &log, const QString &name, bool fails = false) {
     return {name, [&log, name, fails]() -> QCoro::Task<void> {

@@ -4,6 +4,7 @@
 // TIDEWELL_SCREENSHOTS=<folder> the window is saved there as
 // "message-card.png" (the Xvfb run of this test does so into the build's
 // screenshots folder). Animations run on the manual clock.
+#include "event_loop.h"
 #include "manager/message_manager.h"
 #include "shell/message_layer.h"
 #include "shell/placeholder_page.h"
@@ -20,10 +21,7 @@
 namespace tw {
 namespace {
 
-void drainEvents() {
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
+using test::drainEvents;
 
 // The share of pixels in `area` that differ from the page's own colour.
 double markedShare(const QImage &image, const QRect &area, const QColor &page) {

@@ -1,10 +1,10 @@
 #include "clash_test_support.h"
 
+#include "log/common_print.h"
 #include "models/clash_runtime.h"
 #include "models/core.h"
 #include "models/log.h"
 #include "process_wide_environment.h"
-#include "system/common_print.h"
 
 #include <QTest>
 #include <QTimer>
@@ -81,10 +81,6 @@ void RecordingListener::onRequest(const Connection &connection) {
 
 void RecordingListener::onLoaded(const QString &name) {
     add(QStringLiteral("loaded:") + name);
-}
-
-bool waitUntil(const std::function<bool()> &done, int ms) {
-    return QTest::qWaitFor(done, ms);
 }
 
 } // namespace tw::test

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "event_loop.h"
 #include "run_task.h"
 
 #include <chrono>
@@ -110,8 +111,5 @@ template <class T> T awaitTask(QCoro::Task<T> &task) {
 template <class T> T awaitTask(QCoro::Task<T> &&task) {
     return runTask(std::move(task));
 }
-
-// Runs the event loop until `done` holds or `ms` pass; the result of `done`.
-bool waitUntil(const std::function<bool()> &done, int ms = 5000);
 
 } // namespace tw::test

@@ -4,8 +4,8 @@
 
 #include "clash/action_wire.h"
 
+#include "log/common_print.h"
 #include "models/core.h"
-#include "system/common_print.h"
 
 #include <QRegularExpression>
 

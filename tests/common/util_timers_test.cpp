@@ -1,5 +1,6 @@
 #include "common/debouncer.h"
 #include "common/throttler.h"
+#include "event_loop.h"
 #include "process_wide_environment.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,7 @@ namespace {
 const auto *const kProcessWide =
     ::testing::AddGlobalTestEnvironment(new test::ProcessWideEnvironment<Debouncer, Throttler>);
 
-// Waits for the event loop until the condition holds or ~2 s pass.
-template <class Cond> bool waitUntil(Cond cond) {
-    return QTest::qWaitFor(cond, 2000);
-}
+using test::waitUntil;
 
 // Collects the warnings Qt's logging receives while alive.
 class WarningCapture {

@@ -1,5 +1,7 @@
 #include "controller_fixture.h"
 
+#include "event_loop.h"
+
 #include "../clash/clash_test_support.h"
 #include "../panel/panel_standin_fixture.h"
 
@@ -7,10 +9,10 @@
 #include "clash/clash_service.h"
 #include "controller/config_applier.h"
 #include "controller/home_loading.h"
+#include "log/common_print.h"
 #include "models/profile_files.h"
 #include "panel/api_service.h"
 #include "providers/derived_states.h"
-#include "system/common_print.h"
 
 #include <QDir>
 #include <QFile>
@@ -287,7 +289,7 @@ QStringList ControllerHarness::sentChoices() {
 }
 
 bool ControllerHarness::waitFor(const std::function<bool()> &done, int limitMs) {
-    return QTest::qWaitFor(done, limitMs);
+    return test::waitUntil(done, limitMs);
 }
 
 void ControllerHarness::settle() {

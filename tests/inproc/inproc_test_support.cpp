@@ -1,9 +1,9 @@
 #include "inproc_test_support.h"
+#include "log/common_print.h"
 #include "process_wide_environment.h"
-#include "system/common_print.h"
 
+#include "log/common_print.h"
 #include "models/qt_json.h"
-#include "system/common_print.h"
 
 #include <QDebug>
 #include <QDir>

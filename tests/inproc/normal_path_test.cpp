@@ -3,13 +3,13 @@
 // with an ordinary command line, no such library is in the process.
 #include "clash/clash_message.h"
 #include "inproc/service_entry.h"
+#include "log/common_print.h"
 #include "process_wide_environment.h"
-#include "system/common_print.h"
 
 #include "clash/clash_core.h"
 #include "clash/clash_message.h"
 #include "clash/clash_service.h"
-#include "system/process_role.h"
+#include "log/process_role.h"
 
 #include "run_task.h"
 

@@ -6,9 +6,9 @@
 #include "inproc/port_registry.h"
 #include "inproc/service_entry.h"
 
+#include "log/process_role.h"
 #include "models/core.h"
 #include "models/core_state.h"
-#include "system/process_role.h"
 
 #include "clash/clash_core.h"
 #include "clash_test_support.h"

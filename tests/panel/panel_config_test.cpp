@@ -1,11 +1,11 @@
 // Remote configuration and panel-host discovery against the panel stand-in.
 
+#include "log/common_print.h"
 #include "panel/api_service.h"
 #include "panel/config_decode.h"
 #include "panel/config_service.h"
 #include "panel/init_service.h"
 #include "panel_standin_fixture.h"
-#include "system/common_print.h"
 
 #include <gtest/gtest.h>
 

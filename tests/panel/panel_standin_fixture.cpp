@@ -1,7 +1,7 @@
 #include "panel_standin_fixture.h"
 
+#include "log/common_print.h"
 #include "process_wide_environment.h"
-#include "system/common_print.h"
 
 #include <gtest/gtest.h>
 

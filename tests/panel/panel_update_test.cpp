@@ -1,10 +1,10 @@
 // The update manifest: where it is fetched from and how it is normalised.
 
+#include "log/common_print.h"
 #include "panel/api_service.h"
 #include "panel/app_update.h"
 #include "panel/config_service.h"
 #include "panel_standin_fixture.h"
-#include "system/common_print.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "panel/subscribe_url.h"
 
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include "clash/clash_core.h"
 #include "clash/clash_message.h"
 #include "clash/clash_service.h"
+#include "log/common_print.h"
 #include "process_wide_environment.h"
 #include "run_task.h"
 #include "system/app_path.h"
-#include "system/common_print.h"
 
 #include <gtest/gtest.h>
 

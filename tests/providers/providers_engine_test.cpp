@@ -2,9 +2,9 @@
 // TIDEWELL_TEST_BIN_DIR), started by a real ClashService: the listener is
 // started before the first pass, and stopped with the loop.
 #include "clash/clash_message.h"
+#include "log/common_print.h"
 #include "process_wide_environment.h"
 #include "providers/update_loop.h"
-#include "system/common_print.h"
 
 #include "clash/clash_core.h"
 #include "clash/clash_service.h"

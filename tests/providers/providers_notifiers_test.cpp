@@ -1,9 +1,9 @@
 // The run-time and settings states: their operations, what counts as a
 // change, and the write-back into the store's records before anyone is told.
+#include "log/common_print.h"
 #include "process_wide_environment.h"
 #include "providers/delay_data_source.h"
 #include "store_fixture.h"
-#include "system/common_print.h"
 
 #include "models/log.h"
 #include "models/traffic.h"

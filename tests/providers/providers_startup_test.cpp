@@ -1,13 +1,13 @@
 // Start-up loading over a temporary preferences file, the engine's parameter
 // records, the fixed TUN routes and the User-Agent of downloads.
 #include "clash/clash_message.h"
+#include "log/common_print.h"
 #include "process_wide_environment.h"
 #include "providers/app_store.h"
 #include "providers/bypass_private_routes.h"
 #include "providers/engine_params.h"
 #include "providers/startup_loader.h"
 #include "store_fixture.h"
-#include "system/common_print.h"
 
 #include "models/qt_json.h"
 #include "system/preferences.h"

@@ -1,10 +1,10 @@
 // Value holders: what counts as a change, batches, previous values and
 // queued delivery.
+#include "log/common_print.h"
 #include "process_wide_environment.h"
 #include "reactive/computed.h"
 #include "reactive/record_state.h"
 #include "reactive/state.h"
-#include "system/common_print.h"
 
 #include "common/fixed_list.h"
 

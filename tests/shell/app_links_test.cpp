@@ -91,7 +91,7 @@ TEST(AppLinks, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
         QStringLiteral("Tidewell"),
         QStringLiteral("tidewell://install-config?url=https%3A%2F%2Fsecond.example%2Fs%3Fk%3D1")};
     EXPECT_EQ(handOverToRunningCopy(false, second, name), 0);
-    tw::test::waitUntil([&] { return imported.size() == 2; });
+    EXPECT_TRUE(tw::test::waitUntil([&] { return imported.size() == 2; }));
     EXPECT_EQ(imported.value(1), QStringLiteral("https://second.example/s?k=1"));
     // The log names the link without its query (it may carry a token).
     EXPECT_TRUE(log.contains(QStringLiteral("onAppLink: tidewell://install-config")));
@@ -112,7 +112,7 @@ TEST(AppLinks, LinksWaitUntilSomeoneListensAndStopAfterDestroy) {
     LinkManager links(server);
     QStringList imported;
     links.initAppLinksListen([&](const QString &url) { imported << url; });
-    tw::test::waitUntil([&] { return !imported.isEmpty(); });
+    EXPECT_TRUE(tw::test::waitUntil([&] { return !imported.isEmpty(); }));
     EXPECT_EQ(imported, QStringList{QStringLiteral("https://a.example")});
 
     links.destroy();
@@ -123,7 +123,7 @@ TEST(AppLinks, LinksWaitUntilSomeoneListensAndStopAfterDestroy) {
     EXPECT_EQ(imported.size(), 1);
     // A new subscription gets what came in between.
     links.initAppLinksListen([&](const QString &url) { imported << url; });
-    tw::test::waitUntil([&] { return imported.size() == 2; });
+    EXPECT_TRUE(tw::test::waitUntil([&] { return imported.size() == 2; }));
     EXPECT_EQ(imported.value(1), QStringLiteral("https://b.example"));
 }
 
@@ -147,11 +147,11 @@ TEST(AppLinks, ALineOver8KiBIsDroppedAndLogged) {
         ASSERT_TRUE(socket.waitForConnected(2000));
         socket.write(link.toUtf8() + '\n');
         ASSERT_TRUE(socket.waitForBytesWritten(2000));
-        tw::test::waitUntil([&] {
+        EXPECT_TRUE(tw::test::waitUntil([&] {
             return socket.state() == QLocalSocket::UnconnectedState || !imported.isEmpty();
-        });
+        }));
     }
-    tw::test::waitUntil([&] { return !imported.isEmpty(); });
+    EXPECT_TRUE(tw::test::waitUntil([&] { return !imported.isEmpty(); }));
     EXPECT_TRUE(log.contains(QStringLiteral("app link over 8 KiB dropped")));
     ASSERT_EQ(imported.size(), 1);
     EXPECT_EQ(imported[0].size(),
@@ -172,6 +172,7 @@ TEST(AppLinks, AConnectionWithoutALineIsDropped) {
     ASSERT_TRUE(socket.waitForConnected(2000));
     socket.write("tidewell://install-config");
     socket.waitForBytesWritten(2000);
-    tw::test::waitUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; });
+    EXPECT_TRUE(
+        tw::test::waitUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }));
     EXPECT_TRUE(log.contains(QStringLiteral("sent no line")));
 }

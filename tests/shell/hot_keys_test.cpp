@@ -60,7 +60,7 @@ HotKeyAction hotKey(HotAction action, std::optional<std::int64_t> key,
 }
 
 void waitForRegistration(HotKeys &keys, QSignalSpy &spy, int count) {
-    tw::test::waitUntil([&] { return spy.count() >= count && !keys.busy(); });
+    EXPECT_TRUE(tw::test::waitUntil([&] { return spy.count() >= count && !keys.busy(); }));
 }
 
 } // namespace
@@ -119,14 +119,14 @@ TEST(HotKeys, APressTriggersItsActionUntilTheListIsReplaced) {
 
     // The back end calls from its own thread.
     std::thread([&] { backend->handler(oldId); }).join();
-    tw::test::waitUntil([&] { return triggered.count() == 1; });
+    EXPECT_TRUE(tw::test::waitUntil([&] { return triggered.count() == 1; }));
     EXPECT_EQ(triggered[0][0].value<HotAction>(), HotAction::view);
 
     keys.setActions({hotKey(HotAction::tun, kKeyF7, {KeyboardModifier::alt})});
     waitForRegistration(keys, registered, 2);
     backend->handler(oldId); // a key of the old list
     backend->handler(backend->idOf(0x00070040));
-    tw::test::waitUntil([&] { return triggered.count() == 2; });
+    EXPECT_TRUE(tw::test::waitUntil([&] { return triggered.count() == 2; }));
     tw::test::drainEvents();
     ASSERT_EQ(triggered.count(), 2);
     EXPECT_EQ(triggered[1][0].value<HotAction>(), HotAction::tun);

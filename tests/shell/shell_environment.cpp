@@ -2,7 +2,7 @@
 // the whole test program.
 #include "process_wide_environment.h"
 
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 namespace {
 

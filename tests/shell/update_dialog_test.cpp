@@ -169,16 +169,16 @@ TEST(UpdateDialog, OnTheWindowsNavigatorItAnswersTheButtonPressed) {
         }(answer, page);
         UpdateDialog *dialog = nullptr;
         // The dialog joins the navigator once the picture behind it is taken.
-        tw::test::waitUntil([&] {
+        EXPECT_TRUE(tw::test::waitUntil([&] {
             for (UpdateDialog *shown : window.findChildren<UpdateDialog *>())
                 if (navigator->routeOf(shown) && navigator->routeOf(shown) == navigator->topRoute())
                     dialog = shown;
             return dialog != nullptr;
-        });
+        }));
         ASSERT_NE(dialog, nullptr);
         static_cast<QPushButton *>(download ? dialog->downloadButton() : dialog->cancelButton())
             ->click();
-        tw::test::waitUntil([&] { return answer->has_value(); });
+        EXPECT_TRUE(tw::test::waitUntil([&] { return answer->has_value(); }));
         ASSERT_TRUE(answer->has_value());
         EXPECT_EQ(**answer, download);
         tw::test::drainEvents();

@@ -75,7 +75,7 @@ TEST(TerminationSignals, ASignalArrivesOnTheUiThread) {
     QSignalSpy requested(&signals_, &TerminationSignals::terminationRequested);
     std::raise(SIGHUP);
     std::raise(SIGTERM);
-    tw::test::waitUntil([&] { return requested.count() == 2; });
+    EXPECT_TRUE(tw::test::waitUntil([&] { return requested.count() == 2; }));
     ASSERT_EQ(requested.count(), 2);
     EXPECT_EQ(requested[0][0].toInt(), SIGHUP);
     EXPECT_EQ(requested[1][0].toInt(), SIGTERM);

@@ -3,7 +3,7 @@
 // The app's log lines written while it exists (CommonPrint::logged), for
 // tests that check what was logged.
 
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 #include <QObject>
 #include <QStringList>

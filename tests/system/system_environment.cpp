@@ -1,7 +1,7 @@
 // The process-wide objects the system layer's code reaches in these tests.
+#include "log/common_print.h"
 #include "process_wide_environment.h"
 #include "system/app_path.h"
-#include "system/common_print.h"
 #include "system/request.h"
 #include "system/system.h"
 

@@ -2,9 +2,9 @@
 
 // Small fakes for the system-integration tests.
 
+#include "log/common_print.h"
 #include "log_capture.h"
 #include "run_task.h"
-#include "system/common_print.h"
 #include "system/windows.h"
 
 #include <QEventLoop>

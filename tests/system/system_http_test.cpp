@@ -1,5 +1,5 @@
 // Process-wide HTTP settings (proxy rule, User-Agent) and the app's log line.
-#include "system/common_print.h"
+#include "log/common_print.h"
 #include "system/http_settings.h"
 
 #include "system_fakes.h"

@@ -5,8 +5,9 @@
 // The system tests' fakes: a scripted command runner and the log lines.
 #include "../system/system_fakes.h"
 #include "common/debouncer.h"
+#include "event_loop.h"
+#include "log/common_print.h"
 #include "process_wide_environment.h"
-#include "system/common_print.h"
 
 #include "common/debouncer.h"
 #include "ui_support/render.h"
@@ -37,10 +38,7 @@ protected:
     void paintEvent(QPaintEvent *) override { ++paints; }
 };
 
-void runEvents() {
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
+using test::drainEvents;
 
 struct FakeGate : FrameGate {
     int stops = 0;
@@ -57,7 +55,7 @@ TEST(RenderTest, PauseTakesEffectAfterTheDelayAndResumeCancelsIt) {
 
     render.pause();
     render.resume(); // within the delay: nothing stops, nothing is logged
-    runEvents();
+    drainEvents();
     EXPECT_EQ(gate.stops, 0);
     EXPECT_FALSE(render.isPaused());
     render.resume(); // while drawing: no frame request
@@ -65,16 +63,16 @@ TEST(RenderTest, PauseTakesEffectAfterTheDelayAndResumeCancelsIt) {
 
     render.pause();
     render.pause();
-    runEvents();
+    drainEvents();
     EXPECT_TRUE(render.isPaused());
     EXPECT_EQ(gate.stops, 1);
     render.pause(); // while paused: harmless
-    runEvents();
+    drainEvents();
     EXPECT_EQ(gate.stops, 1);
     render.active(); // draws now, pauses again after the delay
     EXPECT_EQ(gate.starts, 1);
     EXPECT_FALSE(render.isPaused());
-    runEvents();
+    drainEvents();
     EXPECT_TRUE(render.isPaused());
     EXPECT_EQ(int(log.lines.filter("[Client] pause").size()), 2);
     EXPECT_EQ(int(log.lines.filter("[Client] resume").size()), 1);
@@ -88,10 +86,10 @@ TEST(RenderTest, WindowsPaintNothingWhilePausedAndOnceAfterResume) {
     window.resize(200, 100);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    runEvents();
+    drainEvents();
 
     render.pause();
-    runEvents();
+    drainEvents();
     ASSERT_TRUE(render.isPaused());
     window.paints = 0;
     window.update();
@@ -99,12 +97,12 @@ TEST(RenderTest, WindowsPaintNothingWhilePausedAndOnceAfterResume) {
     CountingWindow later; // a window shown while paused stays quiet too
     later.resize(100, 100);
     later.show();
-    runEvents();
+    drainEvents();
     EXPECT_EQ(window.paints, 0);
     EXPECT_EQ(later.paints, 0);
 
     render.resume();
-    runEvents();
+    drainEvents();
     EXPECT_EQ(window.paints, 1);
     EXPECT_GE(later.paints, 1);
 }
@@ -117,7 +115,7 @@ TEST(ScreenSizeTest, TheMainWindowsContentElseTheScreensAvailableSize) {
     window.setCentralWidget(content);
     window.resize(640, 480);
     window.show();
-    runEvents();
+    drainEvents();
     setMainWindow(&window);
     EXPECT_EQ(getScreenSize(), QSizeF(content->size()));
     {

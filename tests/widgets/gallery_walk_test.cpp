@@ -1,7 +1,7 @@
 #include "common/debouncer.h"
 #include "gallery_walk.h"
+#include "log/common_print.h"
 #include "process_wide_environment.h"
-#include "system/common_print.h"
 #include "ui_support/navigation.h"
 
 namespace tw {

@@ -2,8 +2,8 @@
 // the app's logger (a missing navigator, a dropped route), which the
 // composition root makes in the app.
 
+#include "log/common_print.h"
 #include "process_wide_environment.h"
-#include "system/common_print.h"
 
 namespace {
 const auto *const kProcessWide =

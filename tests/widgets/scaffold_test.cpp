@@ -2,8 +2,8 @@
 // callback, loadingRun, the button slot, and the reset on a change of title.
 
 #include "common/debouncer.h"
+#include "log/common_print.h"
 #include "process_wide_environment.h"
-#include "system/common_print.h"
 #include "widgets_test_support.h"
 
 #include "run_task.h"

@@ -11,7 +11,7 @@
 #include "common/debouncer.h"
 #include "common/process_wide.h"
 #include "gallery.h"
-#include "system/common_print.h"
+#include "log/common_print.h"
 #include "ui_support/navigation.h"
 
 #include "l10n/locale_id.h"

@@ -2,7 +2,7 @@
 
 #include "common/error_text.h"
 #include "panel/api_service.h"
-#include "system/common_print.h"
+#include "log/common_print.h"
 #include "system/preferences.h"
 
 #include <stdexcept>

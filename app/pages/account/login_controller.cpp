@@ -4,7 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 #include "controller/controller_tasks.h"
 #include "l10n/app_localizations.h"
 #include "panel/api_service.h"
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 #include <QPointer>
 

@@ -3,7 +3,6 @@
 #include "run_task.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 
 namespace tw::test {
@@ -92,19 +91,6 @@ AccountServices AccountTest::services() {
     s.openHomeOnDashboard = [this] { calls << QStringLiteral("dashboard"); };
     s.resetTo = [this](const QString &route) { calls << QStringLiteral("reset:") + route; };
     return s;
-}
-
-bool AccountTest::settle(const std::function<bool()> &done) {
-    // Bounded: a stand-in that never answers fails the test instead of hanging it.
-    QDeadlineTimer deadline(10000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-void AccountTest::drain() {
-    for (int round = 0; round < 20; ++round)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 void AccountTest::remember(bool autoLogin, bool rememberAccount, const QString &email,

@@ -5,6 +5,7 @@
 // credential store, a fake clock for the pages' waits and the recorded calls
 // of the services.
 
+#include "event_loop.h"
 #include "pages/account/account_services.h"
 #include "panel_standin_fixture.h"
 
@@ -56,11 +57,8 @@ protected:
     void breakConfigSources();
     void fixConfigSources();
 
-    // Spins the event loop (the stand-in answers over sockets) until `done`.
-    static bool settle(const std::function<bool()> &done);
-    // Handles what is already queued (answers that are on their way), to show
-    // that nothing more follows.
-    static void drain();
+    // Runs the event loop until `done` (the stand-in answers over sockets).
+    static bool settle(const std::function<bool()> &done) { return waitUntil(done); }
 
     void remember(bool autoLogin, bool rememberAccount, const QString &email,
                   const QString &password);

@@ -274,7 +274,7 @@ TEST_F(LoginControllerTest, AWrongStoredPasswordIsTriedOnce) {
     runTask(page->checkAndAttemptAutoLogin());
     runTask(page->loadOssConfig());
     clock.advance(1000ms);
-    drain(); // nothing may follow
+    drainEvents(); // nothing may follow
     EXPECT_EQ(signIns(), 1);
 }
 
@@ -286,7 +286,7 @@ TEST_F(LoginControllerTest, SignInWaitsForTheStartUpAndShowsBusyMeanwhile) {
     page->setPassword(standin().demoPassword());
     QCoro::Task<void> signing = page->login();
     EXPECT_TRUE(page->state().signingIn);
-    drain();
+    drainEvents();
     EXPECT_EQ(signIns(), 0);
     startup.complete(true);
     runTask(std::move(signing));

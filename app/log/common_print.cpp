@@ -1,7 +1,7 @@
-#include "system/common_print.h"
+#include "log/common_print.h"
 
 #include "common/process_wide.h"
-#include "system/process_role.h"
+#include "log/process_role.h"
 
 #include <QDebug>
 #include <QMetaObject>

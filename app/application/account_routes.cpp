@@ -1,4 +1,4 @@
-#include "pages/account/account_routes.h"
+#include "application/account_routes.h"
 
 #include "pages/account/account_page_context.h"
 #include "pages/account/change_password_page.h"

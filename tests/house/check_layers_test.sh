@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# scripts/check-layers.sh against a scratch copy of the app and its layer
+# table: passes on the copy as it is, and fails, naming the fault, on each
+# fault planted in it. The copy has no git: every planted file is untracked.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fresh_copy() {
+  rm -rf "$scratch/tree"
+  mkdir -p "$scratch/tree/docs" "$scratch/tree/tests/probe"
+  cp -r "$here/app" "$scratch/tree/app"
+  cp "$here/docs/layers.md" "$scratch/tree/docs/layers.md"
+}
+
+failed=0
+fresh_copy
+if ! out=$(bash "$here/scripts/check-layers.sh" "$scratch/tree" 2>&1); then
+  echo "the unchanged copy fails:"
+  echo "$out"
+  exit 1
+fi
+
+# case name | file to plant (relative to the copy) | its line | what the complaint says
+while IFS='|' read -r name file line expected; do
+  fresh_copy
+  if [ "$file" = "-" ]; then
+    eval "$line"
+  else
+    mkdir -p "$(dirname "$scratch/tree/$file")"
+    printf '%s\n' "$line" > "$scratch/tree/$file"
+  fi
+  if out=$(bash "$here/scripts/check-layers.sh" "$scratch/tree" 2>&1); then
+    echo "FAIL $name: the check passed"
+    failed=$((failed + 1))
+  elif ! grep -qF -- "$expected" <<< "$out"; then
+    echo "FAIL $name: the complaint does not say \"$expected\":"
+    echo "$out"
+    failed=$((failed + 1))
+  else
+    echo "ok   $name"
+  fi
+done <<'CASES'
+upward include in a new file|app/common/probe.h|#include "controller/app_controller.h"|app/common/probe.h includes from app/controller/
+include of a layer not in the row|app/panel/probe.cpp|#include "clash/clash_core.h"|which app/panel/ does not use
+relative include in the app|app/models/probe.cpp|#include "../common/process_wide.h"|a relative include in the app
+same-folder relative include|app/models/probe2.cpp|#include "./record.h"|a relative include in the app
+angle brackets in the app|app/panel/probe.cpp|#include <models/record.h>|in angle brackets
+angle brackets in a test|tests/probe/probe_test.cpp|#  include <common/process_wide.h>|in angle brackets
+test reaching into the app|tests/probe/probe_test.cpp|#include "../../app/common/process_wide.h"|reaches into the app
+folder missing from the table|-|mkdir "$scratch/tree/app/newlayer"|app/newlayer/ is not a row
+row without a folder|-|rm -rf "$scratch/tree/app/root"|lists app/root/, which does not exist
+row using an unknown layer|-|sed -i 's/^| `app\/panel\/` | `tw_panel` | common,/| `app\/panel\/` | `tw_panel` | utils, common,/' "$scratch/tree/docs/layers.md"|uses "utils", which is not a layer
+CASES
+
+[ "$failed" -eq 0 ] || exit 1
+echo "scripts/check-layers.sh finds every planted fault."
