@@ -1,9 +1,11 @@
 #include "pages/account/account_services.h"
 
 #include "common/error_text.h"
-#include "panel/api_service.h"
 #include "log/common_print.h"
+#include "panel/api_service.h"
 #include "system/preferences.h"
+
+#include <QPointer>
 
 #include <stdexcept>
 
@@ -31,6 +33,31 @@ QString failureText(const std::exception_ptr &error) {
         return e.text();
     } catch (...) {
         return describeError(std::current_exception());
+    }
+}
+
+QString shownFailure(const std::exception_ptr &error) {
+    return failureText(error).remove(QStringLiteral("Exception: "));
+}
+
+QCoro::Task<std::optional<QString>> requestEmailCode(ApiService *api, QString email) {
+    try {
+        QCoro::Task<void> sending = api->sendEmailVerify(email);
+        co_await sending;
+    } catch (...) {
+        co_return shownFailure(std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> runCountdown(AccountServices services, QObject *owner,
+                               std::function<bool()> step) {
+    QPointer<QObject> alive(owner);
+    while (true) {
+        QCoro::Task<void> waiting = services.delay(owner, std::chrono::seconds(1));
+        co_await waiting;
+        if (!alive || !step())
+            co_return;
     }
 }
 

@@ -63,6 +63,17 @@ namespace account {
 // the error's own description. Callers remove "Exception: " where the page
 // asks for it.
 QString failureText(const std::exception_ptr &error);
+// The same with every "Exception: " removed, as the pages' error boxes show it.
+QString shownFailure(const std::exception_ptr &error);
+
+// Asks the panel to mail a code to `email` (as given): none when it did,
+// else the failure as the error box shows it.
+QCoro::Task<std::optional<QString>> requestEmailCode(ApiService *api, QString email);
+
+// A code's resend countdown: one-second waits on `owner`, each followed by
+// `step` while the owner exists; it ends when `step` answers false.
+QCoro::Task<void> runCountdown(AccountServices services, QObject *owner,
+                               std::function<bool()> step);
 
 // Reads the remembered data; a failing read of the file raises
 // std::runtime_error (the caller treats the data as unreadable).

@@ -1,8 +1,8 @@
 #include "pages/account/change_password_controller.h"
 
 #include "l10n/app_localizations.h"
-#include "panel/api_service.h"
 #include "log/common_print.h"
+#include "panel/api_service.h"
 
 #include <QPointer>
 

@@ -2,9 +2,9 @@
 
 #include "controller/controller_tasks.h"
 #include "l10n/app_localizations.h"
+#include "log/common_print.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
-#include "log/common_print.h"
 
 #include <QPointer>
 
@@ -14,10 +14,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kAutoLoginPause{300};
 constexpr std::chrono::milliseconds kUpdateDialogPause{800};
-
-QString shown(const std::exception_ptr &error) {
-    return account::failureText(error).remove(QStringLiteral("Exception: "));
-}
 
 } // namespace
 
@@ -218,7 +214,7 @@ QCoro::Task<void> LoginController::attemptAutoLoginIfNeeded() {
         QCoro::Task<void> signing = signIn(true);
         co_await signing;
     } catch (...) {
-        failure = shown(std::current_exception());
+        failure = account::shownFailure(std::current_exception());
     }
     if (!self)
         co_return;
@@ -309,7 +305,7 @@ QCoro::Task<void> LoginController::signIn(bool isAutoLogin) {
     } catch (...) {
         if (!self)
             co_return;
-        const QString text = shown(std::current_exception());
+        const QString text = account::shownFailure(std::current_exception());
         commonPrint().log(QStringLiteral("sign-in failed: ") + text);
         if (!isAutoLogin)
             update([&text](State &s) { s.errorText = text; });

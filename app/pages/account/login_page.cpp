@@ -4,6 +4,7 @@
 #include "pages/account/login_controller.h"
 #include "pages/account/login_menus.h"
 #include "pages/account/shared/account_field.h"
+#include "pages/account/shared/account_page_frame.h"
 #include "pages/account/shared/form_validator.h"
 #include "pages/account/shared/password_field.h"
 #include "pages/account/sign_in_pieces.h"
@@ -39,29 +40,6 @@ namespace {
 
 const QColor kLabelEnabled = QColor::fromRgb(0x61, 0x61, 0x61);
 const QColor kLabelDisabled = QColor::fromRgb(0xBD, 0xBD, 0xBD);
-
-QScrollArea *scrollingColumn(QWidget *parent, QVBoxLayout **column, int maxWidth) {
-    auto *area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setAutoFillBackground(false);
-    auto *inner = new QWidget(area);
-    inner->setAutoFillBackground(false);
-    auto *outer = new QHBoxLayout(inner);
-    outer->setContentsMargins(16, 72, 16, 32);
-    auto *holder = new QWidget(inner);
-    holder->setMaximumWidth(maxWidth);
-    *column = new QVBoxLayout(holder);
-    (*column)->setContentsMargins(0, 0, 0, 0);
-    (*column)->setSpacing(12);
-    outer->addStretch();
-    outer->addWidget(holder, 100);
-    outer->addStretch();
-    area->setWidget(inner);
-    inner->setAutoFillBackground(false); // setWidget turned it on: the page's gradient shows
-    return area;
-}
 
 // The cover-scaled picture beneath the wide layout's left pane.
 class PicturePane : public QWidget {
@@ -118,7 +96,8 @@ LoginPage::LoginPage(AccountPageContext context, QWidget *parent)
     m_widePane->setAutoFillBackground(true);
     auto *paneLayout = new QVBoxLayout(m_widePane);
     paneLayout->setContentsMargins(0, 0, 0, 0);
-    paneLayout->addWidget(scrollingColumn(m_widePane, &m_wideSlot, 460));
+    paneLayout->addWidget(
+        centredScrollingColumn(m_widePane, 460, QMargins(16, 72, 16, 32), &m_wideSlot));
     m_wideSlot->addStretch();
     wideRow->addWidget(picture, 4);
     wideRow->addWidget(m_widePane, 6);
@@ -128,7 +107,8 @@ LoginPage::LoginPage(AccountPageContext context, QWidget *parent)
     auto *narrowLayout = new QVBoxLayout(m_narrowHost);
     narrowLayout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout *narrowColumn = nullptr;
-    narrowLayout->addWidget(scrollingColumn(m_narrowHost, &narrowColumn, 400));
+    narrowLayout->addWidget(
+        centredScrollingColumn(m_narrowHost, 400, QMargins(16, 72, 16, 32), &narrowColumn));
     auto *title = new QLabel(QStringLiteral("潮井加速器"), m_narrowHost);
     QFont titleFont = textTheme(this).headlineSmall.font;
     titleFont.setPixelSize(28);
@@ -334,7 +314,7 @@ void LoginPage::render() {
         m_button->setFace(SignInButton::Face::configLoading);
     const std::optional<QString> lastError =
         m_context.services.config ? m_context.services.config->lastErrorType() : std::nullopt;
-    m_error->show(s.errorText.value_or(QString()), configErrorIcon(lastError));
+    m_error->setError(s.errorText.value_or(QString()), configErrorIcon(lastError));
     m_retry->setVisible(s.configFailed);
     m_retry->setEnabled(!s.configLoading);
     m_retry->setIconName(s.configLoading ? QString() : QStringLiteral("refresh"));

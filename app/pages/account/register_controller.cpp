@@ -2,20 +2,14 @@
 
 #include "controller/controller_tasks.h"
 #include "l10n/app_localizations.h"
-#include "panel/api_service.h"
 #include "log/common_print.h"
+#include "panel/api_service.h"
 
 #include <QPointer>
 
 namespace tw {
 
 namespace {
-
-constexpr std::chrono::seconds kCountDownStep{1};
-
-QString shown(const std::exception_ptr &error) {
-    return account::failureText(error).remove(QStringLiteral("Exception: "));
-}
 
 // Only the integer 1 sets a rule: a text "1" or a boolean does not.
 bool isOne(const Json &data, const char *key) {
@@ -112,50 +106,36 @@ QCoro::Task<void> RegisterController::sendEmailVerificationCode() {
         s.busy = true;
         s.errorText.reset();
     });
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<void> sending = m_services.api->sendEmailVerify(m_state.fullEmail);
-        co_await sending;
-    } catch (...) {
-        failure = shown(std::current_exception());
-    }
+    QCoro::Task<std::optional<QString>> sending =
+        account::requestEmailCode(m_services.api, m_state.fullEmail);
+    const std::optional<QString> failure = co_await sending;
     if (!self)
         co_return;
-    if (failure) {
-        update([&failure](State &s) {
-            s.errorText = *failure;
-            s.busy = false;
-        });
-        co_return;
-    }
-    update([](State &s) {
-        s.countingDown = true;
-        s.secondsLeft = 60;
+    update([&failure](State &s) {
         s.busy = false;
+        s.errorText = failure;
+        if (!failure) {
+            s.countingDown = true;
+            s.secondsLeft = 60;
+        }
     });
+    if (failure)
+        co_return;
     startCountDown();
     emit message(appLocalizations().emailCodeSendSuccess());
 }
 
 void RegisterController::startCountDown() {
-    spawnLogged(countDown(), QStringLiteral("registration code countdown"));
-}
-
-// A chain of one-second waits; the chain ends with the page.
-QCoro::Task<void> RegisterController::countDown() {
-    QPointer<RegisterController> self(this);
-    while (true) {
-        QCoro::Task<void> waiting = m_services.delay(this, kCountDownStep);
-        co_await waiting;
-        if (!self)
-            co_return;
+    std::function<bool()> step = [this] {
         if (m_state.secondsLeft > 0) {
             update([](State &s) { --s.secondsLeft; });
-            continue;
+            return true;
         }
         update([](State &s) { s.countingDown = false; });
-        co_return;
-    }
+        return false;
+    };
+    spawnLogged(account::runCountdown(m_services, this, std::move(step)),
+                QStringLiteral("registration code countdown"));
 }
 
 QCoro::Task<void> RegisterController::registerAccount() {
@@ -184,7 +164,7 @@ QCoro::Task<void> RegisterController::registerAccount() {
         QCoro::Task<void> signing = autoLogin();
         co_await signing;
     } catch (...) {
-        failure = shown(std::current_exception());
+        failure = account::shownFailure(std::current_exception());
         commonPrint().log(QStringLiteral("registration failed: ") + *failure);
     }
     if (!self)

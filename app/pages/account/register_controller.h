@@ -66,7 +66,6 @@ signals:
 
 private:
     void startCountDown();
-    QCoro::Task<void> countDown();
     QCoro::Task<void> autoLogin();
     void update(const std::function<void(State &)> &change);
 

@@ -47,16 +47,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        const ColorScheme &scheme = colorScheme(this);
-        QColor from = scheme.primary;
-        QColor to = scheme.secondary;
-        from.setAlphaF(0.8);
-        to.setAlphaF(0.8);
-        QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-        gradient.setColorAt(0, from);
-        gradient.setColorAt(1, to);
-        p.fillRect(rect(), scheme.surface);
-        p.fillRect(rect(), gradient);
+        paintAccountGradient(p, this);
     }
 };
 
@@ -178,7 +169,7 @@ void RegisterPage::render() {
     }
     if (s.selectedSuffix)
         m_domains->setCurrentText(*s.selectedSuffix);
-    m_error->show(s.errorText.value_or(QString()));
+    m_error->setError(s.errorText.value_or(QString()));
     m_password->setTextHidden(s.passwordHidden);
     m_send->setEnabled(m_controller->canSendCode());
     m_send->setText(s.countingDown ? QString::number(s.secondsLeft) + appLocalizations().seconds()

@@ -2,22 +2,12 @@
 
 #include "controller/controller_tasks.h"
 #include "l10n/app_localizations.h"
-#include "panel/api_service.h"
 #include "log/common_print.h"
+#include "panel/api_service.h"
 
 #include <QPointer>
 
 namespace tw {
-
-namespace {
-
-constexpr std::chrono::seconds kCountDownStep{1};
-
-QString shown(const std::exception_ptr &error) {
-    return account::failureText(error).remove(QStringLiteral("Exception: "));
-}
-
-} // namespace
 
 ResetPasswordController::ResetPasswordController(AccountServices services, QObject *parent)
     : QObject(parent)
@@ -44,46 +34,32 @@ QCoro::Task<void> ResetPasswordController::sendEmailVerificationCode() {
         s.loading = true;
         s.errorText.reset();
     });
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<void> sending = m_services.api->sendEmailVerify(m_state.email);
-        co_await sending;
-    } catch (...) {
-        failure = shown(std::current_exception());
-    }
+    QCoro::Task<std::optional<QString>> sending =
+        account::requestEmailCode(m_services.api, m_state.email);
+    const std::optional<QString> failure = co_await sending;
     if (!self)
         co_return;
-    if (failure) {
-        update([&failure](State &s) {
-            s.errorText = *failure;
-            s.loading = false;
-        });
-        co_return;
-    }
-    update([](State &s) {
-        s.countingDown = true;
-        s.countdown = 60;
+    update([&failure](State &s) {
         s.loading = false;
+        s.errorText = failure;
+        if (!failure) {
+            s.countingDown = true;
+            s.countdown = 60;
+        }
     });
-    spawnLogged(countDown(), QStringLiteral("reset code countdown"));
-    emit message(appLocalizations().emailCodeSendSuccess());
-}
-
-// A chain of one-second waits; the chain ends with the page.
-QCoro::Task<void> ResetPasswordController::countDown() {
-    QPointer<ResetPasswordController> self(this);
-    while (true) {
-        QCoro::Task<void> waiting = m_services.delay(this, kCountDownStep);
-        co_await waiting;
-        if (!self)
-            co_return;
+    if (failure)
+        co_return;
+    std::function<bool()> step = [this] {
         if (m_state.countdown > 0) {
             update([](State &s) { --s.countdown; });
-            continue;
+            return true;
         }
         update([](State &s) { s.countingDown = false; });
-        co_return;
-    }
+        return false;
+    };
+    spawnLogged(account::runCountdown(m_services, this, std::move(step)),
+                QStringLiteral("reset code countdown"));
+    emit message(appLocalizations().emailCodeSendSuccess());
 }
 
 QCoro::Task<void> ResetPasswordController::resetPassword() {
@@ -100,7 +76,7 @@ QCoro::Task<void> ResetPasswordController::resetPassword() {
             m_services.api->resetPassword(m_state.email, m_state.emailCode, m_state.password);
         co_await resetting;
     } catch (...) {
-        failure = shown(std::current_exception());
+        failure = account::shownFailure(std::current_exception());
         commonPrint().log(QStringLiteral("password reset failed: ") + *failure);
     }
     if (!self)

@@ -49,7 +49,6 @@ signals:
     void succeeded();
 
 private:
-    QCoro::Task<void> countDown();
     void update(const std::function<void(State &)> &change);
 
     AccountServices m_services;

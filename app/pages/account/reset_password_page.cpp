@@ -103,7 +103,7 @@ void ResetPasswordPage::submit() {
 
 void ResetPasswordPage::render() {
     const ResetPasswordController::State &s = m_controller->state();
-    m_error->show(s.errorText.value_or(QString()));
+    m_error->setError(s.errorText.value_or(QString()));
     m_password->setTextHidden(s.passwordHidden);
     m_send->setEnabled(m_controller->canSendCode());
     // The count and "Seconds" with nothing between them: the message brings its own blanks.

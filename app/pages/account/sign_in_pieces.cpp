@@ -196,7 +196,7 @@ ErrorBox::ErrorBox(QWidget *parent)
     hide();
 }
 
-void ErrorBox::show(const QString &text, const QString &iconName) {
+void ErrorBox::setError(const QString &text, const QString &iconName) {
     m_text->setText(text);
     m_text->setAccessibleName(text);
     m_icon->setVisible(!iconName.isEmpty());

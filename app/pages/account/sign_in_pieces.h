@@ -77,7 +77,7 @@ class ErrorBox : public QWidget {
 public:
     explicit ErrorBox(QWidget *parent = nullptr);
     // An empty icon name shows the text alone (centred).
-    void show(const QString &text, const QString &iconName = QString());
+    void setError(const QString &text, const QString &iconName = QString());
     QString text() const;
 
 private:

@@ -34,25 +34,7 @@ AccountPageFrame::AccountPageFrame(QWidget *parent)
     outer->addLayout(bar);
     connect(m_back, &IconButton::clicked, this, [this] { closeRoute(this); });
 
-    auto *area = new QScrollArea(this);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setAutoFillBackground(false);
-    auto *inner = new QWidget(area);
-    inner->setAutoFillBackground(false);
-    auto *row = new QHBoxLayout(inner);
-    row->setContentsMargins(16, 8, 16, 32);
-    auto *holder = new QWidget(inner);
-    holder->setMaximumWidth(400);
-    m_column = new QVBoxLayout(holder);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(12);
-    row->addStretch(5);
-    row->addWidget(holder, 90);
-    row->addStretch(5);
-    area->setWidget(inner);
-    inner->setAutoFillBackground(false); // setWidget turned it on: the page's gradient shows
+    QScrollArea *area = centredScrollingColumn(this, 400, QMargins(16, 8, 16, 32), &m_column);
     outer->addWidget(area, 1);
 }
 
@@ -97,16 +79,44 @@ QLabel *AccountPageFrame::makeLine(const QString &text, QWidget *parent) {
 
 void AccountPageFrame::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    const ColorScheme &scheme = colorScheme(this);
+    paintAccountGradient(p, this);
+}
+
+void paintAccountGradient(QPainter &painter, const QWidget *widget) {
+    const ColorScheme &scheme = colorScheme(widget);
     QColor from = scheme.primary;
     QColor to = scheme.secondary;
     from.setAlphaF(0.8);
     to.setAlphaF(0.8);
-    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    const QRect area = widget->rect();
+    QLinearGradient gradient(area.topLeft(), area.bottomRight());
     gradient.setColorAt(0, from);
     gradient.setColorAt(1, to);
-    p.fillRect(rect(), scheme.surface);
-    p.fillRect(rect(), gradient);
+    painter.fillRect(area, scheme.surface);
+    painter.fillRect(area, gradient);
+}
+
+QScrollArea *centredScrollingColumn(QWidget *parent, int maxWidth, const QMargins &margins,
+                                    QVBoxLayout **column) {
+    auto *area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    auto *inner = new QWidget(area);
+    auto *row = new QHBoxLayout(inner);
+    row->setContentsMargins(margins);
+    auto *holder = new QWidget(inner);
+    holder->setMaximumWidth(maxWidth);
+    *column = new QVBoxLayout(holder);
+    (*column)->setContentsMargins(0, 0, 0, 0);
+    (*column)->setSpacing(12);
+    row->addStretch(5);
+    row->addWidget(holder, 90);
+    row->addStretch(5);
+    area->setWidget(inner);
+    inner->setAutoFillBackground(false); // setWidget turned it on: the background shows
+    return area;
 }
 
 } // namespace tw

@@ -9,11 +9,24 @@
 #include <QWidget>
 
 class QLabel;
+class QMargins;
+class QPainter;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tw {
 
 class IconButton;
+
+// The account pages' background: a diagonal gradient from the theme's primary
+// colour to its secondary one, both at 80 % over the surface.
+void paintAccountGradient(QPainter &painter, const QWidget *widget);
+
+// A vertically scrolling area whose content is one centred column at most
+// `maxWidth` wide (90 % of the width below that); the area and its content
+// leave the background to what lies beneath.
+QScrollArea *centredScrollingColumn(QWidget *parent, int maxWidth, const QMargins &margins,
+                                    QVBoxLayout **column);
 
 class AccountPageFrame : public QWidget {
     Q_OBJECT
