@@ -2,6 +2,7 @@
 
 #include "application/application.h"
 #include "common/completer.h"
+#include "common/page_clock.h"
 #include "controller/app_controller.h"
 #include "controller/controller_tasks.h"
 #include "log/common_print.h"
@@ -13,32 +14,14 @@
 #include "shell/app_routes.h"
 #include "system/preferences.h"
 #include "system/request.h"
-#include "widgets/context.h"
 #include "widgets/navigator.h"
+#include "widgets/transient_message.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
 namespace tw {
-
-namespace {
-
-// Every route removed but `route`, built anew as the only page.
-void resetRootTo(Navigator &navigator, const QString &route) {
-    QWidget *page = appRoutes().build(route);
-    if (!page) {
-        commonPrint().log(QStringLiteral("cannot open ") + route);
-        return;
-    }
-    const QList<Route *> before = navigator.routes();
-    navigator.setInitialPage(page);
-    for (Route *old : before)
-        navigator.removeRoute(old);
-    commonPrint().log(QStringLiteral("opened ") + route + QStringLiteral(" as the only page"));
-}
-
-} // namespace
 
 AccountPageContext makeAccountPageContext(AppStore &store, AppController &controller,
                                           Application &application, Navigator &navigator) {
@@ -47,14 +30,8 @@ AccountPageContext makeAccountPageContext(AppStore &store, AppController &contro
     s.api = &apiService();
     s.config = &configService();
     s.preferences = &preferences();
-    s.delay = [](QObject *, std::chrono::milliseconds wait) -> QCoro::Task<void> {
-        // The timer belongs to the application, so the wait always ends and
-        // the page's step finds out for itself that the page is gone.
-        Completer<bool> done;
-        QTimer::singleShot(wait, Qt::PreciseTimer, qApp, [done]() mutable { done.complete(true); });
-        QCoro::Task<bool> waiting = done.future();
-        co_await waiting;
-    };
+    // One clock for the account pages, living as long as the app.
+    s.clock = new PageClock(qApp);
     QPointer<Application> app(&application);
     s.waitForStartup = [app]() -> QCoro::Task<void> {
         if (!app || app->startupEnded())
@@ -90,8 +67,11 @@ AccountPageContext makeAccountPageContext(AppStore &store, AppController &contro
     };
     QPointer<Navigator> root(&navigator);
     s.resetTo = [root](const QString &route) {
-        if (root)
-            resetRootTo(*root, route);
+        if (!root)
+            return;
+        QCoro::Task<std::optional<std::any>> opening = appRoutes().resetTo(root.data(), route);
+        Q_UNUSED(opening);
+        commonPrint().log(QStringLiteral("opened ") + route + QStringLiteral(" as the only page"));
     };
 
     context.store = &store;
@@ -99,7 +79,9 @@ AccountPageContext makeAccountPageContext(AppStore &store, AppController &contro
         QCoro::Task<std::optional<std::any>> opening = appRoutes().push(from, route);
         Q_UNUSED(opening);
     };
-    context.showMessage = [](QWidget *from, const QString &text) { showNotifier(from, text); };
+    context.showMessage = [](QWidget *from, const QString &text) {
+        showTransientMessage(from, TransientMessage{text});
+    };
     // The chat page is not built yet: its route shows what it has.
     context.openCustomerService = [](QWidget *from) {
         QCoro::Task<std::optional<std::any>> opening =

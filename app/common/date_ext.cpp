@@ -1,5 +1,8 @@
 #include "common/date_ext.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 #include <cstdint>
 
 namespace tw {
@@ -36,6 +39,21 @@ QString elapsedText(const DateTime &date, const DateTime &now, const ElapsedWord
         return words.just;
     }
     return QString::number(qint64(n)) + u' ' + *unit + words.ago;
+}
+
+std::optional<QString> formatLocalTime(std::int64_t seconds, const QString &pattern) {
+    // Beyond a few hundred thousand years the milliseconds Qt keeps overflow;
+    // the year check below is the real limit.
+    constexpr std::int64_t kBound = 400'000LL * 366 * 86'400;
+    if (seconds > kBound || seconds < -kBound)
+        return std::nullopt;
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+    if (!local.isValid())
+        return std::nullopt;
+    const int year = local.date().year();
+    if (year < 1 || year > 9999)
+        return std::nullopt;
+    return QLocale::c().toString(local, pattern);
 }
 
 } // namespace tw

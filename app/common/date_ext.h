@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+
 namespace tw {
 
 // True when the date lies before `now` (the current local time by default).
@@ -29,5 +32,11 @@ struct ElapsedWords {
 // `just` alone; else the whole minutes, hours, days, months (days / 30) or
 // years (days / 365), a blank, the unit word and `ago`.
 QString elapsedText(const DateTime &date, const DateTime &now, const ElapsedWords &words);
+
+// Unix seconds as local time in a QDateTime pattern ("yyyy-MM-dd HH:mm"),
+// always with Western digits and English names whatever the language: the
+// panel's dates read the same in every locale. None for a time outside the
+// years 1 to 9999, which no pattern writes sensibly.
+std::optional<QString> formatLocalTime(std::int64_t seconds, const QString &pattern);
 
 } // namespace tw

@@ -21,4 +21,8 @@ QString describeError(std::exception_ptr error) {
     }
 }
 
+QString withoutExceptionText(QString text) {
+    return text.remove(QStringLiteral("Exception: "));
+}
+
 } // namespace tw

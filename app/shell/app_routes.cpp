@@ -107,14 +107,25 @@ QWidget *AppRoutes::build(const QString &name, const QVariant &argument, QWidget
 
 QCoro::Task<std::optional<std::any>> AppRoutes::push(const QWidget *from, QString name,
                                                      QVariant argument) const {
+    return open(from, std::move(name), std::move(argument), false);
+}
+
+QCoro::Task<std::optional<std::any>> AppRoutes::resetTo(const QWidget *from, QString name,
+                                                        QVariant argument) const {
+    return open(from, std::move(name), std::move(argument), true);
+}
+
+QCoro::Task<std::optional<std::any>> AppRoutes::open(const QWidget *from, QString name,
+                                                     QVariant argument, bool reset) const {
     QWidget *page = build(name, argument);
     if (!page)
         co_return std::nullopt;
     Navigator *navigator = navigatorFor(from, page, "a route");
     if (!navigator)
         co_return std::nullopt;
+    std::unique_ptr<tw::Route> route = BaseNavigator::routeFor(navigator, page);
     QCoro::Task<std::optional<std::any>> pending =
-        navigator->pushRoute(BaseNavigator::routeFor(navigator, page));
+        reset ? navigator->resetTo(std::move(route)) : navigator->pushRoute(std::move(route));
     co_return co_await pending;
 }
 

@@ -12,6 +12,7 @@
 //         return new TicketDetailPage(id.toLongLong(), parent);
 //     });
 //     co_await appRoutes().push(button, "/ticket_detail", ticket.id);
+//     co_await appRoutes().resetTo(this, "/home"); // nothing to go back to
 
 #include <QCoro/QCoroTask>
 
@@ -65,6 +66,12 @@ public:
     QCoro::Task<std::optional<std::any>> push(const QWidget *from, QString name,
                                               QVariant argument = {}) const;
 
+    // Opens the route on the nearest navigator of `from` and then removes
+    // every other route there (after sign-in and payment the home page is all
+    // that is left); completes like push().
+    QCoro::Task<std::optional<std::any>> resetTo(const QWidget *from, QString name,
+                                                 QVariant argument = {}) const;
+
     // The route a page was built for ("" for other widgets), and whether it
     // shows its real screen.
     static QString routeOf(const QWidget *page);
@@ -73,6 +80,9 @@ public:
     static bool holdsScreen(const Navigator &navigator, const QString &name);
 
 private:
+    QCoro::Task<std::optional<std::any>> open(const QWidget *from, QString name, QVariant argument,
+                                              bool reset) const;
+
     QHash<QString, PageFactory> m_factories;
 };
 

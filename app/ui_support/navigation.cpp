@@ -35,11 +35,11 @@ QList<NavigationItem> Navigation::getItems(bool openLogs) const {
     return items;
 }
 
-void Navigation::registerFragment(PageLabel label, PageBuilder builder) {
+void Navigation::registerTab(PageLabel label, PageBuilder builder) {
     m_builders.insert(label, std::move(builder));
 }
 
-bool Navigation::hasFragment(PageLabel label) const {
+bool Navigation::hasTab(PageLabel label) const {
     return m_builders.contains(label);
 }
 

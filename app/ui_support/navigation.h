@@ -24,8 +24,8 @@ public:
 
     // The view builder of a page; the row's handle calls it. A page without
     // a builder gives no view (null) and logs that.
-    void registerFragment(PageLabel label, PageBuilder builder);
-    bool hasFragment(PageLabel label) const;
+    void registerTab(PageLabel label, PageBuilder builder);
+    bool hasTab(PageLabel label) const;
 
 private:
     PageBuilderHandle handleFor(PageLabel label);

@@ -16,9 +16,13 @@
 
 namespace tw {
 
-DialogRoute::DialogRoute(QWidget *dialog)
+DialogRoute::DialogRoute(QWidget *dialog, bool dismissible)
     : ModalRoute(dialog, kForward, kReverse,
-                 Barrier{QColor(0, 0, 0, 97), toolkitText(ToolkitText::dismiss), {}}, true) {}
+                 Barrier{QColor(0, 0, 0, 97),
+                         dismissible ? toolkitText(ToolkitText::dismiss) : QString(),
+                         {},
+                         dismissible},
+                 true) {}
 
 void DialogRoute::placeContent(const QRect &area, double) {
     QWidget *dialog = content();

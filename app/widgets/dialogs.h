@@ -5,8 +5,9 @@
 // over a black barrier at 38 % ("Dismiss") and a blurred picture of what lay
 // behind when it opened. It completes with the value the dialog closes with
 // (closeRoute(insideTheDialog, value)), or none when dismissed (barrier tap,
-// Esc). showMessage is the alert built on it: true on confirm, false on
-// cancel, none when dismissed.
+// Esc). A dialog that is not dismissible closes only through its own
+// controls: it handles Esc itself (BackRequestEvent) when it wants to. showMessage is the alert
+// built on it: true on confirm, false on cancel, none when dismissed.
 
 #include "widgets/modal_route.h"
 
@@ -26,7 +27,7 @@ public:
     static constexpr std::chrono::milliseconds kForward{150};
     static constexpr std::chrono::milliseconds kReverse{75};
 
-    explicit DialogRoute(QWidget *dialog);
+    explicit DialogRoute(QWidget *dialog, bool dismissible = true);
 
 protected:
     void placeContent(const QRect &area, double value) override;
@@ -56,12 +57,19 @@ private:
     QVBoxLayout *m_content = nullptr;
 };
 
+struct DialogOptions {
+    // False: the barrier and Esc do not close the dialog.
+    bool dismissible = true;
+};
+
 template <class T>
-QCoro::Task<std::optional<T>> showCommonDialog(const QWidget *from, QWidget *dialog) {
+QCoro::Task<std::optional<T>> showCommonDialog(const QWidget *from, QWidget *dialog,
+                                               DialogOptions options = {}) {
     Navigator *root = navigatorFor(from, dialog, "a dialog", true);
     if (!root)
         co_return std::nullopt;
-    QCoro::Task<std::optional<T>> pending = root->push<T>(std::make_unique<DialogRoute>(dialog));
+    QCoro::Task<std::optional<T>> pending =
+        root->push<T>(std::make_unique<DialogRoute>(dialog, options.dismissible));
     co_return co_await pending;
 }
 

@@ -59,8 +59,17 @@ protected:
         QWidget *content = m_route->content();
         if (content && content->isVisible() && content->geometry().contains(event->pos()))
             return;
-        if (event->button() == Qt::LeftButton && m_route->navigator())
+        if (event->button() == Qt::LeftButton && m_route->navigator() &&
+            m_route->barrier().dismissible)
             m_route->navigator()->removeRoute(m_route);
+    }
+    bool event(QEvent *event) override {
+        // A back request that the content left alone ends here.
+        if (event->type() == BackRequestEvent::eventType() && !m_route->barrier().dismissible) {
+            event->accept();
+            return true;
+        }
+        return QWidget::event(event);
     }
     void resizeEvent(QResizeEvent *) override {
         m_route->placeContent(rect(), m_route->animation()->value());

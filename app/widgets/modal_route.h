@@ -3,8 +3,8 @@
 // Routes over the pages: a barrier (a dimming colour that fades in with the
 // route, optionally over a blurred picture of what lay behind when the route
 // opened) and one content widget placed by the route. A tap on the barrier
-// closes the route with nothing. Sheets move their live content; dialogs
-// paint a snapshot while they fade and scale.
+// closes the route with nothing, unless the barrier is not dismissible. Sheets move their live
+// content; dialogs paint a snapshot while they fade and scale.
 
 #include "widgets/curves.h"
 #include "widgets/navigator.h"
@@ -23,6 +23,9 @@ public:
         QColor color = QColor(0, 0, 0, 138);
         QString label;                            // for assistive technology
         QEasingCurve curve{QEasingCurve::Linear}; // of the colour's fade
+        // False: neither a tap on the barrier nor a back request (Esc)
+        // closes the route; only its content does.
+        bool dismissible = true;
     };
 
     ModalRoute(QWidget *content, std::chrono::milliseconds forwardDuration,

@@ -154,6 +154,26 @@ QCoro::Task<std::optional<std::any>> Navigator::pushRoute(std::unique_ptr<Route>
     return route->m_result.future();
 }
 
+QCoro::Task<std::optional<std::any>> Navigator::resetTo(std::unique_ptr<Route> owned) {
+    QList<QPointer<Route>> others;
+    for (Route *route : std::as_const(m_routes))
+        others.append(route);
+    QPointer<Route> route(owned.get());
+    auto dropOthers = [this, others, route] {
+        if (!route || route->m_popping)
+            return; // the new route left before it arrived: keep the rest
+        for (qsizetype i = others.size() - 1; i >= 0; --i)
+            if (Route *other = others[i]; other && other != route && !other->m_popping)
+                removeRoute(other);
+    };
+    QCoro::Task<std::optional<std::any>> result = pushRoute(std::move(owned));
+    if (route && route->animation()->status() == AnimationStatus::completed)
+        dropOthers();
+    else if (route)
+        connect(route, &Route::arrived, this, dropOthers, Qt::SingleShotConnection);
+    return result;
+}
+
 void Navigator::onStatusChanged(Route *route, AnimationStatus status) {
     updateOffstage();
     if (status == AnimationStatus::completed && !route->m_popping) {

@@ -105,6 +105,11 @@ public:
     QCoro::Task<std::optional<std::any>> pushRoute(std::unique_ptr<Route> route);
     template <class T> QCoro::Task<std::optional<T>> push(std::unique_ptr<Route> route);
 
+    // Opens the route on top and, once it has arrived, closes every other
+    // route at once (their waiters get none): the route becomes the first
+    // page, which can't be closed. Completes with the value it closes with.
+    QCoro::Task<std::optional<std::any>> resetTo(std::unique_ptr<Route> route);
+
     // True when a route can be closed (the first page can't).
     bool canPop() const;
     // Closes the top route with the value; ignored when nothing can close.

@@ -305,9 +305,21 @@ void CommonScaffold::setKeywords(const QStringList &keywords) {
 }
 
 void CommonScaffold::setLoading(bool loading) {
-    if (loading == m_loading)
-        return;
+    const bool was = isLoading();
     m_loading = loading;
+    showLoading(was);
+}
+
+void CommonScaffold::setOutsideLoading(bool loading) {
+    const bool was = isLoading();
+    m_outsideLoading = loading;
+    showLoading(was);
+}
+
+void CommonScaffold::showLoading(bool wasLoading) {
+    const bool loading = isLoading();
+    if (loading == wasLoading)
+        return;
     m_loadingBar->setVisible(loading);
     m_loadingBar->raise();
     emit loadingChanged(loading);

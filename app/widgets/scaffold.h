@@ -83,7 +83,11 @@ public:
     // Adds a keyword unless an equal one is there.
     void addKeyword(const QString &keyword);
 
-    bool isLoading() const { return m_loading; }
+    // The loading bar shows while a run of loadingRun is under way or the
+    // outside flag is set (work the frame does not run itself, such as the
+    // controller's applies on the home frame).
+    bool isLoading() const { return m_loading || m_outsideLoading; }
+    void setOutsideLoading(bool loading);
     bool isSearching() const { return m_appBarState.searching; }
     QString searchText() const;
 
@@ -127,6 +131,7 @@ protected:
 private:
     void setAppBarState(const CommonAppBarState &state);
     void setLoading(bool loading);
+    void showLoading(bool wasLoading);
     void setKeywords(const QStringList &keywords);
     void rebuildAppBar();
     void rebuildKeywords();
@@ -147,6 +152,7 @@ private:
     QPointer<QWidget> m_floatingActionButton;
     QStringList m_keywords;
     bool m_loading = false;
+    bool m_outsideLoading = false;
     KeywordsHandler m_onKeywordsUpdate;
 
     QWidget *m_frame = nullptr;

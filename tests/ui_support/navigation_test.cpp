@@ -65,8 +65,8 @@ TEST(NavigationTest, BuildersRegisteredLaterServeTheSameRows) {
     const QList<NavigationItem> before = navigation.getItems();
     EXPECT_EQ((*before[0].fragment)(nullptr), nullptr); // nothing registered yet
     QWidget built;
-    navigation.registerFragment(PageLabel::dashboard, [&built](QWidget *) { return &built; });
-    EXPECT_TRUE(navigation.hasFragment(PageLabel::dashboard));
+    navigation.registerTab(PageLabel::dashboard, [&built](QWidget *) { return &built; });
+    EXPECT_TRUE(navigation.hasTab(PageLabel::dashboard));
     const QList<NavigationItem> after = navigation.getItems();
     EXPECT_EQ(before[0], after[0]);
     EXPECT_EQ((*after[0].fragment)(nullptr), &built);

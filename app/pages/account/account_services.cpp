@@ -1,6 +1,8 @@
 #include "pages/account/account_services.h"
 
+#include "common/completer.h"
 #include "common/error_text.h"
+#include "common/page_clock.h"
 #include "log/common_print.h"
 #include "panel/api_service.h"
 #include "system/preferences.h"
@@ -37,7 +39,7 @@ QString failureText(const std::exception_ptr &error) {
 }
 
 QString shownFailure(const std::exception_ptr &error) {
-    return failureText(error).remove(QStringLiteral("Exception: "));
+    return withoutExceptionText(failureText(error));
 }
 
 QCoro::Task<std::optional<QString>> requestEmailCode(ApiService *api, QString email) {
@@ -50,11 +52,18 @@ QCoro::Task<std::optional<QString>> requestEmailCode(ApiService *api, QString em
     co_return std::nullopt;
 }
 
+QCoro::Task<void> waitOn(PageClock *clock, std::chrono::milliseconds wait) {
+    Completer<bool> done;
+    clock->after(wait, [done]() mutable { done.complete(true); });
+    QCoro::Task<bool> waiting = done.future();
+    co_await waiting;
+}
+
 QCoro::Task<void> runCountdown(AccountServices services, QObject *owner,
                                std::function<bool()> step) {
     QPointer<QObject> alive(owner);
     while (true) {
-        QCoro::Task<void> waiting = services.delay(owner, std::chrono::seconds(1));
+        QCoro::Task<void> waiting = waitOn(services.clock, std::chrono::seconds(1));
         co_await waiting;
         if (!alive || !step())
             co_return;

@@ -22,6 +22,7 @@ namespace tw {
 
 class ApiService;
 class ConfigService;
+class PageClock;
 class Preferences;
 
 struct AccountServices {
@@ -29,9 +30,11 @@ struct AccountServices {
     ConfigService *config = nullptr;
     Preferences *preferences = nullptr;
 
-    // A one-shot wait tied to `owner`: it never completes once the owner is
-    // gone, so a page's late steps do nothing.
-    std::function<QCoro::Task<void>(QObject *owner, std::chrono::milliseconds)> delay;
+    // The pages' waits (the automatic sign-in's pause, the update dialog's
+    // pause, the code countdowns). It outlives the pages, so every wait
+    // completes and the step after it finds out for itself that its page is
+    // gone; no suspended step is left behind.
+    PageClock *clock = nullptr;
     // Completes once the controller's start-up has finished (the engine is
     // up and the profile applied); nothing is signed in before.
     std::function<QCoro::Task<void>()> waitForStartup;
@@ -70,8 +73,11 @@ QString shownFailure(const std::exception_ptr &error);
 // else the failure as the error box shows it.
 QCoro::Task<std::optional<QString>> requestEmailCode(ApiService *api, QString email);
 
-// A code's resend countdown: one-second waits on `owner`, each followed by
-// `step` while the owner exists; it ends when `step` answers false.
+// Completes `wait` from now on the clock.
+QCoro::Task<void> waitOn(PageClock *clock, std::chrono::milliseconds wait);
+
+// A code's resend countdown: one-second waits, each followed by `step` while
+// `owner` exists; it ends when `step` answers false.
 QCoro::Task<void> runCountdown(AccountServices services, QObject *owner,
                                std::function<bool()> step);
 

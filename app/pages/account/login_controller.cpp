@@ -205,7 +205,7 @@ QCoro::Task<void> LoginController::attemptAutoLoginIfNeeded() {
         });
         co_return;
     }
-    QCoro::Task<void> pausing = m_services.delay(this, kAutoLoginPause);
+    QCoro::Task<void> pausing = account::waitOn(m_services.clock, kAutoLoginPause);
     co_await pausing;
     if (!self)
         co_return;
@@ -235,7 +235,7 @@ QCoro::Task<bool> LoginController::checkForUpdate() {
             co_return false;
         if (!self)
             co_return true;
-        QCoro::Task<void> pausing = m_services.delay(this, kUpdateDialogPause);
+        QCoro::Task<void> pausing = account::waitOn(m_services.clock, kUpdateDialogPause);
         co_await pausing;
         if (!self)
             co_return true;

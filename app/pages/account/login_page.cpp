@@ -15,6 +15,7 @@
 #include "l10n/run_time_keys.h"
 #include "panel/config_service.h"
 #include "providers/app_store.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
@@ -266,7 +267,7 @@ void LoginPage::buildCorners() {
 
     m_retry = new IconButton(QStringLiteral("refresh"), QString(), this);
     tile(m_retry);
-    m_retryRing = new BusyRing(18, Qt::white, m_retry);
+    m_retryRing = new BusySpinner(m_retry, 18);
     m_retryRing->move(11, 11);
 
     connect(m_language, &IconButton::clicked, this, &LoginPage::openLanguageMenu);
@@ -402,7 +403,7 @@ void LoginPage::applyLayout() {
     m_heading->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.primary.name()));
     // The picture is decoded only while the wide layout shows.
     if (wide && isVisible() && m_picture.isNull())
-        m_picture = QPixmap(QStringLiteral(":/account/images/bgm.jpg"));
+        m_picture = QPixmap(QStringLiteral(":/pages/account/assets/images/bgm.jpg"));
     else if (!wide)
         m_picture = QPixmap();
     if (focused)
@@ -434,7 +435,7 @@ void LoginPage::showEvent(QShowEvent *event) {
     if (!isAncestorOf(QApplication::focusWidget()) && m_email->isEnabled())
         m_email->setFocus(Qt::OtherFocusReason);
     if (m_wide && m_picture.isNull()) {
-        m_picture = QPixmap(QStringLiteral(":/account/images/bgm.jpg"));
+        m_picture = QPixmap(QStringLiteral(":/pages/account/assets/images/bgm.jpg"));
         update();
     }
 }

@@ -21,7 +21,7 @@ class QVBoxLayout;
 namespace tw {
 
 class AccountField;
-class BusyRing;
+class BusySpinner;
 class CommonPopupBox;
 class ErrorBox;
 class FormValidator;
@@ -114,7 +114,7 @@ private:
     IconButton *m_theme;
     IconButton *m_service;
     IconButton *m_retry;
-    BusyRing *m_retryRing;
+    BusySpinner *m_retryRing;
 };
 
 } // namespace tw

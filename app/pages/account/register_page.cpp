@@ -35,7 +35,9 @@ public:
         : QWidget(parent) {
         auto *column = new QVBoxLayout(this);
         column->addStretch();
-        column->addWidget(new BusyRing(36, Qt::white, this), 0, Qt::AlignCenter);
+        auto *spinner = new BusySpinner(this, BusySpinner::kDefaultSize);
+        spinner->setColor(QColor(Qt::white));
+        column->addWidget(spinner, 0, Qt::AlignCenter);
         auto *text = new QLabel(appLocalizations().loadingConfig(), this);
         text->setStyleSheet(QStringLiteral("color: white;"));
         text->setAlignment(Qt::AlignCenter);

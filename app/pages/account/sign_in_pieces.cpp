@@ -2,6 +2,7 @@
 
 #include "common/color_scheme.h"
 #include "l10n/app_localizations.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/motion.h"
@@ -13,54 +14,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace tw {
 
 namespace {
 const QColor kErrorRed = QColor::fromRgb(0xD3, 0x2F, 0x2F);
 } // namespace
-
-BusyRing::BusyRing(int size, const QColor &color, QWidget *parent)
-    : QWidget(parent)
-    , m_size(size)
-    , m_color(color)
-    , m_turn(new QVariantAnimation(this)) {
-    setFixedSize(size, size);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_turn->setStartValue(0.0);
-    m_turn->setEndValue(360.0);
-    m_turn->setDuration(1000);
-    m_turn->setLoopCount(-1);
-    connect(m_turn, &QVariantAnimation::valueChanged, this, [this] { update(); });
-}
-
-void BusyRing::setColor(const QColor &color) {
-    m_color = color;
-    update();
-}
-
-void BusyRing::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    if (!reducedMotion())
-        m_turn->start();
-}
-
-void BusyRing::hideEvent(QHideEvent *event) {
-    QWidget::hideEvent(event);
-    m_turn->stop(); // nothing turns while hidden
-}
-
-void BusyRing::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double pen = std::max(2.0, m_size / 10.0);
-    QPen stroke(m_color, pen, Qt::SolidLine, Qt::RoundCap);
-    p.setPen(stroke);
-    const QRectF box = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
-    const double start = m_turn->currentValue().toDouble();
-    p.drawArc(box, int(-start * 16), 270 * 16);
-}
 
 BrandPanel::BrandPanel(QWidget *parent)
     : QWidget(parent)
@@ -110,7 +69,8 @@ void BrandPanel::changeEvent(QEvent *event) {
 
 SignInButton::SignInButton(QWidget *parent)
     : PaintedButton(QString(), parent)
-    , m_ring(new BusyRing(24, Qt::white, this)) {
+    , m_ring(new BusySpinner(this, 24)) {
+    m_ring->setColor(QColor(Qt::white));
     setMinimumHeight(56);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFace(Face::configLoading);
@@ -148,7 +108,7 @@ void SignInButton::paintEvent(QPaintEvent *) {
     p.setPen(content);
     const QFontMetrics metrics(font);
     if (m_face == Face::busy) {
-        m_ring->setFixedSize(24, 24);
+        m_ring->setDiameter(24);
         m_ring->move((width() - 24) / 2, (height() - 24) / 2);
         return;
     }
@@ -156,7 +116,7 @@ void SignInButton::paintEvent(QPaintEvent *) {
         const QString text = appLocalizations().loadingConfig();
         const int total = 16 + 8 + metrics.horizontalAdvance(text);
         const int x = (width() - total) / 2;
-        m_ring->setFixedSize(16, 16);
+        m_ring->setDiameter(16);
         m_ring->move(isRightToLeft() ? width() - x - 16 : x, (height() - 16) / 2);
         const QRect textBox(isRightToLeft() ? x : x + 24, 0, total - 24, height());
         p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeading, text);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The small parts of the sign-in page: the brand panel of the wide layout,
-// the main button with its three faces, the red error box and a small busy
-// ring. None holds state of its own beyond what it is given.
+// the main button with its three faces and the red error box. None holds state of its own beyond
+// what it is given.
 
 #include "widgets/painted_button.h"
 
@@ -14,26 +14,8 @@ class QVariantAnimation;
 
 namespace tw {
 
+class BusySpinner;
 class IconView;
-
-// A turning ring (a still arc under reduced motion).
-class BusyRing : public QWidget {
-    Q_OBJECT
-public:
-    explicit BusyRing(int size, const QColor &color, QWidget *parent = nullptr);
-    void setColor(const QColor &color);
-    QSize sizeHint() const override { return {m_size, m_size}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    int m_size;
-    QColor m_color;
-    QVariantAnimation *m_turn;
-};
 
 // The badge, the brand's name and the tagline, in white.
 class BrandPanel : public QWidget {
@@ -68,7 +50,7 @@ protected:
 private:
     Face m_face = Face::configLoading;
     QString m_label;
-    BusyRing *m_ring;
+    BusySpinner *m_ring;
 };
 
 // A red-tinted box with an icon and the error text in dark red.

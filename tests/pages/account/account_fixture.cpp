@@ -7,37 +7,6 @@
 
 namespace tw::test {
 
-QCoro::Task<void> FakePageClock::delay(QObject *owner, std::chrono::milliseconds wait) {
-    Completer<bool> done;
-    m_waits.push_back({owner, m_now + wait, done});
-    QCoro::Task<bool> waiting = done.future();
-    co_await waiting;
-}
-
-void FakePageClock::advance(std::chrono::milliseconds step) {
-    m_now += step;
-    // Completing a wait may add the next one: take the due ones first.
-    std::vector<Wait> due;
-    for (auto it = m_waits.begin(); it != m_waits.end();) {
-        if (it->due <= m_now) {
-            due.push_back(*it);
-            it = m_waits.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto &wait : due)
-        if (wait.owner)
-            wait.done.complete(true);
-}
-
-int FakePageClock::pending() const {
-    int count = 0;
-    for (const auto &wait : m_waits)
-        count += wait.owner ? 1 : 0;
-    return count;
-}
-
 void AccountTest::SetUp() {
     ASSERT_TRUE(dir.isValid());
     standin().reset();
@@ -50,8 +19,11 @@ void AccountTest::SetUp() {
 }
 
 void AccountTest::TearDown() {
-    preferences->flush();
+    // Every step still waiting resumes, finds its page gone and ends.
     startup.complete(true);
+    clock.advance(std::chrono::hours(1));
+    drainEvents();
+    preferences->flush();
 }
 
 void AccountTest::fixConfigSources() {
@@ -71,9 +43,7 @@ AccountServices AccountTest::services() {
     s.api = api;
     s.config = config;
     s.preferences = preferences.get();
-    s.delay = [this](QObject *owner, std::chrono::milliseconds wait) {
-        return clock.delay(owner, wait);
-    };
+    s.clock = &clock;
     s.waitForStartup = [this]() -> QCoro::Task<void> {
         if (startupDone)
             co_return;

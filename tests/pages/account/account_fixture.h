@@ -6,6 +6,7 @@
 // of the services.
 
 #include "event_loop.h"
+#include "fake_page_clock.h"
 #include "pages/account/account_services.h"
 #include "panel_standin_fixture.h"
 
@@ -26,24 +27,6 @@
 #include <memory>
 
 namespace tw::test {
-
-// The pages' one-shot waits; a test moves the time on by hand.
-class FakePageClock {
-public:
-    QCoro::Task<void> delay(QObject *owner, std::chrono::milliseconds wait);
-    // Completes every wait due by now + `step` whose owner still exists.
-    void advance(std::chrono::milliseconds step);
-    int pending() const;
-
-private:
-    struct Wait {
-        QPointer<QObject> owner;
-        std::chrono::milliseconds due;
-        Completer<bool> done;
-    };
-    std::chrono::milliseconds m_now{0};
-    std::vector<Wait> m_waits;
-};
 
 class AccountTest : public ::testing::Test {
 protected:
@@ -72,7 +55,7 @@ protected:
     std::unique_ptr<Preferences> preferences;
     ApiService *api = nullptr; // outlive the test: late probes end on their own
     ConfigService *config = nullptr;
-    FakePageClock clock;
+    FakePageClock clock; // moved on by hand
 
     // Recorded service calls: "tray", "dashboard", "reset:<route>", "offer:<version>".
     QStringList calls;

@@ -44,7 +44,7 @@ TEST_F(LoginControllerTest, StartsWithNothingChosenAndTheRetryControlShown) {
 TEST_F(LoginControllerTest, AutomaticSignInAfterTheUpdateCheckAndThePause) {
     remember(true, false, standin().demoEmail(), standin().demoPassword());
     auto page = startPage();
-    ASSERT_TRUE(settle([&] { return page->state().autoRunning && clock.pending() == 1; }));
+    ASSERT_TRUE(settle([&] { return page->state().autoRunning && clock.pendingCount() == 1; }));
     EXPECT_EQ(page->state().email, standin().demoEmail());
     EXPECT_EQ(page->state().password, standin().demoPassword());
     EXPECT_TRUE(page->state().autoChosen);
@@ -68,7 +68,7 @@ TEST_F(LoginControllerTest, AnOfferedUpdateReplacesTheAutomaticSignIn) {
     remember(true, false, standin().demoEmail(), standin().demoPassword());
     updateOffer = Json::parse(R"({"version":"9.9.0","body":"b","download_url":"u"})");
     auto page = startPage();
-    ASSERT_TRUE(settle([&] { return clock.pending() == 1; }));
+    ASSERT_TRUE(settle([&] { return clock.pendingCount() == 1; }));
     EXPECT_FALSE(calls.contains(QStringLiteral("offer:9.9.0")));
     clock.advance(800ms);
     ASSERT_TRUE(settle([&] { return !page->state().autoRunning; }));
@@ -127,7 +127,7 @@ TEST_F(LoginControllerTest, ALegacyFilePasswordIsStillUsedForTheAutomaticSignIn)
     file.close();
     preferences = std::make_unique<Preferences>(file.fileName(), &store);
     auto page = startPage();
-    ASSERT_TRUE(settle([&] { return clock.pending() == 1; }));
+    ASSERT_TRUE(settle([&] { return clock.pendingCount() == 1; }));
     clock.advance(300ms);
     ASSERT_TRUE(settle([&] { return calls.contains(QStringLiteral("reset:/home")); }));
     // Moved into the credential store on the way.
@@ -154,7 +154,7 @@ TEST_F(LoginControllerTest, NoConfigurationThenASuccessfulRetryRunsThePendingAtt
     EXPECT_TRUE(page->state().configReady);
     EXPECT_FALSE(page->state().configFailed);
     EXPECT_FALSE(page->state().errorText.has_value());
-    ASSERT_TRUE(settle([&] { return clock.pending() == 1; }));
+    ASSERT_TRUE(settle([&] { return clock.pendingCount() == 1; }));
     clock.advance(300ms);
     ASSERT_TRUE(settle([&] { return calls.contains(QStringLiteral("reset:/home")); }));
 }
@@ -266,7 +266,7 @@ TEST_F(LoginControllerTest, AFailureTextLosesEveryExceptionPrefix) {
 TEST_F(LoginControllerTest, AWrongStoredPasswordIsTriedOnce) {
     remember(true, false, standin().demoEmail(), QStringLiteral("not it"));
     auto page = startPage();
-    ASSERT_TRUE(settle([&] { return clock.pending() == 1; }));
+    ASSERT_TRUE(settle([&] { return clock.pendingCount() == 1; }));
     clock.advance(300ms);
     ASSERT_TRUE(settle([&] { return page->state().autoSettled && !page->state().autoRunning; }));
     EXPECT_EQ(page->state().errorText, QStringLiteral("登录失败: 邮箱或密码错误"));

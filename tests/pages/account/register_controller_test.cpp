@@ -124,13 +124,13 @@ TEST_F(RegisterControllerTest, TheCodeCountdownRunsFrom60To0AndEndsWithThePage) 
     clock.advance(1s);
     EXPECT_FALSE(page->state().countingDown);
     EXPECT_TRUE(page->canSendCode());
-    EXPECT_EQ(clock.pending(), 0);
+    EXPECT_EQ(clock.pendingCount(), 0);
 
     runTask(page->sendEmailVerificationCode());
     clock.advance(1s);
     page.reset();
     clock.advance(1s); // no step runs for a page that is gone
-    EXPECT_EQ(clock.pending(), 0);
+    EXPECT_EQ(clock.pendingCount(), 0);
 }
 
 TEST_F(RegisterControllerTest, RegistersStoresAndSignsIn) {

@@ -1,6 +1,8 @@
 #include "pages/account/shared/busy_button.h"
 
-#include "pages/account/sign_in_pieces.h"
+#include "widgets/busy_spinner.h"
+
+#include "widgets/busy_spinner.h"
 
 #include <QResizeEvent>
 
@@ -9,7 +11,8 @@ namespace tw {
 BusyButton::BusyButton(const QString &label, QWidget *parent)
     : FilledButton(label, parent)
     , m_label(label)
-    , m_ring(new BusyRing(22, Qt::white, this)) {
+    , m_ring(new BusySpinner(this, 22)) {
+    m_ring->setColor(QColor(Qt::white));
     setMinimumHeight(48);
     m_ring->hide();
 }

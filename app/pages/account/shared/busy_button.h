@@ -7,7 +7,7 @@
 
 namespace tw {
 
-class BusyRing;
+class BusySpinner;
 
 class BusyButton : public FilledButton {
     Q_OBJECT
@@ -23,7 +23,7 @@ protected:
 private:
     QString m_label;
     bool m_busy = false;
-    BusyRing *m_ring;
+    BusySpinner *m_ring;
 };
 
 } // namespace tw
