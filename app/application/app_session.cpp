@@ -1,5 +1,6 @@
 #include "application/app_session.h"
 
+#include "application/account_routes.h"
 #include "application/account_wiring.h"
 #include "application/application.h"
 #include "application/exit_sequence.h"
@@ -15,7 +16,6 @@
 #include "l10n/toolkit_locale.h"
 #include "log/common_print.h"
 #include "models/log.h"
-#include "application/account_routes.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
 #include "panel/init_service.h"
