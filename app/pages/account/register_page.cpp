@@ -12,6 +12,7 @@
 #include "common/color_scheme.h"
 #include "controller/controller_tasks.h"
 #include "l10n/app_localizations.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/navigator.h"

@@ -4,7 +4,7 @@ tw_add_test(tw_account_logic_test
   SOURCES ../../panel/panel_standin_fixture.cpp account_fixture.cpp
           account_rules_test.cpp login_controller_test.cpp register_controller_test.cpp
           password_controllers_test.cpp
-  DEPS tw_account_logic tw_panel tw_system Qt6::Network)
+  DEPS tw_account_logic tw_panel tw_system Qt6::Network Qt6::Test)
 target_include_directories(tw_account_logic_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/panel)
 add_dependencies(tw_account_logic_test panel_standin)
 
