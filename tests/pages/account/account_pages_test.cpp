@@ -263,8 +263,13 @@ TEST_F(AccountPagesTest, ResetRefusesAnEmptyFormAndCountsOnItsSendButton) {
 
 TEST_F(AccountPagesTest, EmailsStayStartAlignedRightToLeft) {
     auto *page = show<LoginPage>();
+    const auto horizontal = [page] {
+        return page->emailField()->edit()->alignment() & Qt::AlignHorizontal_Mask;
+    };
     window->setLayoutDirection(Qt::RightToLeft);
-    EXPECT_EQ(page->emailField()->edit()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeading);
+    EXPECT_EQ(horizontal(), Qt::AlignRight | Qt::AlignAbsolute);
+    window->setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(horizontal(), Qt::AlignLeft | Qt::AlignAbsolute);
 }
 
 } // namespace
