@@ -130,3 +130,17 @@ function(tw_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${_props})
 endfunction()
+
+# Precompiled headers, one small set per Qt-heavy library (one header for the
+# whole project made builds slower). TIDEWELL_PCH=OFF builds without them,
+# which also shows an include a file forgot.
+option(TIDEWELL_PCH "Precompile the heavy third-party headers of the Qt-heavy libraries" ON)
+set(TW_PCH_WIDGETS <QWidget> <QPainter> <QObject> <QString> <QList> <optional> <functional>)
+set(TW_PCH_CORE <QObject> <QString> <QList> <QPointer> <qcoro/qcorotask.h>
+    <nlohmann/json.hpp> <optional> <functional>)
+set(TW_PCH_MODELS <QString> <QList> <nlohmann/json.hpp> <optional>)
+function(tw_precompile target)
+  if(TIDEWELL_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()

@@ -11,10 +11,10 @@
 #include "clash/clash_service.h"
 #include "common/debouncer.h"
 #include "controller/app_controller.h"
-#include "controller/controller_tasks.h"
 #include "controller/subscription_address.h"
 #include "l10n/toolkit_locale.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "models/log.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
@@ -88,8 +88,8 @@ void appendBenchMark(const QString &file, const char *name) {
 
 // The benchmarks' hooks: the first drawn frame marked, the window hidden
 // `hideAfterMs` later (as closing it with minimise-on-exit does).
-QCoro::Task<void> watchFirstFrame(QString marks, int hideAfterMs, QPointer<ShellUi> ui,
-                                  QPointer<Window> window) {
+[[nodiscard]] QCoro::Task<void> watchFirstFrame(QString marks, int hideAfterMs,
+                                                QPointer<ShellUi> ui, QPointer<Window> window) {
     QCoro::Task<void> painted = nextPaintOf(window.data());
     co_await painted;
     if (!marks.isEmpty())
@@ -254,8 +254,9 @@ void AppSession::start() {
     HttpOverrides::install([] { return ProxyRuleState{s_engineRunning, s_mixedPort}; });
     m_engineParams->installUserAgent(request());
     request().setUpdateSource([]() -> QCoro::Task<std::optional<Json>> {
-        QCoro::Task<Json> fetching = apiService().fetchAppUpdate();
-        co_return co_await fetching;
+        QCoro::Task<AppUpdate> fetching = apiService().fetchAppUpdate();
+        const AppUpdate update = co_await fetching;
+        co_return toJson(update);
     });
 
     theme().install();

@@ -82,7 +82,7 @@ public:
     // start-up after the first frame. Once.
     void start();
     // The start-up after the first frame (start() runs it by itself).
-    QCoro::Task<void> afterFirstFrame();
+    [[nodiscard]] QCoro::Task<void> afterFirstFrame();
     void stop();
 
     PeriodicTasks &tasks() const { return *m_tasks; }

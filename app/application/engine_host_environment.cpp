@@ -18,7 +18,9 @@ namespace tw {
 
 namespace {
 
-// The state this mode reads, alive until the process ends.
+// The state this mode reads. The environment's functions share it, so it
+// lives as long as the engine host's entry and goes before the application
+// object does.
 struct HostState {
     AppPath paths;
     std::unique_ptr<Preferences> preferences;
@@ -26,38 +28,29 @@ struct HostState {
     std::unique_ptr<EngineParams> params;
 };
 
-HostState &hostState() {
-    static HostState state;
-    return state;
-}
-
-QCoro::Task<void> loadHostState() {
-    HostState &state = hostState();
-    state.preferences = std::make_unique<Preferences>(state.paths.sharedPreferencesPath(), nullptr);
-    StartupLoader loader(*state.preferences);
+[[nodiscard]] QCoro::Task<void> loadHostState(std::shared_ptr<HostState> state) {
+    state->preferences =
+        std::make_unique<Preferences>(state->paths.sharedPreferencesPath(), nullptr);
+    StartupLoader loader(*state->preferences);
     QCoro::Task<StartupResult> loading = loader.load();
     const StartupResult loaded = co_await loading;
-    state.store = std::make_unique<AppStore>(loaded.config, AppState::initial(1280, 10));
-    state.params =
-        std::make_unique<EngineParams>(*state.store, QCoreApplication::applicationVersion());
+    state->store = std::make_unique<AppStore>(loaded.config, AppState::initial(1280, 10));
+    state->params =
+        std::make_unique<EngineParams>(*state->store, QCoreApplication::applicationVersion());
 }
 
 } // namespace
 
 ServiceEntryEnvironment engineHostEnvironment() {
-    HostState &state = hostState();
+    const auto state = std::make_shared<HostState>();
     ServiceEntryEnvironment env;
-    env.homeDir = state.paths.homeDirPath();
-    env.assetsDataDir = QDir(state.paths.executableDirPath()).filePath(QStringLiteral("data"));
-    env.initState = [] { return loadHostState(); };
-    env.updateConfigParams = [] {
-        HostState &s = hostState();
-        return s.params ? s.params->getUpdateConfigParams(false) : UpdateConfigParams();
+    env.homeDir = state->paths.homeDirPath();
+    env.assetsDataDir = QDir(state->paths.executableDirPath()).filePath(QStringLiteral("data"));
+    env.initState = [state] { return loadHostState(state); };
+    env.updateConfigParams = [state] {
+        return state->params ? state->params->getUpdateConfigParams(false) : UpdateConfigParams();
     };
-    env.coreState = [] {
-        HostState &s = hostState();
-        return s.params ? s.params->getCoreState() : CoreState();
-    };
+    env.coreState = [state] { return state->params ? state->params->getCoreState() : CoreState(); };
     return env;
 }
 

@@ -35,7 +35,7 @@ public:
 
     // Runs the steps in order, then leaves; a second call waits for nothing
     // and changes nothing.
-    QCoro::Task<void> run();
+    [[nodiscard]] QCoro::Task<void> run();
 
     bool started() const { return m_started; }
     bool left() const { return m_left; }

@@ -7,7 +7,7 @@ std::optional<int> takeLockOrHandOver(const LaunchSteps &steps) {
     return steps.handOver(holdsLock);
 }
 
-QCoro::Task<void> launchAfterLock(LaunchSteps steps) {
+[[nodiscard]] QCoro::Task<void> launchAfterLock(LaunchSteps steps) {
     QCoro::Task<void> clearing = steps.clearLeftoverProxy();
     co_await clearing;
     QCoro::Task<void> preloading = steps.preloadEngine();

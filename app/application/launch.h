@@ -29,6 +29,6 @@ struct LaunchSteps {
 // time-out, before any window exists); the rest is the returned task. Gives
 // the exit code when this copy must end now.
 std::optional<int> takeLockOrHandOver(const LaunchSteps &steps);
-QCoro::Task<void> launchAfterLock(LaunchSteps steps);
+[[nodiscard]] QCoro::Task<void> launchAfterLock(LaunchSteps steps);
 
 } // namespace tw

@@ -8,26 +8,20 @@
 #include "application/engine_host_environment.h"
 #include "application/launch.h"
 #include "clash/clash_core.h"
-#include "common/debouncer.h"
 #include "common/error_text.h"
 #include "common/process_wide.h"
-#include "controller/controller_tasks.h"
 #include "inproc/service_entry.h"
 #include "l10n/locale_id.h"
 #include "l10n/ui_font_families.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "root/app_root.h"
 #include "shell/app_links.h"
-#include "shell/app_routes.h"
 #include "shell/window.h"
-#include "system/app_path.h"
 #include "system/preferences.h"
 #include "system/proxy_plugin.h"
 #include "system/single_instance_lock.h"
 #include "ui_support/font_warm_up.h"
-#include "ui_support/navigation.h"
-#include "ui_support/picker.h"
-#include "ui_support/render.h"
 
 #include <QApplication>
 #include <QFont>
@@ -39,7 +33,8 @@
 
 namespace {
 
-QCoro::Task<void> startApp(std::unique_ptr<tw::AppSession> &session, tw::AppLinkServer &links) {
+[[nodiscard]] QCoro::Task<void> startApp(std::unique_ptr<tw::AppSession> &session,
+                                         tw::AppLinkServer &links) {
     tw::StartupLoader loader(tw::preferences());
     QCoro::Task<tw::StartupResult> loading = loader.load();
     tw::StartupResult startup = co_await loading;
@@ -47,7 +42,7 @@ QCoro::Task<void> startApp(std::unique_ptr<tw::AppSession> &session, tw::AppLink
     session->start();
 }
 
-QCoro::Task<void> launch(tw::LaunchSteps steps) {
+[[nodiscard]] QCoro::Task<void> launch(tw::LaunchSteps steps) {
     try {
         QCoro::Task<void> launching = tw::launchAfterLock(std::move(steps));
         co_await launching;
@@ -71,12 +66,6 @@ int main(int argc, char **argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     tw::AppRoot root;
-    tw::ProcessWideInstance<tw::Navigation> navigation;
-    tw::ProcessWideInstance<tw::AppRoutes> routes;
-    tw::WidgetFrameGate frames;
-    tw::ProcessWideInstance<tw::Render> render(frames, tw::debouncer());
-    tw::ProcessWideInstance<tw::Picker> picker(std::make_unique<tw::SystemFileDialogs>(),
-                                               [] { return tw::appPath().downloadDirPath(); });
     tw::AppLinkServer links;
     std::unique_ptr<tw::AppSession> session;
 

@@ -44,7 +44,7 @@ private:
 
 } // namespace
 
-QCoro::Task<void> nextPaintOf(QObject *window) {
+[[nodiscard]] QCoro::Task<void> nextPaintOf(QObject *window) {
     if (!window)
         co_return;
     auto *watch = new PaintWatch(window);

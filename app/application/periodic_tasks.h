@@ -44,8 +44,8 @@ public:
     QTimer &profilesTimer() const { return *m_profilesTimer; }
 
 private:
-    QCoro::Task<void> runGroupTask();
-    QCoro::Task<void> runProfilesTask();
+    [[nodiscard]] QCoro::Task<void> runGroupTask();
+    [[nodiscard]] QCoro::Task<void> runProfilesTask();
 
     Work m_work;
     QTimer *m_groupTimer;
@@ -55,6 +55,6 @@ private:
 
 // Completes after `window` next paints (any widget of it); nothing asks for
 // the frame.
-QCoro::Task<void> nextPaintOf(QObject *window);
+[[nodiscard]] QCoro::Task<void> nextPaintOf(QObject *window);
 
 } // namespace tw

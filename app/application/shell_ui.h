@@ -47,25 +47,26 @@ public:
 
     bool isHomeShown() const override;
     void setHomeLoading(bool loading) override;
-    QCoro::Task<std::optional<bool>> showMessage(QString title, QString message,
-                                                 std::optional<QString> confirmText) override;
+    [[nodiscard]] QCoro::Task<std::optional<bool>>
+    showMessage(QString title, QString message, std::optional<QString> confirmText) override;
     void showNotifier(const QString &text) override;
     void popToFirstRoute() override;
     void toProfiles() override;
-    QCoro::Task<std::optional<PickedFile>> pickFile() override;
+    [[nodiscard]] QCoro::Task<std::optional<PickedFile>> pickFile() override;
     bool isWindowVisible() const override;
     void showWindow() override;
     void hideWindow() override;
     void updateTray(const TrayState &state) override;
-    QCoro::Task<void> autoCheckUpdate() override;
-    QCoro::Task<void> handleExit() override;
-    QCoro::Task<void> checkUpdate() override;
-    QCoro::Task<bool> exportLogLines(QStringList lines) override;
+    [[nodiscard]] QCoro::Task<void> autoCheckUpdate() override;
+    [[nodiscard]] QCoro::Task<void> handleExit() override;
+    [[nodiscard]] QCoro::Task<void> checkUpdate() override;
+    [[nodiscard]] QCoro::Task<bool> exportLogLines(QStringList lines) override;
     void listenForAppLinks(std::function<void(const QString &url)> onInstallConfig) override;
 
     // Shows the offer's dialog and opens its download address (http and
     // https only); with `handleError`, a failure is shown, not just logged.
-    QCoro::Task<void> checkUpdateResultHandle(std::optional<Json> data, bool handleError) override;
+    [[nodiscard]] QCoro::Task<void> checkUpdateResultHandle(std::optional<Json> data,
+                                                            bool handleError) override;
 
     bool homeLoading() const { return m_homeLoading; }
 

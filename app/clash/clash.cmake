@@ -10,3 +10,4 @@ tw_add_library(tw_clash
 # The one-pass reading and writing of JSON lines: Qt-free, so that the engine
 # stand-in (tools/engine_standin) reads the app's requests with it too.
 tw_add_library(tw_json_line SOURCES json_line.cpp DEPS nlohmann_json::nlohmann_json)
+tw_precompile(tw_clash ${TW_PCH_CORE})

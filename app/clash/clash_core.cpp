@@ -6,6 +6,7 @@
 #include "clash/clash_service.h"
 #include "clash/ordered_json_reader.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "models/clash_runtime.h"
 #include "models/core.h"
 #include "models/core_state.h"
@@ -258,11 +259,11 @@ QCoro::Task<QList<Connection>> ClashCore::getConnections() {
 }
 
 void ClashCore::closeConnections() {
-    m_interface.closeConnections();
+    spawnLogged(ignoringResult(m_interface.closeConnections()), QStringLiteral("closeConnections"));
 }
 
 void ClashCore::closeConnection(const QString &id) {
-    m_interface.closeConnection(id);
+    spawnLogged(ignoringResult(m_interface.closeConnection(id)), QStringLiteral("closeConnection"));
 }
 
 QCoro::Task<QList<ExternalProvider>> ClashCore::getExternalProviders() {
@@ -315,15 +316,15 @@ QCoro::Task<Traffic> ClashCore::getTotalTraffic() {
 }
 
 void ClashCore::resetTraffic() {
-    m_interface.resetTraffic();
+    spawnLogged(ignoringResult(m_interface.resetTraffic()), QStringLiteral("resetTraffic"));
 }
 
 void ClashCore::startLog() {
-    m_interface.startLog();
+    spawnLogged(ignoringResult(m_interface.startLog()), QStringLiteral("startLog"));
 }
 
 void ClashCore::stopLog() {
-    m_interface.stopLog();
+    spawnLogged(ignoringResult(m_interface.stopLog()), QStringLiteral("stopLog"));
 }
 
 QCoro::Task<void> ClashCore::startListener() {
@@ -335,7 +336,7 @@ QCoro::Task<void> ClashCore::stopListener() {
 }
 
 void ClashCore::requestGc() {
-    m_interface.forceGc();
+    spawnLogged(ignoringResult(m_interface.forceGc()), QStringLiteral("forceGc"));
 }
 
 QCoro::Task<void> ClashCore::shutdown() {

@@ -44,43 +44,45 @@ public:
     ClashHandlerInterface &clashInterface() const { return m_interface; }
 
     // True once the loopback listener is bound; fails when it cannot be.
-    QCoro::Task<bool> preload();
+    [[nodiscard]] QCoro::Task<bool> preload();
     // initGeo, then "initClash" with the home folder.
-    QCoro::Task<bool> init(const QString &homeDir, const QString &assetsDataDir);
-    QCoro::Task<bool> isInit();
-    QCoro::Task<bool> setState(const CoreState &state);
+    [[nodiscard]] QCoro::Task<bool> init(const QString &homeDir, const QString &assetsDataDir);
+    [[nodiscard]] QCoro::Task<bool> isInit();
+    [[nodiscard]] QCoro::Task<bool> setState(const CoreState &state);
     // "" when the engine took the configuration, else its error text (also
     // when it did not answer in time).
-    QCoro::Task<QString> updateConfig(const UpdateConfigParams &params);
+    [[nodiscard]] QCoro::Task<QString> updateConfig(const UpdateConfigParams &params);
     // "" when the text is a valid configuration, else the error text (also
     // when the engine did not answer in time).
-    QCoro::Task<QString> validateConfig(const QString &text);
+    [[nodiscard]] QCoro::Task<QString> validateConfig(const QString &text);
     // GLOBAL and the groups it lists, each with its members' own records.
-    QCoro::Task<QList<Group>> getProxiesGroups();
-    QCoro::Task<QString> changeProxy(const ChangeProxyParams &params);
+    [[nodiscard]] QCoro::Task<QList<Group>> getProxiesGroups();
+    [[nodiscard]] QCoro::Task<QString> changeProxy(const ChangeProxyParams &params);
     // A delay of -1 when the engine did not answer in time.
-    QCoro::Task<Delay> getDelay(const QString &testUrl, const QString &proxyName);
-    QCoro::Task<QList<Connection>> getConnections();
+    [[nodiscard]] QCoro::Task<Delay> getDelay(const QString &testUrl, const QString &proxyName);
+    [[nodiscard]] QCoro::Task<QList<Connection>> getConnections();
     void closeConnections();
     void closeConnection(const QString &id);
-    QCoro::Task<QList<ExternalProvider>> getExternalProviders();
-    QCoro::Task<std::optional<ExternalProvider>> getExternalProvider(const QString &name);
+    [[nodiscard]] QCoro::Task<QList<ExternalProvider>> getExternalProviders();
+    [[nodiscard]] QCoro::Task<std::optional<ExternalProvider>>
+    getExternalProvider(const QString &name);
     // "" on success, else the error text (also when the engine did not answer in time).
-    QCoro::Task<QString> updateGeoData(const UpdateGeoDataParams &params);
-    QCoro::Task<Traffic> getTraffic();
-    QCoro::Task<Traffic> getTotalTraffic();
+    [[nodiscard]] QCoro::Task<QString> updateGeoData(const UpdateGeoDataParams &params);
+    [[nodiscard]] QCoro::Task<Traffic> getTraffic();
+    [[nodiscard]] QCoro::Task<Traffic> getTotalTraffic();
     void resetTraffic();
     void startLog();
     void stopLog();
-    QCoro::Task<void> startListener();
-    QCoro::Task<void> stopListener();
+    [[nodiscard]] QCoro::Task<void> startListener();
+    [[nodiscard]] QCoro::Task<void> stopListener();
     void requestGc();
-    QCoro::Task<void> shutdown();
+    [[nodiscard]] QCoro::Task<void> shutdown();
 
     // Creates the home folder and copies each missing geo-data file into it
     // from the assets folder. Fails (after logging) when the folder cannot be
     // made or a file cannot be copied; files already there are left alone.
-    static QCoro::Task<void> initGeo(const QString &assetsDataDir, const QString &homeDir);
+    [[nodiscard]] static QCoro::Task<void> initGeo(const QString &assetsDataDir,
+                                                   const QString &homeDir);
 
 private:
     ClashHandlerInterface &m_interface;

@@ -46,9 +46,10 @@ public:
     // T is QString (text requests), bool (boolean requests) or Json (untyped).
     // The request ends exactly once, by its reply or by its time-out.
     template <class T>
-    QCoro::Task<T> invoke(ActionMethod method, Json data = nullptr,
-                          std::optional<std::chrono::milliseconds> timeout = std::nullopt,
-                          std::function<T()> onTimeout = {});
+    [[nodiscard]] QCoro::Task<T>
+    invoke(ActionMethod method, Json data = nullptr,
+           std::optional<std::chrono::milliseconds> timeout = std::nullopt,
+           std::function<T()> onTimeout = {});
 
     // Called by the transport for every reply line.
     void handleResult(const ActionResult &result);
@@ -68,37 +69,38 @@ public:
     // One request line (UTF-8 JSON, without its line feed). By default handed
     // to sendMessage(); a transport may take the bytes as they are.
     virtual void sendRequestLine(QByteArray line);
-    virtual QCoro::Task<void> reStart() = 0;
-    virtual QCoro::Task<bool> shutdown() = 0;
-    virtual QCoro::Task<bool> destroy() = 0;
-    virtual QCoro::Task<bool> preload() = 0;
+    [[nodiscard]] virtual QCoro::Task<void> reStart() = 0;
+    [[nodiscard]] virtual QCoro::Task<bool> shutdown() = 0;
+    [[nodiscard]] virtual QCoro::Task<bool> destroy() = 0;
+    [[nodiscard]] virtual QCoro::Task<bool> preload() = 0;
 
     // Thin operations, one per request (no decoding).
-    QCoro::Task<bool> init(const QString &homeDir, std::chrono::milliseconds timeout);
-    QCoro::Task<bool> isInit();
-    QCoro::Task<bool> setState(const QString &coreStateJson);
-    QCoro::Task<QString> updateConfig(const QString &paramsJson, std::chrono::milliseconds timeout);
-    QCoro::Task<QString> validateConfig(const QString &text);
-    QCoro::Task<QString> getProxies(std::chrono::milliseconds timeout);
-    QCoro::Task<QString> changeProxy(const QString &paramsJson);
-    QCoro::Task<QString> asyncTestDelay(const QString &requestJson,
-                                        std::chrono::milliseconds timeout,
-                                        std::function<QString()> onTimeout);
-    QCoro::Task<QString> getConnections();
-    QCoro::Task<bool> closeConnections();
-    QCoro::Task<bool> closeConnection(const QString &id);
-    QCoro::Task<QString> getExternalProviders();
-    QCoro::Task<QString> getExternalProvider(const QString &name);
-    QCoro::Task<QString> updateGeoData(const QString &paramsJson,
-                                       std::chrono::milliseconds timeout);
-    QCoro::Task<QString> getTraffic();
-    QCoro::Task<QString> getTotalTraffic();
-    QCoro::Task<Json> resetTraffic();
-    QCoro::Task<Json> startLog();
-    QCoro::Task<bool> stopLog();
-    QCoro::Task<bool> startListener();
-    QCoro::Task<bool> stopListener();
-    QCoro::Task<bool> forceGc();
+    [[nodiscard]] QCoro::Task<bool> init(const QString &homeDir, std::chrono::milliseconds timeout);
+    [[nodiscard]] QCoro::Task<bool> isInit();
+    [[nodiscard]] QCoro::Task<bool> setState(const QString &coreStateJson);
+    [[nodiscard]] QCoro::Task<QString> updateConfig(const QString &paramsJson,
+                                                    std::chrono::milliseconds timeout);
+    [[nodiscard]] QCoro::Task<QString> validateConfig(const QString &text);
+    [[nodiscard]] QCoro::Task<QString> getProxies(std::chrono::milliseconds timeout);
+    [[nodiscard]] QCoro::Task<QString> changeProxy(const QString &paramsJson);
+    [[nodiscard]] QCoro::Task<QString> asyncTestDelay(const QString &requestJson,
+                                                      std::chrono::milliseconds timeout,
+                                                      std::function<QString()> onTimeout);
+    [[nodiscard]] QCoro::Task<QString> getConnections();
+    [[nodiscard]] QCoro::Task<bool> closeConnections();
+    [[nodiscard]] QCoro::Task<bool> closeConnection(const QString &id);
+    [[nodiscard]] QCoro::Task<QString> getExternalProviders();
+    [[nodiscard]] QCoro::Task<QString> getExternalProvider(const QString &name);
+    [[nodiscard]] QCoro::Task<QString> updateGeoData(const QString &paramsJson,
+                                                     std::chrono::milliseconds timeout);
+    [[nodiscard]] QCoro::Task<QString> getTraffic();
+    [[nodiscard]] QCoro::Task<QString> getTotalTraffic();
+    [[nodiscard]] QCoro::Task<Json> resetTraffic();
+    [[nodiscard]] QCoro::Task<Json> startLog();
+    [[nodiscard]] QCoro::Task<bool> stopLog();
+    [[nodiscard]] QCoro::Task<bool> startListener();
+    [[nodiscard]] QCoro::Task<bool> stopListener();
+    [[nodiscard]] QCoro::Task<bool> forceGc();
 
 protected:
     std::chrono::milliseconds

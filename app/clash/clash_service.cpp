@@ -7,6 +7,7 @@
 #include "common/error_text.h"
 #include "common/process_wide.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "models/core.h"
 
 #include <QCoreApplication>
@@ -93,7 +94,7 @@ QCoro::Task<bool> ClashService::preload() {
     if (!ensureListening())
         throw EngineLinkError(m_listenError.toStdString());
     if (!std::exchange(m_preloaded, true))
-        reStart();
+        spawnLogged(reStart(), QStringLiteral("the engine start"));
     co_return true;
 }
 

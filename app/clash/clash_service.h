@@ -72,7 +72,7 @@ public:
     // Binds the listener and, the first time, begins the engine's start (not
     // awaited). True once the listener is bound; fails with EngineLinkError
     // when it could not be bound.
-    QCoro::Task<bool> preload() override;
+    [[nodiscard]] QCoro::Task<bool> preload() override;
     // Writes the text and "\n" to the engine's connection, or queues it until
     // the engine has connected. Never reports a failure: the request times out.
     void sendMessage(const QString &text) override;
@@ -80,12 +80,12 @@ public:
     // Starts the engine, stopping a directly started one first (and binding
     // the listener when preload() has not). A call while a start is under
     // way returns at once.
-    QCoro::Task<void> reStart() override;
+    [[nodiscard]] QCoro::Task<void> reStart() override;
     // Stops the engine (helper service and child) and drops the connection;
     // a child is reaped before it completes (at most kEngineEndWait).
-    QCoro::Task<bool> shutdown() override;
+    [[nodiscard]] QCoro::Task<bool> shutdown() override;
     // Closes the listener.
-    QCoro::Task<bool> destroy() override;
+    [[nodiscard]] QCoro::Task<bool> destroy() override;
 
     QString enginePath() const { return m_enginePath; }
     void setEnginePath(const QString &path) { m_enginePath = path; }
@@ -128,8 +128,8 @@ private:
     void destroySocket();
     void replaceSlot();
     void write(QTcpSocket *socket, const QByteArray &line);
-    QCoro::Task<void> startDirectly(QString arg);
-    QCoro::Task<void> endProcess(QProcess *process);
+    [[nodiscard]] QCoro::Task<void> startDirectly(QString arg);
+    [[nodiscard]] QCoro::Task<void> endProcess(QProcess *process);
     void expect(ExpectedEngine engine);
 
     QString m_enginePath;

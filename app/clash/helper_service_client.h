@@ -16,14 +16,15 @@ public:
 
     // True exactly when the helper service is installed, running and answers
     // its ping with this release's version tag. Never raises.
-    virtual QCoro::Task<bool> ping() = 0;
+    [[nodiscard]] virtual QCoro::Task<bool> ping() = 0;
     // Asks the service to (re)start the engine `enginePath` with the one
     // argument `arg`; true when it answered status 200 with an empty body.
     // Never raises.
-    virtual QCoro::Task<bool> start(const QString &enginePath, const QString &arg) = 0;
+    [[nodiscard]] virtual QCoro::Task<bool> start(const QString &enginePath,
+                                                  const QString &arg) = 0;
     // Asks the service to stop the engine it runs; true on status 200 with an
     // empty body. Never raises.
-    virtual QCoro::Task<bool> stop() = 0;
+    [[nodiscard]] virtual QCoro::Task<bool> stop() = 0;
 };
 
 } // namespace tw

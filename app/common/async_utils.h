@@ -34,7 +34,7 @@ public:
 // Three rejected results fail with RetryExhaustedError ("unknown error"); an
 // error of the task or of the test ends it at once with that error.
 template <class TaskFn, class RetryIf>
-auto retry(TaskFn task, RetryIf retryIf)
+[[nodiscard]] auto retry(TaskFn task, RetryIf retryIf)
     -> QCoro::Task<typename std::invoke_result_t<TaskFn &>::value_type> {
     for (int run = 0; run < 3; ++run) {
         auto result = co_await task();
@@ -48,8 +48,8 @@ namespace detail {
 // Hands the task's outcome to the completer; when the task finishes first,
 // the time-out timer has nothing left to do and goes at once.
 template <class T>
-QCoro::Task<void> forwardOutcome(QCoro::Task<T> task, Completer<T> completer,
-                                 QPointer<QTimer> timer) {
+[[nodiscard]] QCoro::Task<void> forwardOutcome(QCoro::Task<T> task, Completer<T> completer,
+                                               QPointer<QTimer> timer) {
     try {
         T value = co_await task;
         if (timer) {
@@ -72,8 +72,8 @@ QCoro::Task<void> forwardOutcome(QCoro::Task<T> task, Completer<T> completer,
 // raises). A late result of the task is then dropped. Needs a running event
 // loop on the calling thread.
 template <class T, class OnTimeout>
-QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds timeout,
-                           OnTimeout onTimeout) {
+[[nodiscard]] QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds timeout,
+                                         OnTimeout onTimeout) {
     Completer<T> completer;
     auto *timer = new QTimer();
     timer->setSingleShot(true);
@@ -89,7 +89,9 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds timeou
                          }
                      });
     timer->start(timeout);
-    detail::forwardOutcome(std::move(task), completer, QPointer<QTimer>(timer));
+    // Left to run on its own: it hands every outcome, errors included, to
+    // the completer and raises nothing.
+    static_cast<void>(detail::forwardOutcome(std::move(task), completer, QPointer<QTimer>(timer)));
     co_return co_await completer.future();
 }
 
@@ -105,28 +107,31 @@ inline constexpr std::chrono::milliseconds kSafeFutureDefaultTimeout{30000};
 inline constexpr std::chrono::milliseconds kSafeFutureLastDelay{300};
 
 template <class T, class OnTimeout, class OnLast>
-QCoro::Task<T> safeFuture(const QObject *context, const Completer<T> &completer,
-                          std::chrono::milliseconds timeout, OnTimeout onTimeout, OnLast onLast) {
+[[nodiscard]] QCoro::Task<T> safeFuture(const QObject *context, const Completer<T> &completer,
+                                        std::chrono::milliseconds timeout, OnTimeout onTimeout,
+                                        OnLast onLast) {
     QTimer::singleShot(timeout + kSafeFutureLastDelay, context, std::move(onLast));
     return withTimeout(completer.future(), timeout, std::move(onTimeout));
 }
 
 template <class T, class OnTimeout, class OnLast>
-QCoro::Task<T> safeFuture(const QObject *context, const Completer<T> &completer,
-                          OnTimeout onTimeout, OnLast onLast) {
+[[nodiscard]] QCoro::Task<T> safeFuture(const QObject *context, const Completer<T> &completer,
+                                        OnTimeout onTimeout, OnLast onLast) {
     return safeFuture(context, completer, kSafeFutureDefaultTimeout, std::move(onTimeout),
                       std::move(onLast));
 }
 
 template <class T, class OnTimeout, class OnLast>
-QCoro::Task<T> safeFuture(const Completer<T> &completer, std::chrono::milliseconds timeout,
-                          OnTimeout onTimeout, OnLast onLast) {
+[[nodiscard]] QCoro::Task<T> safeFuture(const Completer<T> &completer,
+                                        std::chrono::milliseconds timeout, OnTimeout onTimeout,
+                                        OnLast onLast) {
     QTimer::singleShot(timeout + kSafeFutureLastDelay, std::move(onLast));
     return withTimeout(completer.future(), timeout, std::move(onTimeout));
 }
 
 template <class T, class OnTimeout, class OnLast>
-QCoro::Task<T> safeFuture(const Completer<T> &completer, OnTimeout onTimeout, OnLast onLast) {
+[[nodiscard]] QCoro::Task<T> safeFuture(const Completer<T> &completer, OnTimeout onTimeout,
+                                        OnLast onLast) {
     return safeFuture(completer, kSafeFutureDefaultTimeout, std::move(onTimeout),
                       std::move(onLast));
 }

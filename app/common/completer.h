@@ -62,7 +62,7 @@ public:
     }
 
     // The outcome: the value, or the error rethrown.
-    QCoro::Task<T> future() const {
+    [[nodiscard]] QCoro::Task<T> future() const {
         const std::shared_ptr<State> state = m_state;
         co_await Awaiter{state.get()};
         if (state->error)

@@ -61,33 +61,33 @@ public:
     // initialisation and the apply, the run state, the GLOBAL correction, the
     // tray, automatic profile updates and the update check (not awaited), the
     // window, and finally the Init state.
-    QCoro::Task<void> init();
-    QCoro::Task<void> initCore();
+    [[nodiscard]] QCoro::Task<void> init();
+    [[nodiscard]] QCoro::Task<void> initCore();
 
     // Profiles.
-    QCoro::Task<void> addProfile(Profile profile);
-    QCoro::Task<std::optional<QString>> addProfileFormURL(QString url);
-    QCoro::Task<void> addProfileFormFile();
+    [[nodiscard]] QCoro::Task<void> addProfile(Profile profile);
+    [[nodiscard]] QCoro::Task<std::optional<QString>> addProfileFormURL(QString url);
+    [[nodiscard]] QCoro::Task<void> addProfileFormFile();
     void setProfile(const Profile &profile);
     void setProfiles(const QList<Profile> &profiles);
     void setProfileAndAutoApply(const Profile &profile);
-    QCoro::Task<void> updateProfile(Profile profile);
-    QCoro::Task<void> autoUpdateProfiles();
-    QCoro::Task<void> deleteProfile(QString id);
-    QCoro::Task<void> clearEffect(QString id);
+    [[nodiscard]] QCoro::Task<void> updateProfile(Profile profile);
+    [[nodiscard]] QCoro::Task<void> autoUpdateProfiles();
+    [[nodiscard]] QCoro::Task<void> deleteProfile(QString id);
+    [[nodiscard]] QCoro::Task<void> clearEffect(QString id);
     void handleChangeProfile();
 
     // The apply.
-    QCoro::Task<void> applyProfile(bool silence = false);
+    [[nodiscard]] QCoro::Task<void> applyProfile(bool silence = false);
     void applyProfileDebounce(bool silence = false);
-    QCoro::Task<void> updateClashConfig(std::optional<bool> isPatch = std::nullopt);
+    [[nodiscard]] QCoro::Task<void> updateClashConfig(std::optional<bool> isPatch = std::nullopt);
     void updateClashConfigDebounce();
 
     // Run control.
-    QCoro::Task<void> updateStatus(bool isStart);
+    [[nodiscard]] QCoro::Task<void> updateStatus(bool isStart);
     void updateStart();
-    QCoro::Task<void> restartCore();
-    QCoro::Task<void> updateTraffic();
+    [[nodiscard]] QCoro::Task<void> restartCore();
+    [[nodiscard]] QCoro::Task<void> updateTraffic();
     void updateRunTime();
     void addCheckIpNumDebounce();
     void changeMode(Mode mode);
@@ -98,50 +98,51 @@ public:
     void updateTray();
 
     // Proxies, groups, delays and order.
-    QCoro::Task<void> changeProxy(QString groupName, QString proxyName);
+    [[nodiscard]] QCoro::Task<void> changeProxy(QString groupName, QString proxyName);
     void changeProxyDebounce(const QString &groupName, const QString &proxyName);
     void updateCurrentSelectedMap(const QString &groupName, const QString &proxyName);
-    QCoro::Task<void> checkAndFixGlobalProxy();
+    [[nodiscard]] QCoro::Task<void> checkAndFixGlobalProxy();
     QString getSelectedProxyName(const QString &groupName) const;
-    QCoro::Task<QList<Proxy>> getSortProxies(QList<Proxy> proxies,
-                                             std::optional<QString> testUrl = std::nullopt);
+    [[nodiscard]] QCoro::Task<QList<Proxy>>
+    getSortProxies(QList<Proxy> proxies, std::optional<QString> testUrl = std::nullopt);
     void setDelay(const Delay &delay);
     int addSortNum();
     ProxyCardState getProxyCardState(const QString &proxyName) const;
     QString getRealTestUrl(const std::optional<QString> &testUrl) const;
-    QCoro::Task<void> updateGroups();
+    [[nodiscard]] QCoro::Task<void> updateGroups();
     void updateGroupsDebounce();
-    QCoro::Task<void> updateProviders();
+    [[nodiscard]] QCoro::Task<void> updateProviders();
     QList<Group> getCurrentGroups() const;
     std::optional<QString> getCurrentGroupName() const;
     void updateCurrentGroupName(const QString &groupName);
 
     // Writes the settings now (ConfigPersister::flush); false when a write failed.
-    QCoro::Task<bool> savePreferences();
+    [[nodiscard]] QCoro::Task<bool> savePreferences();
     void savePreferencesDebounce();
 
     // The window, the system and the app around the engine.
     void updateViewWidth(double width);
     void updateBrightness(std::optional<Brightness> brightness);
     void updateSystemColorSchemes(const ColorSchemes &schemes);
-    QCoro::Task<void> updateLocalIp();
+    [[nodiscard]] QCoro::Task<void> updateLocalIp();
     void updateOrAddHotKeyAction(const HotKeyAction &action);
     void addLog(const Log &log);
-    QCoro::Task<bool> exportLogs();
+    [[nodiscard]] QCoro::Task<bool> exportLogs();
     // The window's close: hides it with "minimize on exit", else leaves.
-    QCoro::Task<void> handleBackOrExit();
+    [[nodiscard]] QCoro::Task<void> handleBackOrExit();
     // The exit sequence (AppUi); the process ends.
-    QCoro::Task<void> handleExit();
+    [[nodiscard]] QCoro::Task<void> handleExit();
     // The update check the user asked for.
-    QCoro::Task<void> checkUpdate();
+    [[nodiscard]] QCoro::Task<void> checkUpdate();
     // An update check's answer: the update dialog for an offer (AppUi).
-    QCoro::Task<void> checkUpdateResultHandle(std::optional<Json> data, bool handleError);
+    [[nodiscard]] QCoro::Task<void> checkUpdateResultHandle(std::optional<Json> data,
+                                                            bool handleError);
     // Starts listening for app links that offer a subscription.
     void initLink();
 
     // The controller's clock and waits (ControllerTiming).
     DateTime now() const;
-    QCoro::Task<void> wait(std::chrono::milliseconds duration) const;
+    [[nodiscard]] QCoro::Task<void> wait(std::chrono::milliseconds duration) const;
 
     // Starts work nobody awaits; a failure is logged with `what` and goes no
     // further. It counts as background work until it ends.
@@ -156,9 +157,10 @@ public:
 private:
     // False when the preferences store could not be opened: the user was
     // asked, the app is ending, and start-up goes no further.
-    QCoro::Task<bool> handlePreference();
-    QCoro::Task<void> initStatus();
-    static QCoro::Task<void> counted(QPointer<AppController> self, QCoro::Task<void> task);
+    [[nodiscard]] QCoro::Task<bool> handlePreference();
+    [[nodiscard]] QCoro::Task<void> initStatus();
+    [[nodiscard]] static QCoro::Task<void> counted(QPointer<AppController> self,
+                                                   QCoro::Task<void> task);
 
     ControllerDeps m_deps;
     HomeLoading *m_loading;

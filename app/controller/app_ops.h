@@ -38,19 +38,19 @@ public:
     void updateSystemColorSchemes(const ColorSchemes &schemes);
     // The address is none for a moment (nothing shown), then the preferred
     // interface's first address ("" when there is none).
-    QCoro::Task<void> updateLocalIp();
+    [[nodiscard]] QCoro::Task<void> updateLocalIp();
     // Replaces the setting of the same action, or appends it.
     void updateOrAddHotKeyAction(const HotKeyAction &action);
     void addLog(const Log &log);
     // The in-app log to a file the user chooses: true when written.
-    QCoro::Task<bool> exportLogs();
+    [[nodiscard]] QCoro::Task<bool> exportLogs();
     // The settings written 600 ms after the last call.
     void savePreferencesDebounce();
     // Closing the window: with "minimize on exit" the settings are saved
     // soon and the window goes; otherwise the app leaves.
-    QCoro::Task<void> handleBackOrExit();
-    QCoro::Task<void> handleExit();
-    QCoro::Task<void> checkUpdate();
+    [[nodiscard]] QCoro::Task<void> handleBackOrExit();
+    [[nodiscard]] QCoro::Task<void> handleExit();
+    [[nodiscard]] QCoro::Task<void> checkUpdate();
     // Listens for app links; each offered subscription is confirmed by the
     // user (the address shown as plain text) before it is imported.
     void initLink();
@@ -60,7 +60,7 @@ public:
     static QString installMessage(const QString &url);
 
 private:
-    QCoro::Task<void> confirmInstall(QString url);
+    [[nodiscard]] QCoro::Task<void> confirmInstall(QString url);
 
     AppController &m_owner;
 };

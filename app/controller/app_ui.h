@@ -36,7 +36,7 @@ public:
 
     // The message dialog: true (confirmed), false (cancelled) or none
     // (dismissed). `confirmText` none: the catalogue's "confirm".
-    virtual QCoro::Task<std::optional<bool>>
+    [[nodiscard]] virtual QCoro::Task<std::optional<bool>>
     showMessage(QString title, QString message, std::optional<QString> confirmText = {}) = 0;
     // A transient message; an empty text shows nothing.
     virtual void showNotifier(const QString &text) = 0;
@@ -49,7 +49,7 @@ public:
     // The file-open dialog (in the downloads folder) for one file, read whole;
     // none when cancelled. A failure to read it throws; the controller shows
     // its text as a transient message.
-    virtual QCoro::Task<std::optional<PickedFile>> pickFile() = 0;
+    [[nodiscard]] virtual QCoro::Task<std::optional<PickedFile>> pickFile() = 0;
 
     // The main window. Visible answers true also when there is no window.
     virtual bool isWindowVisible() const = 0;
@@ -61,22 +61,22 @@ public:
     // The shell's own operations that start-up runs: the update check when
     // it is enabled (its dialog included), and the exit sequence, after which
     // the process ends.
-    virtual QCoro::Task<void> autoCheckUpdate() = 0;
-    virtual QCoro::Task<void> handleExit() = 0;
+    [[nodiscard]] virtual QCoro::Task<void> autoCheckUpdate() = 0;
+    [[nodiscard]] virtual QCoro::Task<void> handleExit() = 0;
 
     // The update check the user asked for: the update dialog when a newer
     // version is offered, else a message saying the app is current, or what
     // went wrong (a failed check never claims the app is current).
-    virtual QCoro::Task<void> checkUpdate() = 0;
+    [[nodiscard]] virtual QCoro::Task<void> checkUpdate() = 0;
     // What an update check found: the update dialog for an offer ("version",
     // "body", "download_url"); with `handleError`, no offer says the app is
     // current.
-    virtual QCoro::Task<void> checkUpdateResultHandle(std::optional<Json> data,
-                                                      bool handleError) = 0;
+    [[nodiscard]] virtual QCoro::Task<void> checkUpdateResultHandle(std::optional<Json> data,
+                                                                    bool handleError) = 0;
     // Saves the lines to a file the user chooses ("Tidewell_<yyyy-MM-dd>.log"):
     // true when written, false when the dialog was cancelled; a failed write
     // throws.
-    virtual QCoro::Task<bool> exportLogLines(QStringList lines) = 0;
+    [[nodiscard]] virtual QCoro::Task<bool> exportLogLines(QStringList lines) = 0;
     // From now on hands the "url" of each "install-config" app link (http and
     // https only) to `onInstallConfig`, replacing an earlier listener.
     virtual void listenForAppLinks(std::function<void(const QString &url)> onInstallConfig) = 0;

@@ -1,5 +1,7 @@
 #include "controller/apply_queue.h"
 
+#include "log/spawn_logged.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -39,7 +41,8 @@ std::shared_ptr<ApplyQueue::Run> ApplyQueue::enqueue(Job job) {
         auto run = std::make_shared<Run>();
         run->job = job;
         m_current = run;
-        drive(run); // runs on by itself; it ends every run it takes
+        // Runs on by itself; it ends every run it takes.
+        spawnLogged(drive(run), QStringLiteral("applying the configuration"));
         return run;
     }
     if (m_next)

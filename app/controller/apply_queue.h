@@ -47,7 +47,7 @@ public:
     static Job merged(const Job &a, const Job &b);
 
 private:
-    QCoro::Task<void> drive(std::shared_ptr<Run> run);
+    [[nodiscard]] QCoro::Task<void> drive(std::shared_ptr<Run> run);
 
     Runner m_runner;
     std::shared_ptr<Run> m_current;

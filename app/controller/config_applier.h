@@ -41,16 +41,16 @@ public:
 
     // Sends the core state and initialises the engine when it reports itself
     // uninitialised, then applies the profile (not silent).
-    QCoro::Task<void> initCore();
+    [[nodiscard]] QCoro::Task<void> initCore();
 
     // silence false: only while the home page is shown, under the loading
     // indicator (a failure shows the "tip" dialog); then the GLOBAL
     // correction and the check-IP bump. silence true: a failure reaches the
     // caller and skips those two.
-    QCoro::Task<void> applyProfile(bool silence = false);
+    [[nodiscard]] QCoro::Task<void> applyProfile(bool silence = false);
     void applyProfileDebounce(bool silence = false);
     // Only while the home page is shown, under the loading indicator.
-    QCoro::Task<void> updateClashConfig(std::optional<bool> isPatch = std::nullopt);
+    [[nodiscard]] QCoro::Task<void> updateClashConfig(std::optional<bool> isPatch = std::nullopt);
     void updateClashConfigDebounce();
 
     // The TUN switch as the engine last accepted it (false after a failed
@@ -65,15 +65,15 @@ public:
     const ApplyQueue &queue() const { return *m_queue; }
 
 private:
-    QCoro::Task<void> runJob(ApplyQueue::Job job);
+    [[nodiscard]] QCoro::Task<void> runJob(ApplyQueue::Job job);
     // The four steps of an apply.
-    QCoro::Task<void> applyNow();
+    [[nodiscard]] QCoro::Task<void> applyNow();
     // Sends the configuration; throws ConfigRejected.
-    QCoro::Task<void> sendConfig(bool isPatch);
+    [[nodiscard]] QCoro::Task<void> sendConfig(bool isPatch);
     // A run's outcome; a failure already shown by another request of the
     // same run is not shown again.
-    static QCoro::Task<void> outcomeShownOnce(std::shared_ptr<ApplyQueue::Run> run);
-    QCoro::Task<void> runDebouncedApply(bool silence);
+    [[nodiscard]] static QCoro::Task<void> outcomeShownOnce(std::shared_ptr<ApplyQueue::Run> run);
+    [[nodiscard]] QCoro::Task<void> runDebouncedApply(bool silence);
 
     AppController &m_owner;
     ApplyQueue *m_queue;

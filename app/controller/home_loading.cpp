@@ -1,8 +1,9 @@
 #include "controller/home_loading.h"
 
+#include "common/error_text.h"
 #include "controller/app_ui.h"
-#include "controller/controller_tasks.h"
 #include "l10n/app_localizations.h"
+#include "log/spawn_logged.h"
 
 #include <QPointer>
 

@@ -25,13 +25,14 @@ public:
         , m_ui(ui) {}
 
     // True when the work succeeded.
-    QCoro::Task<bool> run(QCoro::Task<void> work, std::optional<QString> title = std::nullopt);
+    [[nodiscard]] QCoro::Task<bool> run(QCoro::Task<void> work,
+                                        std::optional<QString> title = std::nullopt);
     template <class T>
-    QCoro::Task<std::optional<T>> runFor(QCoro::Task<T> work,
-                                         std::optional<QString> title = std::nullopt);
+    [[nodiscard]] QCoro::Task<std::optional<T>> runFor(QCoro::Task<T> work,
+                                                       std::optional<QString> title = std::nullopt);
 
     // The indicator alone: a failure passes to the caller unshown.
-    QCoro::Task<void> indicate(QCoro::Task<void> work);
+    [[nodiscard]] QCoro::Task<void> indicate(QCoro::Task<void> work);
 
     // The failure dialog alone (not awaited).
     void showFailure(const std::optional<QString> &title, const QString &text);
@@ -47,8 +48,8 @@ private:
 };
 
 template <class T>
-QCoro::Task<std::optional<T>> HomeLoading::runFor(QCoro::Task<T> work,
-                                                  std::optional<QString> title) {
+[[nodiscard]] QCoro::Task<std::optional<T>> HomeLoading::runFor(QCoro::Task<T> work,
+                                                                std::optional<QString> title) {
     std::optional<T> result;
     auto keep = [](QCoro::Task<T> task, std::optional<T> *out) -> QCoro::Task<void> {
         out->emplace(co_await task);

@@ -31,28 +31,28 @@ public:
     void addProfile(const Profile &profile);
     // The new profile's id, or none (home page not shown, or the import failed:
     // its dialog was shown and nothing was stored).
-    QCoro::Task<std::optional<QString>> addProfileFormURL(QString url);
-    QCoro::Task<void> addProfileFormFile();
+    [[nodiscard]] QCoro::Task<std::optional<QString>> addProfileFormURL(QString url);
+    [[nodiscard]] QCoro::Task<void> addProfileFormFile();
     void setProfile(const Profile &profile);
     void setProfiles(const QList<Profile> &profiles);
     void setProfileAndAutoApply(const Profile &profile);
     // Downloads the profile again and stores it; the current one is then
     // applied (debounced, silent). A failure reaches the caller.
-    QCoro::Task<void> updateProfile(Profile profile);
+    [[nodiscard]] QCoro::Task<void> updateProfile(Profile profile);
     // Updates, one after another, every profile that is due. A failure is an
     // info entry of the in-app log; the others still run.
-    QCoro::Task<void> autoUpdateProfiles();
-    QCoro::Task<void> deleteProfile(QString id);
+    [[nodiscard]] QCoro::Task<void> autoUpdateProfiles();
+    [[nodiscard]] QCoro::Task<void> deleteProfile(QString id);
     // Deletes the profile's file and providers folder on a worker thread;
     // does nothing (and logs) for an id that is not a plain file name.
-    QCoro::Task<void> clearEffect(QString id);
+    [[nodiscard]] QCoro::Task<void> clearEffect(QString id);
     // The current profile changed: delays are forgotten and it is applied.
     void handleChangeProfile();
 
 private:
     QString importTitle() const;
-    QCoro::Task<Profile> importFromAddress(QString url);
-    QCoro::Task<Profile> importFile(PickedFile file);
+    [[nodiscard]] QCoro::Task<Profile> importFromAddress(QString url);
+    [[nodiscard]] QCoro::Task<Profile> importFile(PickedFile file);
 
     AppController &m_owner;
 };

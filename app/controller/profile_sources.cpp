@@ -17,14 +17,15 @@ namespace tw {
 
 namespace {
 
-QCoro::Task<QString> validateWith(ClashCore *core, QString text) {
+[[nodiscard]] QCoro::Task<QString> validateWith(ClashCore *core, QString text) {
     const QString answer = co_await core->validateConfig(text);
     co_return answer;
 }
 
-QCoro::Task<HttpResponse> guardedDownload(QPointer<ProfileSources> sources,
-                                          std::function<QCoro::Task<HttpResponse>(QUrl)> download,
-                                          QString profileId, QUrl url) {
+[[nodiscard]] QCoro::Task<HttpResponse>
+guardedDownload(QPointer<ProfileSources> sources,
+                std::function<QCoro::Task<HttpResponse>(QUrl)> download, QString profileId,
+                QUrl url) {
     QCoro::Task<HttpResponse> fetch = download(url);
     HttpResponse response = co_await fetch;
     if (!sources)

@@ -30,13 +30,13 @@ public:
     ProfileDownloader downloaderFor(const QString &profileId);
 
     // The text with an exposed controller removed.
-    QCoro::Task<QByteArray> guarded(QByteArray bytes, QString profileId);
+    [[nodiscard]] QCoro::Task<QByteArray> guarded(QByteArray bytes, QString profileId);
 
     // Checks the stored file of a profile before it is applied and rewrites
     // it (atomically) only when the guard removed something. Throws
     // ProfileError when the file cannot be read or written, or the id is not
     // a plain file name.
-    QCoro::Task<void> guardStoredFile(QString profileId);
+    [[nodiscard]] QCoro::Task<void> guardStoredFile(QString profileId);
 
 private:
     void report(const QString &profileId, const EngineControllerGuard &guard);

@@ -33,20 +33,20 @@ public:
     // Sends the choice to the engine (a non-empty answer is logged), closes
     // the open connections when the settings ask, bumps the check-IP
     // counter. A failure of the request reaches the caller.
-    QCoro::Task<void> changeProxy(QString groupName, QString proxyName);
+    [[nodiscard]] QCoro::Task<void> changeProxy(QString groupName, QString proxyName);
     // Debounced changeProxy, then updateGroups.
     void changeProxyDebounce(const QString &groupName, const QString &proxyName);
     // Records the choice in the current profile at once.
     void updateCurrentSelectedMap(const QString &groupName, const QString &proxyName);
     // Corrects the first global group's DIRECT or REJECT choice and saves
     // the settings.
-    QCoro::Task<void> checkAndFixGlobalProxy();
+    [[nodiscard]] QCoro::Task<void> checkAndFixGlobalProxy();
     QString getSelectedProxyName(const QString &groupName) const;
 
     // The proxies in display order (ProxiesStyle::sortType). Without DIRECT
     // and REJECT when the current group is a global one.
-    QCoro::Task<QList<Proxy>> getSortProxies(QList<Proxy> proxies,
-                                             std::optional<QString> testUrl = std::nullopt);
+    [[nodiscard]] QCoro::Task<QList<Proxy>>
+    getSortProxies(QList<Proxy> proxies, std::optional<QString> testUrl = std::nullopt);
     // The stored delay of each proxy as its card shows it.
     QList<std::optional<int>> delaysOf(const QList<Proxy> &proxies,
                                        const std::optional<QString> &testUrl) const;
@@ -60,17 +60,17 @@ public:
     // Reads the groups from the engine (three asks while the answer is
     // empty). A failure keeps the previous groups and adds an error entry
     // to the in-app log; it never reaches the caller.
-    QCoro::Task<void> updateGroups();
+    [[nodiscard]] QCoro::Task<void> updateGroups();
     void updateGroupsDebounce();
     // A failure reaches the caller.
-    QCoro::Task<void> updateProviders();
+    [[nodiscard]] QCoro::Task<void> updateProviders();
 
     QList<Group> getCurrentGroups() const;
     std::optional<QString> getCurrentGroupName() const;
     void updateCurrentGroupName(const QString &groupName);
 
 private:
-    QCoro::Task<void> runDebouncedChange(QString groupName, QString proxyName);
+    [[nodiscard]] QCoro::Task<void> runDebouncedChange(QString groupName, QString proxyName);
     void storeChoice(const QString &groupName, const QString &proxyName);
 
     AppController &m_owner;

@@ -27,13 +27,13 @@ public:
     // traffic); the profile is applied again (debounced) when its file is
     // newer than the one last applied. false: stop them and clear the traffic
     // samples, the total and the run time (the system-proxy setting stays).
-    QCoro::Task<void> updateStatus(bool isStart);
+    [[nodiscard]] QCoro::Task<void> updateStatus(bool isStart);
     // Connects when stopped, else disconnects (not awaited).
     void updateStart();
     // Starts the engine link again and initialises the engine; a connected
     // app stays connected and keeps its run time.
-    QCoro::Task<void> restartCore();
-    QCoro::Task<void> updateTraffic();
+    [[nodiscard]] QCoro::Task<void> restartCore();
+    [[nodiscard]] QCoro::Task<void> updateTraffic();
     void updateRunTime();
     void addCheckIpNumDebounce();
     // For global mode, a global group's DIRECT or REJECT choice is replaced.
@@ -48,7 +48,7 @@ public:
     static Mode nextMode(Mode mode);
 
 private:
-    static QCoro::Task<void> runTask(QPointer<RunControl> self, bool traffic);
+    [[nodiscard]] static QCoro::Task<void> runTask(QPointer<RunControl> self, bool traffic);
 
     AppController &m_owner;
 };

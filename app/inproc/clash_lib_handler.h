@@ -49,10 +49,10 @@ public:
     // The library's first answer on a one-shot port: "" when the engine
     // started, else its error text. Fails with EngineLibraryError when the
     // handler goes before the answer came.
-    QCoro::Task<QString> quickStart(const QString &homeDir, const UpdateConfigParams &params,
-                                    const CoreState &state);
+    [[nodiscard]] QCoro::Task<QString>
+    quickStart(const QString &homeDir, const UpdateConfigParams &params, const CoreState &state);
     // The reply (an ActionResult as JSON text) to one Action given as JSON text.
-    QCoro::Task<QString> invokeAction(const QString &actionJson);
+    [[nodiscard]] QCoro::Task<QString> invokeAction(const QString &actionJson);
 
     // Where the library posts its events (AppMessage texts).
     void attachMessagePort(const SendPort &port);
@@ -73,7 +73,7 @@ public:
 private:
     // Opens a one-shot port, lets `call` hand it to the library and gives the
     // first text that arrives on it.
-    template <class Call> QCoro::Task<QString> askWithReplyPort(Call call);
+    template <class Call> [[nodiscard]] QCoro::Task<QString> askWithReplyPort(Call call);
 
     PortRegistry &m_registry;
     std::unique_ptr<QLibrary> m_lib;

@@ -2,6 +2,7 @@
 
 #include "inproc/clash_lib_handler.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "models/core.h"
 
 #include <QPointer>
@@ -14,7 +15,7 @@ ClashLibInterface::ClashLibInterface(ClashLibHandler &handler, QObject *parent)
 
 void ClashLibInterface::sendMessage(const QString &text) {
     // The task runs on its own; its outcome reaches the request table.
-    forward(text);
+    spawnLogged(forward(text), QStringLiteral("an engine library call"));
 }
 
 QCoro::Task<void> ClashLibInterface::forward(QString text) {

@@ -21,13 +21,13 @@ public:
     void sendMessage(const QString &text) override;
     // The library lives as long as the process: there is nothing to start,
     // stop or bind.
-    QCoro::Task<void> reStart() override;
-    QCoro::Task<bool> shutdown() override;
-    QCoro::Task<bool> destroy() override;
-    QCoro::Task<bool> preload() override;
+    [[nodiscard]] QCoro::Task<void> reStart() override;
+    [[nodiscard]] QCoro::Task<bool> shutdown() override;
+    [[nodiscard]] QCoro::Task<bool> destroy() override;
+    [[nodiscard]] QCoro::Task<bool> preload() override;
 
 private:
-    QCoro::Task<void> forward(QString text);
+    [[nodiscard]] QCoro::Task<void> forward(QString text);
 
     ClashLibHandler &m_handler;
 };

@@ -25,7 +25,8 @@ public:
     virtual ~MethodChannel() = default;
 
     virtual QString name() const = 0;
-    virtual QCoro::Task<Json> invokeMethod(const QString &method, const Json &arguments) = 0;
+    [[nodiscard]] virtual QCoro::Task<Json> invokeMethod(const QString &method,
+                                                         const Json &arguments) = 0;
     // Replaces the handler; an empty one answers every call with none.
     virtual void setMethodCallHandler(Handler handler) = 0;
 };
@@ -36,7 +37,8 @@ public:
         : m_name(std::move(name)) {}
 
     QString name() const override { return m_name; }
-    QCoro::Task<Json> invokeMethod(const QString &method, const Json &arguments) override;
+    [[nodiscard]] QCoro::Task<Json> invokeMethod(const QString &method,
+                                                 const Json &arguments) override;
     void setMethodCallHandler(Handler) override {}
 
 private:

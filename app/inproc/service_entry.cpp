@@ -11,6 +11,7 @@
 #include "inproc/vpn.h"
 #include "log/common_print.h"
 #include "log/process_role.h"
+#include "log/spawn_logged.h"
 #include "models/core.h"
 #include "models/core_mobile.h"
 #include "models/core_state.h"
@@ -76,7 +77,8 @@ QCoro::Task<std::optional<int>> ServiceEntry::run(QStringList arguments) {
         auto *invokePort = new ReceivePort(m_registry, ReceivePort::Mode::stream, this);
         connect(invokePort, &ReceivePort::received, this, [this](const PortMessage &message) {
             if (const QString *text = portText(message))
-                answerLibraryCall(*text);
+                spawnLogged(answerLibraryCall(*text),
+                            QStringLiteral("engine host: a library call"));
             else
                 log(QStringLiteral("engine host: the engine library sent a port as a call"));
         });
@@ -160,7 +162,7 @@ std::optional<int> ServiceEntry::linkToMainInstance() {
     auto *callPort = new ReceivePort(m_registry, ReceivePort::Mode::stream, this);
     connect(callPort, &ReceivePort::received, this, [this, main](const PortMessage &message) {
         if (const QString *text = portText(message))
-            forwardCall(main, *text);
+            spawnLogged(forwardCall(main, *text), QStringLiteral("engine host: a forwarded call"));
         else
             log(QStringLiteral("engine host: the main instance sent a port as a call"));
     });
@@ -219,8 +221,8 @@ QCoro::Task<void> ServiceEntry::forwardCall(SendPort mainPort, QString text) {
 
 namespace {
 
-QCoro::Task<void> runEntry(ServiceEntry &entry, QStringList arguments, std::optional<int> &exitCode,
-                           bool &finished) {
+[[nodiscard]] QCoro::Task<void> runEntry(ServiceEntry &entry, QStringList arguments,
+                                         std::optional<int> &exitCode, bool &finished) {
     QCoro::Task<std::optional<int>> running = entry.run(std::move(arguments));
     exitCode = co_await running;
     finished = true;

@@ -68,18 +68,18 @@ public:
     // exit code when it should end, or none while it hosts the engine (the
     // process then runs until it is ended from outside). A failing step is
     // logged and ends the entry with code 1.
-    QCoro::Task<std::optional<int>> run(QStringList arguments);
+    [[nodiscard]] QCoro::Task<std::optional<int>> run(QStringList arguments);
 
     // Made by run(); none before (or when the library could not be loaded).
     ClashLibHandler *handler() const { return m_handler.get(); }
     Vpn *vpn() const { return m_vpn.get(); }
 
 private:
-    QCoro::Task<std::optional<int>> quickStart();
+    [[nodiscard]] QCoro::Task<std::optional<int>> quickStart();
     std::optional<int> linkToMainInstance();
     void installVpnHooks();
-    QCoro::Task<void> answerLibraryCall(QString text);
-    QCoro::Task<void> forwardCall(SendPort mainPort, QString text);
+    [[nodiscard]] QCoro::Task<void> answerLibraryCall(QString text);
+    [[nodiscard]] QCoro::Task<void> forwardCall(SendPort mainPort, QString text);
 
     ServiceEntryEnvironment m_environment;
     PortRegistry &m_registry;

@@ -59,11 +59,11 @@ public:
     Vpn &operator=(const Vpn &) = delete;
 
     // Each gives none when the native side gives nothing of the expected kind.
-    QCoro::Task<std::optional<bool>> start(const AndroidVpnOptions &options);
-    QCoro::Task<std::optional<bool>> stop();
-    QCoro::Task<std::optional<bool>> setProtect(std::int64_t fd);
+    [[nodiscard]] QCoro::Task<std::optional<bool>> start(const AndroidVpnOptions &options);
+    [[nodiscard]] QCoro::Task<std::optional<bool>> stop();
+    [[nodiscard]] QCoro::Task<std::optional<bool>> setProtect(std::int64_t fd);
     // The package or process that owns the connection.
-    QCoro::Task<std::optional<QString>> resolverProcess(const ProcessData &data);
+    [[nodiscard]] QCoro::Task<std::optional<QString>> resolverProcess(const ProcessData &data);
 
     void addListener(std::shared_ptr<VpnListener> listener);
     // Gives the foreground notification's parameters as a JSON text.
@@ -73,7 +73,7 @@ public:
     Json handleMethodCall(const QString &method, const Json &arguments);
 
 private:
-    QCoro::Task<std::optional<bool>> invokeForBool(QString method, Json arguments);
+    [[nodiscard]] QCoro::Task<std::optional<bool>> invokeForBool(QString method, Json arguments);
 
     MethodChannel &m_channel;
     ClashCore &m_core;

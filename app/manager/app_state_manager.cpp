@@ -1,7 +1,7 @@
 #include "manager/app_state_manager.h"
 
 #include "controller/app_controller.h"
-#include "controller/controller_tasks.h"
+#include "log/spawn_logged.h"
 #include "shell/window.h"
 #include "ui_support/os_appearance.h"
 #include "ui_support/render.h"

@@ -5,7 +5,7 @@
 #include "common/debouncer.h"
 #include "controller/app_controller.h"
 #include "controller/app_ui.h"
-#include "controller/controller_tasks.h"
+#include "log/spawn_logged.h"
 #include "models/log.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
@@ -14,7 +14,7 @@ namespace tw {
 
 namespace {
 
-QCoro::Task<void> sendCoreState(ClashCore &core, CoreState state) {
+[[nodiscard]] QCoro::Task<void> sendCoreState(ClashCore &core, CoreState state) {
     co_await core.setState(state);
 }
 

@@ -41,7 +41,7 @@ public:
     void onLoaded(const QString &providerName) override;
 
 private:
-    QCoro::Task<void> refreshProvider(QString name);
+    [[nodiscard]] QCoro::Task<void> refreshProvider(QString name);
 
     AppController &m_controller;
     ClashMessage &m_messages;

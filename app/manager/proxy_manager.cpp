@@ -1,6 +1,6 @@
 #include "manager/proxy_manager.h"
 
-#include "controller/controller_tasks.h"
+#include "log/spawn_logged.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
 #include "system/proxy_plugin.h"

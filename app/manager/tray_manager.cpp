@@ -2,7 +2,7 @@
 
 #include "controller/app_controller.h"
 #include "controller/app_ui.h"
-#include "controller/controller_tasks.h"
+#include "log/spawn_logged.h"
 #include "panel/api_service.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"

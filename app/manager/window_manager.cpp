@@ -1,7 +1,7 @@
 #include "manager/window_manager.h"
 
 #include "controller/app_controller.h"
-#include "controller/controller_tasks.h"
+#include "log/spawn_logged.h"
 #include "providers/app_store.h"
 #include "shell/window.h"
 #include "shell/window_system_events.h"

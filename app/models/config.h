@@ -302,7 +302,7 @@ struct Config {
     static Config compatibleFromJson(Json j);
     Json toJson() const;
 
-    // ConfigExt.currentProfile: the first profile whose id is currentProfileId.
+    // The first profile whose id is currentProfileId.
     std::optional<Profile> currentProfile() const;
 };
 

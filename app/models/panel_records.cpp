@@ -215,4 +215,34 @@ TrafficLog TrafficLog::readJson(const Json &j) {
     return t;
 }
 
+AuthData AuthData::readJson(const Json &j) {
+    AuthData a;
+    if (!j.is_object())
+        return a;
+    const Json &auth = jsonAt(j, "auth_data");
+    if (auth.is_string())
+        a.authData = jsonString(auth);
+    return a;
+}
+
+GuestConfig GuestConfig::readJson(const Json &j) {
+    if (!j.is_object())
+        throwNotAnObject("GuestConfig", j);
+    GuestConfig c;
+    c.emailVerify = jsonAt(j, "is_email_verify") == Json(1);
+    c.inviteForce = jsonAt(j, "is_invite_force") == Json(1);
+    const Json &suffixes = jsonAt(j, "email_whitelist_suffix");
+    if (suffixes.is_array()) {
+        for (const auto &item : suffixes) {
+            QString text = item.is_null() ? QString() : jsonTextForm(item);
+            if (text.isEmpty())
+                continue;
+            if (!text.startsWith(u'@'))
+                text.prepend(u'@');
+            c.emailWhitelistSuffix.append(text);
+        }
+    }
+    return c;
+}
+
 } // namespace tw

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the app keeps of the panel's answers: account, subscription, plan
-// catalogue, orders, tickets, invitations and the traffic log. Each reader
+// What the app keeps of the panel's answers: sign-in, guest configuration,
+// account, subscription, plan catalogue, orders, tickets, invitations, the
+// traffic log and the update offer. Each reader
 // states whether it is strict (a wrong kind fails the read with
 // JsonReadError) or lenient (never fails on a JSON object).
 
@@ -338,6 +339,56 @@ struct TrafficLog {
     }
     // Lenient: never fails on a JSON object.
     static TrafficLog readJson(const Json &j);
+};
+
+// The sign-in answer's "data": the token that later calls carry.
+struct AuthData {
+    QString authData;
+    TW_RECORD(AuthData)
+    static auto fields() {
+        return std::tuple{fieldKey("authData", "auth_data", &AuthData::authData, NoText)};
+    }
+    // Lenient: a missing or non-text "auth_data" gives the empty text; never
+    // fails.
+    static AuthData readJson(const Json &j);
+};
+
+// The panel's guest configuration, as the registration page needs it.
+struct GuestConfig {
+    bool emailVerify = false; // "is_email_verify" is the integer 1
+    bool inviteForce = false; // "is_invite_force" is the integer 1
+    // The allowed e-mail domains, each beginning with "@", in the panel's order.
+    QList<QString> emailWhitelistSuffix;
+    TW_RECORD(GuestConfig)
+    static auto fields() {
+        return std::tuple{
+            fieldKey("emailVerify", "is_email_verify", &GuestConfig::emailVerify),
+            fieldKey("inviteForce", "is_invite_force", &GuestConfig::inviteForce),
+            fieldKey("emailWhitelistSuffix", "email_whitelist_suffix",
+                     &GuestConfig::emailWhitelistSuffix),
+        };
+    }
+    // Lenient: a flag is set only by the integer 1 (a text "1" or a boolean
+    // does not count); a domain list that is no list gives none; its items
+    // are turned into text (null: the empty text), empty ones dropped and
+    // the rest given a leading "@" unless they have one. Never fails on a
+    // JSON object.
+    static GuestConfig readJson(const Json &j);
+};
+
+// The normalised update manifest: what is offered and where to get it.
+struct AppUpdate {
+    QString version = QStringLiteral("1.0.0");
+    QString body = QStringLiteral("新版本发布");
+    std::optional<QString> downloadUrl;
+    TW_RECORD(AppUpdate)
+    static auto fields() {
+        return std::tuple{
+            field("version", &AppUpdate::version),
+            field("body", &AppUpdate::body),
+            fieldKey("downloadUrl", "download_url", &AppUpdate::downloadUrl),
+        };
+    }
 };
 
 } // namespace tw

@@ -98,7 +98,7 @@ struct Profile {
     Json toJson() const { return tw::toJson(*this); }
 };
 
-// ProfilesExt.getProfile: the first profile with this exact id, else none.
+// The first profile with this exact id, else none.
 std::optional<Profile> getProfile(const QList<Profile> &profiles, const QString &id);
 
 } // namespace tw

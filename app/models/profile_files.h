@@ -42,15 +42,15 @@ public:
     // "<profiles folder>/providers/<id>"; throws for an id that is not accepted.
     QString providersPath(const QString &id) const;
 
-    // ProfileExtension.check: whether the file exists; nothing is created.
+    // Whether the file exists; nothing is created.
     bool exists(const QString &id) const;
 
-    // ProfileExtension.getFile: the file's path, creating an empty file and any
-    // missing folders first. Throws ProfileFileError when that fails.
+    // The file's path, creating an empty file and any missing folders
+    // first. Throws ProfileFileError when that fails.
     QString ensureFile(const QString &id) const;
 
-    // ProfileExtension.profileLastModified: the file's last-modified time in
-    // microseconds since the epoch (an empty file is created first).
+    // The file's last-modified time in microseconds since the epoch (an empty file is created
+    // first).
     std::int64_t lastModifiedMicros(const QString &id) const;
 
     // Replaces the file's whole content (creating folders as needed). The old

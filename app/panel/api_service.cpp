@@ -73,8 +73,8 @@ const Json &asObject(const Json &v) {
     return v;
 }
 
-// The text a failed operation ends with.
-ApiError handleError(std::exception_ptr error, const QString &prefix) {
+// Ends a failed operation: logs the text the caller sees and raises it.
+[[noreturn]] void handleError(std::exception_ptr error, const QString &prefix) {
     const auto make = [&]() -> ApiError {
         try {
             std::rethrow_exception(error);
@@ -95,9 +95,9 @@ ApiError handleError(std::exception_ptr error, const QString &prefix) {
             return ApiError(prefix + QStringLiteral(": unknown error"));
         }
     };
-    ApiError result = make();
+    const ApiError result = make();
     commonPrint().log(result.text());
-    return result;
+    throw result;
 }
 
 bool isClientError(std::exception_ptr error) {
@@ -157,294 +157,281 @@ QCoro::Task<std::optional<QString>> ApiService::getToken() {
     co_return std::optional<QString>(m_token);
 }
 
-// --- sign-in, registration, guest configuration ------------------------------
-
-// The password goes as typed: registration, reset and change keep its blanks,
-// so a trimmed one could never match a password set with them.
-QCoro::Task<Json> ApiService::login(QString email, QString password) {
-    try {
-        auto request = anyStatus(HttpRequest::postJson(
-            QStringLiteral("/passport/auth/login"),
-            jsonObject({{"email", toStd(email.trimmed())}, {"password", toStd(password)}})));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        const Json &data = a.get("data");
-        if (a.hasBody() && data.is_object()) {
-            const Json &auth = jsonAt(data, "auth_data");
-            if (auth.is_string() && !auth.get_ref<const std::string &>().empty()) {
-                m_token = jsonString(auth);
-                emit tokenChanged();
-                co_return data;
-            }
+template <class Decode>
+auto ApiService::perform(Operation operation, HttpRequest request, Decode decode)
+    -> QCoro::Task<std::invoke_result_t<Decode &, const HttpAnswer &>> {
+    using Result = std::invoke_result_t<Decode &, const HttpAnswer &>;
+    std::optional<QString> token;
+    if (operation.signedOut) {
+        QCoro::Task<std::optional<QString>> gettingToken = getToken();
+        token = co_await gettingToken;
+        if (!token && operation.signedOutBare) {
+            commonPrint().log(*operation.signedOut);
+            throw ApiError(*operation.signedOut);
         }
-        fail(messageOr(a, QStringLiteral("登录失败，请稍后重试")));
+    }
+    try {
+        if (operation.signedOut && !token)
+            fail(*operation.signedOut);
+        if (operation.tokenAsAuthorization)
+            request.headers.append({QByteArrayLiteral("Authorization"), token->toUtf8()});
+        QCoro::Task<HttpAnswer> sending = m_http->send(std::move(request));
+        const HttpAnswer a = co_await sending;
+        if constexpr (std::is_void_v<Result>) {
+            decode(a);
+            co_return;
+        } else {
+            co_return decode(a);
+        }
     } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("登录失败"));
+        const std::exception_ptr error = std::current_exception();
+        if (operation.clientError && isClientError(error)) {
+            commonPrint().log(*operation.clientError);
+            throw ApiError(*operation.clientError);
+        }
+        handleError(error, operation.prefix);
     }
 }
 
-QCoro::Task<Json> ApiService::registerAccount(QString email, std::optional<QString> emailCode,
-                                              QString inviteCode, QString password) {
-    try {
-        auto request = anyStatus(
-            HttpRequest::postForm(QStringLiteral("/passport/auth/register"),
-                                  {{QStringLiteral("email"), email},
-                                   {QStringLiteral("password"), password},
-                                   {QStringLiteral("invite_code"), inviteCode},
-                                   {QStringLiteral("email_code"), emailCode.value_or(QString())}}));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
+ApiService::Operation ApiService::anyone(const QString &prefix) {
+    Operation operation;
+    operation.prefix = prefix;
+    return operation;
+}
+
+ApiService::Operation ApiService::signedIn(const QString &prefix, const QString &signedOut) {
+    Operation operation;
+    operation.prefix = prefix;
+    operation.signedOut = signedOut;
+    return operation;
+}
+
+namespace {
+
+// Reads "data" by the standard answer test with the given reader.
+template <class Read> auto standard(QString abnormal, Read read, bool anyStatus = false) {
+    return [abnormal = std::move(abnormal), read, anyStatus](const HttpAnswer &a) {
+        return read(standardData(a, abnormal, anyStatus));
+    };
+}
+
+template <class R> QList<R> listOf(const Json &data, R (*read)(const Json &)) {
+    QList<R> items;
+    for (const auto &item : asList(data))
+        items.append(read(asObject(item)));
+    return items;
+}
+
+} // namespace
+
+// --- sign-in, registration, guest configuration ------------------------------
+
+QCoro::Task<AuthData> ApiService::login(QString email, QString password) {
+    auto request = anyStatus(HttpRequest::postJson(
+        QStringLiteral("/passport/auth/login"),
+        jsonObject({{"email", toStd(email.trimmed())}, {"password", toStd(password)}})));
+    const auto decode = [this](const HttpAnswer &a) {
+        const AuthData auth = AuthData::readJson(a.get("data"));
+        if (a.hasBody() && !auth.authData.isEmpty()) {
+            m_token = auth.authData;
+            emit tokenChanged();
+            return auth;
+        }
+        fail(messageOr(a, QStringLiteral("登录失败，请稍后重试")));
+    };
+    return perform(anyone(QStringLiteral("登录失败")), std::move(request), decode);
+}
+
+QCoro::Task<AuthData> ApiService::registerAccount(QString email, std::optional<QString> emailCode,
+                                                  QString inviteCode, QString password) {
+    auto request = anyStatus(
+        HttpRequest::postForm(QStringLiteral("/passport/auth/register"),
+                              {{QStringLiteral("email"), email},
+                               {QStringLiteral("password"), password},
+                               {QStringLiteral("invite_code"), inviteCode},
+                               {QStringLiteral("email_code"), emailCode.value_or(QString())}}));
+    const auto decode = [](const HttpAnswer &a) {
         if (a.get("data").is_null())
             fail(messageOr(a, QStringLiteral("注册失败，请稍后重试")));
-        co_return asObject(a.body);
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("注册失败"));
-    }
+        asObject(a.body);
+        return AuthData::readJson(a.get("data"));
+    };
+    return perform(anyone(QStringLiteral("注册失败")), std::move(request), decode);
 }
 
 QCoro::Task<void> ApiService::resetPassword(QString email, QString emailCode, QString newPassword) {
-    try {
-        auto request = anyStatus(HttpRequest::postForm(
-            QStringLiteral("/passport/auth/forget"), {{QStringLiteral("email"), email},
-                                                      {QStringLiteral("password"), newPassword},
-                                                      {QStringLiteral("email_code"), emailCode}}));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
+    auto request = anyStatus(HttpRequest::postForm(QStringLiteral("/passport/auth/forget"),
+                                                   {{QStringLiteral("email"), email},
+                                                    {QStringLiteral("password"), newPassword},
+                                                    {QStringLiteral("email_code"), emailCode}}));
+    const auto decode = [](const HttpAnswer &a) {
         if (a.get("data").is_null()) {
             const QString text = messageOr(a, QStringLiteral("重置密码失败，请稍后重试"));
             commonPrint().log(QStringLiteral("重置密码失败: ") + text);
             fail(text);
         }
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("重置密码失败"));
-    }
+    };
+    return perform(anyone(QStringLiteral("重置密码失败")), std::move(request), decode);
 }
 
 QCoro::Task<void> ApiService::sendEmailVerify(QString email) {
-    try {
-        auto request = anyStatus(HttpRequest::postForm(
-            QStringLiteral("/passport/comm/sendEmailVerify"),
-            {{QStringLiteral("email"), email}, {QStringLiteral("recaptcha_data"), QString()}}));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
+    auto request = anyStatus(HttpRequest::postForm(
+        QStringLiteral("/passport/comm/sendEmailVerify"),
+        {{QStringLiteral("email"), email}, {QStringLiteral("recaptcha_data"), QString()}}));
+    const auto decode = [](const HttpAnswer &a) {
         if (a.status != 200)
             fail(messageOr(a, QStringLiteral("服务器错误 (%1)").arg(a.status)));
         if (a.get("data").is_null())
             fail(messageOr(a, QStringLiteral("发送验证码失败")));
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("发送验证码失败"));
-    }
+    };
+    return perform(anyone(QStringLiteral("发送验证码失败")), std::move(request), decode);
 }
 
-QCoro::Task<Json> ApiService::fetchEmailWhitelistConfig() {
+QCoro::Task<GuestConfig> ApiService::fetchEmailWhitelistConfig() {
     if (m_guestConfig)
-        co_return Json(*m_guestConfig);
-    try {
-        auto request = HttpRequest::get(QStringLiteral("/guest/comm/config"));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
+        co_return GuestConfig(*m_guestConfig);
+    const auto decode = [](const HttpAnswer &a) {
         if (!a.hasBody() || a.get("data").is_null())
             fail(QStringLiteral("获取邮箱白名单配置失败:返回数据为空"));
-        Json config = asObject(a.get("data"));
-        auto it = config.find("email_whitelist_suffix");
-        if (it != config.end() && it->is_array()) {
-            Json suffixes = Json::array();
-            for (const auto &item : *it) {
-                QString text = item.is_null() ? QString() : textOf(item);
-                if (text.isEmpty())
-                    continue;
-                if (!text.startsWith(u'@'))
-                    text.prepend(u'@');
-                suffixes.push_back(toStd(text));
-            }
-            *it = std::move(suffixes);
-        }
-        m_guestConfig = config;
-        co_return config;
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("获取邮箱白名单配置失败"));
-    }
+        return GuestConfig::readJson(asObject(a.get("data")));
+    };
+    QCoro::Task<GuestConfig> fetching =
+        perform(anyone(QStringLiteral("获取邮箱白名单配置失败")),
+                HttpRequest::get(QStringLiteral("/guest/comm/config")), decode);
+    const GuestConfig config = co_await fetching;
+    m_guestConfig = config;
+    co_return GuestConfig(config);
 }
 
 // --- account, balance, gifts, invitations ------------------------------------
 
 QCoro::Task<UserInfoResponse> ApiService::fetchUserInfo() {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法获取用户信息"));
-        auto request = HttpRequest::get(QStringLiteral("/user/info"));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
+    const auto decode = [](const HttpAnswer &a) {
         if (a.hasBody() && !a.get("message").is_null() && a.get("data").is_null())
             fail(textOf(a.get("message")));
         if (a.status != 200 || !a.hasBody())
             fail(QStringLiteral("获取用户信息失败，服务器返回异常数据"));
-        co_return fromJson<UserInfoResponse>(a.body);
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("获取用户信息失败"));
-    }
+        return fromJson<UserInfoResponse>(a.body);
+    };
+    return perform(
+        signedIn(QStringLiteral("获取用户信息失败"), QStringLiteral("未登录，无法获取用户信息")),
+        HttpRequest::get(QStringLiteral("/user/info")), decode);
 }
 
 QCoro::Task<SubscribeResponse> ApiService::fetchSubscribeInfo() {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法获取订阅信息"));
-        auto request = HttpRequest::get(QStringLiteral("/user/getSubscribe"));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
+    const auto decode = [](const HttpAnswer &a) {
         if (a.hasBody() && !a.get("message").is_null() && a.get("data").is_null())
             fail(textOf(a.get("message")));
         if (a.status != 200 || !a.hasBody())
             fail(QStringLiteral("获取订阅信息失败，服务器返回异常数据"));
-        co_return SubscribeResponse::readJson(a.body);
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("获取订阅信息失败"));
-    }
+        return SubscribeResponse::readJson(a.body);
+    };
+    return perform(
+        signedIn(QStringLiteral("获取订阅信息失败"), QStringLiteral("未登录，无法获取订阅信息")),
+        HttpRequest::get(QStringLiteral("/user/getSubscribe")), decode);
 }
 
 QCoro::Task<QList<Json>> ApiService::fetchNotices() {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法获取公告信息"));
-        auto request = HttpRequest::get(QStringLiteral("/user/notice/fetch"));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        const Json data = standardData(a, QStringLiteral("获取公告信息失败，服务器返回异常数据"));
-        QList<Json> notices;
-        for (const auto &item : asList(data))
-            notices.append(asObject(item));
-        co_return notices;
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("获取公告信息失败"));
-    }
+    const auto decode =
+        standard(QStringLiteral("获取公告信息失败，服务器返回异常数据"), [](const Json &data) {
+            QList<Json> notices;
+            for (const auto &item : asList(data))
+                notices.append(asObject(item));
+            return notices;
+        });
+    return perform(
+        signedIn(QStringLiteral("获取公告信息失败"), QStringLiteral("未登录，无法获取公告信息")),
+        HttpRequest::get(QStringLiteral("/user/notice/fetch")), decode);
 }
 
 QCoro::Task<QList<TrafficLog>> ApiService::fetchTrafficLogs() {
-    const auto token = co_await getToken();
-    if (!token) {
-        commonPrint().log(QStringLiteral("未登录,无法获取流量明细"));
-        throw ApiError(QStringLiteral("未登录,无法获取流量明细"));
-    }
-    try {
-        auto request = HttpRequest::get(QStringLiteral("/user/stat/getTrafficLog"));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
+    const auto decode = [](const HttpAnswer &a) {
         const Json &data = a.get("data");
         if (data.is_null())
             fail(messageOr(a, QStringLiteral("获取流量明细失败")));
-        QList<TrafficLog> logs;
-        for (const auto &item : asList(data))
-            logs.append(TrafficLog::readJson(asObject(item)));
-        co_return logs;
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("获取流量明细失败"));
-    }
+        return listOf(data, &TrafficLog::readJson);
+    };
+    Operation operation =
+        signedIn(QStringLiteral("获取流量明细失败"), QStringLiteral("未登录,无法获取流量明细"));
+    operation.signedOutBare = true;
+    return perform(std::move(operation),
+                   HttpRequest::get(QStringLiteral("/user/stat/getTrafficLog")), decode);
 }
 
 QCoro::Task<bool> ApiService::changePassword(QString oldPassword, QString newPassword) {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法修改密码"));
-        auto request =
-            anyStatus(HttpRequest::postJson(QStringLiteral("/user/changePassword"),
-                                            jsonObject({{"old_password", toStd(oldPassword)},
-                                                        {"new_password", toStd(newPassword)}})));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        if (a.get("data") == Json(true))
-            co_return true;
-        fail(messageOr(a, QStringLiteral("修改密码失败")));
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("修改密码失败"));
-    }
+    auto request = anyStatus(HttpRequest::postJson(
+        QStringLiteral("/user/changePassword"),
+        jsonObject({{"old_password", toStd(oldPassword)}, {"new_password", toStd(newPassword)}})));
+    const auto decode = [](const HttpAnswer &a) {
+        if (a.get("data") != Json(true))
+            fail(messageOr(a, QStringLiteral("修改密码失败")));
+        return true;
+    };
+    return perform(signedIn(QStringLiteral("修改密码失败"), QStringLiteral("未登录，无法修改密码")),
+                   std::move(request), decode);
 }
 
 QCoro::Task<Json> ApiService::fetchWithdrawConfig() {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法获取提现配置"));
-        auto request = HttpRequest::get(QStringLiteral("/user/comm/config"));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        co_return asObject(standardData(a, QStringLiteral("获取提现配置失败，服务器返回异常数据")));
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("获取提现配置失败"));
-    }
+    const auto decode = standard(QStringLiteral("获取提现配置失败，服务器返回异常数据"),
+                                 [](const Json &data) { return Json(asObject(data)); });
+    return perform(
+        signedIn(QStringLiteral("获取提现配置失败"), QStringLiteral("未登录，无法获取提现配置")),
+        HttpRequest::get(QStringLiteral("/user/comm/config")), decode);
 }
 
 QCoro::Task<bool> ApiService::submitWithdraw(QString account, QString method) {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法提交提现申请"));
-        auto request = HttpRequest::postJson(
-            QStringLiteral("/user/ticket/withdraw"),
-            jsonObject({{"withdraw_account", toStd(account)}, {"withdraw_method", toStd(method)}}));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        co_return asBool(standardData(a, QStringLiteral("提交提现申请失败，服务器返回异常数据")));
-    } catch (...) {
-        if (isClientError(std::current_exception())) {
-            commonPrint().log(QStringLiteral("获取API请求失败,请检查余额信息!"));
-            throw ApiError(QStringLiteral("获取API请求失败,请检查余额信息!"));
-        }
-        throw handleError(std::current_exception(), QStringLiteral("提交提现申请失败"));
-    }
+    auto request = HttpRequest::postJson(
+        QStringLiteral("/user/ticket/withdraw"),
+        jsonObject({{"withdraw_account", toStd(account)}, {"withdraw_method", toStd(method)}}));
+    const auto decode = standard(QStringLiteral("提交提现申请失败，服务器返回异常数据"), asBool);
+    Operation operation =
+        signedIn(QStringLiteral("提交提现申请失败"), QStringLiteral("未登录，无法提交提现申请"));
+    operation.clientError = QStringLiteral("获取API请求失败,请检查余额信息!");
+    return perform(std::move(operation), std::move(request), decode);
 }
 
 QCoro::Task<bool> ApiService::transferCommission(qint64 amountHundredths) {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法划转佣金"));
-        auto request = HttpRequest::postJson(QStringLiteral("/user/transfer"),
-                                             jsonObject({{"transfer_amount", amountHundredths}}));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        const bool done =
-            asBool(standardData(a, QStringLiteral("划转佣金失败，服务器返回异常数据")));
-        if (done)
-            commonPrint().log(QStringLiteral("划转佣金成功"));
-        co_return done;
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("划转佣金失败"));
-    }
+    auto request = HttpRequest::postJson(QStringLiteral("/user/transfer"),
+                                         jsonObject({{"transfer_amount", amountHundredths}}));
+    const auto decode =
+        standard(QStringLiteral("划转佣金失败，服务器返回异常数据"), [](const Json &data) {
+            const bool done = asBool(data);
+            if (done)
+                commonPrint().log(QStringLiteral("划转佣金成功"));
+            return done;
+        });
+    return perform(signedIn(QStringLiteral("划转佣金失败"), QStringLiteral("未登录，无法划转佣金")),
+                   std::move(request), decode);
 }
 
 QCoro::Task<bool> ApiService::redeemGiftCard(QString cardCode) {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法兑换礼品卡"));
-        auto request = HttpRequest::postJson(QStringLiteral("/user/redeemgiftcard"),
-                                             jsonObject({{"giftcard", toStd(cardCode)}}));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        if (a.get("data") == Json(true))
-            co_return true;
-        fail(messageOr(a, QStringLiteral("兑换礼品卡失败")));
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("兑换礼品卡失败"));
-    }
+    auto request = HttpRequest::postJson(QStringLiteral("/user/redeemgiftcard"),
+                                         jsonObject({{"giftcard", toStd(cardCode)}}));
+    const auto decode = [](const HttpAnswer &a) {
+        if (a.get("data") != Json(true))
+            fail(messageOr(a, QStringLiteral("兑换礼品卡失败")));
+        return true;
+    };
+    return perform(
+        signedIn(QStringLiteral("兑换礼品卡失败"), QStringLiteral("未登录，无法兑换礼品卡")),
+        std::move(request), decode);
 }
 
 QCoro::Task<bool> ApiService::redeemXboardGiftCard(QString cardCode) {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法兑换礼品卡"));
-        auto request = HttpRequest::postJson(QStringLiteral("/user/gift-card/redeem"),
-                                             jsonObject({{"code", toStd(cardCode)}}));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        if (a.status == 200 && a.hasBody()) {
-            const Json &status = a.get("status");
-            if (status == Json("success"))
-                co_return true;
-        }
-        fail(messageOr(a, QStringLiteral("兑换礼品卡失败")));
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("兑换礼品卡失败"));
-    }
+    auto request = HttpRequest::postJson(QStringLiteral("/user/gift-card/redeem"),
+                                         jsonObject({{"code", toStd(cardCode)}}));
+    const auto decode = [](const HttpAnswer &a) {
+        if (a.status != 200 || !a.hasBody() || a.get("status") != Json("success"))
+            fail(messageOr(a, QStringLiteral("兑换礼品卡失败")));
+        return true;
+    };
+    return perform(
+        signedIn(QStringLiteral("兑换礼品卡失败"), QStringLiteral("未登录，无法兑换礼品卡")),
+        std::move(request), decode);
 }
 
 QCoro::Task<InviteCodeResponse> ApiService::fetchInviteCodes() {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法获取邀请码信息"));
-        auto request = anyStatus(HttpRequest::get(QStringLiteral("/user/invite/fetch")));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
+    const auto decode = [](const HttpAnswer &a) {
         if (a.status != 200)
             fail(QStringLiteral("获取邀请码失败: HTTP %1").arg(a.status));
         if (!a.hasBody())
@@ -459,21 +446,15 @@ QCoro::Task<InviteCodeResponse> ApiService::fetchInviteCodes() {
             fail(QStringLiteral("获取邀请码失败: 数据格式错误"));
         if (!data.contains("codes") || !data.contains("stat"))
             fail(QStringLiteral("获取邀请码失败: 缺少必要的数据字段"));
-        co_return InviteCodeResponse::readJson(data);
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("获取邀请码失败"));
-    }
+        return InviteCodeResponse::readJson(data);
+    };
+    return perform(
+        signedIn(QStringLiteral("获取邀请码失败"), QStringLiteral("未登录，无法获取邀请码信息")),
+        anyStatus(HttpRequest::get(QStringLiteral("/user/invite/fetch"))), decode);
 }
 
 QCoro::Task<void> ApiService::createInviteCode() {
-    const auto token = co_await getToken();
-    if (!token) {
-        commonPrint().log(QStringLiteral("未登录，无法创建邀请码"));
-        throw ApiError(QStringLiteral("未登录，无法创建邀请码"));
-    }
-    try {
-        auto request = anyStatus(HttpRequest::get(QStringLiteral("/user/invite/save")));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
+    const auto decode = [](const HttpAnswer &a) {
         if (a.status != 200)
             fail(messageOr(a, QStringLiteral("服务器错误 (%1)").arg(a.status)));
         if (!a.hasBody())
@@ -483,35 +464,29 @@ QCoro::Task<void> ApiService::createInviteCode() {
             fail(messageOr(a, QStringLiteral("创建邀请码失败:响应数据无效")));
         if (data != Json(true))
             fail(messageOr(a, QStringLiteral("创建邀请码失败")));
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("创建邀请码失败"));
-    }
+    };
+    Operation operation =
+        signedIn(QStringLiteral("创建邀请码失败"), QStringLiteral("未登录，无法创建邀请码"));
+    operation.signedOutBare = true;
+    return perform(std::move(operation),
+                   anyStatus(HttpRequest::get(QStringLiteral("/user/invite/save"))), decode);
 }
 
-// --- plans, orders, payment
-// ----------------------------------------------------
+// --- plans, orders, payment --------------------------------------------------
 
 QCoro::Task<PlanResponse> ApiService::fetchPlans() {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法获取套餐数据"));
-        auto request = HttpRequest::get(QStringLiteral("/user/plan/fetch"));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        co_return fromJson<PlanResponse>(asObject(a.body));
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("获取套餐数据失败"));
-    }
+    const auto decode = [](const HttpAnswer &a) {
+        return fromJson<PlanResponse>(asObject(a.body));
+    };
+    return perform(
+        signedIn(QStringLiteral("获取套餐数据失败"), QStringLiteral("未登录，无法获取套餐数据")),
+        HttpRequest::get(QStringLiteral("/user/plan/fetch")), decode);
 }
 
 QCoro::Task<PlanDetail> ApiService::fetchPlanDetail(qint64 planId) {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法获取套餐详情"));
-        auto request = withQuery(HttpRequest::get(QStringLiteral("/user/plan/fetch")),
-                                 QStringLiteral("id"), QString::number(planId));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
+    auto request = withQuery(HttpRequest::get(QStringLiteral("/user/plan/fetch")),
+                             QStringLiteral("id"), QString::number(planId));
+    const auto decode = [](const HttpAnswer &a) {
         if (a.status != 200)
             fail(QStringLiteral("获取套餐详情失败: %1").arg(a.status));
         const Json &data = a.get("data");
@@ -519,222 +494,154 @@ QCoro::Task<PlanDetail> ApiService::fetchPlanDetail(qint64 planId) {
             fail(QStringLiteral("获取套餐详情失败: 数据格式错误"));
         if (!data.is_object())
             fail(QStringLiteral("解析套餐详情数据失败，请联系客服"));
-        co_return PlanDetail::readJson(data);
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("获取套餐详情失败"));
-    }
+        return PlanDetail::readJson(data);
+    };
+    return perform(
+        signedIn(QStringLiteral("获取套餐详情失败"), QStringLiteral("未登录，无法获取套餐详情")),
+        std::move(request), decode);
 }
 
-QCoro::Task<Json> ApiService::checkCoupon(QString code, qint64 planId) {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法检查优惠券"));
-        auto request =
-            HttpRequest::postJson(QStringLiteral("/user/coupon/check"),
-                                  jsonObject({{"code", toStd(code)}, {"plan_id", planId}}));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        co_return asObject(standardData(a, QStringLiteral("检查优惠券失败，服务器返回异常数据")));
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("检查优惠券失败"));
-    }
+QCoro::Task<Coupon> ApiService::checkCoupon(QString code, qint64 planId) {
+    auto request = HttpRequest::postJson(QStringLiteral("/user/coupon/check"),
+                                         jsonObject({{"code", toStd(code)}, {"plan_id", planId}}));
+    const auto decode = standard(QStringLiteral("检查优惠券失败，服务器返回异常数据"),
+                                 [](const Json &data) { return Coupon::readJson(asObject(data)); });
+    return perform(
+        signedIn(QStringLiteral("检查优惠券失败"), QStringLiteral("未登录，无法检查优惠券")),
+        std::move(request), decode);
 }
 
 QCoro::Task<QString> ApiService::createOrder(qint64 planId, QString period,
                                              std::optional<QString> couponCode) {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法创建订单"));
-        auto request = anyStatus(HttpRequest::postForm(
-            QStringLiteral("/user/order/save"),
-            {{QStringLiteral("period"), period},
-             {QStringLiteral("plan_id"), QString::number(planId)},
-             {QStringLiteral("coupon_code"), couponCode.value_or(QString())}}));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        co_return textOf(standardData(a, QStringLiteral("创建订单失败，服务器返回异常数据"), true));
-    } catch (...) {
-        if (isClientError(std::current_exception())) {
-            commonPrint().log(QStringLiteral("创建订单失败，请检查网络连接或稍后重试"));
-            throw ApiError(QStringLiteral("创建订单失败，请检查网络连接或稍后重试"));
-        }
-        throw handleError(std::current_exception(), QStringLiteral("创建订单失败"));
-    }
+    auto request = anyStatus(
+        HttpRequest::postForm(QStringLiteral("/user/order/save"),
+                              {{QStringLiteral("period"), period},
+                               {QStringLiteral("plan_id"), QString::number(planId)},
+                               {QStringLiteral("coupon_code"), couponCode.value_or(QString())}}));
+    const auto decode = standard(QStringLiteral("创建订单失败，服务器返回异常数据"), textOf, true);
+    Operation operation =
+        signedIn(QStringLiteral("创建订单失败"), QStringLiteral("未登录，无法创建订单"));
+    operation.clientError = QStringLiteral("创建订单失败，请检查网络连接或稍后重试");
+    return perform(std::move(operation), std::move(request), decode);
 }
 
 QCoro::Task<OrderResponse> ApiService::fetchOrders() {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法获取订单数据"));
-        auto request = HttpRequest::get(QStringLiteral("/user/order/fetch"));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
+    const auto decode = [](const HttpAnswer &a) {
         standardData(a, QStringLiteral("获取订单数据失败，服务器返回异常数据"));
-        co_return fromJson<OrderResponse>(a.body);
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("获取订单数据失败"));
-    }
+        return fromJson<OrderResponse>(a.body);
+    };
+    return perform(
+        signedIn(QStringLiteral("获取订单数据失败"), QStringLiteral("未登录，无法获取订单数据")),
+        HttpRequest::get(QStringLiteral("/user/order/fetch")), decode);
 }
 
 QCoro::Task<OrderDetail> ApiService::fetchOrderDetail(QString tradeNo) {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法获取订单详情"));
-        auto request = anyStatus(withQuery(HttpRequest::get(QStringLiteral("/user/order/detail")),
-                                           QStringLiteral("trade_no"), tradeNo));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        co_return OrderDetail::readJson(
-            standardData(a, QStringLiteral("获取订单详情失败，服务器返回异常数据"), true));
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("获取订单详情失败"));
-    }
+    auto request = anyStatus(withQuery(HttpRequest::get(QStringLiteral("/user/order/detail")),
+                                       QStringLiteral("trade_no"), tradeNo));
+    const auto decode = standard(QStringLiteral("获取订单详情失败，服务器返回异常数据"),
+                                 &OrderDetail::readJson, true);
+    return perform(
+        signedIn(QStringLiteral("获取订单详情失败"), QStringLiteral("未登录，无法获取订单详情")),
+        std::move(request), decode);
 }
 
 QCoro::Task<QList<PaymentMethod>> ApiService::fetchPaymentMethods() {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法获取支付方式"));
-        auto request = anyStatus(HttpRequest::get(QStringLiteral("/user/order/getPaymentMethod")));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        const Json data =
-            standardData(a, QStringLiteral("获取支付方式失败，服务器返回异常数据"), true);
-        QList<PaymentMethod> methods;
-        for (const auto &item : asList(data))
-            methods.append(PaymentMethod::readJson(asObject(item)));
-        co_return methods;
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("获取支付方式失败"));
-    }
+    const auto decode = standard(
+        QStringLiteral("获取支付方式失败，服务器返回异常数据"),
+        [](const Json &data) { return listOf(data, &PaymentMethod::readJson); }, true);
+    return perform(
+        signedIn(QStringLiteral("获取支付方式失败"), QStringLiteral("未登录，无法获取支付方式")),
+        anyStatus(HttpRequest::get(QStringLiteral("/user/order/getPaymentMethod"))), decode);
 }
 
+// The answer's "type" decides the kind of checkout, so the caller gets it raw.
 QCoro::Task<Json> ApiService::submitPayment(QString tradeNo, qint64 methodId) {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法提交支付"));
-        auto request = anyStatus(HttpRequest::postJson(
-            QStringLiteral("/user/order/checkout"),
-            jsonObject({{"trade_no", toStd(tradeNo)}, {"method", methodId}})));
-        request.headers.append({QByteArrayLiteral("Authorization"), token->toUtf8()});
-        const HttpAnswer a = co_await m_http->send(std::move(request));
+    auto request = anyStatus(
+        HttpRequest::postJson(QStringLiteral("/user/order/checkout"),
+                              jsonObject({{"trade_no", toStd(tradeNo)}, {"method", methodId}})));
+    const auto decode = [](const HttpAnswer &a) {
         const Json data = standardData(a, QStringLiteral("提交支付失败，服务器返回异常数据"), true);
         const Json &type = a.get("type");
         Json result = Json::object();
         result["type"] = type.is_null() ? Json(1) : type;
         result["data"] = toStd(textOf(data));
-        co_return result;
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("提交支付失败"));
-    }
+        return result;
+    };
+    Operation operation =
+        signedIn(QStringLiteral("提交支付失败"), QStringLiteral("未登录，无法提交支付"));
+    operation.tokenAsAuthorization = true;
+    return perform(std::move(operation), std::move(request), decode);
 }
 
 QCoro::Task<qint64> ApiService::checkOrderStatus(QString tradeNo) {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法检查订单状态"));
-        auto request = withQuery(HttpRequest::get(QStringLiteral("/user/order/check")),
-                                 QStringLiteral("trade_no"), tradeNo);
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        co_return asInt(standardData(a, QStringLiteral("检查订单状态失败，服务器返回异常数据")));
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("检查订单状态失败"));
-    }
+    auto request = withQuery(HttpRequest::get(QStringLiteral("/user/order/check")),
+                             QStringLiteral("trade_no"), tradeNo);
+    const auto decode = standard(QStringLiteral("检查订单状态失败，服务器返回异常数据"), asInt);
+    return perform(
+        signedIn(QStringLiteral("检查订单状态失败"), QStringLiteral("未登录，无法检查订单状态")),
+        std::move(request), decode);
 }
 
 QCoro::Task<bool> ApiService::cancelOrder(QString tradeNo) {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法取消订单"));
-        auto request = HttpRequest::postForm(QStringLiteral("/user/order/cancel"),
-                                             {{QStringLiteral("trade_no"), tradeNo}});
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        co_return asBool(standardData(a, QStringLiteral("取消订单失败，服务器返回异常数据")));
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("取消订单失败"));
-    }
+    auto request = HttpRequest::postForm(QStringLiteral("/user/order/cancel"),
+                                         {{QStringLiteral("trade_no"), tradeNo}});
+    const auto decode = standard(QStringLiteral("取消订单失败，服务器返回异常数据"), asBool);
+    return perform(signedIn(QStringLiteral("取消订单失败"), QStringLiteral("未登录，无法取消订单")),
+                   std::move(request), decode);
 }
 
 // --- tickets ---------------------------------------------------------------
 
+namespace {
+
+Ticket ticketOf(const Json &item) {
+    return fromJson<Ticket>(asObject(item));
+}
+
+} // namespace
+
 QCoro::Task<QList<Ticket>> ApiService::fetchTickets() {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法获取工单列表"));
-        auto request = HttpRequest::get(QStringLiteral("/user/ticket/fetch"));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        const Json data = standardData(a, QStringLiteral("获取工单列表失败，服务器返回异常数据"));
-        QList<Ticket> tickets;
-        for (const auto &item : asList(data))
-            tickets.append(fromJson<Ticket>(asObject(item)));
-        co_return tickets;
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("获取工单列表失败"));
-    }
+    const auto decode = standard(QStringLiteral("获取工单列表失败，服务器返回异常数据"),
+                                 [](const Json &data) { return listOf(data, &ticketOf); });
+    return perform(
+        signedIn(QStringLiteral("获取工单列表失败"), QStringLiteral("未登录，无法获取工单列表")),
+        HttpRequest::get(QStringLiteral("/user/ticket/fetch")), decode);
 }
 
 QCoro::Task<Ticket> ApiService::fetchTicketDetail(qint64 ticketId) {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法获取工单详情"));
-        auto request = withQuery(HttpRequest::get(QStringLiteral("/user/ticket/fetch")),
-                                 QStringLiteral("id"), QString::number(ticketId));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        co_return fromJson<Ticket>(
-            asObject(standardData(a, QStringLiteral("获取工单详情失败，服务器返回异常数据"))));
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("获取工单详情失败"));
-    }
+    auto request = withQuery(HttpRequest::get(QStringLiteral("/user/ticket/fetch")),
+                             QStringLiteral("id"), QString::number(ticketId));
+    const auto decode = standard(QStringLiteral("获取工单详情失败，服务器返回异常数据"), ticketOf);
+    return perform(
+        signedIn(QStringLiteral("获取工单详情失败"), QStringLiteral("未登录，无法获取工单详情")),
+        std::move(request), decode);
 }
 
 QCoro::Task<bool> ApiService::createTicket(QString subject, qint64 level, QString message) {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法创建工单"));
-        auto request = anyStatus(HttpRequest::postForm(
-            QStringLiteral("/user/ticket/save"), {{QStringLiteral("subject"), subject},
-                                                  {QStringLiteral("level"), QString::number(level)},
-                                                  {QStringLiteral("message"), message}}));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        co_return asBool(standardData(a, QStringLiteral("创建工单失败，服务器返回异常数据"), true));
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("创建工单失败"));
-    }
+    auto request = anyStatus(HttpRequest::postForm(
+        QStringLiteral("/user/ticket/save"), {{QStringLiteral("subject"), subject},
+                                              {QStringLiteral("level"), QString::number(level)},
+                                              {QStringLiteral("message"), message}}));
+    const auto decode = standard(QStringLiteral("创建工单失败，服务器返回异常数据"), asBool, true);
+    return perform(signedIn(QStringLiteral("创建工单失败"), QStringLiteral("未登录，无法创建工单")),
+                   std::move(request), decode);
 }
 
 QCoro::Task<bool> ApiService::replyTicket(qint64 ticketId, QString message) {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法回复工单"));
-        auto request = anyStatus(
-            HttpRequest::postJson(QStringLiteral("/user/ticket/reply"),
-                                  jsonObject({{"id", ticketId}, {"message", toStd(message)}})));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        co_return asBool(standardData(a, QStringLiteral("回复工单失败，服务器返回异常数据"), true));
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("回复工单失败"));
-    }
+    auto request = anyStatus(
+        HttpRequest::postJson(QStringLiteral("/user/ticket/reply"),
+                              jsonObject({{"id", ticketId}, {"message", toStd(message)}})));
+    const auto decode = standard(QStringLiteral("回复工单失败，服务器返回异常数据"), asBool, true);
+    return perform(signedIn(QStringLiteral("回复工单失败"), QStringLiteral("未登录，无法回复工单")),
+                   std::move(request), decode);
 }
 
 QCoro::Task<bool> ApiService::closeTicket(qint64 ticketId) {
-    const auto token = co_await getToken();
-    try {
-        if (!token)
-            fail(QStringLiteral("未登录，无法关闭工单"));
-        auto request = HttpRequest::postJson(QStringLiteral("/user/ticket/close"),
-                                             jsonObject({{"id", ticketId}}));
-        const HttpAnswer a = co_await m_http->send(std::move(request));
-        co_return asBool(standardData(a, QStringLiteral("关闭工单失败，服务器返回异常数据")));
-    } catch (...) {
-        throw handleError(std::current_exception(), QStringLiteral("关闭工单失败"));
-    }
+    auto request =
+        HttpRequest::postJson(QStringLiteral("/user/ticket/close"), jsonObject({{"id", ticketId}}));
+    const auto decode = standard(QStringLiteral("关闭工单失败，服务器返回异常数据"), asBool);
+    return perform(signedIn(QStringLiteral("关闭工单失败"), QStringLiteral("未登录，无法关闭工单")),
+                   std::move(request), decode);
 }
 
 } // namespace tw

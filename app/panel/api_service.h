@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace tw {
 
@@ -52,66 +53,88 @@ public:
     void setConfigService(ConfigService *config) { m_config = config; }
 
     // Sign-in, registration and guest configuration.
-    QCoro::Task<Json> login(QString email, QString password);
-    QCoro::Task<Json> registerAccount(QString email, std::optional<QString> emailCode,
-                                      QString inviteCode, QString password);
-    QCoro::Task<void> resetPassword(QString email, QString emailCode, QString newPassword);
-    QCoro::Task<void> sendEmailVerify(QString email);
-    QCoro::Task<Json> fetchEmailWhitelistConfig();
+    [[nodiscard]] QCoro::Task<AuthData> login(QString email, QString password);
+    [[nodiscard]] QCoro::Task<AuthData> registerAccount(QString email,
+                                                        std::optional<QString> emailCode,
+                                                        QString inviteCode, QString password);
+    [[nodiscard]] QCoro::Task<void> resetPassword(QString email, QString emailCode,
+                                                  QString newPassword);
+    [[nodiscard]] QCoro::Task<void> sendEmailVerify(QString email);
+    [[nodiscard]] QCoro::Task<GuestConfig> fetchEmailWhitelistConfig();
 
     // Account, balance, gifts and invitations.
-    QCoro::Task<UserInfoResponse> fetchUserInfo();
-    QCoro::Task<SubscribeResponse> fetchSubscribeInfo();
-    QCoro::Task<QList<Json>> fetchNotices();
-    QCoro::Task<QList<TrafficLog>> fetchTrafficLogs();
-    QCoro::Task<bool> changePassword(QString oldPassword, QString newPassword);
-    QCoro::Task<Json> fetchWithdrawConfig();
-    QCoro::Task<bool> submitWithdraw(QString account, QString method);
-    QCoro::Task<bool> transferCommission(qint64 amountHundredths);
-    QCoro::Task<bool> redeemGiftCard(QString cardCode);
-    QCoro::Task<bool> redeemXboardGiftCard(QString cardCode);
-    QCoro::Task<InviteCodeResponse> fetchInviteCodes();
-    QCoro::Task<void> createInviteCode();
+    [[nodiscard]] QCoro::Task<UserInfoResponse> fetchUserInfo();
+    [[nodiscard]] QCoro::Task<SubscribeResponse> fetchSubscribeInfo();
+    [[nodiscard]] QCoro::Task<QList<Json>> fetchNotices();
+    [[nodiscard]] QCoro::Task<QList<TrafficLog>> fetchTrafficLogs();
+    [[nodiscard]] QCoro::Task<bool> changePassword(QString oldPassword, QString newPassword);
+    [[nodiscard]] QCoro::Task<Json> fetchWithdrawConfig();
+    [[nodiscard]] QCoro::Task<bool> submitWithdraw(QString account, QString method);
+    [[nodiscard]] QCoro::Task<bool> transferCommission(qint64 amountHundredths);
+    [[nodiscard]] QCoro::Task<bool> redeemGiftCard(QString cardCode);
+    [[nodiscard]] QCoro::Task<bool> redeemXboardGiftCard(QString cardCode);
+    [[nodiscard]] QCoro::Task<InviteCodeResponse> fetchInviteCodes();
+    [[nodiscard]] QCoro::Task<void> createInviteCode();
 
     // Plans, orders and payment.
-    QCoro::Task<PlanResponse> fetchPlans();
-    QCoro::Task<PlanDetail> fetchPlanDetail(qint64 planId);
-    QCoro::Task<Json> checkCoupon(QString code, qint64 planId);
-    QCoro::Task<QString> createOrder(qint64 planId, QString period,
-                                     std::optional<QString> couponCode);
-    QCoro::Task<OrderResponse> fetchOrders();
-    QCoro::Task<OrderDetail> fetchOrderDetail(QString tradeNo);
-    QCoro::Task<QList<PaymentMethod>> fetchPaymentMethods();
-    QCoro::Task<Json> submitPayment(QString tradeNo, qint64 methodId);
-    QCoro::Task<qint64> checkOrderStatus(QString tradeNo);
-    QCoro::Task<bool> cancelOrder(QString tradeNo);
+    [[nodiscard]] QCoro::Task<PlanResponse> fetchPlans();
+    [[nodiscard]] QCoro::Task<PlanDetail> fetchPlanDetail(qint64 planId);
+    [[nodiscard]] QCoro::Task<Coupon> checkCoupon(QString code, qint64 planId);
+    [[nodiscard]] QCoro::Task<QString> createOrder(qint64 planId, QString period,
+                                                   std::optional<QString> couponCode);
+    [[nodiscard]] QCoro::Task<OrderResponse> fetchOrders();
+    [[nodiscard]] QCoro::Task<OrderDetail> fetchOrderDetail(QString tradeNo);
+    [[nodiscard]] QCoro::Task<QList<PaymentMethod>> fetchPaymentMethods();
+    [[nodiscard]] QCoro::Task<Json> submitPayment(QString tradeNo, qint64 methodId);
+    [[nodiscard]] QCoro::Task<qint64> checkOrderStatus(QString tradeNo);
+    [[nodiscard]] QCoro::Task<bool> cancelOrder(QString tradeNo);
 
     // Support tickets.
-    QCoro::Task<QList<Ticket>> fetchTickets();
-    QCoro::Task<Ticket> fetchTicketDetail(qint64 ticketId);
-    QCoro::Task<bool> createTicket(QString subject, qint64 level, QString message);
-    QCoro::Task<bool> replyTicket(qint64 ticketId, QString message);
-    QCoro::Task<bool> closeTicket(qint64 ticketId);
+    [[nodiscard]] QCoro::Task<QList<Ticket>> fetchTickets();
+    [[nodiscard]] QCoro::Task<Ticket> fetchTicketDetail(qint64 ticketId);
+    [[nodiscard]] QCoro::Task<bool> createTicket(QString subject, qint64 level, QString message);
+    [[nodiscard]] QCoro::Task<bool> replyTicket(qint64 ticketId, QString message);
+    [[nodiscard]] QCoro::Task<bool> closeTicket(qint64 ticketId);
 
-    // The normalised update manifest ("version", "body", "download_url"), or
-    // none on any failure.
-    QCoro::Task<std::optional<Json>> checkAppUpdate();
+    // The normalised update manifest, or none on any failure.
+    [[nodiscard]] QCoro::Task<std::optional<AppUpdate>> checkAppUpdate();
     // The same, but a failure (no manifest could be fetched or read) raises
     // ApiError with its text: the update check the user asks for shows it.
-    QCoro::Task<Json> fetchAppUpdate();
+    [[nodiscard]] QCoro::Task<AppUpdate> fetchAppUpdate();
 
 signals:
     // The token was set or cleared (the tray shows the signed-in state).
     void tokenChanged();
 
 private:
-    QCoro::Task<std::optional<QString>> getToken();
+    // What sets one operation apart besides its request and its decoder.
+    struct Operation {
+        QString prefix;                     // put in front of a failure's text
+        std::optional<QString> signedOut;   // the not-signed-in text; none: no token needed
+        bool signedOutBare = false;         // that text reaches the caller without the prefix
+        bool tokenAsAuthorization = false;  // the request also carries the bare token
+        std::optional<QString> clientError; // replaces every client error
+    };
+
+    // An operation that needs no token.
+    static Operation anyone(const QString &prefix);
+    // An operation that needs the token; signed out it fails with the prefix
+    // and its own text.
+    static Operation signedIn(const QString &prefix, const QString &signedOut);
+
+    // Checks the token, sends the request, decodes the answer and turns any
+    // failure into the ApiError the caller sees.
+    template <class Decode>
+    [[nodiscard]] auto perform(Operation operation, HttpRequest request, Decode decode)
+        -> QCoro::Task<std::invoke_result_t<Decode &, const HttpAnswer &>>;
+
+    [[nodiscard]] QCoro::Task<std::optional<QString>> getToken();
 
     PanelHttpClient *m_http;
     ConfigService *m_config = nullptr;
     std::optional<QString> m_baseUrl;
     std::optional<QString> m_token;
-    std::optional<Json> m_guestConfig;
+    std::optional<GuestConfig> m_guestConfig;
 };
 
 // The one instance, made by the composition root (see common/process_wide.h).

@@ -46,7 +46,7 @@ QString builtInUpdateManifestUrl() {
     return panelSettings().updateManifestUrl;
 }
 
-QCoro::Task<Json> ApiService::fetchAppUpdate() {
+QCoro::Task<AppUpdate> ApiService::fetchAppUpdate() {
     ConfigService &config = m_config ? *m_config : configService();
     if (!config.cachedConfig()) {
         try {
@@ -74,12 +74,12 @@ QCoro::Task<Json> ApiService::fetchAppUpdate() {
     }
     if (!manifest)
         throw ApiError(QStringLiteral("the update manifest is not a JSON object"));
-    co_return extractPlatformSpecificUpdateInfo(*manifest);
+    co_return fromJson<AppUpdate>(extractPlatformSpecificUpdateInfo(*manifest));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::checkAppUpdate() {
+QCoro::Task<std::optional<AppUpdate>> ApiService::checkAppUpdate() {
     try {
-        QCoro::Task<Json> fetch = fetchAppUpdate();
+        QCoro::Task<AppUpdate> fetch = fetchAppUpdate();
         co_return co_await fetch;
     } catch (...) {
         commonPrint().log(QStringLiteral("更新检查失败: ") +

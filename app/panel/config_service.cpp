@@ -5,6 +5,7 @@
 #include "common/process_wide.h"
 
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "models/panel_convert.h"
 #include "panel/api_service.h"
 #include "panel/config_decode.h"
@@ -73,8 +74,8 @@ struct FirstWins {
     };
 };
 
-QCoro::Task<void> probeInto(QCoro::Task<std::optional<QString>> probe,
-                            std::shared_ptr<FirstWins> state) {
+[[nodiscard]] QCoro::Task<void> probeInto(QCoro::Task<std::optional<QString>> probe,
+                                          std::shared_ptr<FirstWins> state) {
     std::optional<QString> result;
     try {
         result = co_await probe;
@@ -323,7 +324,8 @@ QCoro::Task<std::optional<QString>> ConfigService::findAvailableHost() {
         state->pending = int(m_cachedConfig->hosts.size());
         const QList<QString> hosts = m_cachedConfig->hosts;
         for (const QString &host : hosts)
-            probeInto(checkHost(host), state); // runs on; its result lands in state
+            // Runs on; its result lands in state.
+            spawnLogged(probeInto(checkHost(host), state), QStringLiteral("服务器地址探测"));
         // Named before the co_await: GCC 12 destroys an aggregate temporary
         // with a destructor inside a co_await expression twice.
         FirstWins::Awaiter firstAnswer{state};

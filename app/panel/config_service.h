@@ -37,11 +37,11 @@ public:
 
     // The first record that a source yields, in source order; fails with
     // "没有可用的配置源" or "所有配置源都失败" (ApiError).
-    QCoro::Task<RemoteConfig> fetchConfig();
+    [[nodiscard]] QCoro::Task<RemoteConfig> fetchConfig();
     // The base address of the first host to answer, or none.
-    QCoro::Task<std::optional<QString>> findAvailableHost();
+    [[nodiscard]] QCoro::Task<std::optional<QString>> findAvailableHost();
     // fetchConfig, then findAvailableHost; records lastErrorType; never fails.
-    QCoro::Task<bool> checkAvailability();
+    [[nodiscard]] QCoro::Task<bool> checkAvailability();
 
     // The base address a listed host stands for ("/api/v1" added to a host
     // without a path), or none when it is empty or not an acceptable address.
@@ -53,11 +53,12 @@ signals:
     void configChanged();
 
 private:
-    QCoro::Task<std::optional<RemoteConfig>> fetchFromUrl(QString address);
-    QCoro::Task<std::optional<RemoteConfig>> fetchFromDnsTxtRecord(QString name);
-    QCoro::Task<std::optional<RemoteConfig>> fetchFromAliDnsTxtRecord(QString name);
-    QCoro::Task<std::optional<RemoteConfig>> fetchFromGoogleDnsTxtRecord(QString name);
-    QCoro::Task<std::optional<QString>> checkHost(QString host);
+    [[nodiscard]] QCoro::Task<std::optional<RemoteConfig>> fetchFromUrl(QString address);
+    [[nodiscard]] QCoro::Task<std::optional<RemoteConfig>> fetchFromDnsTxtRecord(QString name);
+    [[nodiscard]] QCoro::Task<std::optional<RemoteConfig>> fetchFromAliDnsTxtRecord(QString name);
+    [[nodiscard]] QCoro::Task<std::optional<RemoteConfig>>
+    fetchFromGoogleDnsTxtRecord(QString name);
+    [[nodiscard]] QCoro::Task<std::optional<QString>> checkHost(QString host);
     ApiService &api();
 
     PanelHttpClient *m_http;

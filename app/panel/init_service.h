@@ -15,7 +15,7 @@ class InitService {
 public:
     // Never fails; problems are only logged. The pause is a parameter so
     // tests need not wait.
-    static QCoro::Task<void>
+    [[nodiscard]] static QCoro::Task<void>
     initApp(ConfigService *config = nullptr,
             std::chrono::milliseconds pause = std::chrono::milliseconds(500));
 };

@@ -122,10 +122,10 @@ public:
     }
 
     // Completes with the answer or throws HttpClientError.
-    QCoro::Task<HttpAnswer> send(HttpRequest request);
+    [[nodiscard]] QCoro::Task<HttpAnswer> send(HttpRequest request);
 
 private:
-    QCoro::Task<HttpAnswer> sendOnce(const HttpRequest &request);
+    [[nodiscard]] QCoro::Task<HttpAnswer> sendOnce(const HttpRequest &request);
     bool shouldRetry(const HttpClientError &error, const HttpRequest &request) const;
 
     QNetworkAccessManager *m_nam;

@@ -51,13 +51,13 @@ public:
     // The app's downloader: the engine (clashCore) validates, Request downloads.
     static ProfileDownloader forApp();
 
-    QCoro::Task<Profile> update(Profile profile);
-    QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes);
+    [[nodiscard]] QCoro::Task<Profile> update(Profile profile);
+    [[nodiscard]] QCoro::Task<Profile> saveFile(Profile profile, QByteArray bytes);
     // Downloads only when the file is missing and the profile has a URL.
-    QCoro::Task<void> checkAndUpdate(Profile profile);
+    [[nodiscard]] QCoro::Task<void> checkAndUpdate(Profile profile);
 
 private:
-    QCoro::Task<Profile> tryOnce(const Profile &profile);
+    [[nodiscard]] QCoro::Task<Profile> tryOnce(const Profile &profile);
 
     Hooks m_hooks;
 };

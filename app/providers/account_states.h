@@ -42,7 +42,7 @@ public:
 
     // Asks the panel for the subscription and keeps it. A failure (ApiError,
     // its text for the page) reaches the caller and leaves the state as it was.
-    QCoro::Task<SubscribeInfo> fetchSubscribeInfo();
+    [[nodiscard]] QCoro::Task<SubscribeInfo> fetchSubscribeInfo();
     // Raises the payment counter by one, which tells every listener.
     void notifyPaymentSuccess();
 

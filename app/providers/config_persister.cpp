@@ -1,6 +1,7 @@
 #include "providers/config_persister.h"
 
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "providers/app_store.h"
 #include "system/preferences.h"
 
@@ -18,7 +19,7 @@ namespace {
 // How long the exit flush waits for the store before giving up.
 constexpr std::chrono::seconds kExitWait{10};
 
-QCoro::Task<bool> saveThrough(QPointer<Preferences> preferences, Config config) {
+[[nodiscard]] QCoro::Task<bool> saveThrough(QPointer<Preferences> preferences, Config config) {
     if (!preferences)
         co_return false;
     auto saving = preferences->saveConfig(std::move(config));
@@ -98,7 +99,7 @@ void ConfigPersister::checkDue() {
         arm();
         return;
     }
-    write();
+    spawnLogged(ignoringResult(write()), QStringLiteral("Saving the settings"));
 }
 
 QCoro::Task<bool> ConfigPersister::write() {

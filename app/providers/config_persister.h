@@ -51,7 +51,7 @@ public:
     ~ConfigPersister() override;
 
     // Writes a pending change now; true when nothing is left unsaved.
-    QCoro::Task<bool> flush();
+    [[nodiscard]] QCoro::Task<bool> flush();
     // Marks the current settings as unsaved (for example ones that start-up
     // could not store), written like any change.
     void requestSave();
@@ -75,7 +75,7 @@ private:
     void onChange();
     void arm();
     std::optional<TimePoint> nextDue() const;
-    QCoro::Task<bool> write();
+    [[nodiscard]] QCoro::Task<bool> write();
     void flushBeforeExit();
 
     std::shared_ptr<reactive::Readable<Config>> m_config;

@@ -13,3 +13,4 @@ tw_add_library(tw_providers_services
   SOURCES startup_loader.cpp config_persister.cpp engine_params.cpp bypass_private_routes.cpp
           update_loop.cpp
   DEPS tw_providers tw_system tw_clash tw_l10n QCoro6::Core)
+tw_precompile(tw_providers ${TW_PCH_CORE})

@@ -30,12 +30,12 @@ public:
         : m_preferences(preferences) {}
 
     // Loads the settings and makes the locale's message catalogue current.
-    QCoro::Task<StartupResult> load();
+    [[nodiscard]] QCoro::Task<StartupResult> load();
 
     // The stored engine settings of earlier versions become the settings'
     // engine settings; the old key goes and the settings are saved. Fills
     // config, movedLegacyEngineSettings and unsaved.
-    QCoro::Task<StartupResult> migrateOldData(Config config);
+    [[nodiscard]] QCoro::Task<StartupResult> migrateOldData(Config config);
 
     // The stored locale when it is one ("en", "zh_CN", "zh_Hant_TW"), else
     // the system's.

@@ -2,6 +2,7 @@
 
 #include "clash/clash_core.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -18,7 +19,7 @@ UpdateLoop::UpdateLoop(ClashCore &core, QObject *parent)
     m_timer->setInterval(kInterval);
     connect(m_timer, &QTimer::timeout, this, [this] {
         if (m_active && !m_passRunning)
-            runPass();
+            spawnLogged(runPass(), QStringLiteral("An update pass"));
     });
 }
 
@@ -63,7 +64,7 @@ void UpdateLoop::startUpdateTasks() {
     m_active = true;
     if (isLooping())
         return; // the running pass arms the next one
-    runPass();
+    spawnLogged(runPass(), QStringLiteral("An update pass"));
 }
 
 void UpdateLoop::stopUpdateTasks() {

@@ -38,8 +38,9 @@ public:
     ~UpdateLoop() override;
 
     // A new list replaces the tasks from the next pass on; none keeps them.
-    QCoro::Task<void> handleStart(std::optional<QList<UpdateTask>> tasks = std::nullopt);
-    QCoro::Task<void> handleStop();
+    [[nodiscard]] QCoro::Task<void>
+    handleStart(std::optional<QList<UpdateTask>> tasks = std::nullopt);
+    [[nodiscard]] QCoro::Task<void> handleStop();
 
     // Connected: a start time that lies in the past.
     bool isStart() const;
@@ -58,7 +59,7 @@ signals:
 private:
     void startUpdateTasks();
     void stopUpdateTasks();
-    QCoro::Task<void> runPass();
+    [[nodiscard]] QCoro::Task<void> runPass();
 
     ClashCore &m_core;
     QTimer *m_timer;

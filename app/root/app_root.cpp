@@ -9,6 +9,7 @@
 #include "panel/api_service.h"
 #include "panel/config_service.h"
 #include "root/helper_service_link.h"
+#include "shell/app_routes.h"
 #include "system/app_path.h"
 #include "system/keychain_credential_store.h"
 #include "system/preferences.h"
@@ -17,6 +18,9 @@
 #include "system/single_instance_lock.h"
 #include "system/system.h"
 #include "system/windows.h"
+#include "ui_support/navigation.h"
+#include "ui_support/picker.h"
+#include "ui_support/render.h"
 
 namespace tw {
 
@@ -45,7 +49,11 @@ AppRoot::AppRoot(const Options &options)
     , m_windows(makeWindows())
     , m_clashService(engineLinkOptions(options, *m_request))
     , m_clashCore(*m_clashService)
-    , m_configService(m_apiService.get()) {
+    , m_configService(m_apiService.get())
+    , m_frames(std::make_unique<WidgetFrameGate>())
+    , m_render(*m_frames, *m_debouncer)
+    , m_picker(std::make_unique<SystemFileDialogs>(),
+               [paths = m_appPath.get()] { return paths->downloadDirPath(); }) {
     m_apiService->setConfigService(m_configService.get());
     m_proxy->setMarkerPath(m_appPath->systemProxyMarkerPath());
 }

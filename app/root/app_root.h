@@ -2,7 +2,9 @@
 
 // The composition root: the one place that makes the process-wide objects.
 // They are made in layer order (common helpers, logging and the system layer,
-// the engine link, the panel client) and destroyed in reverse, and each
+// the engine link, the panel client, then the window-side objects: the
+// navigation table, the routes, the frame pacing and the file picker) and
+// destroyed in reverse, and each
 // keeps its accessor (commonPrint(), clashCore(), apiService() ...). Making
 // an object starts no work: the app shell starts what it needs, in the
 // start-up order, once everything exists. The app shell owns the one AppRoot.
@@ -18,6 +20,7 @@ namespace tw {
 
 class ApiService;
 class AppPath;
+class AppRoutes;
 class ClashCore;
 class ClashMessage;
 class ClashService;
@@ -25,12 +28,16 @@ class CommonPrint;
 class ConfigService;
 class CredentialStore;
 class Debouncer;
+class Navigation;
+class Picker;
 class Preferences;
 class ProxyPlugin;
+class Render;
 class Request;
 class SingleInstanceLock;
 class System;
 class Throttler;
+class WidgetFrameGate;
 class Windows;
 
 class AppRoot {
@@ -63,6 +70,11 @@ private:
     ProcessWideInstance<ClashCore> m_clashCore;
     ProcessWideInstance<ApiService> m_apiService;
     ProcessWideInstance<ConfigService> m_configService;
+    ProcessWideInstance<Navigation> m_navigation;
+    ProcessWideInstance<AppRoutes> m_routes;
+    std::unique_ptr<WidgetFrameGate> m_frames;
+    ProcessWideInstance<Render> m_render;
+    ProcessWideInstance<Picker> m_picker;
 };
 
 } // namespace tw

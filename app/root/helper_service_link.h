@@ -15,9 +15,9 @@ public:
     explicit HelperServiceLink(Request &request)
         : m_request(request) {}
 
-    QCoro::Task<bool> ping() override;
-    QCoro::Task<bool> start(const QString &enginePath, const QString &arg) override;
-    QCoro::Task<bool> stop() override;
+    [[nodiscard]] QCoro::Task<bool> ping() override;
+    [[nodiscard]] QCoro::Task<bool> start(const QString &enginePath, const QString &arg) override;
+    [[nodiscard]] QCoro::Task<bool> stop() override;
 
 private:
     Request &m_request;

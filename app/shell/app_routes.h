@@ -63,8 +63,8 @@ public:
                    QWidget *parent = nullptr) const;
     // Opens the route on the nearest navigator of `from` and completes with
     // the value it closes with; none when it could not be opened.
-    QCoro::Task<std::optional<std::any>> push(const QWidget *from, QString name,
-                                              QVariant argument = {}) const;
+    [[nodiscard]] QCoro::Task<std::optional<std::any>> push(const QWidget *from, QString name,
+                                                            QVariant argument = {}) const;
 
     // Opens the route on the nearest navigator of `from` and then removes
     // every other route there (after sign-in and payment the home page is all

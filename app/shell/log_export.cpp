@@ -13,7 +13,7 @@ QByteArray encodeLogLines(const QStringList &lines) {
     return lines.join(QLatin1Char('\n')).toUtf8();
 }
 
-QCoro::Task<bool> exportLogLines(QStringList lines, Picker &picker) {
+[[nodiscard]] QCoro::Task<bool> exportLogLines(QStringList lines, Picker &picker) {
     QFuture<QByteArray> encoding = QtConcurrent::run([lines] { return encodeLogLines(lines); });
     const QByteArray bytes = co_await encoding;
     const QString name = other::logFile();

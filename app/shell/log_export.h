@@ -18,6 +18,6 @@ class Picker;
 
 QByteArray encodeLogLines(const QStringList &lines);
 
-QCoro::Task<bool> exportLogLines(QStringList lines, Picker &picker);
+[[nodiscard]] QCoro::Task<bool> exportLogLines(QStringList lines, Picker &picker);
 
 } // namespace tw

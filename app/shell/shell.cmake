@@ -10,3 +10,4 @@ tw_add_library(tw_shell
   DEPS tw_widgets tw_ui_core tw_ui_window tw_platform_hotkeys tw_system
        tw_models tw_l10n tw_common Qt6::Widgets Qt6::Network QCoro6::Core
   PRIVATE_DEPS Qt6::Concurrent)
+tw_precompile(tw_shell ${TW_PCH_WIDGETS})

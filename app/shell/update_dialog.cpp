@@ -67,8 +67,8 @@ UpdateDialog::UpdateDialog(const QString &body, const QString &version, QWidget 
     setAccessibleName(texts.discoverNewVersion());
 }
 
-QCoro::Task<std::optional<bool>> showUpdateDialog(const QWidget *from, QString body,
-                                                  QString version) {
+[[nodiscard]] QCoro::Task<std::optional<bool>> showUpdateDialog(const QWidget *from, QString body,
+                                                                QString version) {
     auto *dialog = new UpdateDialog(body, version);
     co_return co_await showCommonDialog<bool>(from, dialog);
 }

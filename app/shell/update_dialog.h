@@ -35,7 +35,7 @@ private:
     QWidget *m_download;
 };
 
-QCoro::Task<std::optional<bool>> showUpdateDialog(const QWidget *from, QString body,
-                                                  QString version);
+[[nodiscard]] QCoro::Task<std::optional<bool>> showUpdateDialog(const QWidget *from, QString body,
+                                                                QString version);
 
 } // namespace tw

@@ -33,19 +33,19 @@ class CredentialStore {
 public:
     virtual ~CredentialStore() = default;
 
-    virtual QCoro::Task<CredentialReply> read(QString key) = 0;
-    virtual QCoro::Task<CredentialReply> write(QString key, QString value) = 0;
+    [[nodiscard]] virtual QCoro::Task<CredentialReply> read(QString key) = 0;
+    [[nodiscard]] virtual QCoro::Task<CredentialReply> write(QString key, QString value) = 0;
     // Removing a key without an entry succeeds.
-    virtual QCoro::Task<CredentialReply> remove(QString key) = 0;
+    [[nodiscard]] virtual QCoro::Task<CredentialReply> remove(QString key) = 0;
 };
 
 // Completes every operation at once; setFailure() lets tests exercise the
 // failure paths of callers.
 class MemoryCredentialStore : public CredentialStore {
 public:
-    QCoro::Task<CredentialReply> read(QString key) override;
-    QCoro::Task<CredentialReply> write(QString key, QString value) override;
-    QCoro::Task<CredentialReply> remove(QString key) override;
+    [[nodiscard]] QCoro::Task<CredentialReply> read(QString key) override;
+    [[nodiscard]] QCoro::Task<CredentialReply> write(QString key, QString value) override;
+    [[nodiscard]] QCoro::Task<CredentialReply> remove(QString key) override;
 
     // Direct access for tests.
     std::optional<QString> entry(const QString &key) const;

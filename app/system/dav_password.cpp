@@ -10,7 +10,8 @@ QString davPasswordKey() {
     return QStringLiteral("dav.password");
 }
 
-QCoro::Task<Config> loadDavPassword(Config config, bool passwordInText, CredentialStore &store) {
+[[nodiscard]] QCoro::Task<Config> loadDavPassword(Config config, bool passwordInText,
+                                                  CredentialStore &store) {
     if (!config.dav)
         co_return config;
     if (passwordInText) {
@@ -26,7 +27,7 @@ QCoro::Task<Config> loadDavPassword(Config config, bool passwordInText, Credenti
     co_return config;
 }
 
-QCoro::Task<bool> saveDavPassword(std::optional<DAV> dav, CredentialStore &store) {
+[[nodiscard]] QCoro::Task<bool> saveDavPassword(std::optional<DAV> dav, CredentialStore &store) {
     const CredentialReply reply = dav ? co_await store.write(davPasswordKey(), dav->password)
                                       : co_await store.remove(davPasswordKey());
     co_return reply.ok;

@@ -22,11 +22,12 @@ QString davPasswordKey();
 // password (earlier versions), it is moved into the store and kept in the
 // record; otherwise the record takes the store's password, or an empty text
 // when the store has none or cannot be read (logged).
-QCoro::Task<Config> loadDavPassword(Config config, bool passwordInText, CredentialStore &store);
+[[nodiscard]] QCoro::Task<Config> loadDavPassword(Config config, bool passwordInText,
+                                                  CredentialStore &store);
 
 // Keeps the store in step with the DAV settings being saved: writes the
 // password, or removes the entry when there is no DAV. False when the store
 // failed (logged by the store).
-QCoro::Task<bool> saveDavPassword(std::optional<DAV> dav, CredentialStore &store);
+[[nodiscard]] QCoro::Task<bool> saveDavPassword(std::optional<DAV> dav, CredentialStore &store);
 
 } // namespace tw

@@ -18,7 +18,7 @@ namespace {
 // Runs a job to its end. The job is started from the event loop, after this
 // coroutine waits for the signal, so a job that finishes at once is not missed;
 // it is deleted later because its finished signal is still being delivered.
-QCoro::Task<void> runJob(QKeychain::Job *job) {
+[[nodiscard]] QCoro::Task<void> runJob(QKeychain::Job *job) {
     job->setAutoDelete(false);
     QTimer::singleShot(0, job, [job] { job->start(); });
     co_await qCoro(job, &QKeychain::Job::finished);

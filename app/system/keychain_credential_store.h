@@ -11,9 +11,9 @@ class KeychainCredentialStore : public CredentialStore {
 public:
     explicit KeychainCredentialStore(QString service = QStringLiteral("Tidewell"));
 
-    QCoro::Task<CredentialReply> read(QString key) override;
-    QCoro::Task<CredentialReply> write(QString key, QString value) override;
-    QCoro::Task<CredentialReply> remove(QString key) override;
+    [[nodiscard]] QCoro::Task<CredentialReply> read(QString key) override;
+    [[nodiscard]] QCoro::Task<CredentialReply> write(QString key, QString value) override;
+    [[nodiscard]] QCoro::Task<CredentialReply> remove(QString key) override;
 
     const QString &service() const { return m_service; }
 

@@ -45,7 +45,7 @@ public:
     QString backupPath() const { return m_path + QStringLiteral(".bak"); }
 
     // Whether the file could be opened (a missing file opens empty).
-    QCoro::Task<bool> isInit();
+    [[nodiscard]] QCoro::Task<bool> isInit();
     QString openError();
 
     // Waits until every write asked for is in the file.
@@ -53,22 +53,22 @@ public:
 
     // The stored Config ("config"), none when absent or unreadable. The
     // backup server's password comes from the credential store.
-    QCoro::Task<std::optional<Config>> getConfig();
+    [[nodiscard]] QCoro::Task<std::optional<Config>> getConfig();
     // Writes "config" (without the backup server's password) and keeps the
     // credential store's password in step when it changed; false when either
     // failed.
-    QCoro::Task<bool> saveConfig(Config config);
+    [[nodiscard]] QCoro::Task<bool> saveConfig(Config config);
 
-    QCoro::Task<std::optional<ClashConfig>> getClashConfig();
-    QCoro::Task<void> clearClashConfig();
+    [[nodiscard]] QCoro::Task<std::optional<ClashConfig>> getClashConfig();
+    [[nodiscard]] QCoro::Task<void> clearClashConfig();
 
-    QCoro::Task<std::optional<QString>> getString(QString key);
-    QCoro::Task<std::optional<bool>> getBool(QString key);
-    QCoro::Task<bool> setString(QString key, QString value);
-    QCoro::Task<bool> setBool(QString key, bool value);
+    [[nodiscard]] QCoro::Task<std::optional<QString>> getString(QString key);
+    [[nodiscard]] QCoro::Task<std::optional<bool>> getBool(QString key);
+    [[nodiscard]] QCoro::Task<bool> setString(QString key, QString value);
+    [[nodiscard]] QCoro::Task<bool> setBool(QString key, bool value);
     // Drops the key; for "password" the credential store's entry and any
     // clear-text copy an earlier version left. A missing key is a success.
-    QCoro::Task<bool> remove(QString key);
+    [[nodiscard]] QCoro::Task<bool> remove(QString key);
 
     // The credential-store entry of the remembered password.
     static QString passwordCredentialKey();
@@ -77,12 +77,12 @@ private:
     // Reads the file once, at the first use.
     void ensureOpen();
     // Writes the whole in-memory copy as it is now.
-    QCoro::Task<bool> persist();
-    QCoro::Task<bool> removeFileKey(QString key);
-    QCoro::Task<void> keepUnreadableCopy(QByteArray text);
-    QCoro::Task<std::optional<QString>> readPassword();
-    QCoro::Task<bool> writePassword(QString value);
-    QCoro::Task<bool> removePassword();
+    [[nodiscard]] QCoro::Task<bool> persist();
+    [[nodiscard]] QCoro::Task<bool> removeFileKey(QString key);
+    [[nodiscard]] QCoro::Task<void> keepUnreadableCopy(QByteArray text);
+    [[nodiscard]] QCoro::Task<std::optional<QString>> readPassword();
+    [[nodiscard]] QCoro::Task<bool> writePassword(QString value);
+    [[nodiscard]] QCoro::Task<bool> removePassword();
 
     QString m_path;
     CredentialStore *m_store = nullptr;

@@ -56,10 +56,12 @@ QCoro::Task<std::optional<ProxyInForce>> BackendProxyPlatform::current() {
 GsettingsProxyPlatform::GsettingsProxyPlatform(CommandRunner *runner)
     : m_runner(runner) {
     if (!m_runner) {
-        static ProcessCommandRunner processRunner;
-        m_runner = &processRunner;
+        m_ownRunner = std::make_unique<ProcessCommandRunner>();
+        m_runner = m_ownRunner.get();
     }
 }
+
+GsettingsProxyPlatform::~GsettingsProxyPlatform() = default;
 
 bool GsettingsProxyPlatform::available() {
     return !QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty() &&
@@ -170,7 +172,7 @@ namespace {
 
 // Off the UI thread. A marker that stays is only logged: the proxy setting
 // itself is settled by then.
-QCoro::Task<void> removeMarker(ProxyMarker marker) {
+[[nodiscard]] QCoro::Task<void> removeMarker(ProxyMarker marker) {
     QFuture<QString> removing = QtConcurrent::run([marker] { return marker.remove(); });
     const QString error = co_await removing;
     if (!error.isEmpty())

@@ -44,10 +44,11 @@ struct ProxyInForce {
 class ProxyPlatform {
 public:
     virtual ~ProxyPlatform() = default;
-    virtual QCoro::Task<std::optional<bool>> startProxy(int port, QStringList bypassDomain) = 0;
-    virtual QCoro::Task<std::optional<bool>> stopProxy() = 0;
+    [[nodiscard]] virtual QCoro::Task<std::optional<bool>> startProxy(int port,
+                                                                      QStringList bypassDomain) = 0;
+    [[nodiscard]] virtual QCoro::Task<std::optional<bool>> stopProxy() = 0;
     // None when the setting can't be read.
-    virtual QCoro::Task<std::optional<ProxyInForce>> current() = 0;
+    [[nodiscard]] virtual QCoro::Task<std::optional<ProxyInForce>> current() = 0;
     virtual QString name() const = 0;
 };
 
@@ -60,9 +61,10 @@ public:
     explicit BackendProxyPlatform(std::unique_ptr<platform::SystemProxyBackend> backend,
                                   QString name);
     ~BackendProxyPlatform() override;
-    QCoro::Task<std::optional<bool>> startProxy(int port, QStringList bypassDomain) override;
-    QCoro::Task<std::optional<bool>> stopProxy() override;
-    QCoro::Task<std::optional<ProxyInForce>> current() override;
+    [[nodiscard]] QCoro::Task<std::optional<bool>> startProxy(int port,
+                                                              QStringList bypassDomain) override;
+    [[nodiscard]] QCoro::Task<std::optional<bool>> stopProxy() override;
+    [[nodiscard]] QCoro::Task<std::optional<ProxyInForce>> current() override;
     QString name() const override { return m_name; }
     platform::SystemProxyBackend &backend() { return *m_backend; }
 
@@ -75,9 +77,11 @@ private:
 class GsettingsProxyPlatform : public ProxyPlatform {
 public:
     explicit GsettingsProxyPlatform(CommandRunner *runner = nullptr);
-    QCoro::Task<std::optional<bool>> startProxy(int port, QStringList bypassDomain) override;
-    QCoro::Task<std::optional<bool>> stopProxy() override;
-    QCoro::Task<std::optional<ProxyInForce>> current() override;
+    ~GsettingsProxyPlatform() override;
+    [[nodiscard]] QCoro::Task<std::optional<bool>> startProxy(int port,
+                                                              QStringList bypassDomain) override;
+    [[nodiscard]] QCoro::Task<std::optional<bool>> stopProxy() override;
+    [[nodiscard]] QCoro::Task<std::optional<ProxyInForce>> current() override;
     QString name() const override { return QStringLiteral("gsettings"); }
 
     // Whether this machine has gsettings with the proxy schema.
@@ -86,8 +90,10 @@ public:
     static QString variantStringArray(const QStringList &items);
 
 private:
-    QCoro::Task<void> set(QString schema, QString key, QString value);
-    QCoro::Task<QString> get(QString schema, QString key);
+    [[nodiscard]] QCoro::Task<void> set(QString schema, QString key, QString value);
+    [[nodiscard]] QCoro::Task<QString> get(QString schema, QString key);
+    // The command runner used when none is given.
+    std::unique_ptr<CommandRunner> m_ownRunner;
     CommandRunner *m_runner;
 };
 
@@ -108,15 +114,15 @@ public:
     explicit ProxyPlugin(std::unique_ptr<ProxyPlatform> platform, QObject *parent = nullptr);
     ~ProxyPlugin() override;
 
-    QCoro::Task<std::optional<bool>> startProxy(int port, QStringList bypassDomain);
-    QCoro::Task<std::optional<bool>> stopProxy();
+    [[nodiscard]] QCoro::Task<std::optional<bool>> startProxy(int port, QStringList bypassDomain);
+    [[nodiscard]] QCoro::Task<std::optional<bool>> stopProxy();
 
     // Where the note of a set proxy lives; empty (the default): no note.
     void setMarkerPath(const QString &path) { m_markerPath = path; }
     const QString &markerPath() const { return m_markerPath; }
     // Clears a system proxy that an earlier run set and never cleared (it
     // crashed or was killed), when the setting is still the one it noted.
-    QCoro::Task<LeftoverProxy> clearLeftoverProxy();
+    [[nodiscard]] QCoro::Task<LeftoverProxy> clearLeftoverProxy();
 
     ProxyPlatform &platform() { return *m_platform; }
     void setPlatform(std::unique_ptr<ProxyPlatform> platform);
@@ -128,7 +134,7 @@ signals:
 
 private:
     class Turn;
-    QCoro::Task<std::optional<bool>> stopProxyInTurn();
+    [[nodiscard]] QCoro::Task<std::optional<bool>> stopProxyInTurn();
 
     std::unique_ptr<ProxyPlatform> m_platform;
     QString m_markerPath;

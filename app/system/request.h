@@ -73,37 +73,37 @@ public:
     void setCorePathProvider(std::function<QString()> provider) {
         m_corePath = std::move(provider);
     }
-    // The User-Agent of downloads, read when each download starts
-    // (GlobalState.ua; the app's own by default).
+    // The User-Agent of downloads, read when each download starts (the
+    // app's own by default).
     void setUserAgentProvider(std::function<QString()> provider) {
         m_userAgent = std::move(provider);
     }
 
-    QCoro::Task<bool> pingHelper();
-    QCoro::Task<bool> startCoreByHelper(QString arg);
-    QCoro::Task<bool> stopCoreByHelper();
+    [[nodiscard]] QCoro::Task<bool> pingHelper();
+    [[nodiscard]] QCoro::Task<bool> startCoreByHelper(QString arg);
+    [[nodiscard]] QCoro::Task<bool> stopCoreByHelper();
 
     // What the engine transport asks of the helper service (the composition
     // root hands these to it). "Is it there" is System.checkIsAdmin: on
     // Windows the service must be reported running by "sc query" and answer
     // its ping; elsewhere the ping decides. Never raises: a check that fails
     // is logged and gives false.
-    QCoro::Task<bool> ping();
-    QCoro::Task<bool> start(const QString &enginePath, const QString &arg) {
+    [[nodiscard]] QCoro::Task<bool> ping();
+    [[nodiscard]] QCoro::Task<bool> start(const QString &enginePath, const QString &arg) {
         return startCore(enginePath, arg);
     }
-    QCoro::Task<bool> stop() { return stopCoreByHelper(); }
+    [[nodiscard]] QCoro::Task<bool> stop() { return stopCoreByHelper(); }
 
     // The update offer: the manifest's record (with "body" defaulted to
     // "新版本发布") when its version is newer than the app's, else none.
     // Never raises. The source is the panel client's manifest check
     // (ApiService.fetchAppUpdate), set at start-up; a source that raises
     // counts as no offer here.
-    QCoro::Task<std::optional<Json>> checkForUpdate();
+    [[nodiscard]] QCoro::Task<std::optional<Json>> checkForUpdate();
     // The same, telling a failed check (the source raised: `error`) from
     // "no newer version" (neither offer nor error), for the check the user
     // asks for.
-    QCoro::Task<UpdateCheck> checkForUpdateOutcome();
+    [[nodiscard]] QCoro::Task<UpdateCheck> checkForUpdateOutcome();
     void setUpdateSource(std::function<QCoro::Task<std::optional<Json>>()> source) {
         m_updateSource = std::move(source);
     }
@@ -119,7 +119,7 @@ public:
 
     // GET of an http or https URL; any other address is refused before a
     // request is made. Errors reach the caller as RequestError.
-    QCoro::Task<HttpResponse> getFileResponseForUrl(QUrl url);
+    [[nodiscard]] QCoro::Task<HttpResponse> getFileResponseForUrl(QUrl url);
 
 private:
     struct HelperAnswer {
@@ -128,8 +128,9 @@ private:
         QByteArray body;
         QString error; // why there is no usable answer
     };
-    QCoro::Task<bool> startCore(QString enginePath, QString arg);
-    QCoro::Task<HelperAnswer> helperCall(QByteArray verb, QString path, QByteArray body);
+    [[nodiscard]] QCoro::Task<bool> startCore(QString enginePath, QString arg);
+    [[nodiscard]] QCoro::Task<HelperAnswer> helperCall(QByteArray verb, QString path,
+                                                       QByteArray body);
 
     QNetworkAccessManager *m_helper;
     QNetworkAccessManager *m_download;

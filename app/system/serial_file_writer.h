@@ -31,7 +31,7 @@ public:
     // Queues a write of what `produce` gives (built on the writer's thread,
     // so encoding a large document costs the UI thread nothing). Completes
     // with "" once written, else with why not.
-    QCoro::Task<QString> write(QString path, std::function<QByteArray()> produce);
+    [[nodiscard]] QCoro::Task<QString> write(QString path, std::function<QByteArray()> produce);
 
     // Waits until every queued write is done (at exit).
     void flush();

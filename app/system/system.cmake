@@ -11,3 +11,4 @@ tw_add_library(tw_system
   DEPS tw_log tw_platform tw_enum tw_common tw_models
        Qt6::Core Qt6::Network Qt6::Concurrent QCoro6::Core QCoro6::Network
   PRIVATE_DEPS Qt6Keychain::Qt6Keychain ICU::uc ICU::i18n)
+tw_precompile(tw_system ${TW_PCH_CORE})

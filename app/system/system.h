@@ -33,8 +33,8 @@ public:
 
     // The operating system's major version number.
     int version() const;
-    QCoro::Task<bool> checkIsAdmin();
-    QCoro::Task<AuthorizeCode> authorizeCore();
+    [[nodiscard]] QCoro::Task<bool> checkIsAdmin();
+    [[nodiscard]] QCoro::Task<AuthorizeCode> authorizeCore();
     void back();
     void exit();
 

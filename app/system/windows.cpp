@@ -32,7 +32,8 @@ QtCommand toQt(const platform::CommandLine &cmd) {
     return out;
 }
 
-QCoro::Task<CommandOutput> runCommand(CommandRunner &runner, platform::CommandLine cmd) {
+[[nodiscard]] QCoro::Task<CommandOutput> runCommand(CommandRunner &runner,
+                                                    platform::CommandLine cmd) {
     const QtCommand qt = toQt(cmd);
     co_return co_await runner.run(qt.program, qt.args);
 }
@@ -43,7 +44,7 @@ std::string utf8(const QString &text) {
 
 } // namespace
 
-QCoro::Task<void> sleepFor(std::chrono::milliseconds duration) {
+[[nodiscard]] QCoro::Task<void> sleepFor(std::chrono::milliseconds duration) {
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(duration);
@@ -86,8 +87,8 @@ Windows::Windows(Hooks hooks, QObject *parent)
     : QObject(parent)
     , m_hooks(std::move(hooks)) {
     if (!m_hooks.runner) {
-        static ProcessCommandRunner processRunner;
-        m_hooks.runner = &processRunner;
+        m_ownRunner = std::make_unique<ProcessCommandRunner>();
+        m_hooks.runner = m_ownRunner.get();
     }
     if (!m_hooks.pingHelper)
         m_hooks.pingHelper = [] { return request().pingHelper(); };

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -42,13 +43,14 @@ public:
     virtual ~CommandRunner() = default;
     // Runs the program without a shell, found through the search path, and
     // waits for it. Throws CommandError when it can't be started.
-    virtual QCoro::Task<CommandOutput> run(QString program, QStringList arguments) = 0;
+    [[nodiscard]] virtual QCoro::Task<CommandOutput> run(QString program,
+                                                         QStringList arguments) = 0;
 };
 
 // The real runner (QProcess).
 class ProcessCommandRunner : public CommandRunner {
 public:
-    QCoro::Task<CommandOutput> run(QString program, QStringList arguments) override;
+    [[nodiscard]] QCoro::Task<CommandOutput> run(QString program, QStringList arguments) override;
 };
 
 class Windows : public QObject {
@@ -70,13 +72,13 @@ public:
     Windows(QObject *parent = nullptr);
     explicit Windows(Hooks hooks, QObject *parent = nullptr);
 
-    QCoro::Task<WindowsHelperServiceStatus> checkService();
-    QCoro::Task<bool> registerService();
-    QCoro::Task<bool> runas(QString executable, QString arguments);
+    [[nodiscard]] QCoro::Task<WindowsHelperServiceStatus> checkService();
+    [[nodiscard]] QCoro::Task<bool> registerService();
+    [[nodiscard]] QCoro::Task<bool> runas(QString executable, QString arguments);
     // Never raises. Ends the app's own engine child first (see
     // setOwnEngineStopper), then leftovers of the product's names in the
     // customer's own session, never the app's own process.
-    QCoro::Task<void> killAllRelatedProcesses();
+    [[nodiscard]] QCoro::Task<void> killAllRelatedProcesses();
 
     // How the app's own engine child is ended by its handle (set by the
     // engine transport).
@@ -88,10 +90,12 @@ public:
     static constexpr std::chrono::milliseconds kCleanupPause{1000};
 
 private:
-    QCoro::Task<QString> imageOfPid(std::uint32_t pid);
-    QCoro::Task<bool> freeHelperPort();
-    QCoro::Task<int> endProcesses(QString imageFilter, QString image, bool prefix);
+    [[nodiscard]] QCoro::Task<QString> imageOfPid(std::uint32_t pid);
+    [[nodiscard]] QCoro::Task<bool> freeHelperPort();
+    [[nodiscard]] QCoro::Task<int> endProcesses(QString imageFilter, QString image, bool prefix);
 
+    // The command runner used when the hooks give none.
+    std::unique_ptr<CommandRunner> m_ownRunner;
     Hooks m_hooks;
     std::function<QCoro::Task<void>()> m_ownEngineStopper;
 };
@@ -101,6 +105,6 @@ private:
 Windows *windows();
 
 // Waits on the event loop.
-QCoro::Task<void> sleepFor(std::chrono::milliseconds duration);
+[[nodiscard]] QCoro::Task<void> sleepFor(std::chrono::milliseconds duration);
 
 } // namespace tw

@@ -79,12 +79,12 @@ public:
 
     // Reads both settings; emits changed() when either differs. A desktop
     // without gsettings leaves both unknown (logged once).
-    QCoro::Task<void> refresh();
+    [[nodiscard]] QCoro::Task<void> refresh();
     // Reads again each time the application becomes active.
     void followApplicationState();
 
 private:
-    QCoro::Task<std::optional<QString>> read(QString key);
+    [[nodiscard]] QCoro::Task<std::optional<QString>> read(QString key);
 
     CommandRunner &m_runner;
     std::optional<Brightness> m_brightness;

@@ -15,6 +15,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 
+#include <cerrno>
 #include <variant>
 
 namespace tw {
@@ -24,20 +25,44 @@ PickerError::PickerError(const QString &path, const QString &reason)
     , m_path(path)
     , m_reason(reason) {}
 
+namespace {
+// The reason of a failed write: Qt's text, or the system's when Qt has none
+// (a short write leaves Qt's at "Unknown error").
+QString writeFailure(const QFileDevice &file, int systemError) {
+    if (file.error() != QFileDevice::NoError) {
+        const QString reason = file.errorString();
+        if (!reason.isEmpty() && reason != QIODevice::tr("Unknown error"))
+            return reason;
+    }
+    if (systemError != 0)
+        return qt_error_string(systemError);
+    return QStringLiteral("the file could not be written completely (is the disk full?)");
+}
+} // namespace
+
 void writeFileAtomically(const QString &path, const QByteArray &bytes) {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         throw PickerError(path, QStringLiteral("the folder can't be created"));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw PickerError(path, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw PickerError(path, reason);
+    // Unbuffered: a write the disk refuses fails here, with its reason,
+    // instead of being lost in a flush that commit() does not report.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw PickerError(path, writeFailure(file, errno));
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        errno = 0;
+        const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
+        if (step <= 0) {
+            const QString reason = writeFailure(file, errno);
+            file.cancelWriting();
+            throw PickerError(path, reason);
+        }
+        written += step;
     }
+    errno = 0;
     if (!file.commit())
-        throw PickerError(path, file.errorString());
+        throw PickerError(path, writeFailure(file, errno));
 }
 
 PickedFile readPickedFile(const QString &path, std::int64_t maxSize) {
@@ -69,7 +94,7 @@ SystemFileDialogs::SystemFileDialogs(QWidget *parent)
 
 namespace {
 // Shows the dialog without a nested event loop and waits for its end.
-QCoro::Task<std::optional<QString>> runDialog(QFileDialog *dialog) {
+[[nodiscard]] QCoro::Task<std::optional<QString>> runDialog(QFileDialog *dialog) {
     QPointer<QFileDialog> guard(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();

@@ -40,8 +40,10 @@ private:
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
-    virtual QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedPath) = 0;
-    virtual QCoro::Task<std::optional<QString>> chooseOpenPath(QString startFolder) = 0;
+    [[nodiscard]] virtual QCoro::Task<std::optional<QString>>
+    chooseSavePath(QString suggestedPath) = 0;
+    [[nodiscard]] virtual QCoro::Task<std::optional<QString>>
+    chooseOpenPath(QString startFolder) = 0;
 };
 
 // The system's dialogs, window-modal over `parent` (the active window when
@@ -49,8 +51,9 @@ public:
 class SystemFileDialogs : public FileDialogs {
 public:
     explicit SystemFileDialogs(QWidget *parent = nullptr);
-    QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedPath) override;
-    QCoro::Task<std::optional<QString>> chooseOpenPath(QString startFolder) override;
+    [[nodiscard]] QCoro::Task<std::optional<QString>>
+    chooseSavePath(QString suggestedPath) override;
+    [[nodiscard]] QCoro::Task<std::optional<QString>> chooseOpenPath(QString startFolder) override;
 
 private:
     QWidget *m_parent;
@@ -65,11 +68,11 @@ public:
 
     // Asks where to save `fileName`, creates missing folders and writes the
     // bytes; the path written, or none when cancelled. Throws PickerError.
-    QCoro::Task<std::optional<QString>> saveFile(QString fileName, QByteArray bytes);
+    [[nodiscard]] QCoro::Task<std::optional<QString>> saveFile(QString fileName, QByteArray bytes);
 
     // Asks for one file and reads it; none when cancelled. A file that can't
     // be read, or one over 64 MiB, throws PickerError naming it.
-    QCoro::Task<std::optional<PickedFile>> pickerFile();
+    [[nodiscard]] QCoro::Task<std::optional<PickedFile>> pickerFile();
 
     void setDialogs(std::unique_ptr<FileDialogs> dialogs) { m_dialogs = std::move(dialogs); }
 

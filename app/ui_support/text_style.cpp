@@ -2,6 +2,9 @@
 
 #include "ui_support/color_ext.h"
 
+#include "l10n/locale_id.h"
+#include "l10n/ui_font_families.h"
+
 namespace tw {
 
 TextStyle toLight(const TextStyle &style) {
@@ -24,30 +27,11 @@ TextStyle adjustSize(const TextStyle &style, int delta) {
 }
 
 QStringList interfaceFontFamilies(const QString &localeName) {
-    // Simplified Chinese first by default: the panel's own texts are Chinese.
-    QStringList cjk{QStringLiteral("Microsoft YaHei UI"),    QStringLiteral("Noto Sans CJK SC"),
-                    QStringLiteral("Microsoft JhengHei UI"), QStringLiteral("Noto Sans CJK TC"),
-                    QStringLiteral("Yu Gothic UI"),          QStringLiteral("Noto Sans CJK JP"),
-                    QStringLiteral("Malgun Gothic"),         QStringLiteral("Noto Sans CJK KR")};
-    auto firstPair = [&cjk](int index) {
-        const QStringList pair = cjk.mid(index, 2);
-        cjk.remove(index, 2);
-        cjk = pair + cjk;
-    };
-    if (localeName.startsWith(QLatin1String("ja")))
-        firstPair(4);
-    else if (localeName.startsWith(QLatin1String("ko")))
-        firstPair(6);
-    else if (localeName == QLatin1String("zh_TW") || localeName == QLatin1String("zh_HK") ||
-             localeName.contains(QLatin1String("Hant")))
-        firstPair(2);
-
-    QStringList families{QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans")};
-    families += cjk;
-    families += {QStringLiteral("Tahoma"), QStringLiteral("Noto Sans Arabic UI"),
-                 QStringLiteral("Noto Naskh Arabic UI"), QStringLiteral("Segoe UI Emoji"),
-                 QStringLiteral("Noto Color Emoji")};
-    return families;
+    // The language's own list: its CJK face leads, so Han text takes that
+    // region's forms rather than a fallback face Qt settled on earlier.
+    const std::optional<LocaleId> locale =
+        localeName.isEmpty() ? std::nullopt : LocaleId::fromString(localeName);
+    return uiFontFamiliesFor(locale.value_or(LocaleId::system()));
 }
 
 TextTheme TextTheme::standard(const QString &localeName) {

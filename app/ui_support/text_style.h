@@ -46,9 +46,9 @@ struct TextTheme {
     friend bool operator==(const TextTheme &, const TextTheme &) = default;
 };
 
-// The families of the interface font, best first: Windows and Linux faces,
-// the CJK faces ordered for the locale, an Arabic-script face for Persian and
-// a colour emoji face. Families that are not installed are skipped by Qt.
+// The families of the interface font, best first: the locale's own list
+// (uiFontFamiliesFor; the system locale when none is named), so a CJK
+// language's face leads and the Persian and emoji faces follow.
 QStringList interfaceFontFamilies(const QString &localeName = QString());
 
 } // namespace tw

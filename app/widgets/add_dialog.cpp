@@ -201,20 +201,8 @@ bool AddDialog::submit() {
         field->setError(ok ? std::nullopt : std::optional<QString>(appLocalizations().notEmpty()));
         passed = passed && ok;
     }
-    if (!passed) {
-        // The error lines make the dialog taller: grow it about its centre.
-        // (The layouts learn of the taller fields only later: tell them now.)
-        if (QLayout *fields = m_value->parentWidget()->layout())
-            fields->invalidate();
-        layout()->invalidate();
-        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
-                                                         : layout()->totalSizeHint().height();
-        if (height > this->height()) {
-            const QRect old = geometry();
-            setGeometry(old.x(), old.y() - (height - old.height()) / 2, old.width(), height);
-        }
-        return false;
-    }
+    if (!passed)
+        return false; // the route grows the dialog to show the error lines
     if (m_key)
         closeRoute(this, KeyValueEntry{m_key->text(), m_value->text()});
     else

@@ -26,14 +26,15 @@ public:
     // value it is closed with. Without a navigator the page is dropped and
     // the result is none.
     template <class T>
-    static QCoro::Task<std::optional<T>> push(const QWidget *from, QWidget *page);
+    [[nodiscard]] static QCoro::Task<std::optional<T>> push(const QWidget *from, QWidget *page);
 
     // The route push would use now.
     static std::unique_ptr<PageRoute> routeFor(const QWidget *navigator, QWidget *page);
 };
 
 template <class T>
-QCoro::Task<std::optional<T>> BaseNavigator::push(const QWidget *from, QWidget *page) {
+[[nodiscard]] QCoro::Task<std::optional<T>> BaseNavigator::push(const QWidget *from,
+                                                                QWidget *page) {
     Navigator *navigator = navigatorFor(from, page, "a page");
     if (!navigator)
         co_return std::nullopt;

@@ -29,12 +29,12 @@ TextButton::TextButton(const QString &text, QWidget *parent)
     setFlat(true);
 }
 
-FloatingActionButton::FloatingActionButton(const QString &iconName, const QString &accessibleName,
-                                           QWidget *parent)
+FloatingButton::FloatingButton(const QString &iconName, const QString &accessibleName,
+                               QWidget *parent)
     : PaintedButton(accessibleName, parent)
     , m_iconName(iconName) {}
 
-void FloatingActionButton::paintEvent(QPaintEvent *) {
+void FloatingButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme &scheme = colorScheme(this);

@@ -37,11 +37,11 @@ public:
 
 // The floating action button: 56 by 56, rounded 16, an icon on the primary
 // container colour. Its accessible name is its tooltip.
-class FloatingActionButton : public PaintedButton {
+class FloatingButton : public PaintedButton {
     Q_OBJECT
 public:
-    FloatingActionButton(const QString &iconName, const QString &accessibleName,
-                         QWidget *parent = nullptr);
+    FloatingButton(const QString &iconName, const QString &accessibleName,
+                   QWidget *parent = nullptr);
     QSize sizeHint() const override { return {56, 56}; }
 
 protected:

@@ -54,23 +54,23 @@ double interval(double t, double begin, double end, const QEasingCurve &curve) {
     return curve.valueForProgress((t - begin) / (end - begin));
 }
 
-CurvedAnimation::CurvedAnimation(AnimationController *parent, QEasingCurve curve,
-                                 std::optional<QEasingCurve> reverseCurve)
+EasedValue::EasedValue(ValueAnimator *parent, QEasingCurve curve,
+                       std::optional<QEasingCurve> reverseCurve)
     : m_parent(parent)
     , m_curve(std::move(curve))
     , m_reverseCurve(std::move(reverseCurve)) {
     updateDirection(parent->status());
-    connect(parent, &AnimationController::statusChanged, this, &CurvedAnimation::updateDirection);
+    connect(parent, &ValueAnimator::statusChanged, this, &EasedValue::updateDirection);
 }
 
-void CurvedAnimation::updateDirection(AnimationStatus status) {
+void EasedValue::updateDirection(AnimationStatus status) {
     if (status == AnimationStatus::dismissed || status == AnimationStatus::completed)
         m_direction.reset();
     else if (!m_direction)
         m_direction = status;
 }
 
-double CurvedAnimation::value() const {
+double EasedValue::value() const {
     if (!m_parent)
         return 0;
     const double t = m_parent->value();

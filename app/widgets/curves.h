@@ -1,11 +1,11 @@
 #pragma once
 
 // Easing curves of the UI kit's motion, as cubic Bézier curves between (0, 0)
-// and (1, 1), and a curved view of an AnimationController that keeps the
+// and (1, 1), and a curved view of an ValueAnimator that keeps the
 // direction of the run in progress: when the controller turns round in
 // mid-run, the curve it started with stays until the run reaches 0 or 1.
 
-#include "widgets/animation_controller.h"
+#include "widgets/value_animator.h"
 
 #include <QEasingCurve>
 #include <QPointer>
@@ -34,19 +34,19 @@ double interval(double t, double begin, double end,
 
 // Owned by its user, not by the controller: it may outlive the controller
 // (it then reads 0).
-class CurvedAnimation : public QObject {
+class EasedValue : public QObject {
     Q_OBJECT
 public:
-    CurvedAnimation(AnimationController *parent, QEasingCurve curve,
-                    std::optional<QEasingCurve> reverseCurve = std::nullopt);
+    EasedValue(ValueAnimator *parent, QEasingCurve curve,
+               std::optional<QEasingCurve> reverseCurve = std::nullopt);
 
     double value() const;
-    AnimationController *controller() const { return m_parent; }
+    ValueAnimator *controller() const { return m_parent; }
 
 private:
     void updateDirection(AnimationStatus status);
 
-    QPointer<AnimationController> m_parent;
+    QPointer<ValueAnimator> m_parent;
     QEasingCurve m_curve;
     std::optional<QEasingCurve> m_reverseCurve;
     std::optional<AnimationStatus> m_direction;

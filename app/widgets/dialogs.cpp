@@ -46,8 +46,8 @@ void DialogRoute::placeContent(const QRect &area, double) {
 
 void DialogRoute::paintSnapshot(QPainter &painter, const QPixmap &snapshot, const QRect &geometry,
                                 double value) {
-    const AnimatedSwitcher::Look look = AnimatedSwitcher::look(AnimatedSwitcher::Pattern::fadeScale,
-                                                               true, value, animation()->status());
+    const FadeSwitcher::Look look =
+        FadeSwitcher::look(FadeSwitcher::Pattern::fadeScale, true, value, animation()->status());
     tw::paintSnapshot(painter, snapshot, geometry, look.opacity, look.scale);
 }
 
@@ -133,9 +133,9 @@ AlertDialog *makeMessageDialog(const QString &message, const QString &title,
     return dialog;
 }
 
-QCoro::Task<std::optional<bool>> showMessage(const QWidget *from, const QString &message,
-                                             const QString &title,
-                                             const std::optional<QString> &confirmText) {
+[[nodiscard]] QCoro::Task<std::optional<bool>>
+showMessage(const QWidget *from, const QString &message, const QString &title,
+            const std::optional<QString> &confirmText) {
     AlertDialog *dialog = makeMessageDialog(message, title, confirmText);
     QCoro::Task<std::optional<bool>> pending = showCommonDialog<bool>(from, dialog);
     co_return co_await pending;

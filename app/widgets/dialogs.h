@@ -63,8 +63,8 @@ struct DialogOptions {
 };
 
 template <class T>
-QCoro::Task<std::optional<T>> showCommonDialog(const QWidget *from, QWidget *dialog,
-                                               DialogOptions options = {}) {
+[[nodiscard]] QCoro::Task<std::optional<T>> showCommonDialog(const QWidget *from, QWidget *dialog,
+                                                             DialogOptions options = {}) {
     Navigator *root = navigatorFor(from, dialog, "a dialog", true);
     if (!root)
         co_return std::nullopt;
@@ -75,9 +75,9 @@ QCoro::Task<std::optional<T>> showCommonDialog(const QWidget *from, QWidget *dia
 
 // The message as selectable text (at most 300 wide and 200 high, scrolling),
 // the buttons `cancel` and `confirmText` (default `confirm`).
-QCoro::Task<std::optional<bool>> showMessage(const QWidget *from, const QString &message,
-                                             const QString &title,
-                                             const std::optional<QString> &confirmText = {});
+[[nodiscard]] QCoro::Task<std::optional<bool>>
+showMessage(const QWidget *from, const QString &message, const QString &title,
+            const std::optional<QString> &confirmText = {});
 
 // The alert showMessage shows, apart for tests and the gallery.
 AlertDialog *makeMessageDialog(const QString &message, const QString &title,

@@ -153,6 +153,26 @@ QList<TextRun> emojiRuns(const QString &text) {
     return runs;
 }
 
+EmojiLayoutText emojiLayoutText(const QString &text) {
+    EmojiLayoutText out;
+    out.text.reserve(text.size());
+    int cursor = 0;
+    for (const TextRun &match : findEmoji(text)) {
+        out.text += QStringView(text).mid(cursor, match.start - cursor);
+        QString sequence = text.mid(match.start, match.length);
+        const bool keycap = sequence.size() == 3 && isKeycapBase(sequence[0].unicode()) &&
+                            sequence[1].unicode() == kEmojiPresentation &&
+                            sequence[2].unicode() == kCombiningKeycap;
+        if (keycap)
+            sequence.remove(1, 1);
+        out.emoji.append(TextRun{int(out.text.size()), int(sequence.size()), true});
+        out.text += sequence;
+        cursor = match.start + match.length;
+    }
+    out.text += QStringView(text).mid(cursor);
+    return out;
+}
+
 QString emojiFontFamily() {
     static const QString family = [] {
         const QString name = QStringLiteral("Twemoji");

@@ -27,6 +27,17 @@ QList<TextRun> findEmoji(const QString &text);
 // empty text gives none, a text without emoji one plain run.
 QList<TextRun> emojiRuns(const QString &text);
 
+// The text as it is laid out for drawing, with its emoji matches. A keycap's
+// emoji selector is left out ("1\uFE0F\u20E3" becomes "1\u20E3"): Qt
+// takes the selector from another font, which splits the sequence so the
+// emoji font draws a plain digit and an empty box instead of the keycap.
+// Everything else is kept as it is.
+struct EmojiLayoutText {
+    QString text;
+    QList<TextRun> emoji;
+};
+EmojiLayoutText emojiLayoutText(const QString &text);
+
 // The family every emoji is drawn with. On first use it is mapped onto the
 // platform's colour emoji font: Noto Color Emoji on Linux (Debian's
 // fonts-noto-color-emoji), Segoe UI Emoji on Windows.

@@ -16,15 +16,15 @@ EmojiText::EmojiText(const QString &text, const TextStyle &style, std::optional<
     , m_overflow(overflow.value_or(TextOverflow::clip)) {
     m_block.setMaxLines(maxLines);
     m_block.setOverflow(m_overflow);
-    m_block.setText(text);
+    m_text = text;
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sync();
 }
 
 void EmojiText::setText(const QString &text) {
-    if (text == m_block.text())
+    if (text == m_text)
         return;
-    m_block.setText(text);
+    m_text = text;
     sync();
 }
 
@@ -33,13 +33,15 @@ void EmojiText::sync() {
     m_block.setDirection(layoutDirection());
     QList<QTextLayout::FormatRange> formats;
     const QString family = emojiFontFamily();
-    for (const TextRun &match : findEmoji(m_block.text())) {
+    const EmojiLayoutText shown = emojiLayoutText(m_text);
+    m_block.setText(shown.text);
+    for (const TextRun &match : shown.emoji) {
         QTextCharFormat format;
         format.setFontFamilies(QStringList{family});
         formats.append(QTextLayout::FormatRange{match.start, match.length, format});
     }
     m_block.setFormats(formats);
-    setAccessibleName(m_block.text());
+    setAccessibleName(m_text);
     updateGeometry();
     update();
 }

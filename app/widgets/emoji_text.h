@@ -20,10 +20,11 @@ public:
               std::optional<int> maxLines = std::nullopt,
               std::optional<TextOverflow> overflow = std::nullopt, QWidget *parent = nullptr);
 
-    QString text() const { return m_block.text(); }
+    QString text() const { return m_text; }
     void setText(const QString &text);
     TextOverflow overflow() const { return m_overflow; }
-    // The format ranges: one per emoji match, in the emoji family.
+    // The format ranges: one per emoji match, in the emoji family, over the
+    // text as laid out (emojiLayoutText).
     QList<QTextLayout::FormatRange> emojiFormats() const { return m_block.formats(); }
 
     QSize sizeHint() const override;
@@ -38,6 +39,7 @@ protected:
 private:
     void sync();
 
+    QString m_text;
     TextStyle m_style;
     TextOverflow m_overflow;
     TextBlock m_block;

@@ -26,15 +26,15 @@ void paintSnapshot(QPainter &painter, const QPixmap &snapshot, const QRectF &tar
     painter.restore();
 }
 
-AnimatedSwitcher::AnimatedSwitcher(Pattern pattern, Qt::Alignment alignment, QWidget *parent)
+FadeSwitcher::FadeSwitcher(Pattern pattern, Qt::Alignment alignment, QWidget *parent)
     : QWidget(parent)
     , m_pattern(pattern)
     , m_alignment(alignment) {}
 
-AnimatedSwitcher::~AnimatedSwitcher() = default;
+FadeSwitcher::~FadeSwitcher() = default;
 
-AnimatedSwitcher::Look AnimatedSwitcher::look(Pattern pattern, bool incoming, double value,
-                                              AnimationStatus status) {
+FadeSwitcher::Look FadeSwitcher::look(Pattern pattern, bool incoming, double value,
+                                      AnimationStatus status) {
     static const QEasingCurve decelerate = curves::decelerate();
     static const QEasingCurve accelerate = curves::fadeOutAccelerate();
     Look look;
@@ -60,7 +60,7 @@ AnimatedSwitcher::Look AnimatedSwitcher::look(Pattern pattern, bool incoming, do
     return look;
 }
 
-QRect AnimatedSwitcher::geometryFor(QWidget *child) const {
+QRect FadeSwitcher::geometryFor(QWidget *child) const {
     if (!child)
         return {};
     QSize size = child->sizeHint().expandedTo(child->minimumSizeHint());
@@ -72,12 +72,12 @@ QRect AnimatedSwitcher::geometryFor(QWidget *child) const {
     return QStyle::alignedRect(layoutDirection(), m_alignment, size, rect());
 }
 
-void AnimatedSwitcher::layoutChildren() {
+void FadeSwitcher::layoutChildren() {
     if (m_current)
         m_current->setGeometry(geometryFor(m_current));
 }
 
-void AnimatedSwitcher::setChild(QWidget *child) {
+void FadeSwitcher::setChild(QWidget *child) {
     if (child == m_current)
         return;
     QWidget *old = m_current;
@@ -111,14 +111,14 @@ void AnimatedSwitcher::setChild(QWidget *child) {
         leaving.snapshot = old->grab();
         old->hide();
     }
-    AnimationController *previousIncoming = nullptr;
+    ValueAnimator *previousIncoming = nullptr;
     for (Layer &layer : m_layers)
         if (layer.incoming)
             previousIncoming = layer.animation;
     if (m_pattern == Pattern::fadeThrough) {
         // Older layers go at once; the one that was showing fades out.
         dropAllLayers();
-        leaving.animation = new AnimationController(kDuration, kDuration, this);
+        leaving.animation = new ValueAnimator(kDuration, kDuration, this);
     } else {
         m_layers.erase(std::remove_if(m_layers.begin(), m_layers.end(),
                                       [](const Layer &layer) { return layer.incoming; }),
@@ -126,22 +126,22 @@ void AnimatedSwitcher::setChild(QWidget *child) {
         if (previousIncoming) {
             leaving.animation = previousIncoming; // reverses from where it is
         } else {
-            leaving.animation = new AnimationController(kDuration, kDuration, this);
+            leaving.animation = new ValueAnimator(kDuration, kDuration, this);
             leaving.animation->setValue(1.0);
         }
     }
     Layer entering;
     entering.widget = child;
     entering.incoming = true;
-    entering.animation = new AnimationController(kDuration, kDuration, this);
+    entering.animation = new ValueAnimator(kDuration, kDuration, this);
     if (child) {
         entering.geometry = child->geometry();
         entering.snapshot = child->grab();
         child->hide();
     }
-    for (AnimationController *animation : {leaving.animation, entering.animation}) {
-        connect(animation, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
-        connect(animation, &AnimationController::statusChanged, this,
+    for (ValueAnimator *animation : {leaving.animation, entering.animation}) {
+        connect(animation, &ValueAnimator::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(animation, &ValueAnimator::statusChanged, this,
                 [this, animation](AnimationStatus status) {
                     if (status == AnimationStatus::completed ||
                         status == AnimationStatus::dismissed)
@@ -158,7 +158,7 @@ void AnimatedSwitcher::setChild(QWidget *child) {
     update();
 }
 
-void AnimatedSwitcher::finishLayer(AnimationController *animation) {
+void FadeSwitcher::finishLayer(ValueAnimator *animation) {
     for (qsizetype i = 0; i < m_layers.size(); ++i) {
         if (m_layers[i].animation != animation)
             continue;
@@ -184,7 +184,7 @@ void AnimatedSwitcher::finishLayer(AnimationController *animation) {
     update();
 }
 
-void AnimatedSwitcher::dropLayer(const Layer &layer) {
+void FadeSwitcher::dropLayer(const Layer &layer) {
     if (layer.animation) {
         layer.animation->disconnect(this);
         layer.animation->setValue(layer.animation->value()); // stops it
@@ -194,7 +194,7 @@ void AnimatedSwitcher::dropLayer(const Layer &layer) {
         release(layer.widget);
 }
 
-void AnimatedSwitcher::dropAllLayers() {
+void FadeSwitcher::dropAllLayers() {
     // Taken out first: dropping a layer hands its widget back to listeners,
     // who must not find the list half walked.
     const auto layers = std::exchange(m_layers, {});
@@ -202,7 +202,7 @@ void AnimatedSwitcher::dropAllLayers() {
         dropLayer(layer);
 }
 
-void AnimatedSwitcher::release(QWidget *widget) {
+void FadeSwitcher::release(QWidget *widget) {
     if (!widget || widget == m_current)
         return;
     widget->removeEventFilter(this);
@@ -210,21 +210,21 @@ void AnimatedSwitcher::release(QWidget *widget) {
     emit released(widget);
 }
 
-QSize AnimatedSwitcher::sizeHint() const {
+QSize FadeSwitcher::sizeHint() const {
     if (!m_current)
         return {0, 0};
     return m_current->sizeHint().expandedTo(m_current->minimumSizeHint());
 }
 
-QSize AnimatedSwitcher::minimumSizeHint() const {
+QSize FadeSwitcher::minimumSizeHint() const {
     return m_current ? m_current->minimumSizeHint() : QSize(0, 0);
 }
 
-void AnimatedSwitcher::resizeEvent(QResizeEvent *) {
+void FadeSwitcher::resizeEvent(QResizeEvent *) {
     layoutChildren();
 }
 
-bool AnimatedSwitcher::eventFilter(QObject *watched, QEvent *event) {
+bool FadeSwitcher::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_current && event->type() == QEvent::LayoutRequest) {
         updateGeometry();
         layoutChildren();
@@ -232,7 +232,7 @@ bool AnimatedSwitcher::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void AnimatedSwitcher::paintEvent(QPaintEvent *) {
+void FadeSwitcher::paintEvent(QPaintEvent *) {
     if (m_layers.isEmpty())
         return;
     QPainter painter(this);
@@ -248,14 +248,14 @@ void AnimatedSwitcher::paintEvent(QPaintEvent *) {
 FadeScaleEnterBox::FadeScaleEnterBox(QWidget *child, QWidget *parent)
     : QWidget(parent)
     , m_child(child)
-    , m_animation(new AnimationController(kDuration, kDuration, this)) {
+    , m_animation(new ValueAnimator(kDuration, kDuration, this)) {
     if (child) {
         child->setParent(this);
         child->setGeometry(rect());
     }
     setSizePolicy(child ? child->sizePolicy() : sizePolicy());
-    connect(m_animation, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
-    connect(m_animation, &AnimationController::statusChanged, this, [this](AnimationStatus status) {
+    connect(m_animation, &ValueAnimator::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_animation, &ValueAnimator::statusChanged, this, [this](AnimationStatus status) {
         if (status != AnimationStatus::completed)
             return;
         m_snapshot = QPixmap();

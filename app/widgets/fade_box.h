@@ -11,7 +11,7 @@
 // children they show: an old child is hidden when its transition ends and
 // handed back through released().
 
-#include "widgets/animation_controller.h"
+#include "widgets/value_animator.h"
 
 #include <QList>
 #include <QPixmap>
@@ -20,14 +20,14 @@
 
 namespace tw {
 
-class AnimatedSwitcher : public QWidget {
+class FadeSwitcher : public QWidget {
     Q_OBJECT
 public:
     enum class Pattern { fadeThrough, fadeScale };
     static constexpr std::chrono::milliseconds kDuration{300};
 
-    AnimatedSwitcher(Pattern pattern, Qt::Alignment alignment, QWidget *parent = nullptr);
-    ~AnimatedSwitcher() override;
+    FadeSwitcher(Pattern pattern, Qt::Alignment alignment, QWidget *parent = nullptr);
+    ~FadeSwitcher() override;
 
     // Shows `child` (none: an empty box). The same child again changes
     // nothing.
@@ -61,12 +61,12 @@ private:
         QPointer<QWidget> widget;
         QPixmap snapshot;
         QRect geometry;
-        AnimationController *animation = nullptr;
+        ValueAnimator *animation = nullptr;
         bool incoming = true;
     };
     QRect geometryFor(QWidget *child) const;
     void layoutChildren();
-    void finishLayer(AnimationController *animation);
+    void finishLayer(ValueAnimator *animation);
     void dropLayer(const Layer &layer);
     void dropAllLayers();
     void release(QWidget *widget);
@@ -77,18 +77,18 @@ private:
     QList<Layer> m_layers; // oldest first; the incoming layer last
 };
 
-class FadeBox : public AnimatedSwitcher {
+class FadeBox : public FadeSwitcher {
     Q_OBJECT
 public:
     explicit FadeBox(QWidget *parent = nullptr)
-        : AnimatedSwitcher(Pattern::fadeThrough, Qt::AlignLeft | Qt::AlignVCenter, parent) {}
+        : FadeSwitcher(Pattern::fadeThrough, Qt::AlignLeft | Qt::AlignVCenter, parent) {}
 };
 
-class FadeScaleBox : public AnimatedSwitcher {
+class FadeScaleBox : public FadeSwitcher {
     Q_OBJECT
 public:
     explicit FadeScaleBox(QWidget *parent = nullptr)
-        : AnimatedSwitcher(Pattern::fadeScale, Qt::AlignRight | Qt::AlignBottom, parent) {}
+        : FadeSwitcher(Pattern::fadeScale, Qt::AlignRight | Qt::AlignBottom, parent) {}
 };
 
 // Plays its entry once per box: opacity rises to 1 over the first 30 % of the
@@ -101,7 +101,7 @@ public:
     explicit FadeScaleEnterBox(QWidget *child, QWidget *parent = nullptr);
 
     QWidget *child() const { return m_child; }
-    AnimationController *animation() const { return m_animation; }
+    ValueAnimator *animation() const { return m_animation; }
 
     // Opacity and scale at controller value `t`. For tests.
     static double opacityAt(double t);
@@ -119,7 +119,7 @@ protected:
 
 private:
     QPointer<QWidget> m_child;
-    AnimationController *m_animation;
+    ValueAnimator *m_animation;
     QPixmap m_snapshot;
     bool m_started = false;
 };

@@ -5,6 +5,7 @@
 #include "widgets/state_layer.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -35,6 +36,57 @@ const QString &iconFamily() {
     return family;
 }
 
+// Icons that point along the reading direction: drawn mirrored in
+// right-to-left. Sorted for the binary search.
+constexpr const char *kDirectionalIcons[] = {
+    "arrow_back",
+    "arrow_back_ios",
+    "arrow_back_ios_new",
+    "arrow_forward",
+    "arrow_forward_ios",
+    "arrow_left",
+    "arrow_right",
+    "arrow_right_alt",
+    "backspace",
+    "chevron_left",
+    "chevron_right",
+    "exit_to_app",
+    "first_page",
+    "format_indent_decrease",
+    "format_indent_increase",
+    "forward",
+    "input",
+    "keyboard_arrow_left",
+    "keyboard_arrow_right",
+    "keyboard_backspace",
+    "keyboard_tab",
+    "last_page",
+    "launch",
+    "login",
+    "logout",
+    "navigate_before",
+    "navigate_next",
+    "open_in_new",
+    "read_more",
+    "redo",
+    "reply",
+    "reply_all",
+    "send",
+    "subdirectory_arrow_left",
+    "subdirectory_arrow_right",
+    "trending_flat",
+    "undo",
+};
+
+// A widget's painter takes the widget's direction (QPainter itself only
+// knows the application's).
+bool paintsRightToLeft(const QPainter &painter) {
+    const QPaintDevice *device = painter.device();
+    if (device && device->devType() == QInternal::Widget)
+        return static_cast<const QWidget *>(device)->layoutDirection() == Qt::RightToLeft;
+    return painter.layoutDirection() == Qt::RightToLeft;
+}
+
 QColor defaultIconColor(const QWidget *widget) {
     return colorScheme(widget).onSurfaceVariant;
 }
@@ -53,6 +105,8 @@ public:
         QPixmap pixmap(size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
+        // A picture for a menu or a button: the application's direction.
+        painter.setLayoutDirection(QGuiApplication::layoutDirection());
         paint(&painter, QRect(QPoint(), size), mode, state);
         return pixmap;
     }
@@ -62,6 +116,7 @@ public:
         out.fill(Qt::transparent);
         out.setDevicePixelRatio(scale);
         QPainter painter(&out);
+        painter.setLayoutDirection(QGuiApplication::layoutDirection());
         paint(&painter, QRect(QPoint(), size), mode, state);
         return out;
     }
@@ -97,12 +152,25 @@ bool hasIcon(QStringView name) {
     return iconCodePoint(name) != 0;
 }
 
+bool isDirectionalIcon(QStringView name) {
+    const QByteArray key = name.toLatin1();
+    return std::binary_search(std::begin(kDirectionalIcons), std::end(kDirectionalIcons),
+                              key.constData(),
+                              [](const char *a, const char *b) { return qstrcmp(a, b) < 0; });
+}
+
 void paintIcon(QPainter &painter, const QRectF &rect, QStringView name, const QColor &color,
                int size) {
     const char32_t code = iconCodePoint(name);
     if (!code || size <= 0)
         return;
     painter.save();
+    if (paintsRightToLeft(painter) && isDirectionalIcon(name)) {
+        // Mirrored about the rectangle's vertical centre line.
+        const qreal axis = rect.center().x();
+        painter.translate(2 * axis, 0);
+        painter.scale(-1, 1);
+    }
     painter.setFont(iconFont(size));
     painter.setPen(color);
     painter.drawText(rect, Qt::AlignCenter, QString::fromUcs4(&code, 1));
@@ -161,7 +229,8 @@ void IconButton::paintEvent(QPaintEvent *) {
         ring.addEllipse(circle.boundingRect().adjusted(1, 1, -1, -1));
         paintFocusRing(painter, ring, scheme.primary);
     }
-    if (m_mirrored && layoutDirection() == Qt::RightToLeft) {
+    // Directional icons mirror by themselves; this mirrors any other.
+    if (m_mirrored && layoutDirection() == Qt::RightToLeft && !isDirectionalIcon(m_iconName)) {
         painter.translate(width(), 0);
         painter.scale(-1, 1);
     }

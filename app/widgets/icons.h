@@ -20,9 +20,13 @@ QFont iconFont(int pixelSize);
 // The icon's code point, 0 for an unknown name.
 char32_t iconCodePoint(QStringView name);
 bool hasIcon(QStringView name);
+// Arrows and the like that point along the reading direction; paintIcon
+// mirrors them when the painter's layout direction is right-to-left.
+bool isDirectionalIcon(QStringView name);
 
-// Draws the icon centred in `rect`, `size` logical pixels tall. An unknown
-// name draws nothing.
+// Draws the icon centred in `rect`, `size` logical pixels tall, mirrored when
+// directional and painted right to left (the direction of the widget painted
+// on, else the painter's). An unknown name draws nothing.
 void paintIcon(QPainter &painter, const QRectF &rect, QStringView name, const QColor &color,
                int size);
 
@@ -44,7 +48,7 @@ public:
     void setBoxSize(int size);
     // The icon's colour; none draws in the scheme's on-surface-variant.
     void setIconColor(const QColor &color);
-    // Mirror the icon in right-to-left layouts (arrows).
+    // Mirror the icon in right-to-left layouts (directional icons always are).
     void setMirroredInRightToLeft(bool mirrored);
 
     QSize sizeHint() const override;

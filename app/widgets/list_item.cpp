@@ -30,7 +30,7 @@ constexpr int kOneLineHeight = 56;
 constexpr int kTwoLineHeight = 72;
 constexpr int kRadioBox = 32;
 
-QCoro::Task<void> askInput(QPointer<QWidget> row, InputDelegate delegate) {
+[[nodiscard]] QCoro::Task<void> askInput(QPointer<QWidget> row, InputDelegate delegate) {
     if (!row)
         co_return;
     auto *dialog =
@@ -41,7 +41,7 @@ QCoro::Task<void> askInput(QPointer<QWidget> row, InputDelegate delegate) {
         delegate.onChanged(result);
 }
 
-QCoro::Task<void> askOption(QPointer<QWidget> row, OptionsRow delegate) {
+[[nodiscard]] QCoro::Task<void> askOption(QPointer<QWidget> row, OptionsRow delegate) {
     if (!row)
         co_return;
     auto *dialog = new OptionsDialog(delegate.title, delegate.texts, delegate.selectedIndex);
@@ -59,7 +59,7 @@ QWidget *listText(const QString &text) {
     return label;
 }
 
-ListTile::ListTile(QWidget *parent)
+ListRow::ListRow(QWidget *parent)
     : PaintedButton(QString(), parent)
     , m_row(new QHBoxLayout(this)) {
     m_row->setSpacing(0);
@@ -69,10 +69,10 @@ ListTile::ListTile(QWidget *parent)
     setBackgroundRole(QPalette::Window);
     setForegroundRole(QPalette::WindowText);
     setOnTap(nullptr);
-    connect(&theme(), &Theme::changed, this, &ListTile::styleText);
+    connect(&theme(), &Theme::changed, this, &ListRow::styleText);
 }
 
-void ListTile::replace(QPointer<QWidget> &slot, QWidget *widget) {
+void ListRow::replace(QPointer<QWidget> &slot, QWidget *widget) {
     if (slot == widget)
         return;
     if (slot && slot->parent() == this)
@@ -85,43 +85,43 @@ void ListTile::replace(QPointer<QWidget> &slot, QWidget *widget) {
     rebuild();
 }
 
-void ListTile::setLeading(QWidget *leading) {
+void ListRow::setLeading(QWidget *leading) {
     replace(m_leading, leading);
 }
 
-void ListTile::setTitle(QWidget *title) {
+void ListRow::setTitle(QWidget *title) {
     replace(m_title, title);
 }
 
-void ListTile::setSubtitle(QWidget *subtitle) {
+void ListRow::setSubtitle(QWidget *subtitle) {
     replace(m_subtitle, subtitle);
 }
 
-void ListTile::setTrailing(QWidget *trailing) {
+void ListRow::setTrailing(QWidget *trailing) {
     replace(m_trailing, trailing);
 }
 
-void ListTile::setInsets(const QMargins &insets) {
+void ListRow::setInsets(const QMargins &insets) {
     m_insets = insets;
     m_row->setContentsMargins(insets);
     updateGeometry();
 }
 
-void ListTile::setTitleAlignment(ListTileTitleAlignment alignment) {
+void ListRow::setTitleAlignment(ListTileTitleAlignment alignment) {
     m_alignment = alignment;
     rebuild();
 }
 
-void ListTile::setHorizontalTitleGap(std::optional<int> gap) {
+void ListRow::setHorizontalTitleGap(std::optional<int> gap) {
     m_titleGap = gap;
     rebuild();
 }
 
-int ListTile::horizontalTitleGap() const {
+int ListRow::horizontalTitleGap() const {
     return m_titleGap.value_or(kDefaultTitleGap);
 }
 
-void ListTile::setOnTap(std::function<void()> onTap) {
+void ListRow::setOnTap(std::function<void()> onTap) {
     m_onTap = std::move(onTap);
     const bool tappable = bool(m_onTap);
     setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
@@ -137,7 +137,7 @@ void ListTile::setOnTap(std::function<void()> onTap) {
     update();
 }
 
-void ListTile::rebuild() {
+void ListRow::rebuild() {
     while (QLayoutItem *item = m_row->takeAt(0)) {
         if (QLayout *inner = item->layout()) {
             while (QLayoutItem *innerItem = inner->takeAt(0))
@@ -177,7 +177,7 @@ void ListTile::rebuild() {
     updateGeometry();
 }
 
-void ListTile::styleText() {
+void ListRow::styleText() {
     const ColorScheme &scheme = colorScheme(this);
     const TextTheme &texts = textTheme(this);
     auto style = [](QWidget *widget, const QFont &font, const QColor &color) {
@@ -194,35 +194,35 @@ void ListTile::styleText() {
     style(m_subtitle, texts.bodyMedium.font, scheme.onSurfaceVariant);
 }
 
-int ListTile::minimumHeight() const {
+int ListRow::minimumHeight() const {
     return m_subtitle ? kTwoLineHeight : kOneLineHeight;
 }
 
-QSize ListTile::sizeHint() const {
+QSize ListRow::sizeHint() const {
     const QSize inner = m_row->totalSizeHint();
     return {inner.width(), std::max(minimumHeight(), inner.height())};
 }
 
-QSize ListTile::minimumSizeHint() const {
+QSize ListRow::minimumSizeHint() const {
     const QSize inner = m_row->totalMinimumSize();
     return {inner.width(), std::max(minimumHeight(), inner.height())};
 }
 
-bool ListTile::hasHeightForWidth() const {
+bool ListRow::hasHeightForWidth() const {
     return m_row->hasHeightForWidth();
 }
 
-int ListTile::heightForWidth(int width) const {
+int ListRow::heightForWidth(int width) const {
     const int inner = m_row->hasHeightForWidth() ? m_row->totalHeightForWidth(width)
                                                  : m_row->totalSizeHint().height();
     return std::max(minimumHeight(), inner);
 }
 
-bool ListTile::hitButton(const QPoint &pos) const {
+bool ListRow::hitButton(const QPoint &pos) const {
     return isTappable() && rect().contains(pos);
 }
 
-void ListTile::paintEvent(QPaintEvent *) {
+void ListRow::paintEvent(QPaintEvent *) {
     if (!isTappable())
         return;
     QPainter painter(this);
@@ -231,7 +231,7 @@ void ListTile::paintEvent(QPaintEvent *) {
     paintStateLayer(painter, shape, colorScheme(this).onSurface, *this);
 }
 
-void ListTile::keyPressEvent(QKeyEvent *event) {
+void ListRow::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
         focusNextPrevChild(event->key() == Qt::Key_Down);
         return;
@@ -239,7 +239,7 @@ void ListTile::keyPressEvent(QKeyEvent *event) {
     PaintedButton::keyPressEvent(event);
 }
 
-void ListTile::changeEvent(QEvent *event) {
+void ListRow::changeEvent(QEvent *event) {
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::EnabledChange)
         styleText();
     PaintedButton::changeEvent(event);
@@ -250,7 +250,7 @@ ListItem::ListItem(const ListItemOptions &options, RowDelegate delegate, QWidget
     , m_options(options)
     , m_delegate(std::move(delegate))
     , m_layout(new QVBoxLayout(this))
-    , m_tile(new ListTile(this)) {
+    , m_tile(new ListRow(this)) {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

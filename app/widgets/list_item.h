@@ -69,10 +69,10 @@ inline const QMargins tall{16, 4, 16, 4}; // subtitles of chips or several lines
 QWidget *listText(const QString &text);
 
 // The tile: one row of views, pressable when it has a tap.
-class ListTile : public PaintedButton {
+class ListRow : public PaintedButton {
     Q_OBJECT
 public:
-    explicit ListTile(QWidget *parent = nullptr);
+    explicit ListRow(QWidget *parent = nullptr);
 
     void setLeading(QWidget *leading);
     void setTitle(QWidget *title);
@@ -139,7 +139,7 @@ public:
     void setTrailing(QWidget *trailing);
     void setOnTap(std::function<void()> onTap);
 
-    ListTile *tile() const { return m_tile; }
+    ListRow *tile() const { return m_tile; }
     // The parts some kinds add.
     OpenContainer *openContainer() const;
     Switch *switchControl() const;
@@ -156,7 +156,7 @@ private:
     ListItemOptions m_options;
     RowDelegate m_delegate;
     QVBoxLayout *m_layout;
-    ListTile *m_tile;
+    ListRow *m_tile;
     QPointer<OpenContainer> m_container;
     QPointer<Switch> m_switch;
     QPointer<QWidget> m_radioBox;

@@ -38,7 +38,7 @@ ListPageBase::ListPageBase(QWidget *parent)
     m_list->viewport()->setAutoFillBackground(false);
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_list);
-    m_add = new FloatingActionButton(QStringLiteral("add"), appLocalizations().add());
+    m_add = new FloatingButton(QStringLiteral("add"), appLocalizations().add());
     connect(m_add, &QAbstractButton::clicked, this, [this] { addPressed(); });
     auto *page = new FloatLayout(new FloatWrapper(m_add), body);
     auto *layout = new QVBoxLayout(this);

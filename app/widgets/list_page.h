@@ -25,7 +25,7 @@ class QStackedLayout;
 namespace tw {
 
 class CommonCard;
-class FloatingActionButton;
+class FloatingButton;
 class NullStatus;
 
 // The new lists an add, an edit or a deletion gives.
@@ -50,7 +50,7 @@ class ListPageBase : public QWidget {
     Q_OBJECT
 public:
     QList<CommonCard *> cards() const { return m_cards; }
-    FloatingActionButton *addButton() const { return m_add; }
+    FloatingButton *addButton() const { return m_add; }
     NullStatus *nullStatus() const { return m_empty; }
     QScrollArea *listArea() const { return m_list; }
 
@@ -72,7 +72,7 @@ private:
     NullStatus *m_empty;
     QScrollArea *m_list;
     QList<CommonCard *> m_cards;
-    FloatingActionButton *m_add;
+    FloatingButton *m_add;
 };
 
 template <class T> class ListPage : public ListPageBase {
@@ -107,7 +107,7 @@ public:
     }
 
     // Opens the add dialog for a new entry (none) or the entry at `index`.
-    QCoro::Task<void> handleAddOrEdit(std::optional<qsizetype> index);
+    [[nodiscard]] QCoro::Task<void> handleAddOrEdit(std::optional<qsizetype> index);
     void handleDelete(qsizetype index) { report(listWithRemoved(m_options.items, index)); }
 
 protected:

@@ -4,6 +4,7 @@
 #include "ui_support/measure.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard_focus.h"
 #include "widgets/theme.h"
 
 #include <QPainter>
@@ -24,7 +25,9 @@ constexpr int kVerticalPadding = 8;
 ListRowDelegate::ListRowDelegate(const Measure *measure, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_own(measure ? nullptr : std::make_unique<Measure>(theme().textTheme()))
-    , m_measure(measure ? measure : m_own.get()) {}
+    , m_measure(measure ? measure : m_own.get()) {
+    trackKeyboardFocus();
+}
 
 ListRowDelegate::~ListRowDelegate() = default;
 
@@ -50,7 +53,9 @@ void ListRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
     // The interaction layer, as on the row widgets.
     const bool pressed = option.state & QStyle::State_Sunken;
-    const bool focused = option.state & QStyle::State_HasFocus;
+    // The current row shows the focus only after keyboard navigation.
+    const bool focused =
+        (option.state & QStyle::State_HasFocus) && widget && showsKeyboardFocus(widget);
     const bool selected = option.state & QStyle::State_Selected;
     if (selected)
         painter->fillRect(row, scheme.secondaryContainer);
@@ -58,6 +63,11 @@ void ListRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->fillRect(row, withOpacity(scheme.onSurface, 0.12));
     else if (option.state & QStyle::State_MouseOver)
         painter->fillRect(row, withOpacity(scheme.onSurface, 0.08));
+    if (focused) {
+        painter->setPen(QPen(scheme.primary, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(row).adjusted(1, 1, -1, -1));
+    }
 
     const bool rtl = option.direction == Qt::RightToLeft;
     QRect content = row.adjusted(kInset, 0, -kInset, 0);

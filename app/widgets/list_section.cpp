@@ -68,7 +68,7 @@ QList<QWidget *> generateSection(const QList<QWidget *> &items,
     return section;
 }
 
-ListView::ListView(const QList<QWidget *> &items, QWidget *parent)
+ScrollingList::ScrollingList(const QList<QWidget *> &items, QWidget *parent)
     : QScrollArea(parent)
     , m_items(items) {
     setFrameShape(QFrame::NoFrame);
@@ -87,8 +87,8 @@ ListView::ListView(const QList<QWidget *> &items, QWidget *parent)
     inner->setAutoFillBackground(false); // setWidget turned it on
 }
 
-ListView *generateListView(const QList<QWidget *> &items, QWidget *parent) {
-    return new ListView(items, parent);
+ScrollingList *generateListView(const QList<QWidget *> &items, QWidget *parent) {
+    return new ScrollingList(items, parent);
 }
 
 } // namespace tw

@@ -54,16 +54,16 @@ QList<QWidget *> generateSection(const QList<QWidget *> &items,
                                  const std::optional<QString> &title = std::nullopt);
 
 // A scroll area holding the views (entry i is item i itself).
-class ListView : public QScrollArea {
+class ScrollingList : public QScrollArea {
     Q_OBJECT
 public:
-    explicit ListView(const QList<QWidget *> &items, QWidget *parent = nullptr);
+    explicit ScrollingList(const QList<QWidget *> &items, QWidget *parent = nullptr);
     QList<QWidget *> items() const { return m_items; }
 
 private:
     QList<QWidget *> m_items;
 };
 
-ListView *generateListView(const QList<QWidget *> &items, QWidget *parent = nullptr);
+ScrollingList *generateListView(const QList<QWidget *> &items, QWidget *parent = nullptr);
 
 } // namespace tw

@@ -74,6 +74,15 @@ protected:
     void resizeEvent(QResizeEvent *) override {
         m_route->placeContent(rect(), m_route->animation()->value());
     }
+    bool event(QEvent *event) override {
+        // The content asked for another size (an error line under a field
+        // appeared): place it again so it grows rather than clipping.
+        if (event->type() == QEvent::LayoutRequest) {
+            m_route->placeContent(rect(), m_route->animation()->value());
+            update();
+        }
+        return QWidget::event(event);
+    }
 
 private:
     ModalRoute *m_route;
@@ -85,13 +94,13 @@ ModalRoute::ModalRoute(QWidget *content, std::chrono::milliseconds forwardDurati
     , m_content(content)
     , m_barrier(std::move(barrier))
     , m_blur(blur) {
-    connect(animation(), &AnimationController::valueChanged, this, [this](double value) {
+    connect(animation(), &ValueAnimator::valueChanged, this, [this](double value) {
         if (m_modalHost) {
             placeContent(m_modalHost->rect(), value);
             m_modalHost->update();
         }
     });
-    connect(animation(), &AnimationController::statusChanged, this, [this](AnimationStatus status) {
+    connect(animation(), &ValueAnimator::statusChanged, this, [this](AnimationStatus status) {
         sync();
         // Once it has arrived an unblurred route shows the live pages again.
         if (!m_blur && status == AnimationStatus::completed) {

@@ -87,7 +87,7 @@ QEvent::Type BackRequestEvent::eventType() {
 }
 
 Route::Route(std::chrono::milliseconds forwardDuration, std::chrono::milliseconds reverseDuration)
-    : m_animation(new AnimationController(forwardDuration, reverseDuration, this)) {}
+    : m_animation(new ValueAnimator(forwardDuration, reverseDuration, this)) {}
 
 Route::~Route() {
     // A route that goes without having been closed still ends its waiters.
@@ -126,13 +126,15 @@ QCoro::Task<std::optional<std::any>> Navigator::pushRoute(std::unique_ptr<Route>
     Route *route = owned.release();
     route->setParent(this);
     route->m_navigator = this;
-    route->m_opener = QApplication::focusWidget();
+    QWidget *focus = QApplication::focusWidget();
+    // Focus parked here by a closing route belongs to that route's opener.
+    route->m_opener = focus == this && m_parkedFor ? m_parkedFor.data() : focus;
     Route *beneath = topRoute();
     QWidget *host = route->createHost(this);
     route->m_host = host;
     host->setGeometry(rect());
     m_routes.append(route);
-    connect(route->animation(), &AnimationController::statusChanged, this,
+    connect(route->animation(), &ValueAnimator::statusChanged, this,
             [this, route](AnimationStatus status) { onStatusChanged(route, status); });
     if (beneath && route->runsCoverOf(beneath) && beneath->isStandardPage()) {
         route->m_coveringBeneath = true;
@@ -146,7 +148,7 @@ QCoro::Task<std::optional<std::any>> Navigator::pushRoute(std::unique_ptr<Route>
     const bool arrived = route->animation()->status() == AnimationStatus::completed;
     if (!arrived) {
         // Input waits until the route has arrived.
-        setFocus(Qt::OtherFocusReason);
+        parkFocus(route->m_opener);
         route->animation()->forward();
     } else {
         onStatusChanged(route, AnimationStatus::completed);
@@ -222,7 +224,7 @@ void Navigator::removeRoute(Route *route, std::any value) {
         result = std::move(value);
     QPointer<Route> guard(route);
     if (isTop)
-        setFocus(Qt::OtherFocusReason); // input waits for the transition
+        parkFocus(route->m_opener); // input waits for the transition
     route->m_result.complete(result);
     if (!guard)
         return;
@@ -265,6 +267,11 @@ void Navigator::restoreFocus(Route *closed) {
     if (top)
         if (QWidget *target = top->initialFocus())
             target->setFocus(Qt::OtherFocusReason);
+}
+
+void Navigator::parkFocus(QWidget *owner) {
+    m_parkedFor = owner != this ? owner : nullptr;
+    setFocus(Qt::OtherFocusReason);
 }
 
 Route *Navigator::routeBelow(const Route *route) const {
@@ -390,6 +397,11 @@ void Navigator::keyPressEvent(QKeyEvent *event) {
         return;
     }
     event->ignore();
+}
+
+void Navigator::focusOutEvent(QFocusEvent *event) {
+    m_parkedFor = nullptr; // the focus moved on
+    QWidget::focusOutEvent(event);
 }
 
 bool Navigator::focusNextPrevChild(bool next) {

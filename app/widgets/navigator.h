@@ -14,7 +14,7 @@
 // control that had it when the route opened.
 
 #include "common/completer.h"
-#include "widgets/animation_controller.h"
+#include "widgets/value_animator.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -45,7 +45,7 @@ public:
     Route(std::chrono::milliseconds forwardDuration, std::chrono::milliseconds reverseDuration);
     ~Route() override;
 
-    AnimationController *animation() const { return m_animation; }
+    ValueAnimator *animation() const { return m_animation; }
     Navigator *navigator() const { return m_navigator; }
     // The widget that shows the route, covering the whole navigator.
     QWidget *host() const { return m_host; }
@@ -74,7 +74,7 @@ protected:
     // The route starts to close (its value is already set).
     virtual void didPop() {}
     // A route above starts to cover this one with its animation, or stops.
-    virtual void coveredBy(AnimationController *) {}
+    virtual void coveredBy(ValueAnimator *) {}
     virtual void uncovered() {}
     virtual void navigatorResized() {}
     // The widget that gets the focus when the route has arrived.
@@ -82,7 +82,7 @@ protected:
 
 private:
     friend class Navigator;
-    AnimationController *m_animation;
+    ValueAnimator *m_animation;
     QPointer<Navigator> m_navigator;
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_opener;
@@ -102,8 +102,9 @@ public:
     void setInitialPage(QWidget *page);
 
     // Opens the route on top; completes with the value it closes with.
-    QCoro::Task<std::optional<std::any>> pushRoute(std::unique_ptr<Route> route);
-    template <class T> QCoro::Task<std::optional<T>> push(std::unique_ptr<Route> route);
+    [[nodiscard]] QCoro::Task<std::optional<std::any>> pushRoute(std::unique_ptr<Route> route);
+    template <class T>
+    [[nodiscard]] QCoro::Task<std::optional<T>> push(std::unique_ptr<Route> route);
 
     // Opens the route on top and, once it has arrived, closes every other
     // route at once (their waiters get none): the route becomes the first
@@ -141,6 +142,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void onStatusChanged(Route *route, AnimationStatus status);
@@ -148,11 +150,18 @@ private:
     void restoreFocus(Route *closed);
     Route *routeBelow(const Route *route) const;
     qsizetype openRouteCount() const;
+    // Moves the focus onto the navigator while a transition runs, noting
+    // where it belongs once input resumes.
+    void parkFocus(QWidget *owner);
 
     QList<Route *> m_routes; // bottom first
+    // Where the focus belongs while it is parked on the navigator: a route
+    // opened meanwhile (a popup's action opening a dialog) returns it there.
+    QPointer<QWidget> m_parkedFor;
 };
 
-template <class T> QCoro::Task<std::optional<T>> Navigator::push(std::unique_ptr<Route> route) {
+template <class T>
+[[nodiscard]] QCoro::Task<std::optional<T>> Navigator::push(std::unique_ptr<Route> route) {
     QCoro::Task<std::optional<std::any>> pending = pushRoute(std::move(route));
     const std::optional<std::any> value = co_await pending;
     if (!value || !value->has_value())

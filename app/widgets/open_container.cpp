@@ -169,7 +169,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AnimationController *animation = m_route->animation();
+        const ValueAnimator *animation = m_route->animation();
         if (animation->status() == AnimationStatus::completed ||
             animation->status() == AnimationStatus::dismissed)
             return;
@@ -219,8 +219,8 @@ private:
 OpenContainerRoute::OpenContainerRoute(OpenContainer *container)
     : Route(OpenContainer::kDuration, OpenContainer::kDuration)
     , m_container(container) {
-    connect(animation(), &AnimationController::statusChanged, this, &OpenContainerRoute::onStatus);
-    connect(animation(), &AnimationController::valueChanged, this, [this] {
+    connect(animation(), &ValueAnimator::statusChanged, this, &OpenContainerRoute::onStatus);
+    connect(animation(), &ValueAnimator::valueChanged, this, [this] {
         if (m_routeHost)
             m_routeHost->update();
     });

@@ -72,7 +72,7 @@ public:
 
     // Opens the page on the nearest navigator and waits until it is closed;
     // the closing value is not used further.
-    QCoro::Task<void> openContainer();
+    [[nodiscard]] QCoro::Task<void> openContainer();
 
     Hideable *hideable() const { return m_hideable; }
     QWidget *closedView() const { return m_hideable->child(); }

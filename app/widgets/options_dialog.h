@@ -32,9 +32,9 @@ private:
 // The options dialog over `options`, shown from `from`: the option picked, or
 // none when dismissed.
 template <class T>
-QCoro::Task<std::optional<T>> showOptionsDialog(const QWidget *from, const QString &title,
-                                                const QList<T> &options, const T &value,
-                                                const std::function<QString(const T &)> &text) {
+[[nodiscard]] QCoro::Task<std::optional<T>>
+showOptionsDialog(const QWidget *from, const QString &title, const QList<T> &options,
+                  const T &value, const std::function<QString(const T &)> &text) {
     QStringList texts;
     int selected = -1;
     for (qsizetype i = 0; i < options.size(); ++i) {

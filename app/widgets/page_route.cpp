@@ -38,15 +38,14 @@ QList<EdgeShadowColumn> edgeShadowColumns(const QRectF &box, Qt::LayoutDirection
     return columns;
 }
 
-CommonPageTransition::CommonPageTransition(AnimationController *primary,
-                                           AnimationController *secondary,
+CommonPageTransition::CommonPageTransition(ValueAnimator *primary, ValueAnimator *secondary,
                                            const ColorScheme &scheme)
     : m_primaryController(primary)
     , m_secondaryController(secondary) {
     setup(scheme);
 }
 
-bool CommonPageTransition::update(AnimationController *primary, AnimationController *secondary,
+bool CommonPageTransition::update(ValueAnimator *primary, ValueAnimator *secondary,
                                   const ColorScheme &scheme) {
     if (primary == m_primaryController && secondary == m_secondaryController)
         return false;
@@ -57,12 +56,12 @@ bool CommonPageTransition::update(AnimationController *primary, AnimationControl
 }
 
 void CommonPageTransition::setup(const ColorScheme &scheme) {
-    m_primaryPosition = std::make_unique<CurvedAnimation>(m_primaryController, curves::pageEnter(),
-                                                          curves::easeInOut());
-    m_shadow = std::make_unique<CurvedAnimation>(m_primaryController, curves::pageCoverForward());
+    m_primaryPosition =
+        std::make_unique<EasedValue>(m_primaryController, curves::pageEnter(), curves::easeInOut());
+    m_shadow = std::make_unique<EasedValue>(m_primaryController, curves::pageCoverForward());
     m_secondaryPosition.reset();
     if (m_secondaryController)
-        m_secondaryPosition = std::make_unique<CurvedAnimation>(
+        m_secondaryPosition = std::make_unique<EasedValue>(
             m_secondaryController, curves::pageCoverForward(), curves::pageCoverReverse());
     QColor edge = scheme.inverseSurface.isValid() ? scheme.inverseSurface : scheme.onSurface;
     edge.setAlphaF(0.06f);
@@ -101,7 +100,7 @@ public:
         watch(route->animation());
     }
 
-    void setCover(AnimationController *cover) {
+    void setCover(ValueAnimator *cover) {
         if (cover)
             watch(cover);
         m_transition.update(m_route->animation(), cover, colorScheme(this));
@@ -109,7 +108,7 @@ public:
     }
 
     void sync() {
-        AnimationController *cover = m_transition.secondary();
+        ValueAnimator *cover = m_transition.secondary();
         const bool running = m_route->animation()->isRunning() || (cover && cover->isRunning());
         QWidget *page = m_route->page();
         if (running && m_snapshot.isNull() && page) {
@@ -147,9 +146,9 @@ protected:
     }
 
 private:
-    void watch(AnimationController *animation) {
-        connect(animation, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
-        connect(animation, &AnimationController::statusChanged, this, [this] { sync(); });
+    void watch(ValueAnimator *animation) {
+        connect(animation, &ValueAnimator::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(animation, &ValueAnimator::statusChanged, this, [this] { sync(); });
     }
 
     PageRoute *m_route;
@@ -169,7 +168,7 @@ QWidget *PageRoute::createHost(Navigator *navigator) {
     return host;
 }
 
-void PageRoute::coveredBy(AnimationController *above) {
+void PageRoute::coveredBy(ValueAnimator *above) {
     m_cover = above;
     if (m_pageHost)
         m_pageHost->setCover(above);

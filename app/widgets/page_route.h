@@ -39,13 +39,12 @@ QList<EdgeShadowColumn> edgeShadowColumns(const QRectF &box, Qt::LayoutDirection
 // whether its shadow shows. Curves keep the direction of the run in progress.
 class CommonPageTransition {
 public:
-    CommonPageTransition(AnimationController *primary, AnimationController *secondary,
+    CommonPageTransition(ValueAnimator *primary, ValueAnimator *secondary,
                          const ColorScheme &scheme);
 
     // Rebuilds the curves when either animation is another object than
     // before; true when it did.
-    bool update(AnimationController *primary, AnimationController *secondary,
-                const ColorScheme &scheme);
+    bool update(ValueAnimator *primary, ValueAnimator *secondary, const ColorScheme &scheme);
 
     // Horizontal offset of the page, in fractions of its width (positive
     // towards the right); `direction` mirrors it.
@@ -55,17 +54,17 @@ public:
     bool shadowVisible() const;
     QList<QColor> shadowColors() const { return m_shadowColors; }
 
-    AnimationController *primary() const { return m_primaryController; }
-    AnimationController *secondary() const { return m_secondaryController; }
+    ValueAnimator *primary() const { return m_primaryController; }
+    ValueAnimator *secondary() const { return m_secondaryController; }
 
 private:
     void setup(const ColorScheme &scheme);
 
-    AnimationController *m_primaryController;
-    AnimationController *m_secondaryController;
-    std::unique_ptr<CurvedAnimation> m_primaryPosition;
-    std::unique_ptr<CurvedAnimation> m_secondaryPosition;
-    std::unique_ptr<CurvedAnimation> m_shadow;
+    ValueAnimator *m_primaryController;
+    ValueAnimator *m_secondaryController;
+    std::unique_ptr<EasedValue> m_primaryPosition;
+    std::unique_ptr<EasedValue> m_secondaryPosition;
+    std::unique_ptr<EasedValue> m_shadow;
     QList<QColor> m_shadowColors;
 };
 
@@ -86,17 +85,17 @@ public:
     }
 
     // The animation of the route covering this one, if any.
-    AnimationController *coverAnimation() const { return m_cover; }
+    ValueAnimator *coverAnimation() const { return m_cover; }
 
 protected:
     QWidget *createHost(Navigator *navigator) override;
-    void coveredBy(AnimationController *above) override;
+    void coveredBy(ValueAnimator *above) override;
     void uncovered() override;
 
 private:
     QPointer<QWidget> m_page;
     Transition m_transition;
-    QPointer<AnimationController> m_cover;
+    QPointer<ValueAnimator> m_cover;
     class Host;
     QPointer<Host> m_pageHost;
 };

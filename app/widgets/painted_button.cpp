@@ -1,8 +1,8 @@
 #include "widgets/painted_button.h"
 
-#include <QFocusEvent>
+#include "widgets/keyboard_focus.h"
+
 #include <QKeyEvent>
-#include <QMouseEvent>
 
 namespace tw {
 
@@ -16,6 +16,11 @@ PaintedButton::PaintedButton(const QString &accessibleName, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    trackKeyboardFocus();
+}
+
+bool PaintedButton::showsFocus() const {
+    return showsKeyboardFocus(this);
 }
 
 void PaintedButton::keyPressEvent(QKeyEvent *event) {
@@ -25,33 +30,6 @@ void PaintedButton::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QAbstractButton::keyPressEvent(event);
-}
-
-void PaintedButton::focusInEvent(QFocusEvent *event) {
-    switch (event->reason()) {
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason:
-        m_focusFromKeyboard = true;
-        break;
-    case Qt::MouseFocusReason:
-        m_focusFromKeyboard = false;
-        break;
-    default:
-        // Back from another window, a popup or a page the app closed: as it
-        // was when the focus left.
-        break;
-    }
-    QAbstractButton::focusInEvent(event);
-}
-
-void PaintedButton::mousePressEvent(QMouseEvent *event) {
-    // A click on a control the keyboard had reached hides its ring.
-    if (m_focusFromKeyboard) {
-        m_focusFromKeyboard = false;
-        update();
-    }
-    QAbstractButton::mousePressEvent(event);
 }
 
 } // namespace tw

@@ -5,6 +5,7 @@
 #include "widgets/curves.h"
 #include "widgets/elevation.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -18,11 +19,27 @@ constexpr double kElevation = 8;
 constexpr double kRadius = 12;
 } // namespace
 
-QPoint popupPosition(const QSize &area, const QSize &popup, const QPoint &anchor) {
+QPoint popupPosition(const QSize &area, const QSize &popup, const QPoint &anchor,
+                     Qt::LayoutDirection direction) {
+    const int y = std::max(0, std::min(anchor.y(), area.height() - kEdgeGap - popup.height()));
+    if (direction == Qt::RightToLeft) {
+        // The mirror image: grows rightwards from the anchor, kept 16 from
+        // the left edge and never beyond the right one.
+        const int x = std::min(area.width() - popup.width(), std::max(anchor.x(), kEdgeGap));
+        return {x, y};
+    }
     const int x =
         std::max(0, std::min(anchor.x() - popup.width(), area.width() - kEdgeGap - popup.width()));
-    const int y = std::max(0, std::min(anchor.y(), area.height() - kEdgeGap - popup.height()));
     return {x, y};
+}
+
+QSize popupSize(const QWidget *popup) {
+    // A fixed or minimum size holds over the hint (a widget without a layout
+    // has none).
+    return popup->sizeHint()
+        .expandedTo(popup->minimumSizeHint())
+        .expandedTo(popup->minimumSize())
+        .boundedTo(popup->maximumSize());
 }
 
 CommonPopupRoute::CommonPopupRoute(QWidget *popup, CommonPopupBox *box)
@@ -36,10 +53,23 @@ CommonPopupRoute::CommonPopupRoute(QWidget *popup, CommonPopupBox *box)
         });
 }
 
+Qt::LayoutDirection CommonPopupRoute::direction() const {
+    if (m_box)
+        return m_box->layoutDirection();
+    if (Navigator *nav = navigator())
+        return nav->layoutDirection();
+    return QGuiApplication::layoutDirection();
+}
+
 QPoint CommonPopupRoute::anchor() const {
     QPoint offset = m_offset;
     if (Navigator *nav = navigator())
         offset = nav->mapFrom(nav->window(), offset);
+    if (direction() == Qt::RightToLeft) {
+        // Mirrored: from the target's right edge, 48 towards its start.
+        const int width = m_box ? m_box->width() : 0;
+        return offset + QPoint(width - kAnchorShift.x(), kAnchorShift.y());
+    }
     return offset + kAnchorShift;
 }
 
@@ -60,7 +90,7 @@ void CommonPopupRoute::placeContent(const QRect &area, double) {
     QWidget *popup = content();
     if (!popup)
         return;
-    const QSize size = popup->sizeHint().expandedTo(popup->minimumSizeHint());
+    const QSize size = popupSize(popup);
     const QPoint target = anchor();
     // Placed again only when something it depends on changed.
     if (m_placed && area == m_area && size == m_size && target == m_placedAnchor)
@@ -70,7 +100,7 @@ void CommonPopupRoute::placeContent(const QRect &area, double) {
     m_size = size;
     m_placedAnchor = target;
     ++m_layoutCount;
-    const QPoint position = popupPosition(area.size(), size, target - area.topLeft());
+    const QPoint position = popupPosition(area.size(), size, target - area.topLeft(), direction());
     popup->setGeometry(QRect(area.topLeft() + position, size));
 }
 
@@ -79,8 +109,10 @@ void CommonPopupRoute::paintSnapshot(QPainter &painter, const QPixmap &snapshot,
     const Look look = lookAt(value);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Scaled about the top-right corner, shifted up while it grows in.
-    const QPointF corner(geometry.right() + 1, geometry.top());
+    // Scaled about the top corner at the anchor (top-right; top-left in
+    // right-to-left), shifted up while it grows in.
+    const QPointF corner(direction() == Qt::RightToLeft ? geometry.left() : geometry.right() + 1,
+                         geometry.top());
     painter.translate(corner + QPointF(0, look.shiftY));
     painter.scale(look.scale, look.scale);
     painter.translate(-corner);

@@ -4,8 +4,10 @@
 // pop() measures where the target lies in its window and opens the popup on
 // the nearest navigator with its top-right corner 48 right of and 12 below
 // the target's top-left corner, kept 16 from the right and bottom edges and
-// never beyond the left or top edge (popupPosition). It fades and grows in
-// from its top-right corner over 150 ms (eased in; at once under reduced
+// never beyond the left or top edge (popupPosition). In right-to-left all of
+// it is mirrored: the top-left corner 48 left of the target's top-right
+// corner, growing rightwards. It fades and grows in from that corner over
+// 150 ms (eased in; at once under reduced
 // motion), painting a picture of itself while it moves. A press outside it
 // (on its invisible barrier) or a back request closes it with nothing. While
 // it is open, a new target position lays it out again; the same one does not.
@@ -22,9 +24,13 @@ namespace tw {
 class CommonPopupBox;
 
 // The popup's top-left corner in an area of `area` for a popup of `popup`
-// whose top-right corner should sit at `anchor`. A popup wider than the area
-// less 16 (or taller) is pinned to the left (or top) edge.
-QPoint popupPosition(const QSize &area, const QSize &popup, const QPoint &anchor);
+// whose top-right corner (top-left in right-to-left) should sit at `anchor`.
+// A popup wider than the area less 16 (or taller) is pinned to the start (or
+// top) edge.
+QPoint popupPosition(const QSize &area, const QSize &popup, const QPoint &anchor,
+                     Qt::LayoutDirection direction = Qt::LeftToRight);
+// The size a popup is given: its hint within its minimum and maximum sizes.
+QSize popupSize(const QWidget *popup);
 
 class CommonPopupRoute : public ModalRoute {
     Q_OBJECT
@@ -34,8 +40,11 @@ public:
 
     CommonPopupRoute(QWidget *popup, CommonPopupBox *box);
 
-    // Where the popup's top-right corner is meant to be, in the navigator.
+    // Where the popup's top-right corner (top-left in right-to-left) is
+    // meant to be, in the navigator.
     QPoint anchor() const;
+    // The direction of the target's place.
+    Qt::LayoutDirection direction() const;
     // How many times the popup was placed anew.
     int layoutCount() const { return m_layoutCount; }
 

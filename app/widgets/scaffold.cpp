@@ -166,7 +166,7 @@ CommonScaffold::CommonScaffold(const Options &options, QWidget *parent)
     searchRow->addWidget(clear);
 
     m_barSwitcher->setChild(m_normalBar);
-    connect(m_barSwitcher, &AnimatedSwitcher::settled, this, [this] {
+    connect(m_barSwitcher, &FadeSwitcher::settled, this, [this] {
         if (m_appBarState.searching && m_searchField->isVisible())
             m_searchField->setFocus(Qt::OtherFocusReason);
     });
@@ -186,7 +186,7 @@ CommonScaffold::CommonScaffold(const Options &options, QWidget *parent)
         column->addWidget(m_bottomNavigationBar);
 
     m_fabSlot = new FadeScaleBox(m_frame);
-    connect(m_fabSlot, &AnimatedSwitcher::released, this, &CommonScaffold::giveBack);
+    connect(m_fabSlot, &FadeSwitcher::released, this, &CommonScaffold::giveBack);
     m_fabSlot->installEventFilter(this);
 
     if (options.actions) {

@@ -96,11 +96,11 @@ public:
     // the catalogue's `tip`) and logged, and never reaches the caller. One
     // flag: when two runs overlap, the first to end hides the bar.
     template <class T>
-    QCoro::Task<std::optional<T>> loadingRun(QCoro::Task<T> task,
-                                             std::optional<QString> title = std::nullopt);
+    [[nodiscard]] QCoro::Task<std::optional<T>>
+    loadingRun(QCoro::Task<T> task, std::optional<QString> title = std::nullopt);
     // For tasks without a result: true when the task succeeded.
-    QCoro::Task<bool> loadingRun(QCoro::Task<void> task,
-                                 std::optional<QString> title = std::nullopt);
+    [[nodiscard]] QCoro::Task<bool> loadingRun(QCoro::Task<void> task,
+                                               std::optional<QString> title = std::nullopt);
 
     // Search mode, as the bar's controls drive it.
     void enterSearching();
@@ -183,8 +183,8 @@ using CommonScaffoldState = CommonScaffold;
 QString errorText(std::exception_ptr error);
 
 template <class T>
-QCoro::Task<std::optional<T>> CommonScaffold::loadingRun(QCoro::Task<T> task,
-                                                         std::optional<QString> title) {
+[[nodiscard]] QCoro::Task<std::optional<T>>
+CommonScaffold::loadingRun(QCoro::Task<T> task, std::optional<QString> title) {
     QPointer<CommonScaffold> self(this);
     setLoading(true);
     std::exception_ptr failure;

@@ -153,8 +153,11 @@ SideSheetPanel::SideSheetPanel(const QString &title, QWidget *body, QWidget *par
     auto *bar = new QWidget(this);
     bar->setFixedHeight(56);
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 0, 0, 0);
+    // The inset before the title is an item, not a margin: items mirror
+    // with the layout in right-to-left, margins stay where they are.
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    row->addSpacing(16);
     m_title = new StartLabel(title, bar);
     m_title->setFont(textTheme(this).titleLarge.font);
     m_close = new IconButton(QStringLiteral("close"), toolkitText(ToolkitText::close), bar);

@@ -96,13 +96,14 @@ private:
 };
 
 template <class T>
-QCoro::Task<std::optional<T>> showModalSideSheet(const QWidget *context, QWidget *body,
-                                                 int maxWidth, bool isScrollControlled,
-                                                 const QString &title);
+[[nodiscard]] QCoro::Task<std::optional<T>>
+showModalSideSheet(const QWidget *context, QWidget *body, int maxWidth, bool isScrollControlled,
+                   const QString &title);
 
 template <class T>
-QCoro::Task<std::optional<T>> showSheet(const QWidget *context, QWidget *body, const QString &title,
-                                        bool isScrollControlled = true, int width = 320);
+[[nodiscard]] QCoro::Task<std::optional<T>>
+showSheet(const QWidget *context, QWidget *body, const QString &title,
+          bool isScrollControlled = true, int width = 320);
 
 void showExtendPage(const QWidget *context, QWidget *body, const QString &title,
                     std::optional<int> extendPageWidth = std::nullopt, bool isBlur = true,
@@ -117,9 +118,9 @@ std::unique_ptr<SideSheetRoute> makeModalSideSheetRoute(QWidget *body, int maxWi
 QString sheetBarrierLabel();
 
 template <class T>
-QCoro::Task<std::optional<T>> showModalSideSheet(const QWidget *context, QWidget *body,
-                                                 int maxWidth, bool isScrollControlled,
-                                                 const QString &title) {
+[[nodiscard]] QCoro::Task<std::optional<T>>
+showModalSideSheet(const QWidget *context, QWidget *body, int maxWidth, bool isScrollControlled,
+                   const QString &title) {
     Q_UNUSED(isScrollControlled); // the side sheet's layout has no use for it
     Navigator *navigator = navigatorFor(context, body, "a side sheet");
     if (!navigator)
@@ -130,8 +131,9 @@ QCoro::Task<std::optional<T>> showModalSideSheet(const QWidget *context, QWidget
 }
 
 template <class T>
-QCoro::Task<std::optional<T>> showSheet(const QWidget *context, QWidget *body, const QString &title,
-                                        bool isScrollControlled, int width) {
+[[nodiscard]] QCoro::Task<std::optional<T>> showSheet(const QWidget *context, QWidget *body,
+                                                      const QString &title, bool isScrollControlled,
+                                                      int width) {
     Navigator *navigator = Navigator::of(context);
     if (navigator && currentViewMode(navigator) == ViewMode::mobile) {
         QCoro::Task<std::optional<T>> pending = navigator->push<T>(

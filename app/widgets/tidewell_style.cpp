@@ -2,6 +2,7 @@
 
 #include "ui_support/color_ext.h"
 #include "widgets/context.h"
+#include "widgets/keyboard_focus.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -19,6 +20,20 @@ bool isFlat(const QStyleOption *option) {
     const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
     return button && (button->features & QStyleOptionButton::Flat);
 }
+
+// The keyboard brought the focus to this control (the kit's one focus rule);
+// without a widget the option's state decides.
+bool focusShown(const QStyleOption *option, const QWidget *widget) {
+    if (!(option->state & QStyle::State_HasFocus))
+        return false;
+    return widget ? showsKeyboardFocus(widget)
+                  : bool(option->state & QStyle::State_KeyboardFocusChange);
+}
+
+constexpr int kIconTextGap = 8;
+// The ring sits on the pill's edge; a filled pill shrinks inside it so the
+// ring stands apart from the fill.
+constexpr qreal kRingGap = 3;
 } // namespace
 
 TidewellStyle::TidewellStyle()
@@ -28,6 +43,8 @@ void TidewellStyle::polish(QWidget *widget) {
     QProxyStyle::polish(widget);
     if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget))
         widget->setAttribute(Qt::WA_Hover, true);
+    if (widget->focusPolicy() != Qt::NoFocus)
+        trackKeyboardFocus();
 }
 
 void TidewellStyle::unpolish(QWidget *widget) {
@@ -40,6 +57,12 @@ void TidewellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
     const bool enabled = option->state & State_Enabled;
     switch (element) {
     case PE_FrameFocusRect: {
+        // Push buttons draw their ring with the pill; others only after
+        // keyboard navigation.
+        if (qobject_cast<const QPushButton *>(widget))
+            return;
+        if (widget && !showsKeyboardFocus(widget))
+            return;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(QPen(scheme.primary, 2));
@@ -51,25 +74,36 @@ void TidewellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
     case PE_PanelButtonCommand: {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const QRectF rect = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
-        const qreal radius = rect.height() / 2;
+        const QRectF outer = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
         const bool hovered = option->state & State_MouseOver;
         const bool pressed = option->state & (State_Sunken | State_On);
+        const bool ring = enabled && focusShown(option, widget);
+        const bool strong = pressed || ring;
+        // A focused filled pill shrinks so its ring stands apart from it.
+        const QRectF rect = ring && !isFlat(option)
+                                ? outer.adjusted(kRingGap, kRingGap, -kRingGap, -kRingGap)
+                                : outer;
+        const qreal radius = rect.height() / 2;
+        painter->setPen(Qt::NoPen);
         if (isFlat(option)) {
-            if (enabled && (hovered || pressed)) {
-                painter->setPen(Qt::NoPen);
-                painter->setBrush(withOpacity(scheme.primary, pressed ? 0.12 : 0.08));
+            if (enabled && (hovered || strong)) {
+                painter->setBrush(withOpacity(scheme.primary, strong ? 0.12 : 0.08));
                 painter->drawRoundedRect(rect, radius, radius);
             }
         } else {
-            QColor fill = enabled ? scheme.primary : withOpacity(scheme.onSurface, 0.12);
-            painter->setPen(Qt::NoPen);
+            const QColor fill = enabled ? scheme.primary : withOpacity(scheme.onSurface, 0.12);
             painter->setBrush(fill);
             painter->drawRoundedRect(rect, radius, radius);
-            if (enabled && (hovered || pressed)) {
-                painter->setBrush(withOpacity(scheme.onPrimary, pressed ? 0.12 : 0.08));
+            if (enabled && (hovered || strong)) {
+                painter->setBrush(withOpacity(scheme.onPrimary, strong ? 0.12 : 0.08));
                 painter->drawRoundedRect(rect, radius, radius);
             }
+        }
+        if (ring) {
+            const QRectF edge = outer.adjusted(0.5, 0.5, -0.5, -0.5);
+            painter->setPen(QPen(scheme.primary, 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(edge, edge.height() / 2, edge.height() / 2);
         }
         painter->restore();
         return;
@@ -151,14 +185,18 @@ void TidewellStyle::drawControl(ControlElement element, const QStyleOption *opti
                                 QPainter *painter, const QWidget *widget) const {
     if (element == CE_PushButtonLabel) {
         if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
-            const ColorScheme &scheme = colorScheme(widget);
-            QStyleOptionButton copy = *button;
-            const bool enabled = button->state & State_Enabled;
-            QColor text = isFlat(option) ? scheme.primary : scheme.onPrimary;
-            if (!enabled)
-                text = withOpacity(scheme.onSurface, 0.38);
-            copy.palette.setColor(QPalette::ButtonText, text);
-            QProxyStyle::drawControl(element, &copy, painter, widget);
+            drawPushButtonLabel(*button, painter, widget);
+            return;
+        }
+    }
+    if (element == CE_PushButton) {
+        // Bevel, label and nothing else: the ring comes with the bevel, and
+        // only after keyboard navigation.
+        if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
+            proxy()->drawControl(CE_PushButtonBevel, button, painter, widget);
+            // The label centres itself in the whole pill (the padding is in
+            // the size hint); Fusion's contents rectangle is narrower.
+            proxy()->drawControl(CE_PushButtonLabel, button, painter, widget);
             return;
         }
     }
@@ -169,11 +207,58 @@ void TidewellStyle::drawControl(ControlElement element, const QStyleOption *opti
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
+void TidewellStyle::drawPushButtonLabel(const QStyleOptionButton &button, QPainter *painter,
+                                        const QWidget *widget) const {
+    const ColorScheme &scheme = colorScheme(widget);
+    const bool enabled = button.state & State_Enabled;
+    QColor text = isFlat(&button) ? scheme.primary : scheme.onPrimary;
+    if (!enabled)
+        text = withOpacity(scheme.onSurface, 0.38);
+    // Icon and text as one group, centred; the icon leads in the button's
+    // direction (to the right of the text in right-to-left).
+    const QSize iconSize = button.icon.isNull() ? QSize() : button.iconSize;
+    const QFontMetrics metrics(button.fontMetrics);
+    const int gap = iconSize.isEmpty() || button.text.isEmpty() ? 0 : kIconTextGap;
+    const int textWidth = metrics.horizontalAdvance(button.text);
+    const int groupWidth = std::min(button.rect.width(), iconSize.width() + gap + textWidth);
+    QRect group(0, button.rect.top(), groupWidth, button.rect.height());
+    group.moveLeft(button.rect.left() + (button.rect.width() - groupWidth) / 2);
+    QRect iconRect(group.left(), group.top() + (group.height() - iconSize.height()) / 2,
+                   iconSize.width(), iconSize.height());
+    QRect textRect = group.adjusted(iconSize.width() + gap, 0, 0, 0);
+    iconRect = visualRect(button.direction, group, iconRect);
+    textRect = visualRect(button.direction, group, textRect);
+    if (!iconSize.isEmpty()) {
+        const QIcon::Mode mode = enabled ? QIcon::Normal : QIcon::Disabled;
+        button.icon.paint(painter, iconRect, Qt::AlignCenter, mode, QIcon::Off);
+    }
+    if (!button.text.isEmpty()) {
+        painter->save();
+        painter->setPen(text);
+        painter->setFont(widget ? widget->font() : painter->font());
+        // Elided only when it truly does not fit: elidedText may cut a text
+        // whose rounded advance equals the room.
+        const QString shown =
+            textWidth <= textRect.width()
+                ? button.text
+                : metrics.elidedText(button.text, Qt::ElideRight, textRect.width());
+        textRect.adjust(-2, 0, 2, 0); // room for glyphs that overhang their advance
+        const int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+        painter->setLayoutDirection(button.direction);
+        painter->drawText(textRect, flags, shown);
+        painter->restore();
+    }
+}
+
 QSize TidewellStyle::sizeFromContents(ContentsType type, const QStyleOption *option,
                                       const QSize &size, const QWidget *widget) const {
     if (type == CT_PushButton) {
         const int padding = isFlat(option) ? 12 : 24;
-        const QSize base(size.width() + 2 * padding, std::max(40, size.height() + 16));
+        // Qt counts 4 between icon and text; the label leaves more.
+        const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+        const int extraGap =
+            button && !button->icon.isNull() && !button->text.isEmpty() ? kIconTextGap - 4 : 0;
+        const QSize base(size.width() + extraGap + 2 * padding, std::max(40, size.height() + 16));
         return base.expandedTo(QSize(64, 40));
     }
     if (type == CT_LineEdit) {

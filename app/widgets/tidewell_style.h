@@ -1,10 +1,13 @@
 #pragma once
 
 // The kit's style over Fusion: pill-shaped buttons (filled, or text buttons
-// when flat), outlined text fields, rounded menus and a clear focus ring, all
+// when flat), outlined text fields, rounded menus and a clear focus ring (after keyboard
+// navigation only), all
 // in the colour scheme of the widget's place (ThemeScope or the app theme).
 
 #include <QProxyStyle>
+
+class QStyleOptionButton;
 
 namespace tw {
 
@@ -25,6 +28,10 @@ public:
                     const QWidget *widget) const override;
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override;
+
+private:
+    void drawPushButtonLabel(const QStyleOptionButton &button, QPainter *painter,
+                             const QWidget *widget) const;
 };
 
 } // namespace tw

@@ -30,11 +30,11 @@ add_custom_command(
   VERBATIM)
 
 tw_add_library(tw_widgets
-  SOURCES motion.cpp animation_controller.cpp curves.cpp theme.cpp tidewell_style.cpp
+  SOURCES motion.cpp value_animator.cpp curves.cpp theme.cpp tidewell_style.cpp
           context.cpp icons.cpp toolkit_texts.cpp fade_box.cpp chip.cpp buttons.cpp
           flow_layout.cpp linear_progress.cpp navigator.cpp page_route.cpp modal_route.cpp
           base_navigator.cpp sheets.cpp dialogs.cpp scaffold.cpp page_contract.cpp
-          keep_stack.cpp open_container.cpp start_label.cpp state_layer.cpp theme_binder.cpp painted_button.cpp
+          keep_stack.cpp open_container.cpp start_label.cpp state_layer.cpp theme_binder.cpp painted_button.cpp keyboard_focus.cpp
           app_bar_action.cpp
           grid_placement.cpp grid.cpp emoji_runs.cpp text_block.cpp emoji_text.cpp
           tooltip_text.cpp switch.cpp list_item.cpp list_section.cpp input_dialog.cpp
@@ -53,3 +53,4 @@ qt_add_resources(tw_widgets tw_icon_font
   PREFIX "/tw/fonts"
   BASE "${_tw_icon_gen}"
   FILES "${_tw_icon_gen}/MaterialIcons-Regular.ttf")
+tw_precompile(tw_widgets ${TW_PCH_WIDGETS})

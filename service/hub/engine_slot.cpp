@@ -12,56 +12,56 @@ namespace tw::service {
 
 EngineSlot::EngineSlot(std::unique_ptr<EngineLauncher> launcher, std::shared_ptr<LogRing> ring,
                        std::chrono::milliseconds stopWait)
-    : launcher_(std::move(launcher))
-    , ring_(std::move(ring))
-    , stopWait_(stopWait) {}
+    : m_launcher(std::move(launcher))
+    , m_ring(std::move(ring))
+    , m_stopWait(stopWait) {}
 
 EngineSlot::~EngineSlot() = default;
 
 std::string EngineSlot::stopEngine() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     stopLocked();
     return {};
 }
 
 void EngineSlot::stopEngineWithin(std::chrono::milliseconds limit) {
-    std::unique_lock lock(mutex_, std::defer_lock);
+    std::unique_lock lock(m_mutex, std::defer_lock);
     if (!lock.try_lock_for(limit))
         return;
     stopLocked();
 }
 
 std::string EngineSlot::restartEngine(const std::string &program, const std::string &argument) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     stopLocked();
     return startLocked(program, argument);
 }
 
 bool EngineSlot::hasEngine() const {
-    std::lock_guard lock(mutex_);
-    return process_ != nullptr;
+    std::lock_guard lock(m_mutex);
+    return m_process != nullptr;
 }
 
 void EngineSlot::stopLocked() {
-    std::unique_ptr<EngineProcess> process = std::move(process_);
+    std::unique_ptr<EngineProcess> process = std::move(m_process);
     if (!process)
         return;
     process->terminate();
     // The slot is free again after the bounded wait whatever the outcome; the
     // back end reaps a process that ends later.
-    process->waitFor(stopWait_);
+    process->waitFor(m_stopWait);
 }
 
 std::string EngineSlot::startLocked(const std::string &program, const std::string &argument) {
-    LaunchResult result = launcher_->launch(program, argument);
+    LaunchResult result = m_launcher->launch(program, argument);
     if (!result.process) {
-        ring_->appendLine(result.error);
+        m_ring->appendLine(result.error);
         return result.error;
     }
-    process_ = std::move(result.process);
-    auto reader = process_->takeErrorReader();
+    m_process = std::move(result.process);
+    auto reader = m_process->takeErrorReader();
     try {
-        std::thread([reader = std::move(reader), ring = ring_]() mutable {
+        std::thread([reader = std::move(reader), ring = m_ring]() mutable {
             if (!readEngineErrors(reader, *ring)) {
                 std::fprintf(stderr, "reading the engine's error output failed; no more lines are "
                                      "collected from this engine\n");

@@ -44,11 +44,11 @@ private:
     void stopLocked();
     std::string startLocked(const std::string &program, const std::string &argument);
 
-    std::unique_ptr<EngineLauncher> launcher_;
-    std::shared_ptr<LogRing> ring_; // shared with the reader threads
-    std::chrono::milliseconds stopWait_;
-    mutable std::timed_mutex mutex_; // before the ring's lock, never after it
-    std::unique_ptr<EngineProcess> process_;
+    std::unique_ptr<EngineLauncher> m_launcher;
+    std::shared_ptr<LogRing> m_ring; // shared with the reader threads
+    std::chrono::milliseconds m_stopWait;
+    mutable std::timed_mutex m_mutex; // before the ring's lock, never after it
+    std::unique_ptr<EngineProcess> m_process;
 };
 
 } // namespace tw::service

@@ -141,26 +141,26 @@ class WorkerPool {
 public:
     void start(int threads) {
         for (int i = 0; i < std::max(1, threads); ++i)
-            threads_.emplace_back([this] { run(); });
+            m_threads.emplace_back([this] { run(); });
     }
     void post(std::function<void()> work) {
         {
-            std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(work));
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(work));
         }
-        ready_.notify_one();
+        m_ready.notify_one();
     }
     void stop() {
         {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
         }
-        ready_.notify_all();
-        for (auto &thread : threads_)
+        m_ready.notify_all();
+        for (auto &thread : m_threads)
             thread.join();
-        threads_.clear();
-        queue_.clear();
-        stopping_ = false;
+        m_threads.clear();
+        m_queue.clear();
+        m_stopping = false;
     }
 
 private:
@@ -168,22 +168,22 @@ private:
         for (;;) {
             std::function<void()> work;
             {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-                if (stopping_)
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+                if (m_stopping)
                     return;
-                work = std::move(queue_.front());
-                queue_.pop_front();
+                work = std::move(m_queue.front());
+                m_queue.pop_front();
             }
             work();
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> queue_;
-    std::vector<std::thread> threads_;
-    bool stopping_ = false;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<std::function<void()>> m_queue;
+    std::vector<std::thread> m_threads;
+    bool m_stopping = false;
 };
 
 } // namespace
@@ -232,54 +232,54 @@ struct HttpServer::Impl {
 
 HttpServer::HttpServer(std::shared_ptr<Hub> hub, HttpServerLimits limits,
                        std::function<void(const std::string &)> diagnostic)
-    : impl_(std::make_unique<Impl>()) {
-    impl_->hub = std::move(hub);
-    impl_->limits = limits;
-    impl_->diagnostic = std::move(diagnostic);
+    : m_impl(std::make_unique<Impl>()) {
+    m_impl->hub = std::move(hub);
+    m_impl->limits = limits;
+    m_impl->diagnostic = std::move(diagnostic);
 }
 
 HttpServer::~HttpServer() {
     stop();
-    net::closeSocket(impl_->listener);
+    net::closeSocket(m_impl->listener);
 }
 
 bool HttpServer::bind(int port, std::string &error) {
     int code = 0;
-    impl_->listener = net::listenOnLoopback(port, code);
-    if (impl_->listener == net::kNoSocket) {
+    m_impl->listener = net::listenOnLoopback(port, code);
+    if (m_impl->listener == net::kNoSocket) {
         error = code != 0 ? systemErrorText(code) : std::string("unknown error");
         return false;
     }
-    impl_->port = port != 0 ? port : net::localPort(impl_->listener);
+    m_impl->port = port != 0 ? port : net::localPort(m_impl->listener);
     return true;
 }
 
 int HttpServer::port() const {
-    return impl_->port;
+    return m_impl->port;
 }
 
 void HttpServer::serve() {
-    if (impl_->listener == net::kNoSocket)
+    if (m_impl->listener == net::kNoSocket)
         return;
-    impl_->stopping = false;
-    impl_->workers.start(impl_->limits.workers);
-    impl_->running = true;
-    impl_->loop();
-    impl_->workers.stop();
-    for (auto &[id, c] : impl_->connections)
+    m_impl->stopping = false;
+    m_impl->workers.start(m_impl->limits.workers);
+    m_impl->running = true;
+    m_impl->loop();
+    m_impl->workers.stop();
+    for (auto &[id, c] : m_impl->connections)
         net::closeSocket(c.socket);
-    impl_->connections.clear();
-    impl_->outcomes.clear();
-    impl_->running = false;
+    m_impl->connections.clear();
+    m_impl->outcomes.clear();
+    m_impl->running = false;
 }
 
 bool HttpServer::running() const {
-    return impl_->running;
+    return m_impl->running;
 }
 
 void HttpServer::stop() {
-    impl_->stopping = true;
-    impl_->waker.wake();
+    m_impl->stopping = true;
+    m_impl->waker.wake();
 }
 
 void HttpServer::Impl::loop() {

@@ -72,13 +72,13 @@ bool isJsonContentType(const std::optional<std::string> &contentType) {
 }
 
 Hub::Hub(HubOptions options, std::shared_ptr<EngineSlot> slot, std::shared_ptr<LogRing> ring)
-    : options_(std::move(options))
-    , slot_(std::move(slot))
-    , ring_(std::move(ring)) {}
+    : m_options(std::move(options))
+    , m_slot(std::move(slot))
+    , m_ring(std::move(ring)) {}
 
 void Hub::report(const std::string &message) const {
-    if (options_.diagnostic) {
-        options_.diagnostic(message);
+    if (m_options.diagnostic) {
+        m_options.diagnostic(message);
     } else {
         std::fprintf(stderr, "%s\n", message.c_str());
         std::fflush(stderr);
@@ -108,7 +108,7 @@ std::optional<HubReply> Hub::screen(const HubRequest &request) const {
         return text(403, "Forbidden: requests from web pages are not accepted");
     }
     const std::string expectedHost =
-        std::string(kListenAddress) + ":" + std::to_string(options_.port);
+        std::string(kListenAddress) + ":" + std::to_string(m_options.port);
     if (!request.host || *request.host != expectedHost) {
         report("refused a request for another host: " + request.host.value_or("(none)"));
         return text(403, "Forbidden: the Host header must be " + expectedHost);
@@ -124,7 +124,7 @@ std::optional<HubReply> Hub::screen(const HubRequest &request) const {
 std::optional<HubReply> Hub::checkCaller(const HubRequest &request) const {
     // The engine runs with the service's rights: only this installation's app
     // may start, stop or read it.
-    if (options_.callerCheck && options_.callerCheck(request.peer))
+    if (m_options.callerCheck && m_options.callerCheck(request.peer))
         return std::nullopt;
     report("refused /" + route(request) + " from a caller that is not this installation's app (" +
            request.peer.remoteAddress + ":" + std::to_string(request.peer.remotePort) + ")");
@@ -142,14 +142,14 @@ HubReply Hub::act(const HubRequest &request) {
     if (name == "start")
         return start(request);
     if (name == "stop") {
-        slot_->stopEngine();
+        m_slot->stopEngine();
         return text(200, "");
     }
-    return text(200, ring_->collect(), "text/plain");
+    return text(200, m_ring->collect(), "text/plain");
 }
 
 HubReply Hub::refuseStart(const std::string &message) {
-    ring_->appendLine(message);
+    m_ring->appendLine(message);
     report(message);
     return text(200, message);
 }
@@ -160,7 +160,7 @@ HubReply Hub::start(const HubRequest &request) {
         return text(400, "Request body deserialize error: " + read.error);
 
     std::optional<std::string> program =
-        canonicalEnginePath(read.params->path, options_.serviceDir);
+        canonicalEnginePath(read.params->path, m_options.serviceDir);
     if (!program) {
         return refuseStart(std::string("Refused to start the engine: the path is not this "
                                        "installation's ") +
@@ -170,7 +170,7 @@ HubReply Hub::start(const HubRequest &request) {
         return refuseStart("Refused to start the engine: the argument is not a port number "
                            "from 1 to 65535");
     }
-    return text(200, slot_->restartEngine(*program, read.params->arg));
+    return text(200, m_slot->restartEngine(*program, read.params->arg));
 }
 
 } // namespace tw::service

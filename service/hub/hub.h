@@ -60,7 +60,7 @@ public:
     // 4. The route's work, with the body.
     HubReply act(const HubRequest &request);
 
-    void setPort(int port) { options_.port = port; }
+    void setPort(int port) { m_options.port = port; }
 
 private:
     HubReply start(const HubRequest &request);
@@ -68,9 +68,9 @@ private:
     void report(const std::string &text) const;
     static std::string route(const HubRequest &request);
 
-    HubOptions options_;
-    std::shared_ptr<EngineSlot> slot_;
-    std::shared_ptr<LogRing> ring_;
+    HubOptions m_options;
+    std::shared_ptr<EngineSlot> m_slot;
+    std::shared_ptr<LogRing> m_ring;
 };
 
 // First segment of a request path: the text between the leading "/" and the

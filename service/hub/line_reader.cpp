@@ -55,27 +55,27 @@ size_t utf8SequenceAt(std::string_view s, size_t i, size_t &bad) {
 } // namespace
 
 LineSplitter::LineSplitter(Sink sink)
-    : sink_(std::move(sink)) {}
+    : m_sink(std::move(sink)) {}
 
 void LineSplitter::feed(std::string_view bytes) {
     while (!bytes.empty()) {
         size_t lf = bytes.find('\n');
         if (lf == std::string_view::npos) {
-            pending_.append(bytes);
+            m_pending.append(bytes);
             return;
         }
-        pending_.append(bytes.substr(0, lf + 1));
+        m_pending.append(bytes.substr(0, lf + 1));
         bytes.remove_prefix(lf + 1);
-        sink_(decodeEngineLine(std::move(pending_)));
-        pending_.clear();
+        m_sink(decodeEngineLine(std::move(m_pending)));
+        m_pending.clear();
     }
 }
 
 void LineSplitter::finish() {
-    if (pending_.empty())
+    if (m_pending.empty())
         return;
-    sink_(decodeEngineLine(std::move(pending_)));
-    pending_.clear();
+    m_sink(decodeEngineLine(std::move(m_pending)));
+    m_pending.clear();
 }
 
 std::string decodeEngineLine(std::string bytes) {

@@ -21,8 +21,8 @@ public:
     void finish();
 
 private:
-    Sink sink_;
-    std::string pending_;
+    Sink m_sink;
+    std::string m_pending;
 };
 
 // One line's bytes, with its line feed and then one carriage return before it

@@ -3,7 +3,7 @@
 namespace tw::service {
 
 LogRing::LogRing(size_t capacity)
-    : entries_(capacity == 0 ? 1 : capacity) {}
+    : m_entries(capacity == 0 ? 1 : capacity) {}
 
 void LogRing::appendLine(const std::string &text) {
     std::string entry;
@@ -11,30 +11,30 @@ void LogRing::appendLine(const std::string &text) {
     entry.append(text);
     entry.push_back('\n');
 
-    std::lock_guard lock(mutex_);
-    if (count_ == entries_.size()) {
-        entries_[first_] = std::move(entry);
-        first_ = (first_ + 1) % entries_.size();
+    std::lock_guard lock(m_mutex);
+    if (m_count == m_entries.size()) {
+        m_entries[m_first] = std::move(entry);
+        m_first = (m_first + 1) % m_entries.size();
     } else {
-        entries_[(first_ + count_) % entries_.size()] = std::move(entry);
-        ++count_;
+        m_entries[(m_first + m_count) % m_entries.size()] = std::move(entry);
+        ++m_count;
     }
 }
 
 std::string LogRing::collect() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     std::string out;
-    for (size_t i = 0; i < count_; ++i) {
+    for (size_t i = 0; i < m_count; ++i) {
         if (i > 0)
             out.push_back('\n');
-        out.append(entries_[(first_ + i) % entries_.size()]);
+        out.append(m_entries[(m_first + i) % m_entries.size()]);
     }
     return out;
 }
 
 size_t LogRing::size() const {
-    std::lock_guard lock(mutex_);
-    return count_;
+    std::lock_guard lock(m_mutex);
+    return m_count;
 }
 
 } // namespace tw::service

@@ -26,10 +26,10 @@ public:
     size_t size() const;
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> entries_; // circular, fixed size
-    size_t first_ = 0;
-    size_t count_ = 0;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_entries; // circular, fixed size
+    size_t m_first = 0;
+    size_t m_count = 0;
 };
 
 } // namespace tw::service

@@ -214,34 +214,34 @@ int pollSockets(std::vector<PollEntry> &entries, int timeoutMs) {
 }
 
 Waker::Waker() {
-    socket_ = newSocket(SOCK_DGRAM);
-    if (socket_ == kNoSocket)
+    m_socket = newSocket(SOCK_DGRAM);
+    if (m_socket == kNoSocket)
         return;
     sockaddr_in address = loopback(0);
     socklen_t length = sizeof address;
-    if (::bind(socket_, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
-        getsockname(socket_, reinterpret_cast<sockaddr *>(&address), &length) != 0 ||
-        ::connect(socket_, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
-        closeSocket(socket_);
-        socket_ = kNoSocket;
+    if (::bind(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0 ||
+        ::connect(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        closeSocket(m_socket);
+        m_socket = kNoSocket;
         return;
     }
-    makeNonBlocking(socket_);
+    makeNonBlocking(m_socket);
 }
 
 Waker::~Waker() {
-    closeSocket(socket_);
+    closeSocket(m_socket);
 }
 
 void Waker::wake() {
     const char byte = 1;
-    ::send(socket_, &byte, 1, 0);
+    ::send(m_socket, &byte, 1, 0);
 }
 
 void Waker::drain() {
     char buffer[64];
     std::size_t received = 0;
-    while (receiveSome(socket_, buffer, sizeof buffer, received) == IoResult::done) {
+    while (receiveSome(m_socket, buffer, sizeof buffer, received) == IoResult::done) {
     }
 }
 

@@ -72,12 +72,12 @@ public:
     ~Waker();
     Waker(const Waker &) = delete;
     Waker &operator=(const Waker &) = delete;
-    Socket socket() const { return socket_; }
+    Socket socket() const { return m_socket; }
     void wake();
     void drain();
 
 private:
-    Socket socket_ = kNoSocket;
+    Socket m_socket = kNoSocket;
 };
 
 } // namespace tw::service::net

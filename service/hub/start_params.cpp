@@ -36,16 +36,16 @@ struct Member {
 class Parser {
 public:
     explicit Parser(std::string_view text)
-        : text_(text) {}
+        : m_text(text) {}
 
     Value parseDocument() {
         skipSpace();
         if (atEnd())
-            fail("the body is empty or only blanks", text_.size());
+            fail("the body is empty or only blanks", m_text.size());
         Value v = parseValue(0);
         skipSpace();
         if (!atEnd())
-            fail("unexpected text after the value", pos_);
+            fail("unexpected text after the value", m_pos);
         return v;
     }
 
@@ -53,21 +53,21 @@ private:
     [[noreturn]] void fail(std::string message, size_t offset) {
         throw ParseError{std::move(message), offset};
     }
-    bool atEnd() const { return pos_ >= text_.size(); }
-    char peek() const { return text_[pos_]; }
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    char peek() const { return m_text[m_pos]; }
 
     void skipSpace() {
         while (!atEnd()) {
             char c = peek();
             if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
                 break;
-            ++pos_;
+            ++m_pos;
         }
     }
 
     Value parseValue(int depth) {
         if (atEnd())
-            fail("the text ends where a value should start", pos_);
+            fail("the text ends where a value should start", m_pos);
         switch (peek()) {
         case '{':
             return parseObject(depth + 1);
@@ -77,7 +77,7 @@ private:
             Value v;
             v.kind = Value::Kind::String;
             v.text = parseString();
-            v.end = pos_;
+            v.end = m_pos;
             return v;
         }
         case 't':
@@ -89,64 +89,64 @@ private:
         default:
             if (peek() == '-' || (peek() >= '0' && peek() <= '9'))
                 return parseNumber();
-            fail("a value was expected here", pos_);
+            fail("a value was expected here", m_pos);
         }
     }
 
     Value parseLiteral(std::string_view word, Value::Kind kind) {
         for (char c : word) {
             if (atEnd())
-                fail("the text ends inside a word", pos_);
+                fail("the text ends inside a word", m_pos);
             if (peek() != c)
-                fail("unknown word (only true, false and null are words in JSON)", pos_);
-            ++pos_;
+                fail("unknown word (only true, false and null are words in JSON)", m_pos);
+            ++m_pos;
         }
         Value v;
         v.kind = kind;
         v.text = std::string(word);
-        v.end = pos_;
+        v.end = m_pos;
         return v;
     }
 
     Value parseNumber() {
-        size_t start = pos_;
+        size_t start = m_pos;
         auto digit = [this] { return !atEnd() && peek() >= '0' && peek() <= '9'; };
         bool integer = true;
         if (peek() == '-')
-            ++pos_;
+            ++m_pos;
         if (!digit())
-            fail(atEnd() ? "the text ends inside a number" : "not a valid number", pos_);
+            fail(atEnd() ? "the text ends inside a number" : "not a valid number", m_pos);
         if (peek() == '0') {
-            ++pos_;
+            ++m_pos;
             if (digit())
-                fail("not a valid number (no leading zeros)", pos_);
+                fail("not a valid number (no leading zeros)", m_pos);
         } else {
             while (digit())
-                ++pos_;
+                ++m_pos;
         }
         if (!atEnd() && peek() == '.') {
             integer = false;
-            ++pos_;
+            ++m_pos;
             if (!digit())
-                fail(atEnd() ? "the text ends inside a number" : "not a valid number", pos_);
+                fail(atEnd() ? "the text ends inside a number" : "not a valid number", m_pos);
             while (digit())
-                ++pos_;
+                ++m_pos;
         }
         if (!atEnd() && (peek() == 'e' || peek() == 'E')) {
             integer = false;
-            ++pos_;
+            ++m_pos;
             if (!atEnd() && (peek() == '+' || peek() == '-'))
-                ++pos_;
+                ++m_pos;
             if (!digit())
-                fail(atEnd() ? "the text ends inside a number" : "not a valid number", pos_);
+                fail(atEnd() ? "the text ends inside a number" : "not a valid number", m_pos);
             while (digit())
-                ++pos_;
+                ++m_pos;
         }
         Value v;
         v.kind = Value::Kind::Number;
         v.isInteger = integer;
-        v.text = std::string(text_.substr(start, pos_ - start));
-        v.end = pos_;
+        v.text = std::string(m_text.substr(start, m_pos - start));
+        v.end = m_pos;
         return v;
     }
 
@@ -154,7 +154,7 @@ private:
         unsigned value = 0;
         for (int i = 0; i < 4; ++i) {
             if (atEnd())
-                fail("the text ends inside a string", pos_);
+                fail("the text ends inside a string", m_pos);
             char c = peek();
             unsigned d;
             if (c >= '0' && c <= '9')
@@ -164,9 +164,9 @@ private:
             else if (c >= 'A' && c <= 'F')
                 d = unsigned(c - 'A' + 10);
             else
-                fail("not a valid \\u escape (four hex digits expected)", pos_);
+                fail("not a valid \\u escape (four hex digits expected)", m_pos);
             value = value * 16 + d;
-            ++pos_;
+            ++m_pos;
         }
         return value;
     }
@@ -189,10 +189,10 @@ private:
         }
     }
 
-    // Copies one UTF-8 sequence that starts at pos_, checking that it is valid.
+    // Copies one UTF-8 sequence that starts at m_pos, checking that it is valid.
     void copyUtf8(std::string &out) {
-        auto byte = [this](size_t i) { return static_cast<unsigned char>(text_[i]); };
-        unsigned char lead = byte(pos_);
+        auto byte = [this](size_t i) { return static_cast<unsigned char>(m_text[i]); };
+        unsigned char lead = byte(m_pos);
         size_t length;
         uint32_t min;
         uint32_t cp;
@@ -209,48 +209,48 @@ private:
             min = 0x10000;
             cp = lead & 0x07;
         } else
-            fail("not valid UTF-8", pos_);
-        if (pos_ + length > text_.size())
-            fail("not valid UTF-8", pos_);
+            fail("not valid UTF-8", m_pos);
+        if (m_pos + length > m_text.size())
+            fail("not valid UTF-8", m_pos);
         for (size_t i = 1; i < length; ++i) {
-            unsigned char b = byte(pos_ + i);
+            unsigned char b = byte(m_pos + i);
             if ((b & 0xC0) != 0x80)
-                fail("not valid UTF-8", pos_);
+                fail("not valid UTF-8", m_pos);
             cp = (cp << 6) | (b & 0x3F);
         }
         if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            fail("not valid UTF-8", pos_);
-        out.append(text_.substr(pos_, length));
-        pos_ += length;
+            fail("not valid UTF-8", m_pos);
+        out.append(m_text.substr(m_pos, length));
+        m_pos += length;
     }
 
     std::string parseString() {
-        ++pos_; // opening quote
+        ++m_pos; // opening quote
         std::string out;
         while (true) {
             if (atEnd())
-                fail("the text ends inside a string", pos_);
+                fail("the text ends inside a string", m_pos);
             unsigned char c = static_cast<unsigned char>(peek());
             if (c == '"') {
-                ++pos_;
+                ++m_pos;
                 return out;
             }
             if (c < 0x20)
-                fail("a control character inside a string (it must be escaped)", pos_);
+                fail("a control character inside a string (it must be escaped)", m_pos);
             if (c >= 0x80) {
                 copyUtf8(out);
                 continue;
             }
             if (c != '\\') {
                 out += char(c);
-                ++pos_;
+                ++m_pos;
                 continue;
             }
-            ++pos_;
+            ++m_pos;
             if (atEnd())
-                fail("the text ends inside a string", pos_);
+                fail("the text ends inside a string", m_pos);
             char e = peek();
-            ++pos_;
+            ++m_pos;
             switch (e) {
             case '"':
                 out += '"';
@@ -279,110 +279,111 @@ private:
             case 'u': {
                 uint32_t cp = readHex4();
                 if (cp >= 0xDC00 && cp <= 0xDFFF)
-                    fail("an escaped surrogate without its pair", pos_);
+                    fail("an escaped surrogate without its pair", m_pos);
                 if (cp >= 0xD800 && cp <= 0xDBFF) {
-                    if (pos_ + 1 >= text_.size() || text_[pos_] != '\\' || text_[pos_ + 1] != 'u')
-                        fail("an escaped surrogate without its pair", pos_);
-                    pos_ += 2;
+                    if (m_pos + 1 >= m_text.size() || m_text[m_pos] != '\\' ||
+                        m_text[m_pos + 1] != 'u')
+                        fail("an escaped surrogate without its pair", m_pos);
+                    m_pos += 2;
                     uint32_t low = readHex4();
                     if (low < 0xDC00 || low > 0xDFFF)
-                        fail("an escaped surrogate without its pair", pos_);
+                        fail("an escaped surrogate without its pair", m_pos);
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 }
                 appendUtf8(out, cp);
                 break;
             }
             default:
-                fail("not a valid escape sequence", pos_ - 1);
+                fail("not a valid escape sequence", m_pos - 1);
             }
         }
     }
 
     Value parseArray(int depth) {
         if (depth > kMaxDepth)
-            fail("nested too deeply", pos_);
-        ++pos_;
+            fail("nested too deeply", m_pos);
+        ++m_pos;
         Value v;
         v.kind = Value::Kind::Array;
         skipSpace();
         if (!atEnd() && peek() == ']') {
-            v.close = pos_++;
-            v.end = pos_;
+            v.close = m_pos++;
+            v.end = m_pos;
             return v;
         }
         while (true) {
             skipSpace();
             if (atEnd())
-                fail("the text ends inside an array", pos_);
+                fail("the text ends inside an array", m_pos);
             if (peek() == ']')
-                fail("a comma before the closing bracket", pos_);
+                fail("a comma before the closing bracket", m_pos);
             v.items.push_back(parseValue(depth));
             skipSpace();
             if (atEnd())
-                fail("the text ends inside an array", pos_);
+                fail("the text ends inside an array", m_pos);
             if (peek() == ',') {
-                ++pos_;
+                ++m_pos;
                 continue;
             }
             if (peek() == ']') {
-                v.close = pos_++;
-                v.end = pos_;
+                v.close = m_pos++;
+                v.end = m_pos;
                 return v;
             }
-            fail("a comma or \"]\" was expected", pos_);
+            fail("a comma or \"]\" was expected", m_pos);
         }
     }
 
     Value parseObject(int depth) {
         if (depth > kMaxDepth)
-            fail("nested too deeply", pos_);
-        ++pos_;
+            fail("nested too deeply", m_pos);
+        ++m_pos;
         Value v;
         v.kind = Value::Kind::Object;
         skipSpace();
         if (!atEnd() && peek() == '}') {
-            v.close = pos_++;
-            v.end = pos_;
+            v.close = m_pos++;
+            v.end = m_pos;
             return v;
         }
         while (true) {
             skipSpace();
             if (atEnd())
-                fail("the text ends inside an object", pos_);
+                fail("the text ends inside an object", m_pos);
             if (peek() == '}')
-                fail("a comma before the closing brace", pos_);
+                fail("a comma before the closing brace", m_pos);
             if (peek() != '"')
-                fail("an object key must be a string", pos_);
+                fail("an object key must be a string", m_pos);
             Member member;
             member.key = parseString();
-            member.keyEnd = pos_;
+            member.keyEnd = m_pos;
             skipSpace();
             if (atEnd())
-                fail("the text ends inside an object", pos_);
+                fail("the text ends inside an object", m_pos);
             if (peek() != ':')
-                fail("a colon was expected after the key", pos_);
-            ++pos_;
+                fail("a colon was expected after the key", m_pos);
+            ++m_pos;
             skipSpace();
             member.value = parseValue(depth);
             v.members.push_back(std::move(member));
             skipSpace();
             if (atEnd())
-                fail("the text ends inside an object", pos_);
+                fail("the text ends inside an object", m_pos);
             if (peek() == ',') {
-                ++pos_;
+                ++m_pos;
                 continue;
             }
             if (peek() == '}') {
-                v.close = pos_++;
-                v.end = pos_;
+                v.close = m_pos++;
+                v.end = m_pos;
                 return v;
             }
-            fail("a comma or \"}\" was expected", pos_);
+            fail("a comma or \"}\" was expected", m_pos);
         }
     }
 
-    std::string_view text_;
-    size_t pos_ = 0;
+    std::string_view m_text;
+    size_t m_pos = 0;
 };
 
 // What a value is, for the messages: "a number (5)", "an array".

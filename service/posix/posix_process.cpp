@@ -31,14 +31,14 @@ struct Fd {
 class PosixProcess final : public EngineProcess {
 public:
     PosixProcess(pid_t pid, int errorFd)
-        : pid_(pid)
-        , errorFd_(std::make_shared<Fd>(errorFd)) {}
+        : m_pid(pid)
+        , m_errorFd(std::make_shared<Fd>(errorFd)) {}
 
     ~PosixProcess() override {
-        if (!reaped_) {
+        if (!m_reaped) {
             // Ended (or ending) but not reaped within the stop's wait: reap it later
             // so it never stays a zombie.
-            pid_t pid = pid_;
+            pid_t pid = m_pid;
             std::thread([pid] {
                 while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
                 }
@@ -47,27 +47,27 @@ public:
     }
 
     void terminate() override {
-        if (!reaped_)
-            ::kill(pid_, SIGKILL);
+        if (!m_reaped)
+            ::kill(m_pid, SIGKILL);
     }
 
     bool waitFor(std::chrono::milliseconds limit) override {
         auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!reaped_) {
-            pid_t r = ::waitpid(pid_, nullptr, WNOHANG);
-            if (r == pid_ || (r < 0 && errno == ECHILD)) {
-                reaped_ = true;
+        while (!m_reaped) {
+            pid_t r = ::waitpid(m_pid, nullptr, WNOHANG);
+            if (r == m_pid || (r < 0 && errno == ECHILD)) {
+                m_reaped = true;
                 break;
             }
             if (std::chrono::steady_clock::now() >= deadline)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        return reaped_;
+        return m_reaped;
     }
 
     std::function<ReadChunk(char *, size_t)> takeErrorReader() override {
-        std::shared_ptr<Fd> fd = std::move(errorFd_);
+        std::shared_ptr<Fd> fd = std::move(m_errorFd);
         return [fd](char *buffer, size_t size) -> ReadChunk {
             while (true) {
                 ssize_t n = ::read(fd->fd, buffer, size);
@@ -83,9 +83,9 @@ public:
     }
 
 private:
-    pid_t pid_;
-    bool reaped_ = false;
-    std::shared_ptr<Fd> errorFd_;
+    pid_t m_pid;
+    bool m_reaped = false;
+    std::shared_ptr<Fd> m_errorFd;
 };
 
 class PosixLauncher final : public EngineLauncher {

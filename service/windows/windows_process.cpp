@@ -34,24 +34,24 @@ struct Handle {
 class WindowsProcess final : public EngineProcess {
 public:
     WindowsProcess(HANDLE process, HANDLE thread, HANDLE errorRead)
-        : process_(process)
-        , thread_(thread)
-        , errorRead_(std::make_shared<Handle>(errorRead)) {}
+        : m_process(process)
+        , m_thread(thread)
+        , m_errorRead(std::make_shared<Handle>(errorRead)) {}
 
     void terminate() override {
         // Fails with access denied for a process that already ended: fine.
-        TerminateProcess(process_.value, 1);
+        TerminateProcess(m_process.value, 1);
     }
 
     bool waitFor(std::chrono::milliseconds limit) override {
-        bool ended = WaitForSingleObject(process_.value, DWORD(limit.count())) == WAIT_OBJECT_0;
+        bool ended = WaitForSingleObject(m_process.value, DWORD(limit.count())) == WAIT_OBJECT_0;
         DWORD code = 0;
-        GetExitCodeProcess(process_.value, &code);
+        GetExitCodeProcess(m_process.value, &code);
         return ended;
     }
 
     std::function<ReadChunk(char *, size_t)> takeErrorReader() override {
-        std::shared_ptr<Handle> pipe = std::move(errorRead_);
+        std::shared_ptr<Handle> pipe = std::move(m_errorRead);
         return [pipe](char *buffer, size_t size) -> ReadChunk {
             DWORD read = 0;
             if (ReadFile(pipe->value, buffer, DWORD(size), &read, nullptr)) {
@@ -66,9 +66,9 @@ public:
     }
 
 private:
-    Handle process_;
-    Handle thread_;
-    std::shared_ptr<Handle> errorRead_;
+    Handle m_process;
+    Handle m_thread;
+    std::shared_ptr<Handle> m_errorRead;
 };
 
 bool isInheritable(HANDLE h) {
@@ -82,33 +82,33 @@ bool isInheritable(HANDLE h) {
 class HandleList {
 public:
     explicit HandleList(std::vector<HANDLE> handles)
-        : handles_(std::move(handles)) {
+        : m_handles(std::move(handles)) {
         SIZE_T size = 0;
         InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
         if (size == 0)
             return;
-        storage_.resize(size);
-        auto *list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+        m_storage.resize(size);
+        auto *list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(m_storage.data());
         if (!InitializeProcThreadAttributeList(list, 1, 0, &size))
             return;
-        initialised_ = true;
-        if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
-                                       handles_.size() * sizeof(HANDLE), nullptr, nullptr))
+        m_initialised = true;
+        if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, m_handles.data(),
+                                       m_handles.size() * sizeof(HANDLE), nullptr, nullptr))
             return;
-        list_ = list;
+        m_list = list;
     }
     ~HandleList() {
-        if (initialised_)
+        if (m_initialised)
             DeleteProcThreadAttributeList(
-                reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data()));
+                reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(m_storage.data()));
     }
-    LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+    LPPROC_THREAD_ATTRIBUTE_LIST get() const { return m_list; }
 
 private:
-    std::vector<HANDLE> handles_;
-    std::vector<char> storage_;
-    bool initialised_ = false;
-    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+    std::vector<HANDLE> m_handles;
+    std::vector<char> m_storage;
+    bool m_initialised = false;
+    LPPROC_THREAD_ATTRIBUTE_LIST m_list = nullptr;
 };
 
 class WindowsLauncher final : public EngineLauncher {

@@ -14,6 +14,11 @@ fresh_copy() {
   cp "$here/docs/layers.md" "$scratch/tree/docs/layers.md"
 }
 
+# The panel's row names a layer that does not exist.
+name_unknown_layer() {
+  sed -i 's/^\(| `app\/panel\/` | `tw_panel` | \)/\1utils, /' "$scratch/tree/docs/layers.md"
+}
+
 failed=0
 fresh_copy
 if ! out=$(bash "$here/scripts/check-layers.sh" "$scratch/tree" 2>&1); then
@@ -51,7 +56,7 @@ angle brackets in a test|tests/probe/probe_test.cpp|#  include <common/process_w
 test reaching into the app|tests/probe/probe_test.cpp|#include "../../app/common/process_wide.h"|reaches into the app
 folder missing from the table|-|mkdir "$scratch/tree/app/newlayer"|app/newlayer/ is not a row
 row without a folder|-|rm -rf "$scratch/tree/app/root"|lists app/root/, which does not exist
-row using an unknown layer|-|sed -i 's/^| `app\/panel\/` | `tw_panel` | common,/| `app\/panel\/` | `tw_panel` | utils, common,/' "$scratch/tree/docs/layers.md"|uses "utils", which is not a layer
+row using an unknown layer|-|name_unknown_layer|uses "utils", which is not a layer
 CASES
 
 [ "$failed" -eq 0 ] || exit 1

@@ -43,6 +43,8 @@ template <class T> QCoro::Task<QString> outcome(QCoro::Task<T> task) {
             co_return QStringLiteral("ok: ") + QString::number(value);
         else if constexpr (std::is_same_v<T, Json>)
             co_return QStringLiteral("ok: ") + dumpJson(value);
+        else if constexpr (std::is_same_v<T, AuthData>) // its text form hides the token
+            co_return QStringLiteral("ok: auth_data ") + value.authData;
         else if constexpr (std::is_same_v<T, QList<Json>> || std::is_same_v<T, QList<TrafficLog>> ||
                            std::is_same_v<T, QList<PaymentMethod>> ||
                            std::is_same_v<T, QList<Ticket>>)
@@ -204,7 +206,7 @@ TEST_F(PanelApiTest, OperationAndPanelAnswerGiveResultOrExactText) {
          "注册失败: 邮箱已在系统中存在"},
         {"register", "/passport/auth/register", 500, "oops", "注册失败: 注册失败，请稍后重试"},
         {"register", "/passport/auth/register", 200, R"({"data":{"auth_data":"t"}})",
-         R"(ok: {"data":{"auth_data":"t"}})"},
+         "ok: auth_data t"},
         {"resetPassword", "/passport/auth/forget", 200, R"({"data":null})",
          "重置密码失败: 重置密码失败，请稍后重试"},
         {"resetPassword", "/passport/auth/forget", 400, R"({"message":"邮箱验证码有误"})",
@@ -440,12 +442,35 @@ TEST_F(PanelApiTest, EmailWhitelistIsNormalisedAndCached) {
     standin().script(
         QStringLiteral("/api/v1/guest/comm/config"), 200,
         R"({"data":{"email_whitelist_suffix":["gmail.com",null,"","@qq.com",5],"is_email_verify":1}})");
-    const QString first = run(outcome(api->fetchEmailWhitelistConfig()));
-    EXPECT_EQ(
-        first.toStdString(),
-        R"(ok: {"email_whitelist_suffix":["@gmail.com","@qq.com","@5"],"is_email_verify":1})");
-    EXPECT_EQ(run(outcome(api->fetchEmailWhitelistConfig())), first);
+    const GuestConfig first = run(api->fetchEmailWhitelistConfig());
+    EXPECT_EQ(first.emailWhitelistSuffix,
+              QList<QString>(
+                  {QStringLiteral("@gmail.com"), QStringLiteral("@qq.com"), QStringLiteral("@5")}));
+    EXPECT_TRUE(first.emailVerify);
+    EXPECT_FALSE(first.inviteForce);
+    EXPECT_EQ(run(api->fetchEmailWhitelistConfig()), first);
     EXPECT_EQ(standin().requests(QStringLiteral("/api/v1/guest/comm/config")).size(), 1u);
+}
+
+TEST(GuestConfigRead, OnlyTheInteger1SetsAFlagAndOnlyAListGivesDomains) {
+    struct Case {
+        const char *json;
+        bool emailVerify;
+        qsizetype domains;
+    };
+    const Case cases[] = {
+        {R"({"is_email_verify":1,"email_whitelist_suffix":["a.b"]})", true, 1},
+        {R"({"is_email_verify":1.0})", true, 0},
+        {R"({"is_email_verify":"1","email_whitelist_suffix":"a.b"})", false, 0},
+        {R"({"is_email_verify":true,"email_whitelist_suffix":null})", false, 0},
+        {R"({"is_email_verify":2,"email_whitelist_suffix":[null,""]})", false, 0},
+        {R"({})", false, 0},
+    };
+    for (const Case &c : cases) {
+        const GuestConfig config = GuestConfig::readJson(Json::parse(c.json));
+        EXPECT_EQ(config.emailVerify, c.emailVerify) << c.json;
+        EXPECT_EQ(config.emailWhitelistSuffix.size(), c.domains) << c.json;
+    }
 }
 
 TEST_F(PanelApiTest, ShopFlowAgainstTheStandin) {
@@ -455,7 +480,7 @@ TEST_F(PanelApiTest, ShopFlowAgainstTheStandin) {
     EXPECT_EQ(plans.data[0].monthPrice, 1990);
     const PlanDetail detail = run(api->fetchPlanDetail(1));
     EXPECT_EQ(detail.name, QStringLiteral("标准套餐"));
-    const Coupon coupon = Coupon::readJson(run(api->checkCoupon("WELCOME20", 1)));
+    const Coupon coupon = run(api->checkCoupon("WELCOME20", 1));
     EXPECT_EQ(coupon.calculateDiscountedPrice(1990), 1592);
 
     // The seeded order that waits for payment must go before a new one.
@@ -735,10 +760,10 @@ TEST_F(PanelApiTest, StandinRegistrationEnforcesTheGuestRules) {
               200);
     api = std::make_unique<ApiService>(); // the guest configuration is kept per client
     api->updateBaseUrl(standin().api());
-    const Json served = run(api->fetchEmailWhitelistConfig());
-    EXPECT_EQ(served["is_email_verify"], 0);
-    EXPECT_EQ(served["is_invite_force"], 1);
-    EXPECT_EQ(served["email_whitelist_suffix"], Json::array());
+    const GuestConfig served = run(api->fetchEmailWhitelistConfig());
+    EXPECT_FALSE(served.emailVerify);
+    EXPECT_TRUE(served.inviteForce);
+    EXPECT_TRUE(served.emailWhitelistSuffix.isEmpty());
     EXPECT_EQ(reg(QStringLiteral("b@any.net"), QString(), QString()).toStdString(),
               "注册失败: 必须使用邀请码才可以注册");
     EXPECT_EQ(reg(QStringLiteral("b@any.net"), QString(), QStringLiteral("NOPE")).toStdString(),
@@ -753,11 +778,11 @@ TEST_F(PanelApiTest, StandinRegistrationEnforcesTheGuestRules) {
         EXPECT_EQ(standin().setGuestRules(Json::parse(bad)), 400) << bad;
     api = std::make_unique<ApiService>();
     api->updateBaseUrl(standin().api());
-    EXPECT_EQ(run(api->fetchEmailWhitelistConfig())["is_invite_force"], 1);
+    EXPECT_TRUE(run(api->fetchEmailWhitelistConfig()).inviteForce);
 
     // A reset restores the defaults.
     standin().reset();
     api = std::make_unique<ApiService>();
     api->updateBaseUrl(standin().api());
-    EXPECT_EQ(run(api->fetchEmailWhitelistConfig())["is_email_verify"], 1);
+    EXPECT_TRUE(run(api->fetchEmailWhitelistConfig()).emailVerify);
 }

@@ -65,9 +65,8 @@ TEST_F(PanelUpdateTest, ManifestFromTheConfiguredAddressWithoutTheToken) {
     run(api->login(standin().demoEmail(), standin().demoPassword()));
     const auto update = run(api->checkAppUpdate());
     ASSERT_TRUE(update.has_value());
-    EXPECT_EQ((*update)["version"], "9.9.0");
-    EXPECT_EQ((*update)["download_url"],
-              toStd(standin().base() + "/download/win/Tidewell-9.9.0-setup.exe"));
+    EXPECT_EQ(update->version, QStringLiteral("9.9.0"));
+    EXPECT_EQ(update->downloadUrl, standin().base() + "/download/win/Tidewell-9.9.0-setup.exe");
     const Json asked = standin().requests("/update.json");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_FALSE(asked[0]["headers"].contains("Authorization"));
@@ -80,7 +79,7 @@ TEST_F(PanelUpdateTest, Base64ManifestIsDecoded) {
     standin().script("/update.json", 200, manifest.toBase64());
     const auto update = run(api->checkAppUpdate());
     ASSERT_TRUE(update.has_value());
-    EXPECT_EQ(dumpJson(*update).toStdString(),
+    EXPECT_EQ(dumpJson(toJson(*update)).toStdString(),
               R"({"version":"2.0.0","body":"新版本发布","download_url":"https://d/w.exe"})");
 }
 
@@ -88,7 +87,7 @@ TEST_F(PanelUpdateTest, BuiltInAddressWhenNoConfigurationIsHad) {
     standin().script("/config.json", 404, "", -1);
     const auto update = run(api->checkAppUpdate());
     ASSERT_TRUE(update.has_value());
-    EXPECT_EQ((*update)["version"], "9.9.0");
+    EXPECT_EQ(update->version, QStringLiteral("9.9.0"));
     EXPECT_EQ(standin().requests("/update.b64").size(), 1u);
 }
 

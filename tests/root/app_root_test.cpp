@@ -12,6 +12,7 @@
 #include "panel/config_service.h"
 #include "root/helper_service_link.h"
 #include "run_task.h"
+#include "shell/app_routes.h"
 #include "system/app_path.h"
 #include "system/preferences.h"
 #include "system/proxy_plugin.h"
@@ -19,6 +20,9 @@
 #include "system/single_instance_lock.h"
 #include "system/system.h"
 #include "system/windows.h"
+#include "ui_support/navigation.h"
+#include "ui_support/picker.h"
+#include "ui_support/render.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +92,10 @@ TEST(AppRoot, MakesEveryProcessWideObjectAndTakesThemAwayAgain) {
         EXPECT_NE(ProcessWide<ClashCore>::find(), nullptr);
         EXPECT_NE(ProcessWide<ApiService>::find(), nullptr);
         EXPECT_NE(ProcessWide<ConfigService>::find(), nullptr);
+        EXPECT_NE(ProcessWide<Navigation>::find(), nullptr);
+        EXPECT_NE(ProcessWide<AppRoutes>::find(), nullptr);
+        EXPECT_NE(ProcessWide<Render>::find(), nullptr);
+        EXPECT_NE(ProcessWide<Picker>::find(), nullptr);
 #ifdef Q_OS_WIN
         EXPECT_NE(windows(), nullptr);
 #else
@@ -108,6 +116,7 @@ TEST(AppRoot, MakesEveryProcessWideObjectAndTakesThemAwayAgain) {
     EXPECT_EQ(ProcessWide<ClashService>::find(), nullptr);
     EXPECT_EQ(ProcessWide<ClashCore>::find(), nullptr);
     EXPECT_EQ(ProcessWide<ConfigService>::find(), nullptr);
+    EXPECT_EQ(ProcessWide<Render>::find(), nullptr);
     // A second root can be made once the first is gone.
     const AppRoot again;
     EXPECT_NE(ProcessWide<ApiService>::find(), nullptr);

@@ -20,11 +20,11 @@ struct FakeEngineState {
 class FakeProcess final : public EngineProcess {
 public:
     explicit FakeProcess(std::shared_ptr<FakeEngineState> state)
-        : state_(std::move(state)) {}
-    void terminate() override { state_->terminated = true; }
-    bool waitFor(std::chrono::milliseconds) override { return !state_->ignoresTermination; }
+        : m_state(std::move(state)) {}
+    void terminate() override { m_state->terminated = true; }
+    bool waitFor(std::chrono::milliseconds) override { return !m_state->ignoresTermination; }
     std::function<ReadChunk(char *, size_t)> takeErrorReader() override {
-        auto chunks = std::make_shared<std::vector<std::string>>(state_->errorChunks);
+        auto chunks = std::make_shared<std::vector<std::string>>(m_state->errorChunks);
         auto next = std::make_shared<size_t>(0);
         return [chunks, next](char *buffer, size_t size) -> ReadChunk {
             if (*next >= chunks->size())
@@ -40,7 +40,7 @@ public:
     }
 
 private:
-    std::shared_ptr<FakeEngineState> state_;
+    std::shared_ptr<FakeEngineState> m_state;
 };
 
 struct LaunchCall {
@@ -61,22 +61,22 @@ public:
     };
 
     explicit FakeLauncher(std::shared_ptr<Shared> shared)
-        : shared_(std::move(shared)) {}
+        : m_shared(std::move(shared)) {}
 
     LaunchResult launch(const std::string &program, const std::string &argument) override {
-        std::lock_guard lock(shared_->mutex);
-        shared_->calls.push_back({program, argument});
-        if (!shared_->failure.empty())
-            return {nullptr, shared_->failure};
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->calls.push_back({program, argument});
+        if (!m_shared->failure.empty())
+            return {nullptr, m_shared->failure};
         auto state = std::make_shared<FakeEngineState>();
-        state->errorChunks = shared_->errorChunks;
-        state->ignoresTermination = shared_->stuck;
-        shared_->engines.push_back(state);
+        state->errorChunks = m_shared->errorChunks;
+        state->ignoresTermination = m_shared->stuck;
+        m_shared->engines.push_back(state);
         return {std::make_unique<FakeProcess>(state), {}};
     }
 
 private:
-    std::shared_ptr<Shared> shared_;
+    std::shared_ptr<Shared> m_shared;
 };
 
 } // namespace tw::service::test

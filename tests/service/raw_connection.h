@@ -26,47 +26,47 @@ public:
     // net: the app itself gives the service 2 s).
     explicit RawConnection(int port,
                            std::chrono::milliseconds readLimit = std::chrono::seconds(2)) {
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ =
-            ::connect(socket_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+        m_connected =
+            ::connect(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
 #ifdef _WIN32
         const DWORD limit = DWORD(readLimit.count());
-        setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char *>(&limit),
+        setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char *>(&limit),
                    sizeof limit);
 #else
         timeval limit{};
         limit.tv_sec = long(readLimit.count() / 1000);
         limit.tv_usec = long(readLimit.count() % 1000) * 1000;
-        setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
 #endif
     }
     ~RawConnection() {
 #ifdef _WIN32
-        closesocket(socket_);
+        closesocket(m_socket);
 #else
-        ::close(socket_);
+        ::close(m_socket);
 #endif
     }
     RawConnection(const RawConnection &) = delete;
     RawConnection &operator=(const RawConnection &) = delete;
 
     bool connected() const {
-        return connected_;
+        return m_connected;
     }
 
     void send(const std::string &bytes) {
-        ::send(socket_, bytes.data(), static_cast<int>(bytes.size()), 0);
+        ::send(m_socket, bytes.data(), static_cast<int>(bytes.size()), 0);
     }
     // Nothing more will be sent.
     void endSending() {
 #ifdef _WIN32
-        ::shutdown(socket_, SD_SEND);
+        ::shutdown(m_socket, SD_SEND);
 #else
-        ::shutdown(socket_, SHUT_WR);
+        ::shutdown(m_socket, SHUT_WR);
 #endif
     }
     // Everything until the service closes the connection (or the limit).
@@ -74,29 +74,29 @@ public:
         std::string reply;
         char buffer[1024];
         int n;
-        while ((n = static_cast<int>(::recv(socket_, buffer, sizeof buffer, 0))) > 0)
+        while ((n = static_cast<int>(::recv(m_socket, buffer, sizeof buffer, 0))) > 0)
             reply.append(buffer, std::size_t(n));
         return reply;
     }
     // Whatever one read gives ("" when the service closed, or at the limit).
     std::string readSome() {
         char buffer[4096];
-        const int n = static_cast<int>(::recv(socket_, buffer, sizeof buffer, 0));
+        const int n = static_cast<int>(::recv(m_socket, buffer, sizeof buffer, 0));
         return n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
     }
     // True when the service has closed its end (a read ends without data).
     bool closedByService() {
         char byte;
-        return ::recv(socket_, &byte, 1, 0) == 0;
+        return ::recv(m_socket, &byte, 1, 0) == 0;
     }
 
 private:
 #ifdef _WIN32
-    SOCKET socket_;
+    SOCKET m_socket;
 #else
-    int socket_;
+    int m_socket;
 #endif
-    bool connected_ = false;
+    bool m_connected = false;
 };
 
 } // namespace tw::service::test

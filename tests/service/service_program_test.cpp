@@ -39,41 +39,41 @@ namespace {
 class PortHolder {
 public:
     explicit PortHolder(int port) {
-        sock_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_sock = ::socket(AF_INET, SOCK_STREAM, 0);
         int yes = 1;
 #ifdef _WIN32
-        setsockopt(sock_, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&yes),
+        setsockopt(m_sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&yes),
                    sizeof yes);
 #else
-        setsockopt(sock_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        setsockopt(m_sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 #endif
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(static_cast<uint16_t>(port));
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        held_ = ::bind(sock_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
-                ::listen(sock_, 4) == 0;
+        m_held = ::bind(m_sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
+                 ::listen(m_sock, 4) == 0;
     }
     ~PortHolder() {
         release();
     }
     bool held() const {
-        return held_;
+        return m_held;
     }
     void release() {
-        if (sock_ == INVALID_SOCKET)
+        if (m_sock == INVALID_SOCKET)
             return;
 #ifdef _WIN32
-        closesocket(sock_);
+        closesocket(m_sock);
 #else
-        ::close(sock_);
+        ::close(m_sock);
 #endif
-        sock_ = INVALID_SOCKET;
+        m_sock = INVALID_SOCKET;
     }
 
 private:
-    socket_t sock_ = INVALID_SOCKET;
-    bool held_ = false;
+    socket_t m_sock = INVALID_SOCKET;
+    bool m_held = false;
 };
 
 bool portIsFree(int port) {

@@ -8,6 +8,6 @@ tw_warnings(tw_system_lock_probe)
 tw_add_test(tw_system_test
   SOURCES system_paths_test.cpp system_http_test.cpp system_request_test.cpp
           system_windows_test.cpp system_proxy_test.cpp system_proxy_marker_test.cpp system_text_network_test.cpp
-          system_environment.cpp
+          system_spawn_test.cpp system_environment.cpp
   DEPS tw_system PkgConfig::HTTPLIB)
 add_dependencies(tw_system_test tw_system_lock_probe)

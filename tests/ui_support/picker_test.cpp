@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -73,6 +78,52 @@ TEST_F(PickerFixture, AFailedSaveNamesThePathAndLeavesTheOldFileAlone) {
     test::runTask(picker.saveFile("profile.yaml", "new"));
     EXPECT_EQ(readAll(path("profile.yaml")), "new");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"profile.yaml"});
+}
+
+// Files may grow to `limit` bytes while it lives: writes beyond fail as on a
+// full disk (with "File too large" rather than "No space left on device").
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_handler)(int) = nullptr;
+};
+
+TEST_F(PickerFixture, AWriteTheDiskRefusesReportsItsReasonAndKeepsTheOldFile) {
+    // Smaller and larger than Qt's write buffer: neither may pass as saved.
+    for (const int size : {10000, 100000}) {
+        QFile old(path("profile.yaml"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        dialogs->answer = path("profile.yaml");
+        std::optional<PickerError> failure;
+        {
+            FileSizeLimit limit(4096);
+            try {
+                test::runTask(picker.saveFile("profile.yaml", QByteArray(size, 'x')));
+            } catch (const PickerError &error) {
+                failure = error;
+            }
+        }
+        ASSERT_TRUE(failure.has_value()) << size;
+        EXPECT_EQ(failure->path(), path("profile.yaml")) << size;
+        EXPECT_EQ(failure->reason(), qt_error_string(EFBIG)) << size;
+        EXPECT_EQ(readAll(path("profile.yaml")), "old") << size;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"profile.yaml"}) << size;
+    }
 }
 
 TEST_F(PickerFixture, PicksAFileAndReportsUnreadableOrLargeOnesAsErrors) {

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
+
 #include <QPainter>
 
 namespace tw {
@@ -65,6 +69,33 @@ TEST(TextStyleTest, CjkFacesFollowTheLocaleAndFallbacksArePresent) {
     EXPECT_LT(zh.indexOf("Noto Sans CJK SC"), zh.indexOf("Noto Sans CJK JP"));
     EXPECT_TRUE(zh.contains("Noto Sans Arabic UI"));
     EXPECT_TRUE(zh.contains("Noto Color Emoji"));
+}
+
+// The face Qt draws a Han character with in a font.
+QString hanFace(const QFont &font) {
+    QTextLayout layout(QString::fromUtf8("\u76f4"), font); // shaped differently per region
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return runs.isEmpty() ? QString() : runs.first().rawFont().familyName();
+}
+
+TEST(TextStyleTest, HanTextTakesTheRegionalFaceOfEachLanguageAfterEverySwitch) {
+    struct Case {
+        const char *locale;
+        const char *face;
+    };
+    // Simplified Chinese first: the others must not keep its forms.
+    const QList<Case> cases{{"zh_CN", "Noto Sans CJK SC"}, {"ja", "Noto Sans CJK JP"},
+                            {"ko", "Noto Sans CJK KR"},    {"zh_TW", "Noto Sans CJK TC"},
+                            {"ja", "Noto Sans CJK JP"},    {"zh_CN", "Noto Sans CJK SC"}};
+    for (const Case &c : cases) {
+        const TextTheme theme = TextTheme::standard(QString::fromLatin1(c.locale));
+        for (const TextStyle *style :
+             {&theme.titleLarge, &theme.headlineSmall, &theme.bodyMedium, &theme.labelLarge})
+            EXPECT_EQ(hanFace(style->font), QString::fromLatin1(c.face)) << c.locale;
+    }
 }
 
 QImage dotImage(int width, int height, QPoint dot, int size = 1) {

@@ -211,7 +211,7 @@ TEST(SubscriptionInfoViewTest, UsageBarAndLine) {
 }
 
 TEST(FloatLayoutTest, TheFloatingButtonSits16FromTheLowerRightCorner) {
-    auto *button = new FloatingActionButton("add", "Add");
+    auto *button = new FloatingButton("add", "Add");
     FloatLayout layout(new FloatWrapper(button), new NullStatus("No data"));
     layout.resize(400, 300);
     layout.show();

@@ -3,38 +3,46 @@
 
 #include "widgets_test_support.h"
 
+#include "widgets/buttons.h"
 #include "widgets/chip.h"
 #include "widgets/curves.h"
 #include "widgets/fade_box.h"
 #include "widgets/icons.h"
+#include "widgets/list_row_delegate.h"
+#include "widgets/tidewell_style.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QStandardItemModel>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
 
 namespace tw {
 namespace {
 
-using Pattern = AnimatedSwitcher::Pattern;
+using Pattern = FadeSwitcher::Pattern;
 
 TEST(FadeLooksTest, FadeThroughAndFadeScaleFollowTheirCurves) {
     // Fade through: the old child is gone by 30 %, the new one starts there.
-    EXPECT_DOUBLE_EQ(AnimatedSwitcher::look(Pattern::fadeThrough, false, 0.0, {}).opacity, 1.0);
-    EXPECT_DOUBLE_EQ(AnimatedSwitcher::look(Pattern::fadeThrough, false, 0.3, {}).opacity, 0.0);
-    EXPECT_DOUBLE_EQ(AnimatedSwitcher::look(Pattern::fadeThrough, true, 0.3, {}).opacity, 0.0);
-    EXPECT_DOUBLE_EQ(AnimatedSwitcher::look(Pattern::fadeThrough, true, 0.3, {}).scale, 0.92);
-    EXPECT_DOUBLE_EQ(AnimatedSwitcher::look(Pattern::fadeThrough, true, 1.0, {}).opacity, 1.0);
-    EXPECT_DOUBLE_EQ(AnimatedSwitcher::look(Pattern::fadeThrough, true, 1.0, {}).scale, 1.0);
+    EXPECT_DOUBLE_EQ(FadeSwitcher::look(Pattern::fadeThrough, false, 0.0, {}).opacity, 1.0);
+    EXPECT_DOUBLE_EQ(FadeSwitcher::look(Pattern::fadeThrough, false, 0.3, {}).opacity, 0.0);
+    EXPECT_DOUBLE_EQ(FadeSwitcher::look(Pattern::fadeThrough, true, 0.3, {}).opacity, 0.0);
+    EXPECT_DOUBLE_EQ(FadeSwitcher::look(Pattern::fadeThrough, true, 0.3, {}).scale, 0.92);
+    EXPECT_DOUBLE_EQ(FadeSwitcher::look(Pattern::fadeThrough, true, 1.0, {}).opacity, 1.0);
+    EXPECT_DOUBLE_EQ(FadeSwitcher::look(Pattern::fadeThrough, true, 1.0, {}).scale, 1.0);
     // Fade and scale: in, opaque by 30 % while growing from 80 %; out, a plain fade.
-    const auto in =
-        AnimatedSwitcher::look(Pattern::fadeScale, true, 0.15, AnimationStatus::forward);
+    const auto in = FadeSwitcher::look(Pattern::fadeScale, true, 0.15, AnimationStatus::forward);
     EXPECT_DOUBLE_EQ(in.opacity, 0.5);
     EXPECT_GT(in.scale, 0.8);
     EXPECT_DOUBLE_EQ(
-        AnimatedSwitcher::look(Pattern::fadeScale, true, 0.0, AnimationStatus::forward).scale, 0.8);
-    const auto out =
-        AnimatedSwitcher::look(Pattern::fadeScale, false, 0.4, AnimationStatus::reverse);
+        FadeSwitcher::look(Pattern::fadeScale, true, 0.0, AnimationStatus::forward).scale, 0.8);
+    const auto out = FadeSwitcher::look(Pattern::fadeScale, false, 0.4, AnimationStatus::reverse);
     EXPECT_DOUBLE_EQ(out.opacity, 0.4);
     EXPECT_DOUBLE_EQ(out.scale, 1.0);
 }
@@ -64,7 +72,7 @@ TEST(SwitcherTest, SwapsWithATransitionAndHandsTheOldChildBack) {
     QLabel a("A");
     QLabel b("B");
     QList<QWidget *> released;
-    QObject::connect(box, &AnimatedSwitcher::released, [&](QWidget *w) { released << w; });
+    QObject::connect(box, &FadeSwitcher::released, [&](QWidget *w) { released << w; });
     box->setChild(&a);
     box->setChild(&a); // the same child: nothing happens
     clock.advance(300);
@@ -144,6 +152,201 @@ TEST(IconsTest, TheKitsIconsAreInTheFont) {
     EXPECT_EQ(iconCodePoint(u"search"), char32_t(0xe8b6));
     EXPECT_EQ(iconCodePoint(u"search_off"), char32_t(0xea76));
     EXPECT_TRUE(iconFont(24).exactMatch() || !iconFont(24).family().isEmpty());
+}
+
+// Pictures of one widget in the focus states the rule tells apart.
+struct FocusLooks {
+    QImage unfocused;
+    QImage byMouse;
+    QImage byKeyboard;
+    QImage clickedAfterKeyboard;
+};
+
+FocusLooks focusLooks(QWidget *control, const std::function<QImage()> &picture) {
+    control->window()->activateWindow();
+    FocusLooks looks;
+    control->clearFocus();
+    looks.unfocused = picture();
+    control->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(control->hasFocus());
+    looks.byMouse = picture();
+    control->clearFocus();
+    control->setFocus(Qt::TabFocusReason);
+    looks.byKeyboard = picture();
+    // A click on it (without moving the pointer in) hides the ring again.
+    const QPointF at(1, 1);
+    QMouseEvent press(QEvent::MouseButtonPress, at, control->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(control, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, control->mapToGlobal(at), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(control, &release);
+    EXPECT_TRUE(control->hasFocus());
+    looks.clickedAfterKeyboard = picture();
+    return looks;
+}
+
+TEST(FocusRuleTest, PushButtonsShowARingAfterKeyboardNavigationOnly) {
+    TidewellStyle style;
+    struct Case {
+        const char *name;
+        std::function<QPushButton *()> make;
+    };
+    const QList<Case> cases{
+        {"text", [] { return new TextButton("Cancel"); }},
+        {"filled", [] { return new FilledButton("Confirm"); }},
+        {"filled with icon",
+         [] {
+             auto *button = new FilledButton("Download");
+             button->setIcon(materialIcon("download", Qt::white));
+             return button;
+         }},
+    };
+    for (const Case &c : cases) {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(new QLineEdit);
+        QPushButton *button = c.make();
+        button->setStyle(&style);
+        layout->addWidget(button);
+        window.show();
+        test::flushEvents();
+        const FocusLooks looks = focusLooks(button, [button] { return button->grab().toImage(); });
+        EXPECT_NE(looks.byKeyboard, looks.unfocused) << c.name;
+        EXPECT_EQ(looks.byMouse, looks.unfocused) << c.name;
+        EXPECT_EQ(looks.clickedAfterKeyboard, looks.unfocused) << c.name;
+    }
+}
+
+TEST(FocusRuleTest, ListRowsShowTheFocusAfterKeyboardNavigationOnly) {
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *view = new QListView;
+    auto *model = new QStandardItemModel(3, 1, view);
+    for (int row = 0; row < 3; ++row)
+        model->setData(model->index(row, 0), QStringLiteral("Row %1").arg(row));
+    view->setModel(model);
+    ListRowDelegate delegate;
+    view->setItemDelegate(&delegate);
+    layout->addWidget(view);
+    window.resize(320, 300);
+    window.show();
+    test::flushEvents();
+    // The current row as the view would paint it while it has the focus.
+    auto paintRow = [&] {
+        QStyleOptionViewItem option;
+        option.initFrom(view->viewport());
+        option.widget = view;
+        option.rect = QRect(0, 0, 300, 56);
+        option.state = QStyle::State_Enabled;
+        if (view->hasFocus())
+            option.state |= QStyle::State_HasFocus;
+        QImage image(300, 56, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        delegate.paint(&painter, option, model->index(0, 0));
+        return image;
+    };
+    const FocusLooks looks = focusLooks(view, paintRow);
+    EXPECT_NE(looks.byKeyboard, looks.unfocused);
+    EXPECT_EQ(looks.byMouse, looks.unfocused);
+    EXPECT_EQ(looks.clickedAfterKeyboard, looks.unfocused);
+    // Arrow keys move the current row: from then on the ring shows.
+    view->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(paintRow(), looks.byKeyboard);
+}
+
+TEST(FocusRuleTest, AFilledButtonWithAnIconLaysOutInBothDirections) {
+    TidewellStyle style;
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const bool rtl = direction == Qt::RightToLeft;
+        FilledButton button(QString::fromUtf8("\u0631\u0641\u062a\u0646 \u0628\u0647 "
+                                              "\u062f\u0627\u0646\u0644\u0648\u062f"));
+        button.setStyle(&style);
+        button.setIcon(materialIcon("download", Qt::red));
+        button.setLayoutDirection(direction);
+        button.resize(button.sizeHint());
+        const QImage image = button.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QColor fill = image.pixelColor(image.width() / 2, 2);
+        // Columns with the icon (red) and with text (anything else that is
+        // not the fill), along the middle band.
+        int iconLeft = image.width(), iconRight = -1, textLeft = image.width(), textRight = -1;
+        for (int y = image.height() / 2 - 9; y <= image.height() / 2 + 9; ++y)
+            for (int x = 4; x < image.width() - 4; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const int distance = std::abs(c.red() - fill.red()) +
+                                     std::abs(c.green() - fill.green()) +
+                                     std::abs(c.blue() - fill.blue());
+                if (distance < 90)
+                    continue;
+                const bool red = c.red() - c.green() > 90 && c.red() - c.blue() > 90;
+                int &left = red ? iconLeft : textLeft;
+                int &right = red ? iconRight : textRight;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        ASSERT_GE(iconRight, 0) << rtl;
+        ASSERT_GE(textRight, 0) << rtl;
+        // The icon leads: right of the text in right-to-left, a small gap.
+        const int gap = rtl ? iconLeft - textRight : textLeft - iconRight;
+        EXPECT_GT(gap, 0) << rtl;
+        EXPECT_LE(gap, 14) << rtl;
+        // The group sits inside the pill, centred.
+        const int left = std::min(iconLeft, textLeft);
+        const int right = image.width() - 1 - std::max(iconRight, textRight);
+        EXPECT_GE(left, 12) << rtl;
+        EXPECT_GE(right, 12) << rtl;
+        EXPECT_LE(std::abs(left - right), 6) << rtl;
+    }
+}
+
+// How far two pictures of the same size differ: the mean of the channels'
+// absolute differences.
+double meanDifference(const QImage &a, const QImage &b) {
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row);
+            const QRgb q = y.pixel(col, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q)) + std::abs(qAlpha(p) - qAlpha(q));
+        }
+    return sum / (x.width() * x.height() * 4.0);
+}
+
+QImage iconPicture(const QString &name, Qt::LayoutDirection direction) {
+    QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setLayoutDirection(direction);
+    paintIcon(painter, QRectF(4, 4, 40, 40), name, Qt::black, 40);
+    return image;
+}
+
+TEST(IconsTest, DirectionalIconsMirrorInRightToLeftOthersDoNot) {
+    for (const char *name : {"arrow_forward", "arrow_back", "chevron_right", "navigate_next"}) {
+        const QImage ltr = iconPicture(name, Qt::LeftToRight);
+        const QImage rtl = iconPicture(name, Qt::RightToLeft);
+        EXPECT_TRUE(isDirectionalIcon(QString::fromLatin1(name))) << name;
+        // The right-to-left picture is the mirror image of the other.
+        EXPECT_LT(4 * meanDifference(rtl, ltr.mirrored(true, false)), meanDifference(rtl, ltr))
+            << name;
+    }
+    for (const char *name : {"search", "download", "more_vert"}) {
+        EXPECT_FALSE(isDirectionalIcon(QString::fromLatin1(name))) << name;
+        EXPECT_EQ(iconPicture(name, Qt::RightToLeft), iconPicture(name, Qt::LeftToRight)) << name;
+    }
+    // A back button asked to mirror is mirrored once, not twice.
+    IconButton back("arrow_back", "Back");
+    back.resize(40, 40);
+    const QImage ltr = back.grab().toImage();
+    back.setMirroredInRightToLeft(true);
+    back.setLayoutDirection(Qt::RightToLeft);
+    const QImage rtl = back.grab().toImage();
+    EXPECT_LT(4 * meanDifference(rtl, ltr.mirrored(true, false)), meanDifference(rtl, ltr));
 }
 
 } // namespace

@@ -112,6 +112,39 @@ TEST_F(DialogsFixture, TheAddDialogRefusesEmptyFieldsAndPassesBlanks) {
     EXPECT_EQ(*text.value, QString("a.com"));
 }
 
+TEST_F(DialogsFixture, TheErrorLinesShowInFullAndTheDialogGrowsAboutItsCentre) {
+    for (bool withKey : {true, false}) {
+        auto *dialog = withKey
+                           ? new AddDialog("Hosts", Field{"Key", "", {}}, Field{"Value", "", {}})
+                           : new AddDialog("Domains", std::nullopt, Field{"Value", "", {}});
+        auto pending = open<QString>(dialog);
+        const QRect before = dialog->geometry();
+        dialog->confirmButton()->click();
+        test::flushEvents();
+        EXPECT_GT(dialog->height(), before.height()) << withKey;
+        EXPECT_NEAR(dialog->geometry().center().y(), before.center().y(), 1) << withKey;
+        for (FormTextField *field : {dialog->keyField(), dialog->valueField()}) {
+            if (!field)
+                continue;
+            QLabel *error = nullptr;
+            for (QLabel *label : field->findChildren<QLabel *>())
+                if (label->text() == appLocalizations().notEmpty())
+                    error = label;
+            ASSERT_NE(error, nullptr) << withKey;
+            EXPECT_TRUE(error->isVisible()) << withKey;
+            EXPECT_GT(error->height(), 0) << withKey;
+            // Not clipped: inside its field, the field at its full height,
+            // and the field inside the dialog.
+            EXPECT_TRUE(field->rect().contains(error->geometry())) << withKey;
+            EXPECT_GE(field->height(), field->sizeHint().height()) << withKey;
+            const QRect inDialog(field->mapTo(dialog, QPoint(0, 0)), field->size());
+            EXPECT_TRUE(dialog->rect().contains(inDialog)) << withKey;
+        }
+        window.navigator->pop();
+        test::flushEvents();
+    }
+}
+
 struct ListPageFixture : DialogsFixture {
     template <class T> ListPage<T> *makePage(const QList<T> &items, QList<QList<T>> &reported) {
         typename ListPage<T>::Options options;

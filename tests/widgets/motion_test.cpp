@@ -3,8 +3,8 @@
 
 #include "widgets_test_support.h"
 
-#include "widgets/animation_controller.h"
 #include "widgets/curves.h"
+#include "widgets/value_animator.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@ using namespace std::chrono_literals;
 
 TEST(AnimationControllerTest, RunsTakeTheirDurationsAndReportTheirStatus) {
     ManualAnimationClock clock;
-    AnimationController controller(500ms, 250ms);
+    ValueAnimator controller(500ms, 250ms);
     QList<AnimationStatus> statuses;
-    QObject::connect(&controller, &AnimationController::statusChanged,
+    QObject::connect(&controller, &ValueAnimator::statusChanged,
                      [&](AnimationStatus s) { statuses.append(s); });
     controller.forward();
     clock.advance(250);
@@ -38,7 +38,7 @@ TEST(AnimationControllerTest, RunsTakeTheirDurationsAndReportTheirStatus) {
 
 TEST(AnimationControllerTest, AReversalMidwayTakesThePartOfTheReverseDuration) {
     ManualAnimationClock clock;
-    AnimationController controller(400ms, 200ms);
+    ValueAnimator controller(400ms, 200ms);
     controller.forward();
     clock.advance(200); // halfway in
     controller.reverse();
@@ -50,9 +50,9 @@ TEST(AnimationControllerTest, AReversalMidwayTakesThePartOfTheReverseDuration) {
 
 TEST(AnimationControllerTest, ReducedMotionJumpsToTheEndWithTheSameStatuses) {
     qputenv("TIDEWELL_REDUCED_MOTION", "1");
-    AnimationController controller(300ms, 300ms);
+    ValueAnimator controller(300ms, 300ms);
     QList<AnimationStatus> statuses;
-    QObject::connect(&controller, &AnimationController::statusChanged,
+    QObject::connect(&controller, &ValueAnimator::statusChanged,
                      [&](AnimationStatus s) { statuses.append(s); });
     controller.forward();
     EXPECT_EQ(controller.value(), 1.0);
@@ -66,10 +66,10 @@ TEST(AnimationControllerTest, ReducedMotionJumpsToTheEndWithTheSameStatuses) {
 
 TEST(CurvedAnimationTest, KeepsTheCurveOfTheRunInProgressUntilItEnds) {
     ManualAnimationClock clock;
-    AnimationController controller(1000ms, 1000ms);
+    ValueAnimator controller(1000ms, 1000ms);
     const QEasingCurve forward = curves::pageEnter();
     const QEasingCurve reverse = curves::easeInOut();
-    CurvedAnimation curved(&controller, forward, reverse);
+    EasedValue curved(&controller, forward, reverse);
     controller.forward();
     clock.advance(500);
     const double t = controller.value();

@@ -166,8 +166,8 @@ TEST(NavigatorTest, OnlyAStandardSlideOverAStandardPageDriftsThePageBeneath) {
 
 TEST(PageTransitionTest, SlidesFromTheEndEdgeAndMirrorsInRightToLeft) {
     ManualAnimationClock clock;
-    AnimationController primary(500ms, 250ms);
-    AnimationController cover(500ms, 250ms);
+    ValueAnimator primary(500ms, 250ms);
+    ValueAnimator cover(500ms, 250ms);
     CommonPageTransition transition(&primary, &cover,
                                     ColorScheme::fromSeed(QColor(0xFF8B4513), Brightness::light));
     EXPECT_DOUBLE_EQ(transition.primaryOffset(Qt::LeftToRight), 1.0); // one width to the right
@@ -187,7 +187,7 @@ TEST(PageTransitionTest, SlidesFromTheEndEdgeAndMirrorsInRightToLeft) {
 
 TEST(PageTransitionTest, AReversalMidRunKeepsTheForwardCurve) {
     ManualAnimationClock clock;
-    AnimationController primary(500ms, 250ms);
+    ValueAnimator primary(500ms, 250ms);
     CommonPageTransition transition(&primary, nullptr, ColorScheme());
     primary.forward();
     clock.advance(200);
@@ -205,7 +205,7 @@ TEST(PageTransitionTest, AReversalMidRunKeepsTheForwardCurve) {
 }
 
 TEST(PageTransitionTest, TheShadowSwitchesOnAtHalfItsCurve) {
-    AnimationController primary(500ms, 250ms);
+    ValueAnimator primary(500ms, 250ms);
     CommonPageTransition transition(&primary, nullptr, ColorScheme());
     const QEasingCurve shadow = curves::pageCoverForward();
     double below = 0;
@@ -227,9 +227,9 @@ TEST(PageTransitionTest, TheShadowSwitchesOnAtHalfItsCurve) {
 }
 
 TEST(PageTransitionTest, NewAnimationObjectsRebuildTheCurvesTheSameOnesKeepThem) {
-    AnimationController a(500ms, 250ms);
-    AnimationController b(500ms, 250ms);
-    AnimationController c(500ms, 250ms);
+    ValueAnimator a(500ms, 250ms);
+    ValueAnimator b(500ms, 250ms);
+    ValueAnimator c(500ms, 250ms);
     CommonPageTransition transition(&a, &b, ColorScheme());
     EXPECT_FALSE(transition.update(&a, &b, ColorScheme()));
     EXPECT_TRUE(transition.update(&a, &c, ColorScheme()));
@@ -238,7 +238,7 @@ TEST(PageTransitionTest, NewAnimationObjectsRebuildTheCurvesTheSameOnesKeepThem)
 
 TEST(PageTransitionTest, TheEdgeShadowIsThreePercentWideOnTheLeadingSide) {
     ColorScheme scheme = ColorScheme::fromSeed(QColor(0xFF8B4513), Brightness::light);
-    AnimationController primary(500ms, 250ms);
+    ValueAnimator primary(500ms, 250ms);
     CommonPageTransition transition(&primary, nullptr, scheme);
     const QList<QColor> colors = transition.shadowColors();
     ASSERT_EQ(colors.size(), 2);

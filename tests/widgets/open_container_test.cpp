@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace tw {
@@ -65,6 +66,8 @@ struct ContainerFixture : ::testing::Test {
                 return page;
             });
         layout->addWidget(container);
+        below = new QPushButton("Below");
+        layout->addWidget(below);
         layout->addStretch(1);
         window.navigator->setInitialPage(list);
         test::flushEvents();
@@ -75,6 +78,7 @@ struct ContainerFixture : ::testing::Test {
 
     test::NavigatorWindow window;
     OpenContainer *container;
+    QPushButton *below;
     OpenContainer::CloseAction closeAction;
 };
 
@@ -111,6 +115,26 @@ TEST_F(ContainerFixture, TheBoxGrowsFromTheRowAndTheRowKeepsItsPlaceUnseen) {
     EXPECT_EQ(window.navigator->routes().size(), 1);
     EXPECT_TRUE(row->isVisible());
     EXPECT_FALSE(container->hideable()->placeholderSize().has_value());
+}
+
+TEST_F(ContainerFixture, EscOnThePageGivesTheFocusBackToTheRow) {
+    ManualAnimationClock clock;
+    window.window->activateWindow();
+    auto *row = qobject_cast<QPushButton *>(container->closedView());
+    row->setFocus(Qt::TabFocusReason);
+    row->click();
+    clock.advance(350);
+    test::flushEvents();
+    ASSERT_TRUE(route()->openPage()->isVisible());
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Escape);
+    clock.advance(1);
+    clock.advance(350);
+    test::flushEvents();
+    ASSERT_EQ(window.navigator->routes().size(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), row);
+    EXPECT_FALSE(below->hasFocus());
 }
 
 TEST_F(ContainerFixture, ClosingWhileOpeningRunsBackWithoutAJump) {

@@ -4,6 +4,8 @@
 
 #include "widgets_test_support.h"
 
+#include "widgets/buttons.h"
+#include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/list_section.h"
 #include "widgets/popup.h"
@@ -30,6 +32,29 @@ TEST(PopupPositionTest, KeepsClearOfTheEdgesAndPinsWhatIsTooLarge) {
     EXPECT_EQ(popupPosition(area, {790, 590}, {700, 300}), QPoint(0, 0));
 }
 
+TEST(PopupPositionTest, RightToLeftIsTheMirrorImage) {
+    const QSize area(800, 600);
+    const QSize popup(200, 100);
+    struct Case {
+        QPoint anchor;   // left to right
+        QPoint expected; // left to right
+    };
+    const QList<Case> cases{
+        {{300, 100}, {100, 100}},
+        {{748, 562}, {548, 484}},
+        {{790, 590}, {584, 484}},
+        {{120, 10}, {0, 10}},
+    };
+    // Mirroring the anchor mirrors the popup: its top-left corner at the
+    // anchor, 16 from the left edge, never beyond the right one.
+    for (const Case &c : cases) {
+        const QPoint anchor(area.width() - c.anchor.x(), c.anchor.y());
+        const QPoint expected(area.width() - c.expected.x() - popup.width(), c.expected.y());
+        EXPECT_EQ(popupPosition(area, popup, anchor, Qt::RightToLeft), expected) << c.anchor.x();
+    }
+    EXPECT_EQ(popupPosition(area, {790, 590}, {100, 300}, Qt::RightToLeft), QPoint(10, 0));
+}
+
 TEST(PopupLookTest, GrowsInFromFaintSmallAndRaised) {
     const CommonPopupRoute::Look start = CommonPopupRoute::lookAt(0);
     EXPECT_DOUBLE_EQ(start.opacity, 0.1);
@@ -49,6 +74,12 @@ public:
     QSize sizeHint() const override { return {200, 100}; }
 };
 
+// A popup sized by setFixedSize alone (no layout, no size hint).
+class FixedSizePopup : public QWidget {
+public:
+    FixedSizePopup() { setFixedSize(220, 120); }
+};
+
 struct PopupFixture : ::testing::Test {
     PopupFixture() {
         page = new QWidget;
@@ -56,8 +87,11 @@ struct PopupFixture : ::testing::Test {
         box = new CommonPopupBox(
             target,
             [this] {
-                return menu ? static_cast<QWidget *>(new CommonPopupMenu(items))
-                            : static_cast<QWidget *>(new FixedPopup);
+                if (menu)
+                    return static_cast<QWidget *>(new CommonPopupMenu(items));
+                if (fixedSize)
+                    return static_cast<QWidget *>(new FixedSizePopup);
+                return static_cast<QWidget *>(new FixedPopup);
             },
             page);
         window.navigator->setInitialPage(page);
@@ -78,6 +112,7 @@ struct PopupFixture : ::testing::Test {
     IconButton *target;
     CommonPopupBox *box;
     bool menu = false;
+    bool fixedSize = false;
     QList<ActionItemData> items;
 };
 
@@ -125,6 +160,38 @@ TEST_F(PopupFixture, ANewAnchorLaysThePopupOutAgainTheSameOneDoesNot) {
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 
+TEST_F(PopupFixture, AFixedSizePopupIsPlacedByTheSameRule) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    fixedSize = true;
+    box->move(700, 550);
+    box->pop();
+    test::flushEvents();
+    ASSERT_NE(route(), nullptr);
+    // Anchor (748, 562): 16 from the right and bottom edges.
+    EXPECT_EQ(route()->content()->geometry(), QRect(528, 464, 220, 120));
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+TEST_F(PopupFixture, InRightToLeftItGrowsFromTheTargetsRightEdgeAndKeepsOnScreen) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    window.window->setLayoutDirection(Qt::RightToLeft);
+    box->setGeometry(100, 300, 40, 40);
+    box->pop();
+    test::flushEvents();
+    ASSERT_NE(route(), nullptr);
+    // Top-left corner 48 left of the target's right edge (140), 12 below.
+    EXPECT_EQ(route()->content()->geometry(), QRect(92, 312, 200, 100));
+    window.navigator->pop();
+    test::flushEvents();
+    // At the left edge: kept 16 from it, not over the edge.
+    box->setGeometry(0, 300, 40, 40);
+    box->pop();
+    test::flushEvents();
+    ASSERT_NE(route(), nullptr);
+    EXPECT_EQ(route()->content()->geometry().topLeft(), QPoint(16, 312));
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
 TEST_F(PopupFixture, BeforeItsFirstLayoutTheBoxUsesTheLastPosition) {
     qputenv("TIDEWELL_REDUCED_MOTION", "1");
     box->hide(); // never laid out: (0, 0) stands
@@ -163,6 +230,47 @@ TEST_F(PopupFixture, ARowClosesThePopupThenRunsItsAction) {
     clock.advance(200);
     test::flushEvents();
     EXPECT_EQ(window.navigator->routes().size(), 1);
+}
+
+TEST_F(PopupFixture, ADialogOpenedFromAPopupRowGivesTheFocusBackToTheTarget) {
+    ManualAnimationClock clock;
+    window.window->activateWindow();
+    // A control before the target in the page's focus chain: where the focus
+    // would land if the dialog did not know its way back.
+    auto *first = new QPushButton("First", page);
+    first->show();
+    QWidget::setTabOrder(first, target);
+    QPushButton *confirm = nullptr;
+    items = {{std::nullopt, "Delete",
+              [&] {
+                  auto *dialog =
+                      new AlertDialog("Delete?", nullptr, {confirm = new TextButton("OK")});
+                  QObject::connect(confirm, &QAbstractButton::clicked, dialog,
+                                   [dialog] { closeRoute(dialog, true); });
+                  QCoro::Task<std::optional<std::any>> ignored =
+                      window.navigator->pushRoute(std::make_unique<DialogRoute>(dialog));
+              },
+              QString("delete"), ActionType::danger}};
+    // Tab from the first control onto the target, then open the popup.
+    first->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(target->showsFocus());
+    CommonPopupMenu *popup = openMenu();
+    ASSERT_NE(popup, nullptr);
+    clock.advance(200);
+    test::flushEvents();
+    popup->rows()[0]->click();
+    clock.advance(200);
+    test::flushEvents();
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(confirm->isVisible());
+    confirm->click();
+    clock.advance(200);
+    test::flushEvents();
+    EXPECT_EQ(window.navigator->routes().size(), 1);
+    EXPECT_TRUE(target->hasFocus());
+    // As it left: reached by the keyboard, so its ring shows again.
+    EXPECT_TRUE(target->showsFocus());
 }
 
 TEST_F(PopupFixture, RowsShowIconsLabelsDangerAndDividers) {

@@ -60,7 +60,7 @@ TEST(ListSectionTest, HeaderOnlyForTitledNonEmptySectionsAndDividersBetween) {
 TEST(ListSectionTest, TheListViewHoldsTheItemsThemselvesWithRoomBelow) {
     auto *a = new QLabel("a");
     auto *b = new QLabel("b");
-    std::unique_ptr<ListView> view(generateListView({a, b}));
+    std::unique_ptr<ScrollingList> view(generateListView({a, b}));
     EXPECT_EQ(view->items(), (QList<QWidget *>{a, b}));
     EXPECT_TRUE(view->widget()->isAncestorOf(a));
     EXPECT_EQ(view->widget()->layout()->contentsMargins(), QMargins(0, 0, 0, 16));

@@ -55,6 +55,29 @@ TEST_F(SheetFixture, SideSheetWidthsAndItsPlaceAtTheRightEdge) {
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 
+TEST_F(SheetFixture, TheTitleBarMirrorsInRightToLeft) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    // The title's inset from its start edge and the close button's from the
+    // end edge, in both directions.
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        window.window->setLayoutDirection(direction);
+        test::Pending<std::optional<int>> sheet;
+        sheet.start(showSheet<int>(home, new QLabel("body"), "Options"));
+        auto *panel = qobject_cast<SideSheetPanel *>(top()->content());
+        ASSERT_NE(panel, nullptr);
+        test::flushEvents();
+        const QRect title = panel->titleLabel()->geometry();
+        const QRect close = panel->closeButton()->geometry();
+        const int width = panel->titleLabel()->parentWidget()->width();
+        const bool rtl = direction == Qt::RightToLeft;
+        EXPECT_EQ(rtl ? width - 1 - title.right() : title.left(), 16) << rtl;
+        EXPECT_EQ(rtl ? close.left() : width - 1 - close.right(), 0) << rtl;
+        panel->closeButton()->click();
+        test::flushEvents();
+    }
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
 TEST_F(SheetFixture, HalfwayASheetShowsItsLeftHalf) {
     EXPECT_DOUBLE_EQ(SideSheetRoute::sheetLeft(1000, 320, 0.0), 1000.0);
     EXPECT_DOUBLE_EQ(SideSheetRoute::sheetLeft(1000, 320, 1.0), 680.0);

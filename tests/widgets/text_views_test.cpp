@@ -60,6 +60,36 @@ TEST(EmojiRunsTest, SequencesAreOneMatch) {
     }
 }
 
+TEST(EmojiTextTest, KeycapsDrawAsOneGlyphOtherSequencesAsTheyAre) {
+    struct Case {
+        const char *text;
+        const char *shown; // as laid out for drawing
+    };
+    const QList<Case> cases{
+        {"1️⃣ #️⃣ *️⃣", "1⃣ #⃣ *⃣"}, // keycaps lose their selector
+        {"1⃣ x", "1⃣ x"},
+        {"🇭🇰 👨‍👩‍👧 👍🏽 🏴󠁧󠁢󠁳󠁣󠁴󠁿 ❤️ 1",
+         "🇭🇰 👨‍👩‍👧 👍🏽 🏴󠁧󠁢󠁳󠁣󠁴󠁿 ❤️ 1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const EmojiLayoutText shown = emojiLayoutText(QString::fromUtf8(c.text));
+        EXPECT_EQ(shown.text, QString::fromUtf8(c.shown));
+        EXPECT_EQ(shown.emoji, findEmoji(shown.text));
+    }
+    // Drawn: the keycap with its selector looks exactly like the keycap
+    // glyph, one coloured key, not a digit beside an empty box.
+    const TextStyle style = theme().textTheme().bodyLarge;
+    EmojiText withSelector(QString::fromUtf8("1️⃣"), style);
+    EmojiText glyph(QString::fromUtf8("1⃣"), style);
+    EXPECT_EQ(withSelector.text(), QString::fromUtf8("1️⃣"));
+    EXPECT_EQ(withSelector.accessibleName(), QString::fromUtf8("1️⃣"));
+    ASSERT_EQ(withSelector.sizeHint(), glyph.sizeHint());
+    withSelector.resize(withSelector.sizeHint());
+    glyph.resize(glyph.sizeHint());
+    EXPECT_EQ(withSelector.grab().toImage(), glyph.grab().toImage());
+}
+
 TEST(EmojiTextTest, EmojiGetTheEmojiFamilyAndTheRestKeepsTheStyle) {
     EmojiText text(QString::fromUtf8("ab😀cd"), theme().textTheme().bodyMedium);
     const auto formats = text.emojiFormats();

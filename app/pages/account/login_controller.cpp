@@ -291,7 +291,7 @@ QCoro::Task<void> LoginController::signIn(bool isAutoLogin) {
             if (!co_await checking)
                 throw ApiError(errorMessageFor(services.config->lastErrorType()));
         }
-        QCoro::Task<Json> signing = services.api->login(email, password);
+        QCoro::Task<AuthData> signing = services.api->login(email, password);
         co_await signing;
         if (!isAutoLogin && self) {
             QCoro::Task<void> saving = saveCredentials();

@@ -9,16 +9,6 @@
 
 namespace tw {
 
-namespace {
-
-// Only the integer 1 sets a rule: a text "1" or a boolean does not.
-bool isOne(const Json &data, const char *key) {
-    const auto it = data.find(key);
-    return it != data.end() && it->is_number_integer() && it->get<long long>() == 1;
-}
-
-} // namespace
-
 RegisterController::RegisterController(AccountServices services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services)) {}
@@ -37,9 +27,9 @@ void RegisterController::start() {
 
 QCoro::Task<void> RegisterController::initConfig() {
     QPointer<RegisterController> self(this);
-    std::optional<Json> data;
+    std::optional<GuestConfig> data;
     try {
-        QCoro::Task<Json> fetching = m_services.api->fetchEmailWhitelistConfig();
+        QCoro::Task<GuestConfig> fetching = m_services.api->fetchEmailWhitelistConfig();
         data = co_await fetching;
     } catch (...) {
         commonPrint().log(QStringLiteral("registration settings unavailable: ") +
@@ -55,18 +45,13 @@ QCoro::Task<void> RegisterController::initConfig() {
     emit changed();
 }
 
-void RegisterController::updateConfigFromData(const Json &data) {
-    m_state.codeRequired = isOne(data, "is_email_verify");
-    m_state.inviteRequired = isOne(data, "is_invite_force");
+void RegisterController::updateConfigFromData(const GuestConfig &data) {
+    m_state.codeRequired = data.emailVerify;
+    m_state.inviteRequired = data.inviteForce;
     m_state.suffixes.clear();
-    const auto it = data.find("email_whitelist_suffix");
-    if (it != data.end() && it->is_array()) {
-        for (const auto &item : *it) {
-            const QString text = item.is_string() ? jsonString(item) : QString();
-            if (!text.isEmpty())
-                m_state.suffixes << text;
-        }
-    }
+    for (const QString &suffix : data.emailWhitelistSuffix)
+        if (!suffix.isEmpty())
+            m_state.suffixes << suffix;
     m_state.selectedSuffix = m_state.suffixes.isEmpty()
                                  ? std::nullopt
                                  : std::optional<QString>(m_state.suffixes.first());
@@ -152,7 +137,7 @@ QCoro::Task<void> RegisterController::registerAccount() {
     try {
         const std::optional<QString> code =
             sent.codeRequired ? std::optional<QString>(sent.emailCode) : std::nullopt;
-        QCoro::Task<Json> registering =
+        QCoro::Task<AuthData> registering =
             services.api->registerAccount(sent.fullEmail, code, sent.inviteCode, sent.password);
         co_await registering;
         // Stored as a sign-in with "Remember me" would; a failing write is only logged.
@@ -183,7 +168,7 @@ QCoro::Task<void> RegisterController::autoLogin() {
     co_await starting;
     if (!self)
         co_return;
-    QCoro::Task<Json> signing = services.api->login(m_state.fullEmail, m_state.password);
+    QCoro::Task<AuthData> signing = services.api->login(m_state.fullEmail, m_state.password);
     co_await signing;
     if (!self)
         co_return;

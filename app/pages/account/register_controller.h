@@ -7,6 +7,8 @@
 
 #include "pages/account/account_services.h"
 
+#include "models/panel_records.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -44,7 +46,8 @@ public:
     // Fetches the guest rules once, without waiting.
     void start();
     QCoro::Task<void> initConfig();
-    void updateConfigFromData(const Json &data);
+    // The panel's guest rules (only the integer 1 sets a rule: GuestConfig).
+    void updateConfigFromData(const GuestConfig &data);
 
     // Every change of the e-mail field.
     void updateEmail(const QString &fieldText);

@@ -55,14 +55,16 @@ TEST_F(RegisterControllerTest, OnlyTheInteger1SetsARule) {
         {R"({})", false},
     };
     for (const auto &[json, set] : cases) {
-        page.updateConfigFromData(Json::parse(json));
+        page.updateConfigFromData(GuestConfig::readJson(Json::parse(json)));
         EXPECT_EQ(page.state().codeRequired, set) << json;
         EXPECT_EQ(page.state().inviteRequired, set) << json;
     }
-    page.updateConfigFromData(Json::parse(R"({"email_whitelist_suffix":"@a.b"})"));
+    page.updateConfigFromData(
+        GuestConfig::readJson(Json::parse(R"({"email_whitelist_suffix":"@a.b"})")));
     EXPECT_TRUE(page.state().suffixes.isEmpty());
     EXPECT_FALSE(page.state().selectedSuffix.has_value());
-    page.updateConfigFromData(Json::parse(R"({"email_whitelist_suffix":["", "@a.b", null]})"));
+    page.updateConfigFromData(
+        GuestConfig::readJson(Json::parse(R"({"email_whitelist_suffix":["", "@a.b", null]})")));
     EXPECT_EQ(page.state().suffixes, QStringList{QStringLiteral("@a.b")});
 }
 
@@ -76,7 +78,8 @@ TEST_F(RegisterControllerTest, UnavailableRulesLeaveTheDefaults) {
 
 TEST_F(RegisterControllerTest, TheSentAddressFollowsTheFieldAndTheDomain) {
     RegisterController page(services());
-    page.updateConfigFromData(Json::parse(R"({"email_whitelist_suffix":["@a.com","@b.com"]})"));
+    page.updateConfigFromData(
+        GuestConfig::readJson(Json::parse(R"({"email_whitelist_suffix":["@a.com","@b.com"]})")));
     const std::pair<const char *, const char *> typed[] = {
         {"name", "name@a.com"},
         {" name @whatever", "name@a.com"},
@@ -91,7 +94,7 @@ TEST_F(RegisterControllerTest, TheSentAddressFollowsTheFieldAndTheDomain) {
     EXPECT_EQ(page.state().fullEmail, QStringLiteral("name@b.com"));
 
     RegisterController free(services());
-    free.updateConfigFromData(Json::object());
+    free.updateConfigFromData(GuestConfig{});
     free.updateEmail(QStringLiteral(" me@x.org "));
     EXPECT_EQ(free.state().fullEmail, QStringLiteral("me@x.org"));
 }

@@ -40,7 +40,7 @@ private:
     int m_tone;
 };
 
-QWidget *switcherDemo(AnimatedSwitcher *box, const QString &label) {
+QWidget *switcherDemo(FadeSwitcher *box, const QString &label) {
     auto *holder = new QWidget;
     auto *row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
@@ -52,7 +52,7 @@ QWidget *switcherDemo(AnimatedSwitcher *box, const QString &label) {
         delete tiles;
         delete index;
     });
-    QObject::connect(box, &AnimatedSwitcher::released, box, [](QWidget *) {});
+    QObject::connect(box, &FadeSwitcher::released, box, [](QWidget *) {});
     box->setChild(tiles->at(0));
     auto *next = new TextButton(label);
     QObject::connect(next, &QAbstractButton::clicked, box, [box, tiles, index] {

@@ -32,11 +32,23 @@ QWidget *popupPage(QWidget *parent) {
     auto *box = new CommonPopupBox(more, [items] { return new CommonPopupMenu(items); });
     box->setObjectName(QStringLiteral("popup"));
     QObject::connect(more, &QAbstractButton::clicked, box, [box] { box->pop(); });
+    // A popup whose content is sized with setFixedSize: placed by the same rule.
+    auto *info = new IconButton(QStringLiteral("info"), QStringLiteral("Details"));
+    auto *fixedBox = new CommonPopupBox(info, [] {
+        auto *card = new StartLabel(QStringLiteral("A popup of a fixed size"));
+        card->setContentsMargins(16, 16, 16, 16);
+        card->setAutoFillBackground(true);
+        card->setFixedSize(240, 96);
+        return card;
+    });
+    fixedBox->setObjectName(QStringLiteral("fixed"));
+    QObject::connect(info, &QAbstractButton::clicked, fixedBox, [fixedBox] { fixedBox->pop(); });
 
     auto *body = new QWidget;
     auto *row = new QHBoxLayout(body);
     row->setContentsMargins(16, 8, 8, 8);
     row->addWidget(new StartLabel(QStringLiteral("Subscription")), 1);
+    row->addWidget(fixedBox);
     row->addWidget(box);
     CommonCard::Options options;
     options.child = body;
@@ -54,8 +66,11 @@ QWidget *popupPage(QWidget *parent) {
 TW_GALLERY_PAGE(
     popup, 115, "Popup",
     [](tw::gallery::PageContext &context) { return popupPage(context.parent); },
-    gallery::Shot{QStringLiteral("open"), [](QWidget *page) {
-                      page->findChild<CommonPopupBox *>(QStringLiteral("popup"))->pop();
+    gallery::Shot{
+        QStringLiteral("open"),
+        [](QWidget *page) { page->findChild<CommonPopupBox *>(QStringLiteral("popup"))->pop(); }},
+    gallery::Shot{QStringLiteral("fixed"), [](QWidget *page) {
+                      page->findChild<CommonPopupBox *>(QStringLiteral("fixed"))->pop();
                   }});
 
 } // namespace

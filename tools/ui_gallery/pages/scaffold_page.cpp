@@ -29,7 +29,7 @@ public:
         : QWidget(parent) {
         m_refresh = new IconButton(QStringLiteral("refresh"), appLocalizations().refresh(), this);
         m_sort = new IconButton(QStringLiteral("sort"), QStringLiteral("Sort"), this);
-        m_add = new FloatingActionButton(QStringLiteral("add"), appLocalizations().add(), this);
+        m_add = new FloatingButton(QStringLiteral("add"), appLocalizations().add(), this);
         for (QWidget *w : {static_cast<QWidget *>(m_refresh), static_cast<QWidget *>(m_sort),
                            static_cast<QWidget *>(m_add)})
             w->hide();
@@ -89,7 +89,7 @@ public:
 private:
     IconButton *m_refresh;
     IconButton *m_sort;
-    FloatingActionButton *m_add;
+    FloatingButton *m_add;
     QLabel *m_status;
     std::optional<QCoro::Task<void>> m_task;
 };

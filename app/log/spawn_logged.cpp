@@ -1,12 +1,13 @@
-#include "controller/controller_tasks.h"
+#include "log/spawn_logged.h"
 
+#include "common/error_text.h"
 #include "log/common_print.h"
 
 namespace tw {
 
 namespace {
 
-QCoro::Task<void> awaitLogged(QCoro::Task<void> task, QString what) {
+[[nodiscard]] QCoro::Task<void> awaitLogged(QCoro::Task<void> task, QString what) {
     try {
         co_await task;
     } catch (...) {
@@ -23,7 +24,7 @@ void logDropped(const QString &what, const std::exception_ptr &error) {
 void spawnLogged(QCoro::Task<void> task, QString what) {
     // The returned task is dropped on purpose: the coroutine runs on and
     // frees itself when it ends.
-    awaitLogged(std::move(task), std::move(what));
+    static_cast<void>(awaitLogged(std::move(task), std::move(what)));
 }
 
 } // namespace tw

@@ -1,12 +1,11 @@
 #pragma once
 
-// How the controller starts work nobody awaits.
+// How work nobody awaits is started: every such task goes through
+// spawnLogged, so a failure is logged instead of lost.
 //
 // GCC 12 may destroy a lambda or a temporary with a destructor twice when it
-// is written inside a co_await expression: the controller names such values
-// in a local first (`auto task = f(x); co_await task;`).
-
-#include "common/error_text.h"
+// is written inside a co_await expression: name such values in a local
+// first (`auto task = f(x); co_await task;`).
 
 #include <QString>
 
@@ -24,7 +23,7 @@ void logDropped(const QString &what, const std::exception_ptr &error);
 void spawnLogged(QCoro::Task<void> task, QString what);
 
 // Awaits a task whose result nobody needs, so that it can be spawned.
-template <class T> QCoro::Task<void> ignoringResult(QCoro::Task<T> task) {
+template <class T> [[nodiscard]] QCoro::Task<void> ignoringResult(QCoro::Task<T> task) {
     co_await task;
 }
 

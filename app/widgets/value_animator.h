@@ -15,11 +15,11 @@ namespace tw {
 
 enum class AnimationStatus { dismissed, forward, reverse, completed };
 
-class AnimationController : public QObject {
+class ValueAnimator : public QObject {
     Q_OBJECT
 public:
-    AnimationController(std::chrono::milliseconds forwardDuration,
-                        std::chrono::milliseconds reverseDuration, QObject *parent = nullptr);
+    ValueAnimator(std::chrono::milliseconds forwardDuration,
+                  std::chrono::milliseconds reverseDuration, QObject *parent = nullptr);
 
     double value() const { return m_value; }
     AnimationStatus status() const { return m_status; }

@@ -1,4 +1,4 @@
-#include "widgets/animation_controller.h"
+#include "widgets/value_animator.h"
 
 #include "widgets/motion.h"
 
@@ -8,8 +8,8 @@
 
 namespace tw {
 
-AnimationController::AnimationController(std::chrono::milliseconds forwardDuration,
-                                         std::chrono::milliseconds reverseDuration, QObject *parent)
+ValueAnimator::ValueAnimator(std::chrono::milliseconds forwardDuration,
+                             std::chrono::milliseconds reverseDuration, QObject *parent)
     : QObject(parent)
     , m_forward(forwardDuration)
     , m_reverse(reverseDuration)
@@ -22,20 +22,20 @@ AnimationController::AnimationController(std::chrono::milliseconds forwardDurati
     });
 }
 
-bool AnimationController::isAnimating() const {
+bool ValueAnimator::isAnimating() const {
     return m_animation->state() == QAbstractAnimation::Running;
 }
 
-void AnimationController::forward() {
+void ValueAnimator::forward() {
     run(1.0, m_forward, AnimationStatus::forward);
 }
 
-void AnimationController::reverse() {
+void ValueAnimator::reverse() {
     run(0.0, m_reverse, AnimationStatus::reverse);
 }
 
-void AnimationController::run(double target, std::chrono::milliseconds fullDuration,
-                              AnimationStatus running) {
+void ValueAnimator::run(double target, std::chrono::milliseconds fullDuration,
+                        AnimationStatus running) {
     m_animation->stop();
     setStatus(running);
     const double distance = std::abs(target - m_value);
@@ -51,7 +51,7 @@ void AnimationController::run(double target, std::chrono::milliseconds fullDurat
     m_animation->start();
 }
 
-void AnimationController::setValue(double value) {
+void ValueAnimator::setValue(double value) {
     m_animation->stop();
     updateValue(std::clamp(value, 0.0, 1.0));
     if (m_value >= 1.0)
@@ -60,14 +60,14 @@ void AnimationController::setValue(double value) {
         setStatus(AnimationStatus::dismissed);
 }
 
-void AnimationController::setStatus(AnimationStatus status) {
+void ValueAnimator::setStatus(AnimationStatus status) {
     if (status == m_status)
         return;
     m_status = status;
     emit statusChanged(status);
 }
 
-void AnimationController::updateValue(double value) {
+void ValueAnimator::updateValue(double value) {
     if (value == m_value)
         return;
     m_value = value;

@@ -1,0 +1,98 @@
+// Buttons and the focus rule: text and filled buttons (one with an icon, laid
+// out in the window's direction), icon buttons with directional icons (they
+// mirror in right-to-left, the others do not) and list rows. The shots show
+// the focus after keyboard navigation; a click shows none.
+
+#include "gallery.h"
+
+#include "l10n/app_localizations.h"
+#include "widgets/buttons.h"
+#include "widgets/icons.h"
+#include "widgets/list_row_delegate.h"
+
+#include <QHBoxLayout>
+#include <QListView>
+#include <QStandardItemModel>
+
+namespace {
+
+using namespace tw;
+
+QWidget *row(const QList<QWidget *> &widgets) {
+    auto *box = new QWidget;
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    for (QWidget *widget : widgets)
+        layout->addWidget(widget);
+    layout->addStretch(1);
+    return box;
+}
+
+QListView *rowList() {
+    auto *view = new QListView;
+    view->setObjectName(QStringLiteral("rows"));
+    view->setAccessibleName(QStringLiteral("Rows"));
+    auto *model = new QStandardItemModel(0, 1, view);
+    const AppLocalizations &texts = appLocalizations();
+    const QList<std::pair<QString, QString>> rows{{texts.general(), QStringLiteral("tune")},
+                                                  {texts.network(), QStringLiteral("lan")},
+                                                  {texts.about(), QStringLiteral("arrow_forward")}};
+    for (const auto &[title, icon] : rows) {
+        auto *item = new QStandardItem(title);
+        item->setData(icon, ListRowDelegate::LeadingIconRole);
+        model->appendRow(item);
+    }
+    view->setModel(model);
+    view->setItemDelegate(new ListRowDelegate(nullptr, view));
+    view->setFixedHeight(3 * 56 + 4);
+    view->setFrameShape(QFrame::NoFrame);
+    return view;
+}
+
+QWidget *buttonsPage(QWidget *parent) {
+    const AppLocalizations &texts = appLocalizations();
+    auto *cancel = new TextButton(texts.cancel());
+    auto *confirm = new TextButton(texts.confirm());
+    confirm->setObjectName(QStringLiteral("confirm"));
+    auto *download = new FilledButton(texts.goDownload());
+    download->setObjectName(QStringLiteral("download"));
+    download->setIcon(materialIcon(QStringLiteral("download"), Qt::white));
+    auto *filled = new FilledButton(texts.save());
+
+    QList<QWidget *> icons;
+    for (const char *name :
+         {"arrow_back", "arrow_forward", "chevron_right", "open_in_new", "search", "download"})
+        icons.append(new IconButton(QString::fromLatin1(name), QString::fromLatin1(name)));
+
+    return gallery::framed(
+        QStringLiteral("Buttons and focus"),
+        gallery::column({gallery::heading(QStringLiteral("Text and filled buttons")),
+                         row({cancel, confirm}), row({filled, download}),
+                         gallery::heading(QStringLiteral("Directional icons mirror, others not")),
+                         row(icons), gallery::heading(QStringLiteral("Rows")), rowList()}),
+        parent);
+}
+
+// The focus as the keyboard leaves it.
+void tabTo(QWidget *widget) {
+    widget->window()->activateWindow();
+    widget->setFocus(Qt::TabFocusReason);
+}
+
+TW_GALLERY_PAGE(
+    buttons, 30, "Buttons and focus",
+    [](tw::gallery::PageContext &context) { return buttonsPage(context.parent); },
+    gallery::Shot{
+        QStringLiteral("focus-text"),
+        [](QWidget *page) { tabTo(page->findChild<QWidget *>(QStringLiteral("confirm"))); }},
+    gallery::Shot{
+        QStringLiteral("focus-filled"),
+        [](QWidget *page) { tabTo(page->findChild<QWidget *>(QStringLiteral("download"))); }},
+    gallery::Shot{QStringLiteral("focus-row"), [](QWidget *page) {
+                      auto *view = page->findChild<QListView *>(QStringLiteral("rows"));
+                      tabTo(view);
+                      view->setCurrentIndex(view->model()->index(1, 0));
+                  }});
+
+} // namespace
