@@ -16,6 +16,8 @@ packages=(
   xvfb xauth dbus-x11 gnome-keyring imagemagick trayer x11-utils
   # a launcher that starts the app with a signal already waiting
   python3-minimal
+  # typing into the real window under Xvfb (the sign-in step of tw_app_xvfb)
+  xdotool curl
   # the X11 hot-key grab and its test (key presses through XTEST)
   libxcb1-dev libxcb-xtest0-dev
   # fonts for CJK, Persian and emoji

@@ -1,5 +1,7 @@
 #include "application/app_session.h"
 
+#include "application/account_routes.h"
+#include "application/account_wiring.h"
 #include "application/application.h"
 #include "application/exit_sequence.h"
 #include "application/periodic_tasks.h"
@@ -27,6 +29,7 @@
 #include "providers/engine_params.h"
 #include "providers/update_loop.h"
 #include "shell/app_links.h"
+#include "shell/app_routes.h"
 #include "shell/connectivity.h"
 #include "shell/hot_keys.h"
 #include "shell/tray.h"
@@ -218,6 +221,9 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
         applyLocaleAndTheme();
     };
     m_application = std::make_unique<Application>(std::move(parts));
+    // The sign-in screens, before "/" is first built.
+    registerAccountPages(
+        appRoutes(), makeAccountPageContext(*m_store, *m_controller, *m_application, *m_navigator));
 
     Application *application = m_application.get();
     registerScreens(

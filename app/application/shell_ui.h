@@ -70,7 +70,7 @@ public:
     // Shows the offer's dialog and opens its download address (http and
     // https only); with `handleError`, a failure is shown, not just logged.
     [[nodiscard]] QCoro::Task<void> checkUpdateResultHandle(std::optional<Json> data,
-                                                            bool handleError);
+                                                            bool handleError) override;
 
     bool homeLoading() const { return m_homeLoading; }
 

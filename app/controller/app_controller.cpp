@@ -381,6 +381,11 @@ QCoro::Task<void> AppController::checkUpdate() {
     return m_appOps->checkUpdate();
 }
 
+QCoro::Task<void> AppController::checkUpdateResultHandle(std::optional<Json> data,
+                                                         bool handleError) {
+    return m_deps.ui.checkUpdateResultHandle(std::move(data), handleError);
+}
+
 void AppController::initLink() {
     m_appOps->initLink();
 }

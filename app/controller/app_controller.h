@@ -139,6 +139,9 @@ public:
     [[nodiscard]] QCoro::Task<void> handleExit();
     // The update check the user asked for.
     [[nodiscard]] QCoro::Task<void> checkUpdate();
+    // An update check's answer: the update dialog for an offer (AppUi).
+    [[nodiscard]] QCoro::Task<void> checkUpdateResultHandle(std::optional<Json> data,
+                                                            bool handleError);
     // Starts listening for app links that offer a subscription.
     void initLink();
 

@@ -6,6 +6,7 @@
 // UI thread.
 
 #include "common/picked_file.h"
+#include "models/qt_json.h"
 
 #include <QByteArray>
 #include <QString>
@@ -70,6 +71,11 @@ public:
     // version is offered, else a message saying the app is current, or what
     // went wrong (a failed check never claims the app is current).
     [[nodiscard]] virtual QCoro::Task<void> checkUpdate() = 0;
+    // What an update check found: the update dialog for an offer ("version",
+    // "body", "download_url"); with `handleError`, no offer says the app is
+    // current.
+    [[nodiscard]] virtual QCoro::Task<void> checkUpdateResultHandle(std::optional<Json> data,
+                                                                    bool handleError) = 0;
     // Saves the lines to a file the user chooses ("Tidewell_<yyyy-MM-dd>.log"):
     // true when written, false when the dialog was cancelled; a failed write
     // throws.

@@ -46,7 +46,9 @@ QString routeModeLabel(RouteMode mode) {
 
 QString localeLabel(const std::optional<QString> &storedLocale) {
     const AppLocalizations &l10n = appLocalizations();
-    return l10n.text(storedLocale ? *storedLocale : l10n.defaultText());
+    if (!storedLocale)
+        return l10n.defaultText();
+    return l10n.text(*storedLocale);
 }
 
 } // namespace tw

@@ -229,7 +229,7 @@ template <class R> QList<R> listOf(const Json &data, R (*read)(const Json &)) {
 QCoro::Task<AuthData> ApiService::login(QString email, QString password) {
     auto request = anyStatus(HttpRequest::postJson(
         QStringLiteral("/passport/auth/login"),
-        jsonObject({{"email", toStd(email.trimmed())}, {"password", toStd(password.trimmed())}})));
+        jsonObject({{"email", toStd(email.trimmed())}, {"password", toStd(password)}})));
     const auto decode = [this](const HttpAnswer &a) {
         const AuthData auth = AuthData::readJson(a.get("data"));
         if (a.hasBody() && !auth.authData.isEmpty()) {

@@ -245,6 +245,15 @@ QCoro::Task<bool> Preferences::setBool(QString key, bool value) {
     co_return co_await persist();
 }
 
+QCoro::Task<bool> Preferences::remove(QString key) {
+    ensureOpen();
+    if (!m_open)
+        co_return false;
+    if (key == kPassword)
+        co_return co_await removePassword();
+    co_return co_await removeFileKey(key);
+}
+
 QCoro::Task<std::optional<QString>> Preferences::readPassword() {
     const QJsonValue legacy = m_cache.value(kPassword);
     const std::optional<QString> fileValue =
@@ -277,6 +286,21 @@ QCoro::Task<bool> Preferences::writePassword(QString value) {
     // Whatever the store says, no clear-text copy stays in the file.
     const bool removed = co_await removeFileKey(kPassword);
     co_return reply.ok &&removed;
+}
+
+QCoro::Task<bool> Preferences::removePassword() {
+    bool stored = true;
+    if (m_store) {
+        const CredentialReply reply = co_await m_store->remove(passwordCredentialKey());
+        if (!reply.ok) {
+            logFailure(QStringLiteral("remove password: the credential store failed: ") +
+                       reply.error);
+            stored = false;
+        }
+    }
+    // Whatever the store says, no clear-text copy stays in the file.
+    const bool removed = co_await removeFileKey(kPassword);
+    co_return stored &&removed;
 }
 
 Preferences &preferences() {

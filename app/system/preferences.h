@@ -66,6 +66,9 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<bool>> getBool(QString key);
     [[nodiscard]] QCoro::Task<bool> setString(QString key, QString value);
     [[nodiscard]] QCoro::Task<bool> setBool(QString key, bool value);
+    // Drops the key; for "password" the credential store's entry and any
+    // clear-text copy an earlier version left. A missing key is a success.
+    [[nodiscard]] QCoro::Task<bool> remove(QString key);
 
     // The credential-store entry of the remembered password.
     static QString passwordCredentialKey();
@@ -79,6 +82,7 @@ private:
     [[nodiscard]] QCoro::Task<void> keepUnreadableCopy(QByteArray text);
     [[nodiscard]] QCoro::Task<std::optional<QString>> readPassword();
     [[nodiscard]] QCoro::Task<bool> writePassword(QString value);
+    [[nodiscard]] QCoro::Task<bool> removePassword();
 
     QString m_path;
     CredentialStore *m_store = nullptr;

@@ -48,6 +48,7 @@ public:
     QCoro::Task<void> autoCheckUpdate() override;
     QCoro::Task<void> handleExit() override;
     QCoro::Task<void> checkUpdate() override;
+    QCoro::Task<void> checkUpdateResultHandle(std::optional<Json>, bool) override { co_return; }
     QCoro::Task<bool> exportLogLines(QStringList lines) override;
     void listenForAppLinks(std::function<void(const QString &)>) override {}
 };

@@ -6,16 +6,19 @@
 # behind. A second launch brings a window hidden in the tray back; a SIGTERM
 # sent before the app could listen still leaves through the exit. Then once
 # more in Persian (the system's language, as no language is stored), right to
-# left, and last with a damaged settings file, whose question shows in the
-# drawn window. Saves screenshots of the display in <bin>/../screenshots:
-# app-window.png, app-window-fa.png and app-damaged-settings.png. Waits are
-# safety limits.
+# left; then with a damaged settings file, whose question shows in the drawn
+# window; last against the panel stand-in: the sign-in page takes the demo
+# account from the keyboard and "/home" replaces it. Saves screenshots of the
+# display in <bin>/../screenshots: app-window.png, app-window-fa.png,
+# app-damaged-settings.png, app-signin.png and app-home.png. Waits are safety
+# limits.
 set -uo pipefail
 bin=${1:?the bin folder}
 shots="$bin/../screenshots"
 mkdir -p "$shots"
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+panel_pid=
+trap '[ -n "$panel_pid" ] && kill "$panel_pid" 2>/dev/null; rm -rf "$home"' EXIT
 export HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/share"
 export XDG_CONFIG_HOME="$home/config" QT_QPA_PLATFORM=xcb
 export TIDEWELL_BENCH_MARKS="$home/marks" TIDEWELL_STANDIN_RECORD="$home/engine-lines"
@@ -126,4 +129,38 @@ start_app LANG=en_US.UTF-8
 import -window root "$shots/app-damaged-settings.png" || echo "note: no screenshot taken"
 grep -q "The preferences store could not be opened" "$log" || fail "the damaged settings were not noticed"
 stop_app
-echo "the app started, showed its window, refused a second copy and left cleanly ($lines_before engine lines); so it did in Persian"
+rm -f "$home/share/Tidewell/shared_preferences.json"
+
+# The panel stand-in, offering no newer version (no update dialog over the page).
+"$bin/panel-standin" --port 0 --update-version 0.0.1 >"$home/panel" 2>"$home/panel.log" &
+panel_pid=$!
+for ((i = 0; i < 100; i++)); do [ "$(wc -l <"$home/panel")" -ge 2 ] && break; sleep 0.1; done
+panel=$(head -n 1 "$home/panel")
+read -r _ _ email password < <(sed -n 2p "$home/panel")
+[ -n "$password" ] || fail "the panel stand-in did not start"
+export TIDEWELL_REMOTE_CONFIG_URL="$panel/config.json" TIDEWELL_REMOTE_CONFIG_DNS_NAME=config.tidewell.test
+export TIDEWELL_DOH_ALIDNS_URL="$panel" TIDEWELL_DOH_CLOUDFLARE_URL="$panel"
+export TIDEWELL_UPDATE_MANIFEST_URL="$panel/update.json"
+log="$home/app-signin.log"
+start_app LANG=en_US.UTF-8
+# The page found the panel (its host probe) before anything is typed.
+for ((i = 0; i < 100; i++)); do
+  curl -s "$panel/__admin/requests?path=/api/v1/guest/comm/config" | grep -q '"GET"' && break
+  sleep 0.1
+done
+sleep 0.5
+import -window root "$shots/app-signin.png" || echo "note: no screenshot taken"
+wid=$(xdotool search --onlyvisible --class Tidewell | head -n 1)
+[ -n "$wid" ] || fail "no window to type into"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool type --delay 20 "$email"
+xdotool key Tab
+xdotool type --delay 20 "$password"
+xdotool key Return
+for ((i = 0; i < 150; i++)); do grep -q 'opened /home as the only page' "$log" && break; sleep 0.1; done
+grep -q 'opened /home as the only page' "$log" || fail "the demo account did not reach /home"
+grep -qF "$password" "$log" && fail "the password reached the log"
+sleep 0.5
+import -window root "$shots/app-home.png" || echo "note: no screenshot taken"
+stop_app
+echo "the app started, showed its window, refused a second copy and left cleanly ($lines_before engine lines); so it did in Persian; the demo account signed in to /home"

@@ -29,11 +29,12 @@ public:
     // What happened, in order: "loading on", "loading off", "message",
     // "notifier", "pop", "toProfiles", "page <index>[ animated]", "pickFile", "showWindow",
     // "hideWindow", "tray", "autoCheckUpdate", "exit", "checkUpdate",
-    // "exportLogs", "listenLinks".
+    // "exportLogs", "listenLinks", "updateOffer".
     QStringList events;
     QList<Message> messages;
     QStringList notifiers;
     QList<TrayState> trays;
+    QList<std::pair<std::optional<Json>, bool>> updateOffers;
     QList<QStringList> exportedLogs;
     bool exportAnswer = true;
     // Moves the test's page view, when it has one.
@@ -91,6 +92,11 @@ public:
     }
     QCoro::Task<void> checkUpdate() override {
         events << QStringLiteral("checkUpdate");
+        co_return;
+    }
+    QCoro::Task<void> checkUpdateResultHandle(std::optional<Json> data, bool handleError) override {
+        events << QStringLiteral("updateOffer");
+        updateOffers.append({std::move(data), handleError});
         co_return;
     }
     QCoro::Task<bool> exportLogLines(QStringList lines) override {

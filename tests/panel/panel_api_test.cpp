@@ -369,13 +369,21 @@ TEST_F(PanelApiTest, TokenIsSentAsGivenOnlyAfterSignInAndOnlyToThePanel) {
     EXPECT_EQ(before[0]["headers"]["Accept"], "application/json");
     EXPECT_EQ(before[0]["headers"]["Content-Type"], "application/json");
 
-    // Blanks around the credentials are trimmed before they are sent.
+    // Blanks around the e-mail are trimmed; the password goes as typed, so a
+    // password with a trailing blank is not the demo password.
+    const QString refused = run(outcome(
+        api->login(standin().demoEmail(), standin().demoPassword() + QStringLiteral("\t"))));
+    EXPECT_FALSE(refused.startsWith(QStringLiteral("ok"))) << refused.toStdString();
     const QString result =
         run(outcome(api->login(QStringLiteral("  ") + standin().demoEmail() + QStringLiteral(" "),
-                               standin().demoPassword() + QStringLiteral("\t"))));
+                               standin().demoPassword())));
     ASSERT_TRUE(result.startsWith(QStringLiteral("ok"))) << result.toStdString();
     const Json login = standin().requests(QStringLiteral("/api/v1/passport/auth/login"));
-    const auto sent = parseJson(QByteArray::fromStdString(login[0]["body"].get<std::string>()));
+    ASSERT_EQ(login.size(), 2u);
+    const auto first = parseJson(QByteArray::fromStdString(login[0]["body"].get<std::string>()));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ((*first)["password"], toStd(standin().demoPassword() + QStringLiteral("\t")));
+    const auto sent = parseJson(QByteArray::fromStdString(login[1]["body"].get<std::string>()));
     ASSERT_TRUE(sent.has_value());
     EXPECT_EQ((*sent)["email"], toStd(standin().demoEmail()));
     EXPECT_EQ((*sent)["password"], toStd(standin().demoPassword()));
@@ -731,4 +739,52 @@ TEST_F(PanelApiTest, ADroppedConnectionSendsAChangeOnceAndAReadAtMostFourTimes) 
         else
             EXPECT_EQ(panel.received().size(), 4) << first.toStdString();
     }
+}
+
+// The stand-in's registration keeps the rules its guest configuration serves,
+// so the registration page meets the same refusals a real panel gives.
+TEST_F(PanelApiTest, StandinRegistrationEnforcesTheGuestRules) {
+    const auto reg = [&](const QString &email, const QString &code, const QString &invite) {
+        return run(outcome(api->registerAccount(email, code, invite, QStringLiteral("password1"))));
+    };
+    // Defaults: a code and an allowed domain are needed.
+    EXPECT_EQ(reg(QStringLiteral("a@example.org"), QString(), QString()).toStdString(),
+              "注册失败: 邮箱后缀不处于白名单中");
+    EXPECT_EQ(reg(QStringLiteral("a@gmail.com"), QStringLiteral("246810"), QString()).toStdString(),
+              "注册失败: 邮箱验证码有误");
+    ASSERT_EQ(run(outcome(api->sendEmailVerify(QStringLiteral("a@gmail.com")))), "ok");
+    EXPECT_TRUE(reg(QStringLiteral("a@gmail.com"), QStringLiteral("246810"), QString())
+                    .startsWith(QStringLiteral("ok")));
+
+    // Rules set through the admin route are served and enforced.
+    ASSERT_EQ(standin().setGuestRules(Json::parse(
+                  R"({"is_email_verify":0,"is_invite_force":1,"email_whitelist_suffix":[]})")),
+              200);
+    api = std::make_unique<ApiService>(); // the guest configuration is kept per client
+    api->updateBaseUrl(standin().api());
+    const GuestConfig served = run(api->fetchEmailWhitelistConfig());
+    EXPECT_FALSE(served.emailVerify);
+    EXPECT_TRUE(served.inviteForce);
+    EXPECT_TRUE(served.emailWhitelistSuffix.isEmpty());
+    EXPECT_EQ(reg(QStringLiteral("b@any.net"), QString(), QString()).toStdString(),
+              "注册失败: 必须使用邀请码才可以注册");
+    EXPECT_EQ(reg(QStringLiteral("b@any.net"), QString(), QStringLiteral("NOPE")).toStdString(),
+              "注册失败: 邀请码无效");
+    EXPECT_TRUE(reg(QStringLiteral("b@any.net"), QString(), QStringLiteral("TWDEMO01"))
+                    .startsWith(QStringLiteral("ok")));
+
+    // Bad values are refused whole and change nothing.
+    for (const char *bad : {R"({"is_email_verify":"1"})", R"({"is_invite_force":2})",
+                            R"({"email_whitelist_suffix":"gmail.com"})",
+                            R"({"email_whitelist_suffix":[""]})", R"([1])"})
+        EXPECT_EQ(standin().setGuestRules(Json::parse(bad)), 400) << bad;
+    api = std::make_unique<ApiService>();
+    api->updateBaseUrl(standin().api());
+    EXPECT_TRUE(run(api->fetchEmailWhitelistConfig()).inviteForce);
+
+    // A reset restores the defaults.
+    standin().reset();
+    api = std::make_unique<ApiService>();
+    api->updateBaseUrl(standin().api());
+    EXPECT_TRUE(run(api->fetchEmailWhitelistConfig()).emailVerify);
 }

@@ -79,8 +79,8 @@ PanelStandin &PanelStandin::instance() {
     return *standin;
 }
 
-QByteArray PanelStandin::call(const QByteArray &method, const QString &path,
-                              const QByteArray &body) {
+QByteArray PanelStandin::call(const QByteArray &method, const QString &path, const QByteArray &body,
+                              int *status) {
     QNetworkAccessManager nam;
     QNetworkRequest request(QUrl(m_base + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -90,7 +90,9 @@ QByteArray PanelStandin::call(const QByteArray &method, const QString &path,
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
     const QByteArray answer = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError)
+    if (status)
+        *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    else if (reply->error() != QNetworkReply::NoError)
         ADD_FAILURE() << "stand-in admin call failed: " << path.toStdString();
     delete reply;
     return answer;
@@ -112,6 +114,12 @@ void PanelStandin::script(const QString &path, int status, const QByteArray &bod
     o["delay_ms"] = delayMs;
     o["pass_through"] = passThrough;
     call("POST", QStringLiteral("/__admin/override"), dumpJsonUtf8(o));
+}
+
+int PanelStandin::setGuestRules(const Json &rules) {
+    int status = 0;
+    call("POST", QStringLiteral("/__admin/guest"), dumpJsonUtf8(rules), &status);
+    return status;
 }
 
 Json PanelStandin::requests(const QString &path) {

@@ -34,12 +34,17 @@ public:
     void scriptJson(const QString &path, int status, const Json &body, int times = 1) {
         script(path, status, dumpJsonUtf8(body), times);
     }
+    // The guest rules served and enforced ("is_email_verify", "is_invite_force",
+    // "email_whitelist_suffix"); the HTTP status (400 for bad values).
+    int setGuestRules(const Json &rules);
     // The requests received for path, oldest first.
     Json requests(const QString &path);
 
 private:
     PanelStandin() = default;
-    QByteArray call(const QByteArray &method, const QString &path, const QByteArray &body = {});
+    // With `status`, an error answer is no test failure: its code lands there.
+    QByteArray call(const QByteArray &method, const QString &path, const QByteArray &body = {},
+                    int *status = nullptr);
 
     QString m_base;
     QString m_email;

@@ -266,6 +266,30 @@ TEST_F(PreferencesTest, EmptyStoredPasswordWinsOverALegacyOne) {
     EXPECT_FALSE(readFile(path()).contains(QStringLiteral("password")));
 }
 
+TEST_F(PreferencesTest, RemoveDropsTheKeyAndThePasswordEntry) {
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    writeFile(path(), R"({"password":"old","email":"e","autoLogin":true})");
+    store.setEntry(Preferences::passwordCredentialKey(), QStringLiteral("s3cret"));
+    Preferences prefs(path(), &store);
+    EXPECT_TRUE(tw::test::runTask(prefs.remove(QStringLiteral("password"))));
+    EXPECT_EQ(store.entry(Preferences::passwordCredentialKey()), std::nullopt);
+    EXPECT_EQ(store.size(), 0);
+    EXPECT_EQ(tw::test::runTask(prefs.getString(QStringLiteral("password"))), std::nullopt);
+    EXPECT_TRUE(tw::test::runTask(prefs.remove(QStringLiteral("email"))));
+    EXPECT_TRUE(tw::test::runTask(prefs.remove(QStringLiteral("never-set"))));
+    const QJsonObject file = readFile(path());
+    EXPECT_FALSE(file.contains(QStringLiteral("password")));
+    EXPECT_FALSE(file.contains(QStringLiteral("email")));
+    EXPECT_TRUE(file.value(QStringLiteral("autoLogin")).toBool());
+
+    // A failing store reports the failure, and still no clear-text copy stays.
+    writeFile(path(), R"({"password":"old"})");
+    store.setFailure(QStringLiteral("no secret service"));
+    Preferences failing(path(), &store);
+    EXPECT_FALSE(tw::test::runTask(failing.remove(QStringLiteral("password"))));
+    EXPECT_FALSE(readFile(path()).contains(QStringLiteral("password")));
+}
+
 TEST_F(PreferencesTest, UnavailableStore) {
     QDir().mkpath(QFileInfo(path()).absolutePath());
     writeFile(path(), R"({"password":"old"})");

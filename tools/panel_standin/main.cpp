@@ -86,6 +86,7 @@ int main(int argc, char **argv) {
     store.seed(demoEmail, demoPassword);
 
     installPanelRoutes(server, store, hooks);
+    installGuestAdminRoute(server, store);
     installDistributionRoutes(server, store, hooks);
     installAdminRoutes(server, hooks, [&store, demoEmail, demoPassword] {
         std::lock_guard lock(store.mutex);

@@ -77,7 +77,73 @@ int64_t periodPrice(const Json &plan, const std::string &period) {
     return plan[period].get<int64_t>();
 }
 
+// The domain of an e-mail address with its "@", or "" without one.
+std::string domainOf(const std::string &email) {
+    const auto at = email.rfind('@');
+    return at == std::string::npos ? std::string() : email.substr(at);
+}
+
+// Why registration breaks the guest rules, or "" when it keeps them. Called
+// with the store's lock held.
+std::string guestRuleRefusal(const Store &store, const httplib::Request &req) {
+    const std::string email = req.get_param_value("email");
+    if (!store.guest.suffixes.empty()) {
+        bool allowed = false;
+        for (std::string suffix : store.guest.suffixes) {
+            if (suffix.empty() || suffix[0] != '@')
+                suffix.insert(0, "@");
+            allowed = allowed || domainOf(email) == suffix;
+        }
+        if (!allowed)
+            return "邮箱后缀不处于白名单中";
+    }
+    if (store.guest.emailVerify == 1) {
+        const auto code = store.emailCodes.find(email);
+        if (code == store.emailCodes.end() || code->second != req.get_param_value("email_code"))
+            return "邮箱验证码有误";
+    }
+    if (store.guest.inviteForce == 1) {
+        const std::string invite = req.get_param_value("invite_code");
+        bool known = false;
+        for (const auto &item : store.inviteCodes)
+            known = known || (!invite.empty() && item.value("code", "") == invite);
+        if (!known)
+            return invite.empty() ? "必须使用邀请码才可以注册" : "邀请码无效";
+    }
+    return {};
+}
+
 } // namespace
+
+void installGuestAdminRoute(httplib::Server &server, Store &store) {
+    // {"is_email_verify": 0|1, "is_invite_force": 0|1, "email_whitelist_suffix": [..]};
+    // keys left out keep their value. Anything else is refused whole.
+    server.Post("/__admin/guest", [&store](const httplib::Request &req, httplib::Response &res) {
+        const Json j = Json::parse(req.body, nullptr, false);
+        const auto flag = [&j](const char *key) {
+            return !j.contains(key) || (j[key].is_number_integer() && (j[key] == 0 || j[key] == 1));
+        };
+        bool listOk = !j.is_object() || !j.contains("email_whitelist_suffix") ||
+                      j["email_whitelist_suffix"].is_array();
+        if (listOk && j.is_object() && j.contains("email_whitelist_suffix"))
+            for (const auto &item : j["email_whitelist_suffix"])
+                listOk = listOk && item.is_string() && !item.get<std::string>().empty();
+        if (!j.is_object() || !flag("is_email_verify") || !flag("is_invite_force") || !listOk) {
+            sendJson(res, 400,
+                     message("expects {\"is_email_verify\": 0|1, \"is_invite_force\": 0|1, "
+                             "\"email_whitelist_suffix\": [non-empty texts]}"));
+            return;
+        }
+        std::lock_guard lock(store.mutex);
+        if (j.contains("is_email_verify"))
+            store.guest.emailVerify = j["is_email_verify"].get<int>();
+        if (j.contains("is_invite_force"))
+            store.guest.inviteForce = j["is_invite_force"].get<int>();
+        if (j.contains("email_whitelist_suffix"))
+            store.guest.suffixes = j["email_whitelist_suffix"].get<std::vector<std::string>>();
+        sendJson(res, 200, dataOf(true));
+    });
+}
 
 void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
     const std::string api = kApi;
@@ -116,10 +182,15 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                      sendJson(res, 422, message("邮箱格式不正确或密码少于8位"));
                      return;
                  }
+                 if (const std::string refused = guestRuleRefusal(store, req); !refused.empty()) {
+                     sendJson(res, 400, message(refused));
+                     return;
+                 }
                  if (store.accounts.count(email)) {
                      sendJson(res, 400, message("邮箱已在系统中存在"));
                      return;
                  }
+                 store.emailCodes.erase(email);
                  Account account;
                  account.email = email;
                  account.password = password;
@@ -161,18 +232,18 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                  sendJson(res, 200, dataOf(true));
              });
 
-    addRoute(server, hooks, "GET", api + "/guest/comm/config", [](const auto &, auto &res) {
-        sendJson(
-            res, 200,
-            dataOf({{"tos_url", nullptr},
-                    {"is_email_verify", 1},
-                    {"is_invite_force", 0},
-                    {"email_whitelist_suffix", Json::array({"gmail.com", "@qq.com", "163.com"})},
-                    {"is_recaptcha", 0},
-                    {"recaptcha_site_key", nullptr},
-                    {"app_description", "Tidewell 演示面板"},
-                    {"app_url", nullptr},
-                    {"logo", nullptr}}));
+    addRoute(server, hooks, "GET", api + "/guest/comm/config", [&store](const auto &, auto &res) {
+        std::lock_guard lock(store.mutex);
+        sendJson(res, 200,
+                 dataOf({{"tos_url", nullptr},
+                         {"is_email_verify", store.guest.emailVerify},
+                         {"is_invite_force", store.guest.inviteForce},
+                         {"email_whitelist_suffix", store.guest.suffixes},
+                         {"is_recaptcha", 0},
+                         {"recaptcha_site_key", nullptr},
+                         {"app_description", "Tidewell 演示面板"},
+                         {"app_url", nullptr},
+                         {"logo", nullptr}}));
     });
 
     addRoute(server, hooks, "GET", api + "/user/info",

@@ -18,6 +18,9 @@ void addRoute(httplib::Server &server, Hooks &hooks, const std::string &method,
 
 // The panel's REST interface under "/api/v1".
 void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks);
+// POST /__admin/guest: the guest rules that "/guest/comm/config" serves and
+// registration enforces (a reset restores the defaults).
+void installGuestAdminRoute(httplib::Server &server, Store &store);
 
 // Remote configuration, DNS-over-HTTPS TXT answers, update manifest,
 // subscription download and the payment page.

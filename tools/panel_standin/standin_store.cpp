@@ -89,6 +89,7 @@ Json plan(int64_t id, const std::string &name, int64_t gb, Json month, Json quar
 void Store::seed(const std::string &demoEmail, const std::string &demoPassword) {
     accounts.clear();
     emailCodes.clear();
+    guest = GuestRules{};
     const int64_t now = nowSeconds();
 
     Account demo;

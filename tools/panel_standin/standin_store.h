@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace standin {
 
@@ -29,6 +30,13 @@ struct Account {
     int64_t transferEnable = 0;
 };
 
+// What the guest configuration serves and registration enforces.
+struct GuestRules {
+    int emailVerify = 1; // 1: an e-mail code is needed
+    int inviteForce = 0; // 1: an existing invite code is needed
+    std::vector<std::string> suffixes{"gmail.com", "@qq.com", "163.com"}; // allowed domains
+};
+
 struct Store {
     std::mutex mutex;
     std::string baseUrl;                          // "http://127.0.0.1:PORT"
@@ -36,6 +44,7 @@ struct Store {
     std::string updateVersion = "9.9.0";
     std::map<std::string, Account> accounts; // by e-mail
     std::map<std::string, std::string> emailCodes;
+    GuestRules guest;
     Json plans = Json::array();
     Json coupons = Json::array();
     Json orders = Json::array();

@@ -1,0 +1,94 @@
+#include "application/account_wiring.h"
+
+#include "application/application.h"
+#include "common/completer.h"
+#include "common/page_clock.h"
+#include "controller/app_controller.h"
+#include "controller/controller_tasks.h"
+#include "log/common_print.h"
+#include "models/common_records.h"
+#include "panel/api_service.h"
+#include "panel/config_service.h"
+#include "providers/app_store.h"
+#include "providers/navigation.h"
+#include "shell/app_routes.h"
+#include "system/preferences.h"
+#include "system/request.h"
+#include "widgets/navigator.h"
+#include "widgets/transient_message.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace tw {
+
+AccountPageContext makeAccountPageContext(AppStore &store, AppController &controller,
+                                          Application &application, Navigator &navigator) {
+    AccountPageContext context;
+    AccountServices &s = context.services;
+    s.api = &apiService();
+    s.config = &configService();
+    s.preferences = &preferences();
+    // One clock for the account pages, living as long as the app.
+    s.clock = new PageClock(qApp);
+    QPointer<Application> app(&application);
+    s.waitForStartup = [app]() -> QCoro::Task<void> {
+        if (!app || app->startupEnded())
+            co_return;
+        Completer<bool> done;
+        QObject::connect(
+            app.data(), &Application::startupFinished, app.data(),
+            [done](bool) mutable { done.complete(true); }, Qt::SingleShotConnection);
+        QCoro::Task<bool> waiting = done.future();
+        co_await waiting;
+    };
+    s.checkForUpdate = [] { return request().checkForUpdate(); };
+    QPointer<AppController> owner(&controller);
+    s.offerUpdate = [owner](const Json &offer) {
+        // After the current frame.
+        QTimer::singleShot(0, qApp, [owner, offer] {
+            if (owner)
+                spawnLogged(owner->checkUpdateResultHandle(offer, false),
+                            QStringLiteral("the update offer"));
+        });
+    };
+    s.updateTray = [owner] {
+        if (owner)
+            owner->updateTray();
+    };
+    AppStore *appStore = &store;
+    s.openHomeOnDashboard = [appStore] {
+        for (const NavigationItem &item : navigationTable())
+            if (item.label == PageLabel::dashboard) {
+                appStore->currentPageLabel().set(PageLabel::dashboard);
+                return;
+            }
+    };
+    QPointer<Navigator> root(&navigator);
+    s.resetTo = [root](const QString &route) {
+        if (!root)
+            return;
+        QCoro::Task<std::optional<std::any>> opening = appRoutes().resetTo(root.data(), route);
+        Q_UNUSED(opening);
+        commonPrint().log(QStringLiteral("opened ") + route + QStringLiteral(" as the only page"));
+    };
+
+    context.store = &store;
+    context.push = [](QWidget *from, const QString &route) {
+        QCoro::Task<std::optional<std::any>> opening = appRoutes().push(from, route);
+        Q_UNUSED(opening);
+    };
+    context.showMessage = [](QWidget *from, const QString &text) {
+        showTransientMessage(from, TransientMessage{text});
+    };
+    // The chat page is not built yet: its route shows what it has.
+    context.openCustomerService = [](QWidget *from) {
+        QCoro::Task<std::optional<std::any>> opening =
+            appRoutes().push(from, QStringLiteral("/customer_service"));
+        Q_UNUSED(opening);
+    };
+    return context;
+}
+
+} // namespace tw

@@ -1,0 +1,120 @@
+#include "pages/account/account_services.h"
+
+#include "common/completer.h"
+#include "common/error_text.h"
+#include "common/page_clock.h"
+#include "log/common_print.h"
+#include "panel/api_service.h"
+#include "system/preferences.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace tw::account {
+
+namespace {
+
+const QString kAutoLogin = QStringLiteral("autoLogin");
+const QString kRememberAccount = QStringLiteral("rememberAccount");
+const QString kEmail = QStringLiteral("email");
+const QString kPassword = QStringLiteral("password");
+
+void logWriteFailure(const QString &key) {
+    // The key only: never the value.
+    commonPrint().log(QStringLiteral("remembered sign-in: \"") + key +
+                      QStringLiteral("\" could not be written"));
+}
+
+} // namespace
+
+QString failureText(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError &e) {
+        return e.text();
+    } catch (...) {
+        return describeError(std::current_exception());
+    }
+}
+
+QString shownFailure(const std::exception_ptr &error) {
+    return withoutExceptionText(failureText(error));
+}
+
+QCoro::Task<std::optional<QString>> requestEmailCode(ApiService *api, QString email) {
+    try {
+        QCoro::Task<void> sending = api->sendEmailVerify(email);
+        co_await sending;
+    } catch (...) {
+        co_return shownFailure(std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> waitOn(PageClock *clock, std::chrono::milliseconds wait) {
+    Completer<bool> done;
+    clock->after(wait, [done]() mutable { done.complete(true); });
+    QCoro::Task<bool> waiting = done.future();
+    co_await waiting;
+}
+
+QCoro::Task<void> runCountdown(AccountServices services, QObject *owner,
+                               std::function<bool()> step) {
+    QPointer<QObject> alive(owner);
+    while (true) {
+        QCoro::Task<void> waiting = waitOn(services.clock, std::chrono::seconds(1));
+        co_await waiting;
+        if (!alive || !step())
+            co_return;
+    }
+}
+
+QCoro::Task<RememberedSignIn> readRemembered(Preferences *preferences) {
+    // Each task named before its co_await (GCC 12 and heap-owned temporaries).
+    QCoro::Task<bool> opening = preferences->isInit();
+    if (!co_await opening)
+        throw std::runtime_error(preferences->openError().toStdString());
+    RememberedSignIn data;
+    QCoro::Task<std::optional<bool>> autoLogin = preferences->getBool(kAutoLogin);
+    data.autoLogin = (co_await autoLogin).value_or(false);
+    QCoro::Task<std::optional<bool>> remember = preferences->getBool(kRememberAccount);
+    data.rememberAccount = (co_await remember).value_or(false);
+    QCoro::Task<std::optional<QString>> email = preferences->getString(kEmail);
+    data.email = (co_await email).value_or(QString());
+    QCoro::Task<std::optional<QString>> password = preferences->getString(kPassword);
+    data.password = (co_await password).value_or(QString());
+    co_return data;
+}
+
+QCoro::Task<void> writeRemembered(Preferences *preferences, RememberedSignIn data) {
+    // Each task named before its co_await (GCC 12 and heap-owned temporaries).
+    QCoro::Task<bool> email = preferences->setString(kEmail, data.email);
+    if (!co_await email)
+        logWriteFailure(kEmail);
+    QCoro::Task<bool> password = data.password.isEmpty()
+                                     ? preferences->remove(kPassword)
+                                     : preferences->setString(kPassword, data.password);
+    if (!co_await password)
+        logWriteFailure(kPassword);
+    QCoro::Task<bool> autoLogin = preferences->setBool(kAutoLogin, data.autoLogin);
+    if (!co_await autoLogin)
+        logWriteFailure(kAutoLogin);
+    QCoro::Task<bool> remember = preferences->setBool(kRememberAccount, data.rememberAccount);
+    if (!co_await remember)
+        logWriteFailure(kRememberAccount);
+}
+
+QCoro::Task<void> forgetSignIn(Preferences *preferences) {
+    QCoro::Task<bool> autoLogin = preferences->setBool(kAutoLogin, false);
+    if (!co_await autoLogin)
+        logWriteFailure(kAutoLogin);
+    QCoro::Task<bool> email = preferences->setString(kEmail, QString());
+    if (!co_await email)
+        logWriteFailure(kEmail);
+    QCoro::Task<bool> password = preferences->remove(kPassword);
+    if (!co_await password)
+        logWriteFailure(kPassword);
+}
+
+} // namespace tw::account

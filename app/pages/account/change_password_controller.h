@@ -1,0 +1,55 @@
+#pragma once
+
+// The change-password page's logic, without widgets. A change the panel
+// accepted always signs the customer out here (token dropped, remembered
+// sign-in forgotten, tray rebuilt, "/" alone on the root navigator), even
+// when the page was left before the answer came; only the page's messages
+// are then skipped. The page owns it.
+
+#include "pages/account/account_services.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace tw {
+
+class ChangePasswordController : public QObject {
+    Q_OBJECT
+public:
+    struct State {
+        QString currentPassword;
+        QString newPassword;
+        QString confirmPassword;
+        bool loading = false;
+        bool currentHidden = true;
+        bool newHidden = true;
+        bool confirmHidden = true;
+    };
+    enum class Field { current, fresh, confirm };
+
+    explicit ChangePasswordController(AccountServices services, QObject *parent = nullptr);
+
+    const State &state() const { return m_state; }
+
+    void setCurrentPassword(const QString &text) { m_state.currentPassword = text; }
+    void setNewPassword(const QString &text) { m_state.newPassword = text; }
+    void setConfirmPassword(const QString &text) { m_state.confirmPassword = text; }
+    void toggleHidden(Field field);
+
+    // The page validated the form. The texts are sent as typed.
+    QCoro::Task<void> handleSubmit();
+
+signals:
+    void changed();
+    void message(const QString &text);
+
+private:
+    void update(const std::function<void(State &)> &change);
+
+    AccountServices m_services;
+    State m_state;
+};
+
+} // namespace tw

@@ -1,0 +1,44 @@
+#pragma once
+
+// The change-password page ("/change_password"): current, new and repeated
+// password, each with its own eye; a change the panel accepts signs out to
+// the sign-in page.
+
+#include "pages/account/account_page_context.h"
+
+#include <QWidget>
+
+namespace tw {
+
+class BusyButton;
+class ChangePasswordController;
+class FormValidator;
+class PasswordField;
+
+class ChangePasswordPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChangePasswordPage(AccountPageContext context, QWidget *parent = nullptr);
+    ~ChangePasswordPage() override;
+
+    ChangePasswordController *controller() const { return m_controller; }
+    PasswordField *currentField() const { return m_current; }
+    PasswordField *newField() const { return m_new; }
+    PasswordField *confirmField() const { return m_confirm; }
+    BusyButton *submitButton() const { return m_submit; }
+
+    void submit();
+
+private:
+    void render();
+
+    AccountPageContext m_context;
+    ChangePasswordController *m_controller;
+    FormValidator *m_validator;
+    PasswordField *m_current;
+    PasswordField *m_new;
+    PasswordField *m_confirm;
+    BusyButton *m_submit;
+};
+
+} // namespace tw

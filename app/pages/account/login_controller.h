@@ -1,0 +1,84 @@
+#pragma once
+
+// The sign-in page's logic, without widgets: the start sequence (remembered
+// data, the panel-host check, the automatic sign-in after an update check),
+// the sign-in and the remembered credentials. The page owns it and draws
+// `state()` on every `changed()`; a step that finishes after the page (and so
+// this object) is gone changes nothing.
+
+#include "pages/account/account_services.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tw {
+
+class LoginController : public QObject {
+    Q_OBJECT
+public:
+    struct State {
+        QString email;
+        QString password;
+        bool signingIn = false;     // a manual sign-in runs
+        bool configLoading = false; // the panel-host check runs
+        bool configFailed = true;   // no host known to answer: the retry control shows
+        bool passwordHidden = true;
+        bool autoChosen = false;     // the "Auto login" box
+        bool rememberChosen = false; // the "Remember me" box
+        std::optional<QString> errorText;
+        bool autoRunning = false; // the automatic sign-in runs: fields locked
+        bool autoSettled = false; // no further automatic attempt on this page
+        bool configReady = false; // a host answered: sign-in possible
+        bool credentialsLoaded = false;
+    };
+
+    explicit LoginController(AccountServices services, QObject *parent = nullptr);
+
+    const State &state() const { return m_state; }
+
+    // What the customer did.
+    void setEmail(const QString &text);
+    void setPassword(const QString &text);
+    void setRememberChosen(bool chosen);
+    void setAutoChosen(bool chosen);
+    void togglePasswordHidden();
+    // Whether a manual sign-in would start now (the page validates only then).
+    bool acceptsManualSignIn() const;
+
+    // Starts the start sequence without waiting for it (once per page).
+    void start();
+
+    QCoro::Task<void> initializeApp();
+    QCoro::Task<void> loadSavedCredentials();
+    // One check at a time; the retry control runs it again.
+    QCoro::Task<void> loadOssConfig();
+    QCoro::Task<void> checkAndAttemptAutoLogin();
+    QCoro::Task<void> attemptAutoLoginIfNeeded();
+    // True when an update is offered; its dialog is then scheduled.
+    QCoro::Task<bool> checkForUpdate();
+    // A manual sign-in; a failure shows in the error text.
+    QCoro::Task<void> login();
+    QCoro::Task<void> saveCredentials();
+
+    // The configuration failure text for ConfigService::lastErrorType.
+    static QString errorMessageFor(const std::optional<QString> &lastErrorType);
+
+signals:
+    void changed();
+    // The stored e-mail or password was put into the fields.
+    void fieldsFilled();
+
+private:
+    // The sign-in itself; a failure is passed on to the caller.
+    QCoro::Task<void> signIn(bool isAutoLogin);
+    void update(const std::function<void(State &)> &change);
+
+    AccountServices m_services;
+    State m_state;
+    bool m_started = false;
+};
+
+} // namespace tw

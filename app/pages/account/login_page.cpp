@@ -1,0 +1,500 @@
+#include "pages/account/login_page.h"
+
+#include "pages/account/account_rules.h"
+#include "pages/account/login_controller.h"
+#include "pages/account/login_menus.h"
+#include "pages/account/shared/account_field.h"
+#include "pages/account/shared/account_page_frame.h"
+#include "pages/account/shared/form_validator.h"
+#include "pages/account/shared/password_field.h"
+#include "pages/account/sign_in_pieces.h"
+
+#include "common/color_scheme.h"
+#include "controller/controller_tasks.h"
+#include "l10n/app_localizations.h"
+#include "l10n/run_time_keys.h"
+#include "panel/config_service.h"
+#include "providers/app_store.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/buttons.h"
+#include "widgets/context.h"
+#include "widgets/icons.h"
+#include "widgets/popup.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace tw {
+
+namespace {
+
+const QColor kLabelEnabled = QColor::fromRgb(0x61, 0x61, 0x61);
+const QColor kLabelDisabled = QColor::fromRgb(0xBD, 0xBD, 0xBD);
+
+// The cover-scaled picture beneath the wide layout's left pane.
+class PicturePane : public QWidget {
+public:
+    PicturePane(const QPixmap *picture, QWidget *parent)
+        : QWidget(parent)
+        , m_picture(picture) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        if (!m_picture->isNull()) {
+            const QSize scaled = m_picture->size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+            const QRect target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2,
+                               scaled.width(), scaled.height());
+            p.drawPixmap(target, *m_picture);
+        } else {
+            p.fillRect(rect(), QColor(0x0b, 0x3d, 0x5c));
+        }
+        p.fillRect(rect(), QColor(0, 0, 0, 102)); // the 40 % veil
+    }
+
+private:
+    const QPixmap *m_picture;
+};
+
+} // namespace
+
+LoginPage::LoginPage(AccountPageContext context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(std::move(context))
+    , m_controller(new LoginController(m_context.services, this))
+    , m_validator(new FormValidator) {
+    setAccessibleName(appLocalizations().login());
+    buildForm();
+
+    // Wide: the picture pane and the form's pane.
+    m_wideHost = new QWidget(this);
+    auto *wideRow = new QHBoxLayout(m_wideHost);
+    wideRow->setContentsMargins(0, 0, 0, 0);
+    wideRow->setSpacing(0);
+    auto *picture = new PicturePane(&m_picture, m_wideHost);
+    auto *pictureColumn = new QVBoxLayout(picture);
+    pictureColumn->addStretch();
+    pictureColumn->addWidget(new BrandPanel(picture), 0, Qt::AlignCenter);
+    pictureColumn->addStretch();
+    m_copyright = new QLabel(picture);
+    m_copyright->setAlignment(Qt::AlignCenter);
+    m_copyright->setStyleSheet(QStringLiteral("color: rgba(255,255,255,180);"));
+    m_copyright->setFont(textTheme(this).bodySmall.font);
+    pictureColumn->addWidget(m_copyright);
+    pictureColumn->setContentsMargins(24, 24, 24, 24);
+    m_widePane = new QWidget(m_wideHost);
+    m_widePane->setAutoFillBackground(true);
+    auto *paneLayout = new QVBoxLayout(m_widePane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    paneLayout->addWidget(
+        centredScrollingColumn(m_widePane, 460, QMargins(16, 72, 16, 32), &m_wideSlot));
+    m_wideSlot->addStretch();
+    wideRow->addWidget(picture, 4);
+    wideRow->addWidget(m_widePane, 6);
+
+    // Narrow: a gradient (painted by the page) with the form on a card.
+    m_narrowHost = new QWidget(this);
+    auto *narrowLayout = new QVBoxLayout(m_narrowHost);
+    narrowLayout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *narrowColumn = nullptr;
+    narrowLayout->addWidget(
+        centredScrollingColumn(m_narrowHost, 400, QMargins(16, 72, 16, 32), &narrowColumn));
+    auto *title = new QLabel(QStringLiteral("潮井加速器"), m_narrowHost);
+    QFont titleFont = textTheme(this).headlineSmall.font;
+    titleFont.setPixelSize(28);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    title->setStyleSheet(QStringLiteral("color: white;"));
+    title->setAlignment(Qt::AlignCenter);
+    m_narrowTagline = new QLabel(m_narrowHost);
+    m_narrowTagline->setAlignment(Qt::AlignCenter);
+    m_narrowTagline->setWordWrap(true);
+    m_narrowTagline->setStyleSheet(QStringLiteral("color: rgba(255,255,255,220);"));
+    m_card = new QWidget(m_narrowHost);
+    m_card->setObjectName(QStringLiteral("signInCard"));
+    m_card->setAttribute(Qt::WA_StyledBackground);
+    m_narrowSlot = new QVBoxLayout(m_card);
+    m_narrowSlot->setContentsMargins(24, 24, 24, 24);
+    narrowColumn->addWidget(title);
+    narrowColumn->addWidget(m_narrowTagline);
+    narrowColumn->addSpacing(12);
+    narrowColumn->addWidget(m_card);
+    narrowColumn->addStretch();
+
+    m_stack = new QStackedLayout(this);
+    m_stack->addWidget(m_wideHost);
+    m_stack->addWidget(m_narrowHost);
+
+    buildCorners();
+    // Form first, then the corners, whichever layout holds the form.
+    const QList<QWidget *> order = {
+        m_email->edit(), m_password->edit(), m_password->eye(), m_remember, m_auto,    m_button,
+        m_register,      m_forgot,           m_language,        m_theme,    m_service, m_retry};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    connect(m_controller, &LoginController::changed, this, &LoginPage::render);
+    connect(m_controller, &LoginController::fieldsFilled, this, [this] {
+        m_email->setText(m_controller->state().email);
+        m_password->setText(m_controller->state().password);
+    });
+    if (m_context.store) {
+        m_context.store->appSetting().subscribe(
+            this, [this](const AppSettingProps &) { updateCornerButtons(); });
+        m_context.store->themeSetting().subscribe(
+            this, [this](const ThemeProps &) { updateCornerButtons(); });
+    }
+    retranslate();
+    applyLayout();
+    render();
+    m_controller->start();
+}
+
+LoginPage::~LoginPage() {
+    delete m_validator;
+}
+
+void LoginPage::buildForm() {
+    const AppLocalizations &l = appLocalizations();
+    m_form = new QWidget(this);
+    auto *column = new QVBoxLayout(m_form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    m_heading = new QLabel(m_form);
+    QFont headingFont = textTheme(this).headlineSmall.font;
+    headingFont.setBold(true);
+    m_heading->setFont(headingFont);
+    m_welcome = new QLabel(m_form);
+    m_welcome->setWordWrap(true);
+    m_error = new ErrorBox(m_form);
+    m_email =
+        new AccountField(QStringLiteral("email"), l.email(), l.pleaseInputYourEmail(), m_form);
+    m_email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_password =
+        new PasswordField(QStringLiteral("lock"), l.password(), l.pleaseInputPassword(), m_form);
+    m_validator->add(m_email, [](const QString &text) { return account::signInEmail(text); });
+    m_validator->add(m_password, [](const QString &text) { return account::signInPassword(text); });
+
+    auto *options = new QHBoxLayout;
+    m_remember = new QCheckBox(m_form);
+    m_auto = new QCheckBox(m_form);
+    options->addWidget(m_remember, 1);
+    options->addWidget(m_auto, 1);
+
+    m_button = new SignInButton(m_form);
+    auto *links = new QHBoxLayout;
+    m_register = new TextButton(QString(), m_form);
+    m_register->setIcon(materialIcon(QStringLiteral("person_add"), colorScheme(this).primary));
+    m_forgot = new TextButton(QString(), m_form);
+    m_forgot->setIcon(materialIcon(QStringLiteral("help_outline"), colorScheme(this).primary));
+    links->addWidget(m_register);
+    links->addStretch();
+    links->addWidget(m_forgot);
+
+    column->addWidget(m_heading);
+    column->addWidget(m_welcome);
+    column->addWidget(m_error);
+    column->addWidget(m_email);
+    column->addWidget(m_password);
+    column->addLayout(options);
+    column->addWidget(m_button);
+    column->addLayout(links);
+
+    connect(m_email, &AccountField::textEdited, m_controller, &LoginController::setEmail);
+    connect(m_password, &AccountField::textEdited, m_controller, &LoginController::setPassword);
+    // Enter in the e-mail field moves on; in the password field it signs in.
+    connect(m_email, &AccountField::submitted, this,
+            [this] { m_password->setFocus(Qt::TabFocusReason); });
+    connect(m_password, &AccountField::submitted, this, &LoginPage::submit);
+    connect(m_password, &PasswordField::toggleRequested, m_controller,
+            &LoginController::togglePasswordHidden);
+    connect(m_remember, &QCheckBox::clicked, m_controller, &LoginController::setRememberChosen);
+    connect(m_auto, &QCheckBox::clicked, m_controller, &LoginController::setAutoChosen);
+    connect(m_button, &SignInButton::clicked, this, &LoginPage::submit);
+    connect(m_register, &TextButton::clicked, this, [this] {
+        if (m_context.push)
+            m_context.push(this, QStringLiteral("/register"));
+    });
+    connect(m_forgot, &TextButton::clicked, this, [this] {
+        if (m_context.push)
+            m_context.push(this, QStringLiteral("/reset_password"));
+    });
+}
+
+void LoginPage::buildCorners() {
+    m_corner = new QWidget(this);
+    auto *row = new QHBoxLayout(m_corner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(25);
+    const auto tile = [](QWidget *w) {
+        w->setObjectName(QStringLiteral("cornerTile"));
+        w->setAttribute(Qt::WA_StyledBackground);
+        w->setStyleSheet(QStringLiteral("#cornerTile { background: rgba(255,255,255,51); "
+                                        "border-radius: 10px; }"));
+    };
+    auto *languageTile = new QWidget(m_corner);
+    tile(languageTile);
+    auto *languageRow = new QHBoxLayout(languageTile);
+    languageRow->setContentsMargins(0, 0, 8, 0);
+    languageRow->setSpacing(0);
+    m_language = new IconButton(QStringLiteral("translate"), QString(), languageTile);
+    m_languageName = new QLabel(languageTile);
+    languageRow->addWidget(m_language);
+    languageRow->addWidget(m_languageName);
+    m_theme = new IconButton(QStringLiteral("palette"), QString(), m_corner);
+    tile(m_theme);
+    m_service = new IconButton(QStringLiteral("headset_mic"), QString(), m_corner);
+    tile(m_service);
+    m_languageBox = new CommonPopupBox(
+        languageTile, [this] { return buildLanguageMenu(m_context.store); }, m_corner);
+    m_themeBox = new CommonPopupBox(
+        m_theme, [this] { return buildThemeMenu(m_context.store, [this] { openColorPicker(); }); },
+        m_corner);
+    row->addWidget(m_languageBox);
+    row->addWidget(m_themeBox);
+    row->addWidget(m_service);
+
+    m_retry = new IconButton(QStringLiteral("refresh"), QString(), this);
+    tile(m_retry);
+    m_retryRing = new BusySpinner(m_retry, 18);
+    m_retryRing->move(11, 11);
+
+    connect(m_language, &IconButton::clicked, this, &LoginPage::openLanguageMenu);
+    connect(m_theme, &IconButton::clicked, this, &LoginPage::openThemeMenu);
+    connect(m_service, &IconButton::clicked, this, &LoginPage::handleCustomerServiceTap);
+    connect(m_retry, &IconButton::clicked, this, [this] {
+        spawnLogged(m_controller->loadOssConfig(), QStringLiteral("configuration retry"));
+    });
+}
+
+void LoginPage::submit() {
+    if (!m_controller->acceptsManualSignIn())
+        return;
+    if (!m_validator->validate())
+        return;
+    spawnLogged(m_controller->login(), QStringLiteral("sign-in"));
+}
+
+void LoginPage::render() {
+    const LoginController::State &s = m_controller->state();
+    const bool locked = s.autoRunning;
+    m_email->setEnabled(!locked);
+    m_password->setEnabled(!locked);
+    m_password->setTextHidden(s.passwordHidden);
+    m_remember->setChecked(s.rememberChosen);
+    m_auto->setChecked(s.autoChosen);
+    m_remember->setEnabled(!s.autoChosen);
+    m_auto->setEnabled(!s.rememberChosen);
+    // The fixed greys on a light form; the scheme's own on a dark one.
+    const ColorScheme &scheme = colorScheme(this);
+    const bool dark = scheme.brightness == Brightness::dark;
+    for (QCheckBox *box : {m_remember, m_auto}) {
+        QPalette palette = box->palette();
+        const QColor enabled = dark ? scheme.onSurfaceVariant : kLabelEnabled;
+        const QColor disabled = dark ? scheme.outline : kLabelDisabled;
+        palette.setColor(QPalette::WindowText, box->isEnabled() ? enabled : disabled);
+        palette.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
+        box->setPalette(palette);
+    }
+    if (s.signingIn || s.autoRunning)
+        m_button->setFace(SignInButton::Face::busy);
+    else if (s.configReady)
+        m_button->setFace(SignInButton::Face::action, appLocalizations().login());
+    else
+        m_button->setFace(SignInButton::Face::configLoading);
+    const std::optional<QString> lastError =
+        m_context.services.config ? m_context.services.config->lastErrorType() : std::nullopt;
+    m_error->setError(s.errorText.value_or(QString()), configErrorIcon(lastError));
+    m_retry->setVisible(s.configFailed);
+    m_retry->setEnabled(!s.configLoading);
+    m_retry->setIconName(s.configLoading ? QString() : QStringLiteral("refresh"));
+    m_retryRing->setVisible(s.configLoading);
+    updateCornerButtons();
+}
+
+void LoginPage::updateCornerButtons() {
+    const ColorScheme &scheme = colorScheme(this);
+    const LoginController::State &s = m_controller->state();
+    const bool hasCrisp = m_context.services.config && m_context.services.config->cachedConfig() &&
+                          !m_context.services.config->cachedConfig()->crisp.isEmpty();
+    m_service->setVisible(s.configReady && hasCrisp);
+    std::optional<QString> locale;
+    if (m_context.store)
+        locale = m_context.store->config().appSetting.locale;
+    m_languageName->setText(locale ? loginLocaleDisplayName(*locale) : QString());
+    m_languageName->setVisible(locale.has_value());
+    m_languageName->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg(m_wide ? scheme.onSurface.name() : QStringLiteral("white")));
+    const ThemeMode mode =
+        m_context.store ? m_context.store->config().themeProps.themeMode : ThemeMode::system;
+    setThemeButtonDot(m_theme, mode);
+    // The start corner lies on the picture or the gradient: white. The end
+    // corner lies on the form's pane when wide.
+    for (IconButton *button : {m_language, m_theme, m_service})
+        button->setIconColor(Qt::white);
+    const QColor endColor = m_wide ? scheme.onSurfaceVariant : QColor(Qt::white);
+    m_retry->setIconColor(endColor);
+    m_retryRing->setColor(endColor);
+    m_corner->adjustSize();
+    placeCorners();
+}
+
+void LoginPage::retranslate() {
+    const AppLocalizations &l = appLocalizations();
+    m_heading->setText(l.login());
+    m_welcome->setText(l.welcomeBackPleaseLoginYourAccount());
+    m_narrowTagline->setText(l.safeAndEfficientNetworkManagementTool());
+    m_email->setCaption(l.email());
+    m_email->setHint(l.pleaseInputYourEmail());
+    m_password->setCaption(l.password());
+    m_password->setHint(l.pleaseInputPassword());
+    m_remember->setText(l.rememberMe());
+    m_auto->setText(l.autoLogin());
+    m_register->setText(l.registerAccount());
+    m_register->setAccessibleName(l.registerAccount());
+    m_forgot->setText(l.forgotPassword());
+    m_forgot->setAccessibleName(l.forgotPassword());
+    m_language->setAccessibleName(l.language());
+    m_language->setToolTip(l.language());
+    m_theme->setAccessibleName(l.themeMode());
+    m_theme->setToolTip(l.themeMode());
+    m_service->setAccessibleName(l.onlineCustomerService());
+    m_service->setToolTip(l.onlineCustomerService());
+    m_retry->setAccessibleName(l.tryAgainGetConfig());
+    m_retry->setToolTip(l.tryAgainGetConfig());
+    m_copyright->setText(
+        QStringLiteral("© %1 潮井加速器. All rights reserved.").arg(QDate::currentDate().year()));
+    render();
+}
+
+void LoginPage::applyLayout() {
+    const bool wide = width() > kWideAbove;
+    if (m_layoutChosen && wide == m_wide)
+        return;
+    m_layoutChosen = true;
+    m_wide = wide;
+    // The one form moves; the fields keep their text and focus.
+    QWidget *focused = m_form->isAncestorOf(focusWidget()) ? focusWidget() : nullptr;
+    if (wide)
+        m_wideSlot->insertWidget(0, m_form);
+    else
+        m_narrowSlot->insertWidget(0, m_form);
+    m_email->setCaptionAbove(wide);
+    m_password->setCaptionAbove(wide);
+    m_stack->setCurrentWidget(wide ? m_wideHost : m_narrowHost);
+    const ColorScheme &scheme = colorScheme(this);
+    QPalette pane = m_widePane->palette();
+    pane.setColor(QPalette::Window, scheme.surface);
+    m_widePane->setPalette(pane);
+    m_card->setStyleSheet(QStringLiteral("#signInCard { background: %1; border-radius: 16px; }")
+                              .arg(scheme.surfaceContainerLow.name()));
+    m_heading->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.primary.name()));
+    // The picture is decoded only while the wide layout shows.
+    if (wide && isVisible() && m_picture.isNull())
+        m_picture = QPixmap(QStringLiteral(":/pages/account/assets/images/bgm.jpg"));
+    else if (!wide)
+        m_picture = QPixmap();
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
+    updateCornerButtons();
+    update();
+}
+
+void LoginPage::placeCorners() {
+    m_corner->adjustSize();
+    const int x = isRightToLeft() ? width() - 16 - m_corner->width() : 16;
+    m_corner->move(x, 16);
+    m_retry->adjustSize();
+    const int rx = isRightToLeft() ? 16 : width() - 16 - m_retry->width();
+    m_retry->move(rx, 16);
+    m_corner->raise();
+    m_retry->raise();
+}
+
+void LoginPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    applyLayout();
+    placeCorners();
+}
+
+void LoginPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The e-mail field takes the keyboard first.
+    if (!isAncestorOf(QApplication::focusWidget()) && m_email->isEnabled())
+        m_email->setFocus(Qt::OtherFocusReason);
+    if (m_wide && m_picture.isNull()) {
+        m_picture = QPixmap(QStringLiteral(":/pages/account/assets/images/bgm.jpg"));
+        update();
+    }
+}
+
+void LoginPage::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    m_picture = QPixmap(); // dropped while hidden
+}
+
+void LoginPage::paintEvent(QPaintEvent *) {
+    if (m_wide)
+        return;
+    QPainter p(this);
+    const QColor primary = colorScheme(this).primary;
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    gradient.setColorAt(0, primary);
+    QColor light = primary;
+    light.setAlphaF(0.8);
+    gradient.setColorAt(1, light);
+    p.fillRect(rect(), colorScheme(this).surface);
+    p.fillRect(rect(), gradient);
+}
+
+void LoginPage::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    if (event->type() == QEvent::PaletteChange && m_layoutChosen) {
+        m_layoutChosen = false;
+        applyLayout();
+    }
+}
+
+void LoginPage::openLanguageMenu() {
+    m_languageBox->pop();
+}
+
+void LoginPage::openThemeMenu() {
+    m_themeBox->pop();
+}
+
+void LoginPage::openColorPicker() {
+    spawnLogged(showColorPicker(this, m_context.store, m_wide), QStringLiteral("colour picker"));
+}
+
+void LoginPage::handleCustomerServiceTap() {
+    if (!m_controller->state().configReady) {
+        if (m_context.showMessage)
+            m_context.showMessage(this, QStringLiteral("配置正在加载中，请稍后再试"));
+        return;
+    }
+    const auto &cached = m_context.services.config->cachedConfig();
+    if (!cached || cached->crisp.isEmpty()) {
+        if (m_context.showMessage)
+            m_context.showMessage(this, appLocalizations().noFoundSubscription());
+        return;
+    }
+    if (m_context.openCustomerService)
+        m_context.openCustomerService(this);
+}
+
+} // namespace tw

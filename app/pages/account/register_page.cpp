@@ -1,0 +1,185 @@
+#include "pages/account/register_page.h"
+
+#include "pages/account/account_rules.h"
+#include "pages/account/register_controller.h"
+#include "pages/account/shared/account_field.h"
+#include "pages/account/shared/account_page_frame.h"
+#include "pages/account/shared/busy_button.h"
+#include "pages/account/shared/form_validator.h"
+#include "pages/account/shared/password_field.h"
+#include "pages/account/sign_in_pieces.h"
+
+#include "common/color_scheme.h"
+#include "controller/controller_tasks.h"
+#include "l10n/app_localizations.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/buttons.h"
+#include "widgets/context.h"
+#include "widgets/navigator.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace tw {
+
+namespace {
+
+// The loading view: the page's gradient, a white ring and "Loading config...".
+class RegisterLoadingView : public QWidget {
+public:
+    explicit RegisterLoadingView(QWidget *parent)
+        : QWidget(parent) {
+        auto *column = new QVBoxLayout(this);
+        column->addStretch();
+        auto *spinner = new BusySpinner(this, BusySpinner::kDefaultSize);
+        spinner->setColor(QColor(Qt::white));
+        column->addWidget(spinner, 0, Qt::AlignCenter);
+        auto *text = new QLabel(appLocalizations().loadingConfig(), this);
+        text->setStyleSheet(QStringLiteral("color: white;"));
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text);
+        column->addStretch();
+        setAccessibleName(appLocalizations().loadingConfig());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        paintAccountGradient(p, this);
+    }
+};
+
+} // namespace
+
+RegisterPage::RegisterPage(AccountPageContext context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(std::move(context))
+    , m_controller(new RegisterController(m_context.services, this))
+    , m_validator(new FormValidator) {
+    const AppLocalizations &l = appLocalizations();
+    setAccessibleName(l.createAccount());
+    m_stack = new QStackedLayout(this);
+    m_loading = new RegisterLoadingView(this);
+    m_frame = new AccountPageFrame(this);
+    m_stack->addWidget(m_loading);
+    m_stack->addWidget(m_frame);
+
+    m_frame->column()->addWidget(AccountPageFrame::makeHeading(l.createAccount(), m_frame));
+    m_frame->column()->addWidget(AccountPageFrame::makeLine(l.joinUs(), m_frame));
+    QVBoxLayout *form = nullptr;
+    m_frame->column()->addWidget(AccountPageFrame::makeCard(m_frame, &form));
+    m_frame->column()->addStretch();
+    QWidget *card = form->parentWidget();
+
+    m_error = new ErrorBox(card);
+    m_email = new AccountField(QStringLiteral("email"), l.email(), l.pleaseInputFullEmail(), card);
+    m_email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_domains = new QComboBox(card);
+    m_domains->setAccessibleName(l.domainInput());
+    m_domains->setStyleSheet(QStringLiteral("QComboBox { background: transparent; border: none; "
+                                            "color: %1; padding: 0 4px; }")
+                                 .arg(colorScheme(this).primary.name()));
+    m_email->addTrailing(m_domains);
+    m_password =
+        new PasswordField(QStringLiteral("lock"), l.password(), l.pleaseInputPassword(), card);
+    m_invite = new AccountField(QStringLiteral("card_giftcard"), l.inviteCodeInput(),
+                                l.inviteCodeInputDesc(), card);
+    m_code = new AccountField(QStringLiteral("security"), l.emailVerificationCode(),
+                              l.emailVerificationCode(), card);
+    m_send = new TextButton(l.send(), card);
+    m_code->addTrailing(m_send);
+    m_submit = new BusyButton(l.register_(), card);
+    auto *back = new QHBoxLayout;
+    auto *already = new QLabel(l.alreadyHaveAccount(), card);
+    auto *toLogin = new TextButton(l.backToLogin(), card);
+    back->addStretch();
+    back->addWidget(already);
+    back->addWidget(toLogin);
+    back->addStretch();
+    for (QWidget *w : QList<QWidget *>{m_error, m_email, m_password, m_invite, m_code, m_submit})
+        form->addWidget(w);
+    form->addLayout(back);
+
+    m_validator->add(m_email, [this](const QString &t) {
+        return account::registerEmail(t, !m_controller->state().suffixes.isEmpty());
+    });
+    m_validator->add(m_password, [](const QString &t) { return account::registerPassword(t); });
+    m_validator->add(m_invite, [this](const QString &t) {
+        return account::inviteCode(t, m_controller->state().inviteRequired);
+    });
+    m_validator->add(m_code, [](const QString &t) { return account::emailCode(t); });
+
+    connect(m_email, &AccountField::textEdited, m_controller, &RegisterController::updateEmail);
+    connect(m_domains, &QComboBox::activated, this,
+            [this](int index) { m_controller->selectSuffix(m_domains->itemText(index)); });
+    connect(m_password, &AccountField::textEdited, m_controller, &RegisterController::setPassword);
+    connect(m_invite, &AccountField::textEdited, m_controller, &RegisterController::setInviteCode);
+    connect(m_code, &AccountField::textEdited, m_controller, &RegisterController::setEmailCode);
+    connect(m_password, &PasswordField::toggleRequested, m_controller,
+            &RegisterController::togglePasswordHidden);
+    connect(m_send, &TextButton::clicked, this, [this] {
+        spawnLogged(m_controller->sendEmailVerificationCode(), QStringLiteral("registration code"));
+    });
+    connect(m_submit, &BusyButton::clicked, this, &RegisterPage::submit);
+    connect(toLogin, &TextButton::clicked, this, [this] { closeRoute(this); });
+    connect(m_controller, &RegisterController::changed, this, &RegisterPage::render);
+    connect(m_controller, &RegisterController::message, this, [this](const QString &text) {
+        if (m_context.showMessage)
+            m_context.showMessage(this, text);
+    });
+    render();
+    m_controller->start();
+}
+
+RegisterPage::~RegisterPage() {
+    delete m_validator;
+}
+
+bool RegisterPage::showsLoading() const {
+    return m_stack->currentWidget() == m_loading;
+}
+
+void RegisterPage::submit() {
+    if (m_controller->state().busy || !m_validator->validate())
+        return;
+    spawnLogged(m_controller->registerAccount(), QStringLiteral("registration"));
+}
+
+void RegisterPage::applyRules() {
+    const RegisterController::State &s = m_controller->state();
+    const AppLocalizations &l = appLocalizations();
+    const bool listed = !s.suffixes.isEmpty();
+    m_email->setHint(listed ? l.emailInput() : l.pleaseInputFullEmail());
+    m_domains->clear();
+    m_domains->addItems(s.suffixes);
+    m_domains->setVisible(listed);
+    m_invite->setCaption(s.inviteRequired ? l.inviteCodeInputRequired() : l.inviteCodeInput());
+    m_invite->setHint(s.inviteRequired ? l.inviteCodeInputRequiredDesc() : l.inviteCodeInputDesc());
+    m_code->setVisible(s.codeRequired);
+}
+
+void RegisterPage::render() {
+    const RegisterController::State &s = m_controller->state();
+    m_stack->setCurrentWidget(s.configLoading ? m_loading : static_cast<QWidget *>(m_frame));
+    if (!s.configLoading && !m_rulesApplied) {
+        m_rulesApplied = true;
+        applyRules();
+    }
+    if (s.selectedSuffix)
+        m_domains->setCurrentText(*s.selectedSuffix);
+    m_error->setError(s.errorText.value_or(QString()));
+    m_password->setTextHidden(s.passwordHidden);
+    m_send->setEnabled(m_controller->canSendCode());
+    m_send->setText(s.countingDown ? QString::number(s.secondsLeft) + appLocalizations().seconds()
+                                   : appLocalizations().send());
+    m_send->setAccessibleName(m_send->text());
+    m_submit->setBusy(s.busy);
+    m_send->setEnabled(!s.busy && !s.countingDown);
+}
+
+} // namespace tw

@@ -1,0 +1,67 @@
+#pragma once
+
+// The registration page ("/register"): a loading view until the panel's
+// guest rules arrive, then the form they shape (a domain list, a required or
+// optional invitation, the e-mail code with its countdown). A registration
+// stores the credentials, signs in and opens "/home" alone.
+
+#include "pages/account/account_page_context.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QStackedLayout;
+
+namespace tw {
+
+class AccountField;
+class AccountPageFrame;
+class BusyButton;
+class ErrorBox;
+class FormValidator;
+class PasswordField;
+class RegisterController;
+class TextButton;
+
+class RegisterPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit RegisterPage(AccountPageContext context, QWidget *parent = nullptr);
+    ~RegisterPage() override;
+
+    RegisterController *controller() const { return m_controller; }
+    bool showsLoading() const;
+    AccountField *emailField() const { return m_email; }
+    QComboBox *domainList() const { return m_domains; }
+    PasswordField *passwordField() const { return m_password; }
+    AccountField *inviteField() const { return m_invite; }
+    AccountField *codeField() const { return m_code; }
+    TextButton *sendButton() const { return m_send; }
+    BusyButton *submitButton() const { return m_submit; }
+    ErrorBox *errorBox() const { return m_error; }
+
+    void submit();
+
+private:
+    void render();
+    void applyRules();
+
+    AccountPageContext m_context;
+    RegisterController *m_controller;
+    FormValidator *m_validator;
+    QStackedLayout *m_stack;
+    QWidget *m_loading;
+    AccountPageFrame *m_frame;
+    ErrorBox *m_error;
+    AccountField *m_email;
+    QComboBox *m_domains;
+    PasswordField *m_password;
+    AccountField *m_invite;
+    AccountField *m_code;
+    TextButton *m_send;
+    BusyButton *m_submit;
+    bool m_rulesApplied = false;
+};
+
+} // namespace tw

@@ -1,0 +1,58 @@
+#pragma once
+
+// The password-reset page's logic, without widgets: the e-mail code with its
+// 60-second countdown and the reset itself. The page owns it.
+
+#include "pages/account/account_services.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tw {
+
+class ResetPasswordController : public QObject {
+    Q_OBJECT
+public:
+    struct State {
+        QString email;
+        QString emailCode;
+        QString password;
+        bool loading = false;
+        bool passwordHidden = true;
+        std::optional<QString> errorText;
+        bool countingDown = false;
+        int countdown = 60;
+    };
+
+    explicit ResetPasswordController(AccountServices services, QObject *parent = nullptr);
+
+    const State &state() const { return m_state; }
+
+    void setEmail(const QString &text) { m_state.email = text; }
+    void setEmailCode(const QString &text) { m_state.emailCode = text; }
+    void setPassword(const QString &text) { m_state.password = text; }
+    void togglePasswordHidden();
+
+    bool canSendCode() const { return !m_state.countingDown && !m_state.loading; }
+    // The e-mail is sent as typed: only an empty field is refused.
+    QCoro::Task<void> sendEmailVerificationCode();
+    // The page validated the form; success emits succeeded().
+    QCoro::Task<void> resetPassword();
+
+signals:
+    void changed();
+    void message(const QString &text);
+    // The password was reset: the page shows its message and closes.
+    void succeeded();
+
+private:
+    void update(const std::function<void(State &)> &change);
+
+    AccountServices m_services;
+    State m_state;
+};
+
+} // namespace tw

@@ -1,0 +1,51 @@
+#pragma once
+
+// The password-reset page ("/reset_password"): the e-mail, the mailed code
+// with its send button and countdown, the new password; back to the sign-in
+// page by the arrow, "Back to login" or a successful reset.
+
+#include "pages/account/account_page_context.h"
+
+#include <QWidget>
+
+namespace tw {
+
+class AccountField;
+class BusyButton;
+class ErrorBox;
+class FormValidator;
+class PasswordField;
+class ResetPasswordController;
+class TextButton;
+
+class ResetPasswordPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ResetPasswordPage(AccountPageContext context, QWidget *parent = nullptr);
+    ~ResetPasswordPage() override;
+
+    ResetPasswordController *controller() const { return m_controller; }
+    AccountField *emailField() const { return m_email; }
+    AccountField *codeField() const { return m_code; }
+    PasswordField *passwordField() const { return m_password; }
+    TextButton *sendButton() const { return m_send; }
+    BusyButton *submitButton() const { return m_submit; }
+    ErrorBox *errorBox() const { return m_error; }
+
+    void submit();
+
+private:
+    void render();
+
+    AccountPageContext m_context;
+    ResetPasswordController *m_controller;
+    FormValidator *m_validator;
+    ErrorBox *m_error;
+    AccountField *m_email;
+    AccountField *m_code;
+    PasswordField *m_password;
+    TextButton *m_send;
+    BusyButton *m_submit;
+};
+
+} // namespace tw

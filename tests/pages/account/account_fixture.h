@@ -1,0 +1,67 @@
+#pragma once
+
+// What the account controllers' tests share: the panel stand-in with a panel
+// client that found it, a temporary preferences file over an in-memory
+// credential store, a fake clock for the pages' waits and the recorded calls
+// of the services.
+
+#include "event_loop.h"
+#include "fake_page_clock.h"
+#include "pages/account/account_services.h"
+#include "panel_standin_fixture.h"
+
+#include "common/completer.h"
+#include "panel/api_service.h"
+#include "panel/config_service.h"
+#include "system/credential_store.h"
+#include "system/preferences.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace tw::test {
+
+class AccountTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    static PanelStandin &standin() { return PanelStandin::instance(); }
+
+    // The services over the fixture's objects, recording what they are asked.
+    AccountServices services();
+    // Points the configuration at nothing that answers (CONFIG_ERROR).
+    void breakConfigSources();
+    void fixConfigSources();
+
+    // Runs the event loop until `done` (the stand-in answers over sockets).
+    static bool settle(const std::function<bool()> &done) { return waitUntil(done); }
+
+    void remember(bool autoLogin, bool rememberAccount, const QString &email,
+                  const QString &password);
+    std::optional<bool> storedBool(const QString &key);
+    std::optional<QString> storedEmail();
+    std::optional<QString> storedPassword() const;
+    QByteArray preferencesFileText() const;
+
+    QTemporaryDir dir;
+    MemoryCredentialStore store;
+    std::unique_ptr<Preferences> preferences;
+    ApiService *api = nullptr; // outlive the test: late probes end on their own
+    ConfigService *config = nullptr;
+    FakePageClock clock; // moved on by hand
+
+    // Recorded service calls: "tray", "dashboard", "reset:<route>", "offer:<version>".
+    QStringList calls;
+    std::optional<Json> updateOffer;
+    bool startupDone = true;
+    Completer<bool> startup;
+};
+
+} // namespace tw::test

@@ -1,0 +1,276 @@
+#include "account_fixture.h"
+
+#include "pages/account/change_password_page.h"
+#include "pages/account/login_controller.h"
+#include "pages/account/login_menus.h"
+#include "pages/account/login_page.h"
+#include "pages/account/register_controller.h"
+#include "pages/account/register_page.h"
+#include "pages/account/reset_password_controller.h"
+#include "pages/account/reset_password_page.h"
+#include "pages/account/shared/account_field.h"
+#include "pages/account/shared/busy_button.h"
+#include "pages/account/shared/password_field.h"
+#include "pages/account/sign_in_pieces.h"
+
+#include "l10n/app_localizations.h"
+#include "providers/app_store.h"
+#include "run_task.h"
+#include "widgets/buttons.h"
+#include "widgets/icons.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+namespace tw::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class AccountPagesTest : public AccountTest {
+protected:
+    void SetUp() override {
+        AccountTest::SetUp();
+        store = std::make_unique<AppStore>(Config{}, AppState{});
+    }
+    AccountPageContext context() {
+        AccountPageContext c;
+        c.services = services();
+        c.store = store.get();
+        c.push = [this](QWidget *, const QString &route) {
+            calls << QStringLiteral("push:") + route;
+        };
+        c.showMessage = [this](QWidget *, const QString &text) {
+            calls << QStringLiteral("message:") + text;
+        };
+        c.openCustomerService = [this](QWidget *) { calls << QStringLiteral("chat"); };
+        return c;
+    }
+    // A page in a window of its own, shown offscreen.
+    template <class Page> Page *show(int width = 1000, int height = 760) {
+        window = std::make_unique<QWidget>();
+        window->resize(width, height);
+        auto *page = new Page(context(), window.get());
+        page->resize(width, height);
+        window->show();
+        return page;
+    }
+    int requestsTo(const char *path) {
+        return int(standin().requests(QStringLiteral("/api/v1") + QLatin1String(path)).size());
+    }
+
+    std::unique_ptr<AppStore> store;
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_F(AccountPagesTest, TheLayoutSwitchesAbove768AndKeepsWhatWasTyped) {
+    auto *page = show<LoginPage>(769);
+    EXPECT_TRUE(page->isWide());
+    EXPECT_TRUE(page->holdsPicture());
+    QTest::keyClicks(page->emailField()->edit(), QStringLiteral("me@x.org"));
+    page->resize(768, 760);
+    EXPECT_FALSE(page->isWide());
+    EXPECT_FALSE(page->holdsPicture()); // decoded only while wide
+    EXPECT_EQ(page->emailField()->text(), QStringLiteral("me@x.org"));
+    page->resize(769, 760);
+    EXPECT_TRUE(page->isWide());
+    EXPECT_EQ(page->emailField()->text(), QStringLiteral("me@x.org"));
+    window->hide();
+    EXPECT_FALSE(page->holdsPicture()); // dropped while hidden
+}
+
+TEST_F(AccountPagesTest, TheButtonFacesFollowTheConfiguration) {
+    breakConfigSources();
+    auto *page = show<LoginPage>();
+    EXPECT_EQ(page->signInButton()->face(), SignInButton::Face::configLoading);
+    EXPECT_FALSE(page->signInButton()->isEnabled());
+    EXPECT_TRUE(page->retryButton()->isVisibleTo(window.get()));
+    ASSERT_TRUE(settle([&] {
+        return page->controller()->state().configFailed &&
+               !page->controller()->state().configLoading;
+    }));
+    EXPECT_EQ(page->errorBox()->text(), appLocalizations().cannotGetConfig());
+    EXPECT_EQ(page->signInButton()->face(), SignInButton::Face::configLoading);
+    EXPECT_TRUE(page->retryButton()->isEnabled());
+
+    fixConfigSources();
+    QTest::mouseClick(page->retryButton(), Qt::LeftButton);
+    EXPECT_FALSE(page->retryButton()->isEnabled()); // its ring while checking
+    ASSERT_TRUE(settle([&] { return page->controller()->state().configReady; }));
+    EXPECT_EQ(page->signInButton()->face(), SignInButton::Face::action);
+    EXPECT_TRUE(page->signInButton()->isEnabled());
+    EXPECT_FALSE(page->retryButton()->isVisibleTo(window.get()));
+    EXPECT_TRUE(page->errorBox()->text().isEmpty());
+}
+
+TEST_F(AccountPagesTest, EnterInThePasswordFieldValidatesThenSignsIn) {
+    auto *page = show<LoginPage>();
+    ASSERT_TRUE(settle([&] { return page->controller()->state().configReady; }));
+    QTest::keyClick(page->passwordField()->edit(), Qt::Key_Return);
+    EXPECT_EQ(page->emailField()->message(), appLocalizations().pleaseInputEmail());
+    EXPECT_EQ(page->passwordField()->message(), appLocalizations().pleaseInputPassword());
+    EXPECT_EQ(requestsTo("/passport/auth/login"), 0);
+
+    QTest::keyClicks(page->emailField()->edit(), standin().demoEmail());
+    QTest::keyClicks(page->passwordField()->edit(), standin().demoPassword());
+    QTest::keyClick(page->passwordField()->edit(), Qt::Key_Return);
+    EXPECT_EQ(page->signInButton()->face(), SignInButton::Face::busy);
+    ASSERT_TRUE(settle([&] { return calls.contains(QStringLiteral("reset:/home")); }));
+}
+
+TEST_F(AccountPagesTest, TheAutomaticSignInLocksTheFieldsButNotTheBoxes) {
+    remember(true, false, standin().demoEmail(), standin().demoPassword());
+    auto *page = show<LoginPage>();
+    ASSERT_TRUE(settle([&] { return page->controller()->state().autoRunning; }));
+    EXPECT_FALSE(page->emailField()->isEnabled());
+    EXPECT_FALSE(page->passwordField()->isEnabled());
+    EXPECT_EQ(page->signInButton()->face(), SignInButton::Face::busy);
+    EXPECT_TRUE(page->autoBox()->isChecked());
+    EXPECT_TRUE(page->autoBox()->isEnabled());
+    EXPECT_FALSE(page->rememberBox()->isEnabled()); // locked while "Auto login" is ticked
+    EXPECT_EQ(page->emailField()->text(), standin().demoEmail());
+}
+
+TEST_F(AccountPagesTest, ControlsAreNamedAndReachedByTab) {
+    auto *page = show<LoginPage>();
+    ASSERT_TRUE(settle([&] { return page->controller()->state().configReady; }));
+    const AppLocalizations &l = appLocalizations();
+    EXPECT_EQ(page->emailField()->edit()->accessibleName(), l.email());
+    EXPECT_EQ(page->passwordField()->edit()->accessibleName(), l.password());
+    EXPECT_EQ(page->languageButton()->accessibleName(), l.language());
+    EXPECT_EQ(page->themeButton()->accessibleName(), l.themeMode());
+    EXPECT_EQ(page->retryButton()->accessibleName(), l.tryAgainGetConfig());
+    IconButton *eye = page->passwordField()->eye();
+    EXPECT_TRUE(eye->isCheckable());
+    EXPECT_FALSE(eye->isChecked());
+    QTest::mouseClick(eye, Qt::LeftButton);
+    EXPECT_TRUE(eye->isChecked());
+    EXPECT_EQ(page->passwordField()->edit()->echoMode(), QLineEdit::Normal);
+
+    QList<QWidget *> wanted = {page->emailField()->edit(),
+                               page->passwordField()->edit(),
+                               eye,
+                               page->rememberBox(),
+                               page->autoBox(),
+                               page->signInButton(),
+                               page->languageButton(),
+                               page->themeButton()};
+    QSet<QWidget *> reached;
+    page->emailField()->edit()->setFocus(Qt::TabFocusReason);
+    QApplication::setActiveWindow(window.get());
+    for (int step = 0; step < 40; ++step) {
+        reached.insert(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    for (QWidget *w : wanted)
+        EXPECT_TRUE(reached.contains(w))
+            << w->metaObject()->className() << " " << w->accessibleName().toStdString();
+}
+
+TEST_F(AccountPagesTest, TheLanguageMenuWritesTheStoredLocale) {
+    QWidget *menu = buildLanguageMenu(store.get());
+    std::unique_ptr<QWidget> owner(menu);
+    const auto rows = menu->findChildren<QAbstractButton *>();
+    ASSERT_EQ(rows.size(), loginLanguageValues().size());
+    EXPECT_TRUE(rows[0]->isChecked()); // "system" while nothing is stored
+    rows[2]->click();                  // "fa"
+    EXPECT_EQ(store->config().appSetting.locale, QStringLiteral("fa"));
+    rows[0]->click();
+    EXPECT_EQ(store->config().appSetting.locale, std::nullopt);
+
+    const std::pair<QString, QString> names[] = {
+        {QStringLiteral("zh_CN"), appLocalizations().zh_CN()},
+        {QStringLiteral("ja"), appLocalizations().ja()},
+        {QStringLiteral("zh_HK"), QStringLiteral("zh_HK")},
+        {QStringLiteral("de"), QStringLiteral("de")},
+    };
+    for (const auto &[stored, shown] : names)
+        EXPECT_EQ(loginLocaleDisplayName(stored), shown) << stored.toStdString();
+    for (const QString &value : loginLanguageValues())
+        EXPECT_FALSE(loginLanguageTicked(value, QStringLiteral("zh_HK"))) << value.toStdString();
+    EXPECT_TRUE(loginLanguageTicked(QStringLiteral("zh_CN"), QStringLiteral("zh_CN")));
+}
+
+TEST_F(AccountPagesTest, TheThemeMenuWritesModeAndPureBlack) {
+    QWidget *menu = buildThemeMenu(store.get(), [this] { calls << QStringLiteral("picker"); });
+    std::unique_ptr<QWidget> owner(menu);
+    const auto rows = menu->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(rows.size(), 5); // three modes, pure black, colour
+    rows[2]->click();
+    EXPECT_EQ(store->config().themeProps.themeMode, ThemeMode::dark);
+    rows[3]->click();
+    EXPECT_TRUE(store->config().themeProps.pureBlack);
+    rows[4]->click();
+    EXPECT_TRUE(calls.contains(QStringLiteral("picker")));
+    EXPECT_EQ(loginColorSwatches().size(), 15);
+    EXPECT_EQ(loginColorSwatches().first(), std::nullopt);
+    EXPECT_EQ(loginColorSwatches()[2], 0xFF2196F3);
+}
+
+TEST_F(AccountPagesTest, RegistrationShowsLoadingThenTheFormTheRulesShape) {
+    api->updateBaseUrl(standin().api());
+    auto *page = show<RegisterPage>(420, 760);
+    EXPECT_TRUE(page->showsLoading());
+    ASSERT_TRUE(settle([&] { return !page->showsLoading(); }));
+    EXPECT_TRUE(page->codeField()->isVisibleTo(window.get()));
+    EXPECT_EQ(page->domainList()->count(), 3);
+    EXPECT_EQ(page->domainList()->currentText(), QStringLiteral("@gmail.com"));
+
+    // Bad input: each field's message, nothing sent.
+    page->submit();
+    EXPECT_EQ(page->emailField()->message(), appLocalizations().emailInput());
+    EXPECT_EQ(page->passwordField()->message(), appLocalizations().pleaseInputPassword());
+    EXPECT_EQ(page->codeField()->message(), appLocalizations().pleaseInputEmailCode());
+    EXPECT_EQ(requestsTo("/passport/auth/register"), 0);
+
+    QTest::keyClicks(page->emailField()->edit(), QStringLiteral("newcomer"));
+    QTest::mouseClick(page->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return page->controller()->state().countingDown; }));
+    EXPECT_EQ(page->sendButton()->text(), QStringLiteral("60") + appLocalizations().seconds());
+    EXPECT_FALSE(page->sendButton()->isEnabled());
+    clock.advance(1s);
+    EXPECT_EQ(page->sendButton()->text(), QStringLiteral("59") + appLocalizations().seconds());
+}
+
+TEST_F(AccountPagesTest, ChangingShowsEveryMessageAtOnce) {
+    auto *page = show<ChangePasswordPage>(420, 760);
+    page->submit();
+    EXPECT_EQ(page->currentField()->message(), appLocalizations().pleaseInputCurrentPassword());
+    EXPECT_EQ(page->newField()->message(), appLocalizations().pleaseInputNewPassword());
+    EXPECT_EQ(page->confirmField()->message(), appLocalizations().confirmNewPassword());
+    EXPECT_EQ(requestsTo("/user/changePassword"), 0);
+
+    QTest::mouseClick(page->newField()->eye(), Qt::LeftButton);
+    EXPECT_EQ(page->newField()->edit()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(page->currentField()->edit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(page->confirmField()->edit()->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(AccountPagesTest, ResetRefusesAnEmptyFormAndCountsOnItsSendButton) {
+    api->updateBaseUrl(standin().api());
+    auto *page = show<ResetPasswordPage>(420, 760);
+    QTest::keyClick(page->passwordField()->edit(), Qt::Key_Return);
+    EXPECT_EQ(page->emailField()->message(), appLocalizations().pleaseInputEmail());
+    EXPECT_EQ(page->codeField()->message(), appLocalizations().pleaseInputEmailCode());
+    EXPECT_EQ(page->passwordField()->message(), appLocalizations().newPassword());
+    QTest::mouseClick(page->sendButton(), Qt::LeftButton);
+    EXPECT_EQ(page->errorBox()->text(), appLocalizations().pleaseInputEmail());
+    EXPECT_EQ(requestsTo("/passport/comm/sendEmailVerify"), 0);
+}
+
+TEST_F(AccountPagesTest, EmailsStayStartAlignedRightToLeft) {
+    auto *page = show<LoginPage>();
+    const auto horizontal = [page] {
+        return page->emailField()->edit()->alignment() & Qt::AlignHorizontal_Mask;
+    };
+    window->setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(horizontal(), Qt::AlignRight | Qt::AlignAbsolute);
+    window->setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(horizontal(), Qt::AlignLeft | Qt::AlignAbsolute);
+}
+
+} // namespace
+} // namespace tw::test
