@@ -3,6 +3,7 @@
 #include "gallery.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/buttons.h"
 #include "widgets/card.h"
 #include "widgets/icons.h"
 #include "widgets/popup.h"
@@ -35,10 +36,14 @@ QWidget *popupPage(QWidget *parent) {
     // A popup whose content is sized with setFixedSize: placed by the same rule.
     auto *info = new IconButton(QStringLiteral("info"), QStringLiteral("Details"));
     auto *fixedBox = new CommonPopupBox(info, [] {
-        auto *card = new StartLabel(QStringLiteral("A popup of a fixed size"));
-        card->setContentsMargins(16, 16, 16, 16);
+        auto *card = new QWidget;
         card->setAutoFillBackground(true);
         card->setFixedSize(240, 96);
+        auto *text = new StartLabel(QStringLiteral("A popup of a fixed size"), card);
+        text->setGeometry(16, 12, 208, 24);
+        auto *close = new TextButton(QStringLiteral("OK"), card);
+        close->setGeometry(160, 48, 64, 40);
+        QObject::connect(close, &QAbstractButton::clicked, card, [card] { closeRoute(card); });
         return card;
     });
     fixedBox->setObjectName(QStringLiteral("fixed"));
