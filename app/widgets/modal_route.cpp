@@ -70,12 +70,6 @@ protected:
             event->accept();
             return true;
         }
-        return QWidget::event(event);
-    }
-    void resizeEvent(QResizeEvent *) override {
-        m_route->placeContent(rect(), m_route->animation()->value());
-    }
-    bool event(QEvent *event) override {
         // The content asked for another size (an error line under a field
         // appeared): place it again so it grows rather than clipping.
         if (event->type() == QEvent::LayoutRequest) {
@@ -83,6 +77,9 @@ protected:
             update();
         }
         return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent *) override {
+        m_route->placeContent(rect(), m_route->animation()->value());
     }
     // A hidden window draws nothing: its backdrop is let go and made again
     // when it shows.

@@ -8,8 +8,8 @@
 #include "pages/account/shared/password_field.h"
 
 #include "common/color_scheme.h"
-#include "controller/controller_tasks.h"
 #include "l10n/app_localizations.h"
+#include "log/spawn_logged.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
 

@@ -1,8 +1,8 @@
 #include "pages/account/login_controller.h"
 
-#include "controller/controller_tasks.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
 

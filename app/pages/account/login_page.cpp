@@ -10,9 +10,9 @@
 #include "pages/account/sign_in_pieces.h"
 
 #include "common/color_scheme.h"
-#include "controller/controller_tasks.h"
 #include "l10n/app_localizations.h"
 #include "l10n/run_time_keys.h"
+#include "log/spawn_logged.h"
 #include "panel/config_service.h"
 #include "providers/app_store.h"
 #include "widgets/busy_spinner.h"

@@ -10,8 +10,8 @@
 #include "pages/account/sign_in_pieces.h"
 
 #include "common/color_scheme.h"
-#include "controller/controller_tasks.h"
 #include "l10n/app_localizations.h"
+#include "log/spawn_logged.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"

@@ -9,8 +9,8 @@
 #include "pages/account/shared/password_field.h"
 #include "pages/account/sign_in_pieces.h"
 
-#include "controller/controller_tasks.h"
 #include "l10n/app_localizations.h"
+#include "log/spawn_logged.h"
 #include "widgets/buttons.h"
 #include "widgets/navigator.h"
 
