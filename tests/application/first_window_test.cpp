@@ -98,6 +98,8 @@ public:
     QCoro::Task<std::optional<bool>> startProxy(int, QStringList) override { co_return true; }
     QCoro::Task<std::optional<bool>> stopProxy() override { co_return true; }
     QCoro::Task<std::optional<ProxyInForce>> current() override { co_return ProxyInForce{}; }
+    QCoro::Task<std::optional<SavedProxy>> save() override { co_return SavedProxy{}; }
+    QCoro::Task<void> restore(SavedProxy) override { co_return; }
     QString name() const override { return QStringLiteral("silent"); }
 };
 
