@@ -83,11 +83,18 @@ protected:
     }
     // A hidden window draws nothing: its backdrop is let go and made again
     // when it shows.
-    void hideEvent(QHideEvent *) override { m_route->dropBackdrop(); }
-    void showEvent(QShowEvent *) override { m_route->restoreBackdrop(); }
+    void hideEvent(QHideEvent *) override {
+        if (m_route)
+            m_route->dropBackdrop();
+    }
+    void showEvent(QShowEvent *) override {
+        if (m_route)
+            m_route->restoreBackdrop();
+    }
 
 private:
-    ModalRoute *m_route;
+    // The route may go before its host widget does (a window closing).
+    QPointer<ModalRoute> m_route;
 };
 
 ModalRoute::ModalRoute(QWidget *content, std::chrono::milliseconds forwardDuration,

@@ -92,7 +92,7 @@ private:
     // (as image and pixmap) cost megabytes for as long as the dialog is up.
     QPixmap m_backdropPixmap;
     QPixmap m_picture; // the pages beneath, unblurred, while the route moves
-    QFutureWatcher<QImage> *m_backdropWatcher = nullptr;
+    QPointer<QFutureWatcher<QImage>> m_backdropWatcher;
     bool m_backdropDropped = false;
     QMargins m_barrierClip;
     QPixmap m_snapshot;

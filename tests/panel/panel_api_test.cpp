@@ -244,7 +244,7 @@ TEST_F(PanelApiTest, SignedInOperationAndPanelAnswerGiveResultOrExactText) {
         {"fetchUserInfo", "/user/info", 200, R"({"data":{"email":"a@b.c","balance":"1"}})",
          "获取用户信息失败: …"},
         {"fetchSubscribeInfo", "/user/getSubscribe", 200, R"({"data":[1,2]})",
-         "ok: SubscribeResponse(data: …"},
+         "获取订阅信息失败: 获取订阅信息失败，服务器返回异常数据"},
         {"fetchNotices", "/user/notice/fetch", 200, R"({"data":null})",
          "获取公告信息失败: 获取公告信息失败，服务器返回异常数据"},
         {"fetchNotices", "/user/notice/fetch", 200, R"({"data":[{"id":1},{"id":2}]})",

@@ -74,6 +74,10 @@ TEST_F(AccountStatesTest, ChangingTheAccountEmptiesEveryPerAccountState) {
         {"signing out", [&] { api->clearToken(); }},
         {"signing in as another account",
          [&] {
+             // Registration open to any address, without an e-mail code.
+             ASSERT_EQ(standin().setGuestRules(
+                           {{"is_email_verify", 0}, {"email_whitelist_suffix", Json::array()}}),
+                       200);
              const QString email = QStringLiteral("second@example.com");
              run(api->registerAccount(email, std::nullopt, QString(), "second-password"));
              run(api->login(email, "second-password"));
