@@ -87,12 +87,13 @@ function(tw_add_library name)
   tw_warnings(${name})
 endfunction()
 
-# tw_add_test(name SOURCES ... DEPS ... [GUI] [PLAIN] [NO_MAIN] [LABELS label] [TIMEOUT s])
+# tw_add_test(name SOURCES ... DEPS ... [GUI] [PLAIN] [NO_MAIN] [LABELS label] [TIMEOUT s]
+#             [LOCK resource])
 # Links GoogleTest and a main that starts a QCoreApplication (QApplication with
 # GUI; GoogleTest's own main with PLAIN, for Qt-free code that also builds for
 # Windows). Tests are discovered when CTest runs, so building never starts them.
 function(tw_add_test name)
-  cmake_parse_arguments(ARG "GUI;PLAIN;NO_MAIN" "TIMEOUT;LABELS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;PLAIN;NO_MAIN" "TIMEOUT;LABELS;LOCK" "SOURCES;DEPS" ${ARGN})
   list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/")
   add_executable(${name} ${ARG_SOURCES})
   tw_warnings(${name})
@@ -124,6 +125,11 @@ function(tw_add_test name)
   set(_props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "TIDEWELL_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
   if(ARG_LABELS)
     list(APPEND _props LABELS "${ARG_LABELS}")
+  endif()
+  # Tests that share state outside the process (the user's registry under
+  # wine) must not run at the same time as each other.
+  if(ARG_LOCK)
+    list(APPEND _props RESOURCE_LOCK "${ARG_LOCK}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

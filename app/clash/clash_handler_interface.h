@@ -105,6 +105,9 @@ public:
 protected:
     std::chrono::milliseconds
     effectiveTimeout(std::optional<std::chrono::milliseconds> timeout) const;
+    // The engine the open requests were sent to is gone: they end now with
+    // their time-out results instead of holding their callers until then.
+    void endOpenRequests() { m_open.endAll(); }
 
 private:
     OpenRequests m_open;

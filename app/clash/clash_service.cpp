@@ -245,13 +245,18 @@ void ClashService::onDisconnected(QTcpSocket *socket) {
         expect({});
     }
     // A connection left behind by a restart goes once its engine is gone;
-    // the current one stays until it is replaced or dropped.
-    if (guard && m_slot->socket != socket)
+    // the current one stays until it is replaced or dropped, but what was
+    // asked of it can no longer be answered.
+    if (!guard)
+        return;
+    if (m_slot->socket != socket)
         socket->deleteLater();
+    else if (m_slot->fulfilled)
+        endOpenRequests();
 }
 
 void ClashService::onSocketError(QTcpSocket *socket) {
-    // The engine closing its end is no error: requests time out until the
+    // The engine closing its end is no error: requests sent meanwhile time out until the
     // next start.
     if (socket->error() == QAbstractSocket::RemoteHostClosedError)
         return;
@@ -311,14 +316,19 @@ void ClashService::destroySocket() {
         socket->deleteLater();
     }
     m_slot = std::make_shared<Slot>();
+    endOpenRequests();
 }
 
 void ClashService::replaceSlot() {
     auto fresh = std::make_shared<Slot>();
-    // Requests still waiting for an engine go to the next one.
-    if (!m_slot->fulfilled)
+    const bool sent = m_slot->fulfilled;
+    // Requests still waiting for an engine go to the next one; those already
+    // written to the engine being replaced can get no answer.
+    if (!sent)
         fresh->queued = std::move(m_slot->queued);
     m_slot = std::move(fresh);
+    if (sent)
+        endOpenRequests();
 }
 
 void ClashService::sendMessage(const QString &text) {

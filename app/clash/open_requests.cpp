@@ -126,6 +126,29 @@ void OpenRequests::expireDue() {
     arm();
 }
 
+void OpenRequests::endAll() {
+    const std::shared_ptr<bool> alive = m_alive;
+    // A resumed caller may open new requests: those went to the next engine
+    // and stay, so only the ones open now end.
+    std::vector<ReplyWaiter *> open;
+    while (ReplyWaiter *first = earliest()) {
+        dequeue(first);
+        m_ids.erase(first->idHash, first);
+        open.push_back(first);
+    }
+    m_armedFor.reset();
+    m_timer->cancel();
+    for (ReplyWaiter *waiter : open) {
+        waiter->reply.reset();
+        waiter->ended = true;
+        if (waiter->handle)
+            waiter->handle.resume();
+        if (!*alive)
+            return;
+    }
+    arm();
+}
+
 void OpenRequests::arm() {
     ReplyWaiter *next = earliest();
     if (!next) {

@@ -81,6 +81,10 @@ public:
     // requester does not take data of that kind (the request stays open).
     Completion complete(std::string_view id, Json data);
 
+    // Ends every open request as if its deadline had come (the engine they
+    // were sent to is gone, so no reply can come); oldest first.
+    void endAll();
+
     bool contains(std::string_view id) const {
         return m_ids.find(id, RequestIdTable::hash(id)) != nullptr;
     }

@@ -162,21 +162,25 @@ void ConfigPersister::flushBeforeExit() {
     if (!m_pending && !m_writing)
         return;
     m_timer->stop();
-    auto flushing = flush();
-    if (flushing.isReady())
-        return;
     // The store answers later (a write off this thread): wait for it here,
-    // the app is leaving and nothing else is left to run.
+    // the app is leaving and nothing else is left to run. No coroutine waits
+    // on this object's own signal, so nothing is left suspended once it is gone.
     QEventLoop loop;
     QTimer giveUp;
     giveUp.setSingleShot(true);
     connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(this, &ConfigPersister::writeFinished, &loop, [&loop, this] {
-        if (!m_writing) // the flush's own write ended (a failure is not tried again)
-            loop.quit();
-    });
+    connect(this, &ConfigPersister::writeFinished, &loop, &QEventLoop::quit);
     giveUp.start(kExitWait);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const auto waitForTheWrite = [&] {
+        while (m_writing && giveUp.isActive())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    };
+    // Writes never overlap: one under way ends first.
+    waitForTheWrite();
+    if (m_pending && !m_writing && giveUp.isActive()) {
+        spawnLogged(ignoringResult(write()), QStringLiteral("Saving the settings at exit"));
+        waitForTheWrite(); // a failure is not tried again
+    }
     if (m_pending)
         commonPrint().log(QStringLiteral("The last settings change could not be saved at exit"));
 }

@@ -556,6 +556,40 @@ TEST_F(LinkTest, RestartStopsTheChildKeepsThePortAndIgnoresTheOldLinksErrors) {
     EXPECT_EQ(errors.count(), 0);
 }
 
+// What was asked of an engine that is gone ends with the time-out result at
+// once, not when its (here hour-long) time-out comes; what was asked while no
+// engine was connected still waits for the next one.
+TEST_F(LinkTest, RequestsToAnEngineThatIsGoneEndAtOnce) {
+    enum class Gone { closesItsEnd, isRestarted, isStopped };
+    for (const Gone gone : {Gone::closesItsEnd, Gone::isRestarted, Gone::isStopped}) {
+        SCOPED_TRACE(int(gone));
+        QTcpSocket engine;
+        ClashService &link = startWithTestEngine(engine);
+        link.setTimeoutOverride(std::chrono::hours(1));
+        auto memory = link.invoke<QString>(tw::ActionMethod::getMemory);
+        auto isInit = link.isInit();
+        ASSERT_TRUE(waitUntil([&] { return link.pendingCount() == 2; }));
+        EXPECT_FALSE(memory.isReady());
+        switch (gone) {
+        case Gone::closesItsEnd:
+            engine.disconnectFromHost();
+            break;
+        case Gone::isRestarted:
+            tw::test::awaitTask(link.reStart());
+            break;
+        case Gone::isStopped:
+            tw::test::awaitTask(link.shutdown());
+            break;
+        }
+        ASSERT_TRUE(waitUntil([&] { return memory.isReady() && isInit.isReady(); }));
+        EXPECT_EQ(tw::test::awaitTask(memory), QString());
+        EXPECT_FALSE(tw::test::awaitTask(isInit));
+        EXPECT_EQ(link.pendingCount(), 0);
+        tw::test::awaitTask(link.shutdown());
+        service.reset();
+    }
+}
+
 TEST_F(LinkTest, HelperStartRunsTheAppFoldersEngineAndIsAccepted) {
     auto helper = std::make_shared<FakeHelper>();
     ClashService::Options options;

@@ -9,5 +9,7 @@ set(_tw_platform_tests windows_commands_test.cpp process_test.cpp system_proxy_t
 if(WIN32)
   list(APPEND _tw_platform_tests service_install_win_test.cpp)
 endif()
-tw_add_test(tw_platform_test PLAIN SOURCES ${_tw_platform_tests} DEPS tw_platform)
+# The proxy tests write the user's Internet Settings: one at a time.
+tw_add_test(tw_platform_test PLAIN SOURCES ${_tw_platform_tests} DEPS tw_platform
+            LOCK user-registry)
 add_dependencies(tw_platform_test tw_platform_probe)

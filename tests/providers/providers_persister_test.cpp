@@ -7,12 +7,14 @@
 #include "common/completer.h"
 #include "system/preferences.h"
 
+#include "event_loop.h"
 #include "run_task.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,24 @@ TEST_F(PersisterTest, DestroyingItFlushesAPendingChange) {
     EXPECT_EQ(fake.written[0].patchClashConfig.mixedPort, 7300);
 }
 
+// At exit a write under way is waited for, then the change made during it is
+// written too; nothing of either is left behind (the sanitizer run checks).
+TEST_F(PersisterTest, DestroyingItDuringAWriteWaitsThenWritesTheLaterChange) {
+    fake.hold.emplace();
+    change(7400);
+    advance(500ms);
+    ASSERT_TRUE(persister->isWriting());
+    change(7401);
+    QTimer::singleShot(0, [this] {
+        fake.hold->complete(true);
+        fake.hold.reset();
+    });
+    persister.reset();
+    ASSERT_EQ(fake.written.size(), 2);
+    EXPECT_EQ(fake.written[0].patchClashConfig.mixedPort, 7400);
+    EXPECT_EQ(fake.written[1].patchClashConfig.mixedPort, 7401);
+}
+
 class PersisterOnDiskTest : public ::testing::Test {
 protected:
     QString path() const { return dir.filePath(QStringLiteral("prefs/shared_preferences.json")); }
@@ -188,11 +208,14 @@ TEST_F(PersisterOnDiskTest, AFolderThatCannotBeWrittenIsRetried) {
     LogCapture log;
 
     // The preferences store writes on its own thread: each write ends with writeFinished.
+    // A write may end before checkDue() returns (the thread was quicker than
+    // the await), so the spy may already hold it.
     QSignalSpy written(&persister, &ConfigPersister::writeFinished);
+    const auto ended = [&written] { return test::waitUntil([&] { return written.count() > 0; }); };
     store->overrideDns().set(true);
     now += 500ms;
     persister.checkDue();
-    ASSERT_TRUE(written.wait());
+    ASSERT_TRUE(ended());
     EXPECT_FALSE(written.takeFirst().at(0).toBool());
     EXPECT_TRUE(persister.hasPendingChange());
     EXPECT_TRUE(log.contains(QStringLiteral("could not be saved")));
@@ -200,7 +223,7 @@ TEST_F(PersisterOnDiskTest, AFolderThatCannotBeWrittenIsRetried) {
     ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("prefs"))));
     now += 3s;
     persister.checkDue();
-    ASSERT_TRUE(written.wait());
+    ASSERT_TRUE(ended());
     EXPECT_TRUE(written.takeFirst().at(0).toBool());
     EXPECT_FALSE(persister.hasPendingChange());
     const std::optional<Config> config = stored();
