@@ -22,16 +22,9 @@
 
 namespace tw {
 
-// The failure of retry() when every run asked for another one.
-class RetryExhaustedError : public std::runtime_error {
-public:
-    RetryExhaustedError()
-        : std::runtime_error("unknown error") {}
-};
-
 // Runs `task` (a callable giving a QCoro::Task<T>) up to three times in a row,
 // without pause, and gives the first result for which `retryIf` is false.
-// Three rejected results fail with RetryExhaustedError ("unknown error"); an
+// Three rejected results fail with a std::runtime_error ("unknown error"); an
 // error of the task or of the test ends it at once with that error.
 template <class TaskFn, class RetryIf>
 [[nodiscard]] auto retry(TaskFn task, RetryIf retryIf)
@@ -41,7 +34,7 @@ template <class TaskFn, class RetryIf>
         if (!retryIf(result))
             co_return result;
     }
-    throw RetryExhaustedError();
+    throw std::runtime_error("unknown error");
 }
 
 namespace detail {

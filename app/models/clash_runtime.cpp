@@ -29,7 +29,7 @@ Connection Connection::readJson(const Json &j) {
         for (const char *key : {"upload", "download"}) {
             const auto it = j.find(key);
             if (it != j.end() && !it->is_null() && !it->is_number())
-                rethrowWithKey(wrongTypeError(JsonKind::number, *it), key);
+                throwWrongType(JsonKind::number, *it, key);
         }
     }
     return recordFromJson<Connection>(j);

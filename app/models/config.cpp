@@ -133,7 +133,7 @@ DAV DAV::readJson(const Json &j) {
     const auto password = j.find("password");
     if (password != j.end() && !password->is_null()) {
         if (!password->is_string())
-            rethrowWithKey(wrongTypeError(JsonKind::text, *password), "password");
+            throwWrongType(JsonKind::text, *password, "password");
         dav.password = jsonString(*password);
     }
     return dav;

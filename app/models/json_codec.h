@@ -37,9 +37,9 @@ template <class V> inline constexpr bool kAcceptsNull<std::optional<V>> = true;
 enum class JsonKind { boolean, integer, number, text, list, object, value };
 
 // The failure of a reader that found another kind than it expected:
-// "expected an integer, found a text".
-JsonReadError wrongTypeError(JsonKind expected, const Json &got);
+// "expected an integer, found a text"; with a key, "count: expected ...".
 [[noreturn]] void throwWrongType(JsonKind expected, const Json &got);
+[[noreturn]] void throwWrongType(JsonKind expected, const Json &got, const char *key);
 // A record's reader given something other than an object ("expected an object
 // for Plan, found a list"), an enumeration's given something other than a text.
 [[noreturn]] void throwNotAnObject(std::string_view record, const Json &got);

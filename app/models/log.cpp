@@ -31,7 +31,7 @@ Log Log::fromJson(const Json &j) {
     const auto p = j.find("Payload");
     if (p != j.end() && !p->is_null()) {
         if (!p->is_string())
-            rethrowWithKey(wrongTypeError(JsonKind::text, *p), "Payload");
+            throwWrongType(JsonKind::text, *p, "Payload");
         payload = jsonString(*p);
     }
     return Log(logLevel, std::move(payload));

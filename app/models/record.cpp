@@ -56,14 +56,14 @@ const char *wantedKind(JsonKind kind) {
 
 } // namespace
 
-JsonReadError wrongTypeError(JsonKind expected, const Json &got) {
-    return JsonReadError(JsonReadError::Kind::WrongType, std::string("expected ") +
-                                                             wantedKind(expected) + ", found " +
-                                                             foundKind(got));
+void throwWrongType(JsonKind expected, const Json &got) {
+    throwExpected(wantedKind(expected), got);
 }
 
-void throwWrongType(JsonKind expected, const Json &got) {
-    throw wrongTypeError(expected, got);
+void throwWrongType(JsonKind expected, const Json &got, const char *key) {
+    throw JsonReadError(JsonReadError::Kind::WrongType, std::string(key) + ": expected " +
+                                                            wantedKind(expected) + ", found " +
+                                                            foundKind(got));
 }
 
 void throwNotAnObject(std::string_view record, const Json &got) {

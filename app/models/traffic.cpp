@@ -53,7 +53,7 @@ std::optional<std::int64_t> readCount(const Json &map, const char *key) {
     if (it == map.end() || it->is_null())
         return std::nullopt;
     if (!it->is_number_integer() && !it->is_number_unsigned())
-        rethrowWithKey(wrongTypeError(JsonKind::integer, *it), key);
+        throwWrongType(JsonKind::integer, *it, key);
     return it->get<std::int64_t>();
 }
 } // namespace

@@ -10,22 +10,9 @@ namespace tw {
 namespace {
 
 // A text that an operation raises itself; it reaches the caller behind the
-// operation's prefix.
-class OpFailure : public std::exception {
-public:
-    explicit OpFailure(QString text)
-        : m_text(std::move(text))
-        , m_what(toStd(m_text)) {}
-    const QString &text() const { return m_text; }
-    const char *what() const noexcept override { return m_what.c_str(); }
-
-private:
-    QString m_text;
-    std::string m_what;
-};
-
+// operation's prefix, as any other error does.
 [[noreturn]] void fail(const QString &text) {
-    throw OpFailure(text);
+    throw std::runtime_error(toStd(text));
 }
 
 QString textOf(const Json &v) {
@@ -75,29 +62,27 @@ const Json &asObject(const Json &v) {
 
 // Ends a failed operation: logs the text the caller sees and raises it.
 [[noreturn]] void handleError(std::exception_ptr error, const QString &prefix) {
-    const auto make = [&]() -> ApiError {
+    const auto shownText = [&]() -> QString {
         try {
             std::rethrow_exception(error);
         } catch (const ApiError &e) {
-            return e;
+            return e.text();
         } catch (const HttpClientError &e) {
             if (e.answer() && e.answer()->hasBody() && !e.answer()->get("message").is_null())
-                return ApiError(textOf(e.answer()->get("message")));
-            return ApiError(prefix + QStringLiteral(": ") + e.message());
+                return textOf(e.answer()->get("message"));
+            return prefix + QStringLiteral(": ") + e.message();
         } catch (const PanelFormatError &e) {
             // An exception of its own kind: passed on as it is.
-            return ApiError(QString::fromUtf8(e.what()));
-        } catch (const OpFailure &e) {
-            return ApiError(prefix + QStringLiteral(": ") + e.text());
+            return QString::fromUtf8(e.what());
         } catch (const std::exception &e) {
-            return ApiError(prefix + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+            return prefix + QStringLiteral(": ") + QString::fromUtf8(e.what());
         } catch (...) {
-            return ApiError(prefix + QStringLiteral(": unknown error"));
+            return prefix + QStringLiteral(": unknown error");
         }
     };
-    const ApiError result = make();
-    commonPrint().log(result.text());
-    throw result;
+    const QString text = shownText();
+    commonPrint().log(text);
+    throw ApiError(text);
 }
 
 bool isClientError(std::exception_ptr error) {

@@ -3,6 +3,8 @@
 // An exclusive lock on a whole file, taken without waiting and held until the
 // object (or the process) goes away: LockFileEx on Windows, flock on Linux.
 
+#include "platform/result.h"
+
 #include <cstdint>
 #include <string>
 
@@ -16,16 +18,13 @@ public:
     FileLock &operator=(const FileLock &) = delete;
 
     // Creates the file when missing, locks it exclusively, then empties it.
-    // False when another holder has it or the file can't be opened; `error`
-    // then tells why.
-    bool acquire(const std::string &utf8Path);
+    // Fails when another holder has it or the file can't be opened.
+    Result<> acquire(const std::string &utf8Path);
     bool held() const { return handle_ != kNone; }
-    const std::string &error() const { return error_; }
 
 private:
     static constexpr std::intptr_t kNone = -1;
     std::intptr_t handle_ = kNone;
-    std::string error_;
 };
 
 } // namespace tw::platform

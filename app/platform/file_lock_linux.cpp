@@ -14,26 +14,23 @@ FileLock::~FileLock() {
         ::close(static_cast<int>(handle_));
 }
 
-bool FileLock::acquire(const std::string &utf8Path) {
+Result<> FileLock::acquire(const std::string &utf8Path) {
     if (handle_ != kNone)
-        return true;
+        return {};
     const int fd = ::open(utf8Path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error_ = std::strerror(errno);
-        return false;
-    }
+    if (fd < 0)
+        return Failure{std::strerror(errno)};
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error_ = std::strerror(errno);
+        Failure refused{std::strerror(errno)};
         ::close(fd);
-        return false;
+        return refused;
     }
     // Emptied only once held, so a losing second copy never touches it.
     if (::ftruncate(fd, 0) != 0) {
         // The lock is what matters; a file that can't be emptied still guards.
     }
     handle_ = fd;
-    error_.clear();
-    return true;
+    return {};
 }
 
 } // namespace tw::platform

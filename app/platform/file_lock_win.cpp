@@ -29,28 +29,25 @@ FileLock::~FileLock() {
         CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
-bool FileLock::acquire(const std::string &utf8Path) {
+Result<> FileLock::acquire(const std::string &utf8Path) {
     if (handle_ != kNone)
-        return true;
+        return {};
     HANDLE file = CreateFileW(toWide(utf8Path).c_str(), GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        error_ = lastErrorText();
-        return false;
-    }
+    if (file == INVALID_HANDLE_VALUE)
+        return Failure{lastErrorText()};
     OVERLAPPED whole{};
     if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
                     MAXDWORD, &whole)) {
-        error_ = lastErrorText();
+        Failure refused{lastErrorText()};
         CloseHandle(file);
-        return false;
+        return refused;
     }
     // Emptied only once held, so a losing second copy never touches it.
     SetEndOfFile(file);
     handle_ = reinterpret_cast<std::intptr_t>(file);
-    error_.clear();
-    return true;
+    return {};
 }
 
 } // namespace tw::platform

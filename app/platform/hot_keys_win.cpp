@@ -54,15 +54,16 @@ int WindowsHotKeyBackend::nativeId(const std::string &id) const {
     return 0;
 }
 
-bool WindowsHotKeyBackend::startThread(std::string &error) {
+Result<> WindowsHotKeyBackend::startThread() {
     std::unique_lock lock(m_mutex);
     if (!m_started) {
         m_started = true;
         m_thread = std::thread([this] { run(); });
     }
     m_changed.wait(lock, [this] { return m_window != nullptr || !m_startError.empty(); });
-    error = m_startError;
-    return m_window != nullptr;
+    if (m_window == nullptr)
+        return Failure{m_startError};
+    return {};
 }
 
 void WindowsHotKeyBackend::run() {
@@ -144,10 +145,10 @@ void WindowsHotKeyBackend::onWindowThread(std::function<void()> task) {
 std::vector<HotKeyRefusal>
 WindowsHotKeyBackend::replaceAll(const std::vector<HotKeyRequest> &requests) {
     std::vector<HotKeyRefusal> refused;
-    std::string error;
-    if (!startThread(error)) {
+    const Result<> started = startThread();
+    if (!started) {
         for (const HotKeyRequest &request : requests)
-            refused.push_back({request.id, error});
+            refused.push_back({request.id, started.error()});
         return refused;
     }
     onWindowThread([&] {

@@ -6,6 +6,7 @@
 // WM_HOTKEY themselves.
 
 #include "platform/hot_keys.h"
+#include "platform/result.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -32,7 +33,7 @@ public:
 
 private:
     void run();
-    bool startThread(std::string &error);
+    Result<> startThread();
     // Runs `task` on the window's thread and waits for it.
     void onWindowThread(std::function<void()> task);
 

@@ -89,29 +89,27 @@ void X11HotKeyBackend::setHandler(HotKeyHandler handler) {
     m_handler = std::move(handler);
 }
 
-bool X11HotKeyBackend::connect(std::string &error) {
+Result<> X11HotKeyBackend::connect() {
     if (m_connection)
-        return true;
+        return {};
     int screenNumber = 0;
     xcb_connection_t *connection =
         xcb_connect(m_display.empty() ? nullptr : m_display.c_str(), &screenNumber);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        error = "no connection to the X display";
-        return false;
+        return Failure{"no connection to the X display"};
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && screens.rem; ++i)
         xcb_screen_next(&screens);
     if (!screens.rem || ::pipe2(m_wakeFd, O_CLOEXEC | O_NONBLOCK) != 0) {
         xcb_disconnect(connection);
-        error = "no screen on the X display";
-        return false;
+        return Failure{"no screen on the X display"};
     }
     m_connection = connection;
     m_root = screens.data->root;
     m_thread = std::thread([this] { run(); });
-    return true;
+    return {};
 }
 
 void X11HotKeyBackend::wakeEventThread() {
@@ -169,12 +167,14 @@ void X11HotKeyBackend::ungrabAll() {
 std::vector<HotKeyRefusal>
 X11HotKeyBackend::replaceAll(const std::vector<HotKeyRequest> &requests) {
     std::vector<HotKeyRefusal> refused;
-    std::string error = m_unsupported;
-    if (error.empty() && !connect(error))
-        m_unsupported = error;
-    if (!error.empty()) {
+    if (m_unsupported.empty()) {
+        const Result<> connected = connect();
+        if (!connected)
+            m_unsupported = connected.error();
+    }
+    if (!m_unsupported.empty()) {
         for (const HotKeyRequest &request : requests)
-            refused.push_back({request.id, error});
+            refused.push_back({request.id, m_unsupported});
         return refused;
     }
     ungrabAll();

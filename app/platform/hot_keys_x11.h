@@ -7,6 +7,7 @@
 // are not supported on this desktop.
 
 #include "platform/hot_keys.h"
+#include "platform/result.h"
 
 #include <atomic>
 #include <map>
@@ -34,7 +35,7 @@ public:
     static std::string desktopProblem();
 
 private:
-    bool connect(std::string &error);
+    Result<> connect();
     void run();
     void ungrabAll();
     // Makes the event thread look at the connection's event queue again.

@@ -6,6 +6,8 @@
 // Plain C++ without Qt, so the Windows reader is cross-built and tested under
 // wine. Other systems read nothing here (their Qt layer asks the desktop).
 
+#include "platform/result.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,8 +41,8 @@ std::uint32_t argbFromDwmColor(std::uint32_t abgr);
 AppearanceReading readAppearance(const AppearanceKeys &keys = {});
 
 // Calls `onChange` (on its own thread) after any value under the two keys
-// changed. Keys that don't exist are not watched. Off Windows start() gives
-// false and nothing is watched.
+// changed. Keys that don't exist are not watched. Off Windows start() fails
+// and nothing is watched.
 class AppearanceWatcher {
 public:
     AppearanceWatcher(AppearanceKeys keys, std::function<void()> onChange);
@@ -48,8 +50,8 @@ public:
     AppearanceWatcher(const AppearanceWatcher &) = delete;
     AppearanceWatcher &operator=(const AppearanceWatcher &) = delete;
 
-    // True when at least one key is watched.
-    bool start();
+    // Succeeds when at least one key is watched.
+    Result<> start();
     void stop();
 
 private:

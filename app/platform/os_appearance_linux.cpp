@@ -14,8 +14,8 @@ AppearanceWatcher::AppearanceWatcher(AppearanceKeys, std::function<void()>)
 
 AppearanceWatcher::~AppearanceWatcher() = default;
 
-bool AppearanceWatcher::start() {
-    return false;
+Result<> AppearanceWatcher::start() {
+    return Failure{"the desktop's appearance is not watched here"};
 }
 
 void AppearanceWatcher::stop() {}

@@ -97,9 +97,9 @@ AppearanceWatcher::~AppearanceWatcher() {
     stop();
 }
 
-bool AppearanceWatcher::start() {
+Result<> AppearanceWatcher::start() {
     if (m_impl->thread.joinable())
-        return true;
+        return {};
     m_impl->close();
     for (const std::wstring *subKey : {&m_impl->keys.personalizeKey, &m_impl->keys.dwmKey}) {
         HKEY key = nullptr;
@@ -114,11 +114,11 @@ bool AppearanceWatcher::start() {
         m_impl->events.push_back(event);
     }
     if (m_impl->watched.empty())
-        return false;
+        return Failure{"none of the appearance keys can be opened"};
     HANDLE stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!stopEvent) {
         m_impl->close();
-        return false;
+        return Failure{"no event to stop the watch with"};
     }
     m_impl->events.push_back(stopEvent);
     std::promise<bool> armed;
@@ -126,10 +126,10 @@ bool AppearanceWatcher::start() {
     m_impl->thread = std::thread(
         [impl = m_impl.get(), armed = std::move(armed)]() mutable { impl->run(std::move(armed)); });
     if (armedResult.get())
-        return true;
+        return {};
     m_impl->thread.join();
     m_impl->close();
-    return false;
+    return Failure{"no appearance key takes a change notification"};
 }
 
 void AppearanceWatcher::stop() {

@@ -5,6 +5,7 @@
 // process and the other end of a loopback connection are in peer_process.h.
 
 #include "platform/peer_process.h"
+#include "platform/result.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,8 +20,8 @@ std::optional<std::uint32_t> processSessionId(ProcessId pid);
 std::optional<std::uint32_t> currentSessionId();
 
 // Ties a child process's life to this process: on Windows the child joins a
-// job object that ends it when this process ends, however it ends. Gives false
+// job object that ends it when this process ends, however it ends. Fails
 // where that is not available (Linux: the child must ask for it itself).
-bool bindChildToProcessLifetime(ProcessId child);
+Result<> bindChildToProcessLifetime(ProcessId child);
 
 } // namespace tw::platform

@@ -23,8 +23,8 @@ std::optional<std::uint32_t> currentSessionId() {
     return static_cast<std::uint32_t>(::getuid());
 }
 
-bool bindChildToProcessLifetime(ProcessId) {
-    return false;
+Result<> bindChildToProcessLifetime(ProcessId) {
+    return Failure{"a child's life can't be tied to this process here"};
 }
 
 } // namespace tw::platform

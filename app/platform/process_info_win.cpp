@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace tw::platform {
 
 ProcessId currentProcessId() {
@@ -19,7 +21,10 @@ std::optional<std::uint32_t> currentSessionId() {
     return processSessionId(GetCurrentProcessId());
 }
 
-bool bindChildToProcessLifetime(ProcessId child) {
+Result<> bindChildToProcessLifetime(ProcessId child) {
+    const auto failed = [](const char *what) {
+        return Failure{std::string(what) + " failed (" + std::to_string(GetLastError()) + ")"};
+    };
     // One job for the life of the process; its handle closes when the process
     // ends, and the job then ends every process in it.
     static HANDLE job = [] {
@@ -36,13 +41,14 @@ bool bindChildToProcessLifetime(ProcessId child) {
         return h;
     }();
     if (!job)
-        return false;
+        return failed("making the process's job");
     HANDLE process = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, child);
     if (!process)
-        return false;
-    const BOOL ok = AssignProcessToJobObject(job, process);
+        return failed("opening the child process");
+    const BOOL joined = AssignProcessToJobObject(job, process);
+    const Result<> outcome = joined ? Result<>() : failed("adding the child to the job");
     CloseHandle(process);
-    return ok != FALSE;
+    return outcome;
 }
 
 } // namespace tw::platform

@@ -4,12 +4,12 @@
 
 namespace tw::platform {
 
-bool RecordingProxyBackend::apply(const SystemProxySetting &setting, std::string &) {
+Result<> RecordingProxyBackend::apply(const SystemProxySetting &setting) {
     history.push_back(setting);
-    return true;
+    return {};
 }
 
-std::optional<SystemProxySetting> RecordingProxyBackend::current() {
+Result<SystemProxySetting> RecordingProxyBackend::current() {
     if (history.empty())
         return SystemProxySetting{};
     return history.back();
@@ -23,17 +23,17 @@ constexpr const char *kPort = "port";
 constexpr const char *kBypass = "bypass";
 } // namespace
 
-std::optional<SavedSystemProxy> RecordingProxyBackend::save() {
-    const std::optional<SystemProxySetting> now = current();
+Result<SavedSystemProxy> RecordingProxyBackend::save() {
+    const Result<SystemProxySetting> now = current();
     if (!now)
-        return std::nullopt;
+        return Failure{now.error()};
     return SavedSystemProxy{{kEnabled, now->enabled ? "1" : "0"},
                             {kHost, now->host},
                             {kPort, std::to_string(now->port)},
                             {kBypass, internetSettingsBypass(now->bypass)}};
 }
 
-bool RecordingProxyBackend::restore(const SavedSystemProxy &saved, std::string &) {
+Result<> RecordingProxyBackend::restore(const SavedSystemProxy &saved) {
     const auto value = [&saved](const char *name) {
         const auto it = saved.find(name);
         return it == saved.end() ? std::string() : it->second;
@@ -45,7 +45,7 @@ bool RecordingProxyBackend::restore(const SavedSystemProxy &saved, std::string &
     setting.port = port <= 65535 ? static_cast<std::uint16_t>(port) : 0;
     setting.bypass = splitInternetSettingsBypass(value(kBypass));
     history.push_back(setting);
-    return true;
+    return {};
 }
 
 std::vector<std::string> splitInternetSettingsBypass(const std::string &text) {

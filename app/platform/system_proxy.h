@@ -6,10 +6,11 @@
 // Before the app sets its own proxy it saves what the user had, in the back
 // end's own terms, and puts exactly that back when it is done.
 
+#include "platform/result.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,25 +31,25 @@ using SavedSystemProxy = std::map<std::string, std::string>;
 class SystemProxyBackend {
 public:
     virtual ~SystemProxyBackend() = default;
-    // True when the setting was written; `error` tells why not.
-    virtual bool apply(const SystemProxySetting &setting, std::string &error) = 0;
-    // What the system holds now (none when it can't be read).
-    virtual std::optional<SystemProxySetting> current() = 0;
-    // Every value the app's own setting overwrites (none when they can't be
+    // Writes the setting.
+    virtual Result<> apply(const SystemProxySetting &setting) = 0;
+    // What the system holds now; fails when it can't be read.
+    virtual Result<SystemProxySetting> current() = 0;
+    // Every value the app's own setting overwrites (fails when they can't be
     // read), and putting them back as they were. Names the back end does not
     // know are ignored: the saved values come back from a file.
-    virtual std::optional<SavedSystemProxy> save() = 0;
-    virtual bool restore(const SavedSystemProxy &saved, std::string &error) = 0;
+    virtual Result<SavedSystemProxy> save() = 0;
+    virtual Result<> restore(const SavedSystemProxy &saved) = 0;
 };
 
 // Keeps the last setting in memory; the history shows every call (a restore
 // adds the setting it put back).
 class RecordingProxyBackend : public SystemProxyBackend {
 public:
-    bool apply(const SystemProxySetting &setting, std::string &error) override;
-    std::optional<SystemProxySetting> current() override;
-    std::optional<SavedSystemProxy> save() override;
-    bool restore(const SavedSystemProxy &saved, std::string &error) override;
+    Result<> apply(const SystemProxySetting &setting) override;
+    Result<SystemProxySetting> current() override;
+    Result<SavedSystemProxy> save() override;
+    Result<> restore(const SavedSystemProxy &saved) override;
     std::vector<SystemProxySetting> history;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/win_text.h"
 
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include <windows.h>
@@ -56,10 +57,11 @@ LONG writeString(HKEY key, const wchar_t *name, const std::wstring &value) {
 
 class InternetSettingsBackend : public SystemProxyBackend {
 public:
-    bool apply(const SystemProxySetting &setting, std::string &error) override {
-        HKEY key = openForWriting(error);
-        if (!key)
-            return false;
+    Result<> apply(const SystemProxySetting &setting) override {
+        Result<HKEY> opened = openForWriting();
+        if (!opened)
+            return Failure{opened.error()};
+        HKEY key = *opened;
         LONG rc = ERROR_SUCCESS;
         const DWORD enable = setting.enabled ? 1 : 0;
         rc = RegSetValueExW(key, kEnableName, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&enable),
@@ -72,18 +74,17 @@ public:
                     writeString(key, kOverrideName, toWide(internetSettingsBypass(setting.bypass)));
         }
         RegCloseKey(key);
-        if (rc != ERROR_SUCCESS) {
-            error = codeText("writing Internet Settings", rc);
-            return false;
-        }
+        if (rc != ERROR_SUCCESS)
+            return Failure{codeText("writing Internet Settings", rc)};
         notifyChange();
-        return true;
+        return {};
     }
 
-    std::optional<SystemProxySetting> current() override {
+    Result<SystemProxySetting> current() override {
         HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-            return std::nullopt;
+        const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key);
+        if (opened != ERROR_SUCCESS)
+            return Failure{codeText("reading Internet Settings", opened)};
         SystemProxySetting setting;
         DWORD enable = 0;
         DWORD size = sizeof(enable);
@@ -113,13 +114,13 @@ public:
 
     // The three values apply() writes, as they are: ProxyEnable in decimal,
     // the server and the bypass list as text.
-    std::optional<SavedSystemProxy> save() override {
+    Result<SavedSystemProxy> save() override {
         HKEY key = nullptr;
         const LONG rc = RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key);
         if (rc == ERROR_FILE_NOT_FOUND)
             return SavedSystemProxy{}; // nothing set at all
         if (rc != ERROR_SUCCESS)
-            return std::nullopt;
+            return Failure{codeText("reading Internet Settings", rc)};
         SavedSystemProxy saved;
         DWORD enable = 0;
         DWORD size = sizeof(enable);
@@ -138,10 +139,11 @@ public:
 
     // A value that was missing is deleted again, so the user's settings read
     // exactly as before.
-    bool restore(const SavedSystemProxy &saved, std::string &error) override {
-        HKEY key = openForWriting(error);
-        if (!key)
-            return false;
+    Result<> restore(const SavedSystemProxy &saved) override {
+        Result<HKEY> opened = openForWriting();
+        if (!opened)
+            return Failure{opened.error()};
+        HKEY key = *opened;
         LONG rc = ERROR_SUCCESS;
         const auto enable = saved.find(kEnableKey);
         if (enable == saved.end()) {
@@ -161,24 +163,21 @@ public:
                                    : writeString(key, wideName, toWide(it->second));
         }
         RegCloseKey(key);
-        if (rc != ERROR_SUCCESS) {
-            error = codeText("restoring Internet Settings", rc);
-            return false;
-        }
+        if (rc != ERROR_SUCCESS)
+            return Failure{codeText("restoring Internet Settings", rc)};
         notifyChange();
-        return true;
+        return {};
     }
 
 private:
-    // Null (with `error` set) when the key can't be opened.
-    static HKEY openForWriting(std::string &error) {
+    // The key, open for writing; the caller closes it.
+    static Result<HKEY> openForWriting() {
         HKEY key = nullptr;
         const LONG rc = RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0,
                                         KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key, nullptr);
         if (rc == ERROR_SUCCESS)
             return key;
-        error = codeText("opening Internet Settings", rc);
-        return nullptr;
+        return Failure{codeText("opening Internet Settings", rc)};
     }
 
     static LONG deleteValue(HKEY key, const wchar_t *name) {

@@ -26,37 +26,43 @@ BackendProxyPlatform::~BackendProxyPlatform() = default;
 QCoro::Task<std::optional<bool>> BackendProxyPlatform::startProxy(int port,
                                                                   QStringList bypassDomain) {
     if (port <= 0 || port > 65535)
-        throw ProxyPluginError(QStringLiteral("StartProxy: invalid port %1").arg(port));
+        throw SystemError(QStringLiteral("StartProxy: invalid port %1").arg(port));
     platform::SystemProxySetting setting;
     setting.enabled = true;
     setting.host = ProxyPlugin::kHost;
     setting.port = static_cast<std::uint16_t>(port);
     for (const QString &entry : bypassDomain)
         setting.bypass.push_back(entry.toStdString());
-    std::string error;
-    if (!m_backend->apply(setting, error))
-        throw ProxyPluginError(QStringLiteral("StartProxy: ") + QString::fromStdString(error));
+    const platform::Result<> applied = m_backend->apply(setting);
+    if (!applied)
+        throw SystemError(QStringLiteral("StartProxy: ") + QString::fromStdString(applied.error()));
     co_return true;
 }
 
 QCoro::Task<std::optional<bool>> BackendProxyPlatform::stopProxy() {
-    std::string error;
-    if (!m_backend->apply(platform::SystemProxySetting{}, error))
-        throw ProxyPluginError(QStringLiteral("StopProxy: ") + QString::fromStdString(error));
+    const platform::Result<> cleared = m_backend->apply(platform::SystemProxySetting{});
+    if (!cleared)
+        throw SystemError(QStringLiteral("StopProxy: ") + QString::fromStdString(cleared.error()));
     co_return true;
 }
 
 QCoro::Task<std::optional<ProxyInForce>> BackendProxyPlatform::current() {
-    const std::optional<platform::SystemProxySetting> setting = m_backend->current();
-    if (!setting)
+    const platform::Result<platform::SystemProxySetting> setting = m_backend->current();
+    if (!setting) {
+        commonPrint().log(QStringLiteral("system proxy not read: ") +
+                          QString::fromStdString(setting.error()));
         co_return std::nullopt;
+    }
     co_return ProxyInForce{setting->enabled, QString::fromStdString(setting->host), setting->port};
 }
 
 QCoro::Task<std::optional<SavedProxy>> BackendProxyPlatform::save() {
-    const std::optional<platform::SavedSystemProxy> saved = m_backend->save();
-    if (!saved)
+    const platform::Result<platform::SavedSystemProxy> saved = m_backend->save();
+    if (!saved) {
+        commonPrint().log(QStringLiteral("system proxy not saved: ") +
+                          QString::fromStdString(saved.error()));
         co_return std::nullopt;
+    }
     SavedProxy values;
     for (const auto &[name, value] : *saved)
         values.insert(QString::fromStdString(name), QString::fromStdString(value));
@@ -67,9 +73,10 @@ QCoro::Task<void> BackendProxyPlatform::restore(SavedProxy saved) {
     platform::SavedSystemProxy values;
     for (auto it = saved.cbegin(); it != saved.cend(); ++it)
         values[it.key().toStdString()] = it.value().toStdString();
-    std::string error;
-    if (!m_backend->restore(values, error))
-        throw ProxyPluginError(QStringLiteral("RestoreProxy: ") + QString::fromStdString(error));
+    const platform::Result<> restored = m_backend->restore(values);
+    if (!restored)
+        throw SystemError(QStringLiteral("RestoreProxy: ") +
+                          QString::fromStdString(restored.error()));
     co_return;
 }
 
@@ -102,7 +109,7 @@ QCoro::Task<void> GsettingsProxyPlatform::set(QString schema, QString key, QStri
     const QStringList args{QStringLiteral("set"), schema, key, value};
     const CommandOutput out = co_await m_runner->run(QStringLiteral("gsettings"), args);
     if (out.exitCode != 0)
-        throw ProxyPluginError(
+        throw SystemError(
             QStringLiteral("gsettings set %1 %2 failed (%3)").arg(schema, key).arg(out.exitCode));
 }
 
@@ -110,7 +117,7 @@ QCoro::Task<QString> GsettingsProxyPlatform::getRaw(QString schema, QString key)
     const QStringList args{QStringLiteral("get"), schema, key};
     const CommandOutput out = co_await m_runner->run(QStringLiteral("gsettings"), args);
     if (out.exitCode != 0)
-        throw ProxyPluginError(
+        throw SystemError(
             QStringLiteral("gsettings get %1 %2 failed (%3)").arg(schema, key).arg(out.exitCode));
     co_return out.standardOutput.trimmed();
 }
@@ -145,7 +152,7 @@ QCoro::Task<std::optional<ProxyInForce>> GsettingsProxyPlatform::current() {
 QCoro::Task<std::optional<bool>> GsettingsProxyPlatform::startProxy(int port,
                                                                     QStringList bypassDomain) {
     if (port <= 0 || port > 65535)
-        throw ProxyPluginError(QStringLiteral("StartProxy: invalid port %1").arg(port));
+        throw SystemError(QStringLiteral("StartProxy: invalid port %1").arg(port));
     const QString host = QStringLiteral("'%1'").arg(QLatin1String(ProxyPlugin::kHost));
     const QStringList kinds{QStringLiteral("http"), QStringLiteral("https"),
                             QStringLiteral("socks")};
@@ -340,7 +347,7 @@ QCoro::Task<std::optional<bool>> ProxyPlugin::stopProxy() {
             co_return true; // nothing of the app's is set: the user's setting stays
         QCoro::Task<LeftoverProxy> undoing = undoInTurn(*own);
         if (co_await undoing == LeftoverProxy::unknown)
-            throw ProxyPluginError(QStringLiteral(
+            throw SystemError(QStringLiteral(
                 "StopProxy: the system proxy can't be read; it is put back at the next start"));
         co_return true;
     } catch (const std::exception &e) {

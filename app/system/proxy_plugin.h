@@ -7,7 +7,7 @@
 //   - Windows: the Internet Settings (registry and WinINet notification);
 //   - Linux: the desktop's proxy settings through gsettings when present,
 //     else a recording implementation that only remembers the setting.
-// Failures of the platform side reach the caller as ProxyPluginError.
+// Failures of the platform side reach the caller as SystemError.
 // Calls run one after another in the order made (they are not awaited by
 // their callers, and an earlier call finishing last would leave its setting).
 //
@@ -19,6 +19,7 @@
 // clearLeftoverProxy can put it back at the next start after a crash.
 
 #include "system/proxy_marker.h"
+#include "system/system_error.h"
 
 #include <QObject>
 #include <QString>
@@ -28,18 +29,10 @@
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 namespace tw {
 
 class CommandRunner;
-
-class ProxyPluginError : public std::runtime_error {
-public:
-    explicit ProxyPluginError(const QString &message)
-        : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
-};
 
 // What the system's proxy setting is now.
 struct ProxyInForce {
@@ -58,7 +51,7 @@ public:
     // None when the setting can't be read.
     [[nodiscard]] virtual QCoro::Task<std::optional<ProxyInForce>> current() = 0;
     // Every value startProxy overwrites (none when they can't be read), and
-    // putting them back; restore throws ProxyPluginError.
+    // putting them back; restore throws SystemError.
     [[nodiscard]] virtual QCoro::Task<std::optional<SavedProxy>> save() = 0;
     [[nodiscard]] virtual QCoro::Task<void> restore(SavedProxy saved) = 0;
     virtual QString name() const = 0;

@@ -175,8 +175,8 @@ std::optional<QString> HttpResponse::header(const QByteArray &name) const {
         if (key.compare(name, Qt::CaseInsensitive) != 0)
             continue;
         if (value)
-            throw RequestError(QStringLiteral("The header \"%1\" occurs more than once")
-                                   .arg(QString::fromLatin1(name)));
+            throw SystemError(QStringLiteral("The header \"%1\" occurs more than once")
+                                  .arg(QString::fromLatin1(name)));
         value = QString::fromUtf8(v);
     }
     return value;
@@ -305,7 +305,7 @@ QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QUrl url) {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         url.host().isEmpty())
-        throw RequestError(QStringLiteral("仅支持 http 和 https 地址"));
+        throw SystemError(QStringLiteral("仅支持 http 和 https 地址"));
 
     QNetworkRequest req(url);
     req.setHeader(QNetworkRequest::UserAgentHeader,
@@ -325,11 +325,11 @@ QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QUrl url) {
     reply->deleteLater();
 
     if (!reason.isEmpty())
-        throw RequestError(reason);
+        throw SystemError(reason);
     if (response.statusCode != 0 && (response.statusCode < 200 || response.statusCode > 299))
-        throw RequestError(QStringLiteral("HTTP status %1").arg(response.statusCode));
+        throw SystemError(QStringLiteral("HTTP status %1").arg(response.statusCode));
     if (error != QNetworkReply::NoError)
-        throw RequestError(text);
+        throw SystemError(text);
     co_return response;
 }
 

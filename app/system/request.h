@@ -8,6 +8,7 @@
 
 #include "models/record.h"
 #include "platform/helper_service_info.h"
+#include "system/system_error.h"
 
 #include <QByteArray>
 #include <QList>
@@ -21,20 +22,10 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 
 class QNetworkAccessManager;
 
 namespace tw {
-
-// A failed download: network error, time-out, a status outside 200-299, an
-// address that is not http or https.
-class RequestError : public std::runtime_error {
-public:
-    explicit RequestError(const QString &message)
-        : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
-};
 
 struct HttpResponse {
     int statusCode = 0;
@@ -42,7 +33,7 @@ struct HttpResponse {
     QList<QPair<QByteArray, QByteArray>> headers; // as received
 
     // The header's value by name (any case), none when absent. A header that
-    // occurs more than once raises a RequestError naming it.
+    // occurs more than once raises a SystemError naming it.
     std::optional<QString> header(const QByteArray &name) const;
 };
 
@@ -118,7 +109,7 @@ public:
     }
 
     // GET of an http or https URL; any other address is refused before a
-    // request is made. Errors reach the caller as RequestError.
+    // request is made. Errors reach the caller as SystemError.
     [[nodiscard]] QCoro::Task<HttpResponse> getFileResponseForUrl(QUrl url);
 
 private:

@@ -24,10 +24,11 @@ bool SingleInstanceLock::acquire(const QString &lockFilePath) {
     if (m_lock->held())
         return true;
     QDir().mkpath(QFileInfo(lockFilePath).absolutePath());
-    if (m_lock->acquire(lockFilePath.toStdString())) // std::string is UTF-8 here
+    const platform::Result<> locked = m_lock->acquire(lockFilePath.toStdString()); // UTF-8 here
+    if (locked)
         return true;
     commonPrint().log(QStringLiteral("single instance lock not acquired: ") +
-                      QString::fromStdString(m_lock->error()));
+                      QString::fromStdString(locked.error()));
     return false;
 }
 

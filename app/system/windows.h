@@ -9,6 +9,7 @@
 // are injectable, so the whole logic is tested on any platform.
 
 #include "enum/enums.h"
+#include "system/system_error.h"
 
 #include <QObject>
 #include <QString>
@@ -21,7 +22,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 namespace tw {
 
@@ -31,11 +31,9 @@ struct CommandOutput {
 };
 
 // A program that could not be run at all.
-class CommandError : public std::runtime_error {
+class CommandError : public SystemError {
 public:
-    explicit CommandError(const QString &message)
-        : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
+    using SystemError::SystemError;
 };
 
 class CommandRunner {

@@ -51,9 +51,11 @@ bool RegistryOsAppearance::watch() {
         std::make_unique<platform::AppearanceWatcher>(platform::AppearanceKeys{}, [this] {
             QMetaObject::invokeMethod(this, &RegistryOsAppearance::refresh, Qt::QueuedConnection);
         });
-    if (!watcher->start()) {
+    const platform::Result<> watching = watcher->start();
+    if (!watching) {
         commonPrint().log(
-            QStringLiteral("appearance: the system's theme settings can't be watched"));
+            QStringLiteral("appearance: the system's theme settings can't be watched: ") +
+            QString::fromStdString(watching.error()));
         return false;
     }
     m_watcher = std::move(watcher);

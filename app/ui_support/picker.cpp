@@ -69,18 +69,16 @@ PickedFile readPickedFile(const QString &path, std::int64_t maxSize) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw PickerError(path, file.errorString());
-    const auto tooLarge = [&] {
-        return PickerError(
-            path, QStringLiteral("the file is larger than %1 MiB").arg(maxSize / (1024 * 1024)));
-    };
+    const QString tooLarge =
+        QStringLiteral("the file is larger than %1 MiB").arg(maxSize / (1024 * 1024));
     if (file.size() > maxSize)
-        throw tooLarge();
+        throw PickerError(path, tooLarge);
     // Read one byte past the limit, so a file that grows meanwhile is caught.
     QByteArray bytes = file.read(maxSize + 1);
     if (file.error() != QFileDevice::NoError)
         throw PickerError(path, file.errorString());
     if (bytes.size() > maxSize)
-        throw tooLarge();
+        throw PickerError(path, tooLarge);
     PickedFile picked;
     picked.path = path;
     picked.name = QFileInfo(path).fileName();

@@ -6,7 +6,6 @@
 #include "hub/http_text.h"
 #include "hub/hub.h"
 #include "hub/service_constants.h"
-#include "hub/system_error_text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -250,15 +249,13 @@ HttpServer::~HttpServer() {
     net::closeSocket(m_impl->listener);
 }
 
-bool HttpServer::bind(int port, std::string &error) {
-    int code = 0;
-    m_impl->listener = net::listenOnLoopback(port, code);
-    if (m_impl->listener == net::kNoSocket) {
-        error = code != 0 ? systemErrorText(code) : std::string("unknown error");
-        return false;
-    }
+platform::Result<> HttpServer::bind(int port) {
+    platform::Result<net::Socket> listening = net::listenOnLoopback(port);
+    if (!listening)
+        return platform::Failure{listening.error()};
+    m_impl->listener = *listening;
     m_impl->port = port != 0 ? port : net::localPort(m_impl->listener);
-    return true;
+    return {};
 }
 
 int HttpServer::port() const {

@@ -10,6 +10,8 @@
 // routes; a body must state its length (a chunked one gets 411) and may not
 // exceed kMaxBodyBytes (413).
 
+#include "platform/result.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -46,9 +48,9 @@ public:
                         std::function<void(const std::string &)> diagnostic = {});
     ~HttpServer();
 
-    // Binds 127.0.0.1:port (0: a free port chosen by the system). On failure
-    // returns false and sets `error` to the system's error text.
-    bool bind(int port, std::string &error);
+    // Binds 127.0.0.1:port (0: a free port chosen by the system). Fails with
+    // the system's error text.
+    platform::Result<> bind(int port);
     int port() const;
 
     // Serves connections on the calling thread until stop().

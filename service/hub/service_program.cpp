@@ -29,10 +29,10 @@ ServiceProgram startServiceProgram() {
     options.callerCheck = makeSystemCallerCheck(folder + separator + kAppFileName);
     auto server = std::make_unique<HttpServer>(std::make_shared<Hub>(options, program.slot, ring));
 
-    std::string error;
-    if (!server->bind(kListenPort, error)) {
+    const platform::Result<> bound = server->bind(kListenPort);
+    if (!bound) {
         std::fprintf(stderr, "error binding to %s:%d: %s\n", kListenAddress, kListenPort,
-                     error.c_str());
+                     bound.error().c_str());
         std::fflush(stderr);
         return program;
     }

@@ -1,5 +1,7 @@
 #include "hub/socket_io.h"
 
+#include "hub/system_error_text.h"
+
 #ifdef _WIN32
 // winsock2 before windows.h.
 #include <winsock2.h>
@@ -40,6 +42,10 @@ bool interrupted(int error) {
 #else
     return error == EINTR;
 #endif
+}
+
+platform::Failure failureOf(int code) {
+    return platform::Failure{code != 0 ? systemErrorText(code) : std::string("unknown error")};
 }
 
 void makeNonBlocking(Socket socket) {
@@ -100,12 +106,10 @@ void closeSocket(Socket socket) {
 #endif
 }
 
-Socket listenOnLoopback(int port, int &errorCode) {
+platform::Result<Socket> listenOnLoopback(int port) {
     Socket listener = newSocket(SOCK_STREAM);
-    if (listener == kNoSocket) {
-        errorCode = lastError();
-        return kNoSocket;
-    }
+    if (listener == kNoSocket)
+        return failureOf(lastError());
     int yes = 1;
 #ifdef _WIN32
     // Nobody else may bind the same port while we listen.
@@ -119,9 +123,9 @@ Socket listenOnLoopback(int port, int &errorCode) {
     const sockaddr_in address = loopback(port);
     if (::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
         ::listen(listener, SOMAXCONN) != 0) {
-        errorCode = lastError();
+        const int code = lastError();
         closeSocket(listener);
-        return kNoSocket;
+        return failureOf(code);
     }
     makeNonBlocking(listener);
     return listener;

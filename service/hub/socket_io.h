@@ -4,6 +4,8 @@
 // Windows (Winsock) and Linux: non-blocking TCP sockets on the IPv4 loopback
 // address, poll(), and a waker that interrupts a poll from another thread.
 
+#include "platform/result.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,9 +41,8 @@ public:
 void closeSocket(Socket socket);
 
 // A non-blocking listener on 127.0.0.1:port (0: the system's choice), never
-// inherited by child processes. kNoSocket on failure, with the system's error
-// code in `errorCode`.
-Socket listenOnLoopback(int port, int &errorCode);
+// inherited by child processes. Fails with the system's error text.
+platform::Result<Socket> listenOnLoopback(int port);
 int localPort(Socket socket);
 
 struct Accepted {

@@ -101,9 +101,8 @@ TEST(EngineStandin, AnswersEveryRequestLineWithItsOwnMethodAndId) {
     };
     const Json result = Json{{"up", 1}, {"name", "caf\u00e9"}};
     for (const std::string &line : lines) {
-        std::string error;
-        const auto request = standin::readRequest(line, error);
-        ASSERT_TRUE(request.has_value()) << line << ": " << error;
+        const auto request = standin::readRequest(line);
+        ASSERT_TRUE(request) << line << ": " << request.error();
         const Json sent = Json::parse(line);
         EXPECT_EQ(request->method, sent["method"]) << line;
         EXPECT_EQ(request->data, sent.contains("data") ? sent["data"] : Json()) << line;
@@ -114,9 +113,9 @@ TEST(EngineStandin, AnswersEveryRequestLineWithItsOwnMethodAndId) {
             << line;
     }
     for (const char *bad : {"{\"method\":", "[1, 2]"}) {
-        std::string error;
-        EXPECT_FALSE(standin::readRequest(bad, error).has_value()) << bad;
-        EXPECT_FALSE(error.empty()) << bad;
+        const auto request = standin::readRequest(bad);
+        EXPECT_FALSE(request) << bad;
+        EXPECT_FALSE(request.error().empty()) << bad;
     }
 }
 

@@ -82,7 +82,7 @@ TEST(RetryTest, RunsUntilTheTestAcceptsAtMostThreeTimes) {
             try {
                 run(retry(task, retryIf));
                 ADD_FAILURE() << "retry should fail";
-            } catch (const RetryExhaustedError &e) {
+            } catch (const std::runtime_error &e) {
                 EXPECT_STREQ(e.what(), "unknown error");
             }
         }

@@ -88,7 +88,7 @@ TEST_F(ScratchKeys, TheWatcherReportsAChange) {
     watcher.stop();
 }
 
-TEST_F(ScratchKeys, NothingToWatchGivesFalse) {
+TEST_F(ScratchKeys, NothingToWatchFails) {
     AppearanceWatcher watcher(scratchKeys(), [] {});
     EXPECT_FALSE(watcher.start());
 }

@@ -70,7 +70,8 @@ TEST(FileLock, SecondProcessIsRefusedWhileHeld) {
     }
     {
         FileLock lock;
-        ASSERT_TRUE(lock.acquire(path.string())) << lock.error();
+        const Result<> locked = lock.acquire(path.string());
+        ASSERT_TRUE(locked) << locked.error();
         EXPECT_TRUE(lock.held());
         EXPECT_EQ(fs::file_size(path), 0u); // emptied once held
         EXPECT_EQ(runProbe("lock \"" + path.string() + "\""), 3);
@@ -81,9 +82,10 @@ TEST(FileLock, SecondProcessIsRefusedWhileHeld) {
 
 TEST(FileLock, MissingFolderFails) {
     FileLock lock;
-    EXPECT_FALSE(lock.acquire((tempFile("none") / "deeper" / "Tidewell.lock").string()));
+    const Result<> locked = lock.acquire((tempFile("none") / "deeper" / "Tidewell.lock").string());
+    EXPECT_FALSE(locked);
     EXPECT_FALSE(lock.held());
-    EXPECT_FALSE(lock.error().empty());
+    EXPECT_FALSE(locked.error().empty());
 }
 
 TEST(ProcessInfo, OwnProcessHasSessionAndImage) {

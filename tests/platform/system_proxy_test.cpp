@@ -14,12 +14,28 @@ TEST(SystemProxy, InternetSettingsTexts) {
     EXPECT_TRUE(splitInternetSettingsBypass("").empty());
 }
 
+// A failure carries its reason; a success carries its value and no reason.
+TEST(SystemProxy, ResultCarriesTheValueOrTheReason) {
+    const Result<SystemProxySetting> read = SystemProxySetting{true, "h", 1, {}};
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->host, "h");
+    EXPECT_TRUE(read.error().empty());
+    const Result<SystemProxySetting> unread = Failure{"access denied"};
+    EXPECT_FALSE(unread);
+    EXPECT_EQ(unread.error(), "access denied");
+    EXPECT_EQ(unread.valueOr(SystemProxySetting{}), SystemProxySetting{});
+    const Result<> done;
+    EXPECT_TRUE(done);
+    const Result<> refused = Failure{"locked"};
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "locked");
+}
+
 TEST(SystemProxy, RecordingBackendKeepsTheLastSetting) {
     RecordingProxyBackend backend;
-    std::string error;
-    EXPECT_EQ(backend.current(), SystemProxySetting{});
-    ASSERT_TRUE(backend.apply({true, "127.0.0.1", 7890, {"localhost"}}, error));
-    ASSERT_TRUE(backend.apply({}, error));
+    EXPECT_EQ(backend.current().value(), SystemProxySetting{});
+    ASSERT_TRUE(backend.apply({true, "127.0.0.1", 7890, {"localhost"}}));
+    ASSERT_TRUE(backend.apply({}));
     EXPECT_EQ(backend.history.size(), 2u);
     EXPECT_FALSE(backend.current()->enabled);
 }
@@ -27,12 +43,15 @@ TEST(SystemProxy, RecordingBackendKeepsTheLastSetting) {
 #ifdef _WIN32
 TEST(SystemProxy, InternetSettingsRoundTrip) {
     auto backend = makeInternetSettingsBackend();
-    std::string error;
     const SystemProxySetting on{true, "127.0.0.1", 7890, {"localhost", "127.*", "<local>"}};
-    ASSERT_TRUE(backend->apply(on, error)) << error;
-    EXPECT_EQ(backend->current(), on);
-    ASSERT_TRUE(backend->apply({}, error)) << error;
-    EXPECT_EQ(backend->current(), SystemProxySetting{});
+    const Result<> applied = backend->apply(on);
+    ASSERT_TRUE(applied) << applied.error();
+    const Result<SystemProxySetting> now = backend->current();
+    ASSERT_TRUE(now) << now.error();
+    EXPECT_EQ(*now, on);
+    const Result<> cleared = backend->apply({});
+    ASSERT_TRUE(cleared) << cleared.error();
+    EXPECT_EQ(backend->current().value(), SystemProxySetting{});
 }
 
 // The user's own values, written as a user's tools write them, come back
@@ -53,19 +72,21 @@ TEST(SystemProxy, InternetSettingsPutsBackTheUsersValues) {
     auto backend = makeInternetSettingsBackend();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::string error;
-        ASSERT_TRUE(backend->restore(c.users, error)) << error; // the user's own
-        ASSERT_EQ(backend->save(), c.users);
-        const auto saved = backend->save();
-        ASSERT_TRUE(saved);
-        ASSERT_TRUE(backend->apply({true, "127.0.0.1", 7890, {"localhost"}}, error)) << error;
+        const Result<> usersOwn = backend->restore(c.users);
+        ASSERT_TRUE(usersOwn) << usersOwn.error();
+        const Result<SavedSystemProxy> saved = backend->save();
+        ASSERT_TRUE(saved) << saved.error();
+        ASSERT_EQ(*saved, c.users);
+        const Result<> applied = backend->apply({true, "127.0.0.1", 7890, {"localhost"}});
+        ASSERT_TRUE(applied) << applied.error();
         EXPECT_EQ(backend->current()->host, "127.0.0.1");
-        ASSERT_TRUE(backend->restore(*saved, error)) << error;
-        EXPECT_EQ(backend->save(), c.users);
+        const Result<> restored = backend->restore(*saved);
+        ASSERT_TRUE(restored) << restored.error();
+        EXPECT_EQ(backend->save().value(), c.users);
     }
     // A name the back end does not know is not written.
-    std::string error;
-    ASSERT_TRUE(backend->restore({{"AutoConfigURL", "http://x/"}}, error)) << error;
-    EXPECT_EQ(backend->save(), SavedSystemProxy{});
+    const Result<> unknown = backend->restore({{"AutoConfigURL", "http://x/"}});
+    ASSERT_TRUE(unknown) << unknown.error();
+    EXPECT_EQ(backend->save().value(), SavedSystemProxy{});
 }
 #endif

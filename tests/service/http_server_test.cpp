@@ -68,8 +68,8 @@ protected:
             std::lock_guard lock(diagnosticsMutex);
             diagnostics.push_back(text);
         });
-        std::string error;
-        ASSERT_TRUE(server->bind(0, error)) << error;
+        const tw::platform::Result<> bound = server->bind(0);
+        ASSERT_TRUE(bound) << bound.error();
         hub->setPort(server->port());
         thread = std::thread([this] { server->serve(); });
         ASSERT_TRUE(waitUntil([this] { return server->running(); }));
@@ -451,9 +451,9 @@ TEST_F(HelperHttp, ListensOnTheIpv4LoopbackOnly) {
 
 TEST_F(HelperHttp, ABusyPortIsReportedWithTheSystemsText) {
     HttpServer second(hub);
-    std::string error;
-    EXPECT_FALSE(second.bind(server->port(), error));
-    EXPECT_NE(error.find("(os error "), std::string::npos) << error;
+    const tw::platform::Result<> bound = second.bind(server->port());
+    EXPECT_FALSE(bound);
+    EXPECT_NE(bound.error().find("(os error "), std::string::npos) << bound.error();
 }
 
 TEST_F(HelperHttp, TheTcpTableNamesTheCallersExecutable) {

@@ -24,17 +24,17 @@ class WatchingBackend : public platform::RecordingProxyBackend {
 public:
     explicit WatchingBackend(QString markerPath)
         : m_markerPath(std::move(markerPath)) {}
-    bool apply(const platform::SystemProxySetting &setting, std::string &error) override {
+    platform::Result<> apply(const platform::SystemProxySetting &setting) override {
         markerAtApply.push_back(QFile::exists(m_markerPath));
-        return RecordingProxyBackend::apply(setting, error);
+        return RecordingProxyBackend::apply(setting);
     }
-    bool restore(const platform::SavedSystemProxy &saved, std::string &error) override {
+    platform::Result<> restore(const platform::SavedSystemProxy &saved) override {
         markerAtApply.push_back(QFile::exists(m_markerPath));
-        return RecordingProxyBackend::restore(saved, error);
+        return RecordingProxyBackend::restore(saved);
     }
-    std::optional<platform::SystemProxySetting> current() override {
+    platform::Result<platform::SystemProxySetting> current() override {
         if (unreadable)
-            return std::nullopt;
+            return platform::Failure{"unreadable"};
         return RecordingProxyBackend::current();
     }
     std::vector<bool> markerAtApply;
@@ -60,8 +60,7 @@ protected:
                     std::optional<platform::SystemProxySetting> inForce) {
         ASSERT_EQ(ProxyMarker(markerPath).write(noted), QString());
         if (inForce) {
-            std::string error;
-            backend->RecordingProxyBackend::apply(*inForce, error);
+            ASSERT_TRUE(backend->RecordingProxyBackend::apply(*inForce));
         }
         backend->history.clear();
         backend->markerAtApply.clear();
@@ -181,8 +180,7 @@ TEST_F(ProxyMarkerTest, OnlyTheAppsOwnSettingIsUndone) {
 
     // The user set their own while the app's was in force: left alone.
     tw::test::runTask(plugin->startProxy(7890, {}));
-    std::string error;
-    backend->RecordingProxyBackend::apply(manual, error);
+    ASSERT_TRUE(backend->RecordingProxyBackend::apply(manual));
     const std::size_t writes = backend->history.size();
     EXPECT_EQ(tw::test::runTask(plugin->stopProxy()), true);
     EXPECT_EQ(backend->history.size(), writes);
@@ -203,7 +201,7 @@ TEST_F(ProxyMarkerTest, AnUnreadableSettingAtExitKeepsTheNote) {
     tw::test::runTask(plugin->startProxy(7890, {}));
     backend->unreadable = true;
     tw::test::LogCapture log;
-    EXPECT_THROW(tw::test::runTask(plugin->stopProxy()), ProxyPluginError);
+    EXPECT_THROW(tw::test::runTask(plugin->stopProxy()), SystemError);
     EXPECT_TRUE(QFile::exists(markerPath)); // put back at the next start
     EXPECT_EQ(backend->history.size(), 1u);
 }

@@ -27,23 +27,25 @@ TEST(ProxyPluginTest, SetsLoopbackAndPortWithBypassThenClears) {
 TEST(ProxyPluginTest, PlatformFailureReachesTheCaller) {
     class Refusing : public platform::SystemProxyBackend {
     public:
-        bool apply(const platform::SystemProxySetting &, std::string &error) override {
-            error = "access denied";
-            return false;
+        platform::Result<> apply(const platform::SystemProxySetting &) override {
+            return platform::Failure{"access denied"};
         }
-        std::optional<platform::SystemProxySetting> current() override { return std::nullopt; }
-        std::optional<platform::SavedSystemProxy> save() override { return std::nullopt; }
-        bool restore(const platform::SavedSystemProxy &, std::string &error) override {
-            error = "access denied";
-            return false;
+        platform::Result<platform::SystemProxySetting> current() override {
+            return platform::Failure{"access denied"};
+        }
+        platform::Result<platform::SavedSystemProxy> save() override {
+            return platform::Failure{"access denied"};
+        }
+        platform::Result<> restore(const platform::SavedSystemProxy &) override {
+            return platform::Failure{"access denied"};
         }
     };
     ProxyPlugin plugin(std::make_unique<BackendProxyPlatform>(std::make_unique<Refusing>(),
                                                               QStringLiteral("refusing")));
     tw::test::LogCapture log;
-    EXPECT_THROW(tw::test::runTask(plugin.startProxy(7890, {})), ProxyPluginError);
-    EXPECT_THROW(tw::test::runTask(plugin.stopProxy()), ProxyPluginError);
-    EXPECT_THROW(tw::test::runTask(plugin.startProxy(0, {})), ProxyPluginError);
+    EXPECT_THROW(tw::test::runTask(plugin.startProxy(7890, {})), SystemError);
+    EXPECT_THROW(tw::test::runTask(plugin.stopProxy()), SystemError);
+    EXPECT_THROW(tw::test::runTask(plugin.startProxy(0, {})), SystemError);
     EXPECT_TRUE(log.contains(QStringLiteral("startProxy error: StartProxy: access denied")));
 }
 
@@ -72,5 +74,5 @@ TEST(ProxyPluginTest, DesktopSettingsThroughGsettings) {
               QStringList{QStringLiteral("gsettings set org.gnome.system.proxy mode 'none'")});
 
     runner.script[QStringLiteral("gsettings set org.gnome.system.proxy mode 'none'")] = {1, {}};
-    EXPECT_THROW(tw::test::runTask(gs.stopProxy()), ProxyPluginError);
+    EXPECT_THROW(tw::test::runTask(gs.stopProxy()), SystemError);
 }

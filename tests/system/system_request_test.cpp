@@ -198,7 +198,7 @@ TEST(Download, RepeatedHeaderIsAnErrorNamingIt) {
     try {
         response.header("content-disposition");
         FAIL() << "no error";
-    } catch (const RequestError &e) {
+    } catch (const SystemError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("content-disposition")));
     }
 }
@@ -233,7 +233,7 @@ TEST(Download, RepeatedHeaderLinesFromTheServerAreAnError) {
         try {
             response.header(name);
             return {};
-        } catch (const RequestError &e) {
+        } catch (const SystemError &e) {
             return e.message();
         }
     };
@@ -256,7 +256,7 @@ TEST(Download, OnlyHttpAndHttpsAreFetched) {
     for (const char *url :
          {"file:///etc/passwd", "ftp://example.com/x", "javascript:alert(1)", "", "http://"}) {
         EXPECT_THROW(tw::test::runTask(r.getFileResponseForUrl(QUrl(QString::fromLatin1(url)))),
-                     RequestError)
+                     SystemError)
             << url;
     }
 }
@@ -288,7 +288,7 @@ TEST(Download, ErrorsReachTheCaller) {
             tw::test::runTask(r.getFileResponseForUrl(QUrl(
                 QStringLiteral("http://127.0.0.1:%1%2").arg(s.port).arg(QLatin1String(path)))));
             return QStringLiteral("ok");
-        } catch (const RequestError &e) {
+        } catch (const SystemError &e) {
             return e.message();
         }
     };

@@ -124,10 +124,9 @@ void Engine::handleLine(std::string_view line) {
         std::ofstream record(m_hooks.recordFile, std::ios::app | std::ios::binary);
         record << line << '\n';
     }
-    std::string error;
-    const auto request = readRequest(line, error);
+    const auto request = readRequest(line);
     if (!request) {
-        std::cerr << "[standin] bad request line: " << error << '\n';
+        std::cerr << "[standin] bad request line: " << request.error() << '\n';
         return;
     }
     const std::string &method = request->method;

@@ -2,6 +2,8 @@
 
 #include "clash/json_line.h"
 
+#include <optional>
+
 namespace standin {
 namespace {
 
@@ -49,20 +51,17 @@ std::optional<Request> readPlainRequest(std::string_view line) {
 
 } // namespace
 
-std::optional<Request> readRequest(std::string_view line, std::string &error) {
+tw::platform::Result<Request> readRequest(std::string_view line) {
     if (auto request = readPlainRequest(line))
-        return request;
+        return std::move(*request);
     Json json;
     try {
         json = Json::parse(line);
     } catch (const std::exception &e) {
-        error = e.what();
-        return std::nullopt;
+        return tw::platform::Failure{e.what()};
     }
-    if (!json.is_object()) {
-        error = "not a JSON object";
-        return std::nullopt;
-    }
+    if (!json.is_object())
+        return tw::platform::Failure{"not a JSON object"};
     Request request;
     if (const auto method = json.find("method"); method != json.end() && method->is_string())
         request.method = method->get<std::string>();

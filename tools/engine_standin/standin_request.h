@@ -2,9 +2,10 @@
 
 // One request line of the app, as the stand-in answers it.
 
+#include "platform/result.h"
+
 #include <nlohmann/json.hpp>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,10 @@ struct Request {
     std::string idText;
 };
 
-// The request a line holds; none (with the reason in `error`) when the line
-// is not JSON. The usual line, an object of plain members, is read in one
-// pass; any other goes through the JSON parser.
-std::optional<Request> readRequest(std::string_view line, std::string &error);
+// The request a line holds; fails with the reason when the line is not JSON.
+// The usual line, an object of plain members, is read in one pass; any other
+// goes through the JSON parser.
+tw::platform::Result<Request> readRequest(std::string_view line);
 
 // The reply line (without its line ending) to a request.
 std::string replyLine(const Request &request, const nlohmann::ordered_json &result);

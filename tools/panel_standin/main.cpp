@@ -59,9 +59,9 @@ int main(int argc, char **argv) {
             } else if (flag == "--update-version") {
                 store.updateVersion = value;
             } else {
-                std::string error;
-                if (!parseFlag(flag, value, hooks, error)) {
-                    std::cerr << "panel-standin: " << error << "\n";
+                const tw::platform::Result<> parsed = parseFlag(flag, value, hooks);
+                if (!parsed) {
+                    std::cerr << "panel-standin: " << parsed.error() << "\n";
                     return 2;
                 }
             }

@@ -55,12 +55,11 @@ Json Hooks::requests(const std::string &path) const {
     return out;
 }
 
-bool parseFlag(const std::string &flag, const std::string &value, Hooks &hooks,
-               std::string &error) {
+tw::platform::Result<> parseFlag(const std::string &flag, const std::string &value, Hooks &hooks) {
+    using tw::platform::Failure;
     const auto eq = value.rfind('=');
     if (eq == std::string::npos || eq == 0) {
-        error = flag + " expects ROUTE=VALUE";
-        return false;
+        return Failure{flag + " expects ROUTE=VALUE"};
     }
     Override o;
     o.path = value.substr(0, eq);
@@ -84,15 +83,13 @@ bool parseFlag(const std::string &flag, const std::string &value, Hooks &hooks,
             o.body = "<html>not json";
             o.contentType = "text/html";
         } else {
-            error = "unknown flag " + flag;
-            return false;
+            return Failure{"unknown flag " + flag};
         }
     } catch (const std::exception &) {
-        error = flag + ": not a number: " + arg;
-        return false;
+        return Failure{flag + ": not a number: " + arg};
     }
     hooks.add(std::move(o));
-    return true;
+    return {};
 }
 
 void installAdminRoutes(httplib::Server &server, Hooks &hooks,

@@ -3,6 +3,8 @@
 // Test hooks of the panel stand-in: scripted answers for a route (a status,
 // a body, a delay, a number of times) and a log of the requests received.
 
+#include "platform/result.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -42,8 +44,9 @@ private:
     std::vector<Json> m_requests;
 };
 
-// "ROUTE=N" style flags: --fail, --slow, --status, --malformed.
-bool parseFlag(const std::string &flag, const std::string &value, Hooks &hooks, std::string &error);
+// "ROUTE=N" style flags: --fail, --slow, --status, --malformed. Fails with
+// the text to print for a flag it does not take.
+tw::platform::Result<> parseFlag(const std::string &flag, const std::string &value, Hooks &hooks);
 
 // Admin routes under "/__admin": override, requests, reset.
 void installAdminRoutes(httplib::Server &server, Hooks &hooks,
