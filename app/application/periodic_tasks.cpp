@@ -50,7 +50,8 @@ private:
         co_return;
     auto *watch = new PaintWatch(window);
     QPointer<PaintWatch> guard(watch);
-    co_await qCoro(watch, &PaintWatch::painted);
+    auto paintedSignal = qCoro(watch, &PaintWatch::painted);
+    co_await paintedSignal;
     if (guard)
         guard->deleteLater();
 }
@@ -60,7 +61,8 @@ QCoro::Task<void> nextPaintOf(QObject *window, std::chrono::milliseconds limit) 
         co_return;
     auto *watch = new PaintWatch(window);
     QPointer<PaintWatch> guard(watch);
-    const auto painted = co_await qCoro(watch, &PaintWatch::painted, limit);
+    auto paintedSignal = qCoro(watch, &PaintWatch::painted, limit);
+    const auto painted = co_await paintedSignal;
     if (!painted)
         commonPrint().log(QStringLiteral("the window was not drawn in time; starting anyway"));
     if (guard)

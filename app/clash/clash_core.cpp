@@ -180,8 +180,10 @@ QCoro::Task<void> ClashCore::initGeo(const QString &assetsDataDir, const QString
 }
 
 QCoro::Task<bool> ClashCore::init(const QString &homeDir, const QString &assetsDataDir) {
-    co_await initGeo(assetsDataDir, homeDir);
-    co_return co_await m_interface.init(homeDir, Timeouts::standard);
+    auto initialisingGeo = initGeo(assetsDataDir, homeDir);
+    co_await initialisingGeo;
+    auto initialising = m_interface.init(homeDir, Timeouts::standard);
+    co_return co_await initialising;
 }
 
 QCoro::Task<bool> ClashCore::isInit() {
@@ -205,7 +207,8 @@ QCoro::Task<QString> ClashCore::validateConfig(const QString &text) {
 }
 
 QCoro::Task<QList<Group>> ClashCore::getProxiesGroups() {
-    const QString reply = co_await m_interface.getProxies(Timeouts::getProxies);
+    auto gettingProxies = m_interface.getProxies(Timeouts::getProxies);
+    const QString reply = co_await gettingProxies;
     auto future = QtConcurrent::run([reply] {
         Decoded<QList<Group>> out;
         try {
@@ -242,7 +245,8 @@ QCoro::Task<Delay> ClashCore::getDelay(const QString &testUrl, const QString &pr
 }
 
 QCoro::Task<QList<Connection>> ClashCore::getConnections() {
-    const QString reply = co_await m_interface.getConnections();
+    auto gettingConnections = m_interface.getConnections();
+    const QString reply = co_await gettingConnections;
     const Json object = parseReply(reply);
     QList<Connection> connections;
     if (!object.is_object())
@@ -267,7 +271,8 @@ void ClashCore::closeConnection(const QString &id) {
 }
 
 QCoro::Task<QList<ExternalProvider>> ClashCore::getExternalProviders() {
-    const QString reply = co_await m_interface.getExternalProviders();
+    auto gettingExternalProviders = m_interface.getExternalProviders();
+    const QString reply = co_await gettingExternalProviders;
     if (reply.isEmpty())
         co_return QList<ExternalProvider>();
     auto future = QtConcurrent::run([reply] {
@@ -289,7 +294,8 @@ QCoro::Task<QList<ExternalProvider>> ClashCore::getExternalProviders() {
 }
 
 QCoro::Task<std::optional<ExternalProvider>> ClashCore::getExternalProvider(const QString &name) {
-    const QString reply = co_await m_interface.getExternalProvider(name);
+    auto gettingExternalProvider = m_interface.getExternalProvider(name);
+    const QString reply = co_await gettingExternalProvider;
     if (reply.isEmpty())
         co_return std::nullopt;
     co_return fromJson<ExternalProvider>(parseReply(reply));
@@ -302,14 +308,16 @@ QCoro::Task<QString> ClashCore::updateGeoData(const UpdateGeoDataParams &params)
 }
 
 QCoro::Task<Traffic> ClashCore::getTraffic() {
-    const QString reply = co_await m_interface.getTraffic();
+    auto gettingTraffic = m_interface.getTraffic();
+    const QString reply = co_await gettingTraffic;
     if (reply.isEmpty())
         co_return Traffic();
     co_return Traffic::fromMap(parseReply(reply));
 }
 
 QCoro::Task<Traffic> ClashCore::getTotalTraffic() {
-    const QString reply = co_await m_interface.getTotalTraffic();
+    auto gettingTotalTraffic = m_interface.getTotalTraffic();
+    const QString reply = co_await gettingTotalTraffic;
     if (reply.isEmpty())
         co_return Traffic();
     co_return Traffic::fromMap(parseReply(reply));
@@ -328,11 +336,13 @@ void ClashCore::stopLog() {
 }
 
 QCoro::Task<void> ClashCore::startListener() {
-    co_await m_interface.startListener();
+    auto startingListener = m_interface.startListener();
+    co_await startingListener;
 }
 
 QCoro::Task<void> ClashCore::stopListener() {
-    co_await m_interface.stopListener();
+    auto stoppingListener = m_interface.stopListener();
+    co_await stoppingListener;
 }
 
 void ClashCore::requestGc() {
@@ -340,7 +350,8 @@ void ClashCore::requestGc() {
 }
 
 QCoro::Task<void> ClashCore::shutdown() {
-    co_await m_interface.shutdown();
+    auto shuttingDown = m_interface.shutdown();
+    co_await shuttingDown;
 }
 
 ClashCore &clashCore() {

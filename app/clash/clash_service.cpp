@@ -367,7 +367,8 @@ QCoro::Task<void> ClashService::reStart() {
     } clearStarting{self};
 
     if (m_engineProcess) {
-        co_await shutdown();
+        auto shuttingDown = shutdown();
+        co_await shuttingDown;
         if (!self)
             co_return;
     }
@@ -380,7 +381,8 @@ QCoro::Task<void> ClashService::reStart() {
     if (m_helper) {
         bool running = false;
         try {
-            running = co_await m_helper->ping();
+            auto pinging = m_helper->ping();
+            running = co_await pinging;
         } catch (...) {
             commonPrint().log(QStringLiteral("helper service check failed: ") +
                               errorText(std::current_exception()));
@@ -392,7 +394,8 @@ QCoro::Task<void> ClashService::reStart() {
             expect({std::nullopt, m_enginePath});
             bool started = false;
             try {
-                started = co_await m_helper->start(m_enginePath, arg);
+                auto starting = m_helper->start(m_enginePath, arg);
+                started = co_await starting;
             } catch (...) {
                 commonPrint().log(QStringLiteral("helper service start failed: ") +
                                   errorText(std::current_exception()));
@@ -404,7 +407,8 @@ QCoro::Task<void> ClashService::reStart() {
             expect({});
         }
     }
-    co_await startDirectly(arg);
+    auto startingDirectly = startDirectly(arg);
+    co_await startingDirectly;
 }
 
 QCoro::Task<void> ClashService::startDirectly(QString arg) {
@@ -495,7 +499,8 @@ QCoro::Task<bool> ClashService::shutdown() {
     QPointer<ClashService> self(this);
     if (m_helper) {
         try {
-            co_await m_helper->stop();
+            auto stopping = m_helper->stop();
+            co_await stopping;
         } catch (...) {
             commonPrint().log(QStringLiteral("helper service stop failed: ") +
                               errorText(std::current_exception()));

@@ -30,7 +30,8 @@ template <class TaskFn, class RetryIf>
 [[nodiscard]] auto retry(TaskFn task, RetryIf retryIf)
     -> QCoro::Task<typename std::invoke_result_t<TaskFn &>::value_type> {
     for (int run = 0; run < 3; ++run) {
-        auto result = co_await task();
+        auto running = task();
+        auto result = co_await running;
         if (!retryIf(result))
             co_return result;
     }
@@ -85,7 +86,8 @@ template <class T, class OnTimeout>
     // Left to run on its own: it hands every outcome, errors included, to
     // the completer and raises nothing.
     static_cast<void>(detail::forwardOutcome(std::move(task), completer, QPointer<QTimer>(timer)));
-    co_return co_await completer.future();
+    auto answer = completer.future();
+    co_return co_await answer;
 }
 
 // Awaits the completer's result bounded by withTimeout(timeout, onTimeout) and

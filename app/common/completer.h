@@ -64,7 +64,8 @@ public:
     // The outcome: the value, or the error rethrown.
     [[nodiscard]] QCoro::Task<T> future() const {
         const std::shared_ptr<State> state = m_state;
-        co_await Awaiter{state.get()};
+        Awaiter finishing{state.get()};
+        co_await finishing;
         if (state->error)
             std::rethrow_exception(state->error);
         // A copy: this QCoro's co_return moves from an lvalue, and the value

@@ -15,7 +15,8 @@ namespace tw {
 namespace {
 
 [[nodiscard]] QCoro::Task<void> sendCoreState(ClashCore &core, CoreState state) {
-    co_await core.setState(state);
+    auto settingState = core.setState(state);
+    co_await settingState;
 }
 
 } // namespace

@@ -6,10 +6,11 @@
 // Reading the stored text:
 //   StoredConfigRead r = readStoredConfig(text);   // never throws
 //   if (!r.config) { keep r.error and the text aside; start from Config{} }
-//   Config c = co_await loadDavPassword(*r.config, r.davPasswordInText, store);
+//   auto loading = loadDavPassword(*r.config, r.davPasswordInText, store);
+//   Config c = co_await loading;
 // readStoredConfig never touches the credential store, so reading never waits
 // on the keychain; the backup-server password is fetched (or a legacy one moved
-// into the store) by the asynchronous step in common/dav_password.h.
+// into the store) by the asynchronous step in system/dav_password.h.
 //
 // Config{} is the default configuration; it equals what the reader makes of {}.
 // tw::toJson(config) writes every key in declared order and never the DAV

@@ -50,7 +50,8 @@ QCoro::Task<AppUpdate> ApiService::fetchAppUpdate() {
     ConfigService &config = m_config ? *m_config : configService();
     if (!config.cachedConfig()) {
         try {
-            co_await config.fetchConfig();
+            auto fetchingConfig = config.fetchConfig();
+            co_await fetchingConfig;
         } catch (...) {
             // The built-in manifest address is used instead.
             commonPrint().log(QStringLiteral("更新检查没有远程配置: ") +
@@ -63,7 +64,8 @@ QCoro::Task<AppUpdate> ApiService::fetchAppUpdate() {
     request.absolute = true; // never carries the panel token
     std::optional<Json> manifest;
     try {
-        const auto a = co_await m_http->send(request);
+        auto sending = m_http->send(request);
+        const auto a = co_await sending;
         if (!a.hasBody())
             throw ApiError(QStringLiteral("the update manifest is empty"));
         manifest = decodeUpdateData(Json(std::string(a.raw.constData(), size_t(a.raw.size()))));

@@ -151,7 +151,8 @@ QCoro::Task<std::optional<RemoteConfig>> ConfigService::fetchFromUrl(QString add
         HttpRequest request = HttpRequest::get(address);
         request.absolute = true;
         request.acceptAnyStatus = true;
-        const HttpAnswer a = co_await m_http->send(std::move(request));
+        auto sending = m_http->send(std::move(request));
+        const HttpAnswer a = co_await sending;
         if (a.status != 200) {
             commonPrint().log(QStringLiteral("配置源不可用: HTTP %1").arg(a.status));
             co_return std::nullopt;
@@ -204,8 +205,9 @@ std::optional<RemoteConfig> dohAnswer(const HttpAnswer &a) {
 
 QCoro::Task<std::optional<RemoteConfig>> ConfigService::fetchFromAliDnsTxtRecord(QString name) {
     try {
-        const HttpAnswer a = co_await m_http->send(
-            dohRequest(m_settings.aliDohUrl, QStringLiteral("/resolve"), name));
+        auto sending =
+            m_http->send(dohRequest(m_settings.aliDohUrl, QStringLiteral("/resolve"), name));
+        const HttpAnswer a = co_await sending;
         co_return dohAnswer(a);
     } catch (...) {
         commonPrint().log(QStringLiteral("DNS 查询失败: ") +
@@ -220,7 +222,8 @@ QCoro::Task<std::optional<RemoteConfig>> ConfigService::fetchFromGoogleDnsTxtRec
             dohRequest(m_settings.cloudflareDohUrl, QStringLiteral("/dns-query"), name);
         request.headers.append(
             {QByteArrayLiteral("Accept"), QByteArrayLiteral("application/dns-json")});
-        const HttpAnswer a = co_await m_http->send(std::move(request));
+        auto sending = m_http->send(std::move(request));
+        const HttpAnswer a = co_await sending;
         co_return dohAnswer(a);
     } catch (...) {
         commonPrint().log(QStringLiteral("DNS 查询失败: ") +
@@ -294,7 +297,8 @@ QCoro::Task<std::optional<QString>> ConfigService::checkHost(QString host) {
         HttpRequest request = HttpRequest::get(*base + QStringLiteral("/guest/comm/config"));
         request.absolute = true;
         request.acceptAnyStatus = true;
-        const HttpAnswer a = co_await m_http->send(std::move(request));
+        auto sending = m_http->send(std::move(request));
+        const HttpAnswer a = co_await sending;
         if (a.status == 200)
             co_return base;
         commonPrint().log(QStringLiteral("服务器地址不可用: ") + loggableAddress(QUrl(*base)) +
@@ -311,7 +315,8 @@ QCoro::Task<std::optional<QString>> ConfigService::findAvailableHost() {
     try {
         if (!m_cachedConfig) {
             try {
-                co_await fetchConfig();
+                auto fetchingConfig = fetchConfig();
+                co_await fetchingConfig;
             } catch (...) {
                 commonPrint().log(QStringLiteral("查找服务器地址失败: ") +
                                   describeError(std::current_exception()));
@@ -342,7 +347,8 @@ QCoro::Task<std::optional<QString>> ConfigService::findAvailableHost() {
 
 QCoro::Task<bool> ConfigService::checkAvailability() {
     try {
-        co_await fetchConfig();
+        auto fetchingConfig = fetchConfig();
+        co_await fetchingConfig;
     } catch (...) {
         commonPrint().log(QStringLiteral("获取配置失败: ") +
                           describeError(std::current_exception()));
@@ -350,7 +356,8 @@ QCoro::Task<bool> ConfigService::checkAvailability() {
         co_return false;
     }
     try {
-        const auto base = co_await findAvailableHost();
+        auto findingAvailableHost = findAvailableHost();
+        const auto base = co_await findingAvailableHost;
         if (base) {
             m_lastErrorType.reset();
             co_return true;

@@ -10,9 +10,11 @@ namespace tw {
 
 QCoro::Task<void> InitService::initApp(ConfigService *config, std::chrono::milliseconds pause) {
     try {
-        co_await QCoro::sleepFor(pause);
+        auto sleeping = QCoro::sleepFor(pause);
+        co_await sleeping;
         ConfigService &service = config ? *config : configService();
-        const bool available = co_await service.checkAvailability();
+        auto checkingAvailability = service.checkAvailability();
+        const bool available = co_await checkingAvailability;
         if (!available)
             commonPrint().log(QStringLiteral("警告: 无法获取有效的API配置"));
     } catch (...) {

@@ -147,7 +147,8 @@ QCoro::Task<HttpAnswer> PanelHttpClient::send(HttpRequest request) {
     for (;;) {
         std::optional<HttpClientError> failure;
         try {
-            co_return co_await sendOnce(request);
+            auto sendingOnce = sendOnce(request);
+            co_return co_await sendingOnce;
         } catch (const HttpClientError &e) {
             failure = e;
         }
@@ -162,7 +163,8 @@ QCoro::Task<HttpAnswer> PanelHttpClient::send(HttpRequest request) {
                                   QStringLiteral("请求失败，已重试3次"), failure->reachedPeer());
         }
         ++retryCount;
-        co_await QCoro::sleepFor(m_retryUnit * retryCount);
+        auto sleeping = QCoro::sleepFor(m_retryUnit * retryCount);
+        co_await sleeping;
     }
 }
 
@@ -312,8 +314,11 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
                      [enter](qint64, qint64) { enter(Phase::Receive); });
     arm();
 
-    if (!raw->isFinished())
-        co_await qCoro(raw).waitForFinished();
+    if (!raw->isFinished()) {
+        auto rawWatch = qCoro(raw);
+        auto waitingForFinished = rawWatch.waitForFinished();
+        co_await waitingForFinished;
+    }
     timer->stop();
 
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);

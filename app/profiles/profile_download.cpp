@@ -43,14 +43,16 @@ ProfileDownloader ProfileDownloader::forApp() {
     Hooks hooks;
     // A coroutine of its own, so the text outlives the engine's request.
     hooks.validateConfig = [](QString text) -> QCoro::Task<QString> {
-        const QString answer = co_await clashCore().validateConfig(text);
+        auto validatingConfig = clashCore().validateConfig(text);
+        const QString answer = co_await validatingConfig;
         co_return answer;
     };
     return ProfileDownloader(std::move(hooks));
 }
 
 QCoro::Task<Profile> ProfileDownloader::tryOnce(const Profile &profile) {
-    const HttpResponse response = co_await m_hooks.download(QUrl(profile.url));
+    auto downloading = m_hooks.download(QUrl(profile.url));
+    const HttpResponse response = co_await downloading;
     const std::optional<QString> disposition = response.header("content-disposition");
     const std::optional<QString> userInfo = response.header("subscription-userinfo");
     if (response.body.isEmpty())
@@ -59,7 +61,8 @@ QCoro::Task<Profile> ProfileDownloader::tryOnce(const Profile &profile) {
         p.label = profile.downloadLabel(other::getFileNameForDisposition(disposition));
         p.subscriptionInfo = SubscriptionInfo::formHString(userInfo);
     });
-    co_return co_await saveFile(labelled, response.body);
+    auto savingFile = saveFile(labelled, response.body);
+    co_return co_await savingFile;
 }
 
 QCoro::Task<Profile> ProfileDownloader::update(Profile profile) {
@@ -67,7 +70,8 @@ QCoro::Task<Profile> ProfileDownloader::update(Profile profile) {
     for (int attempt = 1; attempt <= kTries; ++attempt) {
         std::optional<Profile> saved;
         try {
-            saved = co_await tryOnce(profile);
+            auto tryingOnce = tryOnce(profile);
+            saved = co_await tryingOnce;
         } catch (const std::exception &e) {
             lastError = QString::fromUtf8(e.what());
         }
@@ -75,8 +79,10 @@ QCoro::Task<Profile> ProfileDownloader::update(Profile profile) {
             co_return *saved;
         commonPrint().log(
             QStringLiteral("profile update try %1 failed: %2").arg(attempt).arg(lastError));
-        if (attempt < kTries)
-            co_await m_hooks.sleep(waitAfterTry(attempt));
+        if (attempt < kTries) {
+            auto sleeping = m_hooks.sleep(waitAfterTry(attempt));
+            co_await sleeping;
+        }
     }
     throw ProfileError(lastError);
 }
@@ -85,7 +91,8 @@ QCoro::Task<Profile> ProfileDownloader::saveFile(Profile profile, QByteArray byt
     const QString text = decodeUtf8(bytes);
     if (!m_hooks.validateConfig)
         throw ProfileError(QStringLiteral("validateConfig is not available"));
-    const QString message = co_await m_hooks.validateConfig(text);
+    auto validatingConfig = m_hooks.validateConfig(text);
+    const QString message = co_await validatingConfig;
     if (!message.isEmpty())
         throw ProfileError(message);
     try {
@@ -99,7 +106,8 @@ QCoro::Task<Profile> ProfileDownloader::saveFile(Profile profile, QByteArray byt
 QCoro::Task<void> ProfileDownloader::checkAndUpdate(Profile profile) {
     if (profile.url.isEmpty() || ProfileFiles(m_hooks.profilesDir).exists(profile.id))
         co_return;
-    co_await update(profile);
+    auto updating = update(profile);
+    co_await updating;
 }
 
 } // namespace tw

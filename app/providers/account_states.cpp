@@ -38,7 +38,8 @@ QCoro::Task<SubscribeInfo> AccountStates::fetchSubscribeInfo() {
     QPointer<AccountStates> self = this;
     const quint64 session = m_session;
     const auto state = m_subscribeInfo;
-    const SubscribeResponse response = co_await m_api->fetchSubscribeInfo();
+    auto fetchingSubscribeInfo = m_api->fetchSubscribeInfo();
+    const SubscribeResponse response = co_await fetchingSubscribeInfo;
     if (self && self->m_session == session)
         state->set(response.data);
     else

@@ -11,8 +11,10 @@
 //     appRoutes().registerPage("/ticket_detail", [](const QVariant &id, QWidget *parent) {
 //         return new TicketDetailPage(id.toLongLong(), parent);
 //     });
-//     co_await appRoutes().push(button, "/ticket_detail", ticket.id);
-//     co_await appRoutes().resetTo(this, "/home"); // nothing to go back to
+//     auto pushing = appRoutes().push(button, "/ticket_detail", ticket.id);
+//     co_await pushing;
+//     auto resetting = appRoutes().resetTo(this, "/home"); // nothing to go back to
+//     co_await resetting;
 
 #include <QCoro/QCoroTask>
 

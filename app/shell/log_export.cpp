@@ -17,7 +17,8 @@ QByteArray encodeLogLines(const QStringList &lines) {
     QFuture<QByteArray> encoding = QtConcurrent::run([lines] { return encodeLogLines(lines); });
     const QByteArray bytes = co_await encoding;
     const QString name = other::logFile();
-    const std::optional<QString> path = co_await picker.saveFile(name, bytes);
+    auto savingFile = picker.saveFile(name, bytes);
+    const std::optional<QString> path = co_await savingFile;
     co_return path.has_value();
 }
 

@@ -70,7 +70,8 @@ UpdateDialog::UpdateDialog(const QString &body, const QString &version, QWidget 
 [[nodiscard]] QCoro::Task<std::optional<bool>> showUpdateDialog(const QWidget *from, QString body,
                                                                 QString version) {
     auto *dialog = new UpdateDialog(body, version);
-    co_return co_await showCommonDialog<bool>(from, dialog);
+    auto showingDialog = showCommonDialog<bool>(from, dialog);
+    co_return co_await showingDialog;
 }
 
 } // namespace tw

@@ -15,21 +15,24 @@ QString davPasswordKey() {
     if (!config.dav)
         co_return config;
     if (passwordInText) {
-        const CredentialReply reply = co_await store.write(davPasswordKey(), config.dav->password);
+        auto writing = store.write(davPasswordKey(), config.dav->password);
+        const CredentialReply reply = co_await writing;
         if (!reply.ok)
             qCWarning(lcDavPassword,
                       "The backup password could not be moved to the credential store; it is kept "
                       "for this session only");
         co_return config;
     }
-    const CredentialReply reply = co_await store.read(davPasswordKey());
+    auto reading = store.read(davPasswordKey());
+    const CredentialReply reply = co_await reading;
     config.dav->password = reply.value.value_or(QString());
     co_return config;
 }
 
 [[nodiscard]] QCoro::Task<bool> saveDavPassword(std::optional<DAV> dav, CredentialStore &store) {
-    const CredentialReply reply = dav ? co_await store.write(davPasswordKey(), dav->password)
-                                      : co_await store.remove(davPasswordKey());
+    auto storing =
+        dav ? store.write(davPasswordKey(), dav->password) : store.remove(davPasswordKey());
+    const CredentialReply reply = co_await storing;
     co_return reply.ok;
 }
 

@@ -5,8 +5,11 @@
 // this asynchronous step follows it:
 //
 //   StoredConfigRead r = readStoredConfig(text);
-//   Config config = r.config ? co_await loadDavPassword(*r.config, r.davPasswordInText, store)
-//                            : Config{};
+//   Config config;
+//   if (r.config) {
+//       auto loading = loadDavPassword(*r.config, r.davPasswordInText, store);
+//       config = co_await loading;
+//   }
 //
 // The store must outlive the returned tasks.
 

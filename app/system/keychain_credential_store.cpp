@@ -21,7 +21,8 @@ namespace {
 [[nodiscard]] QCoro::Task<void> runJob(QKeychain::Job *job) {
     job->setAutoDelete(false);
     QTimer::singleShot(0, job, [job] { job->start(); });
-    co_await qCoro(job, &QKeychain::Job::finished);
+    auto finishedSignal = qCoro(job, &QKeychain::Job::finished);
+    co_await finishedSignal;
 }
 
 CredentialReply failed(const char *operation, const QString &key, const QKeychain::Job &job) {
@@ -41,7 +42,8 @@ KeychainCredentialStore::KeychainCredentialStore(QString service)
 QCoro::Task<CredentialReply> KeychainCredentialStore::read(QString key) {
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
-    co_await runJob(job);
+    auto runningJob = runJob(job);
+    co_await runningJob;
     CredentialReply reply;
     if (job->error() == QKeychain::NoError)
         reply.value = job->textData();
@@ -55,7 +57,8 @@ QCoro::Task<CredentialReply> KeychainCredentialStore::write(QString key, QString
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setTextData(value);
-    co_await runJob(job);
+    auto runningJob = runJob(job);
+    co_await runningJob;
     CredentialReply reply;
     if (job->error() != QKeychain::NoError)
         reply = failed("write", key, *job);
@@ -66,7 +69,8 @@ QCoro::Task<CredentialReply> KeychainCredentialStore::write(QString key, QString
 QCoro::Task<CredentialReply> KeychainCredentialStore::remove(QString key) {
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
-    co_await runJob(job);
+    auto runningJob = runJob(job);
+    co_await runningJob;
     CredentialReply reply;
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         reply = failed("remove", key, *job);

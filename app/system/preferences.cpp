@@ -84,7 +84,8 @@ QCoro::Task<bool> Preferences::persist() {
     std::function<QByteArray()> encode = [snapshot] {
         return QJsonDocument(snapshot).toJson(QJsonDocument::Compact);
     };
-    const QString error = co_await m_writer.write(m_path, std::move(encode));
+    auto writing = m_writer.write(m_path, std::move(encode));
+    const QString error = co_await writing;
     if (!error.isEmpty()) {
         logFailure(QStringLiteral("The preferences file cannot be written: ") + error);
         co_return false;
@@ -96,7 +97,8 @@ QCoro::Task<bool> Preferences::removeFileKey(QString key) {
     if (!m_cache.contains(key))
         co_return true;
     m_cache.remove(key);
-    co_return co_await persist();
+    auto persisting = persist();
+    co_return co_await persisting;
 }
 
 QCoro::Task<bool> Preferences::isInit() {
@@ -107,7 +109,8 @@ QCoro::Task<bool> Preferences::isInit() {
 QCoro::Task<void> Preferences::keepUnreadableCopy(QByteArray text) {
     // Only the unreadable text: the file's other keys stay where they are.
     std::function<QByteArray()> bytes = [text] { return text; };
-    const QString error = co_await m_writer.write(backupPath(), std::move(bytes));
+    auto writing = m_writer.write(backupPath(), std::move(bytes));
+    const QString error = co_await writing;
     if (!error.isEmpty())
         logFailure(QStringLiteral("The unreadable configuration could not be kept: ") + error);
 }
@@ -131,28 +134,33 @@ QCoro::Task<std::optional<Config>> Preferences::getConfig() {
     const QJsonValue stored = m_cache.value(kConfig);
     if (!stored.isString()) {
         // Not a JSON text at all: kept aside like any unreadable one.
-        co_await keepUnreadableCopy(jsonValueText(stored));
+        auto keepingUnreadableCopy = keepUnreadableCopy(jsonValueText(stored));
+        co_await keepingUnreadableCopy;
         logFailure(QStringLiteral("getConfig: the stored configuration is not a text"));
         co_return std::nullopt;
     }
     const StoredConfigRead read = readStoredConfig(stored.toString());
     if (!read.config) {
-        co_await keepUnreadableCopy(stored.toString().toUtf8());
+        auto keepingUnreadableCopy = keepUnreadableCopy(stored.toString().toUtf8());
+        co_await keepingUnreadableCopy;
         logFailure(QStringLiteral("getConfig: ") + read.error);
         co_return std::nullopt;
     }
     if (!m_store)
         co_return read.config;
-    Config config = co_await loadDavPassword(*read.config, read.davPasswordInText, *m_store);
+    auto loadingDavPassword = loadDavPassword(*read.config, read.davPasswordInText, *m_store);
+    Config config = co_await loadingDavPassword;
     m_davKnown = true;
     m_davPassword = config.dav ? std::optional<QString>(config.dav->password) : std::nullopt;
     if (read.davPasswordInText && config.dav) {
         // The password now lives in the store; drop the clear-text copy, but
         // only when the store really holds it.
-        const CredentialReply held = co_await m_store->read(davPasswordKey());
+        auto reading = m_store->read(davPasswordKey());
+        const CredentialReply held = co_await reading;
         if (held.ok && held.value == config.dav->password) {
             m_cache.insert(kConfig, QString::fromUtf8(storedConfigText(config)));
-            co_await persist();
+            auto persisting = persist();
+            co_await persisting;
         } else {
             m_davKnown = false; // the next save tries the store again
         }
@@ -165,7 +173,8 @@ QCoro::Task<bool> Preferences::saveConfig(Config config) {
     if (!m_open)
         co_return false;
     m_cache.insert(kConfig, QString::fromUtf8(storedConfigText(config)));
-    const bool written = co_await persist();
+    auto persisting = persist();
+    const bool written = co_await persisting;
     if (!m_store)
         co_return written;
     // The stored text has no password: the store keeps it. Only a change is
@@ -175,7 +184,8 @@ QCoro::Task<bool> Preferences::saveConfig(Config config) {
     const bool changed = m_davKnown ? wanted != m_davPassword : wanted.has_value();
     if (!changed)
         co_return written;
-    if (!co_await saveDavPassword(config.dav, *m_store)) {
+    auto savingDavPassword = saveDavPassword(config.dav, *m_store);
+    if (!co_await savingDavPassword) {
         logFailure(QStringLiteral("saveConfig: the backup server's password could not be stored"));
         co_return false;
     }
@@ -201,16 +211,20 @@ QCoro::Task<std::optional<ClashConfig>> Preferences::getClashConfig() {
 
 QCoro::Task<void> Preferences::clearClashConfig() {
     ensureOpen();
-    if (m_open)
-        co_await removeFileKey(kClashConfig);
+    if (m_open) {
+        auto removingFileKey = removeFileKey(kClashConfig);
+        co_await removingFileKey;
+    }
 }
 
 QCoro::Task<std::optional<QString>> Preferences::getString(QString key) {
     ensureOpen();
     if (!m_open)
         co_return std::nullopt;
-    if (key == kPassword)
-        co_return co_await readPassword();
+    if (key == kPassword) {
+        auto readingPassword = readPassword();
+        co_return co_await readingPassword;
+    }
     const QJsonValue value = m_cache.value(key);
     if (!value.isString())
         co_return std::nullopt;
@@ -231,10 +245,13 @@ QCoro::Task<bool> Preferences::setString(QString key, QString value) {
     ensureOpen();
     if (!m_open)
         co_return false;
-    if (key == kPassword)
-        co_return co_await writePassword(value);
+    if (key == kPassword) {
+        auto writingPassword = writePassword(value);
+        co_return co_await writingPassword;
+    }
     m_cache.insert(key, value);
-    co_return co_await persist();
+    auto persisting = persist();
+    co_return co_await persisting;
 }
 
 QCoro::Task<bool> Preferences::setBool(QString key, bool value) {
@@ -242,16 +259,20 @@ QCoro::Task<bool> Preferences::setBool(QString key, bool value) {
     if (!m_open)
         co_return false;
     m_cache.insert(key, value);
-    co_return co_await persist();
+    auto persisting = persist();
+    co_return co_await persisting;
 }
 
 QCoro::Task<bool> Preferences::remove(QString key) {
     ensureOpen();
     if (!m_open)
         co_return false;
-    if (key == kPassword)
-        co_return co_await removePassword();
-    co_return co_await removeFileKey(key);
+    if (key == kPassword) {
+        auto removingPassword = removePassword();
+        co_return co_await removingPassword;
+    }
+    auto removingFileKey = removeFileKey(key);
+    co_return co_await removingFileKey;
 }
 
 QCoro::Task<std::optional<QString>> Preferences::readPassword() {
@@ -260,20 +281,27 @@ QCoro::Task<std::optional<QString>> Preferences::readPassword() {
         legacy.isString() ? std::optional<QString>(legacy.toString()) : std::nullopt;
     if (!m_store)
         co_return fileValue;
-    const CredentialReply reply = co_await m_store->read(passwordCredentialKey());
+    auto reading = m_store->read(passwordCredentialKey());
+    const CredentialReply reply = co_await reading;
     if (!reply.ok)
         co_return fileValue; // the store is unavailable: what an earlier version left
     if (reply.value) {
-        if (legacy.isString())
-            co_await removeFileKey(kPassword); // the store's entry wins; no clear-text copy stays
+        if (legacy.isString()) {
+            // The store's entry wins; no clear-text copy stays.
+            auto removingFileKey = removeFileKey(kPassword);
+            co_await removingFileKey;
+        }
         co_return reply.value;
     }
     if (!fileValue)
         co_return std::nullopt;
     // Move an earlier version's clear-text password into the store.
-    const CredentialReply moved = co_await m_store->write(passwordCredentialKey(), *fileValue);
-    if (moved.ok)
-        co_await removeFileKey(kPassword);
+    auto writing = m_store->write(passwordCredentialKey(), *fileValue);
+    const CredentialReply moved = co_await writing;
+    if (moved.ok) {
+        auto removingFileKey = removeFileKey(kPassword);
+        co_await removingFileKey;
+    }
     co_return fileValue;
 }
 
@@ -282,16 +310,19 @@ QCoro::Task<bool> Preferences::writePassword(QString value) {
         logFailure(QStringLiteral("setString password: no credential store"));
         co_return false;
     }
-    const CredentialReply reply = co_await m_store->write(passwordCredentialKey(), value);
+    auto writing = m_store->write(passwordCredentialKey(), value);
+    const CredentialReply reply = co_await writing;
     // Whatever the store says, no clear-text copy stays in the file.
-    const bool removed = co_await removeFileKey(kPassword);
+    auto removingFileKey = removeFileKey(kPassword);
+    const bool removed = co_await removingFileKey;
     co_return reply.ok &&removed;
 }
 
 QCoro::Task<bool> Preferences::removePassword() {
     bool stored = true;
     if (m_store) {
-        const CredentialReply reply = co_await m_store->remove(passwordCredentialKey());
+        auto removing = m_store->remove(passwordCredentialKey());
+        const CredentialReply reply = co_await removing;
         if (!reply.ok) {
             logFailure(QStringLiteral("remove password: the credential store failed: ") +
                        reply.error);
@@ -299,7 +330,8 @@ QCoro::Task<bool> Preferences::removePassword() {
         }
     }
     // Whatever the store says, no clear-text copy stays in the file.
-    const bool removed = co_await removeFileKey(kPassword);
+    auto removingFileKey = removeFileKey(kPassword);
+    const bool removed = co_await removingFileKey;
     co_return stored &&removed;
 }
 

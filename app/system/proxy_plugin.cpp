@@ -107,7 +107,8 @@ QString GsettingsProxyPlatform::variantStringArray(const QStringList &items) {
 
 QCoro::Task<void> GsettingsProxyPlatform::set(QString schema, QString key, QString value) {
     const QStringList args{QStringLiteral("set"), schema, key, value};
-    const CommandOutput out = co_await m_runner->run(QStringLiteral("gsettings"), args);
+    auto running = m_runner->run(QStringLiteral("gsettings"), args);
+    const CommandOutput out = co_await running;
     if (out.exitCode != 0)
         throw SystemError(
             QStringLiteral("gsettings set %1 %2 failed (%3)").arg(schema, key).arg(out.exitCode));
@@ -115,7 +116,8 @@ QCoro::Task<void> GsettingsProxyPlatform::set(QString schema, QString key, QStri
 
 QCoro::Task<QString> GsettingsProxyPlatform::getRaw(QString schema, QString key) {
     const QStringList args{QStringLiteral("get"), schema, key};
-    const CommandOutput out = co_await m_runner->run(QStringLiteral("gsettings"), args);
+    auto running = m_runner->run(QStringLiteral("gsettings"), args);
+    const CommandOutput out = co_await running;
     if (out.exitCode != 0)
         throw SystemError(
             QStringLiteral("gsettings get %1 %2 failed (%3)").arg(schema, key).arg(out.exitCode));
@@ -134,13 +136,14 @@ QCoro::Task<QString> GsettingsProxyPlatform::get(QString schema, QString key) {
 QCoro::Task<std::optional<ProxyInForce>> GsettingsProxyPlatform::current() {
     try {
         ProxyInForce inForce;
-        inForce.enabled = co_await get(QStringLiteral("org.gnome.system.proxy"),
-                                       QStringLiteral("mode")) == QLatin1String("manual");
-        inForce.host =
-            co_await get(QStringLiteral("org.gnome.system.proxy.http"), QStringLiteral("host"));
-        inForce.port =
-            (co_await get(QStringLiteral("org.gnome.system.proxy.http"), QStringLiteral("port")))
-                .toInt();
+        auto gettingMode = get(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"));
+        inForce.enabled = co_await gettingMode == QLatin1String("manual");
+        auto gettingHost =
+            get(QStringLiteral("org.gnome.system.proxy.http"), QStringLiteral("host"));
+        inForce.host = co_await gettingHost;
+        auto gettingPort =
+            get(QStringLiteral("org.gnome.system.proxy.http"), QStringLiteral("port"));
+        inForce.port = (co_await gettingPort).toInt();
         co_return inForce;
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("system proxy unreadable: ") +
@@ -158,13 +161,17 @@ QCoro::Task<std::optional<bool>> GsettingsProxyPlatform::startProxy(int port,
                             QStringLiteral("socks")};
     for (const QString &kind : kinds) {
         const QString schema = QStringLiteral("org.gnome.system.proxy.") + kind;
-        co_await set(schema, QStringLiteral("host"), host);
-        co_await set(schema, QStringLiteral("port"), QString::number(port));
+        auto settingHost = set(schema, QStringLiteral("host"), host);
+        co_await settingHost;
+        auto settingPort = set(schema, QStringLiteral("port"), QString::number(port));
+        co_await settingPort;
     }
-    co_await set(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("ignore-hosts"),
-                 variantStringArray(bypassDomain));
-    co_await set(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
-                 QStringLiteral("'manual'"));
+    auto settingBypass = set(QStringLiteral("org.gnome.system.proxy"),
+                             QStringLiteral("ignore-hosts"), variantStringArray(bypassDomain));
+    co_await settingBypass;
+    auto settingMode = set(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
+                           QStringLiteral("'manual'"));
+    co_await settingMode;
     co_return true;
 }
 
@@ -220,8 +227,9 @@ QCoro::Task<void> GsettingsProxyPlatform::restore(SavedProxy saved) {
 }
 
 QCoro::Task<std::optional<bool>> GsettingsProxyPlatform::stopProxy() {
-    co_await set(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
-                 QStringLiteral("'none'"));
+    auto settingMode = set(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
+                           QStringLiteral("'none'"));
+    co_await settingMode;
     co_return true;
 }
 
@@ -276,8 +284,10 @@ public:
         emit m_plugin.turnEnded();
     }
     QCoro::Task<void> wait() {
-        while (m_plugin.m_turn != m_number)
-            co_await qCoro(&m_plugin, &ProxyPlugin::turnEnded);
+        while (m_plugin.m_turn != m_number) {
+            auto turnEndedSignal = qCoro(&m_plugin, &ProxyPlugin::turnEnded);
+            co_await turnEndedSignal;
+        }
     }
 
 private:
@@ -304,7 +314,8 @@ QCoro::Task<void> ProxyPlugin::forget() {
 
 QCoro::Task<std::optional<bool>> ProxyPlugin::startProxy(int port, QStringList bypassDomain) {
     Turn turn(*this);
-    co_await turn.wait();
+    auto waiting = turn.wait();
+    co_await waiting;
     try {
         ProxyMarkerSetting own{QString::fromLatin1(kHost), port, bypassDomain, std::nullopt};
         QCoro::Task<std::optional<ProxyMarkerSetting>> noting = ownSetting();
@@ -330,7 +341,8 @@ QCoro::Task<std::optional<bool>> ProxyPlugin::startProxy(int port, QStringList b
                 commonPrint().log(QStringLiteral("system proxy marker not written: ") + error);
         }
         m_own = own;
-        co_return co_await m_platform->startProxy(port, bypassDomain);
+        auto startingProxy = m_platform->startProxy(port, bypassDomain);
+        co_return co_await startingProxy;
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("startProxy error: ") + QString::fromUtf8(e.what()));
         throw;
@@ -339,7 +351,8 @@ QCoro::Task<std::optional<bool>> ProxyPlugin::startProxy(int port, QStringList b
 
 QCoro::Task<std::optional<bool>> ProxyPlugin::stopProxy() {
     Turn turn(*this);
-    co_await turn.wait();
+    auto waiting = turn.wait();
+    co_await waiting;
     try {
         QCoro::Task<std::optional<ProxyMarkerSetting>> noting = ownSetting();
         const std::optional<ProxyMarkerSetting> own = co_await noting;
@@ -389,7 +402,8 @@ QCoro::Task<LeftoverProxy> ProxyPlugin::undoInTurn(ProxyMarkerSetting own) {
 
 QCoro::Task<LeftoverProxy> ProxyPlugin::clearLeftoverProxy() {
     Turn turn(*this);
-    co_await turn.wait();
+    auto waiting = turn.wait();
+    co_await waiting;
     if (m_markerPath.isEmpty())
         co_return LeftoverProxy::none;
     QCoro::Task<std::optional<ProxyMarkerSetting>> noting = ownSetting();

@@ -221,7 +221,9 @@ QCoro::Task<Request::HelperAnswer> Request::helperCall(QByteArray verb, QString 
 
     QNetworkReply *reply = verb == "GET" ? m_helper->get(req) : m_helper->post(req, body);
     auto *watch = new ReplyWatch(reply, m_helperTimeout, {}, {});
-    co_await qCoro(reply).waitForFinished();
+    auto replyWatch = qCoro(reply);
+    auto waitingForFinished = replyWatch.waitForFinished();
+    co_await waitingForFinished;
 
     HelperAnswer answer;
     answer.status = statusOf(reply);
@@ -243,7 +245,8 @@ QCoro::Task<Request::HelperAnswer> Request::helperCall(QByteArray verb, QString 
 
 QCoro::Task<bool> Request::pingHelper() {
     try {
-        const HelperAnswer answer = co_await helperCall("GET", QStringLiteral("/ping"), {});
+        auto askingHelper = helperCall("GET", QStringLiteral("/ping"), {});
+        const HelperAnswer answer = co_await askingHelper;
         if (!answer.error.isEmpty()) {
             commonPrint().log(QStringLiteral("pingHelper error: ") + answer.error);
             co_return false;
@@ -257,9 +260,12 @@ QCoro::Task<bool> Request::pingHelper() {
 
 QCoro::Task<bool> Request::ping() {
     try {
-        if (m_serviceCheck)
-            co_return co_await m_serviceCheck();
-        co_return co_await tw::system().checkIsAdmin();
+        if (m_serviceCheck) {
+            auto checkingService = m_serviceCheck();
+            co_return co_await checkingService;
+        }
+        auto checkingIsAdmin = tw::system().checkIsAdmin();
+        co_return co_await checkingIsAdmin;
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("checkIsAdmin error: ") + QString::fromUtf8(e.what()));
         co_return false;
@@ -277,7 +283,8 @@ QCoro::Task<bool> Request::startCore(QString enginePath, QString arg) {
         payload["path"] = enginePath.toStdString();
         payload["arg"] = arg.toStdString();
         const QByteArray body = QByteArray::fromStdString(payload.dump());
-        const HelperAnswer answer = co_await helperCall("POST", QStringLiteral("/start"), body);
+        auto askingHelper = helperCall("POST", QStringLiteral("/start"), body);
+        const HelperAnswer answer = co_await askingHelper;
         if (!answer.error.isEmpty()) {
             commonPrint().log(QStringLiteral("startCoreByHelper error: ") + answer.error);
             co_return false;
@@ -292,7 +299,8 @@ QCoro::Task<bool> Request::startCore(QString enginePath, QString arg) {
 
 QCoro::Task<bool> Request::stopCoreByHelper() {
     try {
-        const HelperAnswer answer = co_await helperCall("POST", QStringLiteral("/stop"), {});
+        auto askingHelper = helperCall("POST", QStringLiteral("/stop"), {});
+        const HelperAnswer answer = co_await askingHelper;
         co_return answer.error.isEmpty() && answer.status == 200 && answer.body.isEmpty();
     } catch (...) {
         commonPrint().log(QStringLiteral("stopCoreByHelper error: ") +
@@ -312,7 +320,9 @@ QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QUrl url) {
                   m_userAgent ? m_userAgent() : packageUa(QCoreApplication::applicationVersion()));
     QNetworkReply *reply = m_download->get(req);
     auto *watch = new ReplyWatch(reply, {}, m_sendTimeout, m_receiveTimeout);
-    co_await qCoro(reply).waitForFinished();
+    auto replyWatch = qCoro(reply);
+    auto waitingForFinished = replyWatch.waitForFinished();
+    co_await waitingForFinished;
 
     HttpResponse response;
     response.statusCode = statusOf(reply);
@@ -343,8 +353,10 @@ QCoro::Task<UpdateCheck> Request::checkForUpdateOutcome() {
     UpdateCheck outcome;
     std::optional<Json> answer;
     try {
-        if (m_updateSource)
-            answer = co_await m_updateSource();
+        if (m_updateSource) {
+            auto asking = m_updateSource();
+            answer = co_await asking;
+        }
     } catch (const std::exception &e) {
         outcome.error = QString::fromUtf8(e.what());
         commonPrint().log(QStringLiteral("checkForUpdate error: ") + *outcome.error);

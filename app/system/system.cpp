@@ -28,23 +28,27 @@ int System::version() const {
 
 QCoro::Task<bool> System::checkIsAdmin() {
     if (m_hooks.windows) {
-        const WindowsHelperServiceStatus status = co_await m_hooks.windows->checkService();
+        auto checkingService = m_hooks.windows->checkService();
+        const WindowsHelperServiceStatus status = co_await checkingService;
         co_return status == WindowsHelperServiceStatus::running;
     }
     if (m_hooks.pingHelper) {
-        const bool answers = co_await m_hooks.pingHelper();
+        auto pingingHelper = m_hooks.pingHelper();
+        const bool answers = co_await pingingHelper;
         co_return answers;
     }
     co_return false;
 }
 
 QCoro::Task<AuthorizeCode> System::authorizeCore() {
-    const bool admin = co_await checkIsAdmin();
+    auto checkingIsAdmin = checkIsAdmin();
+    const bool admin = co_await checkingIsAdmin;
     if (admin)
         co_return AuthorizeCode::none;
     if (!m_hooks.windows)
         co_return AuthorizeCode::error;
-    const bool registered = co_await m_hooks.windows->registerService();
+    auto registeringService = m_hooks.windows->registerService();
+    const bool registered = co_await registeringService;
     co_return registered ? AuthorizeCode::success : AuthorizeCode::error;
 }
 

@@ -35,7 +35,8 @@ QtCommand toQt(const platform::CommandLine &cmd) {
 [[nodiscard]] QCoro::Task<CommandOutput> runCommand(CommandRunner &runner,
                                                     platform::CommandLine cmd) {
     const QtCommand qt = toQt(cmd);
-    co_return co_await runner.run(qt.program, qt.args);
+    auto running = runner.run(qt.program, qt.args);
+    co_return co_await running;
 }
 
 std::string utf8(const QString &text) {
@@ -73,7 +74,9 @@ QCoro::Task<CommandOutput> ProcessCommandRunner::run(QString program, QStringLis
     }
     if (!started)
         throw CommandError(program + QStringLiteral(": ") + process.errorString());
-    co_await qCoro(process).waitForFinished(std::chrono::milliseconds(-1));
+    auto processWatch = qCoro(process);
+    auto waitingForFinished = processWatch.waitForFinished(std::chrono::milliseconds(-1));
+    co_await waitingForFinished;
     CommandOutput out;
     out.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     out.standardOutput = QString::fromLocal8Bit(process.readAllStandardOutput());
@@ -110,12 +113,14 @@ Windows::Windows(Hooks hooks, QObject *parent)
 
 QCoro::Task<WindowsHelperServiceStatus> Windows::checkService() {
     const platform::CommandLine cmd_ = platform::scQueryCommand();
-    const CommandOutput out = co_await runCommand(*m_hooks.runner, cmd_);
+    auto runningCommand = runCommand(*m_hooks.runner, cmd_);
+    const CommandOutput out = co_await runningCommand;
     if (out.exitCode != 0)
         co_return WindowsHelperServiceStatus::none;
     if (!platform::scQueryShowsRunning(utf8(out.standardOutput)))
         co_return WindowsHelperServiceStatus::presence;
-    const bool answers = co_await m_hooks.pingHelper();
+    auto pingingHelper = m_hooks.pingHelper();
+    const bool answers = co_await pingingHelper;
     if (answers)
         co_return WindowsHelperServiceStatus::running;
     co_return WindowsHelperServiceStatus::presence;
@@ -123,7 +128,8 @@ QCoro::Task<WindowsHelperServiceStatus> Windows::checkService() {
 
 QCoro::Task<QString> Windows::imageOfPid(std::uint32_t pid) {
     const platform::CommandLine cmd_ = platform::tasklistPidCommand(pid);
-    const CommandOutput out = co_await runCommand(*m_hooks.runner, cmd_);
+    auto runningCommand = runCommand(*m_hooks.runner, cmd_);
+    const CommandOutput out = co_await runningCommand;
     for (const auto &entry : platform::parseTasklistCsv(utf8(out.standardOutput))) {
         if (entry.pid == pid)
             co_return QString::fromStdString(entry.image);
@@ -133,13 +139,15 @@ QCoro::Task<QString> Windows::imageOfPid(std::uint32_t pid) {
 
 QCoro::Task<bool> Windows::freeHelperPort() {
     const platform::CommandLine cmd_ = platform::netstatCommand();
-    const CommandOutput out = co_await runCommand(*m_hooks.runner, cmd_);
+    auto runningCommand = runCommand(*m_hooks.runner, cmd_);
+    const CommandOutput out = co_await runningCommand;
     const auto pids = platform::listeningPids(utf8(out.standardOutput.trimmed()), helper::kPort);
     const QString helperImage =
         QString::fromStdString(platform::relatedImageNames(utf8(m_hooks.executablePath)).helper);
     bool free = true;
     for (const auto pid : pids) {
-        const QString image = co_await imageOfPid(pid);
+        auto readingImage = imageOfPid(pid);
+        const QString image = co_await readingImage;
         // Only an earlier helper service is ended; another program's socket
         // is reported, never killed.
         if (!platform::sameImageName(utf8(image), utf8(helperImage))) {
@@ -151,16 +159,19 @@ QCoro::Task<bool> Windows::freeHelperPort() {
             continue;
         }
         const platform::CommandLine cmd_ = platform::taskkillPidCommand(pid);
-        co_await runCommand(*m_hooks.runner, cmd_);
+        auto killing = runCommand(*m_hooks.runner, cmd_);
+        co_await killing;
     }
     co_return free;
 }
 
 QCoro::Task<bool> Windows::registerService() {
-    const WindowsHelperServiceStatus status = co_await checkService();
+    auto checkingService = checkService();
+    const WindowsHelperServiceStatus status = co_await checkingService;
     if (status == WindowsHelperServiceStatus::running)
         co_return true;
-    const bool portFree = co_await freeHelperPort();
+    auto freeingHelperPort = freeHelperPort();
+    const bool portFree = co_await freeingHelperPort;
     if (!portFree)
         co_return false;
     const auto line = platform::serviceInstallCommandLine(
@@ -170,8 +181,10 @@ QCoro::Task<bool> Windows::registerService() {
                           m_hooks.helperPath);
         co_return false;
     }
-    const bool launched = co_await runas(QStringLiteral("cmd.exe"), QString::fromStdString(*line));
-    co_await m_hooks.sleep(kInstallSettle);
+    auto elevating = runas(QStringLiteral("cmd.exe"), QString::fromStdString(*line));
+    const bool launched = co_await elevating;
+    auto sleeping = m_hooks.sleep(kInstallSettle);
+    co_await sleeping;
     co_return launched;
 }
 
@@ -186,7 +199,8 @@ QCoro::Task<bool> Windows::runas(QString executable, QString arguments) {
 QCoro::Task<int> Windows::endProcesses(QString imageFilter, QString image, bool prefix) {
     const platform::CommandLine cmd_ =
         platform::tasklistImageCommand(utf8(imageFilter), m_hooks.ownSession);
-    const CommandOutput out = co_await runCommand(*m_hooks.runner, cmd_);
+    auto runningCommand = runCommand(*m_hooks.runner, cmd_);
+    const CommandOutput out = co_await runningCommand;
     if (!m_hooks.ownSession)
         co_return 0; // without knowing our session, nobody else's process is touched
     const auto pids =
@@ -195,7 +209,8 @@ QCoro::Task<int> Windows::endProcesses(QString imageFilter, QString image, bool 
     int ended = 0;
     for (const auto pid : pids) {
         const platform::CommandLine cmd_ = platform::taskkillPidCommand(pid);
-        const CommandOutput kill = co_await runCommand(*m_hooks.runner, cmd_);
+        auto killing = runCommand(*m_hooks.runner, cmd_);
+        const CommandOutput kill = co_await killing;
         if (kill.exitCode == 0)
             ++ended;
         else
@@ -211,7 +226,8 @@ QCoro::Task<void> Windows::killAllRelatedProcesses() {
     try {
         if (m_ownEngineStopper) {
             try {
-                co_await m_ownEngineStopper();
+                auto ownEngineStopperTask = m_ownEngineStopper();
+                co_await ownEngineStopperTask;
             } catch (const std::exception &e) {
                 commonPrint().log(QStringLiteral("终止进程 engine 失败: ") +
                                   QString::fromUtf8(e.what()));
@@ -223,7 +239,8 @@ QCoro::Task<void> Windows::killAllRelatedProcesses() {
                                  QString::fromStdString(names.helper)};
         for (const QString &image : images) {
             try {
-                const int ended = co_await endProcesses(image, image, false);
+                auto endingProcesses = endProcesses(image, image, false);
+                const int ended = co_await endingProcesses;
                 if (ended > 0)
                     commonPrint().log(QStringLiteral("已终止进程: ") + image);
             } catch (const std::exception &e) {
@@ -231,18 +248,21 @@ QCoro::Task<void> Windows::killAllRelatedProcesses() {
                     QStringLiteral("终止进程 %1 失败: %2").arg(image, QString::fromUtf8(e.what())));
             }
         }
-        co_await m_hooks.sleep(kCleanupPause);
+        auto sleeping = m_hooks.sleep(kCleanupPause);
+        co_await sleeping;
         const QString base = QString::fromStdString(names.base);
         const platform::CommandLine cmd_ =
             platform::tasklistImageCommand(utf8(base + QLatin1Char('*')), m_hooks.ownSession);
-        const CommandOutput out = co_await runCommand(*m_hooks.runner, cmd_);
+        auto runningCommand = runCommand(*m_hooks.runner, cmd_);
+        const CommandOutput out = co_await runningCommand;
         if (m_hooks.ownSession &&
             !platform::processesToEnd(platform::parseTasklistCsv(utf8(out.standardOutput)),
                                       utf8(base), true, m_hooks.ownPid, *m_hooks.ownSession)
                  .empty()) {
             commonPrint().log(QStringLiteral("检测到残留进程，进行最终清理"));
             const QString filter = base + QLatin1Char('*');
-            co_await endProcesses(filter, base, true);
+            auto endingLeftovers = endProcesses(filter, base, true);
+            co_await endingLeftovers;
         }
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("终止相关进程失败: ") + QString::fromUtf8(e.what()));

@@ -71,7 +71,8 @@ QCoro::Task<std::optional<QString>> GsettingsOsAppearance::read(QString key) {
     const QStringList arguments{QStringLiteral("get"),
                                 QStringLiteral("org.gnome.desktop.interface"), key};
     try {
-        const CommandOutput output = co_await m_runner.run(program, arguments);
+        auto running = m_runner.run(program, arguments);
+        const CommandOutput output = co_await running;
         if (output.exitCode != 0)
             co_return std::nullopt; // the schema or key is unknown on this desktop
         QString value = output.standardOutput.trimmed();
@@ -88,8 +89,10 @@ QCoro::Task<std::optional<QString>> GsettingsOsAppearance::read(QString key) {
 }
 
 QCoro::Task<void> GsettingsOsAppearance::refresh() {
-    const std::optional<QString> scheme = co_await read(QStringLiteral("color-scheme"));
-    const std::optional<QString> animations = co_await read(QStringLiteral("enable-animations"));
+    auto reading = read(QStringLiteral("color-scheme"));
+    const std::optional<QString> scheme = co_await reading;
+    auto readingAnimations = read(QStringLiteral("enable-animations"));
+    const std::optional<QString> animations = co_await readingAnimations;
     std::optional<Brightness> brightness;
     if (scheme)
         brightness = *scheme == QLatin1String("prefer-dark") ? Brightness::dark : Brightness::light;

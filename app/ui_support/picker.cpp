@@ -96,7 +96,8 @@ namespace {
     QPointer<QFileDialog> guard(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-    const auto finished = co_await qCoro(dialog, &QDialog::finished);
+    auto finishedSignal = qCoro(dialog, &QDialog::finished);
+    const auto finished = co_await finishedSignal;
     if (!guard || finished != QDialog::Accepted || guard->selectedFiles().isEmpty())
         co_return std::nullopt;
     co_return guard->selectedFiles().constFirst();
@@ -108,7 +109,8 @@ QCoro::Task<std::optional<QString>> SystemFileDialogs::chooseSavePath(QString su
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->selectFile(suggestedPath);
-    co_return co_await runDialog(dialog);
+    auto runningDialog = runDialog(dialog);
+    co_return co_await runningDialog;
 }
 
 QCoro::Task<std::optional<QString>> SystemFileDialogs::chooseOpenPath(QString startFolder) {
@@ -116,7 +118,8 @@ QCoro::Task<std::optional<QString>> SystemFileDialogs::chooseOpenPath(QString st
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setDirectory(startFolder);
-    co_return co_await runDialog(dialog);
+    auto runningDialog = runDialog(dialog);
+    co_return co_await runningDialog;
 }
 
 Picker::Picker(std::unique_ptr<FileDialogs> dialogs, std::function<QString()> downloadDir)
@@ -125,7 +128,8 @@ Picker::Picker(std::unique_ptr<FileDialogs> dialogs, std::function<QString()> do
 
 QCoro::Task<std::optional<QString>> Picker::saveFile(QString fileName, QByteArray bytes) {
     const QString suggested = QDir(m_downloadDir()).filePath(fileName);
-    const std::optional<QString> path = co_await m_dialogs->chooseSavePath(suggested);
+    auto choosingSavePath = m_dialogs->chooseSavePath(suggested);
+    const std::optional<QString> path = co_await choosingSavePath;
     if (!path)
         co_return std::nullopt;
     const QString target = *path;
@@ -149,7 +153,8 @@ QCoro::Task<std::optional<QString>> Picker::saveFile(QString fileName, QByteArra
 }
 
 QCoro::Task<std::optional<PickedFile>> Picker::pickerFile() {
-    const std::optional<QString> path = co_await m_dialogs->chooseOpenPath(m_downloadDir());
+    auto choosingOpenPath = m_dialogs->chooseOpenPath(m_downloadDir());
+    const std::optional<QString> path = co_await choosingOpenPath;
     if (!path)
         co_return std::nullopt;
     const QString source = *path;

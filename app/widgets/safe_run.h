@@ -8,7 +8,8 @@
 // failure leaves safeRun. When `from` is gone by then, the failure is only
 // logged.
 //
-//     const std::optional<PickedFile> file = co_await safeRun(this, picker().pickerFile());
+//     auto picking = safeRun(this, picker().pickerFile());
+//     const std::optional<PickedFile> file = co_await picking;
 
 #include <QCoro/QCoroTask>
 

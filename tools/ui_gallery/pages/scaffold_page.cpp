@@ -75,7 +75,8 @@ public:
         if (!frame)
             co_return;
         auto work = [](bool fail) -> QCoro::Task<int> {
-            co_await QCoro::sleepFor(2s);
+            auto sleeping = QCoro::sleepFor(2s);
+            co_await sleeping;
             if (fail)
                 throw std::runtime_error("the demo task failed on purpose");
             co_return 42;
