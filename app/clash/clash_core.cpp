@@ -5,6 +5,7 @@
 #include "clash/clash_handler_interface.h"
 #include "clash/clash_service.h"
 #include "clash/ordered_json_reader.h"
+#include "common/off_thread.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "models/clash_runtime.h"
@@ -31,19 +32,6 @@ namespace tw {
 namespace {
 
 using Timeouts = ClashCoreTimeouts;
-
-// What a background decoding hands back: the records, or the error to raise
-// on the calling side.
-template <class T> struct Decoded {
-    T value{};
-    std::exception_ptr error;
-
-    T take() {
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(value);
-    }
-};
 
 Json parseReply(const QString &text) {
     return Json::parse(toStd(text));
@@ -209,17 +197,8 @@ QCoro::Task<QString> ClashCore::validateConfig(const QString &text) {
 QCoro::Task<QList<Group>> ClashCore::getProxiesGroups() {
     auto gettingProxies = m_interface.getProxies(Timeouts::getProxies);
     const QString reply = co_await gettingProxies;
-    auto future = QtConcurrent::run([reply] {
-        Decoded<QList<Group>> out;
-        try {
-            out.value = buildProxyGroups(reply);
-        } catch (...) {
-            out.error = std::current_exception();
-        }
-        return out;
-    });
-    Decoded<QList<Group>> decoded = co_await future;
-    co_return decoded.take();
+    auto decoding = runOffThread([reply] { return buildProxyGroups(reply); });
+    co_return co_await decoding;
 }
 
 QCoro::Task<QString> ClashCore::changeProxy(const ChangeProxyParams &params) {
@@ -275,22 +254,17 @@ QCoro::Task<QList<ExternalProvider>> ClashCore::getExternalProviders() {
     const QString reply = co_await gettingExternalProviders;
     if (reply.isEmpty())
         co_return QList<ExternalProvider>();
-    auto future = QtConcurrent::run([reply] {
-        Decoded<QList<ExternalProvider>> out;
-        try {
-            const Json list = parseReply(reply);
-            if (!list.is_array())
-                throw JsonReadError(JsonReadError::Kind::WrongType,
-                                    "providers: the reply is not a list");
-            for (const Json &item : list)
-                out.value.append(fromJson<ExternalProvider>(item));
-        } catch (...) {
-            out.error = std::current_exception();
-        }
-        return out;
+    auto decoding = runOffThread([reply] {
+        const Json list = parseReply(reply);
+        if (!list.is_array())
+            throw JsonReadError(JsonReadError::Kind::WrongType,
+                                "providers: the reply is not a list");
+        QList<ExternalProvider> providers;
+        for (const Json &item : list)
+            providers.append(fromJson<ExternalProvider>(item));
+        return providers;
     });
-    Decoded<QList<ExternalProvider>> decoded = co_await future;
-    co_return decoded.take();
+    co_return co_await decoding;
 }
 
 QCoro::Task<std::optional<ExternalProvider>> ClashCore::getExternalProvider(const QString &name) {

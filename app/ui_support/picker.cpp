@@ -1,5 +1,6 @@
 #include "ui_support/picker.h"
 
+#include "common/off_thread.h"
 #include "common/process_wide.h"
 #include "log/common_print.h"
 
@@ -10,13 +11,10 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 
 #include <cerrno>
-#include <variant>
 
 namespace tw {
 
@@ -133,21 +131,12 @@ QCoro::Task<std::optional<QString>> Picker::saveFile(QString fileName, QByteArra
     if (!path)
         co_return std::nullopt;
     const QString target = *path;
-    // The worker hands its error back as a value; it is thrown here, on the
-    // caller's thread.
-    auto write = [target, bytes]() -> std::optional<PickerError> {
-        try {
-            writeFileAtomically(target, bytes);
-            return std::nullopt;
-        } catch (const PickerError &error) {
-            return error;
-        }
-    };
-    QFuture<std::optional<PickerError>> writing = QtConcurrent::run(write);
-    const std::optional<PickerError> error = co_await writing;
-    if (error) {
-        commonPrint().log(QStringLiteral("picker: saving failed: ") + error->message());
-        throw *error;
+    auto writing = runOffThread([target, bytes] { writeFileAtomically(target, bytes); });
+    try {
+        co_await writing;
+    } catch (const PickerError &error) {
+        commonPrint().log(QStringLiteral("picker: saving failed: ") + error.message());
+        throw;
     }
     co_return target;
 }
@@ -158,21 +147,14 @@ QCoro::Task<std::optional<PickedFile>> Picker::pickerFile() {
     if (!path)
         co_return std::nullopt;
     const QString source = *path;
-    using Outcome = std::variant<PickedFile, PickerError>;
-    auto read = [source]() -> Outcome {
-        try {
-            return readPickedFile(source, kMaxPickedSize);
-        } catch (const PickerError &error) {
-            return error;
-        }
-    };
-    QFuture<Outcome> reading = QtConcurrent::run(read);
-    Outcome outcome = co_await reading;
-    if (const auto *error = std::get_if<PickerError>(&outcome)) {
-        commonPrint().log(QStringLiteral("picker: opening failed: ") + error->message());
-        throw *error;
+    auto reading = runOffThread([source] { return readPickedFile(source, kMaxPickedSize); });
+    try {
+        PickedFile picked = co_await reading;
+        co_return picked;
+    } catch (const PickerError &error) {
+        commonPrint().log(QStringLiteral("picker: opening failed: ") + error.message());
+        throw;
     }
-    co_return std::get<PickedFile>(std::move(outcome));
 }
 
 Picker &picker() {
