@@ -1,5 +1,7 @@
 #include "common/async_utils.h"
 #include "common/completer.h"
+#include "common/off_thread.h"
+#include "common/other.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +226,23 @@ TEST(SafeFutureTest, CleanUpGoesWithItsOwner) {
               QStringLiteral("pong"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return lastAt >= 0; }, 2000));
     EXPECT_GE(lastAt, (20 + 300) * 9 / 10);
+}
+
+// Work off the UI thread ends with its value, or raises its very exception on
+// the awaiting side (not Qt's wrapper around it).
+TEST(RunOffThreadTest, GivesTheValueOrRaisesTheWorksOwnException) {
+    EXPECT_EQ(run(runOffThread([] { return QStringLiteral("decoded"); })),
+              QStringLiteral("decoded"));
+    bool ran = false;
+    run(runOffThread([&ran] { ran = true; }));
+    EXPECT_TRUE(ran);
+    try {
+        run(runOffThread([]() -> int { throw FormatError("bad part"); }));
+        ADD_FAILURE() << "the work's error should reach the caller";
+    } catch (const FormatError &e) {
+        EXPECT_STREQ(e.what(), "bad part");
+    }
+    EXPECT_THROW(run(runOffThread([] { throw FormatError("no value"); })), FormatError);
 }
 
 } // namespace
