@@ -10,7 +10,7 @@
 #include "application/launch.h"
 #include "clash/clash_core.h"
 #include "common/error_text.h"
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 #include "inproc/service_entry.h"
 #include "l10n/locale_id.h"
 #include "l10n/ui_font_families.h"

@@ -2,7 +2,7 @@
 
 #include "clash/clash_core.h"
 #include "clash/clash_message.h"
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 #include "inproc/clash_lib_handler.h"
 #include "inproc/clash_lib_interface.h"
 #include "inproc/message_port.h"

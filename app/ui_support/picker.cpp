@@ -1,6 +1,6 @@
 #include "ui_support/picker.h"
 
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 #include "log/common_print.h"
 
 #include <QApplication>

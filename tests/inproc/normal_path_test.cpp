@@ -3,6 +3,7 @@
 // with an ordinary command line, no such library is in the process.
 #include "clash/clash_message.h"
 #include "inproc/service_entry.h"
+#include "l10n/message_lookup.h"
 #include "log/common_print.h"
 #include "process_wide_environment.h"
 
@@ -25,7 +26,8 @@ namespace {
 // The code under test logs and fans engine events out through the app's
 // process-wide objects.
 const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
-    new tw::test::ProcessWideEnvironment<tw::CommonPrint, tw::ClashMessage>);
+    new tw::test::ProcessWideEnvironment<tw::l10n::MessageLookup, tw::CommonPrint,
+                                         tw::ClashMessage>);
 
 QString binPath(const QString &file) {
     return QDir(qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR")).filePath(file);

@@ -1,5 +1,6 @@
 #include "account_fixture.h"
 
+#include "l10n/message_lookup.h"
 #include "pages/account/change_password_page.h"
 #include "pages/account/login_controller.h"
 #include "pages/account/login_menus.h"
@@ -14,10 +15,12 @@
 #include "pages/account/sign_in_pieces.h"
 
 #include "l10n/app_localizations.h"
+#include "process_wide_environment.h"
 #include "providers/app_store.h"
 #include "run_task.h"
 #include "widgets/buttons.h"
 #include "widgets/icons.h"
+#include "widgets/theme.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +30,9 @@
 
 namespace tw::test {
 namespace {
+
+const auto *const kProcessWide =
+    ::testing::AddGlobalTestEnvironment(new ProcessWideEnvironment<l10n::MessageLookup, Theme>);
 
 using namespace std::chrono_literals;
 
