@@ -2,6 +2,7 @@
 // engine-link objects made and started, and the second entry point asked
 // with an ordinary command line, no such library is in the process.
 #include "clash/clash_message.h"
+#include "inproc/engine_host_root.h"
 #include "inproc/service_entry.h"
 #include "l10n/message_lookup.h"
 #include "log/common_print.h"
@@ -47,7 +48,7 @@ TEST(NormalPathTest, MapsNoEngineLibrary) {
     EXPECT_EQ(runSecondEntryIfAsked(1, argv,
                                     [&asked] {
                                         asked = true;
-                                        return ServiceEntryEnvironment();
+                                        return std::make_unique<EngineHostRoot>();
                                     }),
               std::nullopt);
     EXPECT_FALSE(asked);
