@@ -17,8 +17,8 @@ namespace tw {
 
 namespace {
 
-// The state this mode reads, after the logger and the engine's event fan-out
-// (made by the base) and gone before them. The entry, which calls the
+// The state this mode reads, after the message lookup, the logger and the
+// engine's event fan-out (made by the base) and gone before them. The entry, which calls the
 // environment's functions, goes before the root.
 class AppEngineHostRoot : public EngineHostRoot {
 public:

@@ -2,6 +2,7 @@
 
 #include "clash/clash_message.h"
 #include "inproc/service_entry.h"
+#include "l10n/message_lookup.h"
 #include "log/common_print.h"
 
 namespace tw {

@@ -2,8 +2,8 @@
 
 // The engine-hosting mode's composition root. The mode runs instead of the
 // app, before the app's own root exists: this makes the process-wide objects
-// the engine path reaches (the logger, then the engine's event fan-out) after
-// the application object, and they go before it. A program that hosts the
+// the engine path reaches (the message lookup, the logger, then the engine's
+// event fan-out) after the application object, and they go before it. A program that hosts the
 // engine derives from it to own the state its environment reads; a derived
 // root's members are made after these and go before them. Making it starts
 // no work: the entry loads what it needs when it runs.
@@ -12,6 +12,9 @@
 
 namespace tw {
 
+namespace l10n {
+class MessageLookup;
+}
 class ClashMessage;
 class CommonPrint;
 struct ServiceEntryEnvironment;
@@ -28,8 +31,9 @@ public:
     virtual ServiceEntryEnvironment environment();
 
 private:
+    ProcessWideInstance<l10n::MessageLookup> m_catalogue;
     ProcessWideInstance<CommonPrint> m_print;
-    ProcessWideInstance<ClashMessage> m_messages;
+    ProcessWideInstance<ClashMessage> m_engineEvents;
 };
 
 } // namespace tw
