@@ -169,7 +169,7 @@ ControllerHarness::ControllerHarness(HarnessOptions options) {
             throw std::runtime_error("cannot write the preferences file");
     }
     m_preferences = std::make_unique<Preferences>(preferencesPath, nullptr);
-    m_store = std::make_unique<AppStore>(options.config, AppState::initial(800, 10));
+    m_store = std::make_unique<AppStore>(options.config, AppState::initial(800, 10), options.api);
     m_persister = std::make_unique<ConfigPersister>(*m_store, *m_preferences);
     m_loop = std::make_unique<UpdateLoop>(*m_core);
     m_loop->setInterval(std::chrono::milliseconds(10));
