@@ -10,7 +10,8 @@
 // window.
 //
 //     AppController controller(deps);           // starts nothing
-//     co_await controller.init();               // start-up sequence
+//     QCoro::Task<void> start = controller.init();
+//     co_await start;                           // start-up sequence
 //     controller.changeProxyDebounce(group, proxy);
 //
 // UI thread only. An operation that suspends checks afterwards that the

@@ -35,15 +35,18 @@ ConfigApplier::ConfigApplier(ControllerRuntime &runtime, HomeLoading &loading,
 QCoro::Task<void> ConfigApplier::initCore() {
     QPointer<ConfigApplier> self(this);
     const ControllerDeps &deps = m_runtime.deps();
-    const bool isInit = co_await deps.core.isInit();
+    QCoro::Task<bool> asking = deps.core.isInit();
+    const bool isInit = co_await asking;
     if (!self)
         co_return;
     if (!isInit) {
         const CoreState state = deps.engineParams.getCoreState();
-        co_await deps.core.setState(state);
+        QCoro::Task<bool> sendState = deps.core.setState(state);
+        co_await sendState;
         if (!self)
             co_return;
-        co_await deps.core.init(deps.paths.homeDir, deps.paths.assetsDir);
+        QCoro::Task<bool> initialise = deps.core.init(deps.paths.homeDir, deps.paths.assetsDir);
+        co_await initialise;
         if (!self)
             co_return;
     }
@@ -206,7 +209,8 @@ QCoro::Task<void> ConfigApplier::sendConfig(bool isPatch) {
     else
         deps.core.stopLog();
     const UpdateConfigParams params = deps.engineParams.getUpdateConfigParams(isPatch);
-    const QString answer = co_await deps.core.updateConfig(params);
+    QCoro::Task<QString> update = deps.core.updateConfig(params);
+    const QString answer = co_await update;
     if (!self)
         co_return;
     if (!answer.isEmpty())

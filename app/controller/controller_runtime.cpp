@@ -21,7 +21,8 @@ QCoro::Task<void> ControllerRuntime::wait(std::chrono::milliseconds duration) co
         QCoro::Task<void> pause = m_deps.timing.sleep(duration);
         co_await pause;
     } else {
-        co_await QCoro::sleepFor(duration);
+        QCoro::Task<void> pause = QCoro::sleepFor(duration);
+        co_await pause;
     }
 }
 

@@ -80,7 +80,8 @@ QCoro::Task<void> ProxySelection::changeProxy(QString groupName, QString proxyNa
     }
     const ControllerDeps &deps = m_runtime.deps();
     const ChangeProxyParams params{groupName, proxyName};
-    const QString answer = co_await deps.core.changeProxy(params);
+    QCoro::Task<QString> change = deps.core.changeProxy(params);
+    const QString answer = co_await change;
     if (!self)
         co_return;
     if (!answer.isEmpty())
@@ -230,7 +231,8 @@ void ProxySelection::updateGroupsDebounce() {
 
 QCoro::Task<void> ProxySelection::updateProviders() {
     QPointer<ProxySelection> self(this);
-    const QList<ExternalProvider> providers = co_await m_runtime.deps().core.getExternalProviders();
+    QCoro::Task<QList<ExternalProvider>> asking = m_runtime.deps().core.getExternalProviders();
+    const QList<ExternalProvider> providers = co_await asking;
     if (self)
         m_runtime.deps().store.providers().set(providers);
 }

@@ -64,7 +64,8 @@ QCoro::Task<void> RunControl::updateStatus(bool isStart) {
         m_addressCheck.addCheckIpNumDebounce();
         co_return;
     }
-    co_await deps.updateLoop.handleStop();
+    QCoro::Task<void> stop = deps.updateLoop.handleStop();
+    co_await stop;
     if (!self)
         co_return;
     deps.core.resetTraffic();
@@ -99,11 +100,13 @@ QCoro::Task<void> RunControl::updateTraffic() {
     // A pass under way when the user disconnects must not put figures back
     // after they were cleared: answers that arrive once stopped are dropped.
     const auto connected = [&] { return self && m_runtime.deps().updateLoop.startTime(); };
-    const Traffic traffic = co_await core.getTraffic();
+    QCoro::Task<Traffic> current = core.getTraffic();
+    const Traffic traffic = co_await current;
     if (!connected())
         co_return;
     m_runtime.deps().store.traffics().addTraffic(traffic);
-    const Traffic total = co_await core.getTotalTraffic();
+    QCoro::Task<Traffic> overall = core.getTotalTraffic();
+    const Traffic total = co_await overall;
     if (connected())
         m_runtime.deps().store.totalTraffic().set(total);
 }

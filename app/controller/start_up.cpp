@@ -35,7 +35,8 @@ StartUp::StartUp(ControllerRuntime &runtime, AddressCheck &addressCheck, ConfigA
 QCoro::Task<void> StartUp::init() {
     QPointer<StartUp> self(this);
     QCoro::Task<bool> preferences = handlePreference();
-    if (!co_await preferences || !self)
+    const bool opened = co_await preferences;
+    if (!opened || !self)
         co_return;
     QCoro::Task<void> core = m_applier.initCore();
     co_await core;
@@ -62,7 +63,9 @@ QCoro::Task<bool> StartUp::handlePreference() {
     QPointer<StartUp> self(this);
     const ControllerDeps &deps = m_runtime.deps();
     Preferences &preferences = deps.preferences;
-    if (co_await preferences.isInit())
+    QCoro::Task<bool> opening = preferences.isInit();
+    const bool opened = co_await opening;
+    if (opened)
         co_return true;
     if (!self)
         co_return false;
@@ -74,7 +77,8 @@ QCoro::Task<bool> StartUp::handlePreference() {
     const QString title = appLocalizations().tip();
     const QString message = appLocalizations().cacheCorrupt();
     const std::optional<QString> confirmText;
-    const std::optional<bool> answer = co_await deps.ui.showMessage(title, message, confirmText);
+    QCoro::Task<std::optional<bool>> asking = deps.ui.showMessage(title, message, confirmText);
+    const std::optional<bool> answer = co_await asking;
     if (!self)
         co_return false;
     if (answer == true) {
@@ -82,7 +86,8 @@ QCoro::Task<bool> StartUp::handlePreference() {
             return !QFile::exists(path) || QFile::remove(path);
         };
         auto future = QtConcurrent::run(remove);
-        if (!co_await future)
+        const bool removed = co_await future;
+        if (!removed)
             commonPrint().log(QStringLiteral("The preferences file could not be deleted: ") +
                               preferences.filePath());
         if (!self)
