@@ -30,19 +30,7 @@ AppController::AppController(ControllerDeps deps, QObject *parent)
                                   *m_runControl, this))
     , m_appOps(new AppOps(*m_runtime, *m_saver, *m_profileOps, this))
     , m_startUp(new StartUp(*m_runtime, *m_addressCheck, *m_applier, *m_proxySelection,
-                            *m_runControl, *m_profileOps, this)) {
-    // ~QObject deletes children in the order they were adopted, so the parts
-    // go in the order they were made, the home frame's loading first (a run
-    // cut short by the teardown shows no failure). What they all share is
-    // adopted again to go last: a part still finishing an operation while
-    // the controller is torn down finds it in place.
-    const std::initializer_list<QObject *> sharedPieces = {m_sources, m_addressCheck, m_saver,
-                                                           m_runtime};
-    for (QObject *piece : sharedPieces) {
-        piece->setParent(nullptr);
-        piece->setParent(this);
-    }
-}
+                            *m_runControl, *m_profileOps, this)) {}
 
 AppController::~AppController() = default;
 
