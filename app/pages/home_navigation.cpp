@@ -187,11 +187,13 @@ HomeNavigation::HomeNavigation(Look look, QWidget *parent)
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->setFocusPolicy(Qt::NoFocus);
         m_scroll->viewport()->setAutoFillBackground(false);
-        m_strip->setAutoFillBackground(false);
         m_stripLayout = new QVBoxLayout(m_strip);
         m_stripLayout->setContentsMargins(4, 0, 4, 0);
         m_stripLayout->setSpacing(4);
         m_scroll->setWidget(m_strip);
+        // After setWidget, which turns the fill on: the rail's own colour
+        // shows through, top to bottom.
+        m_strip->setAutoFillBackground(false);
         column->addWidget(m_scroll, 1);
         m_toggle = new IconButton(QStringLiteral("menu"), appLocalizations().more(), this);
         column->addWidget(m_toggle, 0, Qt::AlignHCenter);

@@ -210,6 +210,7 @@ RetryDialog::RetryDialog(int retryCount, int maxRetries, QWidget *parent)
     // Retry comes first: it has the focus when the dialog arrives, so Enter
     // retries.
     setTabOrder(m_retry, m_cancel);
+    setFocusProxy(m_retry);
 }
 
 QCoro::Task<bool> RetryDialog::ask(const QWidget *from, int retryCount, int maxRetries) {

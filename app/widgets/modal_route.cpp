@@ -171,6 +171,11 @@ void ModalRoute::navigatorResized() {
 }
 
 QWidget *ModalRoute::initialFocus() const {
+    // Content that names where the keyboard starts (its focus proxy, e.g. a
+    // dialog's default button) gets that; else the first control in the chain.
+    if (m_content && m_content->focusProxy() && m_content->focusProxy()->isEnabled() &&
+        m_content->focusProxy()->isVisible())
+        return m_content->focusProxy();
     QWidget *focus = Route::initialFocus();
     return focus ? focus : m_content.data();
 }

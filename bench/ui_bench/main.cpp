@@ -10,6 +10,7 @@
 #include "common/debouncer.h"
 #include "common/process_wide.h"
 #include "log/common_print.h"
+#include "pace.h"
 #include "widgets/base_navigator.h"
 #include "widgets/dialogs.h"
 #include "widgets/fade_box.h"
@@ -191,7 +192,10 @@ int main(int argc, char **argv) {
     // What the app's composition root makes and the kit reaches.
     tw::ProcessWideInstance<tw::CommonPrint> print;
     tw::ProcessWideInstance<tw::Debouncer> debouncer;
-    int rounds = 20;
+    // The harness's pace: the test suite's smoke run only checks that every
+    // row comes out, and a Debug build on a busy machine is slow.
+    const Pace pace = paceNamed(qgetenv("TIDEWELL_BENCH_PACE").toStdString());
+    int rounds = pace == Pace::smoke ? 1 : pace == Pace::quick ? 5 : 20;
     const QStringList args = app.arguments();
     if (const qsizetype i = args.indexOf(QStringLiteral("--rounds")); i >= 0 && i + 1 < args.size())
         rounds = std::max(1, args[i + 1].toInt());

@@ -262,6 +262,10 @@ TEST(RetryDialogTest, EnterRetriesEscCancelsTheBarrierDoesNothing) {
         flush();
         auto *dialog = f.window->findChild<RetryDialog *>();
         ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), dialog->retryButton())
+            << "Retry has the focus, not "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "nothing");
         c.act(f.navigator, dialog);
         flush();
         EXPECT_EQ(done, c.answer.has_value());
@@ -271,6 +275,17 @@ TEST(RetryDialogTest, EnterRetriesEscCancelsTheBarrierDoesNothing) {
             f.navigator->pop();
         flush();
     }
+}
+
+// The rail is one surface from top to bottom: the scroll area inside it
+// paints nothing of its own (it once left a band of another colour on top).
+TEST(HomePageTest, TheRailIsOneColourFromTopToBottom) {
+    HomeFixture f(1280);
+    flush();
+    const QImage rail = f.page->rail()->grab().toImage();
+    const QColor top = rail.pixelColor(2, 2);
+    for (const int y : {12, rail.height() / 4, rail.height() - 3})
+        EXPECT_EQ(rail.pixelColor(2, y), top) << "at y " << y;
 }
 
 TEST(HomePageTest, TheFramesLoadingBarTakesTheOutsideFlag) {
@@ -300,6 +315,7 @@ TEST(HomePageTest, ASecondHomePageStartsOnTheControllersPage) {
 // light, dark and Persian.
 TEST(HomePageScreenshots, Saved) {
     ReducedMotionOverride reduced(true);
+    theme().install(); // the app's style, as the real window has it
     const QString folder =
         QDir(qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR", QStringLiteral("bin")))
             .absoluteFilePath(QStringLiteral("../screenshots"));

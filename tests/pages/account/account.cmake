@@ -7,6 +7,14 @@ tw_add_test(tw_account_logic_test
   DEPS tw_account_logic tw_panel tw_system Qt6::Network Qt6::Test)
 target_include_directories(tw_account_logic_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/panel)
 add_dependencies(tw_account_logic_test panel_standin)
+# The remembered sign-in against the system keychain, in a private session
+# with a throw-away keyring.
+add_test(NAME tw_account_keychain_integration
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/system/run_with_keyring.sh $<TARGET_FILE:tw_account_logic_test>
+          --gtest_filter=LoginControllerTest.TheRememberedPasswordGoesToTheSystemKeychain)
+set_tests_properties(tw_account_keychain_integration PROPERTIES
+  LABELS integration TIMEOUT 60 SKIP_RETURN_CODE 77
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TIDEWELL_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
 
 # The pages offscreen: layouts, faces, menus, keyboard and names.
 tw_add_test(tw_account_pages_test GUI

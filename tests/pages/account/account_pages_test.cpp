@@ -16,12 +16,16 @@
 #include "l10n/app_localizations.h"
 #include "providers/app_store.h"
 #include "run_task.h"
+#include "widgets/base_navigator.h"
 #include "widgets/buttons.h"
 #include "widgets/icons.h"
+#include "widgets/motion.h"
+#include "widgets/navigator.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -259,6 +263,43 @@ TEST_F(AccountPagesTest, ResetRefusesAnEmptyFormAndCountsOnItsSendButton) {
     QTest::mouseClick(page->sendButton(), Qt::LeftButton);
     EXPECT_EQ(page->errorBox()->text(), appLocalizations().pleaseInputEmail());
     EXPECT_EQ(requestsTo("/passport/comm/sendEmailVerify"), 0);
+}
+
+// Esc and Alt+Left leave the pages that were opened from another page, from
+// whichever field has the keyboard.
+TEST_F(AccountPagesTest, EscOrAltLeftLeavesThePage) {
+    api->updateBaseUrl(standin().api());
+    setSystemReducedMotion(true);
+    struct Key {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {{"Esc", Qt::Key_Escape, Qt::NoModifier},
+                        {"Alt+Left", Qt::Key_Left, Qt::AltModifier}};
+    const std::function<QWidget *(AccountPageContext)> pages[] = {
+        [](AccountPageContext c) { return new RegisterPage(std::move(c)); },
+        [](AccountPageContext c) { return new ResetPasswordPage(std::move(c)); },
+        [](AccountPageContext c) { return new ChangePasswordPage(std::move(c)); },
+    };
+    for (const Key &key : keys) {
+        for (const auto &make : pages) {
+            Navigator navigator;
+            navigator.resize(420, 760);
+            navigator.setInitialPage(new QLabel(QStringLiteral("below")));
+            navigator.show();
+            QWidget *page = make(context());
+            SCOPED_TRACE(std::string(key.name) + " on " + page->metaObject()->className());
+            auto leaving = BaseNavigator::push<bool>(&navigator, page);
+            ASSERT_TRUE(settle([&] { return navigator.canPop(); }));
+            QLineEdit *field = page->findChild<QLineEdit *>();
+            ASSERT_NE(field, nullptr);
+            field->setFocus();
+            QTest::keyClick(field, key.key, key.modifiers);
+            EXPECT_TRUE(settle([&] { return !navigator.canPop(); }));
+        }
+    }
+    setSystemReducedMotion(false);
 }
 
 TEST_F(AccountPagesTest, EmailsStayStartAlignedRightToLeft) {

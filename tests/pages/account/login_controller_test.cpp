@@ -5,6 +5,10 @@
 #include "l10n/app_localizations.h"
 #include "log_capture.h"
 #include "run_task.h"
+#include "system/keychain_credential_store.h"
+
+#include <QFile>
+#include <QUuid>
 
 #include <memory>
 
@@ -203,6 +207,42 @@ TEST_F(LoginControllerTest, ManualSignInStoresByTheBoxes) {
         EXPECT_EQ(storedBool(QStringLiteral("rememberAccount")), c.rememberAccount);
         EXPECT_FALSE(preferencesFileText().contains("password"));
     }
+}
+
+// The remembered password in the system keychain for real (the keychain
+// entry of the test suite runs this inside a private session with a
+// throw-away keyring); the preferences file never holds it.
+TEST_F(LoginControllerTest, TheRememberedPasswordGoesToTheSystemKeychain) {
+    if (qEnvironmentVariableIsEmpty("TIDEWELL_KEYCHAIN_TEST"))
+        GTEST_SKIP() << "set TIDEWELL_KEYCHAIN_TEST=1 inside a session with an unlocked keyring";
+    KeychainCredentialStore keychain(QStringLiteral("TidewellTest-") +
+                                     QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString file = dir.filePath(QStringLiteral("keychain-prefs.json"));
+    preferences = std::make_unique<Preferences>(file, &keychain);
+    {
+        auto page = startPage();
+        ASSERT_TRUE(settle([&] { return startSettled(*page) && page->state().configReady; }));
+        page->setRememberChosen(true);
+        page->setEmail(standin().demoEmail());
+        page->setPassword(standin().demoPassword());
+        runTask(page->login());
+        EXPECT_TRUE(calls.contains(QStringLiteral("reset:/home")));
+    }
+    const CredentialReply held = runTask(keychain.read(Preferences::passwordCredentialKey()));
+    EXPECT_TRUE(held.ok);
+    EXPECT_EQ(held.value, standin().demoPassword());
+    // A second page reads it back from the keychain.
+    {
+        auto page = startPage();
+        ASSERT_TRUE(settle([&] { return startSettled(*page); }));
+        EXPECT_EQ(page->state().password, standin().demoPassword());
+    }
+    preferences->flush();
+    QFile text(file);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(text.readAll().contains(standin().demoPassword().toUtf8()));
+    EXPECT_TRUE(runTask(keychain.remove(Preferences::passwordCredentialKey())).ok);
+    preferences = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.json")), &store);
 }
 
 TEST_F(LoginControllerTest, TheBoxesExcludeEachOther) {
