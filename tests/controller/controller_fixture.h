@@ -91,6 +91,8 @@ public:
     ~ControllerHarness();
 
     AppController &controller() { return *m_controller; }
+    // Ends the controller before the harness (its engine and store stay).
+    void destroyController() { m_controller.reset(); }
     AppStore &store() { return *m_store; }
     ClashCore &core() { return *m_core; }
     Debouncer &debouncer() { return *m_debouncer; }

@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 namespace tw::test {
@@ -298,10 +299,14 @@ TEST_F(AccountPagesTest, EscOrAltLeftLeavesThePage) {
             SCOPED_TRACE(std::string(key.name) + " on " + page->metaObject()->className());
             auto leaving = BaseNavigator::push<bool>(&navigator, page);
             ASSERT_TRUE(settle([&] { return navigator.canPop(); }));
-            QLineEdit *field = page->findChild<QLineEdit *>();
+            QPointer<QLineEdit> field = page->findChild<QLineEdit *>();
             ASSERT_NE(field, nullptr);
             field->setFocus();
-            QTest::keyClick(field, key.key, key.modifiers);
+            // The press leaves the page, which may take the field with it
+            // before the release.
+            QTest::keyPress(field, key.key, key.modifiers);
+            if (field)
+                QTest::keyRelease(field, key.key, key.modifiers);
             EXPECT_TRUE(settle([&] { return !navigator.canPop(); }));
         }
     }
