@@ -61,15 +61,21 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 namespace tw {
 
 namespace {
 
-// What the process-wide HTTP settings read, from any thread.
-std::atomic<bool> s_engineRunning{false};
-std::atomic<qint64> s_mixedPort{7890};
+// What the process-wide HTTP settings read, from any thread. Shared by the
+// store's listener and the installed provider, which the proxy-rule source
+// keeps until the composition root goes: a worker's request may ask it after
+// the session is gone.
+struct EngineProxyCells {
+    std::atomic<bool> engineRunning{false};
+    std::atomic<qint64> mixedPort{7890};
+};
 
 // A step's failure as an error the exit sequence logs.
 void require(const std::optional<bool> &done, const char *what) {
@@ -259,13 +265,16 @@ void AppSession::start() {
     connect(&commonPrint(), &CommonPrint::logged, controller,
             [controller](const QString &text) { controller->addLog(Log(LogLevel::info, text)); });
 
+    const auto cells = std::make_shared<EngineProxyCells>();
     store->derived().proxyState().subscribe(this,
-                                            [](const ProxyState &state) {
-                                                s_engineRunning = state.isStart;
-                                                s_mixedPort = state.port;
+                                            [cells](const ProxyState &state) {
+                                                cells->engineRunning = state.isStart;
+                                                cells->mixedPort = state.port;
                                             },
                                             {.fireImmediately = true});
-    HttpOverrides::install([] { return ProxyRuleState{s_engineRunning, s_mixedPort}; });
+    HttpOverrides::install([cells] {
+        return ProxyRuleState{cells->engineRunning, cells->mixedPort};
+    });
     m_engineParams->installUserAgent(request());
     request().setUpdateSource([]() -> QCoro::Task<std::optional<Json>> {
         QCoro::Task<AppUpdate> fetching = apiService().fetchAppUpdate();

@@ -1,5 +1,6 @@
 #include "application/engine_host_environment.h"
 
+#include "inproc/service_entry.h"
 #include "models/app_state.h"
 #include "models/core.h"
 #include "models/core_state.h"
@@ -12,46 +13,47 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include <memory>
-
 namespace tw {
 
 namespace {
 
-// The state this mode reads. The environment's functions share it, so it
-// lives as long as the engine host's entry and goes before the application
-// object does.
-struct HostState {
-    AppPath paths;
-    std::unique_ptr<Preferences> preferences;
-    std::unique_ptr<AppStore> store;
-    std::unique_ptr<EngineParams> params;
-};
+// The state this mode reads, after the message lookup, the logger and the
+// engine's event fan-out (made by the base) and gone before them. The entry, which calls the
+// environment's functions, goes before the root.
+class AppEngineHostRoot : public EngineHostRoot {
+public:
+    ServiceEntryEnvironment environment() override {
+        ServiceEntryEnvironment env;
+        env.homeDir = m_paths.homeDirPath();
+        env.assetsDataDir = QDir(m_paths.executableDirPath()).filePath(QStringLiteral("data"));
+        env.initState = [this] { return load(); };
+        env.updateConfigParams = [this] {
+            return m_params ? m_params->getUpdateConfigParams(false) : UpdateConfigParams();
+        };
+        env.coreState = [this] { return m_params ? m_params->getCoreState() : CoreState(); };
+        return env;
+    }
 
-[[nodiscard]] QCoro::Task<void> loadHostState(std::shared_ptr<HostState> state) {
-    state->preferences =
-        std::make_unique<Preferences>(state->paths.sharedPreferencesPath(), nullptr);
-    StartupLoader loader(*state->preferences);
-    QCoro::Task<StartupResult> loading = loader.load();
-    const StartupResult loaded = co_await loading;
-    state->store = std::make_unique<AppStore>(loaded.config, AppState::initial(1280, 10));
-    state->params =
-        std::make_unique<EngineParams>(*state->store, QCoreApplication::applicationVersion());
-}
+private:
+    [[nodiscard]] QCoro::Task<void> load() {
+        m_preferences = std::make_unique<Preferences>(m_paths.sharedPreferencesPath(), nullptr);
+        StartupLoader loader(*m_preferences);
+        QCoro::Task<StartupResult> loading = loader.load();
+        const StartupResult loaded = co_await loading;
+        m_store = std::make_unique<AppStore>(loaded.config, AppState::initial(1280, 10));
+        m_params = std::make_unique<EngineParams>(*m_store, QCoreApplication::applicationVersion());
+    }
+
+    AppPath m_paths;
+    std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<AppStore> m_store;
+    std::unique_ptr<EngineParams> m_params;
+};
 
 } // namespace
 
-ServiceEntryEnvironment engineHostEnvironment() {
-    const auto state = std::make_shared<HostState>();
-    ServiceEntryEnvironment env;
-    env.homeDir = state->paths.homeDirPath();
-    env.assetsDataDir = QDir(state->paths.executableDirPath()).filePath(QStringLiteral("data"));
-    env.initState = [state] { return loadHostState(state); };
-    env.updateConfigParams = [state] {
-        return state->params ? state->params->getUpdateConfigParams(false) : UpdateConfigParams();
-    };
-    env.coreState = [state] { return state->params ? state->params->getCoreState() : CoreState(); };
-    return env;
+std::unique_ptr<EngineHostRoot> makeEngineHostRoot() {
+    return std::make_unique<AppEngineHostRoot>();
 }
 
 } // namespace tw

@@ -1,13 +1,16 @@
 #pragma once
 
 // What the engine-hosting mode of the executable ("--engine-host") takes
-// from the app: the engine's folders and, once it has loaded the stored
-// settings, the engine's parameters. Called only in that mode.
+// from the app: its root owns the engine's folders and, once the entry has
+// loaded the stored settings, the store and the engine's parameters. Made
+// only in that mode.
 
-#include "inproc/service_entry.h"
+#include "inproc/engine_host_root.h"
+
+#include <memory>
 
 namespace tw {
 
-ServiceEntryEnvironment engineHostEnvironment();
+std::unique_ptr<EngineHostRoot> makeEngineHostRoot();
 
 } // namespace tw

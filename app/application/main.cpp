@@ -8,9 +8,9 @@
 #include "application/app_session.h"
 #include "application/engine_host_environment.h"
 #include "application/launch.h"
+#include "base/process_wide.h"
 #include "clash/clash_core.h"
 #include "common/error_text.h"
-#include "common/process_wide.h"
 #include "inproc/service_entry.h"
 #include "l10n/locale_id.h"
 #include "l10n/ui_font_families.h"
@@ -67,7 +67,7 @@ constexpr int kIdlePoolThreadMs = 3000;
 } // namespace
 
 int main(int argc, char **argv) {
-    if (const auto code = tw::runSecondEntryIfAsked(argc, argv, tw::engineHostEnvironment))
+    if (const auto code = tw::runSecondEntryIfAsked(argc, argv, tw::makeEngineHostRoot))
         return *code;
     // From here on SIGTERM, SIGINT and SIGHUP wait for the exit sequence.
     tw::TerminationSignals::catchEarly();

@@ -1,6 +1,6 @@
 #include "clash/clash_core.h"
 
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 
 #include "clash/clash_handler_interface.h"
 #include "clash/clash_service.h"

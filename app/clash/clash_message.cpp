@@ -1,6 +1,6 @@
 #include "clash/clash_message.h"
 
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 
 #include "log/common_print.h"
 #include "models/clash_runtime.h"

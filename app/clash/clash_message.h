@@ -43,7 +43,7 @@ private:
     QList<AppMessageListener *> m_listeners;
 };
 
-// The one instance, made by the composition root (see common/process_wide.h).
+// The one instance, made by the composition root (see base/process_wide.h).
 ClashMessage &clashMessage();
 
 } // namespace tw

@@ -1,11 +1,11 @@
 #include "clash/clash_service.h"
 
+#include "base/process_wide.h"
 #include "clash/action_wire.h"
 #include "clash/helper_service_client.h"
 #include "clash/line_splitter.h"
 #include "common/completer.h"
 #include "common/error_text.h"
-#include "common/process_wide.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "models/core.h"

@@ -1,6 +1,6 @@
 #include "common/debouncer.h"
 
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 
 #include "common/job_failure.h"
 

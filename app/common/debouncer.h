@@ -46,7 +46,7 @@ private:
     QHash<DebounceTag, Pending> m_pending;
 };
 
-// The one instance, made by the composition root (see common/process_wide.h).
+// The one instance, made by the composition root (see base/process_wide.h).
 Debouncer &debouncer();
 
 } // namespace tw

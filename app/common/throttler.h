@@ -35,7 +35,7 @@ private:
     QHash<QString, QTimer *> m_windows;
 };
 
-// The one instance, made by the composition root (see common/process_wide.h).
+// The one instance, made by the composition root (see base/process_wide.h).
 Throttler &throttler();
 
 } // namespace tw

@@ -1,153 +1,49 @@
 #include "controller/app_controller.h"
 
+#include "controller/address_check.h"
 #include "controller/app_ops.h"
 #include "controller/app_ui.h"
 #include "controller/config_applier.h"
+#include "controller/controller_runtime.h"
 #include "controller/home_loading.h"
 #include "controller/profile_ops.h"
 #include "controller/profile_sources.h"
 #include "controller/proxy_selection.h"
 #include "controller/run_control.h"
-#include "l10n/app_localizations.h"
-#include "log/common_print.h"
-#include "log/spawn_logged.h"
-#include "providers/app_store.h"
-#include "providers/config_persister.h"
-#include "providers/update_loop.h"
-#include "system/preferences.h"
-
-#include <QFile>
-#include <QPointer>
-#include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
-#include <qcoro/qcorotimer.h>
+#include "controller/settings_saver.h"
+#include "controller/start_up.h"
 
 namespace tw {
 
 AppController::AppController(ControllerDeps deps, QObject *parent)
     : QObject(parent)
-    , m_deps(std::move(deps))
-    , m_loading(new HomeLoading(m_deps.ui, this))
-    , m_sources(new ProfileSources(m_deps, this))
-    , m_profileOps(new ProfileOps(*this))
-    , m_applier(new ConfigApplier(*this))
-    , m_runControl(new RunControl(*this))
-    , m_proxySelection(new ProxySelection(*this))
-    , m_appOps(new AppOps(*this)) {}
+    , m_runtime(new ControllerRuntime(std::move(deps), this))
+    , m_loading(new HomeLoading(m_runtime->deps().ui, this))
+    , m_sources(new ProfileSources(m_runtime->deps(), this))
+    , m_addressCheck(new AddressCheck(*m_runtime, this))
+    , m_saver(new SettingsSaver(*m_runtime, this))
+    , m_proxySelection(new ProxySelection(*m_runtime, *m_addressCheck, *m_saver, this))
+    , m_applier(new ConfigApplier(*m_runtime, *m_loading, *m_sources, *m_proxySelection,
+                                  *m_addressCheck, this))
+    , m_runControl(new RunControl(*m_runtime, *m_applier, *m_proxySelection, *m_addressCheck, this))
+    , m_profileOps(new ProfileOps(*m_runtime, *m_loading, *m_sources, *m_applier, *m_proxySelection,
+                                  *m_runControl, this))
+    , m_appOps(new AppOps(*m_runtime, *m_saver, *m_profileOps, this))
+    , m_startUp(new StartUp(*m_runtime, *m_addressCheck, *m_applier, *m_proxySelection,
+                            *m_runControl, *m_profileOps, this)) {}
 
 AppController::~AppController() = default;
 
-DateTime AppController::now() const {
-    return m_deps.timing.now ? m_deps.timing.now() : DateTime::now();
+const ControllerDeps &AppController::deps() const {
+    return m_runtime->deps();
 }
 
-QCoro::Task<void> AppController::wait(std::chrono::milliseconds duration) const {
-    if (m_deps.timing.sleep) {
-        QCoro::Task<void> pause = m_deps.timing.sleep(duration);
-        co_await pause;
-    } else {
-        co_await QCoro::sleepFor(duration);
-    }
-}
-
-QCoro::Task<void> AppController::counted(QPointer<AppController> self, QCoro::Task<void> task) {
-    std::exception_ptr failure;
-    try {
-        co_await task;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self)
-        --self->m_backgroundWork;
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
-void AppController::spawn(QCoro::Task<void> task, QString what) {
-    ++m_backgroundWork;
-    spawnLogged(counted(QPointer<AppController>(this), std::move(task)), std::move(what));
-}
-
-void AppController::afterFrame(QString what, std::function<void()> function) {
-    ++m_backgroundWork;
-    QTimer::singleShot(0, this, [this, what = std::move(what), function = std::move(function)] {
-        --m_backgroundWork;
-        try {
-            function();
-        } catch (...) {
-            logDropped(what, std::current_exception());
-        }
-    });
+int AppController::backgroundWork() const {
+    return m_runtime->backgroundWork();
 }
 
 QCoro::Task<void> AppController::init() {
-    QPointer<AppController> self(this);
-    QCoro::Task<bool> preferences = handlePreference();
-    if (!co_await preferences || !self)
-        co_return;
-    QCoro::Task<void> core = initCore();
-    co_await core;
-    if (!self)
-        co_return;
-    QCoro::Task<void> status = initStatus();
-    co_await status;
-    if (!self)
-        co_return;
-    QCoro::Task<void> fix = checkAndFixGlobalProxy();
-    co_await fix;
-    if (!self)
-        co_return;
-    updateTray();
-    spawn(autoUpdateProfiles(), QStringLiteral("updating the profiles"));
-    spawn(m_deps.ui.autoCheckUpdate(), QStringLiteral("checking for an update"));
-    // The app shell showed the window before the start-up; showing it again
-    // here would bring back a window the user hid meanwhile.
-    m_deps.store.init().set(true);
-}
-
-QCoro::Task<bool> AppController::handlePreference() {
-    QPointer<AppController> self(this);
-    Preferences &preferences = m_deps.preferences;
-    if (co_await preferences.isInit())
-        co_return true;
-    if (!self)
-        co_return false;
-    commonPrint().log(QStringLiteral("The preferences store could not be opened: ") +
-                      preferences.openError());
-    // The question needs a shown window to appear in (the start-up shows it
-    // only later).
-    m_deps.ui.showWindow();
-    const QString title = appLocalizations().tip();
-    const QString message = appLocalizations().cacheCorrupt();
-    const std::optional<QString> confirmText;
-    const std::optional<bool> answer = co_await m_deps.ui.showMessage(title, message, confirmText);
-    if (!self)
-        co_return false;
-    if (answer == true) {
-        auto remove = [path = preferences.filePath()] {
-            return !QFile::exists(path) || QFile::remove(path);
-        };
-        auto future = QtConcurrent::run(remove);
-        if (!co_await future)
-            commonPrint().log(QStringLiteral("The preferences file could not be deleted: ") +
-                              preferences.filePath());
-        if (!self)
-            co_return false;
-    }
-    QCoro::Task<void> exit = m_deps.ui.handleExit();
-    co_await exit;
-    co_return false;
-}
-
-QCoro::Task<void> AppController::initStatus() {
-    QPointer<AppController> self(this);
-    const bool isStart = m_deps.updateLoop.isStart();
-    QCoro::Task<void> status = updateStatus(isStart);
-    co_await status;
-    if (self && !isStart)
-        addCheckIpNumDebounce();
+    return m_startUp->init();
 }
 
 QCoro::Task<void> AppController::initCore() {
@@ -236,7 +132,7 @@ void AppController::updateRunTime() {
 }
 
 void AppController::addCheckIpNumDebounce() {
-    m_runControl->addCheckIpNumDebounce();
+    m_addressCheck->addCheckIpNumDebounce();
 }
 
 void AppController::changeMode(Mode mode) {
@@ -329,12 +225,11 @@ void AppController::updateCurrentGroupName(const QString &groupName) {
 }
 
 QCoro::Task<bool> AppController::savePreferences() {
-    commonPrint().log(QStringLiteral("save preferences"));
-    return m_deps.persister.flush();
+    return m_saver->savePreferences();
 }
 
 void AppController::savePreferencesDebounce() {
-    m_appOps->savePreferencesDebounce();
+    m_saver->savePreferencesDebounce();
 }
 
 void AppController::toPage(int index, bool hasAnimate) {
@@ -383,7 +278,7 @@ QCoro::Task<void> AppController::checkUpdate() {
 
 QCoro::Task<void> AppController::checkUpdateResultHandle(std::optional<Json> data,
                                                          bool handleError) {
-    return m_deps.ui.checkUpdateResultHandle(std::move(data), handleError);
+    return m_runtime->deps().ui.checkUpdateResultHandle(std::move(data), handleError);
 }
 
 void AppController::initLink() {

@@ -2,13 +2,16 @@
 
 // The application's command layer: screens, the tray, hot keys, the
 // managers and app links call these operations instead of changing state
-// themselves. It owns the parts that carry them out (profile operations, the
-// apply, run control, proxy selection) and keeps their operation names; the
-// app shell makes one after its first frame, runs init() and implements
-// AppUi for everything that needs the window.
+// themselves. It makes the parts that carry them out (start-up, profile
+// operations, the apply, run control, proxy selection, the app's own
+// operations), each given the parts it uses, and keeps their operation
+// names; it holds no logic of its own. The app shell makes one after its
+// first frame, runs init() and implements AppUi for everything that needs the
+// window.
 //
 //     AppController controller(deps);           // starts nothing
-//     co_await controller.init();               // start-up sequence
+//     QCoro::Task<void> start = controller.init();
+//     co_await start;                           // start-up sequence
 //     controller.changeProxyDebounce(group, proxy);
 //
 // UI thread only. An operation that suspends checks afterwards that the
@@ -23,24 +26,25 @@
 #include "models/view_state.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <qcoro/qcorotask.h>
 
-#include <chrono>
-#include <functional>
 #include <optional>
 
 namespace tw {
 
+class AddressCheck;
 class AppOps;
 class ConfigApplier;
+class ControllerRuntime;
 class HomeLoading;
 class Log;
 class ProfileOps;
 class ProfileSources;
 class ProxySelection;
 class RunControl;
+class SettingsSaver;
+class StartUp;
 
 class AppController : public QObject {
     Q_OBJECT
@@ -48,13 +52,10 @@ public:
     explicit AppController(ControllerDeps deps, QObject *parent = nullptr);
     ~AppController() override;
 
-    const ControllerDeps &deps() const { return m_deps; }
-    ProfileOps &profileOps() { return *m_profileOps; }
+    const ControllerDeps &deps() const;
     ConfigApplier &applier() { return *m_applier; }
-    RunControl &runControl() { return *m_runControl; }
     ProxySelection &proxySelection() { return *m_proxySelection; }
     HomeLoading &loading() { return *m_loading; }
-    AppOps &appOps() { return *m_appOps; }
     ProfileSources &sources() { return *m_sources; }
 
     // Start-up: the preferences check (which may end the app), the engine's
@@ -145,37 +146,24 @@ public:
     // Starts listening for app links that offer a subscription.
     void initLink();
 
-    // The controller's clock and waits (ControllerTiming).
-    DateTime now() const;
-    [[nodiscard]] QCoro::Task<void> wait(std::chrono::milliseconds duration) const;
-
-    // Starts work nobody awaits; a failure is logged with `what` and goes no
-    // further. It counts as background work until it ends.
-    void spawn(QCoro::Task<void> task, QString what);
-    // Runs `function` after the current frame unless the controller is gone
-    // by then; background work until it has run.
-    void afterFrame(QString what, std::function<void()> function);
-    // Spawned operations and after-frame calls not yet ended (debounced calls
-    // wait in the Debouncer, sends in the apply queue).
-    int backgroundWork() const { return m_backgroundWork; }
+    // The controller's work nobody awaits, not yet ended (spawned operations,
+    // after-frame sends); debounced calls wait in the Debouncer, sends in the
+    // apply queue.
+    int backgroundWork() const;
 
 private:
-    // False when the preferences store could not be opened: the user was
-    // asked, the app is ending, and start-up goes no further.
-    [[nodiscard]] QCoro::Task<bool> handlePreference();
-    [[nodiscard]] QCoro::Task<void> initStatus();
-    [[nodiscard]] static QCoro::Task<void> counted(QPointer<AppController> self,
-                                                   QCoro::Task<void> task);
-
-    ControllerDeps m_deps;
+    // Made in this order: each part is given the parts it uses.
+    ControllerRuntime *m_runtime;
     HomeLoading *m_loading;
     ProfileSources *m_sources;
-    ProfileOps *m_profileOps;
+    AddressCheck *m_addressCheck;
+    SettingsSaver *m_saver;
+    ProxySelection *m_proxySelection;
     ConfigApplier *m_applier;
     RunControl *m_runControl;
-    ProxySelection *m_proxySelection;
+    ProfileOps *m_profileOps;
     AppOps *m_appOps;
-    int m_backgroundWork = 0;
+    StartUp *m_startUp;
 };
 
 } // namespace tw

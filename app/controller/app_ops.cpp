@@ -1,8 +1,9 @@
 #include "controller/app_ops.h"
 
-#include "common/debouncer.h"
-#include "controller/app_controller.h"
 #include "controller/app_ui.h"
+#include "controller/controller_runtime.h"
+#include "controller/profile_ops.h"
+#include "controller/settings_saver.h"
 #include "l10n/app_localizations.h"
 #include "log/spawn_logged.h"
 #include "models/log.h"
@@ -14,49 +15,52 @@
 
 namespace tw {
 
-AppOps::AppOps(AppController &owner)
-    : QObject(&owner)
-    , m_owner(owner) {}
+AppOps::AppOps(ControllerRuntime &runtime, SettingsSaver &saver, ProfileOps &profileOps,
+               QObject *parent)
+    : QObject(parent)
+    , m_runtime(runtime)
+    , m_saver(saver)
+    , m_profileOps(profileOps) {}
 
 void AppOps::toPage(int index, bool hasAnimate) {
-    AppStore &store = m_owner.deps().store;
+    AppStore &store = m_runtime.deps().store;
     const QList<NavigationItem> items = store.derived().currentNavigationsState().get().value;
     if (index < 0 || index >= items.size())
         return;
     store.currentPageLabel().set(items.at(index).label);
     const bool animate = hasAnimate || (store.config().appSetting.isAnimateToPage &&
                                         store.viewWidth().viewMode() == ViewMode::mobile);
-    m_owner.deps().ui.movePageView(index, animate);
+    m_runtime.deps().ui.movePageView(index, animate);
 }
 
 void AppOps::updateViewWidth(double width) {
     QPointer<AppOps> self(this);
-    m_owner.afterFrame(QStringLiteral("setting the view width"), [self, width] {
+    m_runtime.afterFrame(QStringLiteral("setting the view width"), [self, width] {
         if (self)
-            self->m_owner.deps().store.viewWidth().set(width);
+            self->m_runtime.deps().store.viewWidth().set(width);
     });
 }
 
 void AppOps::updateBrightness(std::optional<Brightness> brightness) {
-    m_owner.deps().store.appBrightness().set(brightness);
+    m_runtime.deps().store.appBrightness().set(brightness);
 }
 
 void AppOps::updateSystemColorSchemes(const ColorSchemes &schemes) {
-    m_owner.deps().store.appSchemes().set(schemes);
+    m_runtime.deps().store.appSchemes().set(schemes);
 }
 
 QCoro::Task<void> AppOps::updateLocalIp() {
     QPointer<AppOps> self(this);
-    m_owner.deps().store.localIp().set(std::nullopt);
-    QCoro::Task<void> pause = m_owner.wait(kLocalIpPause);
+    m_runtime.deps().store.localIp().set(std::nullopt);
+    QCoro::Task<void> pause = m_runtime.wait(kLocalIpPause);
     co_await pause;
     if (!self)
         co_return;
-    m_owner.deps().store.localIp().set(other::getLocalIpAddress());
+    m_runtime.deps().store.localIp().set(other::getLocalIpAddress());
 }
 
 void AppOps::updateOrAddHotKeyAction(const HotKeyAction &action) {
-    HotKeyActions &state = m_owner.deps().store.hotKeyActions();
+    HotKeyActions &state = m_runtime.deps().store.hotKeyActions();
     QList<HotKeyAction> actions = state.get();
     const auto same = std::find_if(actions.begin(), actions.end(), [&](const HotKeyAction &a) {
         return a.action == action.action;
@@ -69,33 +73,21 @@ void AppOps::updateOrAddHotKeyAction(const HotKeyAction &action) {
 }
 
 void AppOps::addLog(const Log &log) {
-    m_owner.deps().store.logs().addLog(log);
+    m_runtime.deps().store.logs().addLog(log);
 }
 
 QCoro::Task<bool> AppOps::exportLogs() {
     QStringList lines;
-    for (const Log &log : m_owner.deps().store.logs().get().list())
+    for (const Log &log : m_runtime.deps().store.logs().get().list())
         lines << log.toString();
-    QCoro::Task<bool> saving = m_owner.deps().ui.exportLogLines(std::move(lines));
+    QCoro::Task<bool> saving = m_runtime.deps().ui.exportLogLines(std::move(lines));
     co_return co_await saving;
 }
 
-void AppOps::savePreferencesDebounce() {
-    QPointer<AppOps> self(this);
-    m_owner.deps().debouncer.call(
-        DebounceTag::savePreferences,
-        [self] {
-            if (self)
-                self->m_owner.spawn(ignoringResult(self->m_owner.savePreferences()),
-                                    QStringLiteral("saving the settings"));
-        },
-        m_owner.deps().timing.debounce);
-}
-
 QCoro::Task<void> AppOps::handleBackOrExit() {
-    const ControllerDeps &deps = m_owner.deps();
+    const ControllerDeps &deps = m_runtime.deps();
     if (deps.store.config().appSetting.minimizeOnExit) {
-        savePreferencesDebounce();
+        m_saver.savePreferencesDebounce();
         deps.ui.hideWindow();
         co_return;
     }
@@ -104,19 +96,19 @@ QCoro::Task<void> AppOps::handleBackOrExit() {
 }
 
 QCoro::Task<void> AppOps::handleExit() {
-    return m_owner.deps().ui.handleExit();
+    return m_runtime.deps().ui.handleExit();
 }
 
 QCoro::Task<void> AppOps::checkUpdate() {
-    return m_owner.deps().ui.checkUpdate();
+    return m_runtime.deps().ui.checkUpdate();
 }
 
 void AppOps::initLink() {
     QPointer<AppOps> self(this);
-    m_owner.deps().ui.listenForAppLinks([self](const QString &url) {
+    m_runtime.deps().ui.listenForAppLinks([self](const QString &url) {
         if (self)
-            self->m_owner.spawn(self->confirmInstall(url),
-                                QStringLiteral("offering a subscription from an app link"));
+            self->m_runtime.spawn(self->confirmInstall(url),
+                                  QStringLiteral("offering a subscription from an app link"));
     });
 }
 
@@ -135,12 +127,12 @@ QCoro::Task<void> AppOps::confirmInstall(QString url) {
     QPointer<AppOps> self(this);
     const std::optional<QString> confirmText;
     QCoro::Task<std::optional<bool>> asking =
-        m_owner.deps().ui.showMessage(installTitle(), installMessage(url), confirmText);
+        m_runtime.deps().ui.showMessage(installTitle(), installMessage(url), confirmText);
     const std::optional<bool> answer = co_await asking;
     if (!self || answer != true)
         co_return;
-    m_owner.spawn(ignoringResult(m_owner.addProfileFormURL(url)),
-                  QStringLiteral("importing a profile from an app link"));
+    m_runtime.spawn(ignoringResult(m_profileOps.addProfileFormURL(url)),
+                    QStringLiteral("importing a profile from an app link"));
 }
 
 } // namespace tw

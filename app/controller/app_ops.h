@@ -3,10 +3,9 @@
 // The controller's operations around the engine: the window's and the
 // system's facts taken into the state (view width, brightness, accent
 // schemes, the local address), hot-key settings, the in-app log and its
-// export, saving the settings later, going back or leaving the app, the
-// user's update check and app links that offer a subscription. What needs
-// the window (dialogs, the file dialog, the exit sequence, the link
-// listener) goes through AppUi.
+// export, going back or leaving the app, the user's update check and app
+// links that offer a subscription. What needs the window (dialogs, the file
+// dialog, the exit sequence, the link listener) goes through AppUi.
 
 #include "common/color_scheme.h"
 #include "models/color_schemes.h"
@@ -22,15 +21,18 @@
 
 namespace tw {
 
-class AppController;
+class ControllerRuntime;
 class Log;
+class ProfileOps;
+class SettingsSaver;
 
 class AppOps : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kLocalIpPause{300};
 
-    explicit AppOps(AppController &owner);
+    AppOps(ControllerRuntime &runtime, SettingsSaver &saver, ProfileOps &profileOps,
+           QObject *parent);
 
     void toPage(int index, bool hasAnimate);
     // After the current frame: the width of the pages' area.
@@ -45,8 +47,6 @@ public:
     void addLog(const Log &log);
     // The in-app log to a file the user chooses: true when written.
     [[nodiscard]] QCoro::Task<bool> exportLogs();
-    // The settings written 600 ms after the last call.
-    void savePreferencesDebounce();
     // Closing the window: with "minimize on exit" the settings are saved
     // soon and the window goes; otherwise the app leaves.
     [[nodiscard]] QCoro::Task<void> handleBackOrExit();
@@ -63,7 +63,9 @@ public:
 private:
     [[nodiscard]] QCoro::Task<void> confirmInstall(QString url);
 
-    AppController &m_owner;
+    ControllerRuntime &m_runtime;
+    SettingsSaver &m_saver;
+    ProfileOps &m_profileOps;
 };
 
 } // namespace tw

@@ -3,12 +3,12 @@
 #include "clash/clash_core.h"
 #include "common/debouncer.h"
 #include "common/error_text.h"
-#include "controller/app_controller.h"
+#include "controller/address_check.h"
 #include "controller/app_ui.h"
+#include "controller/controller_runtime.h"
 #include "controller/home_loading.h"
 #include "controller/profile_sources.h"
 #include "controller/proxy_selection.h"
-#include "controller/run_control.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "models/core_state.h"
@@ -21,23 +21,32 @@
 
 namespace tw {
 
-ConfigApplier::ConfigApplier(AppController &owner)
-    : QObject(&owner)
-    , m_owner(owner)
+ConfigApplier::ConfigApplier(ControllerRuntime &runtime, HomeLoading &loading,
+                             ProfileSources &sources, ProxySelection &selection,
+                             AddressCheck &addressCheck, QObject *parent)
+    : QObject(parent)
+    , m_runtime(runtime)
+    , m_loading(loading)
+    , m_sources(sources)
+    , m_selection(selection)
+    , m_addressCheck(addressCheck)
     , m_queue(new ApplyQueue([this](ApplyQueue::Job job) { return runJob(job); }, this)) {}
 
 QCoro::Task<void> ConfigApplier::initCore() {
     QPointer<ConfigApplier> self(this);
-    const ControllerDeps &deps = m_owner.deps();
-    const bool isInit = co_await deps.core.isInit();
+    const ControllerDeps &deps = m_runtime.deps();
+    QCoro::Task<bool> asking = deps.core.isInit();
+    const bool isInit = co_await asking;
     if (!self)
         co_return;
     if (!isInit) {
         const CoreState state = deps.engineParams.getCoreState();
-        co_await deps.core.setState(state);
+        QCoro::Task<bool> sendState = deps.core.setState(state);
+        co_await sendState;
         if (!self)
             co_return;
-        co_await deps.core.init(deps.paths.homeDir, deps.paths.assetsDir);
+        QCoro::Task<bool> initialise = deps.core.init(deps.paths.homeDir, deps.paths.assetsDir);
+        co_await initialise;
         if (!self)
             co_return;
     }
@@ -66,18 +75,18 @@ QCoro::Task<void> ConfigApplier::applyProfile(bool silence) {
         QCoro::Task<bool> done = run->done.future();
         co_await done;
     } else {
-        if (!m_owner.deps().ui.isHomeShown())
+        if (!m_runtime.deps().ui.isHomeShown())
             co_return;
         QCoro::Task<void> outcome = outcomeShownOnce(m_queue->enqueue(job));
-        QCoro::Task<bool> shown = m_owner.loading().run(std::move(outcome));
+        QCoro::Task<bool> shown = m_loading.run(std::move(outcome));
         co_await shown;
     }
     if (!self)
         co_return;
-    QCoro::Task<void> fix = m_owner.checkAndFixGlobalProxy();
+    QCoro::Task<void> fix = m_selection.checkAndFixGlobalProxy();
     co_await fix;
     if (self)
-        m_owner.addCheckIpNumDebounce();
+        m_addressCheck.addCheckIpNumDebounce();
 }
 
 QCoro::Task<void> ConfigApplier::runDebouncedApply(bool silence) {
@@ -90,40 +99,40 @@ QCoro::Task<void> ConfigApplier::runDebouncedApply(bool silence) {
         logDropped(QStringLiteral("applying the profile"), failure);
         // A silent apply has no dialog; its failure still reaches the user.
         if (self && silence)
-            m_owner.deps().ui.showNotifier(describeError(failure));
+            m_runtime.deps().ui.showNotifier(describeError(failure));
     }
 }
 
 void ConfigApplier::applyProfileDebounce(bool silence) {
-    m_owner.deps().debouncer.call(
+    m_runtime.deps().debouncer.call(
         DebounceTag::applyProfile,
         [self = QPointer<ConfigApplier>(this), silence] {
             if (self)
-                self->m_owner.spawn(self->runDebouncedApply(silence),
-                                    QStringLiteral("applying the profile"));
+                self->m_runtime.spawn(self->runDebouncedApply(silence),
+                                      QStringLiteral("applying the profile"));
         },
-        m_owner.deps().timing.debounce);
+        m_runtime.deps().timing.debounce);
 }
 
 QCoro::Task<void> ConfigApplier::updateClashConfig(std::optional<bool> isPatch) {
-    if (!m_owner.deps().ui.isHomeShown())
+    if (!m_runtime.deps().ui.isHomeShown())
         co_return; // sent again when the home page applies the profile
     ApplyQueue::Job job;
     job.isPatch = isPatch.value_or(false);
     QCoro::Task<void> outcome = outcomeShownOnce(m_queue->enqueue(job));
-    QCoro::Task<bool> shown = m_owner.loading().run(std::move(outcome));
+    QCoro::Task<bool> shown = m_loading.run(std::move(outcome));
     co_await shown;
 }
 
 void ConfigApplier::updateClashConfigDebounce() {
-    m_owner.deps().debouncer.call(
+    m_runtime.deps().debouncer.call(
         DebounceTag::updateClashConfig,
         [self = QPointer<ConfigApplier>(this)] {
             if (self)
-                self->m_owner.spawn(self->updateClashConfig(true),
-                                    QStringLiteral("sending the engine configuration"));
+                self->m_runtime.spawn(self->updateClashConfig(true),
+                                      QStringLiteral("sending the engine configuration"));
         },
-        m_owner.deps().timing.debounce);
+        m_runtime.deps().timing.debounce);
 }
 
 QCoro::Task<void> ConfigApplier::runJob(ApplyQueue::Job job) {
@@ -134,11 +143,11 @@ QCoro::Task<void> ConfigApplier::runJob(ApplyQueue::Job job) {
 
 QCoro::Task<void> ConfigApplier::applyNow() {
     QPointer<ConfigApplier> self(this);
-    const ControllerDeps &deps = m_owner.deps();
+    const ControllerDeps &deps = m_runtime.deps();
     deps.core.requestGc();
     if (deps.ui.isHomeShown()) {
         QCoro::Task<void> send = sendConfig(false);
-        QCoro::Task<void> shown = m_owner.loading().indicate(std::move(send));
+        QCoro::Task<void> shown = m_loading.indicate(std::move(send));
         co_await shown;
     } else {
         commonPrint().log(
@@ -146,25 +155,25 @@ QCoro::Task<void> ConfigApplier::applyNow() {
     }
     if (!self)
         co_return;
-    QCoro::Task<void> groups = m_owner.updateGroups();
+    QCoro::Task<void> groups = m_selection.updateGroups();
     co_await groups;
     if (!self)
         co_return;
-    QCoro::Task<void> providers = m_owner.updateProviders();
+    QCoro::Task<void> providers = m_selection.updateProviders();
     co_await providers;
 }
 
 QCoro::Task<void> ConfigApplier::sendConfig(bool isPatch) {
     QPointer<ConfigApplier> self(this);
-    const ControllerDeps &deps = m_owner.deps();
+    const ControllerDeps &deps = m_runtime.deps();
     const std::optional<Profile> profile = deps.store.derived().currentProfile().get();
     if (profile) {
-        ProfileDownloader downloader = m_owner.sources().downloaderFor(profile->id);
+        ProfileDownloader downloader = m_sources.downloaderFor(profile->id);
         QCoro::Task<void> download = downloader.checkAndUpdate(*profile);
         co_await download;
         if (!self)
             co_return;
-        QCoro::Task<void> guard = m_owner.sources().guardStoredFile(profile->id);
+        QCoro::Task<void> guard = m_sources.guardStoredFile(profile->id);
         co_await guard;
         if (!self)
             co_return;
@@ -185,8 +194,7 @@ QCoro::Task<void> ConfigApplier::sendConfig(bool isPatch) {
             // under it, and the restart applies the profile anew (after this
             // run, so the two never overlap).
             m_appliedTunEnable = true;
-            m_owner.spawn(m_owner.restartCore(),
-                          QStringLiteral("restarting the engine after the authorisation"));
+            emit engineRestartNeeded();
             co_return;
         case AuthorizeCode::error:
             // The settings keep TUN on; it counts as not applied, so the next
@@ -201,7 +209,8 @@ QCoro::Task<void> ConfigApplier::sendConfig(bool isPatch) {
     else
         deps.core.stopLog();
     const UpdateConfigParams params = deps.engineParams.getUpdateConfigParams(isPatch);
-    const QString answer = co_await deps.core.updateConfig(params);
+    QCoro::Task<QString> update = deps.core.updateConfig(params);
+    const QString answer = co_await update;
     if (!self)
         co_return;
     if (!answer.isEmpty())
@@ -214,7 +223,7 @@ std::optional<std::int64_t>
 ConfigApplier::storedModified(const std::optional<Profile> &profile) const {
     if (!profile)
         return std::nullopt;
-    return ProfileFiles(m_owner.deps().paths.profilesDir).lastModifiedMicros(profile->id);
+    return ProfileFiles(m_runtime.deps().paths.profilesDir).lastModifiedMicros(profile->id);
 }
 
 } // namespace tw

@@ -25,7 +25,11 @@
 
 namespace tw {
 
-class AppController;
+class AddressCheck;
+class ControllerRuntime;
+class HomeLoading;
+class ProfileSources;
+class ProxySelection;
 struct Profile;
 
 // The engine refused the configuration; the text is the engine's.
@@ -37,7 +41,8 @@ public:
 class ConfigApplier : public QObject {
     Q_OBJECT
 public:
-    explicit ConfigApplier(AppController &owner);
+    ConfigApplier(ControllerRuntime &runtime, HomeLoading &loading, ProfileSources &sources,
+                  ProxySelection &selection, AddressCheck &addressCheck, QObject *parent);
 
     // Sends the core state and initialises the engine when it reports itself
     // uninitialised, then applies the profile (not silent).
@@ -64,6 +69,11 @@ public:
 
     const ApplyQueue &queue() const { return *m_queue; }
 
+signals:
+    // TUN was just authorised: the engine must start again under the helper
+    // service (run control restarts it).
+    void engineRestartNeeded();
+
 private:
     [[nodiscard]] QCoro::Task<void> runJob(ApplyQueue::Job job);
     // The four steps of an apply.
@@ -75,7 +85,11 @@ private:
     [[nodiscard]] static QCoro::Task<void> outcomeShownOnce(std::shared_ptr<ApplyQueue::Run> run);
     [[nodiscard]] QCoro::Task<void> runDebouncedApply(bool silence);
 
-    AppController &m_owner;
+    ControllerRuntime &m_runtime;
+    HomeLoading &m_loading;
+    ProfileSources &m_sources;
+    ProxySelection &m_selection;
+    AddressCheck &m_addressCheck;
     ApplyQueue *m_queue;
     bool m_appliedTunEnable = false;
     std::optional<std::int64_t> m_appliedProfileModified;

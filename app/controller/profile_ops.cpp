@@ -1,11 +1,12 @@
 #include "controller/profile_ops.h"
 
 #include "common/error_text.h"
-#include "controller/app_controller.h"
 #include "controller/app_ui.h"
 #include "controller/config_applier.h"
+#include "controller/controller_runtime.h"
 #include "controller/home_loading.h"
 #include "controller/profile_sources.h"
+#include "controller/proxy_selection.h"
 #include "controller/run_control.h"
 #include "controller/subscription_address.h"
 #include "l10n/app_localizations.h"
@@ -23,16 +24,23 @@
 
 namespace tw {
 
-ProfileOps::ProfileOps(AppController &owner)
-    : QObject(&owner)
-    , m_owner(owner) {}
+ProfileOps::ProfileOps(ControllerRuntime &runtime, HomeLoading &loading, ProfileSources &sources,
+                       ConfigApplier &applier, ProxySelection &selection, RunControl &runControl,
+                       QObject *parent)
+    : QObject(parent)
+    , m_runtime(runtime)
+    , m_loading(loading)
+    , m_sources(sources)
+    , m_applier(applier)
+    , m_selection(selection)
+    , m_runControl(runControl) {}
 
 QString ProfileOps::importTitle() const {
     return appLocalizations().add() + appLocalizations().profile();
 }
 
 void ProfileOps::addProfile(const Profile &profile) {
-    AppStore &store = m_owner.deps().store;
+    AppStore &store = m_runtime.deps().store;
     store.profiles().setProfile(profile);
     if (!store.config().currentProfileId)
         store.currentProfileId().set(profile.id);
@@ -40,10 +48,10 @@ void ProfileOps::addProfile(const Profile &profile) {
 
 QCoro::Task<Profile> ProfileOps::importFromAddress(QString url) {
     checkSubscriptionAddress(url);
-    const ControllerDeps &deps = m_owner.deps();
+    const ControllerDeps &deps = m_runtime.deps();
     const PanelAddresses panel = deps.panelAddresses ? deps.panelAddresses() : PanelAddresses{};
     const Profile profile = Profile::normal(std::nullopt, subscriptionImportAddress(url, panel));
-    ProfileDownloader downloader = m_owner.sources().downloaderFor(profile.id);
+    ProfileDownloader downloader = m_sources.downloaderFor(profile.id);
     QCoro::Task<Profile> update = downloader.update(profile);
     Profile updated = co_await update;
     co_return updated;
@@ -51,35 +59,34 @@ QCoro::Task<Profile> ProfileOps::importFromAddress(QString url) {
 
 QCoro::Task<std::optional<QString>> ProfileOps::addProfileFormURL(QString url) {
     QPointer<ProfileOps> self(this);
-    AppUi &ui = m_owner.deps().ui;
+    AppUi &ui = m_runtime.deps().ui;
     ui.popToFirstRoute();
     ui.toProfiles();
     if (!ui.isHomeShown())
         co_return std::nullopt;
     QCoro::Task<Profile> import = importFromAddress(url.trimmed());
-    QCoro::Task<std::optional<Profile>> run =
-        m_owner.loading().runFor(std::move(import), importTitle());
+    QCoro::Task<std::optional<Profile>> run = m_loading.runFor(std::move(import), importTitle());
     const std::optional<Profile> profile = co_await run;
     if (!self || !profile)
         co_return std::nullopt;
     addProfile(*profile);
-    QCoro::Task<void> fix = m_owner.checkAndFixGlobalProxy();
+    QCoro::Task<void> fix = m_selection.checkAndFixGlobalProxy();
     co_await fix;
     co_return profile->id;
 }
 
 QCoro::Task<Profile> ProfileOps::importFile(PickedFile file) {
     QPointer<ProfileOps> self(this);
-    QCoro::Task<void> pause = m_owner.wait(m_owner.deps().timing.fileImportPause);
+    QCoro::Task<void> pause = m_runtime.wait(m_runtime.deps().timing.fileImportPause);
     co_await pause;
     if (!self)
         throw ProfileError(QStringLiteral("The import ended because the app is closing."));
     const Profile profile = Profile::normal(file.name);
-    QCoro::Task<QByteArray> guard = m_owner.sources().guarded(file.bytes, profile.id);
+    QCoro::Task<QByteArray> guard = m_sources.guarded(file.bytes, profile.id);
     const QByteArray bytes = co_await guard;
     if (!self)
         throw ProfileError(QStringLiteral("The import ended because the app is closing."));
-    ProfileDownloader downloader = m_owner.sources().downloaderFor(profile.id);
+    ProfileDownloader downloader = m_sources.downloaderFor(profile.id);
     QCoro::Task<Profile> save = downloader.saveFile(profile, bytes);
     Profile saved = co_await save;
     co_return saved;
@@ -87,7 +94,7 @@ QCoro::Task<Profile> ProfileOps::importFile(PickedFile file) {
 
 QCoro::Task<void> ProfileOps::addProfileFormFile() {
     QPointer<ProfileOps> self(this);
-    AppUi &ui = m_owner.deps().ui;
+    AppUi &ui = m_runtime.deps().ui;
     std::optional<PickedFile> file;
     try {
         QCoro::Task<std::optional<PickedFile>> pick = ui.pickFile();
@@ -106,30 +113,29 @@ QCoro::Task<void> ProfileOps::addProfileFormFile() {
     if (!ui.isHomeShown())
         co_return;
     QCoro::Task<Profile> import = importFile(*file);
-    QCoro::Task<std::optional<Profile>> run =
-        m_owner.loading().runFor(std::move(import), importTitle());
+    QCoro::Task<std::optional<Profile>> run = m_loading.runFor(std::move(import), importTitle());
     const std::optional<Profile> profile = co_await run;
     if (self && profile)
         addProfile(*profile);
 }
 
 void ProfileOps::setProfile(const Profile &profile) {
-    m_owner.deps().store.profiles().setProfile(profile);
+    m_runtime.deps().store.profiles().setProfile(profile);
 }
 
 void ProfileOps::setProfiles(const QList<Profile> &profiles) {
-    m_owner.deps().store.profiles().set(profiles);
+    m_runtime.deps().store.profiles().set(profiles);
 }
 
 void ProfileOps::setProfileAndAutoApply(const Profile &profile) {
     setProfile(profile);
-    if (m_owner.deps().store.config().currentProfileId == profile.id)
-        m_owner.applier().applyProfileDebounce(true);
+    if (m_runtime.deps().store.config().currentProfileId == profile.id)
+        m_applier.applyProfileDebounce(true);
 }
 
 QCoro::Task<void> ProfileOps::updateProfile(Profile profile) {
     QPointer<ProfileOps> self(this);
-    ProfileDownloader downloader = m_owner.sources().downloaderFor(profile.id);
+    ProfileDownloader downloader = m_sources.downloaderFor(profile.id);
     QCoro::Task<Profile> update = downloader.update(profile);
     Profile updated = co_await update;
     if (!self)
@@ -140,12 +146,12 @@ QCoro::Task<void> ProfileOps::updateProfile(Profile profile) {
 
 QCoro::Task<void> ProfileOps::autoUpdateProfiles() {
     QPointer<ProfileOps> self(this);
-    const QList<Profile> profiles = m_owner.deps().store.config().profiles;
+    const QList<Profile> profiles = m_runtime.deps().store.config().profiles;
     for (const Profile &profile : profiles) {
         if (!profile.autoUpdate)
             continue;
         if (profile.lastUpdateDate && !(profile.lastUpdateDate->addMicros(
-                                            profile.autoUpdateDuration.count()) < m_owner.now()))
+                                            profile.autoUpdateDuration.count()) < m_runtime.now()))
             continue;
         if (profile.url.isEmpty())
             continue;
@@ -159,14 +165,14 @@ QCoro::Task<void> ProfileOps::autoUpdateProfiles() {
         if (!self)
             co_return;
         if (failure)
-            m_owner.deps().store.logs().addLog(Log(LogLevel::info, describeError(failure)));
+            m_runtime.deps().store.logs().addLog(Log(LogLevel::info, describeError(failure)));
     }
 }
 
 QCoro::Task<void> ProfileOps::deleteProfile(QString id) {
-    AppStore &store = m_owner.deps().store;
+    AppStore &store = m_runtime.deps().store;
     store.profiles().deleteProfileById(id);
-    m_owner.spawn(clearEffect(id), QStringLiteral("deleting the files of profile %1").arg(id));
+    m_runtime.spawn(clearEffect(id), QStringLiteral("deleting the files of profile %1").arg(id));
     if (store.config().currentProfileId != id)
         co_return;
     const QList<Profile> &remaining = store.config().profiles;
@@ -175,8 +181,8 @@ QCoro::Task<void> ProfileOps::deleteProfile(QString id) {
         co_return;
     }
     store.currentProfileId().set(std::nullopt);
-    m_owner.spawn(m_owner.updateStatus(false),
-                  QStringLiteral("disconnecting after the last profile was deleted"));
+    m_runtime.spawn(m_runControl.updateStatus(false),
+                    QStringLiteral("disconnecting after the last profile was deleted"));
 }
 
 QCoro::Task<void> ProfileOps::clearEffect(QString id) {
@@ -186,7 +192,7 @@ QCoro::Task<void> ProfileOps::clearEffect(QString id) {
                 .arg(id));
         co_return;
     }
-    auto work = [dir = m_owner.deps().paths.profilesDir, id]() -> QString {
+    auto work = [dir = m_runtime.deps().paths.profilesDir, id]() -> QString {
         try {
             ProfileFiles(dir).remove(id);
             return QString();
@@ -201,8 +207,9 @@ QCoro::Task<void> ProfileOps::clearEffect(QString id) {
 }
 
 void ProfileOps::handleChangeProfile() {
-    m_owner.deps().store.delayDataSource().set(DelayMap{});
-    m_owner.spawn(m_owner.applyProfile(false), QStringLiteral("applying the new current profile"));
+    m_runtime.deps().store.delayDataSource().set(DelayMap{});
+    m_runtime.spawn(m_applier.applyProfile(false),
+                    QStringLiteral("applying the new current profile"));
 }
 
 } // namespace tw

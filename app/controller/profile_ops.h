@@ -19,13 +19,20 @@
 
 namespace tw {
 
-class AppController;
+class ConfigApplier;
+class ControllerRuntime;
+class HomeLoading;
+class ProfileSources;
+class ProxySelection;
+class RunControl;
 struct PickedFile;
 
 class ProfileOps : public QObject {
     Q_OBJECT
 public:
-    explicit ProfileOps(AppController &owner);
+    ProfileOps(ControllerRuntime &runtime, HomeLoading &loading, ProfileSources &sources,
+               ConfigApplier &applier, ProxySelection &selection, RunControl &runControl,
+               QObject *parent);
 
     // Stores the profile; makes it current when none is.
     void addProfile(const Profile &profile);
@@ -54,7 +61,12 @@ private:
     [[nodiscard]] QCoro::Task<Profile> importFromAddress(QString url);
     [[nodiscard]] QCoro::Task<Profile> importFile(PickedFile file);
 
-    AppController &m_owner;
+    ControllerRuntime &m_runtime;
+    HomeLoading &m_loading;
+    ProfileSources &m_sources;
+    ConfigApplier &m_applier;
+    ProxySelection &m_selection;
+    RunControl &m_runControl;
 };
 
 } // namespace tw

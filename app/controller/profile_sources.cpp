@@ -18,7 +18,8 @@ namespace tw {
 namespace {
 
 [[nodiscard]] QCoro::Task<QString> validateWith(ClashCore *core, QString text) {
-    const QString answer = co_await core->validateConfig(text);
+    QCoro::Task<QString> validation = core->validateConfig(text);
+    const QString answer = co_await validation;
     co_return answer;
 }
 

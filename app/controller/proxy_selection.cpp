@@ -4,14 +4,15 @@
 #include "common/async_utils.h"
 #include "common/debouncer.h"
 #include "common/error_text.h"
-#include "controller/app_controller.h"
+#include "controller/address_check.h"
+#include "controller/controller_runtime.h"
 #include "controller/proxy_sorter.h"
+#include "controller/settings_saver.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "models/core.h"
 #include "models/log.h"
 #include "providers/app_store.h"
-#include "providers/config_persister.h"
 #include "providers/delay_data_source.h"
 #include "providers/derived_rules.h"
 #include "providers/derived_states.h"
@@ -24,17 +25,20 @@
 
 namespace tw {
 
-ProxySelection::ProxySelection(AppController &owner)
-    : QObject(&owner)
-    , m_owner(owner) {}
+ProxySelection::ProxySelection(ControllerRuntime &runtime, AddressCheck &addressCheck,
+                               SettingsSaver &saver, QObject *parent)
+    : QObject(parent)
+    , m_runtime(runtime)
+    , m_addressCheck(addressCheck)
+    , m_saver(saver) {}
 
 QString ProxySelection::getSelectedProxyName(const QString &groupName) const {
-    return m_owner.deps().store.families().getSelectedProxyName(groupName)->get().value_or(
+    return m_runtime.deps().store.families().getSelectedProxyName(groupName)->get().value_or(
         QString());
 }
 
 void ProxySelection::storeChoice(const QString &groupName, const QString &proxyName) {
-    AppStore &store = m_owner.deps().store;
+    AppStore &store = m_runtime.deps().store;
     std::optional<Profile> profile = store.derived().currentProfile().get();
     if (!profile)
         return;
@@ -48,17 +52,17 @@ void ProxySelection::storeChoice(const QString &groupName, const QString &proxyN
 void ProxySelection::updateCurrentSelectedMap(const QString &groupName, const QString &proxyName) {
     if (ProxySorter::isGlobalGroup(groupName) && ProxySorter::isDirectOrReject(proxyName)) {
         const std::optional<Group> group =
-            getGroup(m_owner.deps().store.appState().groups, groupName);
+            getGroup(m_runtime.deps().store.appState().groups, groupName);
         const QList<Proxy> members = group ? group->all : QList<Proxy>();
         for (const Proxy &member : members) {
             if (ProxySorter::isDirectOrReject(member.name))
                 continue;
             storeChoice(groupName, member.name);
-            m_owner.afterFrame(
+            m_runtime.afterFrame(
                 QStringLiteral("sending the corrected choice of %1").arg(groupName),
                 [self = QPointer<ProxySelection>(this), groupName, name = member.name] {
                     if (self)
-                        self->m_owner.spawn(
+                        self->m_runtime.spawn(
                             self->changeProxy(groupName, name),
                             QStringLiteral("sending the choice of %1").arg(groupName));
                 });
@@ -74,9 +78,10 @@ QCoro::Task<void> ProxySelection::changeProxy(QString groupName, QString proxyNa
         updateCurrentSelectedMap(groupName, proxyName);
         proxyName = getSelectedProxyName(groupName);
     }
-    const ControllerDeps &deps = m_owner.deps();
+    const ControllerDeps &deps = m_runtime.deps();
     const ChangeProxyParams params{groupName, proxyName};
-    const QString answer = co_await deps.core.changeProxy(params);
+    QCoro::Task<QString> change = deps.core.changeProxy(params);
+    const QString answer = co_await change;
     if (!self)
         co_return;
     if (!answer.isEmpty())
@@ -84,7 +89,7 @@ QCoro::Task<void> ProxySelection::changeProxy(QString groupName, QString proxyNa
                               .arg(proxyName, groupName, answer));
     if (deps.store.config().appSetting.closeConnections)
         deps.core.closeConnections();
-    m_owner.addCheckIpNumDebounce();
+    m_addressCheck.addCheckIpNumDebounce();
 }
 
 QCoro::Task<void> ProxySelection::runDebouncedChange(QString groupName, QString proxyName) {
@@ -103,19 +108,19 @@ void ProxySelection::changeProxyDebounce(const QString &groupName, const QString
         updateCurrentSelectedMap(groupName, proxyName);
         name = getSelectedProxyName(groupName);
     }
-    m_owner.deps().debouncer.call(
+    m_runtime.deps().debouncer.call(
         DebounceTag::changeProxy,
         [self = QPointer<ProxySelection>(this), groupName, name] {
             if (self)
-                self->m_owner.spawn(self->runDebouncedChange(groupName, name),
-                                    QStringLiteral("sending the choice of %1").arg(groupName));
+                self->m_runtime.spawn(self->runDebouncedChange(groupName, name),
+                                      QStringLiteral("sending the choice of %1").arg(groupName));
         },
-        m_owner.deps().timing.debounce);
+        m_runtime.deps().timing.debounce);
 }
 
 QCoro::Task<void> ProxySelection::checkAndFixGlobalProxy() {
     QPointer<ProxySelection> self(this);
-    AppStore &store = m_owner.deps().store;
+    AppStore &store = m_runtime.deps().store;
     if (!store.derived().currentProfile().get())
         co_return;
     std::optional<Group> global;
@@ -134,7 +139,7 @@ QCoro::Task<void> ProxySelection::checkAndFixGlobalProxy() {
         co_await change;
         if (!self)
             co_return;
-        QCoro::Task<bool> save = m_owner.savePreferences();
+        QCoro::Task<bool> save = m_saver.savePreferences();
         co_await save;
         co_return;
     }
@@ -142,7 +147,7 @@ QCoro::Task<void> ProxySelection::checkAndFixGlobalProxy() {
 
 QList<std::optional<int>> ProxySelection::delaysOf(const QList<Proxy> &proxies,
                                                    const std::optional<QString> &testUrl) const {
-    AppStore &store = m_owner.deps().store;
+    AppStore &store = m_runtime.deps().store;
     const QString url = rules::realTestUrl(testUrl, store.config().appSetting.testUrl);
     const QList<Group> &groups = store.appState().groups;
     const SelectedMap &selected = store.derived().selectedMap().get();
@@ -158,7 +163,7 @@ QList<std::optional<int>> ProxySelection::delaysOf(const QList<Proxy> &proxies,
 
 QCoro::Task<QList<Proxy>> ProxySelection::getSortProxies(QList<Proxy> proxies,
                                                          std::optional<QString> testUrl) {
-    AppStore &store = m_owner.deps().store;
+    AppStore &store = m_runtime.deps().store;
     const QList<Proxy> visible = ProxySorter::visibleProxies(proxies, getCurrentGroupName());
     const ProxiesSortType sortType = store.config().proxiesStyle.sortType;
     if (sortType == ProxiesSortType::none)
@@ -177,24 +182,24 @@ QCoro::Task<QList<Proxy>> ProxySelection::getSortProxies(QList<Proxy> proxies,
 }
 
 void ProxySelection::setDelay(const Delay &delay) {
-    m_owner.deps().store.delayDataSource().setDelay(delay);
+    m_runtime.deps().store.delayDataSource().setDelay(delay);
 }
 
 int ProxySelection::addSortNum() {
-    return m_owner.deps().store.sortNum().add();
+    return m_runtime.deps().store.sortNum().add();
 }
 
 ProxyCardState ProxySelection::getProxyCardState(const QString &proxyName) const {
-    return m_owner.deps().store.families().getProxyCardState(proxyName)->get();
+    return m_runtime.deps().store.families().getProxyCardState(proxyName)->get();
 }
 
 QString ProxySelection::getRealTestUrl(const std::optional<QString> &testUrl) const {
-    return m_owner.deps().store.families().getRealTestUrl(testUrl)->get();
+    return m_runtime.deps().store.families().getRealTestUrl(testUrl)->get();
 }
 
 QCoro::Task<void> ProxySelection::updateGroups() {
     QPointer<ProxySelection> self(this);
-    ClashCore &core = m_owner.deps().core;
+    ClashCore &core = m_runtime.deps().core;
     std::exception_ptr failure;
     try {
         auto ask = [&core] { return core.getProxiesGroups(); };
@@ -203,45 +208,46 @@ QCoro::Task<void> ProxySelection::updateGroups() {
         const QList<Group> groups = co_await pending;
         if (!self)
             co_return;
-        m_owner.deps().store.groups().set(groups);
+        m_runtime.deps().store.groups().set(groups);
         co_return;
     } catch (...) {
         failure = std::current_exception();
     }
     if (self)
-        m_owner.deps().store.logs().addLog(
+        m_runtime.deps().store.logs().addLog(
             Log(LogLevel::error, QStringLiteral("更新代理组失败: ") + describeError(failure)));
 }
 
 void ProxySelection::updateGroupsDebounce() {
-    m_owner.deps().debouncer.call(
+    m_runtime.deps().debouncer.call(
         DebounceTag::updateGroups,
         [self = QPointer<ProxySelection>(this)] {
             if (self)
-                self->m_owner.spawn(self->updateGroups(),
-                                    QStringLiteral("reading the proxy groups"));
+                self->m_runtime.spawn(self->updateGroups(),
+                                      QStringLiteral("reading the proxy groups"));
         },
-        m_owner.deps().timing.debounce);
+        m_runtime.deps().timing.debounce);
 }
 
 QCoro::Task<void> ProxySelection::updateProviders() {
     QPointer<ProxySelection> self(this);
-    const QList<ExternalProvider> providers = co_await m_owner.deps().core.getExternalProviders();
+    QCoro::Task<QList<ExternalProvider>> asking = m_runtime.deps().core.getExternalProviders();
+    const QList<ExternalProvider> providers = co_await asking;
     if (self)
-        m_owner.deps().store.providers().set(providers);
+        m_runtime.deps().store.providers().set(providers);
 }
 
 QList<Group> ProxySelection::getCurrentGroups() const {
-    return m_owner.deps().store.derived().currentGroupsState().get().value;
+    return m_runtime.deps().store.derived().currentGroupsState().get().value;
 }
 
 std::optional<QString> ProxySelection::getCurrentGroupName() const {
-    const std::optional<Profile> profile = m_owner.deps().store.derived().currentProfile().get();
+    const std::optional<Profile> profile = m_runtime.deps().store.derived().currentProfile().get();
     return profile ? profile->currentGroupName : std::nullopt;
 }
 
 void ProxySelection::updateCurrentGroupName(const QString &groupName) {
-    AppStore &store = m_owner.deps().store;
+    AppStore &store = m_runtime.deps().store;
     std::optional<Profile> profile = store.derived().currentProfile().get();
     if (!profile || profile->currentGroupName == groupName)
         return;

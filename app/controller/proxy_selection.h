@@ -20,7 +20,9 @@
 
 namespace tw {
 
-class AppController;
+class AddressCheck;
+class ControllerRuntime;
+class SettingsSaver;
 
 class ProxySelection : public QObject {
     Q_OBJECT
@@ -28,7 +30,8 @@ public:
     // Lists up to this long are sorted on the UI thread, longer ones on a worker.
     static constexpr qsizetype kInlineSortLimit = 200;
 
-    explicit ProxySelection(AppController &owner);
+    ProxySelection(ControllerRuntime &runtime, AddressCheck &addressCheck, SettingsSaver &saver,
+                   QObject *parent);
 
     // Sends the choice to the engine (a non-empty answer is logged), closes
     // the open connections when the settings ask, bumps the check-IP
@@ -73,7 +76,9 @@ private:
     [[nodiscard]] QCoro::Task<void> runDebouncedChange(QString groupName, QString proxyName);
     void storeChoice(const QString &groupName, const QString &proxyName);
 
-    AppController &m_owner;
+    ControllerRuntime &m_runtime;
+    AddressCheck &m_addressCheck;
+    SettingsSaver &m_saver;
 };
 
 } // namespace tw

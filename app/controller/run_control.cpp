@@ -2,10 +2,10 @@
 
 #include "clash/clash_core.h"
 #include "clash/clash_handler_interface.h"
-#include "common/debouncer.h"
-#include "controller/app_controller.h"
+#include "controller/address_check.h"
 #include "controller/app_ui.h"
 #include "controller/config_applier.h"
+#include "controller/controller_runtime.h"
 #include "controller/proxy_selection.h"
 #include "controller/proxy_sorter.h"
 #include "log/spawn_logged.h"
@@ -16,9 +16,18 @@
 
 namespace tw {
 
-RunControl::RunControl(AppController &owner)
-    : QObject(&owner)
-    , m_owner(owner) {}
+RunControl::RunControl(ControllerRuntime &runtime, ConfigApplier &applier,
+                       ProxySelection &selection, AddressCheck &addressCheck, QObject *parent)
+    : QObject(parent)
+    , m_runtime(runtime)
+    , m_applier(applier)
+    , m_selection(selection)
+    , m_addressCheck(addressCheck) {
+    connect(&applier, &ConfigApplier::engineRestartNeeded, this, [this] {
+        m_runtime.spawn(restartCore(),
+                        QStringLiteral("restarting the engine after the authorisation"));
+    });
+}
 
 QCoro::Task<void> RunControl::runTask(QPointer<RunControl> self, bool traffic) {
     if (!self)
@@ -33,7 +42,7 @@ QCoro::Task<void> RunControl::runTask(QPointer<RunControl> self, bool traffic) {
 
 QCoro::Task<void> RunControl::updateStatus(bool isStart) {
     QPointer<RunControl> self(this);
-    const ControllerDeps &deps = m_owner.deps();
+    const ControllerDeps &deps = m_runtime.deps();
     AppStore &store = deps.store;
     if (isStart) {
         const QList<UpdateLoop::UpdateTask> tasks = {
@@ -45,38 +54,39 @@ QCoro::Task<void> RunControl::updateStatus(bool isStart) {
         if (!self)
             co_return;
         const std::optional<std::int64_t> modified =
-            m_owner.applier().storedModified(store.derived().currentProfile().get());
-        const std::optional<std::int64_t> applied = m_owner.applier().appliedProfileModified();
+            m_applier.storedModified(store.derived().currentProfile().get());
+        const std::optional<std::int64_t> applied = m_applier.appliedProfileModified();
         if (modified && applied && *modified > *applied) {
             // The apply bumps the check-IP counter itself when it ends.
-            m_owner.applyProfileDebounce(false);
+            m_applier.applyProfileDebounce(false);
             co_return;
         }
-        addCheckIpNumDebounce();
+        m_addressCheck.addCheckIpNumDebounce();
         co_return;
     }
-    co_await deps.updateLoop.handleStop();
+    QCoro::Task<void> stop = deps.updateLoop.handleStop();
+    co_await stop;
     if (!self)
         co_return;
     deps.core.resetTraffic();
     store.traffics().clear();
     store.totalTraffic().set(Traffic());
     store.runTime().set(std::nullopt);
-    addCheckIpNumDebounce();
+    m_addressCheck.addCheckIpNumDebounce();
 }
 
 void RunControl::updateStart() {
-    const bool connected = m_owner.deps().store.runTime().isStart();
-    m_owner.spawn(updateStatus(!connected),
-                  connected ? QStringLiteral("disconnecting") : QStringLiteral("connecting"));
+    const bool connected = m_runtime.deps().store.runTime().isStart();
+    m_runtime.spawn(updateStatus(!connected),
+                    connected ? QStringLiteral("disconnecting") : QStringLiteral("connecting"));
 }
 
 QCoro::Task<void> RunControl::restartCore() {
     QPointer<RunControl> self(this);
-    const ControllerDeps &deps = m_owner.deps();
-    m_owner.spawn(deps.core.clashInterface().reStart(),
-                  QStringLiteral("starting the engine link again"));
-    QCoro::Task<void> init = m_owner.initCore();
+    const ControllerDeps &deps = m_runtime.deps();
+    m_runtime.spawn(deps.core.clashInterface().reStart(),
+                    QStringLiteral("starting the engine link again"));
+    QCoro::Task<void> init = m_applier.initCore();
     co_await init;
     if (!self || !deps.store.runTime().isStart())
         co_return;
@@ -86,41 +96,33 @@ QCoro::Task<void> RunControl::restartCore() {
 
 QCoro::Task<void> RunControl::updateTraffic() {
     QPointer<RunControl> self(this);
-    ClashCore &core = m_owner.deps().core;
+    ClashCore &core = m_runtime.deps().core;
     // A pass under way when the user disconnects must not put figures back
     // after they were cleared: answers that arrive once stopped are dropped.
-    const auto connected = [&] { return self && m_owner.deps().updateLoop.startTime(); };
-    const Traffic traffic = co_await core.getTraffic();
+    const auto connected = [&] { return self && m_runtime.deps().updateLoop.startTime(); };
+    QCoro::Task<Traffic> current = core.getTraffic();
+    const Traffic traffic = co_await current;
     if (!connected())
         co_return;
-    m_owner.deps().store.traffics().addTraffic(traffic);
-    const Traffic total = co_await core.getTotalTraffic();
+    m_runtime.deps().store.traffics().addTraffic(traffic);
+    QCoro::Task<Traffic> overall = core.getTotalTraffic();
+    const Traffic total = co_await overall;
     if (connected())
-        m_owner.deps().store.totalTraffic().set(total);
+        m_runtime.deps().store.totalTraffic().set(total);
 }
 
 void RunControl::updateRunTime() {
-    const ControllerDeps &deps = m_owner.deps();
+    const ControllerDeps &deps = m_runtime.deps();
     const std::optional<QDateTime> start = deps.updateLoop.startTime();
     if (!start) {
         deps.store.runTime().set(std::nullopt);
         return;
     }
-    deps.store.runTime().set(m_owner.now().millisSinceEpoch() - start->toMSecsSinceEpoch());
-}
-
-void RunControl::addCheckIpNumDebounce() {
-    m_owner.deps().debouncer.call(
-        DebounceTag::addCheckIpNum,
-        [self = QPointer<RunControl>(this)] {
-            if (self)
-                self->m_owner.deps().store.checkIpNum().add();
-        },
-        m_owner.deps().timing.debounce);
+    deps.store.runTime().set(m_runtime.now().millisSinceEpoch() - start->toMSecsSinceEpoch());
 }
 
 void RunControl::changeMode(Mode mode) {
-    AppStore &store = m_owner.deps().store;
+    AppStore &store = m_runtime.deps().store;
     store.patchClashConfig().updateState([mode](const ClashConfig &config) {
         ClashConfig next = config;
         next.mode = mode;
@@ -131,12 +133,12 @@ void RunControl::changeMode(Mode mode) {
         for (const QString &name : names) {
             if (!ProxySorter::isGlobalGroup(name))
                 continue;
-            const QString selected = m_owner.getSelectedProxyName(name);
+            const QString selected = m_selection.getSelectedProxyName(name);
             if (ProxySorter::isDirectOrReject(selected))
-                m_owner.updateCurrentSelectedMap(name, selected);
+                m_selection.updateCurrentSelectedMap(name, selected);
         }
     }
-    addCheckIpNumDebounce();
+    m_addressCheck.addCheckIpNumDebounce();
 }
 
 Mode RunControl::nextMode(Mode mode) {
@@ -152,7 +154,7 @@ Mode RunControl::nextMode(Mode mode) {
 }
 
 void RunControl::updateMode() {
-    m_owner.deps().store.patchClashConfig().updateState([](const ClashConfig &config) {
+    m_runtime.deps().store.patchClashConfig().updateState([](const ClashConfig &config) {
         ClashConfig next = config;
         next.mode = nextMode(config.mode);
         return std::optional<ClashConfig>(next);
@@ -160,7 +162,7 @@ void RunControl::updateMode() {
 }
 
 void RunControl::updateTun() {
-    m_owner.deps().store.patchClashConfig().updateState([](const ClashConfig &config) {
+    m_runtime.deps().store.patchClashConfig().updateState([](const ClashConfig &config) {
         ClashConfig next = config;
         next.tun.enable = !config.tun.enable;
         return std::optional<ClashConfig>(next);
@@ -168,7 +170,7 @@ void RunControl::updateTun() {
 }
 
 void RunControl::updateSystemProxy() {
-    m_owner.deps().store.networkSetting().updateState([](const NetworkProps &props) {
+    m_runtime.deps().store.networkSetting().updateState([](const NetworkProps &props) {
         NetworkProps next = props;
         next.systemProxy = !props.systemProxy;
         return next;
@@ -176,7 +178,7 @@ void RunControl::updateSystemProxy() {
 }
 
 void RunControl::updateVisible() {
-    AppUi &ui = m_owner.deps().ui;
+    AppUi &ui = m_runtime.deps().ui;
     if (ui.isWindowVisible())
         ui.hideWindow();
     else
@@ -184,7 +186,7 @@ void RunControl::updateVisible() {
 }
 
 void RunControl::updateTray() {
-    m_owner.deps().ui.updateTray(m_owner.deps().store.derived().trayState().get());
+    m_runtime.deps().ui.updateTray(m_runtime.deps().store.derived().trayState().get());
 }
 
 } // namespace tw

@@ -16,12 +16,17 @@
 
 namespace tw {
 
-class AppController;
+class AddressCheck;
+class ConfigApplier;
+class ControllerRuntime;
+class ProxySelection;
 
 class RunControl : public QObject {
     Q_OBJECT
 public:
-    explicit RunControl(AppController &owner);
+    // Restarts the engine when the applier asks for it (TUN authorised).
+    RunControl(ControllerRuntime &runtime, ConfigApplier &applier, ProxySelection &selection,
+               AddressCheck &addressCheck, QObject *parent);
 
     // true: start the engine's listeners and the one-second tasks (run time,
     // traffic); the profile is applied again (debounced) when its file is
@@ -35,7 +40,6 @@ public:
     [[nodiscard]] QCoro::Task<void> restartCore();
     [[nodiscard]] QCoro::Task<void> updateTraffic();
     void updateRunTime();
-    void addCheckIpNumDebounce();
     // For global mode, a global group's DIRECT or REJECT choice is replaced.
     void changeMode(Mode mode);
     // rule, global, direct, rule ...
@@ -50,7 +54,10 @@ public:
 private:
     [[nodiscard]] static QCoro::Task<void> runTask(QPointer<RunControl> self, bool traffic);
 
-    AppController &m_owner;
+    ControllerRuntime &m_runtime;
+    ConfigApplier &m_applier;
+    ProxySelection &m_selection;
+    AddressCheck &m_addressCheck;
 };
 
 } // namespace tw

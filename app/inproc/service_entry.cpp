@@ -1,10 +1,9 @@
 #include "inproc/service_entry.h"
 
 #include "clash/clash_core.h"
-#include "clash/clash_message.h"
-#include "common/process_wide.h"
 #include "inproc/clash_lib_handler.h"
 #include "inproc/clash_lib_interface.h"
+#include "inproc/engine_host_root.h"
 #include "inproc/message_port.h"
 #include "inproc/method_channel.h"
 #include "inproc/port_registry.h"
@@ -232,27 +231,22 @@ namespace {
 
 } // namespace
 
-std::optional<int>
-runSecondEntryIfAsked(int argc, char **argv,
-                      const std::function<ServiceEntryEnvironment()> &environment) {
+std::optional<int> runSecondEntryIfAsked(int argc, char **argv,
+                                         const EngineHostRootMaker &makeRoot) {
     if (argc < 2 || argv == nullptr || std::strcmp(argv[1], kEngineHostMode) != 0)
         return std::nullopt;
     setServiceIsolate(true);
     std::unique_ptr<QCoreApplication> app;
     if (QCoreApplication::instance() == nullptr)
         app = std::make_unique<QCoreApplication>(argc, argv);
-    // This mode runs instead of the app, before its composition root: it makes
-    // the two process-wide objects the engine path reaches, unless the caller did.
-    std::optional<ProcessWideInstance<CommonPrint>> print;
-    if (!ProcessWide<CommonPrint>::find())
-        print.emplace();
-    std::optional<ProcessWideInstance<ClashMessage>> messages;
-    if (!ProcessWide<ClashMessage>::find())
-        messages.emplace();
+    // This mode runs instead of the app, before its composition root.
+    std::unique_ptr<EngineHostRoot> root = makeRoot ? makeRoot() : nullptr;
+    if (!root)
+        root = std::make_unique<EngineHostRoot>();
     QStringList arguments;
     for (int i = 2; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    ServiceEntry entry(environment ? environment() : ServiceEntryEnvironment());
+    ServiceEntry entry(root->environment());
     std::optional<int> exitCode;
     bool finished = false;
     QCoro::Task<void> running = runEntry(entry, arguments, exitCode, finished);

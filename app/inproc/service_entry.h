@@ -25,6 +25,7 @@
 namespace tw {
 
 class ClashCore;
+class EngineHostRoot;
 class ClashLibHandler;
 class ClashLibInterface;
 class MethodChannel;
@@ -93,11 +94,12 @@ private:
 // The first thing the app's main calls. When the command line asks for the
 // engine-hosting mode (its first argument is kEngineHostMode), it marks the
 // process as that instance, makes the Qt application object when there is
-// none, runs the entry with `environment()` and gives the exit code. Otherwise
-// it gives none at once and has touched nothing: no library is loaded and
-// `environment` is not called.
-std::optional<int>
-runSecondEntryIfAsked(int argc, char **argv,
-                      const std::function<ServiceEntryEnvironment()> &environment);
+// none, then the mode's root with `makeRoot()`, runs the entry with the root's
+// environment and gives the exit code; the entry, the root and the
+// application object go in that order. Otherwise it gives none at once and
+// has touched nothing: no library is loaded and `makeRoot` is not called.
+using EngineHostRootMaker = std::function<std::unique_ptr<EngineHostRoot>()>;
+std::optional<int> runSecondEntryIfAsked(int argc, char **argv,
+                                         const EngineHostRootMaker &makeRoot);
 
 } // namespace tw

@@ -26,7 +26,7 @@ tw_add_library(tw_l10n
     message_lookup.cpp
     message_table.cpp
     run_time_keys.cpp
-  DEPS Qt6::Core
+  DEPS tw_base Qt6::Core
   PRIVATE_DEPS tw_enum)
 target_sources(tw_l10n PRIVATE ${_tw_l10n_outputs})
 target_include_directories(tw_l10n PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/generated)

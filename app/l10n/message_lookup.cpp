@@ -1,5 +1,6 @@
 #include "l10n/message_lookup.h"
 
+#include "base/process_wide.h"
 #include "l10n/locale_names.h"
 #include "l10n/message_table.h"
 
@@ -20,14 +21,13 @@ struct MessageLookup::State {
     mutable const MessageTable *cacheTable = nullptr;
 };
 
-MessageLookup &MessageLookup::instance() {
-    static MessageLookup lookup;
-    return lookup;
-}
+MessageLookup::MessageLookup()
+    : m_state(std::make_unique<State>()) {}
 
-MessageLookup::State &MessageLookup::state() const {
-    static State s;
-    return s;
+MessageLookup::~MessageLookup() = default;
+
+MessageLookup &MessageLookup::instance() {
+    return ProcessWide<MessageLookup>::get();
 }
 
 void MessageLookup::addLocale(const QString &name, const TableFinder &finder) {

@@ -1,11 +1,13 @@
 // The process-wide message lookup: the tables registered under locale names,
-// the current locale name, and the lookup of a message by key.
+// the current locale name, and the lookup of a message by key. The
+// composition root makes the one instance; instance() answers it.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tw::l10n {
@@ -17,6 +19,11 @@ using TableFinder = std::function<const MessageTable *(const QString &)>;
 
 class MessageLookup {
 public:
+    MessageLookup();
+    ~MessageLookup();
+    MessageLookup(const MessageLookup &) = delete;
+    MessageLookup &operator=(const MessageLookup &) = delete;
+
     static MessageLookup &instance();
 
     // Registers the table that the finder gives for the name's canonical form,
@@ -39,15 +46,15 @@ public:
     QString lookup(const QString &defaultText, const QString &key,
                    const QStringList &args = {}) const;
 
-    // Back to the state at process start (no map of tables, no current name).
+    // Back to the state it was made in (no map of tables, no current name).
     void resetForTesting();
 
 private:
-    MessageLookup() = default;
     const MessageTable *resolveLocked() const;
 
     struct State;
-    State &state() const;
+    State &state() const { return *m_state; }
+    std::unique_ptr<State> m_state;
 };
 
 // The lookup of an accessor: the default is the accessor's English text.

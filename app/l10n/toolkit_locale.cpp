@@ -1,5 +1,6 @@
 #include "l10n/toolkit_locale.h"
 
+#include "base/process_wide.h"
 #include "l10n/app_localizations.h"
 #include "l10n/ui_font_families.h"
 
@@ -8,62 +9,52 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
-#include <QPointer>
-#include <QSet>
 #include <QTranslator>
 
 Q_LOGGING_CATEGORY(lcL10n, "tw.l10n")
 
 namespace tw {
 
-namespace {
+ToolkitTranslations::ToolkitTranslations() = default;
 
-QPointer<QTranslator> &installedTranslator() {
-    static QPointer<QTranslator> translator;
-    return translator;
-}
+ToolkitTranslations::~ToolkitTranslations() = default;
 
-// Languages already reported as having no Qt translations, so that switching
-// back and forth does not repeat the note.
-bool firstReportFor(const QString &language) {
-    static QSet<QString> reported;
-    if (reported.contains(language))
+bool ToolkitTranslations::firstReportFor(const QString &language) {
+    if (m_reported.contains(language))
         return false;
-    reported.insert(language);
+    m_reported.insert(language);
     return true;
 }
 
-} // namespace
-
-bool installQtTranslations(const LocaleId &locale) {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app) {
+bool ToolkitTranslations::install(const LocaleId &locale) {
+    if (!QCoreApplication::instance()) {
         qCWarning(lcL10n) << "no application object: Qt's translations not installed";
         return false;
     }
-    if (QTranslator *old = installedTranslator()) {
-        QCoreApplication::removeTranslator(old);
-        delete old;
-    }
+    // A translator takes itself out of the application when it goes.
+    m_installed.reset();
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     QStringList candidates;
     if (locale.country && !locale.country->isEmpty())
         candidates << QStringLiteral("qtbase_%1_%2").arg(locale.language, *locale.country);
     candidates << QStringLiteral("qtbase_%1").arg(locale.language);
-    auto *translator = new QTranslator(app);
+    auto translator = std::make_unique<QTranslator>();
     for (const QString &file : candidates) {
         if (translator->load(file, folder)) {
-            QCoreApplication::installTranslator(translator);
-            installedTranslator() = translator;
+            QCoreApplication::installTranslator(translator.get());
+            m_installed = std::move(translator);
             qCDebug(lcL10n) << "installed Qt's translations" << file << "from" << folder;
             return true;
         }
     }
-    delete translator;
     if (firstReportFor(locale.textForm()))
         qCInfo(lcL10n).noquote() << "Qt ships no translations for" << locale.textForm() << "in"
                                  << folder << "- its standard controls show English";
     return false;
+}
+
+bool installQtTranslations(const LocaleId &locale) {
+    return ProcessWide<ToolkitTranslations>::get().install(locale);
 }
 
 LocaleId applyToolkitLocale(const std::optional<LocaleId> &chosen) {

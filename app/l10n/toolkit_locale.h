@@ -5,9 +5,37 @@
 
 #include "l10n/locale_id.h"
 
+#include <QSet>
+#include <QString>
+
+#include <memory>
 #include <optional>
 
+class QTranslator;
+
 namespace tw {
+
+// Qt's translation of its standard controls that is installed now, and the
+// languages already reported as having none, so that switching back and forth
+// does not repeat the note. The composition root makes the one instance;
+// installQtTranslations reaches it. Going, it takes its translation out of
+// the application.
+class ToolkitTranslations {
+public:
+    ToolkitTranslations();
+    ~ToolkitTranslations();
+    ToolkitTranslations(const ToolkitTranslations &) = delete;
+    ToolkitTranslations &operator=(const ToolkitTranslations &) = delete;
+
+    // What installQtTranslations does.
+    bool install(const LocaleId &locale);
+
+private:
+    bool firstReportFor(const QString &language);
+
+    std::unique_ptr<QTranslator> m_installed;
+    QSet<QString> m_reported;
+};
 
 // Installs Qt's translation of its standard controls for the locale, replacing
 // the one installed before; false (nothing installed, the controls show Qt's

@@ -1,6 +1,6 @@
 #include "log/common_print.h"
 
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 #include "log/process_role.h"
 
 #include <QDebug>

@@ -62,7 +62,7 @@ private:
     std::function<void(const QString &)> m_console;
 };
 
-// The one instance, made by the composition root (see common/process_wide.h).
+// The one instance, made by the composition root (see base/process_wide.h).
 CommonPrint &commonPrint();
 
 } // namespace tw

@@ -1,6 +1,6 @@
 #include "panel/api_service.h"
 
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 
 #include "log/common_print.h"
 #include "models/panel_convert.h"

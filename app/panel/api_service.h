@@ -137,7 +137,7 @@ private:
     std::optional<GuestConfig> m_guestConfig;
 };
 
-// The one instance, made by the composition root (see common/process_wide.h).
+// The one instance, made by the composition root (see base/process_wide.h).
 ApiService &apiService();
 
 // The built-in manifest address (a build setting).

@@ -2,7 +2,7 @@
 
 #include "common/error_text.h"
 
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 
 #include "log/common_print.h"
 #include "log/spawn_logged.h"

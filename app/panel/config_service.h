@@ -68,7 +68,7 @@ private:
     std::optional<QString> m_lastErrorType;
 };
 
-// The one instance, made by the composition root (see common/process_wide.h).
+// The one instance, made by the composition root (see base/process_wide.h).
 ConfigService &configService();
 
 } // namespace tw

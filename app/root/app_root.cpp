@@ -5,13 +5,17 @@
 #include "clash/clash_service.h"
 #include "common/debouncer.h"
 #include "common/throttler.h"
+#include "l10n/message_lookup.h"
+#include "l10n/toolkit_locale.h"
 #include "log/common_print.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
 #include "root/helper_service_link.h"
 #include "shell/app_routes.h"
 #include "system/app_path.h"
+#include "system/http_settings.h"
 #include "system/keychain_credential_store.h"
+#include "system/pinyin.h"
 #include "system/preferences.h"
 #include "system/proxy_plugin.h"
 #include "system/request.h"
@@ -21,6 +25,7 @@
 #include "ui_support/navigation.h"
 #include "ui_support/picker.h"
 #include "ui_support/render.h"
+#include "widgets/theme.h"
 
 namespace tw {
 

@@ -1,15 +1,16 @@
 #pragma once
 
 // The composition root: the one place that makes the process-wide objects.
-// They are made in layer order (common helpers, logging and the system layer,
-// the engine link, the panel client, then the window-side objects: the
-// navigation table, the routes, the frame pacing and the file picker) and
-// destroyed in reverse, and each
-// keeps its accessor (commonPrint(), clashCore(), apiService() ...). Making
-// an object starts no work: the app shell starts what it needs, in the
-// start-up order, once everything exists. The app shell owns the one AppRoot.
+// They are made in layer order (the message catalogue and Qt's translations,
+// common helpers, logging and the system layer, the engine link, the panel
+// client, then the window-side objects: the navigation table, the theme, the
+// routes, the frame pacing and the file picker) and destroyed in reverse, and
+// each keeps its accessor (commonPrint(), clashCore(), apiService() ...).
+// Making an object starts no work: the app shell starts what it needs, in the
+// start-up order, once everything exists. The app shell owns the one AppRoot,
+// made after the application object and gone before it.
 
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 
 #include <QString>
 
@@ -17,6 +18,13 @@
 #include <optional>
 
 namespace tw {
+
+namespace l10n {
+class MessageLookup;
+}
+namespace other {
+class PinyinConverter;
+}
 
 class ApiService;
 class AppPath;
@@ -32,10 +40,13 @@ class Navigation;
 class Picker;
 class Preferences;
 class ProxyPlugin;
+class ProxyRuleSource;
 class Render;
 class Request;
 class SingleInstanceLock;
 class System;
+class Theme;
+class ToolkitTranslations;
 class Throttler;
 class WidgetFrameGate;
 class Windows;
@@ -54,6 +65,8 @@ public:
 
 private:
     // Declared in the order of making; C++ destroys them in reverse.
+    ProcessWideInstance<l10n::MessageLookup> m_messages;
+    ProcessWideInstance<ToolkitTranslations> m_toolkitTranslations;
     ProcessWideInstance<Debouncer> m_debouncer;
     ProcessWideInstance<Throttler> m_throttler;
     ProcessWideInstance<CommonPrint> m_commonPrint;
@@ -61,9 +74,11 @@ private:
     std::unique_ptr<CredentialStore> m_credentials;
     ProcessWideInstance<Preferences> m_preferences;
     ProcessWideInstance<SingleInstanceLock> m_singleInstanceLock;
+    ProcessWideInstance<ProxyRuleSource> m_proxyRules;
     ProcessWideInstance<Request> m_request;
     std::unique_ptr<ProcessWideInstance<Windows>> m_windows; // Windows only
     ProcessWideInstance<System> m_system;
+    ProcessWideInstance<other::PinyinConverter> m_pinyin;
     ProcessWideInstance<ProxyPlugin> m_proxy;
     ProcessWideInstance<ClashMessage> m_clashMessage;
     ProcessWideInstance<ClashService> m_clashService;
@@ -71,6 +86,7 @@ private:
     ProcessWideInstance<ApiService> m_apiService;
     ProcessWideInstance<ConfigService> m_configService;
     ProcessWideInstance<Navigation> m_navigation;
+    ProcessWideInstance<Theme> m_theme;
     ProcessWideInstance<AppRoutes> m_routes;
     std::unique_ptr<WidgetFrameGate> m_frames;
     ProcessWideInstance<Render> m_render;

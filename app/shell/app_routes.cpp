@@ -1,6 +1,6 @@
 #include "shell/app_routes.h"
 
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 #include "log/common_print.h"
 #include "shell/placeholder_page.h"
 #include "widgets/base_navigator.h"

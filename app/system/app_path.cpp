@@ -1,6 +1,6 @@
 #include "system/app_path.h"
 
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 
 #include <QCoreApplication>
 #include <QDir>

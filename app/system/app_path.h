@@ -52,7 +52,7 @@ private:
     Folders m_folders;
 };
 
-// The one instance, made by the composition root (see common/process_wide.h).
+// The one instance, made by the composition root (see base/process_wide.h).
 AppPath &appPath();
 
 } // namespace tw

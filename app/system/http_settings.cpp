@@ -1,8 +1,8 @@
 #include "system/http_settings.h"
 
+#include "base/process_wide.h"
 #include "log/common_print.h"
 
-#include <QMutex>
 #include <QNetworkProxyQuery>
 #include <QStringList>
 #include <QtGlobal>
@@ -14,16 +14,6 @@ namespace {
 const QStringList &directHosts() {
     static const QStringList hosts{QStringLiteral("127.0.0.1")};
     return hosts;
-}
-
-QMutex &providerMutex() {
-    static QMutex mutex;
-    return mutex;
-}
-
-ProxyRuleStateProvider &installedProvider() {
-    static ProxyRuleStateProvider provider;
-    return provider;
 }
 
 } // namespace
@@ -71,23 +61,35 @@ QList<QNetworkProxy> RuleProxyFactory::queryProxy(const QNetworkProxyQuery &quer
     return {proxyForRule(handleFindProxy(query.url(), state))};
 }
 
-void HttpOverrides::install(ProxyRuleStateProvider provider) {
+void ProxyRuleSource::setProvider(ProxyRuleStateProvider provider) {
+    QMutexLocker lock(&m_mutex);
+    m_provider = std::move(provider);
+}
+
+ProxyRuleState ProxyRuleSource::current() const {
+    ProxyRuleStateProvider provider;
     {
-        QMutexLocker lock(&providerMutex());
-        installedProvider() = std::move(provider);
+        QMutexLocker lock(&m_mutex);
+        provider = m_provider;
     }
+    // Asked outside the lock: the provider may take its own.
+    return provider ? provider() : ProxyRuleState{};
+}
+
+ProxyRuleSource &proxyRuleSource() {
+    return ProcessWide<ProxyRuleSource>::get();
+}
+
+void HttpOverrides::install(ProxyRuleStateProvider provider) {
+    proxyRuleSource().setProvider(std::move(provider));
     // Qt takes ownership of the factory.
     QNetworkProxyFactory::setApplicationProxyFactory(
         new RuleProxyFactory([] { return HttpOverrides::currentState(); }));
 }
 
 ProxyRuleState HttpOverrides::currentState() {
-    ProxyRuleStateProvider provider;
-    {
-        QMutexLocker lock(&providerMutex());
-        provider = installedProvider();
-    }
-    return provider ? provider() : ProxyRuleState{};
+    const ProxyRuleSource *source = ProcessWide<ProxyRuleSource>::find();
+    return source ? source->current() : ProxyRuleState{};
 }
 
 std::unique_ptr<QNetworkProxyFactory> HttpOverrides::makeFactory() {

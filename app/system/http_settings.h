@@ -6,9 +6,11 @@
 //
 // HttpOverrides::install() sets a QNetworkProxyFactory for the whole process;
 // it asks the state provider at each request, so the rule follows the
-// engine's state and port as they change. Certificates are verified as usual:
-// nothing here relaxes Qt's checks.
+// engine's state and port as they change. The installed provider is held by
+// the process-wide ProxyRuleSource, which the composition root makes. Certificates are verified as
+// usual: nothing here relaxes Qt's checks.
 
+#include <QMutex>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QString>
@@ -50,12 +52,28 @@ private:
     ProxyRuleStateProvider m_provider;
 };
 
+// Holds the installed provider; asked from any thread that makes requests.
+class ProxyRuleSource {
+public:
+    void setProvider(ProxyRuleStateProvider provider);
+    // The provider's state, or an engine-stopped state without one.
+    ProxyRuleState current() const;
+
+private:
+    mutable QMutex m_mutex;
+    ProxyRuleStateProvider m_provider;
+};
+
+ProxyRuleSource &proxyRuleSource();
+
 class HttpOverrides {
 public:
     // Installs the rule for every QNetworkAccessManager of the process. The
     // provider may be asked from any thread that makes requests.
     static void install(ProxyRuleStateProvider provider);
-    // The installed provider (an engine-stopped state before install()).
+    // The installed provider (an engine-stopped state before install(), and
+    // while no ProxyRuleSource lives: a request's proxy query may come from a
+    // worker thread while the process is ending).
     static ProxyRuleState currentState();
     // A factory for one manager that follows the installed provider.
     static std::unique_ptr<QNetworkProxyFactory> makeFactory();

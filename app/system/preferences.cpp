@@ -1,6 +1,6 @@
 #include "system/preferences.h"
 
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 
 #include "log/common_print.h"
 #include "models/qt_json.h"

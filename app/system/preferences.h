@@ -97,7 +97,7 @@ private:
     SerialFileWriter m_writer;
 };
 
-// The one instance, made by the composition root (see common/process_wide.h).
+// The one instance, made by the composition root (see base/process_wide.h).
 Preferences &preferences();
 
 } // namespace tw

@@ -1,6 +1,6 @@
 #include "system/proxy_plugin.h"
 
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 
 #include "common/error_text.h"
 #include "log/common_print.h"

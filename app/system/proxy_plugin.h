@@ -164,7 +164,7 @@ private:
     quint64 m_turn = 0;
 };
 
-// The one instance, made by the composition root (see common/process_wide.h).
+// The one instance, made by the composition root (see base/process_wide.h).
 ProxyPlugin &proxy();
 
 } // namespace tw

@@ -137,7 +137,7 @@ private:
     std::function<QCoro::Task<bool>()> m_serviceCheck;
 };
 
-// The one instance, made by the composition root (see common/process_wide.h).
+// The one instance, made by the composition root (see base/process_wide.h).
 Request &request();
 
 } // namespace tw

@@ -1,6 +1,6 @@
 #include "system/single_instance_lock.h"
 
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 
 #include "log/common_print.h"
 #include "platform/file_lock.h"

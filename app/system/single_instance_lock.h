@@ -29,7 +29,7 @@ private:
     std::unique_ptr<platform::FileLock> m_lock;
 };
 
-// The one instance, made by the composition root (see common/process_wide.h).
+// The one instance, made by the composition root (see base/process_wide.h).
 SingleInstanceLock &singleInstanceLock();
 
 } // namespace tw

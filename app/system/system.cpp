@@ -1,6 +1,6 @@
 #include "system/system.h"
 
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 
 #include "system/request.h"
 #include "system/windows.h"

@@ -44,7 +44,7 @@ private:
     Hooks m_hooks;
 };
 
-// The one instance, made by the composition root (see common/process_wide.h).
+// The one instance, made by the composition root (see base/process_wide.h).
 System &system();
 
 } // namespace tw

@@ -1,6 +1,6 @@
 #include "system/windows.h"
 
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 
 #include "log/common_print.h"
 #include "platform/elevation.h"

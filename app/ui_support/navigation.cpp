@@ -1,6 +1,6 @@
 #include "ui_support/navigation.h"
 
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 #include "providers/navigation.h"
 
 #include "log/common_print.h"

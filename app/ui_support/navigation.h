@@ -34,7 +34,7 @@ private:
     QHash<PageLabel, PageBuilderHandle> m_handles;
 };
 
-// The one table, made by the application's root (see common/process_wide.h).
+// The one table, made by the application's root (see base/process_wide.h).
 Navigation &navigation();
 
 } // namespace tw

@@ -1,7 +1,7 @@
 #include "ui_support/picker.h"
 
+#include "base/process_wide.h"
 #include "common/off_thread.h"
-#include "common/process_wide.h"
 #include "log/common_print.h"
 
 #include <QApplication>

@@ -82,7 +82,7 @@ private:
 };
 
 // The app's one picker (system dialogs, the downloads folder of appPath()),
-// made by the application's root (see common/process_wide.h).
+// made by the application's root (see base/process_wide.h).
 Picker &picker();
 
 // The writing and reading steps, apart for tests: they run on any thread.

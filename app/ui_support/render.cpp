@@ -1,7 +1,7 @@
 #include "ui_support/render.h"
 
+#include "base/process_wide.h"
 #include "common/debouncer.h"
-#include "common/process_wide.h"
 #include "log/common_print.h"
 
 #include <QApplication>

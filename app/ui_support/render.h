@@ -75,7 +75,7 @@ private:
 };
 
 // The app's one instance (over a WidgetFrameGate and the app's debouncer),
-// made by the application's root (see common/process_wide.h).
+// made by the application's root (see base/process_wide.h).
 Render &render();
 
 } // namespace tw

@@ -1,11 +1,11 @@
 #include "widgets/theme.h"
 
+#include "base/process_wide.h"
 #include "models/color_schemes.h"
 #include "ui_support/color_ext.h"
 #include "widgets/tidewell_style.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QWidget>
 
 namespace tw {
@@ -83,10 +83,7 @@ void Theme::applyToApplication() {
 }
 
 Theme &theme() {
-    static QPointer<Theme> instance;
-    if (!instance)
-        instance = new Theme(qApp);
-    return *instance;
+    return ProcessWide<Theme>::get();
 }
 
 ThemeScope::ThemeScope(QWidget *root)

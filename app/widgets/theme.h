@@ -44,7 +44,8 @@ private:
     bool m_installed = false;
 };
 
-// The app's theme, made at its first use (light, from the default seed).
+// The app's theme (light, from the default seed until set), made by the
+// composition root after the application object.
 Theme &theme();
 
 // The palette of a scheme: window and base on the surface roles, text on

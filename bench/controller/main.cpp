@@ -8,11 +8,13 @@
 #include "profile_generator.h"
 #include "ui_probe.h"
 
+#include "base/process_wide.h"
 #include "clash/clash_message.h"
-#include "common/process_wide.h"
+#include "l10n/message_lookup.h"
 #include "log/common_print.h"
 #include "models/clash_runtime.h"
 #include "models/config.h"
+#include "system/pinyin.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -148,8 +150,10 @@ QCoro::Task<void> runAll(int *exitCode) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     // The process-wide objects the engine link reaches, as the app's root makes them.
+    tw::ProcessWideInstance<tw::l10n::MessageLookup> catalogue;
     tw::ProcessWideInstance<tw::CommonPrint> print;
     tw::ProcessWideInstance<tw::ClashMessage> messages;
+    tw::ProcessWideInstance<tw::other::PinyinConverter> pinyin;
     int exitCode = 1;
     QTimer::singleShot(0, &app, [&exitCode] { tw::bench::runAll(&exitCode); });
     app.exec();

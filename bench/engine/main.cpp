@@ -10,8 +10,9 @@
 #include "bench_args.h"
 #include "bench_modes.h"
 
+#include "base/process_wide.h"
 #include "clash/clash_message.h"
-#include "common/process_wide.h"
+#include "l10n/message_lookup.h"
 #include "log/common_print.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,7 @@ QCoro::Task<void> runMode(tw::bench::BenchArgs args, int *exitCode) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     // The process-wide objects the engine link reaches, as the app's root makes them.
+    tw::ProcessWideInstance<tw::l10n::MessageLookup> catalogue;
     tw::ProcessWideInstance<tw::CommonPrint> print;
     tw::ProcessWideInstance<tw::ClashMessage> messages;
     int exitCode = 1;

@@ -6,15 +6,18 @@
 #include "bench_rows.h"
 #include "controller_session.h"
 
+#include "base/process_wide.h"
 #include "clash/clash_message.h"
-#include "common/process_wide.h"
+#include "l10n/message_lookup.h"
 #include "log/common_print.h"
 #include "pages/home_page.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
 #include "shell/placeholder_page.h"
+#include "system/pinyin.h"
 #include "widgets/navigator.h"
 #include "widgets/page_controller.h"
+#include "widgets/theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -108,8 +111,11 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("TIDEWELL_REDUCED_MOTION", "1"); // switches jump: the frames are the measure
     QApplication app(argc, argv);
+    tw::ProcessWideInstance<tw::l10n::MessageLookup> catalogue;
     tw::ProcessWideInstance<tw::CommonPrint> print;
     tw::ProcessWideInstance<tw::ClashMessage> messages;
+    tw::ProcessWideInstance<tw::other::PinyinConverter> pinyin;
+    tw::ProcessWideInstance<tw::Theme> appTheme;
     try {
         return tw::bench::run();
     } catch (const std::exception &e) {

@@ -6,9 +6,10 @@
 //
 // Prints one line per measurement: the route or control, then milliseconds.
 
+#include "base/process_wide.h"
 #include "bench_frames.h"
 #include "common/debouncer.h"
-#include "common/process_wide.h"
+#include "l10n/message_lookup.h"
 #include "log/common_print.h"
 #include "pace.h"
 #include "widgets/base_navigator.h"
@@ -190,8 +191,10 @@ int main(int argc, char **argv) {
     qunsetenv("TIDEWELL_REDUCED_MOTION");
     QApplication app(argc, argv);
     // What the app's composition root makes and the kit reaches.
+    tw::ProcessWideInstance<tw::l10n::MessageLookup> catalogue;
     tw::ProcessWideInstance<tw::CommonPrint> print;
     tw::ProcessWideInstance<tw::Debouncer> debouncer;
+    tw::ProcessWideInstance<tw::Theme> appTheme;
     // The harness's pace: the test suite's smoke run only checks that every
     // row comes out, and a Debug build on a busy machine is slow.
     const Pace pace = paceNamed(qgetenv("TIDEWELL_BENCH_PACE").toStdString());

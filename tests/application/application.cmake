@@ -11,6 +11,16 @@ add_test(NAME tw_app_xvfb
           bash ${CMAKE_CURRENT_LIST_DIR}/app_xvfb_test.sh ${CMAKE_BINARY_DIR}/bin)
 set_tests_properties(tw_app_xvfb PROPERTIES TIMEOUT 120)
 
+# The app's executable in its engine-hosting mode: its own root makes what the
+# mode reaches, and with no main instance to link to it ends at once.
+add_test(NAME tw_engine_host_mode
+  COMMAND env QT_QPA_PLATFORM=offscreen HOME=${CMAKE_BINARY_DIR}/engine-host-home
+          XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/engine-host-home/config
+          XDG_DATA_HOME=${CMAKE_BINARY_DIR}/engine-host-home/data
+          ${CMAKE_BINARY_DIR}/bin/Tidewell --engine-host)
+set_tests_properties(tw_engine_host_mode PROPERTIES TIMEOUT 60
+  PASS_REGULAR_EXPRESSION "no main instance is registered")
+
 # A message card in the window, shown through the message manager; the Xvfb
 # run also saves it as <build>/screenshots/message-card.png.
 tw_add_test(tw_message_screen_test GUI

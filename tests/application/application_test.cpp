@@ -2,6 +2,7 @@
 // system-proxy manager, with stand-ins for the lock, the engine and the
 // system proxy. Timers are fired by the tests, never waited for.
 #include "event_loop.h"
+#include "l10n/message_lookup.h"
 #include "process_wide_environment.h"
 #include "run_task.h"
 
@@ -14,6 +15,7 @@
 #include "platform/system_proxy.h"
 #include "providers/app_store.h"
 #include "system/proxy_plugin.h"
+#include "widgets/theme.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -28,8 +30,8 @@
 namespace tw {
 namespace {
 
-const auto *const kProcessWide =
-    ::testing::AddGlobalTestEnvironment(new test::ProcessWideEnvironment<CommonPrint>);
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new test::ProcessWideEnvironment<l10n::MessageLookup, CommonPrint, Theme>);
 
 using test::drainEvents;
 

@@ -11,6 +11,7 @@
 
 #include "application/application.h"
 #include "clash/clash_message.h"
+#include "l10n/message_lookup.h"
 #include "manager/hot_key_manager.h"
 #include "manager/tray_manager.h"
 #include "platform/hot_keys.h"
@@ -40,8 +41,8 @@
 namespace tw {
 namespace {
 
-const auto *const kProcessWide =
-    ::testing::AddGlobalTestEnvironment(new test::ProcessWideEnvironment<AppRoutes>);
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new test::ProcessWideEnvironment<l10n::MessageLookup, AppRoutes, Theme>);
 
 // Holds a step until the test opens it.
 class Gate : public QObject {

@@ -5,7 +5,9 @@
 // "message-card.png" (the Xvfb run of this test does so into the build's
 // screenshots folder). Animations run on the manual clock.
 #include "event_loop.h"
+#include "l10n/message_lookup.h"
 #include "manager/message_manager.h"
+#include "process_wide_environment.h"
 #include "shell/message_layer.h"
 #include "shell/placeholder_page.h"
 #include "shell/window.h"
@@ -20,6 +22,9 @@
 
 namespace tw {
 namespace {
+
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new test::ProcessWideEnvironment<l10n::MessageLookup, Theme>);
 
 using test::drainEvents;
 

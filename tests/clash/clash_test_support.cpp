@@ -1,5 +1,6 @@
 #include "clash_test_support.h"
 
+#include "l10n/message_lookup.h"
 #include "log/common_print.h"
 #include "models/clash_runtime.h"
 #include "models/core.h"
@@ -14,8 +15,8 @@ namespace tw::test {
 namespace {
 // The engine link logs through the app's logger and fans events out through
 // the one ClashMessage.
-const auto *const kProcessWide =
-    ::testing::AddGlobalTestEnvironment(new ProcessWideEnvironment<CommonPrint, ClashMessage>);
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new ProcessWideEnvironment<l10n::MessageLookup, CommonPrint, ClashMessage>);
 } // namespace
 
 void ManualClock::advance(std::chrono::nanoseconds step) {

@@ -1,6 +1,7 @@
 #include "common/debouncer.h"
 #include "common/throttler.h"
 #include "event_loop.h"
+#include "l10n/message_lookup.h"
 #include "process_wide_environment.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@ using namespace std::chrono_literals;
 namespace tw {
 namespace {
 
-const auto *const kProcessWide =
-    ::testing::AddGlobalTestEnvironment(new test::ProcessWideEnvironment<Debouncer, Throttler>);
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new test::ProcessWideEnvironment<l10n::MessageLookup, Debouncer, Throttler>);
 
 using test::waitUntil;
 

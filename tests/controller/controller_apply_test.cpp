@@ -179,6 +179,20 @@ TEST(ControllerApply, AppliesNeverOverlap) {
     EXPECT_GE(h.engineRequests("getProxies").size(), 2);
 }
 
+TEST(ControllerApply, DestroyingTheControllerMidApplyEndsItQuietly) {
+    ControllerHarness h;
+    h.addCurrentProfile(smallProfile());
+    // One run under way, one waiting behind it, when the controller goes.
+    QCoro::Task<void> shown = h.controller().applyProfile();
+    QCoro::Task<void> silent = h.controller().applyProfile(true);
+    h.destroyController();
+    runTask(std::move(shown));
+    EXPECT_THROW(runTask(std::move(silent)), std::runtime_error)
+        << "a silent apply tells its caller it was not sent";
+    EXPECT_TRUE(h.ui.messages.isEmpty()) << "a run cut short by the teardown shows no failure";
+    EXPECT_TRUE(h.ui.notifiers.isEmpty());
+}
+
 TEST(ControllerApply, DebouncedConfigurationUpdatesSendOnePatch) {
     ControllerHarness h;
     h.addCurrentProfile(smallProfile());

@@ -1,6 +1,7 @@
 #include "controller_fixture.h"
 
 #include "event_loop.h"
+#include "l10n/message_lookup.h"
 
 #include "../clash/clash_test_support.h"
 #include "../panel/panel_standin_fixture.h"
@@ -13,6 +14,7 @@
 #include "models/profile_files.h"
 #include "panel/api_service.h"
 #include "providers/derived_states.h"
+#include "system/pinyin.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,9 +29,11 @@
 namespace tw::test {
 
 namespace {
-// The logger and the engine's event fan-out, which the engine link reaches.
-const auto *const kProcessWide =
-    ::testing::AddGlobalTestEnvironment(new ProcessWideEnvironment<CommonPrint, ClashMessage>);
+// The logger and the engine's event fan-out, which the engine link reaches,
+// and the converter the proxy order sorts names with.
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new ProcessWideEnvironment<l10n::MessageLookup, CommonPrint, ClashMessage,
+                               other::PinyinConverter>);
 } // namespace
 
 QByteArray smallProfile() {
@@ -165,7 +169,7 @@ ControllerHarness::ControllerHarness(HarnessOptions options) {
             throw std::runtime_error("cannot write the preferences file");
     }
     m_preferences = std::make_unique<Preferences>(preferencesPath, nullptr);
-    m_store = std::make_unique<AppStore>(options.config, AppState::initial(800, 10));
+    m_store = std::make_unique<AppStore>(options.config, AppState::initial(800, 10), options.api);
     m_persister = std::make_unique<ConfigPersister>(*m_store, *m_preferences);
     m_loop = std::make_unique<UpdateLoop>(*m_core);
     m_loop->setInterval(std::chrono::milliseconds(10));

@@ -34,6 +34,7 @@ inline void PrintTo(const QString &text, std::ostream *os) {
 }
 
 namespace tw {
+class ApiService;
 class ClashHandlerInterface;
 class ClashService;
 } // namespace tw
@@ -55,6 +56,9 @@ struct HarnessOptions {
     // The engine is initialised with the harness's home folder before the
     // test (its requests are forgotten); false for tests of initCore.
     bool initEngine = true;
+    // The panel client behind the store's account states (none: fetching
+    // the account fails); it must outlive the harness.
+    ApiService *api = nullptr;
 
     // A scripted transport that answers every request with `answer` (null:
     // no answer).
@@ -87,6 +91,8 @@ public:
     ~ControllerHarness();
 
     AppController &controller() { return *m_controller; }
+    // Ends the controller before the harness (its engine and store stay).
+    void destroyController() { m_controller.reset(); }
     AppStore &store() { return *m_store; }
     ClashCore &core() { return *m_core; }
     Debouncer &debouncer() { return *m_debouncer; }

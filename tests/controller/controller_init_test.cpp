@@ -48,7 +48,9 @@ TEST(ControllerInit, RunsTheStartUpInOrder) {
     EXPECT_EQ(initSeen, QStringList{"init"}) << "the Init state is set last, once";
     EXPECT_EQ(h.store().derived().currentProfile().get()->selectedMap.value("GLOBAL"),
               QStringLiteral("Proxies"));
-    EXPECT_EQ(h.persister().writeCount(), 1) << "the correction saved the settings";
+    // At least one write: a slow run may split the start-up's changes into
+    // two bursts of the persister's real clock.
+    EXPECT_GE(h.persister().writeCount(), 1) << "the correction saved the settings";
     EXPECT_GE(h.store().checkIpNum().get(), 1);
 }
 

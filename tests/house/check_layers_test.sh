@@ -49,11 +49,11 @@ while IFS='|' read -r name file line expected; do
 done <<'CASES'
 upward include in a new file|app/common/probe.h|#include "controller/app_controller.h"|app/common/probe.h includes from app/controller/
 include of a layer not in the row|app/panel/probe.cpp|#include "clash/clash_core.h"|which app/panel/ does not use
-relative include in the app|app/models/probe.cpp|#include "../common/process_wide.h"|a relative include in the app
+relative include in the app|app/models/probe.cpp|#include "../base/process_wide.h"|a relative include in the app
 same-folder relative include|app/models/probe2.cpp|#include "./record.h"|a relative include in the app
 angle brackets in the app|app/panel/probe.cpp|#include <models/record.h>|in angle brackets
-angle brackets in a test|tests/probe/probe_test.cpp|#  include <common/process_wide.h>|in angle brackets
-test reaching into the app|tests/probe/probe_test.cpp|#include "../../app/common/process_wide.h"|reaches into the app
+angle brackets in a test|tests/probe/probe_test.cpp|#  include <base/process_wide.h>|in angle brackets
+test reaching into the app|tests/probe/probe_test.cpp|#include "../../app/base/process_wide.h"|reaches into the app
 folder missing from the table|-|mkdir "$scratch/tree/app/newlayer"|app/newlayer/ is not a row
 row without a folder|-|rm -rf "$scratch/tree/app/root"|lists app/root/, which does not exist
 row using an unknown layer|-|name_unknown_layer|uses "utils", which is not a layer

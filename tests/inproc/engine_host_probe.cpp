@@ -5,15 +5,20 @@
 //   TIDEWELL_PROBE_HOME    the engine's home folder
 //   TIDEWELL_PROBE_ASSETS  the folder with the geo-data files
 //   TIDEWELL_PROBE_PROFILE the profile id of the engine's parameters
+#include "inproc/engine_host_root.h"
 #include "inproc/service_entry.h"
 
 #include "models/core.h"
 #include "models/core_state.h"
 
 #include <cstdio>
+#include <memory>
 
-int main(int argc, char **argv) {
-    const auto environment = [] {
+namespace {
+
+class ProbeRoot : public tw::EngineHostRoot {
+public:
+    tw::ServiceEntryEnvironment environment() override {
         tw::ServiceEntryEnvironment env;
         env.homeDir = qEnvironmentVariable("TIDEWELL_PROBE_HOME");
         env.assetsDataDir = qEnvironmentVariable("TIDEWELL_PROBE_ASSETS");
@@ -24,8 +29,16 @@ int main(int argc, char **argv) {
         };
         env.coreState = [] { return tw::CoreState(); };
         return env;
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const auto makeRoot = []() -> std::unique_ptr<tw::EngineHostRoot> {
+        return std::make_unique<ProbeRoot>();
     };
-    if (const auto exitCode = tw::runSecondEntryIfAsked(argc, argv, environment))
+    if (const auto exitCode = tw::runSecondEntryIfAsked(argc, argv, makeRoot))
         return *exitCode;
     std::puts("main instance");
     return 0;

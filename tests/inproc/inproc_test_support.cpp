@@ -2,6 +2,7 @@
 #include "log/common_print.h"
 #include "process_wide_environment.h"
 
+#include "l10n/message_lookup.h"
 #include "log/common_print.h"
 #include "models/qt_json.h"
 
@@ -54,8 +55,8 @@ void StandinHooks::setDoubleAnswers(bool on) {
 namespace {
 // The code under test logs and fans engine events out through the app's
 // process-wide objects.
-const auto *const kProcessWide =
-    ::testing::AddGlobalTestEnvironment(new tw::test::ProcessWideEnvironment<tw::CommonPrint>);
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new tw::test::ProcessWideEnvironment<tw::l10n::MessageLookup, tw::CommonPrint>);
 
 Json journal(QLibrary &library) {
     const auto read = reinterpret_cast<char *(*)()>(library.resolve("standinJournal"));

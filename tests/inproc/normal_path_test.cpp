@@ -2,7 +2,9 @@
 // engine-link objects made and started, and the second entry point asked
 // with an ordinary command line, no such library is in the process.
 #include "clash/clash_message.h"
+#include "inproc/engine_host_root.h"
 #include "inproc/service_entry.h"
+#include "l10n/message_lookup.h"
 #include "log/common_print.h"
 #include "process_wide_environment.h"
 
@@ -25,7 +27,8 @@ namespace {
 // The code under test logs and fans engine events out through the app's
 // process-wide objects.
 const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
-    new tw::test::ProcessWideEnvironment<tw::CommonPrint, tw::ClashMessage>);
+    new tw::test::ProcessWideEnvironment<tw::l10n::MessageLookup, tw::CommonPrint,
+                                         tw::ClashMessage>);
 
 QString binPath(const QString &file) {
     return QDir(qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR")).filePath(file);
@@ -45,7 +48,7 @@ TEST(NormalPathTest, MapsNoEngineLibrary) {
     EXPECT_EQ(runSecondEntryIfAsked(1, argv,
                                     [&asked] {
                                         asked = true;
-                                        return ServiceEntryEnvironment();
+                                        return std::make_unique<EngineHostRoot>();
                                     }),
               std::nullopt);
     EXPECT_FALSE(asked);

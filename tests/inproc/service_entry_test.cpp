@@ -2,6 +2,7 @@
 // library: the quick start with the "vpn" plug-in's hooks, the link to a
 // registered main instance, and the ways it ends.
 #include "inproc/clash_lib_handler.h"
+#include "inproc/engine_host_root.h"
 #include "inproc/message_port.h"
 #include "inproc/port_registry.h"
 #include "inproc/service_entry.h"
@@ -210,16 +211,16 @@ TEST_F(ServiceEntryTest, FailuresEndTheEntryWithALoggedError) {
 
 TEST(SecondEntryTest, AnOrdinaryCommandLineRunsNothing) {
     bool asked = false;
-    const auto environment = [&asked] {
+    const EngineHostRootMaker makeRoot = [&asked] {
         asked = true;
-        return ServiceEntryEnvironment();
+        return std::make_unique<EngineHostRoot>();
     };
     char program[] = "Tidewell";
     char other[] = "--engine-hostx";
     char *plain[] = {program, nullptr};
     char *unrelated[] = {program, other, nullptr};
-    EXPECT_EQ(runSecondEntryIfAsked(1, plain, environment), std::nullopt);
-    EXPECT_EQ(runSecondEntryIfAsked(2, unrelated, environment), std::nullopt);
+    EXPECT_EQ(runSecondEntryIfAsked(1, plain, makeRoot), std::nullopt);
+    EXPECT_EQ(runSecondEntryIfAsked(2, unrelated, makeRoot), std::nullopt);
     EXPECT_FALSE(asked);
     EXPECT_FALSE(isServiceIsolate());
 }

@@ -1,11 +1,12 @@
 # The message catalogue, the locale registry and the run-time keys.
 tw_add_test(tw_l10n_test
   SOURCES locale_names_test.cpp localization_test.cpp catalogue_test.cpp run_time_keys_test.cpp
+          l10n_environment.cpp
   DEPS tw_l10n tw_enum)
 
 # Qt's translations and the layout direction.
 tw_add_test(tw_l10n_gui_test GUI
-  SOURCES toolkit_locale_test.cpp
+  SOURCES toolkit_locale_test.cpp l10n_gui_environment.cpp
   DEPS tw_l10n_gui Qt6::Widgets)
 
 # The generator's checks, run on small broken catalogues written by the test.

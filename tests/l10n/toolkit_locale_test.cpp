@@ -62,6 +62,19 @@ protected:
 
 } // namespace
 
+TEST_F(ToolkitLocale, TheTranslationGoesWithItsOwner) {
+    if (!qtShips("qtbase_ja.qm"))
+        GTEST_SKIP() << "Qt's translations are not installed";
+    const QString english = qtCancel();
+    {
+        ToolkitTranslations own;
+        ASSERT_TRUE(own.install(localeOf("ja")));
+        EXPECT_NE(qtCancel(), english);
+    }
+    // Gone with the object that installed it: nothing is left in the application.
+    EXPECT_EQ(qtCancel(), english);
+}
+
 TEST_F(ToolkitLocale, QtTranslationsAreInstalledWhereQtShipsThem) {
     if (!qtShips("qtbase_ja.qm"))
         GTEST_SKIP() << "Qt's translations are not installed";

@@ -2,8 +2,8 @@
 # out with the app font of its locale (no missing glyph, regional Han forms), and
 # an open window switched through every language.
 tw_add_test(tw_l10n_glyphs_test GUI
-  SOURCES glyph_coverage_test.cpp
+  SOURCES glyph_coverage_test.cpp l10n_gui_environment.cpp
   DEPS tw_l10n_gui Qt6::Widgets)
 tw_add_test(tw_l10n_switch_test GUI
-  SOURCES language_switch_test.cpp catalogue_window.cpp
+  SOURCES language_switch_test.cpp catalogue_window.cpp l10n_gui_environment.cpp
   DEPS tw_l10n_gui tw_enum Qt6::Widgets)

@@ -7,6 +7,7 @@
 
 #include "../controller/controller_fixture.h"
 #include "common/page_clock.h"
+#include "l10n/message_lookup.h"
 #include "l10n/run_time_keys.h"
 #include "l10n/toolkit_locale.h"
 #include "models/color_schemes.h"
@@ -26,6 +27,7 @@
 #include "widgets/transient_message.h"
 
 #include "fake_page_clock.h"
+#include "process_wide_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,9 @@
 
 namespace tw {
 namespace {
+
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new test::ProcessWideEnvironment<l10n::MessageLookup, ToolkitTranslations, Theme>);
 
 struct ReducedMotionOverride {
     explicit ReducedMotionOverride(bool) { qputenv("TIDEWELL_REDUCED_MOTION", "1"); }

@@ -1,5 +1,6 @@
 #include "panel_standin_fixture.h"
 
+#include "l10n/message_lookup.h"
 #include "log/common_print.h"
 #include "process_wide_environment.h"
 
@@ -18,8 +19,8 @@ namespace tw::test {
 
 namespace {
 // The panel client logs through the app's logger.
-const auto *const kProcessWide =
-    ::testing::AddGlobalTestEnvironment(new ProcessWideEnvironment<CommonPrint>);
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new ProcessWideEnvironment<l10n::MessageLookup, CommonPrint>);
 } // namespace
 
 namespace {

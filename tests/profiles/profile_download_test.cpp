@@ -1,5 +1,6 @@
 // Profile update and save: downloads from a loopback server, validation by an
 // engine stand-in, tries and waits, labels and quota.
+#include "l10n/message_lookup.h"
 #include "profiles/profile_download.h"
 
 #include "loopback_server.h"
@@ -26,7 +27,7 @@ namespace {
 
 // The paths and the engine link are made by the test that needs them.
 const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
-    new tw::test::ProcessWideEnvironment<CommonPrint, ClashMessage, Request>);
+    new tw::test::ProcessWideEnvironment<l10n::MessageLookup, CommonPrint, ClashMessage, Request>);
 
 class ProfileDownloadTest : public ::testing::Test {
 protected:

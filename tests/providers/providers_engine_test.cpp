@@ -2,6 +2,7 @@
 // TIDEWELL_TEST_BIN_DIR), started by a real ClashService: the listener is
 // started before the first pass, and stopped with the loop.
 #include "clash/clash_message.h"
+#include "l10n/message_lookup.h"
 #include "log/common_print.h"
 #include "process_wide_environment.h"
 #include "providers/update_loop.h"
@@ -26,7 +27,8 @@ namespace {
 // The code under test logs and fans engine events out through the app's
 // process-wide objects.
 const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
-    new tw::test::ProcessWideEnvironment<tw::CommonPrint, tw::ClashMessage>);
+    new tw::test::ProcessWideEnvironment<tw::l10n::MessageLookup, tw::CommonPrint,
+                                         tw::ClashMessage>);
 
 TEST(UpdateLoopOnTheEngine, PassesRunWhileTheEngineListens) {
     // The stand-in counts traffic every 10 ms (inherited by the engine process).

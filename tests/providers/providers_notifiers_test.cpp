@@ -1,5 +1,6 @@
 // The run-time and settings states: their operations, what counts as a
 // change, and the write-back into the store's records before anyone is told.
+#include "l10n/message_lookup.h"
 #include "log/common_print.h"
 #include "process_wide_environment.h"
 #include "providers/delay_data_source.h"
@@ -16,8 +17,8 @@ using namespace tw::test;
 namespace {
 // The code under test logs and fans engine events out through the app's
 // process-wide objects.
-const auto *const kProcessWide =
-    ::testing::AddGlobalTestEnvironment(new tw::test::ProcessWideEnvironment<tw::CommonPrint>);
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new tw::test::ProcessWideEnvironment<tw::l10n::MessageLookup, tw::CommonPrint>);
 
 TEST(StoreNotifiers, StartFromTheGivenRecords) {
     Config config;

@@ -1,6 +1,7 @@
 // Start-up loading over a temporary preferences file, the engine's parameter
 // records, the fixed TUN routes and the User-Agent of downloads.
 #include "clash/clash_message.h"
+#include "l10n/message_lookup.h"
 #include "log/common_print.h"
 #include "process_wide_environment.h"
 #include "providers/app_store.h"
@@ -32,7 +33,8 @@ namespace {
 // The code under test logs and fans engine events out through the app's
 // process-wide objects.
 const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
-    new tw::test::ProcessWideEnvironment<tw::CommonPrint, tw::ClashMessage>);
+    new tw::test::ProcessWideEnvironment<tw::l10n::MessageLookup, tw::CommonPrint,
+                                         tw::ClashMessage>);
 
 class StartupTest : public ::testing::Test {
 protected:

@@ -7,6 +7,8 @@
 #include "clash/clash_service.h"
 #include "common/debouncer.h"
 #include "common/throttler.h"
+#include "l10n/message_lookup.h"
+#include "l10n/toolkit_locale.h"
 #include "log/common_print.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
@@ -14,6 +16,8 @@
 #include "run_task.h"
 #include "shell/app_routes.h"
 #include "system/app_path.h"
+#include "system/http_settings.h"
+#include "system/pinyin.h"
 #include "system/preferences.h"
 #include "system/proxy_plugin.h"
 #include "system/request.h"
@@ -23,6 +27,7 @@
 #include "ui_support/navigation.h"
 #include "ui_support/picker.h"
 #include "ui_support/render.h"
+#include "widgets/theme.h"
 
 #include <gtest/gtest.h>
 
@@ -78,20 +83,25 @@ TEST(AppRoot, MakesEveryProcessWideObjectAndTakesThemAwayAgain) {
     const ScratchUser user;
     {
         const AppRoot root;
+        EXPECT_NE(ProcessWide<l10n::MessageLookup>::find(), nullptr);
+        EXPECT_NE(ProcessWide<ToolkitTranslations>::find(), nullptr);
         EXPECT_NE(ProcessWide<Debouncer>::find(), nullptr);
         EXPECT_NE(ProcessWide<Throttler>::find(), nullptr);
         EXPECT_NE(ProcessWide<CommonPrint>::find(), nullptr);
         EXPECT_NE(ProcessWide<AppPath>::find(), nullptr);
         EXPECT_NE(ProcessWide<Preferences>::find(), nullptr);
         EXPECT_NE(ProcessWide<SingleInstanceLock>::find(), nullptr);
+        EXPECT_NE(ProcessWide<ProxyRuleSource>::find(), nullptr);
         EXPECT_NE(ProcessWide<Request>::find(), nullptr);
         EXPECT_NE(ProcessWide<System>::find(), nullptr);
+        EXPECT_NE(ProcessWide<other::PinyinConverter>::find(), nullptr);
         EXPECT_NE(ProcessWide<ProxyPlugin>::find(), nullptr);
         EXPECT_NE(ProcessWide<ClashMessage>::find(), nullptr);
         EXPECT_NE(ProcessWide<ClashService>::find(), nullptr);
         EXPECT_NE(ProcessWide<ClashCore>::find(), nullptr);
         EXPECT_NE(ProcessWide<ApiService>::find(), nullptr);
         EXPECT_NE(ProcessWide<ConfigService>::find(), nullptr);
+        EXPECT_NE(ProcessWide<Theme>::find(), nullptr);
         EXPECT_NE(ProcessWide<Navigation>::find(), nullptr);
         EXPECT_NE(ProcessWide<AppRoutes>::find(), nullptr);
         EXPECT_NE(ProcessWide<Render>::find(), nullptr);
@@ -106,6 +116,8 @@ TEST(AppRoot, MakesEveryProcessWideObjectAndTakesThemAwayAgain) {
         EXPECT_EQ(&clashCore(), ProcessWide<ClashCore>::find());
         EXPECT_EQ(clashServiceIfMade(), &clashService());
         EXPECT_EQ(&configService(), ProcessWide<ConfigService>::find());
+        EXPECT_EQ(&theme(), ProcessWide<Theme>::find());
+        EXPECT_EQ(&l10n::MessageLookup::instance(), ProcessWide<l10n::MessageLookup>::find());
         // Making them touched no file: the preferences are read, and the lock
         // taken, when the app shell asks.
         EXPECT_EQ(user.written(), QStringList());
@@ -117,6 +129,8 @@ TEST(AppRoot, MakesEveryProcessWideObjectAndTakesThemAwayAgain) {
     EXPECT_EQ(ProcessWide<ClashCore>::find(), nullptr);
     EXPECT_EQ(ProcessWide<ConfigService>::find(), nullptr);
     EXPECT_EQ(ProcessWide<Render>::find(), nullptr);
+    EXPECT_EQ(ProcessWide<Theme>::find(), nullptr);
+    EXPECT_EQ(ProcessWide<l10n::MessageLookup>::find(), nullptr);
     // A second root can be made once the first is gone.
     const AppRoot again;
     EXPECT_NE(ProcessWide<ApiService>::find(), nullptr);

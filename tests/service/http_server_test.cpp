@@ -350,7 +350,10 @@ TEST_F(HelperHttp, ClientsThatNeverReadTheirRepliesDoNotStarveTheApp) {
     // The app's calls, each on a fresh connection; while it is open another
     // such client comes and must not push the app's connection out.
     for (int call = 0; call < 2; ++call) {
-        RawConnection app(server->port());
+        // What is checked is that the app is answered at all; its read limit
+        // is a safety net, wide enough for a sanitizer build on a busy machine
+        // while the greedy clients' pings are still being worked through.
+        RawConnection app(server->port(), std::chrono::seconds(15));
         ASSERT_TRUE(app.connected());
         greedy.push_back(
             std::make_unique<RawConnection>(server->port(), std::chrono::seconds(2), 4096));

@@ -5,6 +5,7 @@
 //   tests/support/with-xvfb.sh env QT_QPA_PLATFORM=xcb
 //     TIDEWELL_SHELL_SCREENSHOTS=/tmp/shell-shots build/bin/tw_shell_screens_test
 #include "common/color_scheme.h"
+#include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
 #include "models/color_schemes.h"
 #include "shell/message_layer.h"
@@ -13,6 +14,8 @@
 #include "shell/window_header.h"
 #include "widgets/motion.h"
 #include "widgets/theme.h"
+
+#include "process_wide_environment.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +28,9 @@
 using namespace tw;
 
 namespace {
+
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new tw::test::ProcessWideEnvironment<l10n::MessageLookup, ToolkitTranslations, Theme>);
 
 struct Variant {
     const char *name;

@@ -8,7 +8,7 @@
 //     const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
 //         new tw::test::ProcessWideEnvironment<tw::CommonPrint, tw::Request>);
 
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 // Process-wide HTTP settings (proxy rule, User-Agent) and the app's log line.
+#include "base/process_wide.h"
 #include "log/common_print.h"
 #include "system/http_settings.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 #include <thread>
 
 #include <QCoreApplication>
@@ -57,6 +59,26 @@ TEST(ProxyRule, FactoryAsksTheStateForEveryRequest) {
     const QNetworkProxy proxy = factory.queryProxy(query).value(0);
     EXPECT_EQ(proxy.type(), QNetworkProxy::HttpProxy);
     EXPECT_EQ(proxy.port(), 9000);
+}
+
+TEST(ProxyRule, InstalledRuleLivesAsLongAsItsSource) {
+    const QNetworkProxyQuery query(QUrl(QStringLiteral("http://example.com/")));
+    std::unique_ptr<QNetworkProxyFactory> factory = HttpOverrides::makeFactory();
+    // Before the source is made, and after it is gone, the engine counts as
+    // stopped: a worker's late request goes direct instead of stopping the app.
+    EXPECT_FALSE(HttpOverrides::currentState().engineRunning);
+    {
+        ProcessWideInstance<ProxyRuleSource> source;
+        EXPECT_FALSE(HttpOverrides::currentState().engineRunning);
+        HttpOverrides::install([] { return ProxyRuleState{true, 9100}; });
+        EXPECT_EQ(HttpOverrides::currentState().mixedPort, 9100);
+        EXPECT_EQ(factory->queryProxy(query).value(0).port(), 9100);
+        EXPECT_EQ(QNetworkProxyFactory::proxyForQuery(query).value(0).port(), 9100);
+    }
+    EXPECT_FALSE(HttpOverrides::currentState().engineRunning);
+    EXPECT_EQ(factory->queryProxy(query).value(0).type(), QNetworkProxy::NoProxy);
+    EXPECT_EQ(QNetworkProxyFactory::proxyForQuery(query).value(0).type(), QNetworkProxy::NoProxy);
+    QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
 }
 
 TEST(UserAgent, AppAndHelperTexts) {

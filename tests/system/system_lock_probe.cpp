@@ -1,6 +1,6 @@
 // A second copy of the app, as far as the lock goes: exits 0 when it got the
 // lock at the given path, 3 when it did not.
-#include "common/process_wide.h"
+#include "base/process_wide.h"
 #include "log/common_print.h"
 #include "system/single_instance_lock.h"
 

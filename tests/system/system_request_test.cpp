@@ -1,4 +1,5 @@
 // The helper service's client and the download client against a loopback server.
+#include "base/process_wide.h"
 #include "system/http_settings.h"
 #include "system/request.h"
 
@@ -350,6 +351,7 @@ TEST(Download, GoesThroughTheEnginePortWhileItRuns) {
             socket->disconnectFromHost();
         });
     });
+    const ProcessWideInstance<ProxyRuleSource> rules;
     HttpOverrides::install([&] { return ProxyRuleState{true, engine.serverPort()}; });
     Request r;
     LogCapture log;

@@ -6,6 +6,7 @@
 #include "../system/system_fakes.h"
 #include "common/debouncer.h"
 #include "event_loop.h"
+#include "l10n/message_lookup.h"
 #include "log/common_print.h"
 #include "process_wide_environment.h"
 
@@ -26,7 +27,7 @@ namespace {
 // The kit logs through the app's logger and debounces through the app's one
 // debouncer, which the composition root makes in the app.
 const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
-    new tw::test::ProcessWideEnvironment<tw::CommonPrint, tw::Debouncer>);
+    new tw::test::ProcessWideEnvironment<tw::l10n::MessageLookup, tw::CommonPrint, tw::Debouncer>);
 
 using namespace std::chrono_literals;
 

@@ -2,6 +2,7 @@
 // callback, loadingRun, the button slot, and the reset on a change of title.
 
 #include "common/debouncer.h"
+#include "l10n/message_lookup.h"
 #include "log/common_print.h"
 #include "process_wide_environment.h"
 #include "widgets_test_support.h"
@@ -12,6 +13,7 @@
 #include "widgets/icons.h"
 #include "widgets/modal_route.h"
 #include "widgets/scaffold.h"
+#include "widgets/theme.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,8 @@ namespace {
 // The kit logs through the app's logger and debounces through the app's one
 // debouncer, which the composition root makes in the app.
 const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
-    new tw::test::ProcessWideEnvironment<tw::CommonPrint, tw::Debouncer>);
+    new tw::test::ProcessWideEnvironment<tw::l10n::MessageLookup, tw::CommonPrint, tw::Debouncer,
+                                         tw::Theme>);
 
 using namespace std::chrono_literals;
 

@@ -8,13 +8,14 @@
 // its end (file names get "-at<MS>").
 // QT_SCALE_FACTOR and TIDEWELL_REDUCED_MOTION apply as in the app.
 
+#include "base/process_wide.h"
 #include "common/debouncer.h"
-#include "common/process_wide.h"
 #include "gallery.h"
 #include "log/common_print.h"
 #include "ui_support/navigation.h"
 
 #include "l10n/locale_id.h"
+#include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
 #include "widgets/motion.h"
 #include "widgets/theme.h"
@@ -90,9 +91,12 @@ int saveShots(gallery::GalleryWindow &window, const QString &folder, bool allVar
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     // What the app's composition root makes and the kit reaches.
+    tw::ProcessWideInstance<tw::l10n::MessageLookup> messages;
+    tw::ProcessWideInstance<tw::ToolkitTranslations> toolkitTranslations;
     tw::ProcessWideInstance<tw::CommonPrint> print;
     tw::ProcessWideInstance<tw::Debouncer> debouncer;
     tw::ProcessWideInstance<tw::Navigation> navigation;
+    tw::ProcessWideInstance<tw::Theme> appTheme;
     QApplication::setApplicationName(QStringLiteral("ui-gallery"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Every piece of the Tidewell UI kit"));

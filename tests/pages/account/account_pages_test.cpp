@@ -1,5 +1,6 @@
 #include "account_fixture.h"
 
+#include "l10n/message_lookup.h"
 #include "pages/account/change_password_page.h"
 #include "pages/account/login_controller.h"
 #include "pages/account/login_menus.h"
@@ -14,6 +15,7 @@
 #include "pages/account/sign_in_pieces.h"
 
 #include "l10n/app_localizations.h"
+#include "process_wide_environment.h"
 #include "providers/app_store.h"
 #include "run_task.h"
 #include "widgets/base_navigator.h"
@@ -21,16 +23,21 @@
 #include "widgets/icons.h"
 #include "widgets/motion.h"
 #include "widgets/navigator.h"
+#include "widgets/theme.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 namespace tw::test {
 namespace {
+
+const auto *const kProcessWide =
+    ::testing::AddGlobalTestEnvironment(new ProcessWideEnvironment<l10n::MessageLookup, Theme>);
 
 using namespace std::chrono_literals;
 
@@ -292,10 +299,14 @@ TEST_F(AccountPagesTest, EscOrAltLeftLeavesThePage) {
             SCOPED_TRACE(std::string(key.name) + " on " + page->metaObject()->className());
             auto leaving = BaseNavigator::push<bool>(&navigator, page);
             ASSERT_TRUE(settle([&] { return navigator.canPop(); }));
-            QLineEdit *field = page->findChild<QLineEdit *>();
+            QPointer<QLineEdit> field = page->findChild<QLineEdit *>();
             ASSERT_NE(field, nullptr);
             field->setFocus();
-            QTest::keyClick(field, key.key, key.modifiers);
+            // The press leaves the page, which may take the field with it
+            // before the release.
+            QTest::keyPress(field, key.key, key.modifiers);
+            if (field)
+                QTest::keyRelease(field, key.key, key.modifiers);
             EXPECT_TRUE(settle([&] { return !navigator.canPop(); }));
         }
     }

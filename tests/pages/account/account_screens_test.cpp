@@ -7,6 +7,7 @@
 //     TIDEWELL_ACCOUNT_SCREENSHOTS=build/screenshots build/bin/tw_account_screens_test
 #include "account_fixture.h"
 
+#include "l10n/message_lookup.h"
 #include "pages/account/change_password_page.h"
 #include "pages/account/login_controller.h"
 #include "pages/account/login_page.h"
@@ -15,6 +16,7 @@
 #include "pages/account/reset_password_page.h"
 #include "pages/account/shared/account_field.h"
 #include "pages/account/shared/password_field.h"
+#include "process_wide_environment.h"
 #include "run_task.h"
 
 #include "common/color_scheme.h"
@@ -33,6 +35,9 @@
 
 namespace tw::test {
 namespace {
+
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new ProcessWideEnvironment<l10n::MessageLookup, ToolkitTranslations, Theme>);
 
 using namespace std::chrono_literals;
 
