@@ -7,6 +7,7 @@
 
 #include "../controller/controller_fixture.h"
 #include "common/page_clock.h"
+#include "l10n/app_localizations.h"
 #include "l10n/message_lookup.h"
 #include "l10n/run_time_keys.h"
 #include "l10n/toolkit_locale.h"
@@ -98,26 +99,32 @@ struct HomeFixture {
 };
 
 TEST(HomePageTest, RailAboveSixHundredPixelsBarAtOrBelow) {
-    for (const int width : {1280, 601, 600, 400}) {
-        SCOPED_TRACE(width);
-        HomeFixture f(width);
-        const bool wide = width > 600;
-        EXPECT_EQ(f.page->navigation()->look(),
-                  wide ? HomeNavigation::Look::rail : HomeNavigation::Look::bar);
-        EXPECT_EQ(f.page->rail()->isVisible(), wide);
-        EXPECT_EQ(f.page->bar()->isVisible(), !wide);
-        const QList<NavigationItem> items = f.items();
-        const QList<NavigationDestination *> shown = f.page->navigation()->destinations();
-        ASSERT_EQ(shown.size(), items.size());
-        for (int i = 0; i < items.size(); ++i) {
-            EXPECT_EQ(shown[i]->accessibleName(), pageTitle(items[i].label));
-            EXPECT_EQ(shown[i]->isChecked(), i == 0);
+    // In every language the app speaks, with its texts and its direction.
+    for (const LocaleId &locale : supportedLocales())
+        for (const int width : {1280, 601, 600, 400}) {
+            SCOPED_TRACE(locale.textForm().toStdString() + " at " + std::to_string(width));
+            applyToolkitLocale(locale);
+            HomeFixture f(width);
+            EXPECT_EQ(f.page->layoutDirection(),
+                      locale.language == QStringLiteral("fa") ? Qt::RightToLeft : Qt::LeftToRight);
+            const bool wide = width > 600;
+            EXPECT_EQ(f.page->navigation()->look(),
+                      wide ? HomeNavigation::Look::rail : HomeNavigation::Look::bar);
+            EXPECT_EQ(f.page->rail()->isVisible(), wide);
+            EXPECT_EQ(f.page->bar()->isVisible(), !wide);
+            const QList<NavigationItem> items = f.items();
+            const QList<NavigationDestination *> shown = f.page->navigation()->destinations();
+            ASSERT_EQ(shown.size(), items.size());
+            for (int i = 0; i < items.size(); ++i) {
+                EXPECT_EQ(shown[i]->accessibleName(), pageTitle(items[i].label));
+                EXPECT_EQ(shown[i]->isChecked(), i == 0);
+            }
+            // The offset keeps messages clear of the navigation.
+            ASSERT_FALSE(f.offsets.isEmpty());
+            EXPECT_EQ(f.offsets.last(), wide ? QPointF(f.page->rail()->width(), 0)
+                                             : QPointF(0, -f.page->bar()->height()));
         }
-        // The offset keeps messages clear of the navigation.
-        ASSERT_FALSE(f.offsets.isEmpty());
-        EXPECT_EQ(f.offsets.last(), wide ? QPointF(f.page->rail()->width(), 0)
-                                         : QPointF(0, -f.page->bar()->height()));
-    }
+    applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
 }
 
 TEST(HomePageTest, ChoosingADestinationShowsItsPageAndTitle) {
