@@ -243,6 +243,8 @@ AppSession::~AppSession() {
     m_application.reset();
     m_controller.reset();
     system().setWindowHooks({}, {});
+    // The view-mode hook reads this session's store, which goes with it.
+    setViewModeSource(nullptr);
 }
 
 void AppSession::start() {
