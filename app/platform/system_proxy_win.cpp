@@ -34,6 +34,17 @@ std::optional<std::wstring> readString(HKEY key, const wchar_t *name) {
     return value;
 }
 
+std::optional<DWORD> readDword(HKEY key, const wchar_t *name) {
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    DWORD type = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE *>(&value), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD)
+        return std::nullopt;
+    return value;
+}
+
 // Running programs re-read the setting when told; a refusal here leaves the
 // stored setting for the next program that starts.
 void notifyChange() {
@@ -86,13 +97,8 @@ public:
         if (opened != ERROR_SUCCESS)
             return Failure{codeText("reading Internet Settings", opened)};
         SystemProxySetting setting;
-        DWORD enable = 0;
-        DWORD size = sizeof(enable);
-        DWORD type = 0;
-        if (RegQueryValueExW(key, kEnableName, nullptr, &type, reinterpret_cast<BYTE *>(&enable),
-                             &size) == ERROR_SUCCESS &&
-            type == REG_DWORD)
-            setting.enabled = enable != 0;
+        if (const auto enable = readDword(key, kEnableName))
+            setting.enabled = *enable != 0;
         if (setting.enabled) {
             if (const auto server = readString(key, kServerName)) {
                 const std::string text = toUtf8(*server);
@@ -122,13 +128,8 @@ public:
         if (rc != ERROR_SUCCESS)
             return Failure{codeText("reading Internet Settings", rc)};
         SavedSystemProxy saved;
-        DWORD enable = 0;
-        DWORD size = sizeof(enable);
-        DWORD type = 0;
-        if (RegQueryValueExW(key, kEnableName, nullptr, &type, reinterpret_cast<BYTE *>(&enable),
-                             &size) == ERROR_SUCCESS &&
-            type == REG_DWORD)
-            saved[kEnableKey] = std::to_string(enable);
+        if (const auto enable = readDword(key, kEnableName))
+            saved[kEnableKey] = std::to_string(*enable);
         if (const auto server = readString(key, kServerName))
             saved[kServerKey] = toUtf8(*server);
         if (const auto bypass = readString(key, kOverrideName))
