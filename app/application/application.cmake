@@ -24,3 +24,6 @@ list(TRANSFORM _tw_geo_files PREPEND "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/data/")
 add_custom_command(TARGET tidewell_app POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/data
   COMMAND ${CMAKE_COMMAND} -E touch ${_tw_geo_files})
+
+# The chat pages load their web engine plugin from beside the executable.
+add_dependencies(tidewell_app tw_chat_webengine)

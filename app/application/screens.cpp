@@ -1,6 +1,7 @@
 #include "application/screens.h"
 
 #include "application/shell_ui.h"
+#include "pages/chat/open_customer_service.h"
 #include "pages/home_page.h"
 #include "shell/app_routes.h"
 
@@ -15,6 +16,11 @@ void registerScreens(const ScreenParts &parts) {
                                  page->setOutsideLoading(parts.ui.homeLoading());
                                  return page;
                              });
+    appRoutes().registerPage(QStringLiteral("/customer_service"),
+                             [](const QVariant &, QWidget *parent) -> QWidget * {
+                                 return makeCustomerServiceRoutePage(parent);
+                             });
+    forgetChatDataOnSignOut();
 }
 
 } // namespace tw
