@@ -61,12 +61,16 @@ const char *kCrispClient = R"JS(
 })();
 )JS";
 
-// The website SDK: run() and the customer calls are reported.
+// The website SDK: run() and the customer calls are reported. It runs in a
+// blank page of no origin, so it reports to where it came from, as a simple
+// request.
 const char *kChatwootSdk = R"JS(
 (function () {
+  var home = new URL(document.currentScript.src).origin;
   function report(record) {
-    return fetch('/__chat/report', { method: 'POST', headers: { 'Content-Type': 'application/json' },
-                                     body: JSON.stringify(record) });
+    return fetch(home + '/__chat/report', { method: 'POST', mode: 'no-cors',
+                                            headers: { 'Content-Type': 'text/plain' },
+                                            body: JSON.stringify(record) });
   }
   window.chatwootSDK = {
     run: function (options) {

@@ -1,6 +1,8 @@
 // The chat pages' web view with the real engine, offscreen, against the
 // provider pages of the panel stand-in. Slow (the engine starts its helper
-// processes): these tests carry the ctest label "webengine".
+// processes): these tests carry the ctest label "webengine". That nothing of
+// the engine is mapped before the first chat page is checked by the runtime
+// check's programs, which do not link it.
 
 #include "event_loop.h"
 #include "l10n/message_lookup.h"
@@ -11,6 +13,7 @@
 #include "common/page_clock.h"
 #include "models/panel_records.h"
 #include "pages/chat/chat_engine_loader.h"
+#include "pages/chat/chat_scripts.h"
 #include "pages/chat/chat_view.h"
 #include "pages/chat/chatwoot_chat_controller.h"
 #include "pages/chat/crisp_chat_controller.h"
@@ -34,13 +37,6 @@ namespace {
 
 const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
     new tw::test::ProcessWideEnvironment<l10n::MessageLookup, CommonPrint>);
-
-bool webEngineMapped() {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return false;
-    return maps.readAll().contains("libQt6WebEngineCore");
-}
 
 // The reports the provider pages posted, as JSON objects.
 QList<QJsonObject> reports() {
@@ -183,8 +179,13 @@ TEST_F(ChatWebEngineTest, TheHostilePageGetsNothingAndLeavesOnlyThroughTheOpener
     ASSERT_TRUE(waitUntil([&] { return !reportsOf("asked-all").isEmpty(); }, 30000));
     const QList<QJsonObject> asked = reportsOf("permission");
     EXPECT_EQ(asked.size(), 8);
-    for (const QJsonObject &p : asked)
+    for (const QJsonObject &p : asked) {
+        // A new window opens for the page, but only as the default browser.
+        if (p.value("name").toString() == QLatin1String("window-open"))
+            continue;
         EXPECT_FALSE(p.value("granted").toBool()) << p.value("name").toString().toStdString();
+    }
+    EXPECT_TRUE(outside.contains(QUrl("https://other.example.org/popup")));
 
     js(view, QStringLiteral("document.getElementById('file').click(); 1"));
     js(view, QStringLiteral("document.getElementById('other').click(); 1"));
@@ -239,6 +240,32 @@ TEST_F(ChatWebEngineTest, BridgeCallsFromAnotherPageDoNothing) {
     EXPECT_FALSE(js(view, "window.answer === true").toBool());
 }
 
+TEST_F(ChatWebEngineTest, ChatwootGetsItsTokenAndTheCustomerRecordUnchanged) {
+    UserInfo user;
+    user.email = QStringLiteral("li\"\\\n@example.com");
+    const QString token = QStringLiteral("to\"k\\en\nx");
+    const OrderedTexts record = chatwootCustomer(user, std::nullopt, QDateTime::currentDateTime());
+    ChatViewOptions o = options();
+    o.fixedZoom = true;
+    ChatwootChatController chat({origin.toString(), token, record}, &clock, factory(o));
+    QStringList pageErrors;
+    QObject::connect(&chat, &ChatwootChatController::pageError,
+                     [&](const QString &m) { pageErrors << m; });
+    chat.start();
+    ASSERT_TRUE(waitUntil([&] { return !chat.isLoading(); }, 60000))
+        << chat.errorMessage().value_or(QString()).toStdString();
+    EXPECT_TRUE(pageErrors.isEmpty()) << pageErrors.join(", ").toStdString();
+    EXPECT_FALSE(chat.errorMessage().has_value());
+    ASSERT_TRUE(waitUntil([&] { return !reportsOf("chatwoot-toggle").isEmpty(); }, 20000));
+    const QJsonObject run = reportsOf("chatwoot-run").first();
+    EXPECT_EQ(run.value("websiteToken").toString(), token);
+    EXPECT_EQ(run.value("baseUrl").toString(), origin.toString());
+    const QJsonObject sent = reportsOf("chatwoot-user").first();
+    EXPECT_EQ(sent.value("identifier").toString(), user.email);
+    EXPECT_EQ(sent.value("user").toObject().value("email").toString(), user.email);
+    EXPECT_EQ(reportsOf("chatwoot-toggle").first().value("state").toString(), "open");
+}
+
 TEST_F(ChatWebEngineTest, SalesmartlyPageSeesThePhoneIdentity) {
     QUrl page = origin;
     page.setPath(QStringLiteral("/salesmartly/chat"));
@@ -268,11 +295,6 @@ int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    // Nothing of the engine until a chat page asks for it.
-    if (tw::test::webEngineMapped()) {
-        fprintf(stderr, "the web engine was mapped before the first chat page\n");
-        return 1;
-    }
     tw::setChatEnginePluginPathForTesting(
         QDir(QString::fromLocal8Bit(qgetenv("TIDEWELL_TEST_BIN_DIR")))
             .absoluteFilePath(QStringLiteral("libtw_chat_webengine.so")));
