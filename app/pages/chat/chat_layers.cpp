@@ -1,5 +1,6 @@
 #include "pages/chat/chat_layers.h"
 
+#include "pages/chat/chat_controller.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
@@ -57,7 +58,6 @@ ChatLayers::ChatLayers(const QString &coverLine, QWidget *parent)
     errorLayout->addSpacing(16);
     errorLayout->addWidget(m_errorText);
     errorLayout->addSpacing(16);
-    m_retry->setIcon(materialIcon(QStringLiteral("refresh"), Qt::white));
     errorLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
     errorLayout->addStretch();
     connect(m_retry, &QPushButton::clicked, this, &ChatLayers::retryClicked);
@@ -124,7 +124,23 @@ void ChatLayers::applyColours() {
     panel.setColor(QPalette::Window, colorScheme(this).surface);
     m_error->setPalette(panel);
     m_errorIcon->setColor(colorScheme(this).error);
+    m_retry->setIcon(materialIcon(QStringLiteral("refresh"), colorScheme(this).onPrimary));
     colourError(m_errorText, this);
+}
+
+void followViews(ChatLayers *layers, ChatController *controller) {
+    QObject::connect(controller, &ChatController::viewChanged, layers, [layers, controller] {
+        ChatView *view = controller->view();
+        layers->setView(view ? view->widget() : nullptr);
+    });
+}
+
+void showLoadState(ChatLayers *layers, const ChatController &controller, ChatLoadingState state) {
+    layers->showCover(state == ChatLoadingState::loading);
+    if (state == ChatLoadingState::error)
+        layers->showError(controller.shownError(), controller.retryButtonText());
+    else
+        layers->showError(std::nullopt, std::nullopt);
 }
 
 QWidget *makeChatErrorColumn(const QString &text, const QString &buttonText,
@@ -147,7 +163,7 @@ QWidget *makeChatErrorColumn(const QString &text, const QString &buttonText,
     auto *button = new FilledButton(buttonText, column);
     button->setAccessibleName(buttonText);
     if (!buttonIcon.isEmpty())
-        button->setIcon(materialIcon(buttonIcon, Qt::white));
+        button->setIcon(materialIcon(buttonIcon, colorScheme(parent).onPrimary));
     QObject::connect(button, &QPushButton::clicked, column, [onClick] { onClick(); });
     layout->addWidget(button, 0, Qt::AlignHCenter);
     layout->addStretch();

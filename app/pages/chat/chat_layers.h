@@ -14,6 +14,8 @@ class QLabel;
 namespace tw {
 
 class BusySpinner;
+class ChatController;
+enum class ChatLoadingState;
 class IconView;
 class PushButton;
 
@@ -52,6 +54,12 @@ private:
     QLabel *m_errorText;
     PushButton *m_retry;
 };
+
+// Keeps the layers' view the controller's current one.
+void followViews(ChatLayers *layers, ChatController *controller);
+// The cover while `state` is loading, the error panel (with the controller's
+// text and button) while it is error.
+void showLoadState(ChatLayers *layers, const ChatController &controller, ChatLoadingState state);
 
 // A centred column: a 48-pixel error icon, the text in the error colour and
 // one button (the page-level errors).

@@ -5,6 +5,7 @@
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "pages/chat/chat_engine_loader.h"
+#include "pages/chat/chat_layers.h"
 #include "pages/chat/web_runtime_check.h"
 #include "pages/chat/web_runtime_prompt.h"
 #include "panel/config_service.h"
@@ -118,6 +119,29 @@ ChatViewOptions ChatPage::viewOptions() const {
 ChatView *ChatPage::makeView(const ChatViewOptions &options, const ChatViewEvents &events,
                              QWidget *parent) const {
     return m_deps.makeView ? m_deps.makeView(options, events, parent) : nullptr;
+}
+
+ChatController::ViewFactory ChatPage::viewFactory(const ChatViewOptions &options,
+                                                  QWidget *holder) const {
+    return [this, options, holder](const QStringList &handlers,
+                                   const ChatViewEvents &events) -> ChatView * {
+        ChatViewOptions withHandlers = options;
+        withHandlers.handlers = handlers;
+        return makeView(withHandlers, events, holder);
+    };
+}
+
+QWidget *ChatPage::makeChatHolder(const QString &coverLine, ChatLayers **layers) {
+    auto *holder = new QWidget;
+    holder->setAutoFillBackground(true);
+    QPalette white = holder->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    holder->setPalette(white);
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    *layers = new ChatLayers(coverLine, holder);
+    layout->addWidget(*layers);
+    return holder;
 }
 
 } // namespace tw

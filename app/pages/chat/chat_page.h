@@ -5,6 +5,7 @@
 // they reach the world (web views, caches, the browser, messages), which
 // tests replace.
 
+#include "pages/chat/chat_controller.h"
 #include "pages/chat/chat_settings.h"
 #include "pages/chat/chat_view.h"
 
@@ -16,6 +17,7 @@ class QStackedWidget;
 
 namespace tw {
 
+class ChatLayers;
 class CommonScaffold;
 class ConfigService;
 class PageClock;
@@ -66,6 +68,10 @@ protected:
     ChatViewOptions viewOptions() const;
     ChatView *makeView(const ChatViewOptions &options, const ChatViewEvents &events,
                        QWidget *parent) const;
+    // Views with `options` (and the controller's handlers) inside `holder`.
+    ChatController::ViewFactory viewFactory(const ChatViewOptions &options, QWidget *holder) const;
+    // A white holder for a chat view with its layers (`layers` gets them).
+    static QWidget *makeChatHolder(const QString &coverLine, ChatLayers **layers);
 
     const ChatPageDeps &deps() const { return m_deps; }
     PageClock *clock() const { return m_clock; }

@@ -5,7 +5,6 @@
 #include "pages/chat/chatwoot_chat_controller.h"
 
 #include <QDateTime>
-#include <QVBoxLayout>
 
 namespace tw {
 
@@ -70,27 +69,10 @@ void ChatwootCustomerServicePage::makeChat() {
     ChatViewOptions options = viewOptions();
     options.fixedZoom = true;
     options.providerOrigins = {QUrl(m_baseUrl)};
-    m_chat = new QWidget;
-    m_chat->setAutoFillBackground(true);
-    QPalette white = m_chat->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    m_chat->setPalette(white);
-    auto *layout = new QVBoxLayout(m_chat);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_layers = new ChatLayers(QStringLiteral("正在加载客服..."), m_chat);
-    layout->addWidget(m_layers);
-    QWidget *chat = m_chat;
-    auto factory = [this, options, chat](const QStringList &handlers,
-                                         const ChatViewEvents &events) -> ChatView * {
-        ChatViewOptions withHandlers = options;
-        withHandlers.handlers = handlers;
-        return makeView(withHandlers, events, chat);
-    };
-    m_controller = new ChatwootChatController(std::move(setup), clock(), factory, m_chat);
-    connect(m_controller, &ChatController::viewChanged, m_chat, [this] {
-        ChatView *view = m_controller->view();
-        m_layers->setView(view ? view->widget() : nullptr);
-    });
+    m_chat = makeChatHolder(QStringLiteral("正在加载客服..."), &m_layers);
+    m_controller =
+        new ChatwootChatController(std::move(setup), clock(), viewFactory(options, m_chat), m_chat);
+    followViews(m_layers, m_controller);
     connect(m_controller, &ChatController::changed, m_chat, [this] { renderChat(); });
     connect(m_controller, &ChatwootChatController::pageError, this, [this](const QString &message) {
         m_errorMessage = message;

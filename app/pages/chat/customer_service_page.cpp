@@ -105,13 +105,8 @@ void CustomerServicePage::render() {
         ChatViewOptions options = viewOptions();
         options.providerOrigins = {s.crispEmbedOrigin, s.crispClientOrigin};
         auto *chat = new QWidget;
-        auto factory = [this, options, chat](const QStringList &handlers,
-                                             const ChatViewEvents &events) -> ChatView * {
-            ChatViewOptions withHandlers = options;
-            withHandlers.handlers = handlers;
-            return makeView(withHandlers, events, chat);
-        };
-        auto *controller = new CrispChatController(std::move(setup), clock(), factory);
+        auto *controller =
+            new CrispChatController(std::move(setup), clock(), viewFactory(options, chat));
         m_chat = new CrispChatView(controller, chat);
         auto *holder = new QVBoxLayout(chat);
         holder->setContentsMargins(0, 0, 0, 0);
@@ -135,10 +130,7 @@ CrispChatView::CrispChatView(CrispChatController *controller, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     m_layers->setMaximumWidth(kChatColumnWidth);
     row->addWidget(m_layers);
-    connect(controller, &ChatController::viewChanged, this, [this] {
-        ChatView *view = m_controller->view();
-        m_layers->setView(view ? view->widget() : nullptr);
-    });
+    followViews(m_layers, controller);
     connect(controller, &ChatController::changed, this, &CrispChatView::render);
     connect(m_layers, &ChatLayers::retryClicked, controller, &CrispChatController::retry);
     render();
@@ -150,12 +142,7 @@ CrispChatView::~CrispChatView() {
 }
 
 void CrispChatView::render() {
-    const ChatLoadingState state = m_controller->state();
-    m_layers->showCover(state == ChatLoadingState::loading);
-    if (state == ChatLoadingState::error)
-        m_layers->showError(m_controller->shownError(), m_controller->retryButtonText());
-    else
-        m_layers->showError(std::nullopt, std::nullopt);
+    showLoadState(m_layers, *m_controller, m_controller->state());
 }
 
 } // namespace tw

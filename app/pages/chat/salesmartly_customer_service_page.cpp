@@ -6,8 +6,6 @@
 #include "widgets/icons.h"
 #include "widgets/scaffold.h"
 
-#include <QVBoxLayout>
-
 namespace tw {
 
 SalesmartlyCustomerServicePage::SalesmartlyCustomerServicePage(ChatPageDeps deps, QString url,
@@ -62,28 +60,10 @@ void SalesmartlyCustomerServicePage::makeChat() {
     options.mobileUserAgent = QString::fromLatin1(SalesmartlyChatController::kMobileUserAgent);
     options.providerOrigins = {
         QUrl(m_url).adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)};
-    m_chat = new QWidget;
-    m_chat->setAutoFillBackground(true);
-    QPalette white = m_chat->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    m_chat->setPalette(white);
-    auto *layout = new QVBoxLayout(m_chat);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_layers = new ChatLayers(QString(), m_chat);
-    layout->addWidget(m_layers);
-    QWidget *chat = m_chat;
-    auto factory = [this, options, chat](const QStringList &handlers,
-                                         const ChatViewEvents &events) -> ChatView * {
-        ChatViewOptions withHandlers = options;
-        withHandlers.handlers = handlers;
-        return makeView(withHandlers, events, chat);
-    };
-    m_controller =
-        new SalesmartlyChatController(QUrl(m_url), deps().clearCaches, clock(), factory, m_chat);
-    connect(m_controller, &ChatController::viewChanged, m_chat, [this] {
-        ChatView *view = m_controller->view();
-        m_layers->setView(view ? view->widget() : nullptr);
-    });
+    m_chat = makeChatHolder(QString(), &m_layers);
+    m_controller = new SalesmartlyChatController(QUrl(m_url), deps().clearCaches, clock(),
+                                                 viewFactory(options, m_chat), m_chat);
+    followViews(m_layers, m_controller);
     connect(m_controller, &ChatController::changed, m_chat, [this] { renderChat(); });
     connect(m_layers, &ChatLayers::retryClicked, m_controller,
             [this] { m_controller->retry(SalesmartlyChatController::RetryBy::button); });
@@ -93,14 +73,8 @@ void SalesmartlyCustomerServicePage::makeChat() {
 }
 
 void SalesmartlyCustomerServicePage::renderChat() {
-    if (!m_controller)
-        return;
-    const ChatLoadingState state = m_controller->state();
-    m_layers->showCover(state == ChatLoadingState::loading);
-    if (state == ChatLoadingState::error)
-        m_layers->showError(m_controller->shownError(), m_controller->retryButtonText());
-    else
-        m_layers->showError(std::nullopt, std::nullopt);
+    if (m_controller)
+        showLoadState(m_layers, *m_controller, m_controller->state());
 }
 
 } // namespace tw
