@@ -1,6 +1,7 @@
 #include "application/screens.h"
 
 #include "application/shell_ui.h"
+#include "application/support_wiring.h"
 #include "pages/home_page.h"
 #include "shell/app_routes.h"
 
@@ -15,6 +16,7 @@ void registerScreens(const ScreenParts &parts) {
                                  page->setOutsideLoading(parts.ui.homeLoading());
                                  return page;
                              });
+    registerSupportScreens(parts);
 }
 
 } // namespace tw
