@@ -107,10 +107,13 @@ void BubbleDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     p->setPen(mine ? scheme.onPrimaryContainer : scheme.onSurfaceVariant);
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    textOption.setTextDirection(option.direction);
+    // The text's own direction: a Chinese message reads left to right in a
+    // Persian window too.
+    const QString text = index.data(Qt::DisplayRole).toString();
+    textOption.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     textOption.setAlignment(Qt::AlignLeading);
-    p->drawText(QRectF(bubble.adjusted(kPadding, kPadding, -kPadding, -kPadding)),
-                index.data(Qt::DisplayRole).toString(), textOption);
+    p->drawText(QRectF(bubble.adjusted(kPadding, kPadding, -kPadding, -kPadding)), text,
+                textOption);
     const QFont small = textTheme(option.widget).bodySmall.font;
     p->setFont(small);
     p->setPen(scheme.onSurfaceVariant);
@@ -119,7 +122,7 @@ void BubbleDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const bool atRight = mine != (option.direction == Qt::RightToLeft);
     p->drawText(QRect(option.rect.left() + kSide, timeBox.top(), option.rect.width() - 2 * kSide,
                       timeBox.height()),
-                (atRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                (atRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
                 index.data(Qt::AccessibleDescriptionRole).toString());
     // The divider between neighbouring messages.
     if (index.row() + 1 < index.model()->rowCount()) {

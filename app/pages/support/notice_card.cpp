@@ -140,6 +140,9 @@ NoticeCard::NoticeCard(const Json &notice, QWidget *parent)
     m_header->setCursor(Qt::PointingHandCursor);
     m_header->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; }"));
     auto *headerLayout = new QVBoxLayout(m_header);
+    // A push button sizes itself by its text: its layout decides here.
+    headerLayout->setSizeConstraint(QLayout::SetMinimumSize);
+    m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     headerLayout->setContentsMargins(16, 16, 16, 12);
     headerLayout->setSpacing(8);
     auto *titleRow = new QHBoxLayout;

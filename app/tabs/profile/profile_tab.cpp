@@ -242,7 +242,12 @@ PushButton *ProfileTab::makeEntry(const QString &icon, const QString &label,
 }
 
 QList<PushButton *> ProfileTab::supportEntries() const {
-    return m_entryArea->findChildren<PushButton *>(QStringLiteral("supportEntry"));
+    QList<PushButton *> entries;
+    for (PushButton *entry :
+         m_entryArea->findChildren<PushButton *>(QStringLiteral("supportEntry")))
+        if (!entry->isHidden())
+            entries << entry;
+    return entries;
 }
 
 void ProfileTab::rebuildSupportEntries() {
@@ -252,12 +257,16 @@ void ProfileTab::rebuildSupportEntries() {
         support::supportEntries(m_services.config ? m_services.config->cachedConfig() : none);
     m_giftCard->setParent(nullptr);
     while (QLayoutItem *item = m_entries->takeAt(0)) {
-        if (item->widget())
+        // Hidden at once: the old entries must not show until they are deleted.
+        if (item->widget()) {
+            item->widget()->hide();
             item->widget()->deleteLater();
-        else if (QLayout *inner = item->layout()) {
+        } else if (QLayout *inner = item->layout()) {
             while (QLayoutItem *child = inner->takeAt(0)) {
-                if (child->widget())
+                if (child->widget()) {
+                    child->widget()->hide();
                     child->widget()->deleteLater();
+                }
                 delete child;
             }
         }

@@ -127,6 +127,9 @@ UserCard::UserCard(QWidget *parent)
     m_row->setFlat(true);
     m_row->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; }"));
     auto *rowLayout = new QHBoxLayout(m_row);
+    // A push button sizes itself by its text: its layout decides here.
+    rowLayout->setSizeConstraint(QLayout::SetMinimumSize);
+    m_row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     rowLayout->setContentsMargins(8, 0, 0, 0);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -20,6 +20,7 @@
 #include "tabs/profile/user_card.h"
 
 #include "common/color_scheme.h"
+#include "l10n/app_localizations.h"
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
 #include "models/color_schemes.h"
@@ -90,7 +91,8 @@ TEST_P(SupportScreens, AccountTab) {
     navigator->pop();
     pump();
     tab->showWithdraw();
-    ASSERT_TRUE(settle([this] { return buttonLabelled(appLocalizations().confirmWithdraw()); }));
+    ASSERT_TRUE(
+        settle([this] { return buttonLabelled(appLocalizations().confirmWithdraw()) != nullptr; }));
     shoot(QStringLiteral("withdraw"));
 }
 
