@@ -1,10 +1,13 @@
 #include "pages/support/support_page_frame.h"
 
+#include "common/color_scheme.h"
+#include "widgets/context.h"
 #include "widgets/load_state_view.h"
 #include "widgets/navigator.h"
 #include "widgets/scaffold.h"
 #include "widgets/transient_message.h"
 
+#include <QComboBox>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -42,6 +45,16 @@ void showSupportMessage(const QWidget *from, const QString &text, support::Tone 
     else if (tone == support::Tone::failure)
         message.colour = QColor(0xFFC62828);
     showTransientMessage(from, message);
+}
+
+void styleDropDown(QComboBox *box) {
+    const ColorScheme &scheme = colorScheme(box);
+    box->setStyleSheet(
+        QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3; "
+                       "border-radius: 8px; padding: 6px 10px; }"
+                       "QComboBox:focus { border: 2px solid %4; }")
+            .arg(scheme.surfaceContainerHighest.name(), scheme.onSurface.name(),
+                 scheme.outline.name(), scheme.primary.name()));
 }
 
 } // namespace tw

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QWidget>
 
+class QComboBox;
+
 namespace tw {
 
 class CommonScaffold;
@@ -37,5 +39,9 @@ private:
 };
 
 void showSupportMessage(const QWidget *from, const QString &text, support::Tone tone);
+
+// A drop-down field in the look of the dialogs' text fields (the kit's style
+// draws a bare combo box as a filled button).
+void styleDropDown(QComboBox *box);
 
 } // namespace tw

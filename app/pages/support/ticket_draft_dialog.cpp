@@ -1,5 +1,7 @@
 #include "pages/support/ticket_draft_dialog.h"
 
+#include "pages/support/support_page_frame.h"
+
 #include "common/color_scheme.h"
 #include "l10n/app_localizations.h"
 #include "ui_support/text_style.h"
@@ -47,6 +49,7 @@ TicketDraftForm::TicketDraftForm(const TicketDraft &draft, QWidget *parent)
     m_level->addItem(l.medium(), 1);
     m_level->addItem(l.high(), 2);
     m_level->setCurrentIndex(qBound(0, int(draft.level), 2));
+    styleDropDown(m_level);
     m_level->setAccessibleName(l.priority());
     levelLabel->setBuddy(m_level);
     auto *contentLabel = new QLabel(l.ticketContent(), this);

@@ -1,6 +1,7 @@
 #include "tabs/profile/commission_dialogs.h"
 
 #include "pages/support/profile_controller.h"
+#include "pages/support/support_page_frame.h"
 
 #include "common/num_ext.h"
 #include "l10n/app_localizations.h"
@@ -107,6 +108,7 @@ QWidget *makeWithdrawDialog(ProfileController *controller, const QStringList &me
     auto *methodLabel = new QLabel(l.collectionMethod(), content);
     auto *method = new QComboBox(content);
     method->addItems(methods);
+    styleDropDown(method);
     method->setAccessibleName(l.collectionMethod());
     methodLabel->setBuddy(method);
     auto *accountLabel = new QLabel(l.collectionAccount(), content);
