@@ -1,6 +1,7 @@
 #include "application/screens.h"
 
 #include "application/shell_ui.h"
+#include "application/support_wiring.h"
 #include "pages/chat/open_customer_service.h"
 #include "pages/home_page.h"
 #include "shell/app_routes.h"
@@ -21,6 +22,7 @@ void registerScreens(const ScreenParts &parts) {
                                  return makeCustomerServiceRoutePage(parent);
                              });
     forgetChatDataOnSignOut();
+    registerSupportScreens(parts);
 }
 
 } // namespace tw

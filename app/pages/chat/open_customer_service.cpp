@@ -18,7 +18,7 @@ namespace tw {
 
 namespace {
 
-void push(QWidget *from, QWidget *page) {
+void push(const QWidget *from, QWidget *page) {
     Navigator *navigator = navigatorFor(from, page, "a chat page");
     if (!navigator)
         return;
@@ -29,7 +29,7 @@ void push(QWidget *from, QWidget *page) {
 
 } // namespace
 
-void openCustomerService(QWidget *from, const std::optional<UserInfo> &userInfo,
+void openCustomerService(const QWidget *from, const std::optional<UserInfo> &userInfo,
                          const std::optional<SubscribeInfo> &subscribeInfo) {
     const std::optional<RemoteConfig> &cached = configService().cachedConfig();
     const std::optional<QString> value =

@@ -13,7 +13,8 @@ class QWidget;
 
 namespace tw {
 
-void openCustomerService(QWidget *from, const std::optional<UserInfo> &userInfo = std::nullopt,
+void openCustomerService(const QWidget *from,
+                         const std::optional<UserInfo> &userInfo = std::nullopt,
                          const std::optional<SubscribeInfo> &subscribeInfo = std::nullopt);
 
 // Signing out (the panel token dropped) forgets what the chat profiles hold.
