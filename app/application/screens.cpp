@@ -3,6 +3,7 @@
 #include "application/shell_ui.h"
 #include "pages/home_page.h"
 #include "shell/app_routes.h"
+#include "tabs/tools/tools_screens.h"
 
 namespace tw {
 
@@ -15,6 +16,7 @@ void registerScreens(const ScreenParts &parts) {
                                  page->setOutsideLoading(parts.ui.homeLoading());
                                  return page;
                              });
+    registerToolsTabs(parts.store, parts.controller);
 }
 
 } // namespace tw
