@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QTextOption>
 
 #include <cmath>
 
@@ -30,12 +31,31 @@ const TextStyle &subtitleStyle(LiveRowDelegate::Look look, const TextTheme &text
     return look == LiveRowDelegate::Look::log ? texts.bodySmall : texts.bodyMedium;
 }
 
+// Text at the row's start edge, laid out in its own direction: an address or
+// a log line stays in reading order in a Persian window.
+void drawStartText(QPainter *painter, const QRect &rect, const QString &text, bool rtlRow,
+                   bool wrap) {
+    QTextOption option(Qt::AlignAbsolute | Qt::AlignTop |
+                       (rtlRow ? Qt::AlignRight : Qt::AlignLeft));
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    painter->drawText(QRectF(rect), text, option);
+}
+
+// Laid out as drawStartText wraps it.
 int textHeight(const QString &text, const QFont &font, int width) {
-    const QFontMetrics metrics(font);
-    return metrics
-        .boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::TextWordWrap | Qt::AlignLeft,
-                      text.isEmpty() ? QStringLiteral(" ") : text)
-        .height();
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        height += line.height();
+    }
+    layout.endLayout();
+    return int(std::ceil(std::max(height, double(QFontMetrics(font).height()))));
 }
 } // namespace
 
@@ -121,20 +141,19 @@ void LiveRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     }
 
     const Layout parts = layout(option, index);
-    const Qt::Alignment start =
-        Qt::AlignTop | (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    const bool rtl = option.direction == Qt::RightToLeft;
     painter->setFont(texts.bodyLarge.font);
     painter->setPen(scheme.onSurface);
-    painter->drawText(parts.title, start | Qt::TextWordWrap,
-                      index.data(Qt::DisplayRole).toString());
+    drawStartText(painter, parts.title, index.data(Qt::DisplayRole).toString(), rtl, true);
 
     const TextStyle &sub = subtitleStyle(m_look, texts);
     painter->setFont(sub.font);
     painter->setPen(m_look == Look::log ? scheme.primary : scheme.onSurfaceVariant);
     const QFontMetrics subMetrics(sub.font);
-    painter->drawText(parts.subtitle, start,
-                      subMetrics.elidedText(index.data(SubtitleRole).toString(), Qt::ElideRight,
-                                            parts.subtitle.width()));
+    drawStartText(painter, parts.subtitle,
+                  subMetrics.elidedText(index.data(SubtitleRole).toString(), Qt::ElideRight,
+                                        parts.subtitle.width()),
+                  rtl, false);
 
     const QStringList chips = index.data(ChipsRole).toStringList();
     const QFontMetrics chipMetrics(texts.bodyMedium.font);

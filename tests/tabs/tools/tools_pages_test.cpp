@@ -954,6 +954,15 @@ TEST(ToolsScreenshots, Saved) {
         Log(LogLevel::warning, QStringLiteral("dns resolve failed: i/o timeout")));
     h.store().logs().addLog(
         Log(LogLevel::error, QStringLiteral("dial tcp 10.0.0.9:443: connection refused")));
+    for (const GeoItem &item : geoItems())
+        h.store().patchClashConfig().updateState(
+            [&](const ClashConfig &c) -> std::optional<ClashConfig> {
+                ClashConfig next = c;
+                next.geoXUrl = withGeoUrl(next.geoXUrl, item.key,
+                                          QStringLiteral("https://geo.example.test/releases/") +
+                                              item.fileName);
+                return next;
+            });
     QFile geo(QDir(h.homeDir()).filePath(QStringLiteral("GeoIP.dat")));
     if (geo.open(QIODevice::WriteOnly))
         geo.write(QByteArray(4 * 1024 * 1024, 'x'));
