@@ -1,11 +1,11 @@
 #include "tabs/tools/logs_tab.h"
 
-#include "common/throttler.h"
 #include "l10n/app_localizations.h"
 #include "providers/app_store.h"
 #include "tabs/tools/live_row_delegate.h"
 #include "tabs/tools/log_rows.h"
 #include "tabs/tools/oldest_end_anchor.h"
+#include "tabs/tools/throttled_feed.h"
 #include "ui_support/measure.h"
 #include "widgets/context.h"
 #include "widgets/dialogs.h"
@@ -46,20 +46,8 @@ LogsTab::LogsTab(AppStore &store, ExportLogs exportLogs, QWidget *parent)
 
     m_state.logs = store.logs().get().list();
     m_latest = m_state.logs;
-    store.logs().subscribe(this, [this](const FixedList<Log> &next) {
-        QList<Log> items = next.list();
-        if (items == m_latest)
-            return;
-        m_latest = std::move(items);
-        QPointer<LogsTab> self(this);
-        throttler().call(
-            kThrottleKey,
-            [self] {
-                if (self)
-                    self->takeLatest();
-            },
-            std::chrono::milliseconds(kThrottleMs));
-    });
+    followThrottled(this, store.logs(), m_latest, kThrottleKey,
+                    std::chrono::milliseconds(kThrottleMs), [this] { takeLatest(); });
     retranslate();
     refresh();
 }

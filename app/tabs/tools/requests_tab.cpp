@@ -1,12 +1,12 @@
 #include "tabs/tools/requests_tab.h"
 
 #include "common/date_time.h"
-#include "common/throttler.h"
 #include "l10n/app_localizations.h"
 #include "providers/app_store.h"
 #include "tabs/tools/connection_rows.h"
 #include "tabs/tools/live_row_delegate.h"
 #include "tabs/tools/oldest_end_anchor.h"
+#include "tabs/tools/throttled_feed.h"
 #include "ui_support/measure.h"
 #include "widgets/setting_text_card.h"
 #include "widgets/theme.h"
@@ -37,20 +37,8 @@ RequestsTab::RequestsTab(AppStore &store, QWidget *parent)
 
     m_state.connections = store.requests().get().list();
     m_latest = m_state.connections;
-    store.requests().subscribe(this, [this](const FixedList<Connection> &next) {
-        QList<Connection> items = next.list();
-        if (items == m_latest)
-            return;
-        m_latest = std::move(items);
-        QPointer<RequestsTab> self(this);
-        throttler().call(
-            kThrottleKey,
-            [self] {
-                if (self)
-                    self->takeLatest();
-            },
-            std::chrono::milliseconds(kThrottleMs));
-    });
+    followThrottled(this, store.requests(), m_latest, kThrottleKey,
+                    std::chrono::milliseconds(kThrottleMs), [this] { takeLatest(); });
     refresh();
 }
 
