@@ -1,6 +1,7 @@
 #include "application/screens.h"
 
 #include "application/shell_ui.h"
+#include "clash/clash_core.h"
 #include "pages/home_page.h"
 #include "shell/app_routes.h"
 #include "tabs/tools/tools_screens.h"
@@ -16,7 +17,7 @@ void registerScreens(const ScreenParts &parts) {
                                  page->setOutsideLoading(parts.ui.homeLoading());
                                  return page;
                              });
-    registerToolsTabs(parts.store, parts.controller);
+    registerToolsTabs(parts.store, parts.controller, toolsEngineOf(clashCore()));
 }
 
 } // namespace tw

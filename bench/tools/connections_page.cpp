@@ -28,7 +28,7 @@ QCoro::Task<void> showPage(EngineSession &session, QWidget &window) {
     co_await initialising;
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ConnectionsTab(session.core()));
+    layout->addWidget(new ConnectionsTab(toolsEngineOf(session.core())));
     window.resize(360, 800);
     window.show();
 }

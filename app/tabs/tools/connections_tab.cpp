@@ -1,6 +1,5 @@
 #include "tabs/tools/connections_tab.h"
 
-#include "clash/clash_core.h"
 #include "common/date_time.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
@@ -24,9 +23,9 @@
 
 namespace tw {
 
-ConnectionsTab::ConnectionsTab(ClashCore &core, QWidget *parent)
+ConnectionsTab::ConnectionsTab(ToolsEngine engine, QWidget *parent)
     : LiveListPage(appLocalizations().nullConnectionsDesc(), parent)
-    , m_core(core)
+    , m_engine(std::move(engine))
     , m_rows(new ConnectionRows([] { return DateTime::now(); }, this))
     , m_closeAll(new IconButton(QStringLiteral("delete_sweep"), QString(), this))
     , m_timer(new QTimer(this))
@@ -97,7 +96,7 @@ QCoro::Task<void> ConnectionsTab::pollCycle() {
     m_polling = true;
     std::optional<QList<Connection>> answer;
     try {
-        auto fetching = m_core.getConnections();
+        auto fetching = m_engine.getConnections();
         answer = co_await fetching;
     } catch (...) {
         commonPrint().log(QStringLiteral("connections: a poll failed: ") +
@@ -117,12 +116,14 @@ void ConnectionsTab::deleteRow(const QModelIndex &index) {
 }
 
 void ConnectionsTab::closeConnection(const QString &id) {
-    m_core.closeConnection(id);
+    if (m_engine.closeConnection)
+        m_engine.closeConnection(id);
     QCoro::Task<void> fetching = fetchAfterClose();
 }
 
 void ConnectionsTab::closeAll() {
-    m_core.closeConnections();
+    if (m_engine.closeConnections)
+        m_engine.closeConnections();
     QCoro::Task<void> fetching = fetchAfterClose();
 }
 
@@ -130,7 +131,7 @@ QCoro::Task<void> ConnectionsTab::fetchAfterClose() {
     QPointer<ConnectionsTab> self(this);
     std::optional<QList<Connection>> answer;
     try {
-        auto fetching = m_core.getConnections();
+        auto fetching = m_engine.getConnections();
         answer = co_await fetching;
     } catch (...) {
         commonPrint().log(QStringLiteral("connections: the fetch after a close failed: ") +

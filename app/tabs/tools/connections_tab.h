@@ -8,6 +8,7 @@
 
 #include "models/page_states.h"
 #include "tabs/tools/live_list_page.h"
+#include "tabs/tools/tools_engine.h"
 
 #include <QHash>
 #include <QPointer>
@@ -18,7 +19,6 @@ class QTimer;
 
 namespace tw {
 
-class ClashCore;
 class ConnectionRows;
 class IconButton;
 class LiveRowDelegate;
@@ -29,7 +29,7 @@ class ConnectionsTab : public LiveListPage {
 public:
     static constexpr int kPollMs = 1000;
 
-    explicit ConnectionsTab(ClashCore &core, QWidget *parent = nullptr);
+    explicit ConnectionsTab(ToolsEngine engine, QWidget *parent = nullptr);
     ~ConnectionsTab() override;
 
     QList<QWidget *> actions() const override;
@@ -64,7 +64,7 @@ private:
     int rowExtent(const QModelIndex &index, int width);
     void retranslate();
 
-    ClashCore &m_core;
+    ToolsEngine m_engine;
     ConnectionsState m_state;
     ConnectionRows *m_rows;
     LiveRowDelegate *m_delegate;

@@ -1,6 +1,5 @@
 #include "tabs/tools/resources_tab.h"
 
-#include "clash/clash_core.h"
 #include "common/date_ext_l10n.h"
 #include "common/string_ext.h"
 #include "l10n/app_localizations.h"
@@ -201,7 +200,7 @@ QCoro::Task<void> GeoDataRow::sync() {
     params.geoName = m_item.fileName;
     std::exception_ptr failure;
     try {
-        auto updating = m_deps.core.updateGeoData(params);
+        auto updating = m_deps.engine.updateGeoData(params);
         const QString answer = co_await updating;
         if (!answer.isEmpty())
             throw std::runtime_error(answer.toStdString());
@@ -259,12 +258,12 @@ void GeoDataRow::changeEvent(QEvent *event) {
     }
 }
 
-Resources::Resources(AppStore &store, ClashCore &core, std::function<QString()> homeDir,
+Resources::Resources(AppStore &store, ToolsEngine engine, std::function<QString()> homeDir,
                      QWidget *parent)
     : QWidget(parent) {
     QList<QWidget *> views;
     for (const GeoItem &item : geoItems()) {
-        auto *row = new GeoDataRow(item, GeoRowDeps{store, core, homeDir});
+        auto *row = new GeoDataRow(item, GeoRowDeps{store, engine, homeDir});
         m_rows.append(row);
         views.append(row);
     }

@@ -4,6 +4,8 @@
 // and age, its download address, and the chips `edit` (change the address)
 // and `sync` (download it again through the engine).
 
+#include "tabs/tools/tools_engine.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -19,7 +21,6 @@ namespace tw {
 
 class AppStore;
 class BusySpinner;
-class ClashCore;
 class CommonChip;
 class ListItem;
 struct GeoXUrl;
@@ -38,7 +39,7 @@ GeoXUrl withGeoUrl(GeoXUrl urls, const QString &key, const QString &url);
 
 struct GeoRowDeps {
     AppStore &store;
-    ClashCore &core;
+    ToolsEngine engine;
     std::function<QString()> homeDir; // the engine's home folder
 };
 
@@ -91,7 +92,7 @@ private:
 class Resources : public QWidget {
     Q_OBJECT
 public:
-    Resources(AppStore &store, ClashCore &core, std::function<QString()> homeDir,
+    Resources(AppStore &store, ToolsEngine engine, std::function<QString()> homeDir,
               QWidget *parent = nullptr);
     QList<GeoDataRow *> rows() const { return m_rows; }
 

@@ -1,6 +1,5 @@
 #include "tabs/tools/tools_screens.h"
 
-#include "clash/clash_core.h"
 #include "controller/app_controller.h"
 #include "enum/enums.h"
 #include "system/app_path.h"
@@ -12,16 +11,16 @@
 
 namespace tw {
 
-void registerToolsTabs(AppStore &store, AppController &controller) {
+void registerToolsTabs(AppStore &store, AppController &controller, ToolsEngine engine) {
     navigation().registerTab(PageLabel::requests, [&store](QWidget *parent) -> QWidget * {
         return new RequestsTab(store, parent);
     });
-    navigation().registerTab(PageLabel::connections, [](QWidget *parent) -> QWidget * {
-        return new ConnectionsTab(clashCore(), parent);
+    navigation().registerTab(PageLabel::connections, [engine](QWidget *parent) -> QWidget * {
+        return new ConnectionsTab(engine, parent);
     });
-    navigation().registerTab(PageLabel::resources, [&store](QWidget *parent) -> QWidget * {
+    navigation().registerTab(PageLabel::resources, [&store, engine](QWidget *parent) -> QWidget * {
         return new Resources(
-            store, clashCore(), [] { return appPath().homeDirPath(); }, parent);
+            store, engine, [] { return appPath().homeDirPath(); }, parent);
     });
     navigation().registerTab(PageLabel::logs, [&store, &controller](QWidget *parent) -> QWidget * {
         return new LogsTab(

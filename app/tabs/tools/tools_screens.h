@@ -4,6 +4,7 @@
 // requests, connections, resources and logs rows get their views, and the
 // account tab makes the tools page here.
 
+#include "tabs/tools/tools_engine.h"
 #include "tabs/tools/tools_tab.h"
 
 namespace tw {
@@ -11,7 +12,7 @@ namespace tw {
 class AppController;
 class AppStore;
 
-void registerToolsTabs(AppStore &store, AppController &controller);
+void registerToolsTabs(AppStore &store, AppController &controller, ToolsEngine engine);
 
 // The settings pages the tools page opens.
 ToolsTab::SettingsPages toolsSettingsPages(AppStore &store, AppController &controller);

@@ -27,6 +27,7 @@
 #include "tabs/tools/requests_tab.h"
 #include "tabs/tools/resources_tab.h"
 #include "tabs/tools/row_extents.h"
+#include "tabs/tools/tools_engine.h"
 #include "tabs/tools/tools_tab.h"
 #include "ui_support/measure.h"
 #include "widgets/chip.h"
@@ -181,7 +182,7 @@ struct StandinConnections {
 
 TEST(ConnectionsTabTest, PollsCloseOneAndAllAgainstTheEngine) {
     StandinConnections s(5);
-    auto *page = new ConnectionsTab(s.harness.core());
+    auto *page = new ConnectionsTab(toolsEngineOf(s.harness.core()));
     Host host(page);
     ASSERT_TRUE(test::waitUntil([&] { return page->rows()->rowCount() == 5; }));
     // The next poll is armed only after the answer.
@@ -239,7 +240,7 @@ TEST(ConnectionsTabTest, ChipsAddTheirKeywordOnceAndFilter) {
         }
         return Json(true);
     }));
-    auto *page = new ConnectionsTab(h.core());
+    auto *page = new ConnectionsTab(toolsEngineOf(h.core()));
     Host host(page);
     ASSERT_TRUE(test::waitUntil([&] { return page->rows()->rowCount() == 2; }));
     const QModelIndex top = page->rows()->index(0);
@@ -284,7 +285,7 @@ TEST(ConnectionsTabTest, AFailedOrLatePollKeepsTheListAndPollsAgain) {
             return Json("not json");
         return Json(); // no answer
     }));
-    auto *page = new ConnectionsTab(h.core());
+    auto *page = new ConnectionsTab(toolsEngineOf(h.core()));
     Host host(page);
     ASSERT_TRUE(test::waitUntil([&] { return page->rows()->rowCount() == 1; }));
 
@@ -313,7 +314,7 @@ TEST(ConnectionsTabTest, AnAnswerAfterThePageClosedChangesNothing) {
         return Json(true);
     }));
     {
-        auto *page = new ConnectionsTab(h.core());
+        auto *page = new ConnectionsTab(toolsEngineOf(h.core()));
         Host host(page);
         ASSERT_TRUE(page->isPolling());
     }
@@ -594,7 +595,8 @@ struct GeoFixture {
         // The build may carry no default addresses: every row gets one.
         for (const GeoItem &item : geoItems())
             setUrl(item.key, QStringLiteral("https://geo.test/") + item.fileName);
-        page = new Resources(harness.store(), harness.core(), [this] { return harness.homeDir(); });
+        page = new Resources(harness.store(), toolsEngineOf(harness.core()),
+                             [this] { return harness.homeDir(); });
         host = std::make_unique<Host>(page, 360, 900);
     }
     GeoDataRow *row(int i) { return page->rows().at(i); }
@@ -985,7 +987,7 @@ TEST(ToolsScreenshots, Saved) {
              return new ToolsTab(std::move(deps));
          },
          QStringLiteral("Tools")},
-        {"connections", [&]() -> QWidget * { return new ConnectionsTab(h.core()); },
+        {"connections", [&]() -> QWidget * { return new ConnectionsTab(toolsEngineOf(h.core())); },
          QStringLiteral("Connections")},
         {"requests", [&]() -> QWidget * { return new RequestsTab(h.store()); },
          QStringLiteral("Requests")},
@@ -993,7 +995,7 @@ TEST(ToolsScreenshots, Saved) {
          QStringLiteral("Logs")},
         {"resources",
          [&]() -> QWidget * {
-             return new Resources(h.store(), h.core(), [&] { return h.homeDir(); });
+             return new Resources(h.store(), toolsEngineOf(h.core()), [&] { return h.homeDir(); });
          },
          QStringLiteral("Resources")},
     };
