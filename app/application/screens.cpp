@@ -2,9 +2,11 @@
 
 #include "application/shell_ui.h"
 #include "application/support_wiring.h"
+#include "clash/clash_core.h"
 #include "pages/chat/open_customer_service.h"
 #include "pages/home_page.h"
 #include "shell/app_routes.h"
+#include "tabs/tools/tools_screens.h"
 
 namespace tw {
 
@@ -23,6 +25,7 @@ void registerScreens(const ScreenParts &parts) {
                              });
     forgetChatDataOnSignOut();
     registerSupportScreens(parts);
+    registerToolsTabs(parts.store, parts.controller, toolsEngineOf(clashCore()));
 }
 
 } // namespace tw

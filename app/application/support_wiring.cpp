@@ -6,6 +6,7 @@
 #include "pages/support/ticket_detail_page.h"
 #include "pages/support/ticket_list_page.h"
 #include "tabs/profile/profile_tab.h"
+#include "tabs/tools/tools_screens.h"
 
 #include "common/page_clock.h"
 #include "controller/app_controller.h"
@@ -78,10 +79,11 @@ ProfileTabHooks profileHooks(const ScreenParts &parts) {
         QCoro::Task<std::optional<bool>> pushing = BaseNavigator::push<bool>(from, body);
         spawnLogged(ignoringResult(std::move(pushing)), QStringLiteral("plan detail"));
     };
-    // The order list and the tools page belong to other areas: placeholders
-    // until they land (then: new OrdersTab, new ToolsTab).
+    // The order list belongs to another area: its placeholder until it lands
+    // (then: new OrdersTab).
     hooks.makeOrders = [] { return new PlaceholderPage(QStringLiteral("orders")); };
-    hooks.makeTools = [] { return new PlaceholderPage(QStringLiteral("tools")); };
+    AppController *tools = &parts.controller;
+    hooks.makeTools = [store, tools] { return makeToolsTab(*store, *tools); };
     hooks.openCustomerService = [](const QWidget *from, const UserInfo &user,
                                    const SubscribeInfo &subscribe) {
         openCustomerService(from, user, subscribe);
