@@ -2,6 +2,10 @@
 
 #include "application/shell_ui.h"
 #include "pages/home_page.h"
+#include "pages/shop/payment_services.h"
+#include "pages/shop/traffic_detail_page.h"
+#include "providers/account_states.h"
+#include "providers/app_store.h"
 #include "shell/app_routes.h"
 
 namespace tw {
@@ -14,6 +18,13 @@ void registerScreens(const ScreenParts &parts) {
                                  auto *page = new HomePage(std::move(deps), parent);
                                  page->setOutsideLoading(parts.ui.homeLoading());
                                  return page;
+                             });
+    AppStore *store = &parts.store;
+    setPaymentServices(
+        PaymentServices{nullptr, [store] { store->account().notifyPaymentSuccess(); }, {}});
+    appRoutes().registerPage(QStringLiteral("/traffic_detail"),
+                             [](const QVariant &, QWidget *parent) {
+                                 return static_cast<QWidget *>(new TrafficDetailPage(parent));
                              });
 }
 

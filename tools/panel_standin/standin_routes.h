@@ -26,6 +26,9 @@ void installGuestAdminRoute(httplib::Server &server, Store &store);
 // subscription download and the payment page.
 void installDistributionRoutes(httplib::Server &server, Store &store, Hooks &hooks);
 
+// The shared "/static/" files, "/__admin/order" and "/__admin/seed".
+void installShopRoutes(httplib::Server &server, Store &store, Hooks &hooks);
+
 void sendJson(httplib::Response &res, int status, const Json &body);
 
 } // namespace standin
