@@ -65,8 +65,13 @@ const Order *orderAt(const QModelIndex &index) {
     return &model->orders()[index.row()];
 }
 
+// Numbers and dates keep their left-to-right order inside Persian text.
+QString leftToRight(const QString &text) {
+    return QChar(0x202A) + text + QChar(0x202C);
+}
+
 QString tradeRowText(const Order &order) {
-    return appLocalizations().tradeNo() + QStringLiteral(":") + order.tradeNo;
+    return appLocalizations().tradeNo() + QStringLiteral(":") + leftToRight(order.tradeNo);
 }
 
 } // namespace
@@ -118,6 +123,11 @@ QString periodText(const QString &period) {
 
 QString dateText(qint64 seconds) {
     return formatLocalTime(seconds, QStringLiteral("yyyy-MM-dd HH:mm:ss")).value_or(QString());
+}
+
+// Shown with its order kept in right-to-left text.
+QString shownDate(qint64 seconds) {
+    return leftToRight(dateText(seconds));
 }
 
 PaymentArgs paymentArgsOf(const Order &order) {
@@ -193,8 +203,10 @@ void OrderCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const ColorScheme &scheme = colorScheme(option.widget);
     const AppLocalizations &l = appLocalizations();
     const bool rtl = option.direction == Qt::RightToLeft;
-    const Qt::Alignment start = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    const Qt::Alignment end = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    // The painter mirrors left and right itself in right-to-left layouts;
+    // only the rectangles are placed by hand.
+    const Qt::Alignment start = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment end = Qt::AlignRight | Qt::AlignVCenter;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(option.rect).adjusted(kSide, 0, -kSide, -kGap);
@@ -247,11 +259,11 @@ void OrderCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     paintIcon(*painter, copyIcon, u"content_copy", muted, 14);
     y += kSmall;
     painter->drawText(QRectF(inner.left(), y, inner.width(), kSmall), start,
-                      l.createTime() + orders::dateText(order->createdAt));
+                      l.createTime() + orders::shownDate(order->createdAt));
     y += kSmall;
     if (order->paidAt) {
         painter->drawText(QRectF(inner.left(), y, inner.width(), kSmall), start,
-                          l.paidTime() + orders::dateText(*order->paidAt));
+                          l.paidTime() + orders::shownDate(*order->paidAt));
     }
     painter->restore();
 }
@@ -272,6 +284,7 @@ OrdersTab::OrdersTab(QWidget *parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setAccessibleName(appLocalizations().orders());
     m_list->viewport()->setAutoFillBackground(false);
     m_list->viewport()->installEventFilter(this);

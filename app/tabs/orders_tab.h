@@ -52,6 +52,8 @@ StatusTone statusTone(qint64 status);
 QString periodText(const QString &period);
 // "yyyy-MM-dd HH:mm:ss" in local time.
 QString dateText(qint64 seconds);
+// The same, kept left to right inside right-to-left text.
+QString shownDate(qint64 seconds);
 // What Pay hands the payment page.
 PaymentArgs paymentArgsOf(const Order &order);
 } // namespace orders

@@ -166,7 +166,8 @@ void PaymentMethodCard::paintEvent(QPaintEvent *) {
     const double textStart = pad + kIconSide + 12;
     const double textWidth = width() - textStart - pad - check;
     QRectF text(rtl ? pad + check : textStart, 0, textWidth, height());
-    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    // The painter mirrors the alignment itself in right-to-left layouts.
+    const Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     QFont nameFont = font();
     nameFont.setBold(true);
     const QFontMetricsF nameMetrics(nameFont);

@@ -90,12 +90,12 @@ void TrafficLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     QFont base = option.font;
     QFont dateFont = base;
     dateFont.setBold(true);
-    const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
-    const Qt::Alignment end = rtl ? Qt::AlignLeft : Qt::AlignRight;
+    // The painter mirrors left and right itself in right-to-left layouts.
+    const Qt::Alignment start = Qt::AlignLeft;
     painter->setFont(dateFont);
     painter->setPen(scheme.onSurface);
     const QRectF firstRow(inner.left(), inner.top(), inner.width(), 28);
-    painter->drawText(firstRow, start | Qt::AlignVCenter, t.date);
+    painter->drawText(firstRow, start | Qt::AlignVCenter, QChar(0x202A) + t.date + QChar(0x202C));
 
     QFont small = base;
     small.setPixelSize(12);
@@ -109,7 +109,6 @@ void TrafficLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->setFont(small);
     painter->setPen(scheme.onPrimaryContainer);
     painter->drawText(badge, Qt::AlignCenter, t.badge);
-    (void)end;
 
     struct Column {
         QString icon;
@@ -139,8 +138,10 @@ void TrafficLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         value.setBold(true);
         painter->setFont(value);
         painter->setPen(c.colour);
-        painter->drawText(QRectF(cell.left(), cell.top() + 40, cell.width(), 20), Qt::AlignCenter,
-                          QFontMetricsF(value).elidedText(c.value, Qt::ElideRight, cell.width()));
+        painter->drawText(
+            QRectF(cell.left(), cell.top() + 40, cell.width(), 20), Qt::AlignCenter,
+            QChar(0x202A) + QFontMetricsF(value).elidedText(c.value, Qt::ElideRight, cell.width()) +
+                QChar(0x202C));
     }
     painter->restore();
 }
@@ -156,6 +157,7 @@ TrafficDetailPage::TrafficDetailPage(QWidget *parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setUniformItemSizes(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setAccessibleName(appLocalizations().trafficDetail());
     m_list->viewport()->setAutoFillBackground(false);
