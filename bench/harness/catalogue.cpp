@@ -25,6 +25,10 @@ const std::vector<OtherBenchmark> &otherBenchmarks() {
          "home page: page switches and crossing 600 px",
          {"bench-home"},
          "the home page's bench program (bench/home, bench-home)"},
+        {"orders",
+         "order history and traffic: 2,000 records, open and scroll",
+         {"bench-orders"},
+         "the order history's bench program (bench/orders, bench-orders)"},
     };
     return list;
 }
