@@ -1,12 +1,16 @@
 #include "application/screens.h"
 
 #include "application/shell_ui.h"
+#include "application/support_wiring.h"
+#include "clash/clash_core.h"
+#include "pages/chat/open_customer_service.h"
 #include "pages/home_page.h"
 #include "pages/shop/payment_services.h"
 #include "pages/shop/traffic_detail_page.h"
 #include "providers/account_states.h"
 #include "providers/app_store.h"
 #include "shell/app_routes.h"
+#include "tabs/tools/tools_screens.h"
 
 namespace tw {
 
@@ -19,6 +23,13 @@ void registerScreens(const ScreenParts &parts) {
                                  page->setOutsideLoading(parts.ui.homeLoading());
                                  return page;
                              });
+    appRoutes().registerPage(QStringLiteral("/customer_service"),
+                             [](const QVariant &, QWidget *parent) -> QWidget * {
+                                 return makeCustomerServiceRoutePage(parent);
+                             });
+    forgetChatDataOnSignOut();
+    registerSupportScreens(parts);
+    registerToolsTabs(parts.store, parts.controller, toolsEngineOf(clashCore()));
     AppStore *store = &parts.store;
     setPaymentServices(
         PaymentServices{nullptr, [store] { store->account().notifyPaymentSuccess(); }, {}});

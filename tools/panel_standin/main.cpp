@@ -87,8 +87,8 @@ int main(int argc, char **argv) {
 
     installPanelRoutes(server, store, hooks);
     installGuestAdminRoute(server, store);
-    // Before the distribution routes, whose last one answers any other path.
-    installShopRoutes(server, store, hooks);
+    installShopRoutes(server, store);
+    installChatRoutes(server, hooks);
     installDistributionRoutes(server, store, hooks);
     installAdminRoutes(server, hooks, [&store, demoEmail, demoPassword] {
         std::lock_guard lock(store.mutex);

@@ -1,33 +1,11 @@
-// The shop's test hooks and files: the shared "/static/" route (the seeded
-// channel's icon), "/__admin/order" to set an order's fields and
+// The shop's test hooks: "/__admin/order" to set an order's fields and
 // "/__admin/seed" to fill the store with many orders and traffic records.
 
 #include "standin_routes.h"
 
-#include <map>
-
 namespace standin {
 
 namespace {
-
-// A 32 by 32 card icon (our own drawing).
-const unsigned char kPayPng[] = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
-    0x52, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x20, 0x08, 0x06, 0x00, 0x00, 0x00, 0x73,
-    0x7a, 0x7a, 0xf4, 0x00, 0x00, 0x00, 0x38, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0xed, 0xd2,
-    0xb1, 0x09, 0x00, 0x20, 0x0c, 0x44, 0xd1, 0x4c, 0x12, 0x70, 0x69, 0x17, 0x75, 0x80, 0xd8,
-    0xdb, 0x07, 0x02, 0xbe, 0x07, 0xd7, 0xff, 0xe2, 0x22, 0x00, 0x1e, 0x6b, 0x9f, 0xea, 0x9c,
-    0x80, 0xf9, 0x01, 0x99, 0x59, 0x9d, 0x13, 0xe0, 0x84, 0x02, 0x04, 0x08, 0x98, 0x1f, 0x00,
-    0x7c, 0xe7, 0x02, 0x75, 0x56, 0x9f, 0x2e, 0x8e, 0xf5, 0xcd, 0x3b, 0x00, 0x00, 0x00, 0x00,
-    0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-
-const std::map<std::string, std::pair<std::string, std::string>> &staticFiles() {
-    static const std::map<std::string, std::pair<std::string, std::string>> files{
-        {"pay.png",
-         {std::string(reinterpret_cast<const char *>(kPayPng), sizeof kPayPng), "image/png"}},
-    };
-    return files;
-}
 
 Json seededOrder(int64_t index, int64_t now, const std::string &email) {
     static const char *const kPeriods[] = {"month_price",   "quarter_price",  "half_year_price",
@@ -62,17 +40,7 @@ Json seededOrder(int64_t index, int64_t now, const std::string &email) {
 
 } // namespace
 
-void installShopRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
-    addRoute(server, hooks, "GET", R"(/static/([\w.-]+))", [](const auto &req, auto &res) {
-        const auto it = staticFiles().find(req.matches[1]);
-        if (it == staticFiles().end()) {
-            res.status = 404;
-            res.set_content("Not Found", "text/plain");
-            return;
-        }
-        res.set_content(it->second.first, it->second.second);
-    });
-
+void installShopRoutes(httplib::Server &server, Store &store) {
     server.Post("/__admin/order", [&store](const httplib::Request &req, httplib::Response &res) {
         const Json body = Json::parse(req.body, nullptr, false);
         if (!body.is_object() || !body.contains("trade_no") || !body["trade_no"].is_string()) {
