@@ -1,6 +1,5 @@
 #include "pages/shop/payment_method_card.h"
 
-#include "base/process_wide.h"
 #include "common/error_text.h"
 #include "log/common_print.h"
 #include "pages/shop/payment_rules.h"
@@ -37,8 +36,7 @@ struct ChannelIcons {
         }
         const QUrl url(address, QUrl::StrictMode);
         const QString scheme = url.scheme().toLower();
-        if (!url.isValid() || (scheme != u"http" && scheme != u"https") ||
-            !ProcessWide<Request>::find()) {
+        if (!url.isValid() || (scheme != u"http" && scheme != u"https")) {
             done().insert(address, QImage());
             return;
         }
