@@ -156,11 +156,10 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const {
     if (!order)
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        QStringList parts{order->plan.name,
-                          orders::statusText(order->status),
-                          orders::periodText(order->period),
-                          formatPrice(order->totalAmount),
-                          tradeRowText(*order),
+        QStringList parts{order->plan.name, orders::statusText(order->status),
+                          orders::periodText(order->period), formatPrice(order->totalAmount),
+                          // Plain text for assistive technology: no direction marks.
+                          appLocalizations().tradeNo() + QStringLiteral(":") + order->tradeNo,
                           appLocalizations().createTime() + orders::dateText(order->createdAt)};
         if (order->paidAt)
             parts << appLocalizations().paidTime() + orders::dateText(*order->paidAt);
