@@ -5,6 +5,10 @@
 #include "clash/clash_core.h"
 #include "pages/chat/open_customer_service.h"
 #include "pages/home_page.h"
+#include "pages/shop/payment_services.h"
+#include "pages/shop/traffic_detail_page.h"
+#include "providers/account_states.h"
+#include "providers/app_store.h"
 #include "shell/app_routes.h"
 #include "tabs/tools/tools_screens.h"
 
@@ -26,6 +30,13 @@ void registerScreens(const ScreenParts &parts) {
     forgetChatDataOnSignOut();
     registerSupportScreens(parts);
     registerToolsTabs(parts.store, parts.controller, toolsEngineOf(clashCore()));
+    AppStore *store = &parts.store;
+    setPaymentServices(
+        PaymentServices{nullptr, [store] { store->account().notifyPaymentSuccess(); }, {}});
+    appRoutes().registerPage(QStringLiteral("/traffic_detail"),
+                             [](const QVariant &, QWidget *parent) {
+                                 return static_cast<QWidget *>(new TrafficDetailPage(parent));
+                             });
 }
 
 } // namespace tw

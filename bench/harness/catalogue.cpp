@@ -29,6 +29,10 @@ const std::vector<OtherBenchmark> &otherBenchmarks() {
          "support pages: a 2,000-message ticket and 200 open notices",
          {"bench-support-pages"},
          "the support pages' bench program (bench/support_pages, bench-support-pages)"},
+        {"orders",
+         "order history and traffic: 2,000 records, open and scroll",
+         {"bench-orders"},
+         "the order history's bench program (bench/orders, bench-orders)"},
     };
     return list;
 }
