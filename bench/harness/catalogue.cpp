@@ -25,6 +25,14 @@ const std::vector<OtherBenchmark> &otherBenchmarks() {
          "home page: page switches and crossing 600 px",
          {"bench-home"},
          "the home page's bench program (bench/home, bench-home)"},
+        {"proxies-view",
+         "proxies view: 5,000 proxies in 50 groups",
+         {"bench-proxies-view"},
+         "the proxies view's bench program (bench/proxies, bench-proxies-view)"},
+        {"editor-typing",
+         "editor: typing into a 5,000-proxy profile",
+         {"bench-editor-typing"},
+         "the editor's bench program (bench/proxies, bench-editor-typing)"},
     };
     return list;
 }

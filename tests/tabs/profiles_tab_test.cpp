@@ -15,6 +15,9 @@
 #include "tabs/profiles/profile_item.h"
 #include "tabs/profiles/profiles_sort_sheet.h"
 #include "tabs/profiles/profiles_tab.h"
+#include "widgets/buttons.h"
+#include "widgets/card.h"
+#include "widgets/chip.h"
 #include "widgets/dialogs.h"
 #include "widgets/navigator.h"
 #include "widgets/page_route.h"
@@ -50,6 +53,8 @@ void flush() {
 struct Screen {
     explicit Screen(test::ControllerHarness &harness, int width = 800)
         : h(harness) {
+        // Routes arrive at once: a page in transition takes no input.
+        qputenv("TIDEWELL_REDUCED_MOTION", "1");
         h.store().viewWidth().set(width);
         window.resize(width, 700);
         navigator = new Navigator(&window);
@@ -332,9 +337,11 @@ TEST_F(EditPage, ARefusedUploadIsNotStoredAndThePageStays) {
     auto saving = page->save();
     ASSERT_TRUE(screen->waitDialog());
     EXPECT_FALSE(screen->dialogText().isEmpty());
-    screen->answer(appLocalizations().confirm());
+    const int before = int(screen->navigator->routes().size());
+    const bool answered = screen->answer(appLocalizations().confirm());
     flush();
-    EXPECT_TRUE(pageOpen());
+    EXPECT_TRUE(pageOpen()) << before << " " << answered << " "
+                            << screen->navigator->routes().size() << " " << bool(page);
     EXPECT_EQ(h.readProfile("f1"), test::smallProfile());
     EXPECT_TRUE(page->pendingBytes().has_value());
 }

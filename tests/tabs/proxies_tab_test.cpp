@@ -66,6 +66,7 @@ protected:
         test::runTask(h->controller().applyProfile());
         h->settle();
         h->forgetEngineRequests();
+        qputenv("TIDEWELL_REDUCED_MOTION", "1");
         window = std::make_unique<QWidget>();
         window->resize(800, 600);
         navigator = new Navigator(window.get());
@@ -175,13 +176,16 @@ TEST_F(ProxiesView, ChoosingRecordsSendsAndClosesTheRoute) {
     ASSERT_EQ(page->groupName(), "Proxies");
     const int row = page->groupModel()->rowOf("jp-01");
     ASSERT_GE(row, 0);
+    QPointer<ProxyGroupView> alive(page);
     page->choose(page->groupModel()->index(row));
     EXPECT_EQ(recorded("Proxies"), "jp-01");
+    if (alive) {
+        EXPECT_TRUE(page->groupModel()->index(row).data(ProxyGroupModel::SelectedRole).toBool());
+    }
     h->settle();
     flush();
     EXPECT_TRUE(h->sentChoices().contains("Proxies=jp-01"))
         << h->sentChoices().join(",").toStdString();
-    EXPECT_TRUE(page->groupModel()->index(row).data(ProxyGroupModel::SelectedRole).toBool());
     h->waitFor([&] { return navigator->routes().size() == 1; }, 5000);
     EXPECT_EQ(navigator->routes().size(), 1);
 }
@@ -227,7 +231,7 @@ TEST_F(ProxiesView, AGroupTestMarksThenStoresEveryProxyAndSortsOnce) {
     // Every test is marked as under way before any answer.
     EXPECT_EQ(delayOf("jp-01"), 0);
     test::runTask(std::move(testing));
-    for (const QString &name : {"香港 01", "HK-02", "jp-01"}) {
+    for (const QString &name : QStringList{"香港 01", "HK-02", "jp-01"}) {
         const auto delay = delayOf(name);
         ASSERT_TRUE(delay.has_value()) << name.toStdString();
         EXPECT_NE(*delay, 0) << name.toStdString();

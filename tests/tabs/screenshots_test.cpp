@@ -79,10 +79,9 @@ TEST(ProxiesProfilesScreenshots, Saved) {
             window.show();
             for (const ProxyCardType type :
                  {ProxyCardType::expand, ProxyCardType::shrink, ProxyCardType::min}) {
-                h.store().proxiesStyleSetting().updateState([type](ProxiesStyle style) {
-                    style.cardType = type;
-                    return style;
-                });
+                ProxiesStyle style = h.store().config().proxiesStyle;
+                style.cardType = type;
+                h.store().proxiesStyleSetting().set(style);
                 settleUi();
                 window.grab().save(
                     folder + QStringLiteral("/proxies_%1_%2.png").arg(enumName(type), suffix));

@@ -30,7 +30,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <qcoro/qcorosignal.h>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +38,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
 
 namespace tw {
 

@@ -58,10 +58,11 @@ ProfileItem::ProfileItem(const Profile &profile, const std::optional<QString> &c
         trailingLayout->addWidget(spinner);
     } else {
         m_menuButton = new IconButton(QStringLiteral("more_vert"),
-                                      profileTitle(profile) + QStringLiteral(" …"), trailing);
-        trailingLayout->addWidget(m_menuButton);
+                                      profileTitle(profile) + QStringLiteral(" …"));
+        // The box holds the button and opens the menu beside it.
         auto *box = new CommonPopupBox(
-            m_menuButton, [this] { return new CommonPopupMenu(menuItems()); }, this);
+            m_menuButton, [this] { return new CommonPopupMenu(menuItems()); }, trailing);
+        trailingLayout->addWidget(box);
         connect(m_menuButton, &QAbstractButton::clicked, box, &CommonPopupBox::pop);
     }
     row->addWidget(trailing, 0, Qt::AlignVCenter);

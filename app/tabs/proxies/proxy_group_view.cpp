@@ -70,6 +70,8 @@ ProxyGroupView::ProxyGroupView(AppStore &store, AppController &controller, Optio
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFrameShape(QFrame::NoFrame);
+    // The grid lies on the page's surface, not on a text field's base.
+    viewport()->setBackgroundRole(QPalette::Window);
     setMouseTracking(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -137,7 +139,9 @@ void ProxyGroupView::showState(const ProxyGroupSelectorState &state) {
 }
 
 void ProxyGroupView::applyGrid() {
-    const int width = std::max(1, viewport()->width());
+    // The list wraps a row only while the cells stay inside the width, less
+    // a pixel: keep the columns strictly narrower.
+    const int width = std::max(1, viewport()->width() - 2);
     const int cellWidth = std::max(40, width / m_columns);
     const double height = getItemHeight(m_model->cardType(), m_delegate->measure());
     const QSize cell(cellWidth, int(std::ceil(height)) + ProxyCardDelegate::kSpacing);

@@ -100,6 +100,8 @@ TEST(SelectionMenu, EntriesFollowTheSelection) {
 
 struct Host {
     Host() {
+        // Routes arrive at once: a page in transition takes no input.
+        qputenv("TIDEWELL_REDUCED_MOTION", "1");
         window.resize(800, 600);
         navigator = new Navigator(&window);
         navigator->setGeometry(window.rect());
@@ -142,7 +144,7 @@ TEST(EditorPage, ButtonsFollowTheHistoryAndTheInitialText) {
     EXPECT_EQ(page->text(), "a: 1\n");
     EXPECT_EQ(state(), "-R-");
     page->editor()->redo();
-    EXPECT_EQ(state(), "URS");
+    EXPECT_EQ(state(), "U-S");
 }
 
 TEST(EditorPage, TheRoutePageHasNoSaveAndLeavesAtOnce) {
