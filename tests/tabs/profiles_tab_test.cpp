@@ -288,6 +288,30 @@ TEST_F(EditPage, IntervalInMinutesAndTheUnchangedUrlPath) {
     EXPECT_FALSE(pageOpen());
 }
 
+TEST_F(EditPage, AChangedUrlDownloadsAfterThePageClosed) {
+    open(urlProfile("u1", "Remote", "http://127.0.0.1:9/old"), test::smallProfile());
+    const QString address = test::ControllerHarness::subscriptionUrl();
+    page->urlField()->setPlainText(address);
+    test::runTask(page->save());
+    // The page closes at once; the download runs under the home frame's loading.
+    EXPECT_FALSE(pageOpen());
+    ASSERT_TRUE(h.waitFor([&] { return stored("u1")->url == address; }, 20000));
+    h.settle();
+    EXPECT_NE(h.readProfile("u1"), test::smallProfile());
+    EXPECT_TRUE(h.ui.events.contains("loading on")) << h.ui.events.join(",").toStdString();
+
+    // A download that fails keeps the old address and every other value.
+    screen.reset();
+    open(urlProfile("u2", "Second", "http://127.0.0.1:9/old"), test::smallProfile());
+    page->nameField()->setText("Renamed");
+    page->urlField()->setPlainText("http://127.0.0.1:9/new");
+    test::runTask(page->save());
+    h.waitFor([&] { return h.ui.messages.size() > 0; }, 20000);
+    h.settle();
+    EXPECT_EQ(stored("u2")->url, "http://127.0.0.1:9/old");
+    EXPECT_EQ(stored("u2")->label, QString("Second"));
+}
+
 TEST_F(EditPage, FieldChecksKeepThePageOpen) {
     open(urlProfile("u1", "Remote", "http://127.0.0.1:9/sub"), test::smallProfile());
     page->nameField()->clear();

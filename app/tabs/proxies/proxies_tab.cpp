@@ -87,6 +87,7 @@ ProxiesTab::ProxiesTab(Deps deps, OffsetMap &offsets, std::optional<QString> ini
     m_tabBar->setExpanding(false);
     m_tabBar->setUsesScrollButtons(false);
     m_tabBar->setDrawBase(false);
+    m_tabBar->setDocumentMode(true);
     m_tabBar->setElideMode(Qt::ElideNone);
     m_tabBar->setAccessibleName(appLocalizations().proxyGroup());
     m_stripScroll->setWidget(m_tabBar);

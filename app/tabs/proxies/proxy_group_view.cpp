@@ -106,8 +106,15 @@ ProxyGroupView::ProxyGroupView(AppStore &store, AppController &controller, Optio
     });
 
     m_watch->state = store.families().proxyGroupSelectorState(m_options.groupName);
-    m_watch->subscription =
-        m_watch->state->subscribe([this](const ProxyGroupSelectorState &next) { showState(next); });
+    // A page kept off screen sorts again only when it shows: a group test
+    // bumps the sort number of every group, and fifty hidden pages would
+    // all rebuild their models for nothing.
+    m_watch->subscription = m_watch->state->subscribe([this](const ProxyGroupSelectorState &next) {
+        if (isVisible())
+            showState(next);
+        else
+            m_stale = true;
+    });
     showState(m_watch->state->get());
 }
 
@@ -187,6 +194,14 @@ void ProxyGroupView::testOne(const QModelIndex &index) {
     QCoro::Task<void> testing =
         runSingleTest(m_controller, m_model->proxyAt(index.row()).name, m_model->testUrl());
     Q_UNUSED(testing);
+}
+
+void ProxyGroupView::showEvent(QShowEvent *event) {
+    QListView::showEvent(event);
+    if (m_stale) {
+        m_stale = false;
+        showState(m_watch->state->get());
+    }
 }
 
 void ProxyGroupView::keyPressEvent(QKeyEvent *event) {

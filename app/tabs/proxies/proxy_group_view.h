@@ -55,6 +55,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
 
@@ -72,6 +73,7 @@ private:
     int m_columns = 1;
     int m_generation = 0;
     bool m_restored = false;
+    bool m_stale = false;
     struct Watch;
     std::unique_ptr<Watch> m_watch;
 };
