@@ -19,11 +19,13 @@
 #include "widgets/card.h"
 #include "widgets/chip.h"
 #include "widgets/dialogs.h"
+#include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/page_route.h"
 #include "widgets/sheets.h"
 #include "widgets/switch.h"
 #include "widgets/theme.h"
+#include "widgets/toolkit_texts.h"
 
 #include "process_wide_environment.h"
 #include "run_task.h"
@@ -408,6 +410,33 @@ TEST_F(EditPage, LeavingAsksOnlyWithPendingBytes) {
     h.waitFor([&] { return !pageOpen(); }, 5000);
     EXPECT_FALSE(pageOpen());
     EXPECT_EQ(h.readProfile("u1"), test::smallProfile());
+}
+
+TEST(EditPageAsSideSheet, TheCloseButtonAsksLikeBack) {
+    test::ControllerHarness h;
+    Profile file = Profile::normal(QString("Local"));
+    file.id = "f1";
+    h.writeProfile("f1", test::smallProfile());
+    h.store().profiles().setProfile(file);
+    Screen screen(h, 1000); // wide: the extend page is a side sheet
+    auto *page = new EditProfile(h.controller(), file);
+    showExtendPage(screen.navigator->routes().last()->host(), page, "edit");
+    flush();
+    ASSERT_EQ(screen.navigator->routes().size(), 2);
+    h.ui.pickedFile = PickedFile{"other.yaml", test::otherProfile()};
+    test::runTask(page->uploadFile());
+    IconButton *close = nullptr;
+    for (IconButton *button : screen.window.findChildren<IconButton *>())
+        if (button->accessibleName() == toolkitText(ToolkitText::close) && button->isVisible())
+            close = button;
+    ASSERT_NE(close, nullptr);
+    close->click();
+    ASSERT_TRUE(screen.waitDialog());
+    EXPECT_TRUE(screen.dialogText().contains(appLocalizations().fileIsUpdate()));
+    screen.answer(appLocalizations().cancel());
+    h.waitFor([&] { return screen.navigator->routes().size() == 1; }, 5000);
+    EXPECT_EQ(screen.navigator->routes().size(), 1);
+    EXPECT_EQ(h.readProfile("f1"), test::smallProfile());
 }
 
 TEST_F(EditPage, TheEditorKeepsARefusedTextAndTakesAValidOne) {
