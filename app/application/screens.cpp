@@ -1,11 +1,15 @@
 #include "application/screens.h"
 
 #include "application/shell_ui.h"
+#include "application/support_wiring.h"
+#include "clash/clash_core.h"
 #include "l10n/app_localizations.h"
+#include "pages/chat/open_customer_service.h"
 #include "pages/editor/editor_page.h"
 #include "pages/home_page.h"
 #include "shell/app_routes.h"
 #include "tabs/profiles/profiles_tab.h"
+#include "tabs/tools/tools_screens.h"
 #include "widgets/sheets.h"
 
 #include <QPointer>
@@ -36,6 +40,13 @@ void registerScreens(const ScreenParts &parts) {
         auto *profiles = new ProfilesTab(ProfilesTab::Deps{parts.store, parts.controller});
         showExtendPage(page, profiles, appLocalizations().profile());
     });
+    appRoutes().registerPage(QStringLiteral("/customer_service"),
+                             [](const QVariant &, QWidget *parent) -> QWidget * {
+                                 return makeCustomerServiceRoutePage(parent);
+                             });
+    forgetChatDataOnSignOut();
+    registerSupportScreens(parts);
+    registerToolsTabs(parts.store, parts.controller, toolsEngineOf(clashCore()));
 }
 
 } // namespace tw

@@ -33,6 +33,10 @@ const std::vector<OtherBenchmark> &otherBenchmarks() {
          "editor: typing into a 5,000-proxy profile",
          {"bench-editor-typing"},
          "the editor's bench program (bench/proxies, bench-editor-typing)"},
+        {"support-pages",
+         "support pages: a 2,000-message ticket and 200 open notices",
+         {"bench-support-pages"},
+         "the support pages' bench program (bench/support_pages, bench-support-pages)"},
     };
     return list;
 }
