@@ -65,9 +65,10 @@ TEST(BenchOptions, QuickAndSmokeDoLessThanFull) {
 
 TEST(BenchCatalogue, HasEveryBenchmarkOnceInTableOrder) {
     const std::vector<std::string> expected = {
-        "first-window",       "idle-memory",   "engine-link",   "connections-list",
-        "log-flood",          "apply-profile", "ui-bench",      "state-core",
-        "controller-sorting", "home-switch",   "support-pages", "orders"};
+        "first-window",       "idle-memory",   "engine-link",  "connections-list",
+        "log-flood",          "apply-profile", "ui-bench",     "state-core",
+        "controller-sorting", "home-switch",   "proxies-view", "editor-typing",
+        "support-pages",      "orders"};
     EXPECT_EQ(benchmarkNames(), expected);
 }
 
