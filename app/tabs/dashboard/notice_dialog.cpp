@@ -40,7 +40,8 @@ NoticeView::NoticeView(const QString &content, QWidget *parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
-    setViewportMargins(0, 0, 0, 60); // room for the close button below the text
+    viewport()->setAutoFillBackground(false); // the dialog's surface shows through
+    setViewportMargins(0, 0, 0, 60);          // room for the close button below the text
     const ColorScheme &scheme = colorScheme(this);
     document()->setDefaultStyleSheet(htmlStyles(scheme));
     if (m_html)

@@ -21,12 +21,14 @@
 #include "providers/app_store.h"
 #include "system/request.h"
 #include "tabs/dashboard/banner_carousel.h"
+#include "tabs/dashboard/campus_card.h"
 #include "tabs/dashboard/notice_dialog.h"
 #include "tabs/dashboard/server_selector.h"
 #include "tabs/dashboard/start_button.h"
 #include "tabs/dashboard/subscription_card.h"
 #include "widgets/buttons.h"
 #include "widgets/card.h"
+#include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
 #include "widgets/modal_route.h"
@@ -277,6 +279,67 @@ TEST_F(DashboardPage, ConnectingThroughTheEngineStandin) {
     start->click();
     ASSERT_TRUE(test::waitUntil([&] { return start->phase() == StartButton::Phase::stopped; }));
     EXPECT_FALSE(harness.store().runTime().get().has_value());
+}
+
+// Campus mode over the stand-ins: enabling merges the campus lines and keeps
+// the customer's entry for a campus domain to give back; disabling restores
+// exactly the customer's hosts; a configuration that can't be fetched
+// changes nothing and says why.
+TEST_F(DashboardPage, CampusModeKeepsTheCustomersHosts) {
+    harness.store().patchClashConfig().updateState([](const ClashConfig &config) {
+        ClashConfig next = config;
+        next.dns.useHosts = false;
+        next.hosts = {{"own.example", "10.0.0.1"}, {"portal.campus.test", "192.168.1.1"}};
+        return std::optional<ClashConfig>(next);
+    });
+    const auto customer = harness.store().config().patchClashConfig.hosts;
+    window = std::make_unique<QWidget>();
+    window->resize(800, 600);
+    navigator = new Navigator(window.get());
+    navigator->setGeometry(window->rect());
+    auto *campus = new CampusCard(CampusCard::Deps{
+        harness.store(), harness.controller(), config, &harness.preferences(), clock, {}});
+    navigator->setInitialPage(campus);
+    window->show();
+    const auto dialogText = [&] {
+        QStringList texts;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (AlertDialog *dialog : window->findChildren<AlertDialog *>())
+            if (dialog->isVisible())
+                texts << dialog->accessibleName();
+        return texts.join('|');
+    };
+
+    test::PanelStandin::instance().script(QStringLiteral("/config.json"), 500, "down", -1);
+    test::run(campus->enable());
+    test::drainEvents();
+    EXPECT_TRUE(dialogText().contains("Failed to enable Campus Network Mode: ")) << dialogText().toStdString();
+    EXPECT_FALSE(campus->isOn());
+    EXPECT_EQ(harness.store().config().patchClashConfig.hosts, customer);
+    clock.advance(2000); // the result closes itself
+    test::drainEvents();
+    EXPECT_EQ(dialogText(), "");
+
+    test::PanelStandin::instance().reset();
+    test::run(api.login(test::PanelStandin::instance().demoEmail(),
+                        test::PanelStandin::instance().demoPassword()));
+    test::run(campus->enable());
+    test::drainEvents();
+    EXPECT_TRUE(campus->isOn());
+    const auto merged = harness.store().config().patchClashConfig.hosts;
+    EXPECT_EQ(merged.value("portal.campus.test"), "10.10.0.1");
+    EXPECT_EQ(merged.value("auth.campus.test"), "10.10.0.2");
+    EXPECT_EQ(merged.value("own.example"), "10.0.0.1");
+    EXPECT_EQ(dialogText(), "Campus Network Mode enabled and active");
+    clock.advance(2000);
+
+    test::run(campus->disable());
+    test::drainEvents();
+    EXPECT_FALSE(campus->isOn());
+    EXPECT_EQ(harness.store().config().patchClashConfig.hosts, customer)
+        << "the customer's own entry for a campus domain comes back";
+    EXPECT_TRUE(dialogText().contains("Campus Network Mode disabled and active")) << dialogText().toStdString();
+    clock.advance(2000);
 }
 
 // Screenshots for the eye (build/screenshots/dashboard_*.png): stopped,
