@@ -1,6 +1,9 @@
 #include "application/screens.h"
 
 #include "application/shell_ui.h"
+#include "clash/clash_core.h"
+#include "controller/app_controller.h"
+#include "models/clash_runtime.h"
 #include "pages/home_page.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
@@ -10,6 +13,23 @@
 #include "ui_support/navigation.h"
 
 namespace tw {
+
+namespace {
+
+// The server sheet's latency test until the proxies view's group test is
+// wired here: the group's proxies one after another, each shown as testing
+// (0) until its answer is stored.
+QCoro::Task<void> testGroupOneByOne(AppController *controller, Group group) {
+    const QString url = controller->getRealTestUrl(group.testUrl);
+    for (const Proxy &proxy : group.all) {
+        controller->setDelay(Delay{proxy.name, url, 0});
+        QCoro::Task<Delay> testing = clashCore().getDelay(url, proxy.name);
+        const Delay delay = co_await testing;
+        controller->setDelay(delay);
+    }
+}
+
+} // namespace
 
 void registerScreens(const ScreenParts &parts) {
     appRoutes().registerPage(QString::fromLatin1(AppRoutes::kHomeRoute),
@@ -27,6 +47,10 @@ void registerScreens(const ScreenParts &parts) {
     navigation().registerTab(PageLabel::dashboard, [parts](QWidget *parent) -> QWidget * {
         DashboardDeps deps{parts.store, parts.controller, apiService(), configService()};
         deps.preferences = &preferences();
+        AppController *controller = &parts.controller;
+        deps.delayTest = [controller](const Group &group) {
+            return testGroupOneByOne(controller, group);
+        };
         return new DashboardTab(std::move(deps), parent);
     });
 }

@@ -45,8 +45,8 @@ struct DashboardDeps {
     std::function<QWidget *(const QString &group, QWidget *parent)> buildProxiesView = {};
     // The rows of the quick controls' sheets: "tun" or "systemProxy".
     std::function<QWidget *(const QString &which, QWidget *parent)> buildNetworkRows = {};
-    // Runs the group delay test of the proxies view (none: asks the engine
-    // for each proxy in turn).
+    // Runs the group delay test of the proxies view (none: the sheet's
+    // latency button only logs).
     std::function<QCoro::Task<void>(const Group &group)> delayTest = {};
 };
 

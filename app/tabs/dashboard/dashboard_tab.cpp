@@ -12,7 +12,6 @@
 #include "providers/account_states.h"
 #include "providers/app_store.h"
 #include "providers/state_families.h"
-#include "reactive/computed.h"
 #include "tabs/dashboard/banner_carousel.h"
 #include "tabs/dashboard/campus_card.h"
 #include "tabs/dashboard/dashboard_rules.h"

@@ -1,6 +1,5 @@
 #include "tabs/dashboard/server_selector.h"
 
-#include "clash/clash_core.h"
 #include "common/error_text.h"
 #include "controller/app_controller.h"
 #include "controller/profile_sources.h"
@@ -13,10 +12,8 @@
 #include "profiles/profile_download.h"
 #include "providers/account_states.h"
 #include "providers/app_store.h"
-#include "providers/delay_data_source.h"
 #include "providers/derived_states.h"
 #include "providers/state_families.h"
-#include "reactive/computed.h"
 #include "tabs/dashboard/dashboard_rules.h"
 #include "tabs/dashboard/dashboard_support.h"
 #include "widgets/busy_spinner.h"
@@ -252,16 +249,6 @@ QString stripIcon(int type) {
     }
 }
 
-// The group delay test without the proxies view: one proxy after another.
-QCoro::Task<void> testEachProxy(AppStore &store, QString testUrl, QList<QString> names) {
-    for (const QString &name : names) {
-        store.delayDataSource().setDelay(Delay{name, testUrl, 0});
-        QCoro::Task<Delay> testing = clashCore().getDelay(testUrl, name);
-        const Delay delay = co_await testing;
-        store.delayDataSource().setDelay(delay);
-    }
-}
-
 } // namespace
 
 ServerSheet::ServerSheet(ServerSelector::Deps deps, QWidget *proxiesView, QWidget *parent)
@@ -424,12 +411,7 @@ QCoro::Task<void> ServerSheet::latencyTest() {
         QCoro::Task<void> testing = m_deps.delayTest(group);
         co_await testing;
     } else {
-        QList<QString> names;
-        for (const Proxy &p : group.all)
-            names.append(p.name);
-        const QString url = m_deps.controller.getRealTestUrl(group.testUrl);
-        QCoro::Task<void> testing = testEachProxy(m_deps.store, url, names);
-        co_await testing;
+        commonPrint().log(QStringLiteral("No group delay test is wired to the server sheet"));
     }
     if (!self)
         co_return;

@@ -313,7 +313,8 @@ TEST_F(DashboardPage, CampusModeKeepsTheCustomersHosts) {
     test::PanelStandin::instance().script(QStringLiteral("/config.json"), 500, "down", -1);
     test::run(campus->enable());
     test::drainEvents();
-    EXPECT_TRUE(dialogText().contains("Failed to enable Campus Network Mode: ")) << dialogText().toStdString();
+    EXPECT_TRUE(dialogText().contains("Failed to enable Campus Network Mode: "))
+        << dialogText().toStdString();
     EXPECT_FALSE(campus->isOn());
     EXPECT_EQ(harness.store().config().patchClashConfig.hosts, customer);
     clock.advance(2000); // the result closes itself
@@ -338,7 +339,8 @@ TEST_F(DashboardPage, CampusModeKeepsTheCustomersHosts) {
     EXPECT_FALSE(campus->isOn());
     EXPECT_EQ(harness.store().config().patchClashConfig.hosts, customer)
         << "the customer's own entry for a campus domain comes back";
-    EXPECT_TRUE(dialogText().contains("Campus Network Mode disabled and active")) << dialogText().toStdString();
+    EXPECT_TRUE(dialogText().contains("Campus Network Mode disabled and active"))
+        << dialogText().toStdString();
     clock.advance(2000);
 }
 
@@ -385,7 +387,14 @@ TEST_F(DashboardPage, Screenshots) {
                 QString::fromLatin1(look.name) + QStringLiteral("_") + QString::number(width);
             open(width);
             waitForCard();
-            clock.advance(500); // the notice pops
+            clock.advance(500); // the notice pops, the other banners preload
+            BannerCarousel *banners = page->banners();
+            EXPECT_TRUE(test::waitUntil([&] {
+                for (const Carousel &item : banners->items())
+                    if (!banners->hasImage(item.carouselImages))
+                        return false;
+                return !banners->items().isEmpty();
+            }));
             save(QStringLiteral("notice_") + suffix);
             closeRoutes();
             save(QStringLiteral("stopped_") + suffix);
