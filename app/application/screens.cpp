@@ -1,15 +1,18 @@
 #include "application/screens.h"
 
 #include "application/shell_ui.h"
+#include "application/support_wiring.h"
 #include "clash/clash_core.h"
 #include "controller/app_controller.h"
 #include "models/clash_runtime.h"
+#include "pages/chat/open_customer_service.h"
 #include "pages/home_page.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
 #include "shell/app_routes.h"
 #include "system/preferences.h"
 #include "tabs/dashboard/dashboard_tab.h"
+#include "tabs/tools/tools_screens.h"
 #include "ui_support/navigation.h"
 
 namespace tw {
@@ -40,13 +43,21 @@ void registerScreens(const ScreenParts &parts) {
                                  page->setOutsideLoading(parts.ui.homeLoading());
                                  return page;
                              });
+    appRoutes().registerPage(QStringLiteral("/customer_service"),
+                             [](const QVariant &, QWidget *parent) -> QWidget * {
+                                 return makeCustomerServiceRoutePage(parent);
+                             });
+    forgetChatDataOnSignOut();
+    registerSupportScreens(parts);
+    registerToolsTabs(parts.store, parts.controller, toolsEngineOf(clashCore()));
 
-    // The dashboard. Its notice centre, plan detail, proxies view and
-    // network rows are other areas' pages: until they are registered here
-    // the dashboard shows their placeholders.
+    // The dashboard. Its plan detail, proxies view and network rows are
+    // other areas' pages: until they are wired here the dashboard shows
+    // their placeholders.
     navigation().registerTab(PageLabel::dashboard, [parts](QWidget *parent) -> QWidget * {
         DashboardDeps deps{parts.store, parts.controller, apiService(), configService()};
         deps.preferences = &preferences();
+        deps.openNotices = [](QWidget *from) { openNoticeCentre(from); };
         AppController *controller = &parts.controller;
         deps.delayTest = [controller](const Group &group) {
             return testGroupOneByOne(controller, group);

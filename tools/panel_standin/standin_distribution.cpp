@@ -1,7 +1,5 @@
+#include "standin_images.h"
 #include "standin_routes.h"
-
-#include <algorithm>
-#include <cstdint>
 
 namespace standin {
 
@@ -118,72 +116,19 @@ rules:
 )";
 }
 
-// A PNG of one colour, stored without compression: the banners' images.
-std::string solidPng(std::uint32_t width, std::uint32_t height, std::uint32_t rgb) {
-    std::uint32_t table[256];
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    const auto crc = [&table](const std::string &bytes) {
-        std::uint32_t c = 0xFFFFFFFFu;
-        for (unsigned char b : bytes)
-            c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-        return c ^ 0xFFFFFFFFu;
-    };
-    const auto be32 = [](std::uint32_t v) {
-        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    };
-    const auto chunk = [&](const std::string &type, const std::string &data) {
-        return be32(std::uint32_t(data.size())) + type + data + be32(crc(type + data));
-    };
-    std::string raw;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        raw += '\0';
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const std::uint32_t shade = rgb ^ ((x * 255 / width) << 8);
-            raw += char(shade >> 16);
-            raw += char(shade >> 8);
-            raw += char(shade);
-        }
-    }
-    std::string deflate = "\x78\x01";
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    for (std::size_t at = 0; at < raw.size(); at += 65535) {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-        deflate += char(at + n == raw.size() ? 1 : 0);
-        deflate += char(n & 0xFF);
-        deflate += char(n >> 8);
-        deflate += char(~n & 0xFF);
-        deflate += char((~n >> 8) & 0xFF);
-        deflate += raw.substr(at, n);
-    }
-    deflate += be32((b << 16) | a);
-    const std::string header = be32(width) + be32(height) + std::string{8, 2, 0, 0, 0};
-    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", deflate) +
-           chunk("IEND", "");
-}
-
 } // namespace
 
 void installDistributionRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
-    // The banners the remote configuration names, of known sizes: banner-1
-    // 800 by 368 (the box's shape at 432 px), banner-2 1200 by 300 (wide).
-    addRoute(server, hooks, "GET", R"(/static/banner-(\d+)\.png)", [](const auto &req, auto &res) {
-        const std::string n = req.matches[1];
-        if (n == "1")
-            res.set_content(solidPng(800, 368, 0x3F51B5), "image/png");
-        else if (n == "2")
-            res.set_content(solidPng(1200, 300, 0x009688), "image/png");
-        else
-            sendJson(res, 404, Json{{"message", "no such banner"}});
+    // The banners the remote configuration names, in sizes of their own
+    // (before the other pictures): banner-1 800 by 368 (the box's shape at
+    // 432 px), banner-2 1200 by 300 (wide).
+    addRoute(server, hooks, "GET", R"(/static/banner-([12])\.png)", [](const auto &req, auto &res) {
+        const bool first = req.matches[1] == "1";
+        res.set_content(
+            generatedPng(first ? "banner-1" : "banner-2", first ? 800 : 1200, first ? 368 : 300),
+            "image/png");
     });
+    installStaticImages(server, hooks);
     addRoute(server, hooks, "GET", "/config.json", [&store](const auto &, auto &res) {
         std::lock_guard lock(store.mutex);
         res.set_content(remoteConfig(store).dump(2), "application/json");
