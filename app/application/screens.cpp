@@ -3,7 +3,9 @@
 #include "application/shell_ui.h"
 #include "application/support_wiring.h"
 #include "clash/clash_core.h"
+#include "controller/app_controller.h"
 #include "l10n/app_localizations.h"
+#include "models/clash_runtime.h"
 #include "pages/chat/open_customer_service.h"
 #include "pages/editor/editor_page.h"
 #include "pages/home_page.h"
@@ -13,9 +15,18 @@
 #include "providers/app_store.h"
 #include "shell/app_routes.h"
 #include "tabs/profiles/profiles_tab.h"
+#include "tabs/proxies/delay_test.h"
+#include "tabs/proxies/proxies_tab.h"
 #include "tabs/tools/tools_screens.h"
 #include "widgets/sheets.h"
 
+#include "panel/api_service.h"
+#include "panel/config_service.h"
+#include "shell/app_routes.h"
+#include "system/preferences.h"
+#include "tabs/dashboard/dashboard_tab.h"
+#include "tabs/tools/tools_screens.h"
+#include "ui_support/navigation.h"
 #include <QPointer>
 
 namespace tw {
@@ -58,6 +69,29 @@ void registerScreens(const ScreenParts &parts) {
                              [](const QVariant &, QWidget *parent) {
                                  return static_cast<QWidget *>(new TrafficDetailPage(parent));
                              });
+
+    // The dashboard. Its plan detail and network rows are other areas'
+    // pages: until they are wired here the dashboard shows their placeholders.
+    navigation().registerTab(PageLabel::dashboard, [parts](QWidget *parent) -> QWidget * {
+        DashboardDeps deps{parts.store, parts.controller, apiService(), configService()};
+        deps.preferences = &preferences();
+        deps.openNotices = [](QWidget *from) { openNoticeCentre(from); };
+        AppStore *store = &parts.store;
+        AppController *controller = &parts.controller;
+        deps.buildProxiesView = [store, controller](const QString &group,
+                                                    QHash<QString, double> &offsets,
+                                                    QWidget *viewParent) -> QWidget * {
+            std::optional<QString> initial;
+            if (!group.isEmpty())
+                initial = group;
+            return new ProxiesTab(ProxiesTab::Deps{*store, *controller}, offsets, initial,
+                                  viewParent);
+        };
+        deps.delayTest = [controller](const Group &group) {
+            return delayTest(*controller, group.all, group.testUrl);
+        };
+        return new DashboardTab(std::move(deps), parent);
+    });
 }
 
 } // namespace tw

@@ -313,9 +313,18 @@ void ClashCore::stopLog() {
     spawnLogged(ignoringResult(m_interface.stopLog()), QStringLiteral("stopLog"));
 }
 
-QCoro::Task<void> ClashCore::startListener() {
+QCoro::Task<ClashCore::ListenerStart> ClashCore::startListener() {
     auto startingListener = m_interface.startListener();
-    co_await startingListener;
+    const std::optional<bool> answer = co_await startingListener;
+    if (!answer) {
+        commonPrint().log(QStringLiteral("The engine did not answer the listener start in time"));
+        co_return ListenerStart::noAnswer;
+    }
+    if (!*answer) {
+        commonPrint().log(QStringLiteral("The engine refused to start its listeners"));
+        co_return ListenerStart::refused;
+    }
+    co_return ListenerStart::started;
 }
 
 QCoro::Task<void> ClashCore::stopListener() {

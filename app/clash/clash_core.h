@@ -73,7 +73,10 @@ public:
     void resetTraffic();
     void startLog();
     void stopLog();
-    [[nodiscard]] QCoro::Task<void> startListener();
+    // The engine's answer: listening, refused, or no answer in time (a
+    // lost link included).
+    enum class ListenerStart { started, refused, noAnswer };
+    [[nodiscard]] QCoro::Task<ListenerStart> startListener();
     [[nodiscard]] QCoro::Task<void> stopListener();
     void requestGc();
     [[nodiscard]] QCoro::Task<void> shutdown();

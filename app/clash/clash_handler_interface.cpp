@@ -213,8 +213,19 @@ QCoro::Task<bool> ClashHandlerInterface::stopLog() {
     return invoke<bool>(ActionMethod::stopLog);
 }
 
-QCoro::Task<bool> ClashHandlerInterface::startListener() {
-    return invoke<bool>(ActionMethod::startListener);
+QCoro::Task<std::optional<bool>> ClashHandlerInterface::startListener() {
+    // A refusal and a missing answer both read false from invoke(): the
+    // time-out hook tells them apart.
+    auto answered = std::make_shared<bool>(true);
+    std::function<bool()> onTimeout = [answered] {
+        *answered = false;
+        return false;
+    };
+    auto starting = invoke<bool>(ActionMethod::startListener, nullptr, std::nullopt, onTimeout);
+    const bool started = co_await starting;
+    if (!*answered)
+        co_return std::nullopt;
+    co_return started;
 }
 
 QCoro::Task<bool> ClashHandlerInterface::stopListener() {

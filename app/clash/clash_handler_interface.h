@@ -98,7 +98,8 @@ public:
     [[nodiscard]] QCoro::Task<Json> resetTraffic();
     [[nodiscard]] QCoro::Task<Json> startLog();
     [[nodiscard]] QCoro::Task<bool> stopLog();
-    [[nodiscard]] QCoro::Task<bool> startListener();
+    // None when the engine did not answer in time (or the link was lost).
+    [[nodiscard]] QCoro::Task<std::optional<bool>> startListener();
     [[nodiscard]] QCoro::Task<bool> stopListener();
     [[nodiscard]] QCoro::Task<bool> forceGc();
 

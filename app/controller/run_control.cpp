@@ -8,6 +8,7 @@
 #include "controller/controller_runtime.h"
 #include "controller/proxy_selection.h"
 #include "controller/proxy_sorter.h"
+#include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "models/traffic.h"
 #include "providers/app_store.h"
@@ -24,7 +25,7 @@ RunControl::RunControl(ControllerRuntime &runtime, ConfigApplier &applier,
     , m_selection(selection)
     , m_addressCheck(addressCheck) {
     connect(&applier, &ConfigApplier::engineRestartNeeded, this, [this] {
-        m_runtime.spawn(restartCore(),
+        m_runtime.spawn(restartAndReport(),
                         QStringLiteral("restarting the engine after the authorisation"));
     });
 }
@@ -77,8 +78,21 @@ QCoro::Task<void> RunControl::updateStatus(bool isStart) {
 
 void RunControl::updateStart() {
     const bool connected = m_runtime.deps().store.runTime().isStart();
-    m_runtime.spawn(updateStatus(!connected),
+    m_runtime.spawn(toggle(!connected),
                     connected ? QStringLiteral("disconnecting") : QStringLiteral("connecting"));
+}
+
+QCoro::Task<void> RunControl::toggle(bool isStart) {
+    // The tray and the hot keys have no place of their own for the reason.
+    AppUi &ui = m_runtime.deps().ui;
+    try {
+        QCoro::Task<void> status = updateStatus(isStart);
+        co_await status;
+    } catch (const EngineStartError &e) {
+        const QString reason = QString::fromUtf8(e.what());
+        commonPrint().log(QStringLiteral("Connecting failed: ") + reason);
+        ui.showNotifier(reason);
+    }
 }
 
 QCoro::Task<void> RunControl::restartCore() {
@@ -90,8 +104,33 @@ QCoro::Task<void> RunControl::restartCore() {
     co_await init;
     if (!self || !deps.store.runTime().isStart())
         co_return;
-    QCoro::Task<void> listen = deps.updateLoop.handleStart(std::nullopt);
-    co_await listen;
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<void> listen = deps.updateLoop.handleStart(std::nullopt);
+        co_await listen;
+    } catch (const EngineStartError &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure)
+        co_return;
+    // Connected without listeners would be a lie: stop, then tell the caller.
+    commonPrint().log(QStringLiteral("The engine restarted without its listeners (") + *failure +
+                      QStringLiteral("): disconnecting"));
+    if (self) {
+        QCoro::Task<void> stop = updateStatus(false);
+        co_await stop;
+    }
+    throw EngineStartError(failure->toStdString());
+}
+
+QCoro::Task<void> RunControl::restartAndReport() {
+    AppUi &ui = m_runtime.deps().ui;
+    try {
+        QCoro::Task<void> restart = restartCore();
+        co_await restart;
+    } catch (const EngineStartError &e) {
+        ui.showNotifier(QString::fromUtf8(e.what()));
+    }
 }
 
 QCoro::Task<void> RunControl::updateTraffic() {

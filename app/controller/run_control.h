@@ -32,11 +32,16 @@ public:
     // traffic); the profile is applied again (debounced) when its file is
     // newer than the one last applied. false: stop them and clear the traffic
     // samples, the total and the run time (the system-proxy setting stays).
+    // Connecting raises EngineStartError (its text is the reason to show)
+    // when the engine refuses or does not answer; the app stays stopped.
     [[nodiscard]] QCoro::Task<void> updateStatus(bool isStart);
-    // Connects when stopped, else disconnects (not awaited).
+    // Connects when stopped, else disconnects (not awaited); a failure to
+    // connect is shown as a transient message.
     void updateStart();
     // Starts the engine link again and initialises the engine; a connected
-    // app stays connected and keeps its run time.
+    // app stays connected and keeps its run time. When the engine then does
+    // not start its listeners the app disconnects and the EngineStartError
+    // reaches the caller.
     [[nodiscard]] QCoro::Task<void> restartCore();
     [[nodiscard]] QCoro::Task<void> updateTraffic();
     void updateRunTime();
@@ -53,6 +58,8 @@ public:
 
 private:
     [[nodiscard]] static QCoro::Task<void> runTask(QPointer<RunControl> self, bool traffic);
+    [[nodiscard]] QCoro::Task<void> toggle(bool isStart);
+    [[nodiscard]] QCoro::Task<void> restartAndReport();
 
     ControllerRuntime &m_runtime;
     ConfigApplier &m_applier;

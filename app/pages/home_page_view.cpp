@@ -3,6 +3,7 @@
 #include "enum/enum_traits.h"
 #include "enum/enums.h"
 #include "shell/placeholder_page.h"
+#include "ui_support/navigation.h"
 #include "ui_support/page_builder.h"
 #include "widgets/keep_stack.h"
 #include "widgets/page_controller.h"
@@ -29,6 +30,13 @@ QWidget *HomePageView::buildPage(const NavigationItem &item, QWidget *parent) co
     if (item.fragment)
         if (QWidget *page = (*item.fragment)(parent))
             return page;
+    // The state's table carries no views: a tab registered with the app's
+    // navigation table is built from there.
+    if (Navigation *table = findNavigation(); table && table->hasTab(item.label))
+        for (const NavigationItem &known : table->getItems(true))
+            if (known.label == item.label && known.fragment)
+                if (QWidget *page = (*known.fragment)(parent))
+                    return page;
     return new PlaceholderPage(QStringLiteral("/home/") + keyOf(item), parent);
 }
 

@@ -38,16 +38,26 @@ bool UpdateLoop::isLooping() const {
 }
 
 QCoro::Task<void> UpdateLoop::handleStart(std::optional<QList<UpdateTask>> tasks) {
-    if (!m_startTime)
-        m_startTime = m_clock();
+    // Taken by the next pass even when this start is superseded by a later
+    // one without a list (a restart while connecting keeps these tasks).
     if (tasks)
         m_nextTasks = std::move(tasks);
     const quint64 generation = ++m_generation;
     QPointer<UpdateLoop> self(this);
     auto listening = m_core.startListener();
-    co_await listening;
+    const ClashCore::ListenerStart answer = co_await listening;
     if (!self || generation != m_generation)
         co_return; // stopped, or started again, meanwhile
+    switch (answer) {
+    case ClashCore::ListenerStart::started:
+        break;
+    case ClashCore::ListenerStart::refused:
+        throw EngineStartError("the engine refused to start");
+    case ClashCore::ListenerStart::noAnswer:
+        throw EngineStartError("the engine did not answer in time");
+    }
+    if (!m_startTime)
+        m_startTime = m_clock();
     startUpdateTasks();
 }
 

@@ -4,9 +4,12 @@
 // order, then one timer of a second starts the next pass, so passes never
 // overlap and the tasks run every second plus the time a pass takes.
 //
-// handleStart keeps the first start time (a restart of the engine while
-// connected keeps the run time going), awaits the engine's listener and then
-// starts the loop; handleStop clears the start time and cancels the loop. A
+// handleStart asks the engine to start its listeners and only when it agrees
+// records the start time (the first one: a restart of the engine while
+// connected keeps the run time going) and starts the loop; a refusal or no
+// answer raises EngineStartError and leaves the state as it was, so nothing
+// shows a connection the engine did not make. handleStop clears the start
+// time and cancels the loop. A
 // generation counter keeps one loop only when a start and a stop race with
 // the listener request or with a pass: a start superseded by a later start
 // or stop while it awaited the listener starts nothing. A failing task is
@@ -21,12 +24,19 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 class QTimer;
 
 namespace tw {
 
 class ClashCore;
+
+// The engine did not start its listeners; the text is the reason shown.
+class EngineStartError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class UpdateLoop : public QObject {
     Q_OBJECT

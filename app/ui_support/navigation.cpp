@@ -47,4 +47,8 @@ Navigation &navigation() {
     return ProcessWide<Navigation>::get();
 }
 
+Navigation *findNavigation() {
+    return ProcessWide<Navigation>::find();
+}
+
 } // namespace tw

@@ -36,5 +36,7 @@ private:
 
 // The one table, made by the application's root (see base/process_wide.h).
 Navigation &navigation();
+// The same, or none where no root made it (tests of single pages).
+Navigation *findNavigation();
 
 } // namespace tw

@@ -274,7 +274,7 @@ TEST_F(LinkTest, AWholeSessionThroughTheCore) {
         0);
 
     core.startLog();
-    tw::test::awaitTask(core.startListener());
+    EXPECT_EQ(tw::test::awaitTask(core.startListener()), tw::ClashCore::ListenerStart::started);
     EXPECT_TRUE(
         waitUntil([&] { return listener.events.filter(QStringLiteral("log:[TCP]")).size() >= 2; }));
     core.stopLog();

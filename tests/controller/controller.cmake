@@ -9,7 +9,8 @@ tw_add_test(tw_controller_test
   DEPS tw_controller Qt6::Network Qt6::Test)
 tw_add_test(tw_controller_standin_test
   SOURCES controller_init_test.cpp controller_apply_test.cpp controller_profiles_test.cpp
-          controller_run_test.cpp controller_proxies_test.cpp ${_controller_support}
+          controller_run_test.cpp controller_proxies_test.cpp controller_start_refused_test.cpp
+          ${_controller_support}
   DEPS tw_controller Qt6::Network Qt6::Test
   TIMEOUT 180)
 add_dependencies(tw_controller_test tw_engine_standin panel_standin)

@@ -14,31 +14,19 @@ const l10n::MessageTable &english() {
     return *l10n::findExact("en");
 }
 
-const QStringList kRunTimeKeys{"action_mode",
-                               "action_proxy",
-                               "action_start",
-                               "action_tun",
-                               "action_view",
-                               "connections",
-                               "connectionsDesc",
-                               "dashboard",
-                               "global",
-                               "logs",
-                               "logsDesc",
-                               "profiles",
-                               "requests",
-                               "requestsDesc",
-                               "resources",
-                               "resourcesDesc",
-                               "routeMode_bypassPrivate",
-                               "routeMode_config",
-                               "rule"};
+const QStringList kRunTimeKeys{"action_mode",      "action_proxy",  "action_start",
+                               "action_tun",       "action_view",   "connections",
+                               "connectionsDesc",  "dashboard",     "direct",
+                               "global",           "logs",          "logsDesc",
+                               "profiles",         "requests",      "requestsDesc",
+                               "resources",        "resourcesDesc", "routeMode_bypassPrivate",
+                               "routeMode_config", "rule"};
 
 } // namespace
 
 TEST_F(L10nTest, EnglishTableHoldsEveryKeyInCharacterOrder) {
     const QStringList keys = english().keys();
-    EXPECT_EQ(keys.size(), 507);
+    EXPECT_EQ(keys.size(), 508);
     EXPECT_EQ(keys.first(), "PleasebuyPlan");
     EXPECT_EQ(keys.last(), "zh_TW");
     for (qsizetype i = 1; i < keys.size(); ++i)

@@ -60,10 +60,28 @@ TEST_F(L10nTest, RunTimeLabelsInEnglish) {
     }
 }
 
+// The mode hot key can set direct, and the dashboard then names it: every
+// language has a text for it.
+TEST_F(L10nTest, TheDirectModeHasATextInEveryLanguage) {
+    const QList<std::pair<const char *, QString>> cases = {
+        {"en", "Direct"},
+        {"fa", QString::fromUtf8("مستقیم")},
+        {"ja", QString::fromUtf8("ダイレクト")},
+        {"ko", QString::fromUtf8("직접")},
+        {"ru", QString::fromUtf8("Напрямую")},
+        {"vi", QString::fromUtf8("Trực tiếp")},
+        {"zh_CN", QString::fromUtf8("直连")},
+        {"zh_TW", QString::fromUtf8("直連")},
+    };
+    for (const auto &[locale, text] : cases) {
+        AppLocalizations::load(*LocaleId::fromString(QString::fromLatin1(locale)));
+        EXPECT_EQ(modeLabel(Mode::direct), text) << locale;
+    }
+    AppLocalizations::load(LocaleId{"en", {}, std::nullopt});
+}
+
 TEST_F(L10nTest, KeysNoTableHoldsShowAsTheyAre) {
     AppLocalizations::load(LocaleId{"en", {}, std::nullopt});
-    // The mode direct is never offered, so no table names it.
-    EXPECT_EQ(modeLabel(Mode::direct), "direct");
     // A stored locale text of a language the app does not offer.
     EXPECT_EQ(localeLabel(QString("de_DE")), "de_DE");
 }

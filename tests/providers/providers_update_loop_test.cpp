@@ -21,26 +21,31 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Answers every request with true, at once or when released.
+// Answers every request with `answer`, at once or when released.
 class InstantLink : public ClashHandlerInterface {
 public:
     QStringList methods;
     bool holding = false;
+    bool answer = true;
     QList<Json> held;
 
     void sendMessage(const QString &text) override {
         const Json request = Json::parse(toStd(text));
         methods << QString::fromStdString(request.at("method").get<std::string>());
         const Json reply = {
-            {"method", request.at("method")}, {"data", true}, {"id", request.at("id")}};
+            {"method", request.at("method")}, {"data", answer}, {"id", request.at("id")}};
         if (holding)
             held.append(reply);
         else
-            QTimer::singleShot(0, this, [this, reply] { answer(reply); });
+            QTimer::singleShot(0, this, [this, reply] { deliver(reply); });
     }
     void release() {
         for (const Json &reply : std::exchange(held, {}))
-            answer(reply);
+            deliver(reply);
+    }
+    void dropHeld() {
+        held.clear();
+        endOpenRequests(); // the engine went away
     }
     QCoro::Task<void> reStart() override { co_return; }
     QCoro::Task<bool> shutdown() override { co_return true; }
@@ -48,7 +53,7 @@ public:
     QCoro::Task<bool> preload() override { co_return true; }
 
 private:
-    void answer(const Json &reply) { handleResult(fromJson<ActionResult>(reply)); }
+    void deliver(const Json &reply) { handleResult(fromJson<ActionResult>(reply)); }
 };
 
 class UpdateLoopTest : public ::testing::Test {
@@ -118,6 +123,46 @@ TEST_F(UpdateLoopTest, AStartWhileRunningKeepsTheFirstTimeAndOneLoop) {
     EXPECT_EQ(most, 1) << "passes overlapped";
 }
 
+// Connected means the engine agreed: a refusal, a time-out or a lost link
+// record no start time, run no task and name the reason.
+TEST_F(UpdateLoopTest, AStartTheEngineDidNotMakeRaisesAndRecordsNothing) {
+    enum class Outcome { refused, timeOut, lostLink };
+    struct Case {
+        const char *what;
+        Outcome outcome;
+        std::string reason;
+    };
+    const QList<Case> cases = {
+        {"refused", Outcome::refused, "the engine refused to start"},
+        {"time-out", Outcome::timeOut, "the engine did not answer in time"},
+        {"lost link", Outcome::lostLink, "the engine did not answer in time"},
+    };
+    for (const Case &c : cases) {
+        InstantLink caseLink;
+        ClashCore caseCore(caseLink);
+        UpdateLoop caseLoop(caseCore);
+        caseLoop.setInterval(0ms);
+        caseLink.answer = c.outcome != Outcome::refused;
+        caseLink.holding = c.outcome != Outcome::refused;
+        if (c.outcome == Outcome::timeOut)
+            caseLink.setTimeoutOverride(1ms);
+        auto starting = caseLoop.handleStart(QList<UpdateLoop::UpdateTask>{recorder("task")});
+        if (c.outcome == Outcome::lostLink)
+            caseLink.dropHeld();
+        try {
+            runTask(std::move(starting));
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const EngineStartError &e) {
+            EXPECT_EQ(std::string(e.what()), c.reason) << c.what;
+        }
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(caseLoop.startTime().has_value()) << c.what;
+        EXPECT_FALSE(caseLoop.isLooping()) << c.what;
+        EXPECT_TRUE(ran.isEmpty()) << c.what;
+    }
+}
+
 TEST_F(UpdateLoopTest, AFailingTaskIsLoggedAndTheLoopGoesOn) {
     LogCapture log;
     auto failing = []() -> QCoro::Task<void> {
@@ -134,7 +179,7 @@ TEST_F(UpdateLoopTest, AFailingTaskIsLoggedAndTheLoopGoesOn) {
 TEST_F(UpdateLoopTest, AStopWhileTheListenerIsAskedStartsNothing) {
     link.holding = true;
     auto starting = loop.handleStart(QList<UpdateLoop::UpdateTask>{recorder("task")});
-    EXPECT_TRUE(loop.startTime().has_value());
+    EXPECT_FALSE(loop.startTime().has_value()) << "no start time before the engine agreed";
     link.holding = false;
     auto stopping = loop.handleStop();
     link.release(); // the listener answers after the stop

@@ -135,7 +135,13 @@ void Engine::handleLine(std::string_view line) {
     bool exitAfter = false;
     Json result;
     try {
-        result = answer(method, request->data, exitAfter);
+        const auto failing = m_hooks.fail.find(method);
+        if (failing == m_hooks.fail.end())
+            result = answer(method, request->data, exitAfter);
+        else if (answersBoolean(method))
+            result = false;
+        else
+            result = failing->second;
     } catch (const std::exception &e) {
         std::cerr << "[standin] " << method << " failed: " << e.what() << '\n';
         if (answersBoolean(method))

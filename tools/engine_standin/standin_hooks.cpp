@@ -46,6 +46,15 @@ Hooks Hooks::fromEnvironment() {
     for (std::string item; std::getline(silent, item, ',');)
         if (!trim(item).empty())
             h.silent.insert(trim(item));
+    std::stringstream fail(env("TIDEWELL_STANDIN_FAIL"));
+    for (std::string item; std::getline(fail, item, ',');) {
+        const auto colon = item.find(':');
+        const std::string method = trim(item.substr(0, colon));
+        if (method.empty())
+            continue;
+        h.fail[method] = colon == std::string::npos ? method + " failed by the test hook"
+                                                    : trim(item.substr(colon + 1));
+    }
     h.malformed = env("TIDEWELL_STANDIN_MALFORMED") == "1";
     if (!env("TIDEWELL_STANDIN_EXIT_AT_ONCE").empty())
         h.exitAtOnce = toInt(env("TIDEWELL_STANDIN_EXIT_AT_ONCE"), 1);

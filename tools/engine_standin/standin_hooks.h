@@ -16,6 +16,10 @@ struct Hooks {
     std::map<std::string, std::chrono::milliseconds> late;
     // TIDEWELL_STANDIN_SILENT="method,...": never answer these methods.
     std::set<std::string> silent;
+    // TIDEWELL_STANDIN_FAIL="method[:text],...": these methods fail without
+    // doing their work: a boolean method answers false, a text method the
+    // given text (or "<method> failed by the test hook" when none is given).
+    std::map<std::string, std::string> fail;
     // TIDEWELL_STANDIN_MALFORMED=1: send bad lines right after connecting.
     bool malformed = false;
     // TIDEWELL_STANDIN_EXIT_AT_ONCE=<code>: exit with that code before connecting.

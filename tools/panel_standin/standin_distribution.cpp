@@ -119,6 +119,15 @@ rules:
 } // namespace
 
 void installDistributionRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
+    // The banners the remote configuration names, in sizes of their own
+    // (before the other pictures): banner-1 800 by 368 (the box's shape at
+    // 432 px), banner-2 1200 by 300 (wide).
+    addRoute(server, hooks, "GET", R"(/static/banner-([12])\.png)", [](const auto &req, auto &res) {
+        const bool first = req.matches[1] == "1";
+        res.set_content(
+            generatedPng(first ? "banner-1" : "banner-2", first ? 800 : 1200, first ? 368 : 300),
+            "image/png");
+    });
     installStaticImages(server, hooks);
     addRoute(server, hooks, "GET", "/config.json", [&store](const auto &, auto &res) {
         std::lock_guard lock(store.mutex);

@@ -238,7 +238,7 @@ void Store::seed(const std::string &demoEmail, const std::string &demoPassword) 
                           {"title", "年终优惠"},
                           {"content", "年付套餐使用优惠码 **WELCOME20** 立享八折。"},
                           {"img_url", nullptr},
-                          {"tags", Json::array({"弹窗"})},
+                          {"tags", Json::array({"弹窗", "OpenClash"})},
                           {"show", 1},
                           {"created_at", now - 86400},
                           {"updated_at", now - 86400}},

@@ -1,0 +1,342 @@
+#include "tabs/dashboard/banner_carousel.h"
+
+#include "common/error_text.h"
+#include "common/off_thread.h"
+#include "common/page_clock.h"
+#include "log/common_print.h"
+#include "log/spawn_logged.h"
+#include "shell/web_url.h"
+#include "system/request.h"
+#include "widgets/context.h"
+#include "widgets/icons.h"
+#include "widgets/motion.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVariantAnimation>
+
+namespace tw {
+
+using namespace dashboard;
+
+namespace {
+
+constexpr std::chrono::milliseconds kTurnEvery{5000};
+constexpr std::chrono::milliseconds kTapGap{2000};
+
+QCoro::Task<QByteArray> fetchWithRequest(QUrl url) {
+    QCoro::Task<HttpResponse> fetching = request().getFileResponseForUrl(url);
+    const HttpResponse response = co_await fetching;
+    if (response.statusCode < 200 || response.statusCode >= 300)
+        throw std::runtime_error("HTTP " + std::to_string(response.statusCode));
+    co_return response.body;
+}
+
+// The part of the image that shows in the box, and where it goes.
+std::pair<QRectF, QRectF> placement(const QSizeF &image, const QRectF &box, BannerFit fit) {
+    const double sx = box.width() / image.width();
+    const double sy = box.height() / image.height();
+    double scale = 1;
+    switch (fit) {
+    case BannerFit::cover:
+        scale = std::max(sx, sy);
+        break;
+    case BannerFit::contain:
+        scale = std::min(sx, sy);
+        break;
+    case BannerFit::fitWidth:
+        scale = sx;
+        break;
+    case BannerFit::fitHeight:
+        scale = sy;
+        break;
+    }
+    const QSizeF drawn = image * scale;
+    QRectF target(box.center().x() - drawn.width() / 2, box.center().y() - drawn.height() / 2,
+                  drawn.width(), drawn.height());
+    return {QRectF(QPointF(0, 0), image), target};
+}
+
+} // namespace
+
+BannerCarousel::BannerCarousel(Deps deps, QWidget *parent)
+    : QWidget(parent)
+    , m_deps(std::move(deps))
+    , m_slide(new QVariantAnimation(this)) {
+    if (!m_deps.fetch)
+        m_deps.fetch = fetchWithRequest;
+    if (!m_deps.open)
+        m_deps.open = [](const QUrl &url) { return openWebUrl(url, QStringLiteral("a banner")); };
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(kHeight);
+    setAttribute(Qt::WA_Hover);
+    m_slide->setDuration(1000);
+    m_slide->setEasingCurve(QEasingCurve::InOutCubic);
+    m_slide->setStartValue(1.0);
+    m_slide->setEndValue(0.0);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    hide();
+}
+
+QSize BannerCarousel::sizeHint() const {
+    return {432, kHeight};
+}
+
+void BannerCarousel::setItems(const QList<Carousel> &items) {
+    const QList<Carousel> valid = validBanners(items);
+    if (valid == m_items)
+        return;
+    m_items = valid;
+    m_index = 0;
+    setVisible(!m_items.isEmpty());
+    updateAccessibleName();
+    if (m_items.isEmpty())
+        return;
+    // The first image at once, the rest 300 ms later.
+    preload(m_items.first().carouselImages);
+    QPointer<BannerCarousel> self(this);
+    m_deps.clock.after(std::chrono::milliseconds(300), [self] {
+        if (!self)
+            return;
+        for (const Carousel &item : self->m_items)
+            self->preload(item.carouselImages);
+    });
+    schedule();
+    update();
+}
+
+void BannerCarousel::preload(const QString &address) {
+    if (m_images.contains(address) || m_loading.value(address) || m_failed.value(address))
+        return;
+    m_loading.insert(address, true);
+    ++m_fetches;
+    spawnLogged(load(address), QStringLiteral("loading a banner"));
+}
+
+QCoro::Task<void> BannerCarousel::load(QString address) {
+    QPointer<BannerCarousel> self(this);
+    const QUrl url(address);
+    std::optional<QString> failure;
+    QImage image;
+    if (!isWebUrl(url)) {
+        failure = QStringLiteral("not a web address");
+    } else {
+        try {
+            QCoro::Task<QByteArray> fetching = m_deps.fetch(url);
+            const QByteArray bytes = co_await fetching;
+            if (bytes.size() > kMaxImageBytes) {
+                failure = QStringLiteral("larger than 8 MiB");
+            } else {
+                auto decoding = runOffThread([bytes] { return QImage::fromData(bytes); });
+                image = co_await decoding;
+                if (image.isNull())
+                    failure = QStringLiteral("not an image");
+            }
+        } catch (...) {
+            failure = describeError(std::current_exception());
+        }
+    }
+    if (!self)
+        co_return;
+    m_loading.remove(address);
+    if (failure) {
+        commonPrint().log(QStringLiteral("A banner image could not be loaded (") + *failure +
+                          QStringLiteral(")"));
+        m_failed.insert(address, true);
+        update();
+        co_return;
+    }
+    m_images.insert(address, image);
+    if (!m_fits.contains(address)) {
+        const QSize box = bannerBox(window() ? window()->width() : width() + 32);
+        m_fits.insert(address, bannerFit(image.width(), image.height(), box.width(), box.height()));
+    }
+    update();
+}
+
+std::optional<BannerFit> BannerCarousel::fitOf(const QString &address) const {
+    const auto it = m_fits.find(address);
+    if (it == m_fits.end())
+        return std::nullopt;
+    return *it;
+}
+
+bool BannerCarousel::isPaused() const {
+    return m_hovered || m_pressed || hasFocus();
+}
+
+void BannerCarousel::schedule() {
+    m_deps.clock.cancel(m_turn);
+    m_turn = 0;
+    if (m_items.size() < 2 || isPaused())
+        return;
+    QPointer<BannerCarousel> self(this);
+    m_turn = m_deps.clock.after(kTurnEvery, [self] {
+        if (self && !self->m_items.isEmpty())
+            self->turnTo(self->m_index + 1);
+    });
+}
+
+void BannerCarousel::updatePause() {
+    schedule();
+}
+
+void BannerCarousel::turnTo(int index) {
+    if (m_items.isEmpty())
+        return;
+    const int count = int(m_items.size());
+    m_index = ((index % count) + count) % count;
+    preload(m_items[(m_index + 1) % count].carouselImages);
+    if (!reducedMotion() && isVisible()) {
+        m_slide->stop();
+        m_slide->start();
+    }
+    updateAccessibleName();
+    update();
+    schedule();
+}
+
+void BannerCarousel::activate() {
+    if (m_items.isEmpty())
+        return;
+    const auto now = m_deps.clock.now();
+    if (m_lastTap && now - *m_lastTap < kTapGap)
+        return;
+    m_lastTap = now;
+    const QString link = m_items[m_index].carouselAddress;
+    const QUrl url(link);
+    if (!isWebUrl(url)) {
+        commonPrint().log(QStringLiteral("A banner link that is not a web address was refused"));
+        return;
+    }
+    if (!m_deps.open(url))
+        commonPrint().log(QStringLiteral("A banner link could not be opened"));
+}
+
+void BannerCarousel::updateAccessibleName() {
+    if (m_items.isEmpty()) {
+        setAccessibleName(QString());
+        return;
+    }
+    setAccessibleName(QStringLiteral("%1 / %2").arg(m_index + 1).arg(m_items.size()));
+}
+
+void BannerCarousel::paintEvent(QPaintEvent *) {
+    if (m_items.isEmpty())
+        return;
+    const ColorScheme &scheme = colorScheme(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPainterPath clip;
+    clip.addRoundedRect(box, 12, 12);
+    painter.setClipPath(clip);
+    painter.fillRect(box, scheme.surfaceContainerHigh);
+    const double slide =
+        m_slide->state() == QAbstractAnimation::Running ? m_slide->currentValue().toDouble() : 0.0;
+    const QString address = m_items[m_index].carouselImages;
+    const QRectF shifted = box.translated(slide * box.width(), 0);
+    if (const auto it = m_images.find(address); it != m_images.end()) {
+        const auto [source, target] =
+            placement(it->size(), shifted, m_fits.value(address, BannerFit::cover));
+        painter.drawImage(target, *it, source);
+    } else if (m_failed.value(address)) {
+        paintIcon(painter, shifted, QStringLiteral("error"), scheme.error, 32);
+    } else {
+        paintIcon(painter, shifted, QStringLiteral("hourglass_empty"), scheme.onSurfaceVariant, 24);
+    }
+    painter.setClipping(false);
+
+    // The dots: the shown one in the primary colour.
+    const int count = int(m_items.size());
+    const double dot = 8;
+    const double gap = 6;
+    const double pillWidth = count * dot + (count - 1) * gap + 16;
+    const QRectF pill(width() / 2.0 - pillWidth / 2, height() - 8 - dot - 8, pillWidth, dot + 8);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 60));
+    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    for (int i = 0; i < count; ++i) {
+        QColor colour = scheme.onSurface;
+        colour.setAlphaF(0.3);
+        painter.setBrush(i == m_index ? scheme.primary : colour);
+        painter.drawEllipse(QRectF(pill.left() + 8 + i * (dot + gap), pill.top() + 4, dot, dot));
+    }
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(scheme.primary, 2));
+        painter.drawRoundedRect(box, 12, 12);
+    }
+}
+
+void BannerCarousel::keyPressEvent(QKeyEvent *event) {
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        turnTo(m_index + (rtl ? 1 : -1));
+        return;
+    case Qt::Key_Right:
+        turnTo(m_index + (rtl ? -1 : 1));
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        activate();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void BannerCarousel::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        updatePause();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void BannerCarousel::mouseReleaseEvent(QMouseEvent *event) {
+    if (m_pressed && event->button() == Qt::LeftButton) {
+        m_pressed = false;
+        if (rect().contains(event->position().toPoint()))
+            activate();
+        updatePause();
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void BannerCarousel::enterEvent(QEnterEvent *event) {
+    m_hovered = true;
+    updatePause();
+    QWidget::enterEvent(event);
+}
+
+void BannerCarousel::leaveEvent(QEvent *event) {
+    m_hovered = false;
+    updatePause();
+    QWidget::leaveEvent(event);
+}
+
+void BannerCarousel::focusInEvent(QFocusEvent *event) {
+    QWidget::focusInEvent(event);
+    updatePause();
+    update();
+}
+
+void BannerCarousel::focusOutEvent(QFocusEvent *event) {
+    QWidget::focusOutEvent(event);
+    updatePause();
+    update();
+}
+
+void BannerCarousel::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    update();
+}
+
+} // namespace tw

@@ -1,0 +1,90 @@
+#pragma once
+
+// The banners at the top of the dashboard: one image at a time in a box
+// 184 px high, turning every 5 s on the page's clock (paused while hovered,
+// pressed or focused), page dots below, arrows turn by hand, a tap or
+// Enter opens the banner's link (at most once every 2 s; web addresses
+// only). Each image is fetched once per address (http or https, at most
+// 8 MiB), decoded off the UI thread, and fitted into the box by the banner
+// fit rule; until then it is drawn to cover the box.
+
+#include "models/panel_remote_config.h"
+#include "tabs/dashboard/dashboard_rules.h"
+
+#include <QHash>
+#include <QImage>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace tw {
+
+class PageClock;
+
+class BannerCarousel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 184;
+    static constexpr qint64 kMaxImageBytes = 8LL * 1024 * 1024;
+
+    struct Deps {
+        PageClock &clock;
+        // Fetches an image's bytes (none: the app's request client).
+        std::function<QCoro::Task<QByteArray>(QUrl)> fetch;
+        // Opens a link (none: the default browser, web addresses only).
+        std::function<bool(const QUrl &)> open;
+    };
+    explicit BannerCarousel(Deps deps, QWidget *parent = nullptr);
+
+    void setItems(const QList<Carousel> &items);
+    const QList<Carousel> &items() const { return m_items; }
+    int currentIndex() const { return m_index; }
+    void turnTo(int index);
+    bool isPaused() const;
+    std::optional<dashboard::BannerFit> fitOf(const QString &address) const;
+    bool hasImage(const QString &address) const { return m_images.contains(address); }
+    int fetchesStarted() const { return m_fetches; }
+    // Opens the shown banner's link unless one was opened less than 2 s ago.
+    void activate();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void preload(const QString &address);
+    [[nodiscard]] QCoro::Task<void> load(QString address);
+    void schedule();
+    void updatePause();
+    void updateAccessibleName();
+
+    Deps m_deps;
+    QList<Carousel> m_items;
+    int m_index = 0;
+    quint64 m_turn = 0;
+    bool m_hovered = false;
+    bool m_pressed = false;
+    QHash<QString, QImage> m_images;
+    QHash<QString, bool> m_failed;
+    QHash<QString, bool> m_loading;
+    QHash<QString, dashboard::BannerFit> m_fits;
+    std::optional<std::chrono::milliseconds> m_lastTap;
+    QVariantAnimation *m_slide;
+    int m_fetches = 0;
+};
+
+} // namespace tw

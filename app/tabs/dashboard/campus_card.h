@@ -1,0 +1,61 @@
+#pragma once
+
+// Campus-network mode's switch card in the quick-options drawer. On: after
+// the customer confirms, the campus lines of the remote configuration are
+// merged into the engine's hosts, the engine uses its hosts and the app's
+// DNS, and the engine restarts. What enabling added and replaced is kept in
+// the preferences, so that turning it off removes only the campus entries
+// and gives back the customer's own. Progress and results show in dialogs
+// the customer can't dismiss; results close themselves after 2 s.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace tw {
+
+class AppController;
+class AppStore;
+class ConfigService;
+class PageClock;
+class Preferences;
+class SwitchCard;
+
+class CampusCard : public QWidget {
+    Q_OBJECT
+public:
+    struct Deps {
+        AppStore &store;
+        AppController &controller;
+        ConfigService &config;
+        Preferences *preferences;
+        PageClock &clock;
+        // The confirmation (tests answer it); none: the message dialog.
+        std::function<QCoro::Task<bool>(QWidget *from)> confirm;
+    };
+    static constexpr const char *kRecordKey = "campusNetworkHosts";
+
+    explicit CampusCard(Deps deps, QWidget *parent = nullptr);
+
+    // On while the engine uses its hosts and the app's DNS settings.
+    bool isOn() const;
+    SwitchCard *card() const { return m_card; }
+
+    [[nodiscard]] QCoro::Task<void> enable();
+    [[nodiscard]] QCoro::Task<void> disable();
+
+private:
+    [[nodiscard]] QCoro::Task<void> onSwitch(bool on);
+    [[nodiscard]] static QCoro::Task<std::optional<QString>>
+    refreshProfile(Deps deps, QPointer<QWidget> from, QWidget *&progress);
+
+    Deps m_deps;
+    SwitchCard *m_card;
+    bool m_running = false;
+};
+
+} // namespace tw

@@ -1,0 +1,92 @@
+#pragma once
+
+// The dashboard, first page of the home frame: banners, the subscription
+// card and server selector, the routing-mode pills and traffic tiles, and the
+// connect button, in a column that scrolls. Each time it becomes the page
+// shown it hands the bell (notice centre) and the quick-options drawer to
+// the frame, checks for a notice to pop (once per page) and reloads the
+// banners. A payment reloads the subscription card.
+
+#include "tabs/dashboard/dashboard_support.h"
+#include "widgets/page_contract.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tw {
+
+namespace reactive {
+template <class T> class Computed;
+}
+class BannerCarousel;
+class IconButton;
+class NoticeDialog;
+class OutboundModeTabs;
+class PageClock;
+class ServerSelector;
+class StartButton;
+class SubscriptionCard;
+class TrafficUsage;
+
+class DashboardTab : public QWidget, public PageContract {
+    Q_OBJECT
+public:
+    explicit DashboardTab(DashboardDeps deps, QWidget *parent = nullptr);
+    ~DashboardTab() override;
+
+    QList<QWidget *> actions() const override;
+
+    IconButton *noticeButton() const { return m_bell; }
+    IconButton *drawerButton() const { return m_drawerButton; }
+    BannerCarousel *banners() const { return m_banners; }
+    SubscriptionCard *subscriptionCard() const { return m_card; }
+    ServerSelector *serverSelector() const { return m_selector; }
+    OutboundModeTabs *modeTabs() const { return m_modes; }
+    TrafficUsage *trafficUsage() const { return m_traffic; }
+    StartButton *startButton() const { return m_start; }
+    PageClock &clock() const { return *m_clock; }
+    bool noticeShown() const { return m_noticeShown; }
+    int sideMargin() const;
+    // The drawer's body while it is open.
+    QWidget *drawer() const { return m_drawer; }
+
+    void showFeaturesDrawer();
+    [[nodiscard]] QCoro::Task<void> checkNotices();
+    [[nodiscard]] QCoro::Task<void> loadCarouselData();
+
+signals:
+    void noticePopped(tw::NoticeDialog *dialog);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void onBecameCurrent();
+    QWidget *buildDrawer();
+    void openNetworkSheet(QWidget *from, const QString &which, const QString &title);
+
+    DashboardDeps m_deps;
+    PageClock *m_clock;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_column;
+    IconButton *m_bell;
+    IconButton *m_drawerButton;
+    BannerCarousel *m_banners;
+    SubscriptionCard *m_card;
+    ServerSelector *m_selector;
+    OutboundModeTabs *m_modes;
+    TrafficUsage *m_traffic;
+    StartButton *m_start;
+    QPointer<QWidget> m_drawer;
+    std::shared_ptr<reactive::Computed<bool>> m_current;
+    bool m_noticeShown = false;
+};
+
+} // namespace tw

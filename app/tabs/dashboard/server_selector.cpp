@@ -1,0 +1,422 @@
+#include "tabs/dashboard/server_selector.h"
+
+#include "common/error_text.h"
+#include "controller/app_controller.h"
+#include "controller/profile_sources.h"
+#include "l10n/app_localizations.h"
+#include "log/common_print.h"
+#include "log/spawn_logged.h"
+#include "models/config.h"
+#include "models/profile.h"
+#include "panel/api_service.h"
+#include "profiles/profile_download.h"
+#include "providers/account_states.h"
+#include "providers/app_store.h"
+#include "providers/derived_states.h"
+#include "providers/state_families.h"
+#include "tabs/dashboard/dashboard_rules.h"
+#include "tabs/dashboard/dashboard_support.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/card.h"
+#include "widgets/context.h"
+#include "widgets/emoji_text.h"
+#include "widgets/icons.h"
+#include "widgets/sheets.h"
+#include "widgets/toolkit_texts.h"
+#include "widgets/transient_message.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tw {
+
+using namespace dashboard;
+
+// ---- The card ----------------------------------------------------------------
+
+QHash<QString, double> &ServerSelector::scrollPositions() {
+    static QHash<QString, double> offsets;
+    return offsets;
+}
+
+std::optional<QString> &ServerSelector::lastGroupName() {
+    static std::optional<QString> name;
+    return name;
+}
+
+ServerSelector::ServerSelector(Deps deps, QWidget *parent)
+    : QWidget(parent)
+    , m_deps(std::move(deps)) {
+    auto *body = new QWidget;
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(12);
+    row->addWidget(iconLabel(QStringLiteral("public"), colorScheme(this).primary, 28, body));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_caption = textLabel(QString(), textTheme(this).bodySmall, body);
+    texts->addWidget(m_caption);
+    m_line = new EmojiText(QString(), textTheme(this).titleMedium, 1, TextOverflow::ellipsis, body);
+    texts->addWidget(m_line);
+    row->addLayout(texts, 1);
+    m_chip = new QLabel(body);
+    m_chip->setMargin(4);
+    row->addWidget(m_chip);
+    row->addWidget(iconLabel(QStringLiteral("chevron_right"), colorScheme(this).primary, 24, body));
+
+    CommonCard::Options options;
+    options.child = body;
+    options.onPressed = [this] { onTapped(); };
+    options.type = CommonCardType::plain;
+    m_card = new CommonCard(options, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_card->view());
+
+    AppStore &store = m_deps.store;
+    store.derived().groupNamesState().subscribe(this, [this](const auto &) { rebuild(); });
+    store.groups().subscribe(this, [this](const auto &) { rebuild(); });
+    store.account().subscriptionStatus().subscribe(this, [this](const auto &) { rebuild(); });
+    rebuild();
+}
+
+ServerSelector::~ServerSelector() = default;
+
+QString ServerSelector::lineText() const {
+    return m_line->text();
+}
+
+QString ServerSelector::chipText() const {
+    return m_chip->isHidden() ? QString() : m_chip->text();
+}
+
+ServerSheet *ServerSelector::openSheet() const {
+    return m_sheet;
+}
+
+void ServerSelector::rebuild() {
+    AppStore &store = m_deps.store;
+    const QList<QString> names = store.derived().groupNamesState().get().groupNames;
+    const std::optional<QString> shown = shownGroupName(names);
+    m_group = shown.value_or(QString());
+    std::optional<Group> group;
+    if (shown)
+        for (const Group &g : store.groups().get())
+            if (g.name == *shown)
+                group = g;
+    const bool hasServers = group && !group->all.isEmpty();
+    const SubscriptionStatus status = store.account().subscriptionStatus().get();
+
+    if (m_boundGroup != m_group || !m_selectedMember) {
+        m_boundGroup = m_group;
+        m_selectedMember = store.families().getSelectedProxyName(m_group);
+        m_selectedMember->subscribe(this, [this](const std::optional<QString> &) { rebuild(); });
+    }
+    m_selected = m_selectedMember->get().value_or(QString());
+    rebindDelay(m_selected, group ? group->testUrl : std::nullopt);
+
+    const bool valid = status.isValid;
+    m_caption->setText(appLocalizations().nodeSelection());
+    m_line->setText(selectorText(hasServers, valid, m_selected, status.message));
+    const std::optional<QString> chip =
+        hasServers && valid ? delayChipText(m_delay) : std::optional<QString>();
+    m_chip->setVisible(chip.has_value());
+    if (chip) {
+        const QColor colour = delayColor(m_delay);
+        QColor background = colour;
+        background.setAlphaF(0.12);
+        m_chip->setText(*chip);
+        m_chip->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; "
+                                             "background: rgba(%2, %3, %4, 31);")
+                                  .arg(colour.name())
+                                  .arg(colour.red())
+                                  .arg(colour.green())
+                                  .arg(colour.blue()));
+    }
+    const ColorScheme &scheme = colorScheme(this);
+    setLabelColor(m_caption, valid ? scheme.primary : scheme.onSurfaceVariant);
+    m_card->setAccessibleName(m_caption->text() + QStringLiteral(", ") + m_line->text() +
+                              (chip ? QStringLiteral(", ") + *chip : QString()));
+
+    if (isGlobalName(m_group) && !m_fixScheduled) {
+        m_fixScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_fixScheduled = false;
+            fixGlobalGroup();
+        });
+    }
+}
+
+void ServerSelector::rebindDelay(const QString &proxy, const std::optional<QString> &testUrl) {
+    if (m_delayMember && proxy == m_boundProxy)
+        return;
+    m_boundProxy = proxy;
+    m_delayMember = m_deps.store.families().getDelay(proxy, testUrl);
+    m_delay = m_delayMember->get();
+    m_delayMember->subscribe(this, [this](const std::optional<int> &delay) {
+        m_delay = delay;
+        rebuild();
+    });
+}
+
+void ServerSelector::fixGlobalGroup() {
+    if (!isGlobalName(m_group))
+        return;
+    const QString selected = m_deps.controller.getSelectedProxyName(m_group);
+    QList<QString> proxies;
+    for (const Group &g : m_deps.store.groups().get())
+        if (g.name == m_group)
+            for (const Proxy &p : g.all)
+                proxies.append(p.name);
+    if (const auto replacement = globalReplacement(selected, proxies))
+        m_deps.controller.updateCurrentSelectedMap(m_group, *replacement);
+}
+
+void ServerSelector::onTapped() {
+    if (m_deps.store.account().subscriptionStatus().get().isValid)
+        showProxiesSheet();
+    else
+        showSubscriptionAlert();
+}
+
+void ServerSelector::showSubscriptionAlert() {
+    const SubscriptionStatus status = m_deps.store.account().subscriptionStatus().get();
+    TransientMessage message;
+    message.text = status.message && !status.message->isEmpty() ? *status.message
+                                                                : appLocalizations().planError();
+    message.duration = std::chrono::milliseconds(3000);
+    message.colour = QColor::fromRgba(0xFFF44336);
+    const int plans = plansPageIndex(m_deps.store);
+    if (plans >= 0) {
+        AppController *controller = &m_deps.controller;
+        message.action = TransientMessage::Action{
+            appLocalizations().buyPlan(), [controller, plans] { controller->toPage(plans); }};
+    }
+    showTransientMessage(this, message);
+}
+
+void ServerSelector::showProxiesSheet() {
+    if (const std::optional<QString> current = m_deps.controller.getCurrentGroupName();
+        current && !current->isEmpty())
+        lastGroupName() = *current;
+    QWidget *proxies = m_deps.buildProxiesView
+                           ? m_deps.buildProxiesView(lastGroupName().value_or(QString()),
+                                                     scrollPositions(), nullptr)
+                           : placeholderView(QStringLiteral("/home/proxies"), nullptr);
+    auto *sheet = new ServerSheet(m_deps, proxies);
+    m_sheet = sheet;
+    QCoro::Task<std::optional<bool>> showing =
+        showSheet<bool>(this, sheet, appLocalizations().nodeSelection(), true, 720);
+    connect(sheet, &ServerSheet::closeRequested, sheet, [sheet] { closeDialog(sheet); });
+    Q_UNUSED(showing);
+}
+
+void ServerSelector::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+}
+
+// ---- The sheet -------------------------------------------------------------------
+
+namespace {
+
+QColor stripColour(int type) {
+    switch (type) {
+    case 1:
+        return QColor::fromRgba(0xFF4CAF50);
+    case 2:
+        return QColor::fromRgba(0xFFF44336);
+    default:
+        return QColor::fromRgba(0xFF2196F3);
+    }
+}
+
+QString stripIcon(int type) {
+    switch (type) {
+    case 1:
+        return QStringLiteral("check_circle");
+    case 2:
+        return QStringLiteral("error");
+    case 3:
+        return QStringLiteral("hourglass_top");
+    default:
+        return QStringLiteral("info");
+    }
+}
+
+} // namespace
+
+ServerSheet::ServerSheet(ServerSelector::Deps deps, QWidget *proxiesView, QWidget *parent)
+    : QWidget(parent)
+    , m_deps(std::move(deps)) {
+    const AppLocalizations &l = appLocalizations();
+    const ColorScheme &scheme = colorScheme(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(16, 8, 8, 8);
+    header->addWidget(iconLabel(QStringLiteral("travel_explore"), scheme.primary, 24, this));
+    header->addWidget(textLabel(l.nodeSelection(), textTheme(this).titleMedium, this), 1);
+    m_renew = new IconButton(QStringLiteral("download"), l.updateNodeSubscription(), this);
+    m_latency = new IconButton(QStringLiteral("network_ping"), l.testingNodeLatency(), this);
+    m_close = new IconButton(QStringLiteral("close"), toolkitText(ToolkitText::close), this);
+    header->addWidget(m_renew);
+    header->addWidget(m_latency);
+    header->addWidget(m_close);
+    column->addLayout(header);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    if (proxiesView) {
+        proxiesView->setParent(this);
+        column->addWidget(proxiesView, 1);
+    } else {
+        column->addStretch(1);
+    }
+    m_strip = new QWidget(this);
+    auto *strip = new QHBoxLayout(m_strip);
+    strip->setContentsMargins(16, 8, 16, 8);
+    m_stripIcon = new QLabel(m_strip);
+    m_stripText = new QLabel(m_strip);
+    m_stripText->setWordWrap(true);
+    strip->addWidget(m_stripIcon);
+    strip->addWidget(m_stripText, 1);
+    m_strip->hide();
+    column->addWidget(m_strip);
+    setMinimumHeight(360);
+
+    connect(m_close, &QAbstractButton::clicked, this, &ServerSheet::closeRequested);
+    connect(m_renew, &QAbstractButton::clicked, this,
+            [this] { spawnLogged(renew(), QStringLiteral("renewing the subscription")); });
+    connect(m_latency, &QAbstractButton::clicked, this,
+            [this] { spawnLogged(latencyTest(), QStringLiteral("testing the group's latency")); });
+}
+
+void ServerSheet::showMessage(const SheetMessage &message) {
+    m_message = message;
+    const QColor colour = stripColour(message.type);
+    m_stripIcon->setPixmap(materialIcon(stripIcon(message.type), colour).pixmap(20, 20));
+    m_stripText->setText(message.message);
+    setLabelColor(m_stripText, colour);
+    m_strip->setStyleSheet(
+        QStringLiteral("background: rgba(%1, %2, %3, 31); border-top: 1px solid rgba(%1, %2, %3, "
+                       "77);")
+            .arg(colour.red())
+            .arg(colour.green())
+            .arg(colour.blue()));
+    m_strip->setAccessibleName(message.message);
+    m_strip->show();
+}
+
+QCoro::Task<void> ServerSheet::renew() {
+    QPointer<ServerSheet> self(this);
+    m_renew->setEnabled(false);
+    showMessage({appLocalizations().updateNodeSubscription(), 3});
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<void> running = smartImportOrUpdateConfig();
+        co_await running;
+    } catch (...) {
+        failure = describeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_renew->setEnabled(true);
+    if (failure) {
+        commonPrint().log(QStringLiteral("Renewing the subscription failed: ") + *failure);
+        showMessage({appLocalizations().updateNodeSubscriptionError(), 2});
+    }
+}
+
+QCoro::Task<void> ServerSheet::smartImportOrUpdateConfig() {
+    QPointer<ServerSheet> self(this);
+    AppController &controller = m_deps.controller;
+    AppStore &store = m_deps.store;
+    const AppLocalizations &l = appLocalizations();
+    QString url;
+    try {
+        QCoro::Task<SubscribeResponse> fetching = m_deps.api.fetchSubscribeInfo();
+        url = (co_await fetching).data.subscribeUrl.value_or(QString());
+    } catch (...) {
+        if (self)
+            showMessage({QString::fromUtf8("获取订阅信息失败: ") +
+                             withoutExceptionText(describeError(std::current_exception())),
+                         2});
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (url.isEmpty()) {
+        showMessage({l.noFoundSubscription(), 2});
+        co_return;
+    }
+    std::optional<Profile> existing;
+    for (const Profile &profile : store.config().profiles)
+        if (profile.type() == ProfileType::url) {
+            existing = profile;
+            break;
+        }
+    std::optional<QString> failure;
+    try {
+        if (existing) {
+            QCoro::Task<void> updating = controller.updateProfile(*existing);
+            co_await updating;
+        } else {
+            auto downloader = std::make_shared<ProfileDownloader>(
+                controller.sources().downloaderFor(QStringLiteral("data")));
+            QCoro::Task<Profile> downloading =
+                downloader->update(Profile::normal(std::nullopt, url));
+            Profile profile = co_await downloading;
+            QCoro::Task<void> adding = controller.addProfile(profile);
+            co_await adding;
+        }
+        QCoro::Task<void> groups = controller.updateGroups();
+        co_await groups;
+    } catch (...) {
+        failure = withoutExceptionText(describeError(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        showMessage({(existing ? QString::fromUtf8("更新配置失败: ")
+                               : QString::fromUtf8("导入配置失败: ")) +
+                         *failure,
+                     2});
+        co_return;
+    }
+    showMessage({l.updateNodeSubscriptionSuccess(), 1});
+}
+
+QCoro::Task<void> ServerSheet::latencyTest() {
+    QPointer<ServerSheet> self(this);
+    const QList<Group> groups = m_deps.controller.getCurrentGroups();
+    if (groups.isEmpty())
+        co_return;
+    const QString current = m_deps.controller.getCurrentGroupName().value_or(QString());
+    Group group = groups.first();
+    for (const Group &g : groups)
+        if (g.name == current) {
+            group = g;
+            break;
+        }
+    m_latency->setEnabled(false);
+    showMessage({appLocalizations().testingNodeLatency(), 3});
+    if (m_deps.delayTest) {
+        QCoro::Task<void> testing = m_deps.delayTest(group);
+        co_await testing;
+    } else {
+        commonPrint().log(QStringLiteral("No group delay test is wired to the server sheet"));
+    }
+    if (!self)
+        co_return;
+    m_latency->setEnabled(true);
+    showMessage({appLocalizations().nodeTestCompleted(), 1});
+}
+
+} // namespace tw

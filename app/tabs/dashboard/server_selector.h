@@ -1,0 +1,132 @@
+#pragma once
+
+// The server selector on the dashboard: the group in use (a GLOBAL group
+// first), its chosen server and that server's delay chip; a tap opens the
+// server sheet (the proxies view, renew and latency test with a status
+// strip) while the subscription is valid, else a red alert that offers the
+// plans page. It also keeps a GLOBAL group from resting on DIRECT or REJECT.
+
+#include "models/clash_runtime.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+
+namespace tw {
+
+class AppController;
+class AppStore;
+class ApiService;
+class CommonCard;
+class EmojiText;
+class IconButton;
+namespace reactive {
+template <class T> class Computed;
+}
+
+// The status strip's message: 1 success, 2 error, 3 under way, else information.
+struct SheetMessage {
+    QString message;
+    int type = 0;
+};
+
+class ServerSheet;
+
+class ServerSelector : public QWidget {
+    Q_OBJECT
+public:
+    struct Deps {
+        AppStore &store;
+        AppController &controller;
+        ApiService &api;
+        // The proxies view (group to open at, offsets per group kept for the
+        // process); none: a placeholder.
+        std::function<QWidget *(const QString &group, QHash<QString, double> &offsets,
+                                QWidget *parent)>
+            buildProxiesView;
+        // The group delay test; none: each proxy through the controller.
+        std::function<QCoro::Task<void>(const Group &group)> delayTest;
+    };
+    explicit ServerSelector(Deps deps, QWidget *parent = nullptr);
+    ~ServerSelector() override;
+
+    QString shownGroup() const { return m_group; }
+    QString lineText() const;
+    // The chip's text, empty without a chip.
+    QString chipText() const;
+    CommonCard *card() const { return m_card; }
+    ServerSheet *openSheet() const;
+
+    // Scroll offsets per group and the group the sheet opens at, for the
+    // process's life.
+    static QHash<QString, double> &scrollPositions();
+    static std::optional<QString> &lastGroupName();
+
+    void onTapped();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void rebuild();
+    void rebindDelay(const QString &proxy, const std::optional<QString> &testUrl);
+    void fixGlobalGroup();
+    void showSubscriptionAlert();
+    void showProxiesSheet();
+
+    Deps m_deps;
+    CommonCard *m_card;
+    QLabel *m_caption;
+    EmojiText *m_line;
+    QLabel *m_chip;
+    QString m_group;
+    QString m_selected;
+    std::shared_ptr<reactive::Computed<std::optional<QString>>> m_selectedMember;
+    std::shared_ptr<reactive::Computed<std::optional<int>>> m_delayMember;
+    std::optional<int> m_delay;
+    QString m_boundGroup;
+    QString m_boundProxy;
+    bool m_fixScheduled = false;
+    QPointer<ServerSheet> m_sheet;
+};
+
+// The server sheet's body: header with renew, latency test and close, the
+// proxies view, the status strip. Each action runs once at a time.
+class ServerSheet : public QWidget {
+    Q_OBJECT
+public:
+    ServerSheet(ServerSelector::Deps deps, QWidget *proxiesView, QWidget *parent = nullptr);
+
+    IconButton *renewButton() const { return m_renew; }
+    IconButton *latencyButton() const { return m_latency; }
+    IconButton *closeButton() const { return m_close; }
+    std::optional<SheetMessage> message() const { return m_message; }
+    void showMessage(const SheetMessage &message);
+
+signals:
+    void closeRequested();
+
+private:
+    [[nodiscard]] QCoro::Task<void> renew();
+    [[nodiscard]] QCoro::Task<void> smartImportOrUpdateConfig();
+    [[nodiscard]] QCoro::Task<void> latencyTest();
+
+    ServerSelector::Deps m_deps;
+    IconButton *m_renew;
+    IconButton *m_latency;
+    IconButton *m_close;
+    QWidget *m_strip;
+    QLabel *m_stripIcon;
+    QLabel *m_stripText;
+    std::optional<SheetMessage> m_message;
+};
+
+} // namespace tw

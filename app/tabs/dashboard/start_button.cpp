@@ -1,0 +1,384 @@
+#include "tabs/dashboard/start_button.h"
+
+#include "common/error_text.h"
+#include "common/other.h"
+#include "l10n/app_localizations.h"
+#include "log/common_print.h"
+#include "log/spawn_logged.h"
+#include "models/config.h"
+#include "providers/account_states.h"
+#include "providers/app_store.h"
+#include "providers/derived_states.h"
+#include "widgets/context.h"
+#include "widgets/icons.h"
+#include "widgets/motion.h"
+#include "widgets/transient_message.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRadialGradient>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace tw {
+
+namespace {
+
+constexpr int kGlowMargin = 28;
+
+QVariantAnimation *breathingAnimation(QObject *parent, int ms, QWidget *repaint) {
+    auto *animation = new QVariantAnimation(parent);
+    animation->setStartValue(0.0);
+    animation->setKeyValueAt(0.5, 1.0);
+    animation->setEndValue(0.0);
+    animation->setDuration(ms * 2); // forth and back
+    animation->setEasingCurve(QEasingCurve::InOutSine);
+    animation->setLoopCount(-1);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, repaint,
+                     [repaint] { repaint->update(); });
+    return animation;
+}
+
+double valueOf(const QVariantAnimation *animation) {
+    return animation->currentValue().toDouble();
+}
+
+} // namespace
+
+StartButton::StartButton(AppStore &store, UpdateStatus updateStatus, QWidget *parent)
+    : PaintedButton(QString(), parent)
+    , m_store(store)
+    , m_updateStatus(std::move(updateStatus))
+    , m_state(new QVariantAnimation(this))
+    , m_breathing(breathingAnimation(this, 3000, this))
+    , m_pulse(breathingAnimation(this, 2000, this))
+    , m_glow(breathingAnimation(this, 2500, this))
+    , m_ring(new QVariantAnimation(this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    m_state->setDuration(400);
+    m_state->setStartValue(0.0);
+    m_state->setEndValue(1.0);
+    connect(m_state, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    m_ring->setStartValue(0.0);
+    m_ring->setEndValue(360.0);
+    m_ring->setDuration(1000);
+    m_ring->setLoopCount(-1);
+    connect(m_ring, &QVariantAnimation::valueChanged, this, [this] { update(); });
+
+    m_runTime = m_store.runTime().get();
+    m_phase = m_runTime ? Phase::connected : Phase::stopped;
+    m_state->setCurrentTime(m_phase == Phase::connected ? m_state->duration() : 0);
+    m_store.runTime().subscribe(this, [this](const std::optional<std::int64_t> &runTime) {
+        m_runTime = runTime;
+        followRunTime();
+        updateAccessibleName();
+        update();
+    });
+    m_store.derived().startButtonSelectorState().subscribe(
+        this, [this](const StartButtonSelectorState &) { updateWanted(); });
+    m_store.account().subscriptionStatus().subscribe(
+        this, [this](const SubscriptionStatus &) { updateWanted(); });
+    m_store.viewWidth().subscribe(this, [this](double) { updateGeometry(); });
+    connect(this, &QAbstractButton::clicked, this, &StartButton::onClicked);
+    updateWanted();
+    updateAccessibleName();
+}
+
+StartButton::~StartButton() = default;
+
+QString StartButton::label() const {
+    const bool running = m_phase == Phase::connected || m_phase == Phase::disconnecting;
+    return running ? appLocalizations().disconnect() : appLocalizations().openConnect();
+}
+
+QString StartButton::timeText() const {
+    if (m_phase != Phase::connected || !m_runTime)
+        return {};
+    return other::getTimeText(*m_runTime);
+}
+
+int StartButton::diameter() const {
+    return m_store.viewWidth().get() < 400 ? 140 : 160;
+}
+
+bool StartButton::animating() const {
+    return m_breathing->state() == QAbstractAnimation::Running;
+}
+
+QSize StartButton::sizeHint() const {
+    const int side = diameter() + 2 * kGlowMargin;
+    return {side, side};
+}
+
+QSize StartButton::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void StartButton::updateWanted() {
+    const StartButtonSelectorState state = m_store.derived().startButtonSelectorState().get();
+    const bool valid = m_store.account().subscriptionStatus().get().isValid;
+    m_wanted = state.isInit && state.hasProfile && valid;
+    setVisible(m_wanted);
+}
+
+void StartButton::onClicked() {
+    // Only a settled state takes a tap: a second tap while the engine
+    // answers must not send a second command.
+    if (m_phase == Phase::connecting || m_phase == Phase::disconnecting)
+        return;
+    const bool isStart = m_phase == Phase::stopped;
+    setPhase(isStart ? Phase::connecting : Phase::disconnecting);
+    m_store.networkSetting().updateState([isStart](const NetworkProps &props) {
+        NetworkProps next = props;
+        next.systemProxy = isStart;
+        return next;
+    });
+    TransientMessage message;
+    message.duration = std::chrono::milliseconds(1000);
+    if (isStart) {
+        message.text = appLocalizations().connecting();
+        message.icon = QStringLiteral("play_arrow");
+        message.colour = colorScheme(this).primary;
+    } else {
+        message.text = appLocalizations().disconnecting();
+        message.icon = QStringLiteral("stop");
+        message.colour = QColor::fromRgba(0xFFFF9800);
+    }
+    showTransientMessage(this, message);
+    spawnLogged(run(isStart), isStart ? QStringLiteral("connecting from the dashboard")
+                                      : QStringLiteral("disconnecting from the dashboard"));
+}
+
+QCoro::Task<void> StartButton::run(bool isStart) {
+    QPointer<StartButton> self(this);
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<void> status = m_updateStatus(isStart);
+        co_await status;
+    } catch (...) {
+        failure = withoutExceptionText(describeError(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        commonPrint().log((isStart ? QStringLiteral("Connecting failed: ")
+                                   : QStringLiteral("Disconnecting failed: ")) +
+                          *failure);
+        TransientMessage message;
+        message.text = *failure;
+        message.duration = std::chrono::milliseconds(3000);
+        message.colour = QColor::fromRgba(0xFFF44336);
+        message.icon = QStringLiteral("error");
+        showTransientMessage(this, message);
+    }
+    // The engine's state decides, whatever the request said.
+    setPhase(m_store.runTime().get() ? Phase::connected : Phase::stopped);
+}
+
+void StartButton::followRunTime() {
+    // While a request is under way its end decides; a change of the engine's
+    // state from elsewhere (tray, hot key, a restart) moves a settled button.
+    if (m_phase == Phase::connecting || m_phase == Phase::disconnecting)
+        return;
+    setPhase(m_runTime ? Phase::connected : Phase::stopped);
+}
+
+void StartButton::setPhase(Phase phase) {
+    if (m_phase == phase)
+        return;
+    const bool wasGreen = m_phase == Phase::connected || m_phase == Phase::disconnecting;
+    m_phase = phase;
+    const bool green = phase == Phase::connected || phase == Phase::disconnecting;
+    if (green != wasGreen) {
+        m_state->stop();
+        m_state->setDirection(green ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
+        m_state->setEasingCurve(green ? QEasingCurve::OutElastic : QEasingCurve::OutCubic);
+        if (reducedMotion() || !isVisible())
+            m_state->setCurrentTime(green ? m_state->duration() : 0);
+        else
+            m_state->start();
+    }
+    const bool busy = phase == Phase::connecting || phase == Phase::disconnecting;
+    if (busy && isVisible() && !reducedMotion())
+        m_ring->start();
+    else
+        m_ring->stop();
+    updateAccessibleName();
+    update();
+    emit phaseChanged(phase);
+}
+
+void StartButton::updateAccessibleName() {
+    QStringList parts{label()};
+    if (m_phase == Phase::connecting)
+        parts << appLocalizations().connecting();
+    else if (m_phase == Phase::disconnecting)
+        parts << appLocalizations().disconnecting();
+    const QString time = timeText();
+    if (!time.isEmpty())
+        parts << time;
+    setAccessibleName(parts.join(QStringLiteral(", ")));
+}
+
+void StartButton::setAnimationsRunning(bool running) {
+    const bool run = running && !reducedMotion();
+    for (QVariantAnimation *animation : {m_breathing, m_pulse, m_glow}) {
+        if (run && animation->state() == QAbstractAnimation::Paused)
+            animation->resume();
+        else if (run && animation->state() == QAbstractAnimation::Stopped)
+            animation->start();
+        else if (!run && animation->state() == QAbstractAnimation::Running)
+            animation->pause();
+    }
+    const bool busy = m_phase == Phase::connecting || m_phase == Phase::disconnecting;
+    if (run && busy)
+        m_ring->start();
+    else
+        m_ring->stop();
+}
+
+void StartButton::showEvent(QShowEvent *event) {
+    PaintedButton::showEvent(event);
+    setAnimationsRunning(true);
+}
+
+void StartButton::hideEvent(QHideEvent *event) {
+    PaintedButton::hideEvent(event);
+    setAnimationsRunning(false);
+}
+
+void StartButton::changeEvent(QEvent *event) {
+    PaintedButton::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        updateAccessibleName();
+}
+
+QPixmap StartButton::glowPixmap(const QColor &color, int size) const {
+    const qreal ratio = devicePixelRatioF();
+    const quint64 key = (quint64(color.rgba()) << 24) ^ (quint64(size) << 8) ^ quint64(ratio * 8);
+    if (m_glowKey == key && !m_glowCache.isNull())
+        return m_glowCache;
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient gradient(QPointF(size / 2.0, size / 2.0), size / 2.0);
+    QColor inner = color;
+    inner.setAlphaF(0.45);
+    QColor outer = color;
+    outer.setAlphaF(0.0);
+    gradient.setColorAt(0.55, inner);
+    gradient.setColorAt(1.0, outer);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawEllipse(QRectF(0, 0, size, size));
+    painter.end();
+    m_glowCache = pixmap;
+    m_glowKey = key;
+    return pixmap;
+}
+
+void StartButton::paintEvent(QPaintEvent *) {
+    const ColorScheme &scheme = colorScheme(this);
+    const bool dark = scheme.brightness == Brightness::dark;
+    const bool green = m_phase == Phase::connected || m_phase == Phase::disconnecting;
+    const double d = diameter();
+    const double scale = (1 + 0.03 * valueOf(m_breathing)) * (1 + 0.02 * valueOf(m_pulse));
+    const QPointF centre(width() / 2.0, height() / 2.0);
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(centre);
+    painter.scale(scale, scale);
+
+    QColor top = green ? QColor::fromRgba(dark ? 0xFF43A047 : 0xFF4CAF50) : scheme.primary;
+    QColor bottom =
+        green ? QColor::fromRgba(dark ? 0xFF388E3C : 0xFF43A047) : scheme.primary.darker(125);
+
+    // Glow: a cached soft disc drawn with the glow animation's strength;
+    // connected adds a wider one.
+    const int glowSize = int(d + 2 * kGlowMargin);
+    painter.setOpacity(0.5 + 0.5 * valueOf(m_glow));
+    painter.drawPixmap(QPointF(-glowSize / 2.0, -glowSize / 2.0), glowPixmap(top, glowSize));
+    if (m_phase == Phase::connected) {
+        painter.setOpacity(0.35 + 0.25 * valueOf(m_glow));
+        painter.drawPixmap(
+            QRectF(-glowSize / 2.0 - 6, -glowSize / 2.0 - 6, glowSize + 12, glowSize + 12),
+            glowPixmap(top, glowSize), QRectF());
+    }
+    painter.setOpacity(1);
+
+    const QRectF circle(-d / 2, -d / 2, d, d);
+    QLinearGradient fill(circle.topLeft(), circle.bottomRight());
+    fill.setColorAt(0, top);
+    fill.setColorAt(1, bottom);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawEllipse(circle);
+
+    if (showsFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(scheme.onSurface, 2));
+        painter.drawEllipse(circle.adjusted(-4, -4, 4, 4));
+    }
+    if (isDown()) {
+        painter.setBrush(QColor(0, 0, 0, 30));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(circle);
+    }
+
+    const QColor ink = Qt::white;
+    const bool busy = m_phase == Phase::connecting || m_phase == Phase::disconnecting;
+    if (busy) {
+        // The ring says "under way" without claiming either state.
+        QPen ring(ink, 4);
+        ring.setCapStyle(Qt::RoundCap);
+        painter.setPen(ring);
+        painter.setBrush(Qt::NoBrush);
+        const double start = m_ring->currentValue().toDouble();
+        painter.drawArc(circle.adjusted(8, 8, -8, -8), int(-start * 16), 100 * 16);
+    }
+
+    // Icon and label fade and rise in with the state animation.
+    const double t = std::clamp(m_state->currentValue().toDouble(), 0.0, 1.0);
+    const double change = green ? t : 1 - t; // 1 when settled in the new look
+    const double iconSize = d * 0.28;
+    painter.setOpacity(std::clamp(change, 0.3, 1.0));
+    const QString icon = green ? QStringLiteral("vpn_key") : QStringLiteral("power_settings_new");
+    paintIcon(painter, QRectF(-iconSize / 2, -d * 0.30, iconSize, iconSize), icon, ink,
+              int(iconSize));
+    QFont font = this->font();
+    font.setPixelSize(int(d * 0.10));
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(ink);
+    const double rise = (1 - std::clamp(change, 0.0, 1.0)) * d * 0.3 * 0.3;
+    painter.drawText(QRectF(-d / 2 + 8, -d * 0.02 + rise, d - 16, d * 0.16),
+                     Qt::AlignCenter | Qt::TextSingleLine, label());
+    painter.setOpacity(1);
+
+    const QString time = timeText();
+    if (!time.isEmpty()) {
+        QFont small = this->font();
+        small.setPixelSize(int(d * 0.08));
+        const QFontMetricsF metrics(small);
+        const double pillWidth = metrics.horizontalAdvance(time) + d * 0.08 + 22;
+        const QRectF pill(-pillWidth / 2, d * 0.16, pillWidth, d * 0.14);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 50));
+        painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+        paintIcon(painter, QRectF(pill.left() + 6, pill.top(), d * 0.08, pill.height()),
+                  QStringLiteral("timer"), ink, int(d * 0.08));
+        painter.setFont(small);
+        painter.setPen(ink);
+        painter.drawText(pill.adjusted(d * 0.08 + 10, 0, -6, 0), Qt::AlignCenter, time);
+    }
+}
+
+} // namespace tw

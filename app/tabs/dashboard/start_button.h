@@ -1,0 +1,91 @@
+#pragma once
+
+// The dashboard's connect button. It never shows a connection the engine did
+// not make: a tap while stopped shows "connecting" (primary colour, a
+// spinning ring) until the run time is set (connected, green) or the start
+// fails (back to stopped, the reason in a red 3 s message); a tap while
+// connected shows "disconnecting" until the run time is cleared. Taps while
+// connecting or disconnecting do nothing. A counted tap also sets the
+// system-proxy setting (the operating system follows only while connected).
+//
+// Painted by hand: a gradient circle that breathes and pulses, a glow cached
+// as a pixmap, the run time in a pill. Its four looks-only animations stop
+// while it is hidden and stand still under reduced motion.
+//
+// Shown only while the engine is initialised, a profile exists and the
+// subscription is valid.
+
+#include "widgets/painted_button.h"
+
+#include <QPixmap>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace tw {
+
+class AppStore;
+
+class StartButton : public PaintedButton {
+    Q_OBJECT
+public:
+    enum class Phase { stopped, connecting, connected, disconnecting };
+    // Connects (true) or disconnects (false); raises with the reason to show.
+    using UpdateStatus = std::function<QCoro::Task<void>(bool isStart)>;
+
+    StartButton(AppStore &store, UpdateStatus updateStatus, QWidget *parent = nullptr);
+    ~StartButton() override;
+
+    Phase phase() const { return m_phase; }
+    // Whether the rules let it show (engine, profile, subscription).
+    bool wanted() const { return m_wanted; }
+    // The label drawn: "Open Connect" or "Disconnect".
+    QString label() const;
+    // The run time drawn, "HH:MM:SS", empty while not connected.
+    QString timeText() const;
+    int diameter() const;
+    // For tests and the benchmark: whether the looks animations run.
+    bool animating() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void phaseChanged(tw::StartButton::Phase phase);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void onClicked();
+    [[nodiscard]] QCoro::Task<void> run(bool isStart);
+    void setPhase(Phase phase);
+    void followRunTime();
+    void updateWanted();
+    void updateAccessibleName();
+    void setAnimationsRunning(bool running);
+    QPixmap glowPixmap(const QColor &color, int size) const;
+
+    AppStore &m_store;
+    UpdateStatus m_updateStatus;
+    Phase m_phase = Phase::stopped;
+    bool m_wanted = false;
+    std::optional<std::int64_t> m_runTime;
+    QVariantAnimation *m_state;
+    QVariantAnimation *m_breathing;
+    QVariantAnimation *m_pulse;
+    QVariantAnimation *m_glow;
+    QVariantAnimation *m_ring;
+    mutable QPixmap m_glowCache;
+    mutable quint64 m_glowKey = 0;
+};
+
+} // namespace tw

@@ -1,0 +1,91 @@
+#pragma once
+
+// The subscription card at the top of the dashboard: who is signed in, the
+// plan, its expiry, the traffic used and, when something needs doing, one
+// button (buy a plan, renew, buy a traffic reset). It loads the account and
+// the subscription itself and publishes them; the load started last wins,
+// older answers are dropped. A payment loads it again at once and 300 ms
+// later.
+
+#include "models/panel_records.h"
+#include "models/panel_shop.h"
+#include "tabs/dashboard/dashboard_rules.h"
+
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace tw {
+
+class AppController;
+class AppStore;
+class ApiService;
+class IconButton;
+class LoadStateView;
+class PageClock;
+
+class SubscriptionCard : public QWidget {
+    Q_OBJECT
+public:
+    struct Deps {
+        AppStore &store;
+        AppController &controller;
+        ApiService &api;
+        PageClock &clock;
+        std::function<void(QWidget *from, const PlanDetail &plan)> openPlanDetail;
+        // The clock the figures are judged by (tests move it).
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    };
+    explicit SubscriptionCard(Deps deps, QWidget *parent = nullptr);
+
+    // Loads account and subscription again (never fails towards the caller).
+    void refreshData();
+
+    LoadStateView *stateView() const { return m_view; }
+    dashboard::CardFigures figures() const;
+    QString emailText() const;
+    QString planText() const;
+    QString badgeText() const;
+    QString usageText() const;
+    QString resetText() const; // empty when the line is hidden
+    QPushButton *actionButton() const { return m_action; }
+    IconButton *eyeButton() const { return m_eye; }
+    int loadsStarted() const { return m_generation; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    [[nodiscard]] QCoro::Task<void> fetchData();
+    [[nodiscard]] QCoro::Task<void> navigateToPlanDetail(qint64 planId);
+    void render();
+    void onAction();
+
+    Deps m_deps;
+    LoadStateView *m_view;
+    QWidget *m_content;
+    QLabel *m_email;
+    IconButton *m_eye;
+    QLabel *m_plan;
+    QLabel *m_expiryCaption;
+    QLabel *m_badge;
+    QLabel *m_usedCaption;
+    QLabel *m_usage;
+    QProgressBar *m_bar;
+    QWidget *m_resetRow;
+    QLabel *m_reset;
+    QPushButton *m_action;
+    std::optional<UserInfo> m_userInfo;
+    std::optional<SubscribeInfo> m_subscribeInfo;
+    bool m_showFullEmail = true;
+    int m_generation = 0;
+};
+
+} // namespace tw

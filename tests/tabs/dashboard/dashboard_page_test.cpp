@@ -1,0 +1,435 @@
+// The dashboard end to end: a real DashboardTab over the app store, whose
+// panel client is signed in to the panel stand-in as its demo account, the
+// remote configuration from the stand-in, and the real controller over the
+// engine stand-in. Panel answers are scripted through the stand-in's
+// override route; the page's delays run on a fake page clock.
+#include "tabs/dashboard/dashboard_tab.h"
+
+#include "../../controller/controller_fixture.h"
+#include "../../panel/panel_standin_fixture.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/locale_id.h"
+#include "l10n/message_lookup.h"
+#include "l10n/toolkit_locale.h"
+#include "models/color_schemes.h"
+#include "models/subscription_status.h"
+#include "panel/api_service.h"
+#include "panel/config_service.h"
+#include "panel/panel_settings.h"
+#include "providers/account_states.h"
+#include "providers/app_store.h"
+#include "system/request.h"
+#include "tabs/dashboard/banner_carousel.h"
+#include "tabs/dashboard/campus_card.h"
+#include "tabs/dashboard/notice_dialog.h"
+#include "tabs/dashboard/server_selector.h"
+#include "tabs/dashboard/start_button.h"
+#include "tabs/dashboard/subscription_card.h"
+#include "widgets/buttons.h"
+#include "widgets/card.h"
+#include "widgets/dialogs.h"
+#include "widgets/icons.h"
+#include "widgets/load_state_view.h"
+#include "widgets/modal_route.h"
+#include "widgets/navigator.h"
+#include "widgets/theme.h"
+#include "widgets/transient_message.h"
+
+#include "event_loop.h"
+#include "fake_page_clock.h"
+#include "process_wide_environment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tw {
+namespace {
+
+using namespace std::chrono_literals;
+
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new test::ProcessWideEnvironment<l10n::MessageLookup, ToolkitTranslations, Theme, Request>);
+
+const QString kSubscribePath = QStringLiteral("/api/v1/user/getSubscribe");
+const QString kInfoPath = QStringLiteral("/api/v1/user/info");
+const QString kNoticePath = QStringLiteral("/api/v1/user/notice/fetch");
+
+test::HarnessOptions withPanel(ApiService *api) {
+    test::HarnessOptions options;
+    options.api = api;
+    return options;
+}
+
+QByteArray subscription(qint64 planId, qint64 expiresInSeconds) {
+    Json data = Json::object();
+    data["plan_id"] = planId;
+    data["expired_at"] = QDateTime::currentSecsSinceEpoch() + expiresInSeconds;
+    data["u"] = 0;
+    data["d"] = 1073741824;
+    data["transfer_enable"] = 107374182400;
+    data["plan"] = Json{{"id", planId}, {"name", "Standard"}};
+    data["reset_day"] = 9;
+    return dumpJsonUtf8(Json{{"data", data}});
+}
+
+class DashboardPage : public ::testing::Test {
+protected:
+    DashboardPage()
+        : harness(withPanel(&api)) {
+        qputenv("TIDEWELL_REDUCED_MOTION", "1");
+        AppLocalizations::load(LocaleId{"en", {}, std::nullopt});
+        test::PanelStandin &panel = test::PanelStandin::instance();
+        panel.reset();
+        api.updateBaseUrl(panel.api());
+        test::run(api.login(panel.demoEmail(), panel.demoPassword()));
+        PanelSettings settings;
+        settings.configSources = {panel.base() + QStringLiteral("/config.json")};
+        config.setSettings(settings);
+    }
+    ~DashboardPage() override {
+        window.reset();
+        test::drainEvents();
+        qunsetenv("TIDEWELL_REDUCED_MOTION");
+    }
+
+    void open(int width = 1280) {
+        harness.store().currentPageLabel().set(PageLabel::dashboard);
+        window = std::make_unique<QWidget>();
+        window->resize(width, 800);
+        navigator = new Navigator(window.get());
+        navigator->setGeometry(window->rect());
+        DashboardDeps deps{harness.store(), harness.controller(), api, config};
+        deps.clock = &clock;
+        deps.openNotices = [this](QWidget *) { ++noticeOpens; };
+        deps.openPlanDetail = [this](QWidget *, const PlanDetail &plan) { openedPlans << plan.id; };
+        page = new DashboardTab(std::move(deps));
+        navigator->setInitialPage(page);
+        window->show();
+        test::drainEvents();
+    }
+    SubscriptionCard *card() const { return page->subscriptionCard(); }
+    void waitForCard() {
+        ASSERT_TRUE(test::waitUntil(
+            [this] { return card()->stateView()->state() != LoadStateView::State::loading; }));
+    }
+    QString message() const {
+        const TransientMessageView *view = TransientMessageView::current();
+        return view ? view->text() : QString();
+    }
+
+    ApiService api;
+    ConfigService config{&api};
+    test::ControllerHarness harness;
+    test::FakePageClock clock;
+    std::unique_ptr<QWidget> window;
+    Navigator *navigator = nullptr;
+    DashboardTab *page = nullptr;
+    int noticeOpens = 0;
+    QList<qint64> openedPlans;
+};
+
+TEST_F(DashboardPage, TheCardShowsTheDemoAccountAndRecoversFromAFailure) {
+    open();
+    waitForCard();
+    ASSERT_EQ(card()->stateView()->state(), LoadStateView::State::content);
+    const QString email = test::PanelStandin::instance().demoEmail();
+    EXPECT_EQ(card()->emailText(), email);
+    EXPECT_EQ(harness.store().account().userInfo().get()->email, email) << "published";
+    card()->eyeButton()->click();
+    EXPECT_EQ(card()->emailText(), dashboard::maskEmail(email));
+
+    test::PanelStandin::instance().script(kInfoPath, 500, R"({"message":"down"})");
+    card()->refreshData();
+    waitForCard();
+    EXPECT_EQ(card()->stateView()->state(), LoadStateView::State::error);
+    EXPECT_EQ(card()->stateView()->errorText(), "Failed to load user info");
+    EXPECT_EQ(harness.store().account().userInfo().get()->email, email) << "kept";
+    card()->stateView()->retryButton()->click();
+    waitForCard();
+    EXPECT_EQ(card()->stateView()->state(), LoadStateView::State::content);
+}
+
+TEST_F(DashboardPage, RenewOpensThePlanDetailOrSaysWhyNot) {
+    test::PanelStandin &panel = test::PanelStandin::instance();
+    panel.script(kSubscribePath, 200, subscription(1, 3 * 86400 + 3600), -1);
+    open();
+    waitForCard();
+    QPushButton *action = card()->actionButton();
+    ASSERT_TRUE(action->isVisibleTo(card()));
+    EXPECT_EQ(action->text(), "Remaining 3 days, renew now");
+    EXPECT_EQ(card()->resetText(), "") << "expiring soon: no reset line";
+    action->click();
+    ASSERT_TRUE(test::waitUntil([this] { return !openedPlans.isEmpty(); }));
+    EXPECT_EQ(openedPlans, QList<qint64>{1});
+
+    panel.script(QStringLiteral("/api/v1/user/plan/fetch"), 500, R"({"message":"no plan"})");
+    action->click();
+    ASSERT_TRUE(
+        test::waitUntil([this] { return message().startsWith("Failed to get plan info: "); }));
+    EXPECT_EQ(openedPlans.size(), 1);
+}
+
+TEST_F(DashboardPage, ANoticePopsOnceHalfASecondAfterTheCheck) {
+    open();
+    ASSERT_TRUE(test::waitUntil([this] { return page->noticeShown(); }));
+    NoticeDialog *popped = nullptr;
+    QObject::connect(page, &DashboardTab::noticePopped,
+                     [&](NoticeDialog *dialog) { popped = dialog; });
+    clock.advance(499);
+    EXPECT_EQ(popped, nullptr);
+    clock.advance(1);
+    ASSERT_NE(popped, nullptr);
+    EXPECT_EQ(popped->title(), QString::fromUtf8("年终优惠"));
+    EXPECT_FALSE(popped->view()->isHtml());
+
+    // Back on the dashboard: no second popup, but the banners load again.
+    const auto noticeFetches = test::PanelStandin::instance().requests(kNoticePath).size();
+    harness.store().currentPageLabel().set(PageLabel::plans);
+    harness.store().currentPageLabel().set(PageLabel::dashboard);
+    test::drainEvents();
+    EXPECT_EQ(test::PanelStandin::instance().requests(kNoticePath).size(), noticeFetches);
+
+    page->noticeButton()->click();
+    EXPECT_EQ(noticeOpens, 1);
+    EXPECT_EQ(page->actions().size(), 2);
+}
+
+TEST_F(DashboardPage, NoNoticeIsFetchedWhenTheConfigurationSaysNo) {
+    test::PanelStandin &panel = test::PanelStandin::instance();
+    const QString base = panel.base();
+    // The stand-in's own configuration with the popup switched off.
+    QByteArray body =
+        QByteArray(R"({"notice":0,"exchange":1,"TrafficDetails":1,"OnlineTicket":1,)") +
+        R"("hosts":[")" + base.toUtf8() + R"("],"Carousel":[],"campusHosts":[],)" +
+        R"("host_source":")" + base.toUtf8() + R"(/","Customer":"","crisp":"",)" +
+        R"("InviteLink":"","UpdateUrl":"","Authentication":""})";
+    panel.script(QStringLiteral("/config.json"), 200, body, -1);
+    open();
+    test::drainEvents();
+    ASSERT_TRUE(test::waitUntil([&] { return panel.requests("/config.json").size() >= 2; }));
+    test::drainEvents();
+    EXPECT_TRUE(panel.requests(kNoticePath).empty());
+    EXPECT_FALSE(page->noticeShown());
+    EXPECT_FALSE(page->banners()->isVisible()) << "an empty banner list hides the carousel";
+}
+
+TEST_F(DashboardPage, BannersLoadFromTheStandinAndFitTheBox) {
+    open(432);
+    BannerCarousel *banners = page->banners();
+    ASSERT_TRUE(test::waitUntil([&] { return banners->items().size() == 2; }));
+    EXPECT_TRUE(banners->isVisible());
+    clock.advance(300); // the rest preload
+    const QString first = banners->items().at(0).carouselImages;
+    const QString second = banners->items().at(1).carouselImages;
+    ASSERT_TRUE(
+        test::waitUntil([&] { return banners->hasImage(first) && banners->hasImage(second); }));
+    EXPECT_EQ(banners->fitOf(first), dashboard::BannerFit::cover);
+    EXPECT_EQ(banners->fitOf(second), dashboard::BannerFit::fitWidth);
+    const int fetches = banners->fetchesStarted();
+    EXPECT_EQ(fetches, 2) << "one fetch per address";
+
+    // Turning: every 5 s, held while focused; the arrows turn by hand.
+    clock.advance(5000);
+    EXPECT_EQ(banners->currentIndex(), 1);
+    banners->setFocus();
+    clock.advance(10000);
+    EXPECT_EQ(banners->currentIndex(), 1) << "paused while focused";
+    QTest::keyClick(banners, Qt::Key_Right);
+    EXPECT_EQ(banners->currentIndex(), 0);
+    EXPECT_EQ(banners->fetchesStarted(), fetches);
+}
+
+TEST_F(DashboardPage, TheSelectorFollowsTheSubscriptionVerdict) {
+    open();
+    ServerSelector *selector = page->serverSelector();
+    harness.store().account().subscriptionStatus().set(
+        SubscriptionStatus{false, QStringLiteral("Plan expired")});
+    EXPECT_EQ(selector->lineText(), "Plan expired");
+    selector->onTapped();
+    const TransientMessageView *view = TransientMessageView::current();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->text(), "Plan expired");
+    EXPECT_EQ(view->message().duration, 3000ms);
+    EXPECT_FALSE(page->startButton()->isVisibleTo(page)) << "no connect button";
+
+    harness.store().account().subscriptionStatus().set(SubscriptionStatus{true, std::nullopt});
+    EXPECT_EQ(selector->lineText(), "Click to update nodes");
+}
+
+TEST_F(DashboardPage, ConnectingThroughTheEngineStandin) {
+    harness.addCurrentProfile(test::smallProfile());
+    test::run(harness.controller().applyProfile());
+    harness.store().init().set(true);
+    harness.store().account().subscriptionStatus().set(SubscriptionStatus{true, std::nullopt});
+    open();
+    StartButton *start = page->startButton();
+    ASSERT_TRUE(start->isVisibleTo(page));
+    start->click();
+    EXPECT_EQ(start->phase(), StartButton::Phase::connecting);
+    ASSERT_TRUE(test::waitUntil([&] { return start->phase() == StartButton::Phase::connected; }));
+    EXPECT_TRUE(harness.store().runTime().get().has_value());
+    EXPECT_TRUE(harness.store().config().networkProps.systemProxy);
+    start->click();
+    ASSERT_TRUE(test::waitUntil([&] { return start->phase() == StartButton::Phase::stopped; }));
+    EXPECT_FALSE(harness.store().runTime().get().has_value());
+}
+
+// Campus mode over the stand-ins: enabling merges the campus lines and keeps
+// the customer's entry for a campus domain to give back; disabling restores
+// exactly the customer's hosts; a configuration that can't be fetched
+// changes nothing and says why.
+TEST_F(DashboardPage, CampusModeKeepsTheCustomersHosts) {
+    harness.store().patchClashConfig().updateState([](const ClashConfig &config) {
+        ClashConfig next = config;
+        next.dns.useHosts = false;
+        next.hosts = {{"own.example", "10.0.0.1"}, {"portal.campus.test", "192.168.1.1"}};
+        return std::optional<ClashConfig>(next);
+    });
+    const auto customer = harness.store().config().patchClashConfig.hosts;
+    window = std::make_unique<QWidget>();
+    window->resize(800, 600);
+    navigator = new Navigator(window.get());
+    navigator->setGeometry(window->rect());
+    auto *campus = new CampusCard(CampusCard::Deps{
+        harness.store(), harness.controller(), config, &harness.preferences(), clock, {}});
+    navigator->setInitialPage(campus);
+    window->show();
+    const auto dialogText = [&] {
+        QStringList texts;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (AlertDialog *dialog : window->findChildren<AlertDialog *>())
+            if (dialog->isVisible())
+                texts << dialog->accessibleName();
+        return texts.join('|');
+    };
+
+    test::PanelStandin::instance().script(QStringLiteral("/config.json"), 500, "down", -1);
+    test::run(campus->enable());
+    test::drainEvents();
+    EXPECT_TRUE(dialogText().contains("Failed to enable Campus Network Mode: "))
+        << dialogText().toStdString();
+    EXPECT_FALSE(campus->isOn());
+    EXPECT_EQ(harness.store().config().patchClashConfig.hosts, customer);
+    clock.advance(2000); // the result closes itself
+    test::drainEvents();
+    EXPECT_EQ(dialogText(), "");
+
+    test::PanelStandin::instance().reset();
+    test::run(api.login(test::PanelStandin::instance().demoEmail(),
+                        test::PanelStandin::instance().demoPassword()));
+    test::run(campus->enable());
+    test::drainEvents();
+    EXPECT_TRUE(campus->isOn());
+    const auto merged = harness.store().config().patchClashConfig.hosts;
+    EXPECT_EQ(merged.value("portal.campus.test"), "10.10.0.1");
+    EXPECT_EQ(merged.value("auth.campus.test"), "10.10.0.2");
+    EXPECT_EQ(merged.value("own.example"), "10.0.0.1");
+    EXPECT_EQ(dialogText(), "Campus Network Mode enabled and active");
+    clock.advance(2000);
+
+    test::run(campus->disable());
+    test::drainEvents();
+    EXPECT_FALSE(campus->isOn());
+    EXPECT_EQ(harness.store().config().patchClashConfig.hosts, customer)
+        << "the customer's own entry for a campus domain comes back";
+    EXPECT_TRUE(dialogText().contains("Campus Network Mode disabled and active"))
+        << dialogText().toStdString();
+    clock.advance(2000);
+}
+
+// Screenshots for the eye (build/screenshots/dashboard_*.png): stopped,
+// connecting, connected and failed, the server sheet, the drawer and a
+// notice, wide and narrow, in light, dark and Persian.
+TEST_F(DashboardPage, Screenshots) {
+    theme().install();
+    const QString folder =
+        QDir(qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR", QStringLiteral("bin")))
+            .absoluteFilePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(folder);
+    const auto save = [&](const QString &name) {
+        test::drainEvents();
+        for (Route *route : navigator->routes())
+            if (auto *modal = qobject_cast<ModalRoute *>(route))
+                modal->finishBackdrop();
+        test::drainEvents();
+        window->grab().save(folder + QStringLiteral("/dashboard_") + name + QStringLiteral(".png"));
+    };
+    const auto closeRoutes = [&] {
+        while (navigator->canPop()) {
+            navigator->pop();
+            test::drainEvents();
+        }
+    };
+    harness.addCurrentProfile(test::smallProfile());
+    test::run(harness.controller().applyProfile());
+    harness.store().init().set(true);
+    harness.store().account().subscriptionStatus().set(SubscriptionStatus{true, std::nullopt});
+    struct Look {
+        const char *name;
+        bool dark;
+        const char *locale;
+    };
+    for (const Look look :
+         {Look{"light", false, "en"}, Look{"dark", true, "en"}, Look{"fa", false, "fa"}}) {
+        theme().setColorScheme(
+            ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed),
+                                  look.dark ? Brightness::dark : Brightness::light));
+        applyToolkitLocale(LocaleId::fromString(QString::fromLatin1(look.locale)));
+        for (const int width : {1280, 390}) {
+            const QString suffix =
+                QString::fromLatin1(look.name) + QStringLiteral("_") + QString::number(width);
+            open(width);
+            waitForCard();
+            clock.advance(500); // the notice pops, the other banners preload
+            BannerCarousel *banners = page->banners();
+            // For the look only: a slow machine may show the loading mark.
+            (void)test::waitUntil([&] {
+                for (const Carousel &item : banners->items())
+                    if (!banners->hasImage(item.carouselImages))
+                        return false;
+                return !banners->items().isEmpty();
+            });
+            save(QStringLiteral("notice_") + suffix);
+            closeRoutes();
+            save(QStringLiteral("stopped_") + suffix);
+            StartButton *start = page->startButton();
+            start->click();
+            // At once, before the engine's answer is read.
+            window->grab().save(folder + QStringLiteral("/dashboard_connecting_") + suffix +
+                                QStringLiteral(".png"));
+            ASSERT_TRUE(
+                test::waitUntil([&] { return start->phase() == StartButton::Phase::connected; }));
+            harness.store().runTime().set(3'723'000);
+            save(QStringLiteral("connected_") + suffix);
+            start->click();
+            ASSERT_TRUE(
+                test::waitUntil([&] { return start->phase() == StartButton::Phase::stopped; }));
+            showTransientMessage(start, {.text = QStringLiteral("the engine refused to start"),
+                                         .duration = 3000ms,
+                                         .colour = QColor::fromRgba(0xFFF44336),
+                                         .icon = QStringLiteral("error")});
+            save(QStringLiteral("failed_") + suffix);
+            page->serverSelector()->onTapped();
+            save(QStringLiteral("sheet_") + suffix);
+            closeRoutes();
+            page->showFeaturesDrawer();
+            save(QStringLiteral("drawer_") + suffix);
+            closeRoutes();
+            window.reset();
+            test::drainEvents();
+        }
+    }
+    applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+    theme().setColorScheme(
+        ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), Brightness::light));
+}
+
+} // namespace
+} // namespace tw

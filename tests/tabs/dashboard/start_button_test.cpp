@@ -1,0 +1,179 @@
+// The connect button over a store and a scripted connect call: it shows
+// connected only once the run time is set, returns to stopped with the
+// reason when the start fails, ignores taps while a change is under way,
+// sets the system-proxy setting, reads the run time, hides by the rules and
+// stops its looks animations while hidden.
+#include "tabs/dashboard/start_button.h"
+
+#include "common/completer.h"
+#include "l10n/app_localizations.h"
+#include "l10n/locale_id.h"
+#include "l10n/message_lookup.h"
+#include "models/config.h"
+#include "process_wide_environment.h"
+#include "providers/account_states.h"
+#include "providers/app_store.h"
+#include "providers/update_loop.h"
+#include "widgets/motion.h"
+#include "widgets/theme.h"
+#include "widgets/transient_message.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tw::test {
+namespace {
+
+const auto *const kProcessWide =
+    ::testing::AddGlobalTestEnvironment(new ProcessWideEnvironment<l10n::MessageLookup, Theme>);
+
+// The controller's connect call as the test scripts it: each call waits for
+// the test to answer it (true: done, false: the engine refused).
+struct ScriptedStatus {
+    QList<bool> calls;
+    Completer<bool> pending;
+};
+
+QCoro::Task<void> scriptedCall(std::shared_ptr<ScriptedStatus> script, bool isStart) {
+    script->calls << isStart;
+    script->pending = Completer<bool>();
+    Completer<bool> waiting = script->pending;
+    auto answer = waiting.future();
+    const bool ok = co_await answer;
+    if (!ok)
+        throw EngineStartError("the engine refused to start");
+}
+
+class StartButtonTest : public ::testing::Test {
+protected:
+    StartButtonTest() {
+        AppLocalizations::load(LocaleId{"en", {}, std::nullopt});
+        Config config;
+        Profile profile;
+        profile.id = QStringLiteral("data");
+        config.profiles = {profile};
+        config.currentProfileId = QStringLiteral("data");
+        config.networkProps.systemProxy = false;
+        store = std::make_unique<AppStore>(config, AppState::initial(800, 10));
+        store->init().set(true);
+        store->account().subscriptionStatus().set(SubscriptionStatus{true, std::nullopt});
+        button = std::make_unique<StartButton>(
+            *store, [s = script](bool isStart) { return scriptedCall(s, isStart); });
+        button->resize(button->sizeHint());
+        button->show();
+        QApplication::processEvents();
+    }
+    ~StartButtonTest() override {
+        button.reset();
+        store.reset();
+    }
+    void answer(bool ok) {
+        script->pending.complete(ok);
+        QApplication::processEvents();
+    }
+    QString shownMessage() const {
+        const TransientMessageView *view = TransientMessageView::current();
+        return view ? view->text() : QString();
+    }
+
+    std::shared_ptr<ScriptedStatus> script = std::make_shared<ScriptedStatus>();
+    std::unique_ptr<AppStore> store;
+    std::unique_ptr<StartButton> button;
+};
+
+TEST_F(StartButtonTest, ConnectedOnlyOnceTheRunTimeIsSet) {
+    QList<StartButton::Phase> seen;
+    QObject::connect(button.get(), &StartButton::phaseChanged,
+                     [&](StartButton::Phase phase) { seen << phase; });
+    button->click();
+    EXPECT_EQ(button->phase(), StartButton::Phase::connecting);
+    EXPECT_EQ(script->calls, QList<bool>{true});
+    EXPECT_TRUE(store->config().networkProps.systemProxy);
+    EXPECT_EQ(shownMessage(), "Connecting to accelerated network...");
+    EXPECT_EQ(button->label(), "Open Connect") << "never green before the engine agreed";
+
+    button->click(); // while connecting: nothing
+    EXPECT_EQ(script->calls.size(), 1);
+
+    store->runTime().set(0);
+    answer(true);
+    EXPECT_EQ(button->phase(), StartButton::Phase::connected);
+    EXPECT_EQ(button->label(), "Disconnect");
+    EXPECT_EQ(button->timeText(), "00:00:00");
+    EXPECT_EQ(seen, (QList<StartButton::Phase>{StartButton::Phase::connecting,
+                                               StartButton::Phase::connected}));
+
+    button->click();
+    EXPECT_EQ(button->phase(), StartButton::Phase::disconnecting);
+    EXPECT_EQ(script->calls, (QList<bool>{true, false}));
+    EXPECT_FALSE(store->config().networkProps.systemProxy);
+    EXPECT_EQ(shownMessage(), "Disconnecting acceleration...");
+    button->click(); // while disconnecting: nothing
+    EXPECT_EQ(script->calls.size(), 2);
+    store->runTime().set(std::nullopt);
+    EXPECT_EQ(button->phase(), StartButton::Phase::disconnecting) << "the request's end decides";
+    answer(true);
+    EXPECT_EQ(button->phase(), StartButton::Phase::stopped);
+}
+
+TEST_F(StartButtonTest, ARefusedStartReturnsToStoppedWithTheReason) {
+    QList<StartButton::Phase> seen;
+    QObject::connect(button.get(), &StartButton::phaseChanged,
+                     [&](StartButton::Phase phase) { seen << phase; });
+    button->click();
+    answer(false);
+    EXPECT_EQ(button->phase(), StartButton::Phase::stopped);
+    EXPECT_FALSE(seen.contains(StartButton::Phase::connected));
+    const TransientMessageView *view = TransientMessageView::current();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->text(), "the engine refused to start");
+    EXPECT_EQ(view->message().duration, std::chrono::milliseconds(3000));
+    EXPECT_EQ(view->message().colour, QColor::fromRgba(0xFFF44336));
+    // The next tap is counted again.
+    button->click();
+    EXPECT_EQ(script->calls, (QList<bool>{true, true}));
+    answer(false);
+}
+
+TEST_F(StartButtonTest, FollowsTheEngineAndReadsTheRunTime) {
+    // Connected from elsewhere (tray, hot key): the settled button follows.
+    store->runTime().set(3'723'000);
+    EXPECT_EQ(button->phase(), StartButton::Phase::connected);
+    EXPECT_EQ(button->timeText(), "01:02:03");
+    EXPECT_EQ(button->accessibleName(), "Disconnect, 01:02:03");
+    store->runTime().set(360'000'000);
+    EXPECT_EQ(button->timeText(), "99:59:59");
+    store->runTime().set(std::nullopt); // a restart that failed
+    EXPECT_EQ(button->phase(), StartButton::Phase::stopped);
+    EXPECT_EQ(button->timeText(), "");
+    EXPECT_EQ(button->accessibleName(), "Open Connect");
+}
+
+TEST_F(StartButtonTest, ShownOnlyWithEngineProfileAndValidSubscription) {
+    EXPECT_TRUE(button->isVisible());
+    store->account().subscriptionStatus().set(SubscriptionStatus{false, QString("Expired")});
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_FALSE(button->animating()) << "hidden: its animations stop";
+    store->account().subscriptionStatus().set(SubscriptionStatus{true, std::nullopt});
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->animating(), !reducedMotion());
+    store->init().set(false);
+    EXPECT_FALSE(button->isVisible());
+}
+
+TEST_F(StartButtonTest, KeyboardActsAndTheSizeFollowsTheWindow) {
+    button->setFocus();
+    QTest::keyClick(button.get(), Qt::Key_Space);
+    EXPECT_EQ(script->calls, QList<bool>{true});
+    answer(false);
+    EXPECT_EQ(button->diameter(), 160);
+    store->viewWidth().set(399);
+    EXPECT_EQ(button->diameter(), 140);
+}
+
+} // namespace
+} // namespace tw::test
