@@ -1,5 +1,6 @@
 #include "application/screens.h"
 
+#include "application/plan_screens.h"
 #include "application/shell_ui.h"
 #include "pages/home_page.h"
 #include "shell/app_routes.h"
@@ -15,6 +16,7 @@ void registerScreens(const ScreenParts &parts) {
                                  page->setOutsideLoading(parts.ui.homeLoading());
                                  return page;
                              });
+    registerPlanScreens(parts);
 }
 
 } // namespace tw
