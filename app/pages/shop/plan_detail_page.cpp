@@ -422,6 +422,11 @@ void PlanDetailPage::render() {
             }
             row.value->setFont(f);
             row.value->setPalette(palette);
+            // At the end edge whatever the text's own direction (a price is
+            // left-to-right text in a right-to-left page too).
+            row.value->setAlignment(
+                Qt::AlignAbsolute | Qt::AlignVCenter |
+                (layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight));
             row.label->setVisible(shown);
             row.value->setVisible(shown);
         }
@@ -541,7 +546,8 @@ QCoro::Task<void> PlanDetailPage::buy() {
 void PlanDetailPage::changeEvent(QEvent *event) {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
-    else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+             event->type() == QEvent::LayoutDirectionChange)
         render();
     QWidget::changeEvent(event);
 }

@@ -172,7 +172,10 @@ void PlanCategoryBar::paintEvent(QPaintEvent *) {
         highlight.moveLeft(width() - highlight.right());
     QPainterPath path;
     path.addRoundedRect(highlight, 10, 10);
-    p.fillPath(path, scheme.primary);
+    // White content on the highlight must read in both themes: the dark
+    // theme's primary is light, its primary container dark.
+    p.fillPath(path,
+               scheme.brightness == Brightness::dark ? scheme.primaryContainer : scheme.primary);
 }
 
 void PlanCategoryBar::retranslate() {

@@ -65,10 +65,14 @@ void PlansTab::build() {
     m_emptyCategory = new QWidget(m_area);
     auto *emptyColumn = new QVBoxLayout(m_emptyCategory);
     emptyColumn->addStretch(1);
-    auto *emptyIcon = new IconView(QStringLiteral("search_off"), 48, m_emptyCategory);
-    emptyIcon->setFixedSize(80, 80);
-    emptyIcon->setObjectName(QStringLiteral("emptyIcon"));
-    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+    // The icon in a rounded, lightly tinted box.
+    auto *iconBox = new QFrame(m_emptyCategory);
+    iconBox->setObjectName(QStringLiteral("emptyIconBox"));
+    iconBox->setFixedSize(80, 80);
+    auto *iconLayout = new QVBoxLayout(iconBox);
+    iconLayout->setContentsMargins(16, 16, 16, 16);
+    iconLayout->addWidget(new IconView(QStringLiteral("search_off"), 48, iconBox));
+    emptyColumn->addWidget(iconBox, 0, Qt::AlignHCenter);
     m_emptyTitle = new QLabel(m_emptyCategory);
     QFont semi = font();
     semi.setWeight(QFont::DemiBold);
@@ -149,6 +153,12 @@ void PlansTab::retranslate() {
     muted.setAlphaF(0.6);
     hint.setColor(QPalette::WindowText, muted);
     m_emptyHint->setPalette(hint);
+    QColor tint = scheme.primary;
+    tint.setAlphaF(0.1);
+    if (auto *iconBox = findChild<QFrame *>(QStringLiteral("emptyIconBox")))
+        iconBox->setStyleSheet(
+            QStringLiteral("#emptyIconBox { background: %1; border-radius: 20px; }")
+                .arg(tint.name(QColor::HexArgb)));
 }
 
 void PlansTab::showState() {
@@ -290,7 +300,7 @@ QCoro::Task<void> PlansTab::fetchAndShowPlanDetail(qint64 planId) {
 }
 
 void PlansTab::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
         retranslate();
     QWidget::changeEvent(event);
 }

@@ -5,6 +5,8 @@
 
 #include "plans_fixture.h"
 
+#include "l10n/app_localizations.h"
+#include "l10n/toolkit_locale.h"
 #include "log/spawn_logged.h"
 #include "pages/shop/plan_busy_button.h"
 #include "pages/shop/plan_detail_page.h"
@@ -16,8 +18,10 @@
 
 #include "log_capture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -350,6 +354,88 @@ TEST_F(PlanDetailTest, TwoColumnsUpTo600AndThreeAbove) {
             EXPECT_NEAR(double(cards[0]->width()) / cards[0]->height(), *c.ratio, 0.05) << c.width;
         }
     }
+}
+
+TEST_F(PlanDetailTest, APaidResetOrderZeroesTheUsedTraffic) {
+    // The stand-in's account hook refuses what it cannot take.
+    struct Admin {
+        const char *body;
+        int status;
+    };
+    for (const Admin &a :
+         {Admin{R"({"u":-1})", 400}, Admin{R"({"plan_id":99})", 400}, Admin{R"({"d":"5"})", 400},
+          Admin{R"({"balance":1.5})", 400}, Admin{"[]", 400}, Admin{R"({"balance":5000})", 200}})
+        EXPECT_EQ(
+            standin().admin(QStringLiteral("/__admin/account"), *parseJson(QByteArray(a.body))),
+            a.status)
+            << a.body;
+    for (const char *seed : {R"({"plans":-1})", R"({"plans":"3"})", R"({"plans":1001})", "{}"})
+        EXPECT_EQ(standin().admin(QStringLiteral("/__admin/seed"), *parseJson(QByteArray(seed))),
+                  400)
+            << seed;
+
+    // 90 % of 100 GB used on plan 1: the reset is offered.
+    ASSERT_EQ(standin().admin(QStringLiteral("/__admin/account"),
+                              Json{{"plan_id", 1},
+                                   {"u", 50'000'000'000},
+                                   {"d", 40'000'000'000},
+                                   {"transfer_enable", 100'000'000'000},
+                                   {"expired_at", now + 86400}}),
+              200);
+    cancelWaitingOrders();
+    PlanDetailPage *page = openPlan();
+    ASSERT_TRUE(waitUntil([page] { return !page->resetLoading(); }));
+    ASSERT_TRUE(page->resetOffered());
+    page->optionCard(kReset)->click();
+    page->buyButton()->click();
+    ASSERT_TRUE(waitUntil([this] { return !payments.isEmpty(); }));
+    EXPECT_EQ(payments[0].price, 990);
+    EXPECT_EQ(orderRequests()[0].queryItemValue(QStringLiteral("period")), kReset);
+    EXPECT_EQ(run(api->submitPayment(payments[0].tradeNo, 1))["type"], -1);
+    const SubscribeInfo after = run(api->fetchSubscribeInfo()).data;
+    EXPECT_EQ(after.u, 0);
+    EXPECT_EQ(after.d, 0);
+    // The page follows: below 80 % the offer goes.
+    run(account->fetchSubscribeInfo());
+    EXPECT_FALSE(page->resetOffered());
+}
+
+TEST_F(PlanDetailTest, TabReachesEveryControl) {
+    account->subscribeInfo().set(subscription(1, 90.0));
+    PlanDetailPage *page = openPlan();
+    QApplication::setActiveWindow(window.get());
+    page->couponField()->setFocus(Qt::TabFocusReason);
+    QSet<QWidget *> reached;
+    for (int i = 0; i < 20; ++i) {
+        reached.insert(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    for (PlanOptionCard *card : page->optionCards())
+        EXPECT_TRUE(reached.contains(card)) << card->face().type.toStdString();
+    EXPECT_TRUE(reached.contains(page->checkButton()));
+    EXPECT_TRUE(reached.contains(page->buyButton()));
+    // Enter and Space choose a card.
+    PlanOptionCard *year = page->optionCard(QStringLiteral("year_price"));
+    year->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(year, Qt::Key_Return);
+    EXPECT_EQ(page->selectedType(), QStringLiteral("year_price"));
+    EXPECT_EQ(page->buyButton()->accessibleName(), QStringLiteral("Buy now ¥199.00"));
+}
+
+TEST_F(PlanDetailTest, ALanguageSwitchShowsAtOnce) {
+    PlanDetailPage *page = openPlan();
+    applyToolkitLocale(LocaleId::fromString(QStringLiteral("zh_CN")));
+    drainEvents();
+    EXPECT_EQ(page->buyButton()->label(), appLocalizations().buyNow());
+    EXPECT_NE(page->buyButton()->label(), QStringLiteral("Buy now"));
+    EXPECT_EQ(page->optionCard(kMonth)->face().label, appLocalizations().month());
+    EXPECT_EQ(page->summaryValue(QStringLiteral("packagePeriod"))->text(),
+              appLocalizations().month());
+    // The reset card's captions are the same in every language.
+    EXPECT_EQ(PlanOptionCard::checkingCaption(), QStringLiteral("检查资格中..."));
+    applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+    drainEvents();
+    EXPECT_EQ(page->buyButton()->label(), QStringLiteral("Buy now"));
 }
 
 } // namespace

@@ -18,7 +18,9 @@
 #include "widgets/transient_message.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -247,6 +249,25 @@ TEST_F(PlansTabTest, TheRefreshActionGoesToTheFrameWhenShownAndAfterFetches) {
     EXPECT_TRUE(tab->isLoading());
     ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
     EXPECT_EQ(arrivals("/user/plan/fetch"), 2);
+}
+
+TEST_F(PlansTabTest, TabReachesTheSegmentsAndEveryBuyButton) {
+    PlansTab *tab = openStore();
+    QApplication::setActiveWindow(window.get());
+    tab->categoryBar()->segment(0)->setFocus(Qt::TabFocusReason);
+    QSet<QWidget *> reached;
+    for (int i = 0; i < 20; ++i) {
+        reached.insert(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(reached.contains(tab->categoryBar()->segment(i))) << i;
+    for (PlanCard *card : tab->cards())
+        EXPECT_TRUE(reached.contains(card->buyButton())) << card->plan().name.toStdString();
+    // F5 refreshes.
+    QTest::keyClick(tab->cards()[0]->buyButton(), Qt::Key_F5);
+    EXPECT_TRUE(tab->isLoading());
+    ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
 }
 
 } // namespace
