@@ -25,6 +25,10 @@ const std::vector<OtherBenchmark> &otherBenchmarks() {
          "home page: page switches and crossing 600 px",
          {"bench-home"},
          "the home page's bench program (bench/home, bench-home)"},
+        {"plan-store",
+         "plan store: 60 plans, first paint and crossing 600 px",
+         {"bench-shop"},
+         "the plan store's bench program (bench/shop, bench-shop)"},
     };
     return list;
 }

@@ -106,13 +106,26 @@ void PlanHtmlView::applyStyle() {
     document()->setDefaultStyleSheet(planHtmlStyleSheet(
         muted, scheme.primary, textTheme(this).bodyMedium.font.family(), m_narrow));
     setHtml(m_html);
+    m_heights.clear();
     updateGeometry();
 }
 
 int PlanHtmlView::heightForWidth(int width) const {
+    const auto cached = m_heights.constFind(width);
+    if (cached != m_heights.constEnd())
+        return *cached;
     std::unique_ptr<QTextDocument> copy(document()->clone());
     copy->setTextWidth(width);
-    return int(std::ceil(copy->size().height())) + 2;
+    const int height = int(std::ceil(copy->size().height())) + 2;
+    m_heights.insert(width, height);
+    return height;
+}
+
+void PlanHtmlView::setNarrow(bool narrow) {
+    if (narrow == m_narrow)
+        return;
+    m_narrow = narrow;
+    applyStyle();
 }
 
 QSize PlanHtmlView::sizeHint() const {
@@ -259,6 +272,12 @@ QList<std::pair<QString, bool>> PlanCard::featureRows() const {
     for (const auto &[label, supported] : m_features)
         out.append({label->text(), supported});
     return out;
+}
+
+void PlanCard::setNarrow(bool narrow) {
+    m_narrow = narrow;
+    if (m_html)
+        m_html->setNarrow(narrow);
 }
 
 void PlanCard::setLoading(bool loading) {

@@ -7,6 +7,7 @@
 
 #include "models/panel_records.h"
 
+#include <QHash>
 #include <QTextBrowser>
 #include <QWidget>
 
@@ -22,6 +23,7 @@ class PlanHtmlView : public QTextBrowser {
     Q_OBJECT
 public:
     PlanHtmlView(const QString &html, bool narrow, QWidget *parent = nullptr);
+    void setNarrow(bool narrow);
     QVariant loadResource(int type, const QUrl &name) override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -36,6 +38,9 @@ private:
 
     QString m_html;
     bool m_narrow;
+    // Layouts ask for the height at a width many times: each answer lays the
+    // text out once per width and style.
+    mutable QHash<int, int> m_heights;
 };
 
 class PlanCard : public QWidget {
@@ -53,6 +58,8 @@ public:
     // The description's feature rows (text, supported), or the HTML view.
     QList<std::pair<QString, bool>> featureRows() const;
     PlanHtmlView *htmlView() const { return m_html; }
+    // The narrow window's smaller description text.
+    void setNarrow(bool narrow);
     // Fetching this plan's detail: the Buy button waits.
     void setLoading(bool loading);
 

@@ -311,12 +311,13 @@ void PlansTab::resizeEvent(QResizeEvent *event) {
     m_bar->setNarrow(isNarrow);
     m_bar->setFixedWidth(isNarrow ? std::max(0, width() - 32)
                                   : std::min(PlanCategoryBar::kMaxWideWidth, width() - 32));
-    // The narrow layout takes smaller description text: build the cards
-    // again when the width crosses the line, else only place them.
-    if (isNarrow != m_cardsNarrow)
-        rebuildCards();
-    else
-        placeCards();
+    // The narrow layout takes smaller description text.
+    if (isNarrow != m_cardsNarrow) {
+        m_cardsNarrow = isNarrow;
+        for (PlanCard *card : m_cards)
+            card->setNarrow(isNarrow);
+    }
+    placeCards();
 }
 
 } // namespace tw
