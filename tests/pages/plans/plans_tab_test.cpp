@@ -17,6 +17,8 @@
 #include "widgets/navigator.h"
 #include "widgets/transient_message.h"
 
+#include "log_capture.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -268,6 +270,25 @@ TEST_F(PlansTabTest, TabReachesTheSegmentsAndEveryBuyButton) {
     QTest::keyClick(tab->cards()[0]->buyButton(), Qt::Key_F5);
     EXPECT_TRUE(tab->isLoading());
     ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
+}
+
+TEST_F(PlansTabTest, DescriptionsLoadNothingAndOpenOnlyWebLinks) {
+    LogCapture log;
+    Json risky = plan(4, "Risky", 990, nullptr);
+    risky["content"] = "<p><img src=\"http://127.0.0.1:1/pixel.png\">"
+                       "<a href=\"file:///etc/passwd\">local</a></p>";
+    standin().scriptJson(apiPath("/user/plan/fetch"), 200, Json{{"data", Json::array({risky})}});
+    PlansTab *tab = openStore();
+    ASSERT_EQ(tab->cards().size(), 1);
+    PlanHtmlView *view = tab->cards()[0]->htmlView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(log.contains(QStringLiteral("plan description: not loading")));
+    emit view->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+    EXPECT_TRUE(log.contains(QStringLiteral("refused to open a non-web address")));
+    emit view->anchorClicked(QUrl());
+    EXPECT_TRUE(log.contains(QStringLiteral("a link without a usable address")));
+    EXPECT_FALSE(view->openLinks());
+    EXPECT_FALSE(view->openExternalLinks());
 }
 
 } // namespace
