@@ -65,9 +65,9 @@ TEST(BenchOptions, QuickAndSmokeDoLessThanFull) {
 
 TEST(BenchCatalogue, HasEveryBenchmarkOnceInTableOrder) {
     const std::vector<std::string> expected = {
-        "first-window",       "idle-memory",   "engine-link", "connections-list",
-        "log-flood",          "apply-profile", "ui-bench",    "state-core",
-        "controller-sorting", "home-switch",   "plan-store"};
+        "first-window",       "idle-memory",   "engine-link",   "connections-list",
+        "log-flood",          "apply-profile", "ui-bench",      "state-core",
+        "controller-sorting", "home-switch",   "support-pages", "plan-store"};
     EXPECT_EQ(benchmarkNames(), expected);
 }
 
