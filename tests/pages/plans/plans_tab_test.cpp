@@ -176,7 +176,7 @@ TEST_F(PlansTabTest, AFailedDetailShowsARedMessageWithoutTheExceptionPrefix) {
 TEST_F(PlansTabTest, CategoryAndWaitingCardsSurviveAReload) {
     PlansTab *tab = openStore();
     tab->selectCategory(PlanCategory::periodic);
-    standin().script(apiPath("/user/plan/fetch"), 0, {}, 1, 600, true, QStringLiteral("GET"));
+    standin().script(apiPath("/user/plan/fetch"), 0, {}, 1, 1500, true, QStringLiteral("GET"));
     cardOf(tab, 2)->buyButton()->click();
     spawnFetch(tab);
     ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
@@ -233,6 +233,8 @@ TEST_F(PlansTabTest, ArrowsMoveTheCategoryMirroredRightToLeft) {
 }
 
 TEST_F(PlansTabTest, TheRefreshActionGoesToTheFrameWhenShownAndAfterFetches) {
+    // The first fetch is still under way when the page becomes current.
+    standin().script(apiPath("/user/plan/fetch"), 0, {}, 1, 300, true);
     std::function<void(bool)> tell;
     auto *tab = new PlansTab(context(), [&tell](QObject *, std::function<void(bool)> onChange) {
         tell = onChange;
@@ -240,6 +242,7 @@ TEST_F(PlansTabTest, TheRefreshActionGoesToTheFrameWhenShownAndAfterFetches) {
     });
     host(tab);
     // While the first fetch runs the action shows its ring.
+    ASSERT_TRUE(tab->isLoading());
     tell(true);
     QList<QWidget *> actions = tab->actions();
     ASSERT_EQ(actions.size(), 1);
