@@ -1,5 +1,6 @@
 #include "application/screens.h"
 
+#include "application/plan_screens.h"
 #include "application/shell_ui.h"
 #include "application/support_wiring.h"
 #include "clash/clash_core.h"
@@ -92,6 +93,7 @@ void registerScreens(const ScreenParts &parts) {
         };
         return new DashboardTab(std::move(deps), parent);
     });
+    registerPlanScreens(parts);
 }
 
 } // namespace tw

@@ -2,6 +2,7 @@
 
 #include "application/screens.h"
 #include "pages/chat/open_customer_service.h"
+#include "pages/shop/plan_detail_page.h"
 #include "pages/support/notice_page.h"
 #include "pages/support/ticket_detail_page.h"
 #include "pages/support/ticket_list_page.h"
@@ -73,12 +74,8 @@ ProfileTabHooks profileHooks(const ScreenParts &parts) {
         if (controller)
             controller->toPage(index);
     };
-    // The plan detail page is another area's: its placeholder until it lands
-    // (then: PlanDetailPage::open(from, plan)).
-    hooks.openPlanDetail = [](const QWidget *from, const PlanDetail &) {
-        auto *body = new PlaceholderPage(QStringLiteral("plan detail"));
-        QCoro::Task<std::optional<bool>> pushing = BaseNavigator::push<bool>(from, body);
-        spawnLogged(ignoringResult(std::move(pushing)), QStringLiteral("plan detail"));
+    hooks.openPlanDetail = [](const QWidget *from, const PlanDetail &plan) {
+        PlanDetailPage::open(from, plan);
     };
     hooks.makeOrders = [] { return new OrdersTab; };
     AppController *tools = &parts.controller;

@@ -1,9 +1,11 @@
 #include "models/panel_shop.h"
 
+#include "common/num_ext.h"
 #include "models/panel_convert.h"
 #include "models/panel_texts.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tw {
 
@@ -77,22 +79,43 @@ Coupon Coupon::readJson(const Json &j) {
     return c;
 }
 
+namespace {
+
+// The panel's numbers are not bounded: a price or a coupon value near the
+// 64-bit limits must give a clamped price, not an overflow.
+qint64 clampToPrice(__int128 v) {
+    if (v < 0)
+        return 0;
+    if (v > __int128(std::numeric_limits<qint64>::max()))
+        return std::numeric_limits<qint64>::max();
+    return qint64(v);
+}
+
+} // namespace
+
 qint64 Coupon::calculateDiscountedPrice(qint64 price) const {
     if (type == 1)
-        return std::max<qint64>(0, price - value);
+        return clampToPrice(__int128(price) - value);
     if (type == 2) {
-        const qint64 product = price * (100 - value);
-        const double rounded = std::round(double(product) / 100.0); // halves away from zero
-        return std::max<qint64>(0, qint64(rounded));
+        // The hundredth rounded half away from zero, in integers: the same as
+        // rounding the quotient in double precision wherever that is exact,
+        // and still exact for products beyond 2^53.
+        const __int128 product = __int128(price) * (__int128(100) - value);
+        if (product <= 0)
+            return 0;
+        return clampToPrice((product + 50) / 100);
     }
     return price;
 }
 
 QString Coupon::getDiscountDescription() const {
     if (type == 1)
-        return QStringLiteral("-¥") + QString::number(double(value) / 100.0, 'f', 2);
+        return u'-' + formatPrice(value); // exact, where a double would round large values
     if (type == 2)
-        return QString::number(100 - value) + QStringLiteral("折");
+        // 100 - value, exact over the whole 64-bit range of value.
+        return (value <= 100 ? QString::number(quint64(100) - quint64(value))
+                             : QString::number(100 - value)) +
+               QStringLiteral("折");
     return {};
 }
 

@@ -41,6 +41,10 @@ const std::vector<OtherBenchmark> &otherBenchmarks() {
          "order history and traffic: 2,000 records, open and scroll",
          {"bench-orders"},
          "the order history's bench program (bench/orders, bench-orders)"},
+        {"plan-store",
+         "plan store: 60 plans, first paint and crossing 600 px",
+         {"bench-shop"},
+         "the plan store's bench program (bench/shop, bench-shop)"},
     };
     return list;
 }

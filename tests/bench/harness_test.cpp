@@ -68,7 +68,7 @@ TEST(BenchCatalogue, HasEveryBenchmarkOnceInTableOrder) {
         "first-window",       "idle-memory",   "engine-link",  "connections-list",
         "log-flood",          "apply-profile", "ui-bench",     "state-core",
         "controller-sorting", "home-switch",   "proxies-view", "editor-typing",
-        "support-pages",      "orders"};
+        "support-pages",      "orders",        "plan-store"};
     EXPECT_EQ(benchmarkNames(), expected);
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tw;
 
 namespace {
@@ -90,6 +92,40 @@ TEST(PanelShop, CouponPricesAndDescriptions) {
               QStringLiteral("A"));
     EXPECT_NO_THROW(Coupon::readJson(j(R"({"limit_plan_ids":null})")));
     EXPECT_THROW(Coupon::readJson(j(R"({"limit_plan_ids":"1,2"})")), JsonReadError);
+}
+
+// The panel's numbers are unbounded: prices and values at the 64-bit limits
+// give a clamped price and an exact description, never an overflow.
+TEST(PanelShop, CouponPricesAtTheLimits) {
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    struct Case {
+        qint64 type;
+        qint64 value;
+        qint64 price;
+        qint64 discounted;
+        const char *description;
+    };
+    const QList<Case> cases = {
+        {1, kMin, 100, kMax, "-¥-92233720368547758.08"},
+        {1, -500, kMax, kMax, "-¥-5.00"},
+        {1, kMax, kMax, 0, "-¥92233720368547758.07"},
+        {2, 0, kMax, kMax, "100折"},
+        {2, kMin, 1, 92233720368547759, "9223372036854775908折"},
+        {2, kMin, 1000, kMax, "9223372036854775908折"},
+        {2, kMax, 1990, 0, "-9223372036854775707折"},
+        {2, 50, kMax, kMax / 2 + 1, "50折"}, // exact half, rounded up
+        {2, -100, kMax, kMax, "200折"},
+    };
+    for (const auto &c : cases) {
+        Coupon coupon;
+        coupon.type = c.type;
+        coupon.value = c.value;
+        EXPECT_EQ(coupon.calculateDiscountedPrice(c.price), c.discounted)
+            << c.type << ' ' << c.value;
+        EXPECT_EQ(coupon.getDiscountDescription().toStdString(), c.description)
+            << c.type << ' ' << c.value;
+    }
 }
 
 TEST(PanelShop, PaymentMethodReadsLeniently) {

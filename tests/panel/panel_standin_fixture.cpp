@@ -123,6 +123,12 @@ int PanelStandin::setGuestRules(const Json &rules) {
     return status;
 }
 
+int PanelStandin::admin(const QString &route, const Json &body) {
+    int status = 0;
+    call("POST", route, dumpJsonUtf8(body), &status);
+    return status;
+}
+
 Json PanelStandin::requests(const QString &path) {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("path"), path);

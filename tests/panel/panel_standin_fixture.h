@@ -37,6 +37,10 @@ public:
     // The guest rules served and enforced ("is_email_verify", "is_invite_force",
     // "email_whitelist_suffix"); the HTTP status (400 for bad values).
     int setGuestRules(const Json &rules);
+    // Posts `body` to an admin route ("/__admin/account", "/__admin/seed",
+    // "/__admin/override" with keys script() does not set, such as "drop");
+    // the HTTP status (400 for bad values).
+    int admin(const QString &route, const Json &body);
     // The requests received for path, oldest first.
     Json requests(const QString &path);
     // Sets fields of the order that "trade_no" names; the HTTP status.

@@ -89,6 +89,7 @@ int main(int argc, char **argv) {
     installGuestAdminRoute(server, store);
     installShopRoutes(server, store);
     installChatRoutes(server, hooks);
+    installShopAdminRoutes(server, store, demoEmail);
     installDistributionRoutes(server, store, hooks);
     installAdminRoutes(server, hooks, [&store, demoEmail, demoPassword] {
         std::lock_guard lock(store.mutex);

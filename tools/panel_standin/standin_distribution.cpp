@@ -204,7 +204,7 @@ void installDistributionRoutes(httplib::Server &server, Store &store, Hooks &hoo
             (*order)["paid_at"] = nowSeconds();
             for (auto &[email, account] : store.accounts) {
                 if ((*order)["email"] == email)
-                    account.planId = (*order)["plan_id"].get<int64_t>();
+                    settlePaidOrder(account, *order);
             }
         }
         res.set_content("<html><body><h1>支付成功</h1><p>订单 " + std::string(req.matches[1]) +

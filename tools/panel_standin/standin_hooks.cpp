@@ -113,6 +113,7 @@ void installAdminRoutes(httplib::Server &server, Hooks &hooks,
         o.contentType = j.value("content_type", "application/json");
         o.delayMs = j.value("delay_ms", 0);
         o.passThrough = j.value("pass_through", false);
+        o.drop = j.value("drop", false);
         hooks.add(std::move(o));
         res.set_content(R"({"data":true})", "application/json");
     });

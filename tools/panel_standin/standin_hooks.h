@@ -26,6 +26,7 @@ struct Override {
     std::string contentType = "application/json";
     int delayMs = 0;          // wait before answering
     bool passThrough = false; // only delay, then answer normally
+    bool drop = false;        // handle normally, then close without the answer
 };
 
 class Hooks {

@@ -21,6 +21,16 @@ void addRoute(httplib::Server &server, Hooks &hooks, const std::string &method,
         if (auto o = hooks.take(method, req.path)) {
             if (o->delayMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(o->delayMs));
+            if (o->drop) {
+                // The request takes effect, but the connection closes before
+                // any of the answer's body: a dropped connection as the
+                // client sees it.
+                handler(req, res);
+                res.body.clear();
+                res.set_content_provider(1, "application/json",
+                                         [](size_t, size_t, httplib::DataSink &) { return false; });
+                return;
+            }
             if (!o->passThrough) {
                 res.status = o->status;
                 res.set_content(o->body, o->contentType.c_str());
@@ -72,6 +82,14 @@ int64_t intOf(const Json &v) {
 
 std::string textOf(const Json &v) {
     return v.is_string() ? v.get<std::string>() : std::string();
+}
+
+// The price after a percentage off, rounded to the cent, halves away from zero.
+int64_t percentOff(int64_t price, int64_t percent) {
+    const int64_t product = price * (100 - percent);
+    if (product <= 0)
+        return 0;
+    return (product + 50) / 100;
 }
 
 int64_t periodPrice(const Json &plan, const std::string &period) {
@@ -555,8 +573,11 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                          return;
                      }
                      const int64_t value = (*coupon)["value"].get<int64_t>();
-                     const int64_t off = (*coupon)["type"] == 1 ? value : total * value / 100;
-                     discount = std::min(off, total);
+                     // A percentage: the price after it rounded to the cent,
+                     // halves away from zero, as the client shows it.
+                     const int64_t off =
+                         (*coupon)["type"] == 1 ? value : total - percentOff(total, value);
+                     discount = std::clamp<int64_t>(off, 0, total);
                      total -= discount.get<int64_t>();
                      couponId = (*coupon)["id"];
                  }
@@ -671,7 +692,7 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                 (*order)["balance_amount"] = total;
                 (*order)["status"] = 3;
                 (*order)["paid_at"] = nowSeconds();
-                a->planId = (*order)["plan_id"].get<int64_t>();
+                settlePaidOrder(*a, *order);
                 sendJson(res, 200, Json{{"type", -1}, {"data", true}});
                 return;
             }

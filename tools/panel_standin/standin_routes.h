@@ -21,6 +21,9 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks);
 // POST /__admin/guest: the guest rules that "/guest/comm/config" serves and
 // registration enforces (a reset restores the defaults).
 void installGuestAdminRoute(httplib::Server &server, Store &store);
+// POST /__admin/account (the demo account's plan, traffic, expiry and
+// balance) and POST /__admin/seed (a generated catalogue of N plans).
+void installShopAdminRoutes(httplib::Server &server, Store &store, const std::string &demoEmail);
 
 // Remote configuration, DNS-over-HTTPS TXT answers, update manifest,
 // subscription download and the payment page.

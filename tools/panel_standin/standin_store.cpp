@@ -57,6 +57,14 @@ std::string base64Encode(const std::string &data) {
 
 namespace {
 
+// A description as the panel's JSON feature list.
+std::string featureList(int64_t gb) {
+    return Json::array({Json{{"feature", std::to_string(gb) + " GB 流量"}, {"support", true}},
+                        Json{{"feature", "全部节点"}, {"support", true}},
+                        Json{{"feature", "专属客服"}, {"support", false}}})
+        .dump();
+}
+
 Json plan(int64_t id, const std::string &name, int64_t gb, Json month, Json quarter, Json year,
           Json onetime, int64_t sort) {
     const int64_t t = nowSeconds() - 90 * 86400;
@@ -69,7 +77,9 @@ Json plan(int64_t id, const std::string &name, int64_t gb, Json month, Json quar
                 {"show", true},
                 {"sort", sort},
                 {"renew", true},
-                {"content", "<p>" + name + "：" + std::to_string(gb) + " GB 流量，全部节点</p>"},
+                {"content", id == 2 ? featureList(gb)
+                                    : "<p>" + name + "：<strong>" + std::to_string(gb) +
+                                          " GB</strong> 流量</p><ul><li>全部节点</li></ul>"},
                 {"month_price", month},
                 {"quarter_price", quarter},
                 {"half_year_price", nullptr},
@@ -85,6 +95,27 @@ Json plan(int64_t id, const std::string &name, int64_t gb, Json month, Json quar
 }
 
 } // namespace
+
+void settlePaidOrder(Account &account, const Json &order) {
+    account.planId = order["plan_id"].get<int64_t>();
+    if (order.value("period", "") == "reset_price") {
+        account.u = 0;
+        account.d = 0;
+    }
+}
+
+Json generatedPlans(int count) {
+    Json out = Json::array();
+    for (int i = 1; i <= count; ++i) {
+        // Prices that a percentage coupon does not divide evenly.
+        Json p = plan(i, "套餐 " + std::to_string(i), 50 * i, 999 + 100 * i, nullptr,
+                      9900 + 1000 * i, i % 3 == 0 ? Json(1500) : Json(nullptr), i);
+        if (i % 2 == 0)
+            p["content"] = featureList(50 * i);
+        out.push_back(p);
+    }
+    return out;
+}
 
 void Store::seed(const std::string &demoEmail, const std::string &demoPassword) {
     accounts.clear();

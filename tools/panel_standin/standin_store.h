@@ -64,6 +64,14 @@ struct Store {
     Account *accountBySubscribeToken(const std::string &token);
 };
 
+// What a paid order does to its account: the plan becomes the account's; a
+// traffic reset also sets the used traffic back to zero.
+void settlePaidOrder(Account &account, const Json &order);
+
+// The catalogue the benchmark and the tests ask for: `count` plans, every
+// second with an HTML description, the others with a JSON feature list.
+Json generatedPlans(int count);
+
 int64_t nowSeconds();
 std::string randomHex(size_t bytes);
 std::string base64Encode(const std::string &data);

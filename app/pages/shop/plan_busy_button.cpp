@@ -1,0 +1,103 @@
+#include "pages/shop/plan_busy_button.h"
+
+#include "widgets/busy_spinner.h"
+#include "widgets/context.h"
+#include "widgets/state_layer.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tw {
+
+namespace {
+constexpr int kRing = 20;
+constexpr int kPadding = 20;
+} // namespace
+
+PlanBusyButton::PlanBusyButton(const QString &label, int height, QWidget *parent)
+    : PaintedButton(QString(), parent)
+    , m_height(height)
+    , m_ring(new BusySpinner(this, kRing)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setLabel(label);
+    sync();
+}
+
+void PlanBusyButton::setLabel(const QString &label) {
+    m_label = label;
+    setAccessibleName(label);
+    setToolTip(QString());
+    updateGeometry();
+    update();
+}
+
+void PlanBusyButton::setFill(const std::optional<QColor> &fill) {
+    m_fill = fill;
+    update();
+}
+
+void PlanBusyButton::setBusy(bool busy) {
+    m_busy = busy;
+    sync();
+}
+
+void PlanBusyButton::setAllowed(bool allowed) {
+    m_allowed = allowed;
+    sync();
+}
+
+void PlanBusyButton::sync() {
+    setEnabled(m_allowed && !m_busy);
+    m_ring->setVisible(m_busy);
+    const ColorScheme &scheme = colorScheme(this);
+    m_ring->setColor(m_fill ? QColor(Qt::white) : scheme.onPrimary);
+    update();
+}
+
+QSize PlanBusyButton::sizeHint() const {
+    QFont font = this->font();
+    font.setBold(true);
+    return {QFontMetrics(font).horizontalAdvance(m_label) + 2 * kPadding, m_height};
+}
+
+QSize PlanBusyButton::minimumSizeHint() const {
+    return {kRing + 2 * kPadding, m_height};
+}
+
+void PlanBusyButton::resizeEvent(QResizeEvent *event) {
+    PaintedButton::resizeEvent(event);
+    m_ring->move((width() - kRing) / 2, (height() - kRing) / 2);
+}
+
+void PlanBusyButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme &scheme = colorScheme(this);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+    QColor fill = m_fill.value_or(scheme.primary);
+    QColor content = m_fill ? QColor(Qt::white) : scheme.onPrimary;
+    if (!isEnabled() && !m_busy) {
+        // Disabled: the usual faded look of a filled button.
+        fill = scheme.onSurface;
+        fill.setAlphaF(0.12);
+        content = scheme.onSurface;
+        content.setAlphaF(0.38);
+    }
+    p.fillPath(shape, fill);
+    if (isEnabled()) {
+        paintStateLayer(p, shape, content, *this);
+        if (showsFocus())
+            paintFocusRing(p, shape, m_fill ? QColor(Qt::white) : scheme.onSurface);
+    }
+    if (m_busy)
+        return;
+    QFont font = this->font();
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(content);
+    p.drawText(rect().adjusted(kPadding / 2, 0, -kPadding / 2, 0), Qt::AlignCenter,
+               QFontMetrics(font).elidedText(m_label, Qt::ElideRight, width() - kPadding));
+}
+
+} // namespace tw

@@ -1,0 +1,122 @@
+#pragma once
+
+// The purchase page of one plan: its summary, its price options, a coupon
+// check, what is to be paid, and Buy, which makes exactly one order on the
+// panel and hands it to the payment step. The reset-traffic option follows
+// the account's subscription. Check and Buy exclude each other, and no
+// answer that arrives after the page has closed changes anything.
+
+#include "models/panel_shop.h"
+#include "pages/shop/plan_rules.h"
+#include "pages/shop/shop_context.h"
+
+#include <QFrame>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+
+namespace tw {
+
+class PlanBusyButton;
+class PlanOptionCard;
+class PlanOptionGrid;
+
+class PlanDetailPage : public QWidget {
+    Q_OBJECT
+public:
+    PlanDetailPage(PlanDetail plan, ShopContext context, QWidget *parent = nullptr);
+    ~PlanDetailPage() override;
+
+    // Pushes the page in a flat frame titled "Plan detail" on the nearest
+    // navigator of `from` (the store, the account tab and the dashboard's
+    // card open it this way), with the app's shop context or a given one.
+    static void open(const QWidget *from, const PlanDetail &plan);
+    static void open(const QWidget *from, const PlanDetail &plan, const ShopContext &context);
+
+    const PlanDetail &plan() const { return m_plan; }
+    const QList<PriceOption> &options() const { return m_options; }
+    std::optional<QString> selectedType() const { return m_selected; }
+    const std::optional<Coupon> &appliedCoupon() const { return m_memo.coupon(); }
+    QString couponError() const;
+    bool isChecking() const { return m_checking; }
+    bool isOrdering() const { return m_ordering; }
+    bool resetOffered() const { return m_resetOffered; }
+    bool resetLoading() const { return m_resetLoading; }
+
+    // The controls, for tests and keyboard walks.
+    QLabel *nameLabel() const { return m_name; }
+    QLabel *headerLine() const { return m_headerLine; }
+    QList<PlanOptionCard *> optionCards() const;
+    PlanOptionCard *optionCard(const QString &type) const;
+    QLineEdit *couponField() const { return m_couponField; }
+    PlanBusyButton *checkButton() const { return m_check; }
+    QWidget *couponBox() const { return m_couponBox; }
+    QLabel *couponBoxText() const { return m_couponDescription; }
+    QWidget *summaryCard() const { return m_summary; }
+    // The summary's value labels: period, original, sale, saleBack, amountToPay.
+    QLabel *summaryValue(const QString &key) const;
+    PlanBusyButton *buyButton() const { return m_buy; }
+
+    // The actions, as the controls run them.
+    void select(const QString &type);
+    [[nodiscard]] QCoro::Task<void> checkCoupon();
+    [[nodiscard]] QCoro::Task<void> buy();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    enum class CouponError { none, input, failed };
+
+    void build();
+    void retranslate();
+    void render();
+    void followSubscription();
+    void fetchSubscriptionOnce();
+    QString formatted(qint64 cents) const;
+
+    PlanDetail m_plan;
+    ShopContext m_context;
+    QList<PriceOption> m_options;
+    std::optional<QString> m_selected;
+    bool m_checking = false;
+    bool m_ordering = false;
+    DiscountMemo m_memo;
+    CouponError m_couponError = CouponError::none;
+    bool m_resetLoading = true;
+    bool m_resetOffered = false;
+    bool m_subscriptionAsked = false;
+
+    QScrollArea *m_scroll = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_headerLine = nullptr;
+    QLabel *m_periodHeading = nullptr;
+    PlanOptionGrid *m_grid = nullptr;
+    QLabel *m_couponHeading = nullptr;
+    QLineEdit *m_couponField = nullptr;
+    PlanBusyButton *m_check = nullptr;
+    QLabel *m_couponErrorLabel = nullptr;
+    QFrame *m_couponBox = nullptr;
+    QLabel *m_couponName = nullptr;
+    QLabel *m_couponDescription = nullptr;
+    QFrame *m_summary = nullptr;
+    QLabel *m_summaryTitle = nullptr;
+    struct SummaryRow {
+        QString key;
+        QLabel *label;
+        QLabel *value;
+    };
+    QList<SummaryRow> m_summaryRows;
+    QFrame *m_summaryDivider = nullptr;
+    PlanBusyButton *m_buy = nullptr;
+};
+
+} // namespace tw

@@ -1,0 +1,117 @@
+// The plan store and the plan detail page as a person sees them, in light,
+// dark and Persian, wide (1000x700) and narrow (480x800): the store with all
+// plans, an empty category and a failure; the detail with a coupon applied
+// and with the reset option still checking. Each is drawn and checked; with
+// TIDEWELL_PLANS_SCREENSHOTS=<folder> it is saved there as PNG. Under Xvfb:
+//   tests/support/with-xvfb.sh env QT_QPA_PLATFORM=xcb
+//     TIDEWELL_PLANS_SCREENSHOTS=build/screenshots build/bin/tw_plans_test
+//     --gtest_filter='*PlansScreens*'
+
+#include "plans_fixture.h"
+
+#include "common/color_scheme.h"
+#include "l10n/message_lookup.h"
+#include "l10n/toolkit_locale.h"
+#include "log/spawn_logged.h"
+#include "models/color_schemes.h"
+#include "pages/shop/plan_detail_page.h"
+#include "panel/api_service.h"
+#include "tabs/plans/plans_tab.h"
+#include "widgets/motion.h"
+#include "widgets/navigator.h"
+#include "widgets/theme.h"
+
+#include "process_wide_environment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+
+namespace tw::test {
+namespace {
+
+const auto *const kProcessWide =
+    ::testing::AddGlobalTestEnvironment(new ProcessWideEnvironment<ToolkitTranslations, Theme>);
+
+struct Variant {
+    const char *name;
+    Brightness brightness;
+    const char *locale;
+};
+
+class PlansScreens : public PlansTest, public ::testing::WithParamInterface<Variant> {
+protected:
+    void SetUp() override {
+        PlansTest::SetUp();
+        const Variant v = GetParam();
+        theme().install();
+        setSystemReducedMotion(true);
+        applyToolkitLocale(LocaleId::fromString(QString::fromLatin1(v.locale)));
+        theme().setColorScheme(
+            ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), v.brightness));
+    }
+    void TearDown() override {
+        applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+        PlansTest::TearDown();
+    }
+    void shoot(const QString &what, QSize size) {
+        drainEvents();
+        const QImage image = window->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        const QString folder = qEnvironmentVariable("TIDEWELL_PLANS_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        const QString name = QStringLiteral("plans_%1-%2-%3x%4.png")
+                                 .arg(what, QString::fromLatin1(GetParam().name))
+                                 .arg(size.width())
+                                 .arg(size.height());
+        EXPECT_TRUE(image.save(QDir(folder).filePath(name)));
+    }
+};
+
+TEST_P(PlansScreens, Store) {
+    for (const QSize size : {QSize(1000, 700), QSize(480, 800)}) {
+        auto *tab = new PlansTab(context(), {});
+        host(tab, size);
+        ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
+        shoot(QStringLiteral("store-all"), size);
+        standin().scriptJson(apiPath("/user/plan/fetch"), 200,
+                             Json{{"data", Json::array({Json{{"id", 5},
+                                                             {"name", "Periodic only"},
+                                                             {"month_price", 990},
+                                                             {"transfer_enable", 0}}})}});
+        spawnLogged(tab->fetchPlans(), QStringLiteral("screens"));
+        ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
+        tab->selectCategory(PlanCategory::onetime);
+        shoot(QStringLiteral("store-empty-category"), size);
+        standin().script(apiPath("/user/plan/fetch"), 500, R"({"message":"服务维护中"})");
+        spawnLogged(tab->fetchPlans(), QStringLiteral("screens"));
+        ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
+        shoot(QStringLiteral("store-error"), size);
+    }
+}
+
+TEST_P(PlansScreens, Detail) {
+    for (const QSize size : {QSize(1000, 700), QSize(480, 800)}) {
+        standin().script(apiPath("/user/getSubscribe"), 500, R"({"message":"x"})", -1);
+        auto *page = new PlanDetailPage(run(api->fetchPlanDetail(1)), context());
+        host(page, size);
+        shoot(QStringLiteral("detail-reset-checking"), size);
+        page->couponField()->setText(QStringLiteral("MINUS5"));
+        spawnLogged(page->checkCoupon(), QStringLiteral("screens"));
+        ASSERT_TRUE(waitUntil([page] { return !page->isChecking(); }));
+        shoot(QStringLiteral("detail-coupon"), size);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, PlansScreens,
+                         ::testing::Values(Variant{"light", Brightness::light, "en"},
+                                           Variant{"dark", Brightness::dark, "en"},
+                                           Variant{"fa", Brightness::light, "fa"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tw::test

@@ -1,0 +1,298 @@
+// The plan store against the panel stand-in: its four views, categories,
+// cards, colours, columns, the Buy button of each card, what survives a
+// reload, and overlapping fetches.
+
+#include "plans_fixture.h"
+
+#include "log/spawn_logged.h"
+#include "pages/shop/plan_busy_button.h"
+#include "pages/shop/plan_detail_page.h"
+#include "tabs/plans/plan_card.h"
+#include "tabs/plans/plan_category_bar.h"
+#include "tabs/plans/plans_tab.h"
+#include "widgets/buttons.h"
+#include "widgets/context.h"
+#include "widgets/icons.h"
+#include "widgets/load_state_view.h"
+#include "widgets/navigator.h"
+#include "widgets/transient_message.h"
+
+#include "log_capture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace tw::test {
+namespace {
+
+class PlansTabTest : public PlansTest {
+protected:
+    // The store in a window, its first fetch ended.
+    PlansTab *openStore(QSize size = {1000, 700}) {
+        auto *tab = new PlansTab(context(), {});
+        host(tab, size);
+        EXPECT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
+        return tab;
+    }
+    static QStringList names(const PlansTab *tab) {
+        QStringList out;
+        for (const PlanCard *card : tab->cards())
+            out << card->plan().name;
+        return out;
+    }
+    static void spawnFetch(PlansTab *tab) {
+        spawnLogged(tab->fetchPlans(), QStringLiteral("catalogue in a test"));
+    }
+    static void spawnDetail(PlansTab *tab, qint64 id) {
+        spawnLogged(tab->fetchAndShowPlanDetail(id), QStringLiteral("detail in a test"));
+    }
+    static PlanCard *cardOf(const PlansTab *tab, qint64 id) {
+        for (PlanCard *card : tab->cards())
+            if (card->plan().id == id)
+                return card;
+        return nullptr;
+    }
+};
+
+Json plan(qint64 id, const char *name, const Json &month, const Json &onetime) {
+    return Json{{"id", id},
+                {"name", name},
+                {"transfer_enable", 0},
+                {"device_limit", nullptr},
+                {"month_price", month},
+                {"onetime_price", onetime},
+                {"content", nullptr}};
+}
+
+TEST_F(PlansTabTest, ShowsTheCatalogueByCategory) {
+    PlansTab *tab = openStore();
+    EXPECT_EQ(tab->stateView()->state(), LoadStateView::State::content);
+    ASSERT_EQ(names(tab), (QStringList{"标准套餐", "高级套餐", "流量包"}));
+    // Header price and label, limit tiles.
+    const PlanCard *standard = tab->cards()[0];
+    EXPECT_EQ(standard->priceLabel()->text(), QStringLiteral("¥19.90"));
+    EXPECT_EQ(standard->periodLabel()->text(), QStringLiteral("Monthly"));
+    EXPECT_EQ(standard->trafficValue()->text(), QStringLiteral("100 GB"));
+    EXPECT_EQ(standard->deviceValue()->text(), QStringLiteral("3"));
+    const PlanCard *pack = tab->cards()[2];
+    EXPECT_EQ(pack->priceLabel()->text(), QStringLiteral("¥15.00"));
+    EXPECT_EQ(pack->periodLabel()->text(), QStringLiteral("One-time"));
+    EXPECT_EQ(pack->deviceValue()->text(), QStringLiteral("Subject to plan details"));
+    // Descriptions: HTML and a feature list.
+    ASSERT_NE(standard->htmlView(), nullptr);
+    EXPECT_TRUE(standard->htmlView()->toPlainText().contains(QStringLiteral("全部节点")));
+    const auto rows = tab->cards()[1]->featureRows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[0].second);
+    EXPECT_FALSE(rows[2].second);
+    EXPECT_EQ(tab->cards()[1]->htmlView(), nullptr);
+    // Colours follow the place on the screen, not the plan.
+    EXPECT_EQ(tab->cards()[2]->colour(), planCardColor(2));
+
+    tab->categoryBar()->segment(2)->click();
+    EXPECT_EQ(tab->category(), PlanCategory::onetime);
+    EXPECT_EQ(names(tab), (QStringList{"流量包"}));
+    EXPECT_EQ(tab->cards()[0]->colour(), planCardColor(0));
+    tab->categoryBar()->segment(1)->click();
+    EXPECT_EQ(names(tab), (QStringList{"标准套餐", "高级套餐"}));
+}
+
+TEST_F(PlansTabTest, CatalogueFailuresAndEmptyViews) {
+    // No plans: only the message, no selector.
+    standin().scriptJson(apiPath("/user/plan/fetch"), 200, Json{{"data", Json::array()}});
+    PlansTab *tab = openStore();
+    EXPECT_EQ(tab->stateView()->state(), LoadStateView::State::empty);
+    EXPECT_EQ(tab->stateView()->emptyText(), QStringLiteral("No available plan"));
+    EXPECT_FALSE(tab->categoryBar()->isVisible());
+
+    struct Case {
+        const char *what;
+        int status;
+        QByteArray body;
+        QString error;
+    };
+    const QList<Case> cases = {
+        {"panel message", 500, R"({"message":"维护中"})", "Failed to get plan detail维护中"},
+        {"no data list", 200, R"({"data":{}})", "Failed to get plan detail获取套餐数据失败: "},
+        {"not JSON", 200, "<html>", "Failed to get plan detail获取套餐数据失败: "},
+    };
+    for (const auto &c : cases) {
+        standin().script(apiPath("/user/plan/fetch"), c.status, c.body);
+        spawnFetch(tab);
+        ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); })) << c.what;
+        EXPECT_EQ(tab->stateView()->state(), LoadStateView::State::error) << c.what;
+        EXPECT_TRUE(tab->stateView()->errorText().startsWith(c.error))
+            << c.what << ": " << tab->stateView()->errorText().toStdString();
+    }
+    // Retry fetches again: the catalogue shows; all periodic plans leave the
+    // one-time category with the search-off panel.
+    standin().scriptJson(
+        apiPath("/user/plan/fetch"), 200,
+        Json{{"data", Json::array({plan(1, "A", 990, nullptr), plan(2, "B", 1990, 500)})}});
+    tab->stateView()->retryButton()->click();
+    ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
+    EXPECT_EQ(tab->stateView()->state(), LoadStateView::State::content);
+    tab->selectCategory(PlanCategory::onetime);
+    EXPECT_TRUE(tab->emptyCategoryPanel()->isVisible());
+    EXPECT_TRUE(tab->cards().isEmpty());
+}
+
+TEST_F(PlansTabTest, BuyDisablesOnlyItsCardAndOpensTheDetail) {
+    PlansTab *tab = openStore();
+    standin().script(apiPath("/user/plan/fetch"), 0, {}, 1, 400, true, QStringLiteral("GET"));
+    cardOf(tab, 1)->buyButton()->click();
+    EXPECT_TRUE(tab->isDetailLoading(1));
+    EXPECT_TRUE(cardOf(tab, 1)->buyButton()->isBusy());
+    EXPECT_FALSE(cardOf(tab, 1)->buyButton()->isEnabled());
+    EXPECT_TRUE(cardOf(tab, 2)->buyButton()->isEnabled());
+    // The flag is checked in code too: a second request does nothing.
+    spawnDetail(tab, 1);
+    ASSERT_TRUE(waitUntil([this] { return window->findChild<PlanDetailPage *>() != nullptr; }));
+    EXPECT_EQ(window->findChild<PlanDetailPage *>()->plan().name, QStringLiteral("标准套餐"));
+    EXPECT_FALSE(tab->isDetailLoading(1));
+    drainEvents();
+    EXPECT_EQ(window->findChildren<PlanDetailPage *>().size(), 1);
+    int details = 0;
+    for (const Json &r : standin().requests(apiPath("/user/plan/fetch")))
+        details += r["params"].contains("id") ? 1 : 0;
+    EXPECT_EQ(details, 1);
+}
+
+TEST_F(PlansTabTest, AFailedDetailShowsARedMessageWithoutTheExceptionPrefix) {
+    PlansTab *tab = openStore();
+    standin().script(apiPath("/user/plan/fetch"), 500, R"({"message":"Exception: 套餐已下架"})");
+    cardOf(tab, 2)->buyButton()->click();
+    ASSERT_TRUE(waitUntil([tab] { return !tab->isDetailLoading(2); }));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Failed to get plan info:套餐已下架"));
+    EXPECT_EQ(TransientMessageView::current()->message().colour, colorScheme(tab).error);
+    EXPECT_TRUE(cardOf(tab, 2)->buyButton()->isEnabled());
+    EXPECT_EQ(window->findChild<PlanDetailPage *>(), nullptr);
+}
+
+TEST_F(PlansTabTest, CategoryAndWaitingCardsSurviveAReload) {
+    PlansTab *tab = openStore();
+    tab->selectCategory(PlanCategory::periodic);
+    standin().script(apiPath("/user/plan/fetch"), 0, {}, 1, 1500, true, QStringLiteral("GET"));
+    cardOf(tab, 2)->buyButton()->click();
+    spawnFetch(tab);
+    ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
+    EXPECT_EQ(tab->category(), PlanCategory::periodic);
+    EXPECT_EQ(tab->categoryBar()->selected(), 1);
+    ASSERT_NE(cardOf(tab, 2), nullptr);
+    EXPECT_TRUE(cardOf(tab, 2)->buyButton()->isBusy()); // a new card, the same flag
+    ASSERT_TRUE(waitUntil([tab] { return !tab->isDetailLoading(2); }));
+    EXPECT_FALSE(cardOf(tab, 2)->buyButton()->isBusy());
+}
+
+TEST_F(PlansTabTest, TheLastFetchToEndWins) {
+    PlansTab *tab = openStore();
+    // The first fetch is slow and gives the full catalogue; the second, fast,
+    // gives one plan and ends first.
+    standin().script(apiPath("/user/plan/fetch"), 0, {}, 1, 500, true);
+    spawnFetch(tab);
+    // The second answer is scripted once the first request took the slow one.
+    ASSERT_TRUE(waitUntil([] { return arrivals("/user/plan/fetch") == 2; }));
+    standin().scriptJson(apiPath("/user/plan/fetch"), 200,
+                         Json{{"data", Json::array({plan(9, "Solo", 990, nullptr)})}});
+    spawnFetch(tab);
+    ASSERT_TRUE(waitUntil([tab] { return tab->plans().size() == 1; }));
+    ASSERT_TRUE(waitUntil([tab] { return tab->plans().size() == 3; }));
+    EXPECT_EQ(names(tab).size(), 3);
+}
+
+TEST_F(PlansTabTest, OneColumnUpTo600AndTwoAbove) {
+    PlansTab *tab = openStore({600, 700});
+    EXPECT_EQ(tab->columns(), 1);
+    EXPECT_TRUE(tab->categoryBar()->isNarrow());
+    window->resize(601, 700);
+    drainEvents();
+    EXPECT_EQ(tab->columns(), 2);
+    EXPECT_FALSE(tab->categoryBar()->isNarrow());
+    EXPECT_LE(tab->categoryBar()->width(), PlanCategoryBar::kMaxWideWidth);
+    // Two cards share a row, top-aligned.
+    EXPECT_EQ(tab->cards()[0]->y(), tab->cards()[1]->y());
+    EXPECT_GT(tab->cards()[1]->x(), tab->cards()[0]->x());
+}
+
+TEST_F(PlansTabTest, ArrowsMoveTheCategoryMirroredRightToLeft) {
+    PlansTab *tab = openStore();
+    tab->categoryBar()->segment(0)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tab->categoryBar()->segment(0), Qt::Key_Right);
+    EXPECT_EQ(tab->category(), PlanCategory::periodic);
+    QTest::keyClick(tab->categoryBar()->segment(1), Qt::Key_Left);
+    EXPECT_EQ(tab->category(), PlanCategory::all);
+    window->setLayoutDirection(Qt::RightToLeft);
+    QTest::keyClick(tab->categoryBar()->segment(0), Qt::Key_Left);
+    EXPECT_EQ(tab->category(), PlanCategory::periodic);
+    EXPECT_EQ(tab->categoryBar()->segment(1)->accessibleName(), QStringLiteral("Periodic"));
+    EXPECT_EQ(tab->cards()[0]->buyButton()->accessibleName(), QStringLiteral("Buy 标准套餐"));
+}
+
+TEST_F(PlansTabTest, TheRefreshActionGoesToTheFrameWhenShownAndAfterFetches) {
+    // The first fetch is still under way when the page becomes current.
+    standin().script(apiPath("/user/plan/fetch"), 0, {}, 1, 300, true);
+    std::function<void(bool)> tell;
+    auto *tab = new PlansTab(context(), [&tell](QObject *, std::function<void(bool)> onChange) {
+        tell = onChange;
+        onChange(false);
+    });
+    host(tab);
+    // While the first fetch runs the action shows its ring.
+    ASSERT_TRUE(tab->isLoading());
+    tell(true);
+    QList<QWidget *> actions = tab->actions();
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_FALSE(tab->refreshButton()->isVisibleTo(actions[0]));
+    ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
+    tab->actions();
+    EXPECT_TRUE(tab->refreshButton()->isVisibleTo(tab->refreshButton()->parentWidget()));
+    tab->refreshButton()->click();
+    EXPECT_TRUE(tab->isLoading());
+    ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
+    EXPECT_EQ(arrivals("/user/plan/fetch"), 2);
+}
+
+TEST_F(PlansTabTest, TabReachesTheSegmentsAndEveryBuyButton) {
+    PlansTab *tab = openStore();
+    QApplication::setActiveWindow(window.get());
+    tab->categoryBar()->segment(0)->setFocus(Qt::TabFocusReason);
+    QSet<QWidget *> reached;
+    for (int i = 0; i < 20; ++i) {
+        reached.insert(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(reached.contains(tab->categoryBar()->segment(i))) << i;
+    for (PlanCard *card : tab->cards())
+        EXPECT_TRUE(reached.contains(card->buyButton())) << card->plan().name.toStdString();
+    // F5 refreshes.
+    QTest::keyClick(tab->cards()[0]->buyButton(), Qt::Key_F5);
+    EXPECT_TRUE(tab->isLoading());
+    ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
+}
+
+TEST_F(PlansTabTest, DescriptionsLoadNothingAndOpenOnlyWebLinks) {
+    LogCapture log;
+    Json risky = plan(4, "Risky", 990, nullptr);
+    risky["content"] = "<p><img src=\"http://127.0.0.1:1/pixel.png\">"
+                       "<a href=\"file:///etc/passwd\">local</a></p>";
+    standin().scriptJson(apiPath("/user/plan/fetch"), 200, Json{{"data", Json::array({risky})}});
+    PlansTab *tab = openStore();
+    ASSERT_EQ(tab->cards().size(), 1);
+    PlanHtmlView *view = tab->cards()[0]->htmlView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(log.contains(QStringLiteral("plan description: not loading")));
+    emit view->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+    EXPECT_TRUE(log.contains(QStringLiteral("refused to open a non-web address")));
+    emit view->anchorClicked(QUrl());
+    EXPECT_TRUE(log.contains(QStringLiteral("a link without a usable address")));
+    EXPECT_FALSE(view->openLinks());
+    EXPECT_FALSE(view->openExternalLinks());
+}
+
+} // namespace
+} // namespace tw::test
