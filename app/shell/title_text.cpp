@@ -31,6 +31,13 @@ TitleText::~TitleText() {
         m_thread->wait();
 }
 
+void TitleText::setAlignment(Qt::Alignment alignment) {
+    if (m_alignment == alignment)
+        return;
+    m_alignment = alignment;
+    update();
+}
+
 QSize TitleText::sizeHint() const {
     if (m_mask.isNull())
         return {0, 0};
@@ -121,7 +128,9 @@ void TitleText::paintEvent(QPaintEvent *) {
         m_tintColor = color;
     }
     const QSizeF size = QSizeF(m_tinted.size()) / m_maskRatio;
-    const qreal x = layoutDirection() == Qt::RightToLeft ? width() - size.width() : 0;
+    qreal x = layoutDirection() == Qt::RightToLeft ? width() - size.width() : 0;
+    if (m_alignment & Qt::AlignHCenter)
+        x = (width() - size.width()) / 2;
     const qreal y = (height() - size.height()) / 2;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -1,12 +1,12 @@
 #pragma once
 
-// The window's title, drawn from a picture of its glyphs. The title is the
-// app's name in Han characters, which most languages' faces lack: drawing
-// it as text would keep a CJK face of several megabytes loaded for the whole
-// run. Instead a thread of its own draws the title once per font and screen
-// scale into a mask and ends, and the faces it opened go with it (the font
-// caches are per thread); the widget paints the mask in its text colour,
-// at the start edge.
+// The window's title (and the app's other lines holding its name), drawn
+// from a picture of its glyphs. The title is the app's name in Han
+// characters, which most languages' faces lack: drawing it as text would
+// keep a CJK face of several megabytes loaded for the whole run. Instead a thread of its own draws
+// the title once per font and screen scale into a mask and ends, and the faces it opened go with it
+// (the font caches are per thread); the widget paints the mask in its text colour, at the start
+// edge or centred.
 
 #include <QImage>
 #include <QPixmap>
@@ -26,6 +26,8 @@ public:
     ~TitleText() override;
 
     QString text() const { return m_text; }
+    // Qt::AlignHCenter centres the title; otherwise it sits at the start edge.
+    void setAlignment(Qt::Alignment alignment);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -52,6 +54,7 @@ private:
     std::unique_ptr<QThread> m_thread;
     std::shared_ptr<Drawn> m_drawn; // what m_thread draws into
     bool m_drawAgain = false;
+    Qt::Alignment m_alignment = Qt::AlignLeading;
 };
 
 } // namespace tw

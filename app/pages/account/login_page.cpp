@@ -15,6 +15,7 @@
 #include "log/spawn_logged.h"
 #include "panel/config_service.h"
 #include "providers/app_store.h"
+#include "shell/title_text.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
@@ -87,10 +88,15 @@ LoginPage::LoginPage(AccountPageContext context, QWidget *parent)
     pictureColumn->addStretch();
     pictureColumn->addWidget(new BrandPanel(picture), 0, Qt::AlignCenter);
     pictureColumn->addStretch();
-    m_copyright = new QLabel(picture);
-    m_copyright->setAlignment(Qt::AlignCenter);
-    m_copyright->setStyleSheet(QStringLiteral("color: rgba(255,255,255,180);"));
-    m_copyright->setFont(textTheme(this).bodySmall.font);
+    // Holds the app's Han name: drawn from a picture of its glyphs, as the
+    // window's title, so no CJK face stays loaded for it.
+    m_copyright = new TitleText(
+        QStringLiteral("© %1 潮井加速器. All rights reserved.").arg(QDate::currentDate().year()),
+        textTheme(this).bodySmall.font, picture);
+    m_copyright->setAlignment(Qt::AlignHCenter);
+    QPalette copyrightPalette = m_copyright->palette();
+    copyrightPalette.setColor(QPalette::WindowText, QColor(255, 255, 255, 180));
+    m_copyright->setPalette(copyrightPalette);
     pictureColumn->addWidget(m_copyright);
     pictureColumn->setContentsMargins(24, 24, 24, 24);
     m_widePane = new QWidget(m_wideHost);
@@ -110,13 +116,16 @@ LoginPage::LoginPage(AccountPageContext context, QWidget *parent)
     QVBoxLayout *narrowColumn = nullptr;
     narrowLayout->addWidget(
         centredScrollingColumn(m_narrowHost, 400, QMargins(16, 72, 16, 32), &narrowColumn));
-    auto *title = new QLabel(QStringLiteral("潮井加速器"), m_narrowHost);
+    // The app's name in Han characters, drawn from a picture of its glyphs so
+    // that no CJK face stays loaded for it (most languages' faces lack them).
     QFont titleFont = textTheme(this).headlineSmall.font;
     titleFont.setPixelSize(28);
     titleFont.setBold(true);
-    title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: white;"));
-    title->setAlignment(Qt::AlignCenter);
+    auto *title = new TitleText(QStringLiteral("潮井加速器"), titleFont, m_narrowHost);
+    QPalette titlePalette = title->palette();
+    titlePalette.setColor(QPalette::WindowText, Qt::white);
+    title->setPalette(titlePalette);
+    title->setAlignment(Qt::AlignHCenter);
     m_narrowTagline = new QLabel(m_narrowHost);
     m_narrowTagline->setAlignment(Qt::AlignCenter);
     m_narrowTagline->setWordWrap(true);
@@ -374,8 +383,6 @@ void LoginPage::retranslate() {
     m_service->setToolTip(l.onlineCustomerService());
     m_retry->setAccessibleName(l.tryAgainGetConfig());
     m_retry->setToolTip(l.tryAgainGetConfig());
-    m_copyright->setText(
-        QStringLiteral("© %1 潮井加速器. All rights reserved.").arg(QDate::currentDate().year()));
     render();
 }
 

@@ -30,6 +30,7 @@ class LoginController;
 class PasswordField;
 class SignInButton;
 class TextButton;
+class TitleText;
 
 class LoginPage : public QWidget {
     Q_OBJECT
@@ -99,7 +100,7 @@ private:
     QWidget *m_wideHost;
     QWidget *m_widePane;
     QVBoxLayout *m_wideSlot;
-    QLabel *m_copyright;
+    TitleText *m_copyright;
     QWidget *m_narrowHost;
     QVBoxLayout *m_narrowSlot;
     QLabel *m_narrowTagline;

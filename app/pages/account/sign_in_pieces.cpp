@@ -2,6 +2,7 @@
 
 #include "common/color_scheme.h"
 #include "l10n/app_localizations.h"
+#include "shell/title_text.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
@@ -39,13 +40,15 @@ BrandPanel::BrandPanel(QWidget *parent)
     badgeLayout->addWidget(shield, 0, Qt::AlignCenter);
     column->addWidget(badge, 0, Qt::AlignHCenter);
 
-    auto *title = new QLabel(QStringLiteral("潮井加速器"), this);
+    // The app's Han name from a picture of its glyphs (no CJK face kept).
     QFont titleFont = textTheme(this).headlineSmall.font;
     titleFont.setPixelSize(32);
     titleFont.setBold(true);
-    title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: white;"));
-    title->setAlignment(Qt::AlignCenter);
+    auto *title = new TitleText(QStringLiteral("潮井加速器"), titleFont, this);
+    QPalette titlePalette = title->palette();
+    titlePalette.setColor(QPalette::WindowText, Qt::white);
+    title->setPalette(titlePalette);
+    title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
 
     m_tagline->setStyleSheet(QStringLiteral("color: rgba(255,255,255,220);"));
