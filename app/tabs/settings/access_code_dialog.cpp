@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tw {
 
 namespace {
@@ -141,7 +143,6 @@ AccessCodeDialog::AccessCodeDialog(const Parts &parts, QWidget *parent)
     , m_cancel(parts.cancel)
     , m_confirm(parts.confirm) {
     setObjectName(QStringLiteral("accessCodeDialog"));
-    setFixedWidth(400);
     m_confirm->setEnabled(false);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_confirm->setEnabled(!text.isEmpty());
@@ -191,6 +192,23 @@ void AccessCodeDialog::setObscured(bool obscured) {
     // An open eye while the text is hidden, a crossed eye while it shows.
     m_visibility->setIconName(obscured ? QStringLiteral("visibility")
                                        : QStringLiteral("visibility_off"));
+}
+
+void AccessCodeDialog::showEvent(QShowEvent *event) {
+    AlertDialog::showEvent(event);
+    // 400 wide in windows wider than 768, else as wide as the window allows.
+    const int windowWidth = window()->width();
+    setFixedWidth(windowWidth > 768 ? 400 : std::clamp(windowWidth - 48, 280, 400));
+}
+
+void AccessCodeDialog::keyPressEvent(QKeyEvent *event) {
+    // Esc cancels wherever the focus is in the dialog.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        closeRoute(this, false);
+        return;
+    }
+    AlertDialog::keyPressEvent(event);
 }
 
 bool AccessCodeDialog::event(QEvent *event) {

@@ -4,6 +4,8 @@
 
 #include "settings_fixture.h"
 
+#include "event_loop.h"
+
 #include "l10n/app_localizations.h"
 #include "platform/hot_keys.h"
 #include "providers/app_store.h"
@@ -27,7 +29,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+
+#include <QCoro/QCoroTimer>
 
 #include <mutex>
 
@@ -195,10 +200,14 @@ protected:
         show(page, "Hot keys");
     }
     HotKeyRecorder *recorder() { return dialog<HotKeyRecorder>(); }
+    // Where the recorder's keys go: its focused control, else the dialog.
+    QWidget *keyTarget() {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && recorder()->isAncestorOf(focus) ? focus : recorder();
+    }
     void send(QEvent::Type type, int key, quint32 native, Qt::KeyboardModifiers modifiers = {}) {
         QKeyEvent event = keyEvent(type, key, native, modifiers);
-        QApplication::sendEvent(recorder()->focusWidget() ? recorder()->focusWidget() : recorder(),
-                                &event);
+        QApplication::sendEvent(keyTarget(), &event);
     }
     QString rowText(HotAction action) {
         auto *label = qobject_cast<QLabel *>(page->row(action)->tile()->subtitle());
@@ -403,10 +412,14 @@ public slots:
 TEST_F(AboutPage, TheUpdateTileRunsTheCheckUnderTheLoadingBar) {
     bool wasLoading = false;
     int checks = 0;
+    // The check answers a turn of the event loop later, as a request does.
     open([&]() -> QCoro::Task<void> {
         ++checks;
+        QTimer answer;
+        answer.setSingleShot(true);
+        answer.start(0);
+        co_await answer;
         wasLoading = frame->isLoading();
-        co_return;
     });
     auto *version = window->findChild<QLabel *>("aboutVersion");
     ASSERT_NE(version, nullptr);

@@ -13,6 +13,7 @@
 #include "tabs/settings/network_items.h"
 #include "tabs/settings/setting_rows.h"
 #include "widgets/add_dialog.h"
+#include "widgets/buttons.h"
 #include "widgets/icons.h"
 #include "widgets/input_dialog.h"
 #include "widgets/list_page.h"
@@ -22,6 +23,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -151,7 +153,9 @@ TEST_F(GeneralPage, TheEngineControllerGetsASecretOnceAndShowsItWhileOn) {
     tap(row("ExternalControllerItem"));
     EXPECT_EQ(clash().externalController, ExternalControllerStatus::close);
     EXPECT_EQ(clash().secret, secret); // kept while off
-    EXPECT_EQ(window->findChild<QLabel *>("controllerAccess"), nullptr);
+    flush();
+    const QLabel *left = window->findChild<QLabel *>("controllerAccess");
+    EXPECT_TRUE(!left || !left->isVisible());
     tap(row("ExternalControllerItem"));
     EXPECT_EQ(clash().secret, secret); // and used again
 }

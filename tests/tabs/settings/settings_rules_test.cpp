@@ -133,9 +133,10 @@ TEST(SettingRules, NativeKeyCodesGiveTheirHidUsages) {
     // Every key of the forward tables comes back as itself.
     for (std::uint32_t usage = 0x04; usage <= 0xE7; ++usage) {
         const std::uint32_t hid = std::uint32_t(kb(usage));
-        if (const std::optional<unsigned> sym = platform::hidToX11Keysym(hid);
-            sym && usage != 0x64 && usage != 0x58 && usage != 0x36)
+        const std::optional<unsigned> sym = platform::hidToX11Keysym(hid);
+        if (sym && usage != 0x64) { // the ISO key's '<' reads as the comma key's shifted form
             EXPECT_EQ(platform::x11KeysymToHid(*sym), hid) << std::hex << usage;
+        }
     }
 }
 
