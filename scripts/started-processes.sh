@@ -54,6 +54,9 @@ start_panel_standin() {
   export TIDEWELL_DOH_ALIDNS_URL="$panel"
   export TIDEWELL_DOH_CLOUDFLARE_URL="$panel"
   export TIDEWELL_UPDATE_MANIFEST_URL="$panel/update.json"
+  # The chat pages' providers are played by the stand-in too.
+  export TIDEWELL_CRISP_EMBED_ORIGIN="$panel"
+  export TIDEWELL_CRISP_CLIENT_ORIGIN="$panel"
 }
 
 # Runs a program inside a private D-Bus session with an unlocked, throw-away

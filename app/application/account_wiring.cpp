@@ -7,6 +7,7 @@
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "models/common_records.h"
+#include "pages/chat/open_customer_service.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
 #include "providers/app_store.h"
@@ -82,12 +83,8 @@ AccountPageContext makeAccountPageContext(AppStore &store, AppController &contro
     context.showMessage = [](QWidget *from, const QString &text) {
         showTransientMessage(from, TransientMessage{text});
     };
-    // The chat page is not built yet: its route shows what it has.
-    context.openCustomerService = [](QWidget *from) {
-        QCoro::Task<std::optional<std::any>> opening =
-            appRoutes().push(from, QStringLiteral("/customer_service"));
-        Q_UNUSED(opening);
-    };
+    // From the sign-in page: nobody is signed in, so no account records.
+    context.openCustomerService = [](QWidget *from) { openCustomerService(from); };
     return context;
 }
 

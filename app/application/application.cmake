@@ -3,7 +3,7 @@
 tw_add_library(tw_application
   SOURCES account_routes.cpp account_wiring.cpp app_session.cpp application.cpp
           engine_host_environment.cpp exit_sequence.cpp launch.cpp periodic_tasks.cpp screens.cpp
-          shell_ui.cpp
+          shell_ui.cpp support_wiring.cpp
   DEPS tw_tabs tw_pages tw_manager tw_controller tw_shell tw_widgets tw_providers
        tw_providers_services tw_ui_window tw_ui_core tw_panel tw_clash tw_system tw_inproc
        tw_root tw_l10n_gui QCoro6::Core)
@@ -24,3 +24,6 @@ list(TRANSFORM _tw_geo_files PREPEND "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/data/")
 add_custom_command(TARGET tidewell_app POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/data
   COMMAND ${CMAKE_COMMAND} -E touch ${_tw_geo_files})
+
+# The chat pages load their web engine plugin from beside the executable.
+add_dependencies(tidewell_app tw_chat_webengine)

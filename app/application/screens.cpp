@@ -1,8 +1,12 @@
 #include "application/screens.h"
 
 #include "application/shell_ui.h"
+#include "application/support_wiring.h"
+#include "clash/clash_core.h"
+#include "pages/chat/open_customer_service.h"
 #include "pages/home_page.h"
 #include "shell/app_routes.h"
+#include "tabs/tools/tools_screens.h"
 
 namespace tw {
 
@@ -15,6 +19,13 @@ void registerScreens(const ScreenParts &parts) {
                                  page->setOutsideLoading(parts.ui.homeLoading());
                                  return page;
                              });
+    appRoutes().registerPage(QStringLiteral("/customer_service"),
+                             [](const QVariant &, QWidget *parent) -> QWidget * {
+                                 return makeCustomerServiceRoutePage(parent);
+                             });
+    forgetChatDataOnSignOut();
+    registerSupportScreens(parts);
+    registerToolsTabs(parts.store, parts.controller, toolsEngineOf(clashCore()));
 }
 
 } // namespace tw

@@ -226,19 +226,23 @@ QCoro::Task<Delay> ClashCore::getDelay(const QString &testUrl, const QString &pr
 QCoro::Task<QList<Connection>> ClashCore::getConnections() {
     auto gettingConnections = m_interface.getConnections();
     const QString reply = co_await gettingConnections;
-    const Json object = parseReply(reply);
-    QList<Connection> connections;
-    if (!object.is_object())
-        throw JsonReadError(JsonReadError::Kind::WrongType,
-                            "connections: the reply is not an object");
-    const auto list = object.find("connections");
-    if (list == object.end() || list->is_null())
-        co_return connections;
-    if (!list->is_array())
-        throw JsonReadError(JsonReadError::Kind::WrongType, "connections: not a list");
-    for (const Json &item : *list)
-        connections.append(fromJson<Connection>(item));
-    co_return connections;
+    // Thousands of connections a second: decoded on a worker.
+    auto decoding = runOffThread([reply] {
+        const Json object = parseReply(reply);
+        QList<Connection> connections;
+        if (!object.is_object())
+            throw JsonReadError(JsonReadError::Kind::WrongType,
+                                "connections: the reply is not an object");
+        const auto list = object.find("connections");
+        if (list == object.end() || list->is_null())
+            return connections;
+        if (!list->is_array())
+            throw JsonReadError(JsonReadError::Kind::WrongType, "connections: not a list");
+        for (const Json &item : *list)
+            connections.append(fromJson<Connection>(item));
+        return connections;
+    });
+    co_return co_await decoding;
 }
 
 void ClashCore::closeConnections() {

@@ -141,9 +141,12 @@ void fillReleaseNotes(QTextDocument &document, const QString &body, ReleaseNotes
 }
 
 ReleaseNotesView::ReleaseNotesView(const QString &body, QWidget *parent)
+    : ReleaseNotesView(body, classifyReleaseNotes(body), parent) {}
+
+ReleaseNotesView::ReleaseNotesView(const QString &body, ReleaseNotesKind kind, QWidget *parent)
     : QTextBrowser(parent)
     , m_body(body)
-    , m_kind(classifyReleaseNotes(body))
+    , m_kind(kind)
     , m_open([](const QUrl &url) { return openWebUrl(url, QStringLiteral("release notes")); }) {
     setOpenLinks(false);
     setOpenExternalLinks(false);

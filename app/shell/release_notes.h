@@ -31,6 +31,8 @@ class ReleaseNotesView : public QTextBrowser {
     Q_OBJECT
 public:
     ReleaseNotesView(const QString &body, QWidget *parent = nullptr);
+    // With the kind decided by the caller (notices read their own rule).
+    ReleaseNotesView(const QString &body, ReleaseNotesKind kind, QWidget *parent = nullptr);
 
     ReleaseNotesKind kind() const { return m_kind; }
     QVariant loadResource(int type, const QUrl &name) override;

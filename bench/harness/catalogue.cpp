@@ -25,6 +25,10 @@ const std::vector<OtherBenchmark> &otherBenchmarks() {
          "home page: page switches and crossing 600 px",
          {"bench-home"},
          "the home page's bench program (bench/home, bench-home)"},
+        {"support-pages",
+         "support pages: a 2,000-message ticket and 200 open notices",
+         {"bench-support-pages"},
+         "the support pages' bench program (bench/support_pages, bench-support-pages)"},
     };
     return list;
 }

@@ -65,8 +65,9 @@ TEST(BenchOptions, QuickAndSmokeDoLessThanFull) {
 
 TEST(BenchCatalogue, HasEveryBenchmarkOnceInTableOrder) {
     const std::vector<std::string> expected = {
-        "first-window",  "idle-memory", "engine-link", "connections-list",   "log-flood",
-        "apply-profile", "ui-bench",    "state-core",  "controller-sorting", "home-switch"};
+        "first-window",       "idle-memory",   "engine-link",  "connections-list",
+        "log-flood",          "apply-profile", "ui-bench",     "state-core",
+        "controller-sorting", "home-switch",   "support-pages"};
     EXPECT_EQ(benchmarkNames(), expected);
 }
 

@@ -513,7 +513,7 @@ TEST_F(PanelApiTest, AccountAndSupportFlowAgainstTheStandin) {
     EXPECT_EQ(sub.data.plan.id, 1);
     EXPECT_TRUE(sub.data.subscribeUrl.value_or(QString()).startsWith(standin().api() +
                                                                      "/client/subscribe?token="));
-    EXPECT_EQ(run(api->fetchNotices()).size(), 2);
+    EXPECT_EQ(run(api->fetchNotices()).size(), 5); // the seeded ones, hidden one included
     EXPECT_EQ(run(api->fetchTrafficLogs()).size(), 7);
     EXPECT_TRUE(run(api->transferCommission(1000)));
     EXPECT_EQ(run(api->fetchUserInfo()).data.commissionBalance, 2000);

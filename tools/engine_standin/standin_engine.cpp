@@ -218,7 +218,17 @@ Json Engine::answer(const std::string &method, const Json &data, bool &exitAfter
     }
     if (method == "updateGeoData") {
         const auto params = decodeParams(data);
-        return geoDataUpdateAnswer(m_geoXUrl, params.value("geo-name", std::string()));
+        const auto name = params.value("geo-name", std::string());
+        std::string answer = geoDataUpdateAnswer(m_geoXUrl, name);
+        if (answer.empty() && !m_homeDir.empty()) {
+            // A "download": the file grows by a line each time, so its size
+            // and age change as a real update's would.
+            std::ofstream file(m_homeDir + "/" + name, std::ios::binary | std::ios::app);
+            file << "standin geo data update\n";
+            if (!file)
+                answer = "cannot write " + name;
+        }
+        return answer;
     }
     if (method == "updateExternalProvider" || method == "sideLoadExternalProvider") {
         const auto name = data.is_string() ? dataText(data) : std::string();

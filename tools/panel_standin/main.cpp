@@ -87,6 +87,7 @@ int main(int argc, char **argv) {
 
     installPanelRoutes(server, store, hooks);
     installGuestAdminRoute(server, store);
+    installChatRoutes(server, hooks);
     installDistributionRoutes(server, store, hooks);
     installAdminRoutes(server, hooks, [&store, demoEmail, demoPassword] {
         std::lock_guard lock(store.mutex);

@@ -1,3 +1,4 @@
+#include "standin_images.h"
 #include "standin_routes.h"
 
 namespace standin {
@@ -118,6 +119,7 @@ rules:
 } // namespace
 
 void installDistributionRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
+    installStaticImages(server, hooks);
     addRoute(server, hooks, "GET", "/config.json", [&store](const auto &, auto &res) {
         std::lock_guard lock(store.mutex);
         res.set_content(remoteConfig(store).dump(2), "application/json");

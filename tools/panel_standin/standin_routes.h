@@ -26,6 +26,10 @@ void installGuestAdminRoute(httplib::Server &server, Store &store);
 // subscription download and the payment page.
 void installDistributionRoutes(httplib::Server &server, Store &store, Hooks &hooks);
 
+// Pages that play the chat providers, a hostile page and the route their
+// scripts report to (registered before the catch-all of the distribution).
+void installChatRoutes(httplib::Server &server, Hooks &hooks);
+
 void sendJson(httplib::Response &res, int status, const Json &body);
 
 } // namespace standin

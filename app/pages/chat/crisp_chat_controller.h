@@ -1,0 +1,65 @@
+#pragma once
+
+// The Crisp chat view's rules: the embed page loads, the app probes whether
+// Crisp already runs, otherwise injects the setup script and then probes once
+// a second until Crisp has started; a failure the script recorded, or 30 s
+// without a start, is an error like a load error. An error drops the web
+// view; automatic attempts follow after 2, 4 and 6 s, the retry button
+// starts a fresh count. Closing removes the handlers and clears the cache.
+
+#include "pages/chat/chat_controller.h"
+#include "pages/chat/chat_scripts.h"
+
+#include <chrono>
+
+namespace tw {
+
+class CrispChatController : public ChatController {
+    Q_OBJECT
+public:
+    static constexpr int kStartLimitSeconds = 30;
+
+    struct Setup {
+        CrispCustomer customer;
+        QUrl embedUrl;
+        QUrl clientScriptUrl;
+        // Clears every chat cache (run once when the page closes).
+        std::function<void()> clearCaches;
+    };
+
+    CrispChatController(Setup setup, PageClock *clock, ViewFactory factory,
+                        QObject *parent = nullptr);
+
+    ChatLoadingState state() const { return m_state; }
+    bool isWebViewInitialized() const { return m_initialized; }
+
+    // Runs when the view first shows: makes the web view and starts loading.
+    void start();
+    // The retry button.
+    void retry();
+    void close() override;
+
+    void initWebView();
+    void handleError(const QString &message);
+
+signals:
+    void agentMessage(const QString &text);
+
+protected:
+    QStringList handlers() const override;
+    QJsonValue handle(const QString &name, const QJsonArray &arguments) override;
+    void onLoadFinished(const QUrl &url) override;
+    void onLoadError(const QString &type, const QString &description) override;
+
+private:
+    void setState(ChatLoadingState state);
+    void setLoaded();
+    void watchStart(quint64 generation, std::chrono::milliseconds since);
+
+    Setup m_setup;
+    ChatLoadingState m_state = ChatLoadingState::initial;
+    bool m_initialized = false;
+    bool m_started = false;
+};
+
+} // namespace tw

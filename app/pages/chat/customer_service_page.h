@@ -1,0 +1,67 @@
+#pragma once
+
+// The Crisp chat page (and the route "/customer_service"): the website id
+// from the remote configuration (the cached one, else a fresh fetch), a
+// page-level error with Retry, a spinner until the id is known, then the chat
+// view with the customer's name, e-mail and plan figures.
+
+#include "models/panel_records.h"
+#include "pages/chat/chat_page.h"
+
+#include <optional>
+
+namespace tw {
+
+class CrispChatController;
+class CrispChatView;
+
+class CustomerServicePage : public ChatPage {
+    Q_OBJECT
+public:
+    CustomerServicePage(ChatPageDeps deps, std::optional<UserInfo> userInfo,
+                        std::optional<SubscribeInfo> subscribeInfo, QWidget *parent = nullptr);
+    ~CustomerServicePage() override;
+
+    std::optional<QString> websiteId() const { return m_websiteId; }
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    CrispChatController *chatController() const;
+    CrispChatView *chatView() const { return m_chat; }
+    QWidget *errorView() const { return m_error; }
+    QWidget *spinnerView() const { return m_spinner; }
+
+    QCoro::Task<void> initCrisp();
+
+protected:
+    void render() override;
+    void dropChat() override;
+
+private:
+    std::optional<UserInfo> m_userInfo;
+    std::optional<SubscribeInfo> m_subscribeInfo;
+    std::optional<QString> m_websiteId;
+    std::optional<QString> m_errorMessage;
+    QWidget *m_spinner;
+    QWidget *m_error = nullptr;
+    CrispChatView *m_chat = nullptr;
+};
+
+// The chat view: the embed page under the cover or the error panel, in a
+// centred column at most 559 wide.
+class CrispChatView : public QWidget {
+    Q_OBJECT
+public:
+    CrispChatView(CrispChatController *controller, QWidget *parent);
+    ~CrispChatView() override;
+    CrispChatController *controller() const { return m_controller; }
+    class ChatLayers *layers() const {
+        return m_layers;
+    }
+
+private:
+    void render();
+
+    CrispChatController *m_controller;
+    class ChatLayers *m_layers;
+};
+
+} // namespace tw

@@ -1,0 +1,69 @@
+#include "pages/chat/open_customer_service.h"
+
+#include "l10n/app_localizations.h"
+#include "log/common_print.h"
+#include "pages/chat/chat_choice.h"
+#include "pages/chat/chat_engine_loader.h"
+#include "pages/chat/chat_view.h"
+#include "pages/chat/chatwoot_customer_service_page.h"
+#include "pages/chat/customer_service_page.h"
+#include "pages/chat/salesmartly_customer_service_page.h"
+#include "panel/api_service.h"
+#include "panel/config_service.h"
+#include "widgets/base_navigator.h"
+#include "widgets/navigator.h"
+#include "widgets/transient_message.h"
+
+namespace tw {
+
+namespace {
+
+void push(const QWidget *from, QWidget *page) {
+    Navigator *navigator = navigatorFor(from, page, "a chat page");
+    if (!navigator)
+        return;
+    QCoro::Task<std::optional<std::any>> pushing =
+        navigator->pushRoute(BaseNavigator::routeFor(navigator, page));
+    Q_UNUSED(pushing);
+}
+
+} // namespace
+
+void openCustomerService(const QWidget *from, const std::optional<UserInfo> &userInfo,
+                         const std::optional<SubscribeInfo> &subscribeInfo) {
+    const std::optional<RemoteConfig> &cached = configService().cachedConfig();
+    const std::optional<QString> value =
+        cached ? std::optional<QString>(cached->crisp) : std::nullopt;
+    const ChatChoice choice = chooseChat(value, appLocalizations().noFoundSubscription());
+    switch (choice.kind) {
+    case ChatChoice::Kind::failed:
+        commonPrint().log(QStringLiteral("chat: not opened: ") + choice.message);
+        showTransientMessage(from, TransientMessage{choice.message});
+        return;
+    case ChatChoice::Kind::chatwoot:
+        push(from, new ChatwootCustomerServicePage(appChatPageDeps(), choice.baseUrl,
+                                                   choice.websiteToken, userInfo, subscribeInfo));
+        return;
+    case ChatChoice::Kind::salesmartly:
+        push(from, new SalesmartlyCustomerServicePage(appChatPageDeps(), choice.url));
+        return;
+    case ChatChoice::Kind::crisp:
+        push(from, new CustomerServicePage(appChatPageDeps(), userInfo, subscribeInfo));
+        return;
+    }
+}
+
+void forgetChatDataOnSignOut() {
+    ApiService *api = &apiService();
+    QObject::connect(api, &ApiService::tokenChanged, api, [api] {
+        ChatEngine *engine = loadedChatEngine();
+        if (engine && !api->token())
+            engine->dropProfiles();
+    });
+}
+
+QWidget *makeCustomerServiceRoutePage(QWidget *parent) {
+    return new CustomerServicePage(appChatPageDeps(), std::nullopt, std::nullopt, parent);
+}
+
+} // namespace tw

@@ -1,0 +1,26 @@
+#pragma once
+
+// The customer-service entry of the sign-in page and the account tab: the
+// remote configuration's "crisp" value picks the chat page, which is pushed
+// over `from`; a missing or malformed value shows its message instead. The
+// sign-in page passes no account records.
+
+#include "models/panel_records.h"
+
+#include <optional>
+
+class QWidget;
+
+namespace tw {
+
+void openCustomerService(const QWidget *from,
+                         const std::optional<UserInfo> &userInfo = std::nullopt,
+                         const std::optional<SubscribeInfo> &subscribeInfo = std::nullopt);
+
+// Signing out (the panel token dropped) forgets what the chat profiles hold.
+void forgetChatDataOnSignOut();
+
+// The page "/customer_service" shows: the Crisp page without records.
+QWidget *makeCustomerServiceRoutePage(QWidget *parent);
+
+} // namespace tw

@@ -1,0 +1,62 @@
+#pragma once
+
+// One chat page's web view: our own page (what may load, new windows,
+// permissions, certificates, file choice), a web channel with the bridge
+// object that answers the page's handler calls and script results, and the
+// load events of the main frame.
+
+#include "pages/chat/chat_view.h"
+
+#include <QHash>
+#include <QWebEngineView>
+
+class QWebEngineProfile;
+
+namespace tw {
+
+class ChatWebPage;
+class ChatBridge;
+
+class ChatWebView : public QWebEngineView, public ChatView {
+    Q_OBJECT
+public:
+    using Log = std::function<void(const QString &)>;
+
+    ChatWebView(QWebEngineProfile *profile, const ChatViewOptions &options,
+                const ChatViewEvents &events, Log log, QWidget *parent = nullptr);
+    ~ChatWebView() override;
+
+    QWidget *widget() override { return this; }
+    QObject *lifetime() override { return this; }
+    void load(const QUrl &url) override;
+    void reload() override;
+    void runScript(const QString &body, std::function<void(const ScriptResult &)> done) override;
+    void removeHandlers() override;
+    void dispose() override;
+
+    // The bridge's questions.
+    bool showsAppPage() const;
+    bool hasHandler(const QString &name) const { return m_handlers.contains(name); }
+    QJsonValue callHandler(const QString &name, const QJsonArray &arguments);
+    void settleScript(int id, const QString &json);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void childEvent(QChildEvent *event) override;
+
+private:
+    void failPending(const QString &why);
+
+    ChatWebPage *m_page;
+    ChatBridge *m_bridge;
+    ChatViewOptions m_options;
+    ChatViewEvents m_events;
+    Log m_log;
+    QStringList m_handlers;
+    QUrl m_appPage;
+    QHash<int, std::function<void(const ScriptResult &)>> m_pending;
+    int m_lastScript = 0;
+    bool m_disposed = false;
+};
+
+} // namespace tw

@@ -1,0 +1,132 @@
+#include "pages/chat/webengine/chat_webengine_plugin.h"
+
+#include "pages/chat/webengine/chat_request_filter.h"
+#include "pages/chat/webengine/chat_web_view.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QWebEngineCookieStore>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+namespace tw {
+
+namespace {
+
+#ifdef Q_OS_WIN
+const QString kHelper = QStringLiteral("QtWebEngineProcess.exe");
+#else
+const QString kHelper = QStringLiteral("QtWebEngineProcess");
+#endif
+
+bool isProgram(const QString &path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+} // namespace
+
+ChatWebEnginePlugin::ChatWebEnginePlugin(QObject *parent)
+    : QObject(parent) {}
+
+ChatWebEnginePlugin::~ChatWebEnginePlugin() = default;
+
+void ChatWebEnginePlugin::setLogger(std::function<void(const QString &)> logger) {
+    m_logger = std::move(logger);
+}
+
+void ChatWebEnginePlugin::log(const QString &line) const {
+    if (!m_logger)
+        return;
+    // The request filter may call from the engine's own thread.
+    const auto logger = m_logger;
+    QMetaObject::invokeMethod(
+        qApp, [logger, line] { logger(line); }, Qt::QueuedConnection);
+}
+
+QString ChatWebEnginePlugin::startProblem() {
+    // Where the engine looks for its helper program, in its order.
+    if (qEnvironmentVariableIsSet("QTWEBENGINEPROCESS_PATH")) {
+        const QString path = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+        return isProgram(path) ? QString() : QStringLiteral("no helper program at ") + path;
+    }
+    const QStringList places{
+        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(kHelper),
+        QDir(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath)).absoluteFilePath(kHelper)};
+    for (const QString &place : places)
+        if (isProgram(place))
+            return {};
+    return QStringLiteral("no helper program (") + kHelper + QLatin1Char(')');
+}
+
+QWebEngineProfile *ChatWebEnginePlugin::profile(ChatViewOptions::Identity identity,
+                                                const QString &userAgent) {
+    if (!m_filter)
+        m_filter = new ChatRequestFilter([this](const QString &line) { log(line); }, this);
+    QWebEngineProfile *&slot = identity == ChatViewOptions::Identity::mobile ? m_mobile : m_desktop;
+    if (!slot) {
+        // No storage name: the profile lives in memory only.
+        slot = new QWebEngineProfile(this);
+        slot->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        slot->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        slot->setSpellCheckEnabled(false);
+        slot->setUrlRequestInterceptor(m_filter);
+        connect(slot, &QWebEngineProfile::downloadRequested, this,
+                [this](QWebEngineDownloadRequest *download) {
+                    log(QStringLiteral("chat: cancelled a download of ") +
+                        download->url().toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
+                    download->cancel();
+                });
+    }
+    if (identity == ChatViewOptions::Identity::mobile && !userAgent.isEmpty())
+        slot->setHttpUserAgent(userAgent);
+    return slot;
+}
+
+void ChatWebEnginePlugin::probe(QObject *context, std::function<void(bool)> done) {
+    auto *page = new QWebEnginePage(profile(ChatViewOptions::Identity::desktop, {}), context);
+    auto finish = std::make_shared<std::function<void(bool)>>(std::move(done));
+    QPointer<QWebEnginePage> guard(page);
+    const auto answer = [finish, guard](bool ok) {
+        if (!*finish)
+            return;
+        auto call = std::move(*finish);
+        *finish = nullptr;
+        call(ok);
+        if (guard)
+            guard->deleteLater();
+    };
+    connect(page, &QWebEnginePage::loadFinished, page, answer);
+    connect(page, &QWebEnginePage::renderProcessTerminated, page,
+            [answer](QWebEnginePage::RenderProcessTerminationStatus, int) { answer(false); });
+    page->load(QUrl(QStringLiteral("about:blank")));
+}
+
+ChatView *ChatWebEnginePlugin::createView(const ChatViewOptions &options,
+                                          const ChatViewEvents &events, QWidget *parent) {
+    QWebEngineProfile *p = profile(options.identity, options.mobileUserAgent);
+    return new ChatWebView(
+        p, options, events, [this](const QString &line) { log(line); }, parent);
+}
+
+void ChatWebEnginePlugin::clearCaches() {
+    for (QWebEngineProfile *p : {m_desktop, m_mobile})
+        if (p)
+            p->clearHttpCache();
+}
+
+void ChatWebEnginePlugin::dropProfiles() {
+    for (QWebEngineProfile *p : {m_desktop, m_mobile}) {
+        if (!p)
+            continue;
+        p->clearHttpCache();
+        p->clearAllVisitedLinks();
+        p->cookieStore()->deleteAllCookies();
+    }
+}
+
+} // namespace tw

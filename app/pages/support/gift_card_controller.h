@@ -1,0 +1,40 @@
+#pragma once
+
+// The gift-card box's logic, without widgets: redeems the trimmed code
+// through the call the configuration's "exchange" picks at that moment (2:
+// the second kind). A success empties the code, asks the tab to reload and
+// raises the payment counter, which happens even when the box is gone by
+// then; a failure keeps the code and shows the whole failure text.
+
+#include "pages/support/support_services.h"
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+namespace tw {
+
+class GiftCardController : public QObject {
+    Q_OBJECT
+public:
+    explicit GiftCardController(SupportServices services, QObject *parent = nullptr);
+
+    bool isLoading() const { return m_loading; }
+    const QString &code() const { return m_code; }
+    void setCode(const QString &code) { m_code = code; }
+
+    QCoro::Task<void> redeem();
+
+signals:
+    void changed();
+    void message(const QString &text, tw::support::Tone tone);
+    // After a success: the account tab loads again.
+    void redeemed();
+
+private:
+    SupportServices m_services;
+    bool m_loading = false;
+    QString m_code;
+};
+
+} // namespace tw

@@ -1,0 +1,59 @@
+#pragma once
+
+// The invite-code page's logic, without widgets: loads the codes and their
+// statistics, creates a code (at most one every 3 s) and says what a copied
+// code becomes. The page owns it; results after the page is gone are dropped.
+
+#include "pages/support/action_throttle.h"
+#include "pages/support/support_services.h"
+
+#include "models/panel_records.h"
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tw {
+
+class InviteCodeController : public QObject {
+    Q_OBJECT
+public:
+    // The create button shows while the page holds fewer codes.
+    static constexpr int kMaxCodes = 10;
+
+    struct State {
+        bool loading = true;
+        std::optional<QString> error;
+        std::optional<InviteCodeResponse> data;
+    };
+
+    explicit InviteCodeController(SupportServices services, QObject *parent = nullptr);
+
+    const State &state() const { return m_state; }
+    bool canCreate() const {
+        return !m_state.loading && m_state.data && m_state.data->codes.size() < kMaxCodes;
+    }
+
+    QCoro::Task<void> fetchData();
+    QCoro::Task<void> createInviteCode();
+    // The text to put on the clipboard for a code, or the failure to show.
+    struct Copy {
+        std::optional<QString> text;
+        QString message;
+        support::Tone tone = support::Tone::plain;
+    };
+    Copy copyFor(const QString &code) const;
+
+signals:
+    void changed();
+    void message(const QString &text, tw::support::Tone tone);
+
+private:
+    SupportServices m_services;
+    State m_state;
+    support::ActionThrottle m_throttle{std::chrono::seconds(3)};
+};
+
+} // namespace tw

@@ -1,0 +1,277 @@
+#include "pages/support/invite_code_page.h"
+
+#include "pages/support/invite_code_controller.h"
+#include "pages/support/support_page_frame.h"
+#include "pages/support/support_rules.h"
+
+#include "common/color_scheme.h"
+#include "common/num_ext.h"
+#include "l10n/app_localizations.h"
+#include "log/spawn_logged.h"
+#include "ui_support/text_style.h"
+#include "widgets/base_navigator.h"
+#include "widgets/buttons.h"
+#include "widgets/context.h"
+#include "widgets/icons.h"
+#include "widgets/load_state_view.h"
+#include "widgets/start_label.h"
+
+#include <QClipboard>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tw {
+
+namespace {
+
+QWidget *makeCard(QWidget *parent, const QString &name) {
+    auto *card = new QWidget(parent);
+    card->setObjectName(name);
+    const ColorScheme &scheme = colorScheme(parent);
+    const bool dark = scheme.surface.lightnessF() < 0.5;
+    card->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
+            .arg(name, (dark ? scheme.surfaceContainer : QColor(Qt::white)).name(),
+                 scheme.outlineVariant.name()));
+    return card;
+}
+
+QWidget *makeTile(QWidget *parent, const QColor &accent, const QString &icon,
+                  const QString &label) {
+    auto *tile = new QWidget(parent);
+    tile->setObjectName(QStringLiteral("statTile"));
+    QColor tint = accent;
+    tint.setAlphaF(0.08);
+    tile->setStyleSheet(QStringLiteral("#statTile { background: %1; border-radius: 12px; }")
+                            .arg(tint.name(QColor::HexArgb)));
+    auto *column = new QVBoxLayout(tile);
+    auto *row = new QHBoxLayout;
+    auto *iconView = new IconView(icon, 18, tile);
+    iconView->setColor(accent);
+    auto *name = new StartLabel(label, tile);
+    name->setFont(textTheme(parent).bodySmall.font);
+    row->addWidget(iconView);
+    row->addWidget(name, 1);
+    column->addLayout(row);
+    auto *value = new StartLabel(QStringLiteral("-"), tile);
+    value->setObjectName(QStringLiteral("statValue"));
+    QFont font = textTheme(parent).titleLarge.font;
+    font.setBold(true);
+    value->setFont(font);
+    QPalette palette = value->palette();
+    palette.setColor(QPalette::WindowText, accent);
+    value->setPalette(palette);
+    column->addWidget(value);
+    tile->setAccessibleName(label);
+    return tile;
+}
+
+} // namespace
+
+InviteCodePage::InviteCodePage(SupportServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(new InviteCodeController(std::move(services), this)) {
+    const AppLocalizations &l = appLocalizations();
+    const ColorScheme &scheme = colorScheme(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_frame = new SupportPageFrame(l.inviteCodeManagement(), this);
+    layout->addWidget(m_frame);
+    setAccessibleName(l.inviteCodeManagement());
+    m_refresh = new IconButton(QStringLiteral("refresh"), l.refresh());
+    m_refresh->setToolTip(l.refresh());
+    m_frame->setActions({m_refresh});
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_content = new QWidget;
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+
+    QWidget *stats = makeCard(m_content, QStringLiteral("inviteStats"));
+    auto *statsColumn = new QVBoxLayout(stats);
+    statsColumn->setContentsMargins(16, 16, 16, 16);
+    auto *statsHeader = new QHBoxLayout;
+    auto *statsIcon = new IconView(QStringLiteral("analytics"), 20, stats);
+    statsIcon->setColor(scheme.primary);
+    auto *statsTitle = new StartLabel(l.inviteStatistics(), stats);
+    QFont bold = textTheme(this).titleMedium.font;
+    bold.setBold(true);
+    statsTitle->setFont(bold);
+    statsHeader->addWidget(statsIcon);
+    statsHeader->addWidget(statsTitle, 1);
+    statsColumn->addLayout(statsHeader);
+    auto *grid = new QGridLayout;
+    grid->setSpacing(12);
+    const QColor tertiary = scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
+    m_tiles = {
+        makeTile(stats, scheme.primary, QStringLiteral("people"), l.inviteCount()),
+        makeTile(stats, scheme.secondary, QStringLiteral("percent"), l.commissionRate()),
+        makeTile(stats, tertiary, QStringLiteral("account_balance_wallet"), l.totalCommission()),
+        makeTile(stats, scheme.error, QStringLiteral("pending_actions"), l.pendingCommission())};
+    for (int i = 0; i < m_tiles.size(); ++i)
+        grid->addWidget(m_tiles[i], i / 2, i % 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    statsColumn->addLayout(grid);
+    column->addWidget(stats);
+
+    QWidget *codes = makeCard(m_content, QStringLiteral("inviteCodes"));
+    auto *codesColumn = new QVBoxLayout(codes);
+    codesColumn->setContentsMargins(16, 16, 16, 16);
+    auto *codesHeader = new QHBoxLayout;
+    auto *codesIcon = new IconView(QStringLiteral("code"), 20, codes);
+    codesIcon->setColor(scheme.primary);
+    auto *codesTitle = new StartLabel(l.inviteCodeList(), codes);
+    codesTitle->setFont(bold);
+    m_create = new FilledButton(l.createInviteCode(), codes);
+    m_create->setIcon(materialIcon(QStringLiteral("add"), scheme.onPrimary));
+    codesHeader->addWidget(codesIcon);
+    codesHeader->addWidget(codesTitle, 1);
+    codesHeader->addWidget(m_create);
+    codesColumn->addLayout(codesHeader);
+    m_codes = new QVBoxLayout;
+    m_codes->setSpacing(8);
+    codesColumn->addLayout(m_codes);
+    m_noCodes = new QWidget(codes);
+    auto *noCodesColumn = new QVBoxLayout(m_noCodes);
+    auto *noCodesIcon = new IconView(QStringLiteral("code_off"), 48, m_noCodes);
+    noCodesIcon->setColor(scheme.outline);
+    auto *noCodesText = new QLabel(l.noInviteCode(), m_noCodes);
+    noCodesText->setAlignment(Qt::AlignCenter);
+    noCodesColumn->addWidget(noCodesIcon, 0, Qt::AlignHCenter);
+    noCodesColumn->addWidget(noCodesText);
+    codesColumn->addWidget(m_noCodes);
+    column->addWidget(codes);
+    column->addStretch();
+    scroll->setWidget(m_content);
+    m_frame->body()->setContent(scroll);
+
+    connect(m_refresh, &QAbstractButton::clicked, this, &InviteCodePage::refresh);
+    connect(m_frame, &SupportPageFrame::refreshRequested, this, [this] {
+        if (!m_controller->state().loading)
+            refresh();
+    });
+    connect(m_create, &QAbstractButton::clicked, this, [this] {
+        if (m_controller->canCreate())
+            spawnLogged(m_controller->createInviteCode(), QStringLiteral("invite code creation"));
+    });
+    connect(m_controller, &InviteCodeController::changed, this, &InviteCodePage::render);
+    connect(
+        m_controller, &InviteCodeController::message, this,
+        [this](const QString &text, support::Tone tone) { showSupportMessage(this, text, tone); });
+    render();
+}
+
+void InviteCodePage::open(const QWidget *from, const SupportServices &services) {
+    auto *page = new InviteCodePage(services);
+    QCoro::Task<std::optional<bool>> pushing = BaseNavigator::push<bool>(from, page);
+    spawnLogged(ignoringResult(std::move(pushing)), QStringLiteral("the invite codes"));
+}
+
+void InviteCodePage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    refresh();
+}
+
+void InviteCodePage::refresh() {
+    spawnLogged(m_controller->fetchData(), QStringLiteral("invite codes"));
+}
+
+QStringList InviteCodePage::tileValues() const {
+    QStringList values;
+    for (QWidget *tile : m_tiles)
+        values << tile->findChild<QLabel *>(QStringLiteral("statValue"))->text();
+    return values;
+}
+
+void InviteCodePage::render() {
+    const InviteCodeController::State &s = m_controller->state();
+    const AppLocalizations &l = appLocalizations();
+    m_refresh->setEnabled(!s.loading);
+    m_create->setEnabled(!s.loading);
+    LoadStateView *body = m_frame->body();
+    if (s.loading) {
+        body->showLoading();
+        return;
+    }
+    if (s.error) {
+        body->showError(*s.error);
+        return;
+    }
+    if (!s.data) {
+        body->showEmpty(l.noMessage());
+        return;
+    }
+    const QList<qint64> &stat = s.data->stat;
+    const auto entry = [&stat](int i) -> std::optional<qint64> {
+        return i < stat.size() ? std::optional<qint64>(stat[i]) : std::nullopt;
+    };
+    const QStringList values{entry(0) ? QString::number(*entry(0)) : QStringLiteral("-"),
+                             entry(3) ? QString::number(*entry(3)) + QStringLiteral("%")
+                                      : QStringLiteral("-"),
+                             entry(1) ? formatPrice(*entry(1)) : QStringLiteral("-"),
+                             entry(2) ? formatPrice(*entry(2)) : QStringLiteral("-")};
+    for (int i = 0; i < m_tiles.size(); ++i) {
+        m_tiles[i]->findChild<QLabel *>(QStringLiteral("statValue"))->setText(values[i]);
+        m_tiles[i]->setAccessibleDescription(values[i]);
+    }
+    qDeleteAll(m_rows);
+    m_rows.clear();
+    const ColorScheme &scheme = colorScheme(this);
+    for (const InviteCode &code : s.data->codes) {
+        auto *row = new PushButton(QString(), m_codes->parentWidget());
+        row->setObjectName(QStringLiteral("inviteCodeRow"));
+        row->setCursor(Qt::PointingHandCursor);
+        row->setAccessibleName(code.code);
+        row->setMinimumHeight(60);
+        row->setStyleSheet(QStringLiteral("#inviteCodeRow { background: %1; border-radius: 12px; "
+                                          "text-align: left; border: none; }")
+                               .arg(scheme.surfaceContainerLow.name()));
+        auto *rowLayout = new QHBoxLayout(row);
+        auto *link = new IconView(QStringLiteral("link"), 20, row);
+        link->setColor(scheme.primary);
+        auto *texts = new QVBoxLayout;
+        auto *codeLabel = new StartLabel(code.code, row);
+        QFont mono(QStringLiteral("monospace"));
+        mono.setStyleHint(QFont::Monospace);
+        mono.setWeight(QFont::DemiBold);
+        codeLabel->setFont(mono);
+        auto *timeLabel = new StartLabel(support::panelTime(code.createdAt), row);
+        timeLabel->setFont(textTheme(this).bodySmall.font);
+        texts->addWidget(codeLabel);
+        texts->addWidget(timeLabel);
+        auto *copyIcon = new IconView(QStringLiteral("content_copy"), 18, row);
+        copyIcon->setColor(scheme.primary);
+        rowLayout->addWidget(link);
+        rowLayout->addLayout(texts, 1);
+        rowLayout->addWidget(copyIcon);
+        for (QWidget *w : row->findChildren<QWidget *>())
+            w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->setAccessibleDescription(timeLabel->text());
+        const QString text = code.code;
+        connect(row, &QAbstractButton::clicked, this, [this, text] { copy(text); });
+        m_codes->addWidget(row);
+        m_rows << row;
+    }
+    m_noCodes->setVisible(s.data->codes.isEmpty());
+    m_create->setVisible(s.data->codes.size() < InviteCodeController::kMaxCodes);
+    body->showContent();
+}
+
+void InviteCodePage::copy(const QString &code) {
+    const InviteCodeController::Copy copy = m_controller->copyFor(code);
+    if (copy.text)
+        QGuiApplication::clipboard()->setText(*copy.text);
+    showSupportMessage(this, copy.message, copy.tone);
+}
+
+} // namespace tw

@@ -1,0 +1,134 @@
+#include "pages/support/notice_page.h"
+
+#include "pages/support/notice_card.h"
+#include "pages/support/notice_controller.h"
+#include "pages/support/support_page_frame.h"
+
+#include "common/color_scheme.h"
+#include "l10n/app_localizations.h"
+#include "log/spawn_logged.h"
+#include "widgets/base_navigator.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/context.h"
+#include "widgets/icons.h"
+#include "widgets/load_state_view.h"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tw {
+
+NoticePage::NoticePage(SupportServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(new NoticeController(std::move(services), this)) {
+    const AppLocalizations &l = appLocalizations();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_frame = new SupportPageFrame(l.noticeCenter(), this);
+    layout->addWidget(m_frame);
+    setAccessibleName(l.noticeCenter());
+
+    m_refreshSlot = new QStackedWidget;
+    m_refresh = new IconButton(QStringLiteral("refresh"), l.refresh(), m_refreshSlot);
+    m_refresh->setToolTip(l.refresh());
+    auto *spinner = new BusySpinner(m_refreshSlot, 20);
+    m_refreshSlot->addWidget(m_refresh);
+    m_refreshSlot->addWidget(spinner);
+    m_refreshSlot->setFixedSize(40, 40);
+    m_frame->setActions({m_refreshSlot});
+
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_list = new QWidget;
+    m_column = new QVBoxLayout(m_list);
+    m_column->setSpacing(8);
+    m_column->addStretch();
+    m_scroll->setWidget(m_list);
+    m_frame->body()->setContent(m_scroll);
+
+    connect(m_refresh, &QAbstractButton::clicked, this, &NoticePage::refresh);
+    connect(m_frame, &SupportPageFrame::refreshRequested, this, &NoticePage::refresh);
+    connect(m_controller, &NoticeController::changed, this, &NoticePage::render);
+    connect(
+        m_controller, &NoticeController::message, this,
+        [this](const QString &text, support::Tone tone) { showSupportMessage(this, text, tone); });
+    render();
+}
+
+void NoticePage::open(const QWidget *from, const SupportServices &services) {
+    auto *page = new NoticePage(services);
+    QCoro::Task<std::optional<bool>> pushing = BaseNavigator::push<bool>(from, page);
+    spawnLogged(ignoringResult(std::move(pushing)), QStringLiteral("the notice centre"));
+}
+
+void NoticePage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    refresh();
+}
+
+void NoticePage::refresh() {
+    spawnLogged(m_controller->fetchNotices(), QStringLiteral("notices"));
+}
+
+void NoticePage::render() {
+    const NoticeController::State &s = m_controller->state();
+    const AppLocalizations &l = appLocalizations();
+    m_refreshSlot->setCurrentIndex(s.refreshing ? 1 : 0);
+    m_refresh->setEnabled(!s.refreshing);
+    LoadStateView *body = m_frame->body();
+    const int margin = width() < 600 ? 12 : 16;
+    m_column->setContentsMargins(margin, 8, margin, 8);
+    if (s.loading) {
+        body->showLoading();
+    } else if (s.error) {
+        body->showError(l.loadingFailed() + QStringLiteral("\n") + *s.error);
+    } else if (s.notices.isEmpty()) {
+        body->showEmpty(l.noNotice() + QStringLiteral("\n") + l.noNoticeDesc());
+    } else {
+        if (m_builtFor != s.notices.constData() || m_builtCount != s.notices.size())
+            rebuildCards();
+        for (int i = 0; i < m_cards.size(); ++i)
+            m_cards[i]->setExpanded(m_controller->isExpanded(i));
+        body->showContent();
+    }
+}
+
+void NoticePage::rebuildCards() {
+    const NoticeController::State &s = m_controller->state();
+    qDeleteAll(m_cards);
+    m_cards.clear();
+    for (int i = 0; i < s.notices.size(); ++i) {
+        auto *card = new NoticeCard(s.notices[i], m_list);
+        connect(card, &NoticeCard::toggleRequested, this,
+                [this, i] { m_controller->toggleExpanded(i); });
+        m_column->insertWidget(m_column->count() - 1, card);
+        m_cards << card;
+    }
+    m_builtFor = s.notices.constData();
+    m_builtCount = s.notices.size();
+}
+
+void NoticePage::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    const ColorScheme &scheme = colorScheme(this);
+    if (scheme.surface.lightnessF() < 0.5) {
+        painter.fillRect(rect(), scheme.surface);
+        return;
+    }
+    QLinearGradient fill(0, 0, 0, height());
+    QColor top = scheme.primary;
+    top.setAlphaF(0.05);
+    fill.setColorAt(0, top);
+    fill.setColorAt(0.3, Qt::white);
+    fill.setColorAt(1, Qt::white);
+    painter.fillRect(rect(), fill);
+}
+
+} // namespace tw

@@ -1,0 +1,59 @@
+#pragma once
+
+// The notice centre: the panel's listed notices as cards that open to their
+// body, a refresh action (disabled with a spinner while a load runs), F5,
+// and the loading, error and empty views. The dashboard's bell opens it.
+
+#include "pages/support/support_services.h"
+
+#include <QList>
+#include <QWidget>
+
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace tw {
+
+class IconButton;
+class NoticeCard;
+class NoticeController;
+class SupportPageFrame;
+
+class NoticePage : public QWidget {
+    Q_OBJECT
+public:
+    NoticePage(SupportServices services, QWidget *parent = nullptr);
+
+    NoticeController *controller() const { return m_controller; }
+    SupportPageFrame *frame() const { return m_frame; }
+    IconButton *refreshButton() const { return m_refresh; }
+    QList<NoticeCard *> cards() const { return m_cards; }
+
+    // Pushes the page on the nearest navigator of `from`.
+    static void open(const QWidget *from, const SupportServices &services);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void refresh();
+    void render();
+    void rebuildCards();
+
+    NoticeController *m_controller;
+    SupportPageFrame *m_frame;
+    IconButton *m_refresh;
+    QStackedWidget *m_refreshSlot;
+    QScrollArea *m_scroll;
+    QWidget *m_list;
+    QVBoxLayout *m_column;
+    QList<NoticeCard *> m_cards;
+    bool m_started = false;
+    // The notices the cards were built for.
+    const void *m_builtFor = nullptr;
+    qsizetype m_builtCount = -1;
+};
+
+} // namespace tw

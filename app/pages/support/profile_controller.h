@@ -1,0 +1,75 @@
+#pragma once
+
+// The account tab's logic, without widgets: loads the account and then the
+// subscription (never together) and publishes them, opens the plan detail
+// at most once per 2 s, reads the withdrawal methods, sends a withdrawal or
+// a transfer and signs out. The tab owns it and shows its dialogs; results
+// after the tab is gone are dropped.
+
+#include "pages/support/action_throttle.h"
+#include "pages/support/support_services.h"
+
+#include "models/panel_records.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tw {
+
+struct PlanDetail;
+
+class ProfileController : public QObject {
+    Q_OBJECT
+public:
+    struct State {
+        std::optional<UserInfo> user;
+        std::optional<SubscribeInfo> subscribe;
+        bool loading = true;
+        std::optional<QString> error;
+        bool expanded = false;
+    };
+
+    explicit ProfileController(SupportServices services, QObject *parent = nullptr);
+
+    const State &state() const { return m_state; }
+    const SupportServices &services() const { return m_services; }
+    void toggleExpanded();
+
+    QCoro::Task<void> fetchData();
+
+    // The 2-second guard of the plan-detail opening.
+    bool acceptPlanDetail();
+    // The plan of the subscription, or none after showing the failure.
+    QCoro::Task<std::optional<PlanDetail>> fetchPlanDetail();
+
+    // The withdrawal methods, or none after showing why there is no dialog.
+    QCoro::Task<std::optional<QStringList>> fetchWithdrawMethods();
+    // True when the panel took it (the account is reloaded); the messages
+    // are shown from here.
+    QCoro::Task<bool> submitWithdraw(QString collectionAccount, QString method);
+    QCoro::Task<bool> submitTransfer(QString typedAmount);
+
+    // Drops the token, turns the automatic sign-in off (awaited), rebuilds
+    // the tray and opens the sign-in page alone.
+    QCoro::Task<void> signOut();
+
+signals:
+    void changed();
+    void message(const QString &text, tw::support::Tone tone);
+
+private:
+    // Awaits a commission request: its messages, and the account reloaded
+    // after a success.
+    QCoro::Task<bool> finishRequest(QCoro::Task<bool> request, QString what, QString doneText,
+                                    QString failedText);
+
+    SupportServices m_services;
+    State m_state;
+    support::ActionThrottle m_planDetailThrottle{std::chrono::seconds(2)};
+};
+
+} // namespace tw

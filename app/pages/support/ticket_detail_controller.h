@@ -1,0 +1,60 @@
+#pragma once
+
+// One ticket's conversation, without widgets: fetches the ticket (three
+// attempts 1 s apart), sends a reply and closes the ticket. Replying and
+// closing pass one 2-second guard. A reply stays in its field until the
+// panel took it. The page owns it; results after the page is gone are
+// dropped.
+
+#include "pages/support/action_throttle.h"
+#include "pages/support/support_services.h"
+
+#include "models/panel_records.h"
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tw {
+
+class TicketDetailController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kAttempts = 3;
+
+    struct State {
+        std::optional<Ticket> ticket;
+        bool loading = true;
+        std::optional<QString> error;
+        bool submitting = false;
+        QString reply;
+    };
+
+    TicketDetailController(qint64 ticketId, SupportServices services, QObject *parent = nullptr);
+
+    qint64 ticketId() const { return m_ticketId; }
+    const State &state() const { return m_state; }
+    // The ticket is held and open: the reply bar and the close action show.
+    bool isOpen() const;
+
+    void setReply(const QString &text) { m_state.reply = text; }
+    QCoro::Task<void> fetchTicketDetail();
+    QCoro::Task<void> submitReply();
+    QCoro::Task<void> closeTicket();
+
+signals:
+    void changed();
+    void message(const QString &text, tw::support::Tone tone);
+    // The panel closed the ticket: the page leaves with true.
+    void closed();
+
+private:
+    qint64 m_ticketId;
+    SupportServices m_services;
+    State m_state;
+    support::ActionThrottle m_throttle{std::chrono::seconds(2)};
+};
+
+} // namespace tw

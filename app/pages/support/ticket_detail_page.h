@@ -1,0 +1,78 @@
+#pragma once
+
+// "/ticket_detail": one ticket's header (subject, status, priority, time),
+// its conversation (conversation_view.h) and, while the ticket is open, the
+// reply bar (Enter sends, Shift+Enter starts a new line) and the close
+// action. A successful close leaves the page with true.
+
+#include "pages/support/support_services.h"
+
+#include <QPlainTextEdit>
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
+
+namespace tw {
+
+class ConversationView;
+class FilledButton;
+class IconButton;
+class StartLabel;
+class SupportPageFrame;
+class TicketDetailController;
+
+// The reply field: Enter (or the keypad's) sends, Shift+Enter is a new line.
+class ReplyField : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+signals:
+    void sendRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+class TicketDetailPage : public QWidget {
+    Q_OBJECT
+public:
+    TicketDetailPage(qint64 ticketId, SupportServices services, QWidget *parent = nullptr);
+
+    TicketDetailController *controller() const { return m_controller; }
+    SupportPageFrame *frame() const { return m_frame; }
+    ConversationView *conversation() const { return m_conversation; }
+    ReplyField *replyField() const { return m_reply; }
+    FilledButton *sendButton() const { return m_send; }
+    IconButton *closeButton() const { return m_close; }
+    IconButton *refreshButton() const { return m_refresh; }
+    QWidget *replyBar() const { return m_replyBar; }
+    QString statusText() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void render();
+    void refresh();
+    void send();
+
+    TicketDetailController *m_controller;
+    SupportPageFrame *m_frame;
+    IconButton *m_close;
+    IconButton *m_refresh;
+    StartLabel *m_subject;
+    QLabel *m_status;
+    QLabel *m_priority;
+    QLabel *m_time;
+    ConversationView *m_conversation;
+    QLabel *m_noMessages;
+    QWidget *m_replyBar;
+    ReplyField *m_reply;
+    QStackedWidget *m_sendSlot;
+    FilledButton *m_send;
+    bool m_started = false;
+};
+
+} // namespace tw

@@ -1,0 +1,68 @@
+#pragma once
+
+// The ticket list's logic, without widgets: loads the tickets, closes one
+// after a confirmation and creates one from a dialog's draft. Closing and
+// creating pass one 2-second guard; a refused action does nothing. A draft
+// that was not sent fills the next creation dialog until one succeeds. The
+// page owns it and hands in the dialogs; results after the page is gone are
+// dropped.
+
+#include "pages/support/action_throttle.h"
+#include "pages/support/support_services.h"
+
+#include "models/panel_records.h"
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace tw {
+
+struct TicketDraft {
+    QString subject;
+    qint64 level = 0;
+    QString message;
+};
+
+class TicketListController : public QObject {
+    Q_OBJECT
+public:
+    struct State {
+        QList<Ticket> tickets;
+        bool loading = true;
+        std::optional<QString> error;
+        bool creating = false;
+        bool closing = false;
+    };
+    // The confirmation: true to close.
+    using Confirm = std::function<QCoro::Task<bool>()>;
+    // The creation dialog, filled with `draft`: the trimmed draft, or none
+    // when cancelled.
+    using AskDraft = std::function<QCoro::Task<std::optional<TicketDraft>>(TicketDraft draft)>;
+
+    explicit TicketListController(SupportServices services, QObject *parent = nullptr);
+
+    const State &state() const { return m_state; }
+    const TicketDraft &pendingDraft() const { return m_draft; }
+
+    QCoro::Task<void> fetchTickets();
+    // The 2-second guard; true (and the time noted) when the action may run.
+    bool checkDebounce();
+    QCoro::Task<void> closeTicket(qint64 ticketId, Confirm confirm);
+    QCoro::Task<void> createTicket(AskDraft ask);
+
+signals:
+    void changed();
+    void message(const QString &text, tw::support::Tone tone);
+
+private:
+    SupportServices m_services;
+    State m_state;
+    TicketDraft m_draft;
+    support::ActionThrottle m_throttle{std::chrono::seconds(2)};
+};
+
+} // namespace tw

@@ -1,0 +1,132 @@
+#include "pages/support/ticket_list_page.h"
+
+#include "pages/support/support_page_frame.h"
+#include "pages/support/ticket_draft_dialog.h"
+#include "pages/support/ticket_list_controller.h"
+#include "pages/support/ticket_list_view.h"
+
+#include "l10n/app_localizations.h"
+#include "log/spawn_logged.h"
+#include "shell/app_routes.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/buttons.h"
+#include "widgets/dialogs.h"
+#include "widgets/icons.h"
+#include "widgets/load_state_view.h"
+
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tw {
+
+TicketListPage::TicketListPage(SupportServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(new TicketListController(std::move(services), this)) {
+    const AppLocalizations &l = appLocalizations();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_frame = new SupportPageFrame(l.myTickets(), this);
+    layout->addWidget(m_frame);
+    setAccessibleName(l.myTickets());
+
+    m_createSlot = new QStackedWidget;
+    m_create = new IconButton(QStringLiteral("add"), l.createTicket(), m_createSlot);
+    m_create->setToolTip(l.createTicket());
+    m_createSlot->addWidget(m_create);
+    m_createSlot->addWidget(new BusySpinner(m_createSlot, 20));
+    m_createSlot->setFixedSize(40, 40);
+    m_frame->setActions({m_createSlot});
+
+    m_list = new TicketListView;
+    m_list->setAccessibleName(l.myTickets());
+    m_frame->body()->setContent(m_list);
+
+    connect(m_create, &QAbstractButton::clicked, this, &TicketListPage::createTicket);
+    connect(m_frame, &SupportPageFrame::refreshRequested, this, &TicketListPage::refresh);
+    connect(m_list, &TicketListView::openRequested, this, &TicketListPage::openTicket);
+    connect(m_list, &TicketListView::closeRequested, this, &TicketListPage::closeTicket);
+    connect(m_controller, &TicketListController::changed, this, &TicketListPage::render);
+    connect(
+        m_controller, &TicketListController::message, this,
+        [this](const QString &text, support::Tone tone) { showSupportMessage(this, text, tone); });
+    render();
+}
+
+void TicketListPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    refresh();
+}
+
+void TicketListPage::refresh() {
+    spawnLogged(m_controller->fetchTickets(), QStringLiteral("tickets"));
+}
+
+namespace {
+
+// Parameters live in the coroutine's frame (a capturing lambda's would not).
+QCoro::Task<void> openAndRefetch(QPointer<TicketListPage> page, qint64 id) {
+    QCoro::Task<std::optional<std::any>> pushing =
+        appRoutes().push(page.data(), QStringLiteral("/ticket_detail"), QVariant(id));
+    co_await pushing;
+    // Closed or left: the list may have changed either way.
+    if (!page)
+        co_return;
+    QCoro::Task<void> refetching = page->controller()->fetchTickets();
+    co_await refetching;
+}
+
+} // namespace
+
+void TicketListPage::openTicket(qint64 id) {
+    spawnLogged(openAndRefetch(QPointer<TicketListPage>(this), id), QStringLiteral("a ticket"));
+}
+
+void TicketListPage::closeTicket(qint64 id) {
+    QPointer<TicketListPage> self(this);
+    TicketListController::Confirm confirm = [self]() -> QCoro::Task<bool> {
+        const AppLocalizations &l = appLocalizations();
+        if (!self)
+            co_return false;
+        QCoro::Task<std::optional<bool>> asking =
+            showMessage(self.data(), l.confirmCloseTicket(), l.closeTicket(), l.confirm());
+        const std::optional<bool> answer = co_await asking;
+        co_return answer.value_or(false);
+    };
+    spawnLogged(m_controller->closeTicket(id, confirm), QStringLiteral("ticket close"));
+}
+
+void TicketListPage::createTicket() {
+    QPointer<TicketListPage> self(this);
+    TicketListController::AskDraft ask =
+        [self](TicketDraft draft) -> QCoro::Task<std::optional<TicketDraft>> {
+        if (!self)
+            co_return std::nullopt;
+        QCoro::Task<std::optional<TicketDraft>> asking = askTicketDraft(self.data(), draft);
+        co_return co_await asking;
+    };
+    spawnLogged(m_controller->createTicket(ask), QStringLiteral("ticket creation"));
+}
+
+void TicketListPage::render() {
+    const TicketListController::State &s = m_controller->state();
+    m_createSlot->setCurrentIndex(s.creating ? 1 : 0);
+    m_list->ticketModel()->setClosing(s.closing);
+    LoadStateView *body = m_frame->body();
+    if (s.loading) {
+        body->showLoading();
+    } else if (s.error) {
+        body->showError(*s.error);
+    } else if (s.tickets.isEmpty()) {
+        body->showEmpty(appLocalizations().noTicket());
+    } else {
+        if (m_list->ticketModel()->tickets() != s.tickets)
+            m_list->ticketModel()->setTickets(s.tickets);
+        body->showContent();
+    }
+}
+
+} // namespace tw

@@ -1,0 +1,376 @@
+#include "tabs/profile/profile_tab.h"
+
+#include "pages/support/invite_code_page.h"
+#include "pages/support/profile_controller.h"
+#include "pages/support/support_page_frame.h"
+#include "pages/support/support_rules.h"
+#include "tabs/profile/commission_dialogs.h"
+#include "tabs/profile/gift_card_box.h"
+#include "tabs/profile/user_card.h"
+
+#include "common/color_scheme.h"
+#include "l10n/app_localizations.h"
+#include "log/common_print.h"
+#include "log/spawn_logged.h"
+#include "models/panel_remote_config.h"
+#include "models/panel_shop.h"
+#include "panel/config_service.h"
+#include "ui_support/text_style.h"
+#include "widgets/buttons.h"
+#include "widgets/context.h"
+#include "widgets/dialogs.h"
+#include "widgets/icons.h"
+#include "widgets/load_state_view.h"
+#include "widgets/sheets.h"
+#include "widgets/start_label.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tw {
+
+namespace {
+
+// A card of the tab: a rounded outlined surface.
+class TabCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ColorScheme &scheme = colorScheme(this);
+        painter.setPen(QPen(scheme.outlineVariant, 1));
+        painter.setBrush(scheme.surfaceContainerLow);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+};
+
+QHBoxLayout *makeHeader(QWidget *card, const QString &icon, const QColor &colour,
+                        const QString &title) {
+    auto *row = new QHBoxLayout;
+    auto *iconView = new IconView(icon, 20, card);
+    iconView->setColor(colour);
+    auto *label = new StartLabel(title, card);
+    QFont bold = textTheme(card).titleMedium.font;
+    bold.setBold(true);
+    label->setFont(bold);
+    row->addWidget(iconView);
+    row->addWidget(label, 1);
+    return row;
+}
+
+QCoro::Task<void> openPlanDetail(QPointer<ProfileTab> tab, QPointer<ProfileController> controller,
+                                 std::function<void(const QWidget *, const PlanDetail &)> open) {
+    std::optional<PlanDetail> plan;
+    {
+        LoadingDialogScope loading(tab.data(), appLocalizations().gettingPlanInfo());
+        QCoro::Task<std::optional<PlanDetail>> fetching = controller->fetchPlanDetail();
+        plan = co_await fetching;
+    }
+    if (tab && plan && open)
+        open(tab.data(), *plan);
+}
+
+QCoro::Task<void> openWithdraw(QPointer<ProfileTab> tab, QPointer<ProfileController> controller) {
+    std::optional<QStringList> methods;
+    {
+        LoadingDialogScope loading(tab.data(), appLocalizations().getWithdraw());
+        QCoro::Task<std::optional<QStringList>> fetching = controller->fetchWithdrawMethods();
+        methods = co_await fetching;
+    }
+    if (tab && controller && methods)
+        openWithdrawDialog(tab.data(), controller.data(), *methods);
+}
+
+QCoro::Task<void> confirmSignOut(QPointer<ProfileTab> tab, QPointer<ProfileController> controller) {
+    const AppLocalizations &l = appLocalizations();
+    QCoro::Task<std::optional<bool>> asking =
+        showMessage(tab.data(), l.logoutConfirm(), l.logout(), l.confirmLogout());
+    const std::optional<bool> answer = co_await asking;
+    if (!answer.value_or(false) || !controller)
+        co_return;
+    QCoro::Task<void> signingOut = controller->signOut();
+    co_await signingOut;
+}
+
+} // namespace
+
+ProfileTab::ProfileTab(SupportServices services, ProfileTabHooks hooks, QWidget *parent)
+    : QWidget(parent)
+    , m_services(std::move(services))
+    , m_hooks(std::move(hooks))
+    , m_controller(new ProfileController(m_services, this)) {
+    const AppLocalizations &l = appLocalizations();
+    const ColorScheme &scheme = colorScheme(this);
+    setAccessibleName(l.my());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_body = new LoadStateView(nullptr, this);
+    layout->addWidget(m_body);
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(5);
+
+    m_userCard = new UserCard(content);
+    column->addWidget(m_userCard);
+
+    auto *support = new TabCard(content);
+    auto *supportColumn = new QVBoxLayout(support);
+    supportColumn->setContentsMargins(16, 16, 16, 16);
+    supportColumn->addLayout(
+        makeHeader(support, QStringLiteral("support_agent"), scheme.primary, l.helpAndSupport()));
+    supportColumn->addSpacing(12);
+    m_entryArea = new QWidget(support);
+    m_entries = new QVBoxLayout(m_entryArea);
+    m_entries->setContentsMargins(0, 0, 0, 0);
+    m_entries->setSpacing(5);
+    supportColumn->addWidget(m_entryArea);
+    m_giftCard = new GiftCardBox(m_services, support);
+    column->addWidget(support);
+
+    auto *account = new TabCard(content);
+    auto *accountColumn = new QVBoxLayout(account);
+    accountColumn->setContentsMargins(16, 16, 16, 16);
+    accountColumn->addLayout(
+        makeHeader(account, QStringLiteral("logout"), scheme.error, l.accountManagement()));
+    accountColumn->addSpacing(12);
+    m_logout = new FilledButton(l.logout(), account);
+    m_logout->setIcon(materialIcon(QStringLiteral("logout"), scheme.onError));
+    m_logout->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 20px; "
+                       "min-height: 40px; border: none; }")
+            .arg(scheme.error.name(), scheme.onError.name()));
+    accountColumn->addWidget(m_logout);
+    column->addWidget(account);
+    column->addStretch();
+    scroll->setWidget(content);
+    m_body->setContent(scroll);
+
+    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reloadKey, &QShortcut::activated, this, &ProfileTab::reload);
+    connect(m_body, &LoadStateView::retry, this, &ProfileTab::reload);
+    connect(m_controller, &ProfileController::changed, this, &ProfileTab::render);
+    connect(
+        m_controller, &ProfileController::message, this,
+        [this](const QString &text, support::Tone tone) { showSupportMessage(this, text, tone); });
+    connect(m_userCard, &UserCard::toggleRequested, m_controller,
+            &ProfileController::toggleExpanded);
+    connect(m_userCard, &UserCard::avatarPressed, this, [this] {
+        if (m_hooks.push)
+            m_hooks.push(this, QStringLiteral("/change_password"));
+    });
+    connect(m_userCard, &UserCard::expiryPressed, this, &ProfileTab::tapExpiry);
+    connect(m_userCard, &UserCard::withdrawRequested, this, &ProfileTab::showWithdraw);
+    connect(m_userCard, &UserCard::transferRequested, this,
+            [this] { openTransferDialog(this, m_controller); });
+    connect(m_giftCard, &GiftCardBox::redeemed, this, &ProfileTab::reload);
+    connect(m_logout, &QAbstractButton::clicked, this, &ProfileTab::signOut);
+    if (m_services.config)
+        connect(m_services.config, &ConfigService::configChanged, this,
+                &ProfileTab::rebuildSupportEntries);
+    render();
+}
+
+void ProfileTab::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    reload();
+}
+
+void ProfileTab::reload() {
+    spawnLogged(m_controller->fetchData(), QStringLiteral("account tab"));
+}
+
+void ProfileTab::render() {
+    const ProfileController::State &s = m_controller->state();
+    if (s.loading) {
+        m_body->showLoading();
+    } else if (s.error) {
+        m_body->showError(*s.error);
+    } else if (s.user && s.subscribe) {
+        m_userCard->display(*s.user, *s.subscribe, s.expanded,
+                            m_hooks.nowSeconds ? m_hooks.nowSeconds() : 0);
+        rebuildSupportEntries();
+        m_body->showContent();
+    } else {
+        m_body->showEmpty(appLocalizations().noMessage());
+    }
+}
+
+PushButton *ProfileTab::makeEntry(const QString &icon, const QString &label,
+                                  std::function<void()> action) {
+    const ColorScheme &scheme = colorScheme(this);
+    auto *entry = new PushButton(QString(), m_entryArea);
+    entry->setObjectName(QStringLiteral("supportEntry"));
+    entry->setAccessibleName(label);
+    entry->setCursor(Qt::PointingHandCursor);
+    entry->setMinimumHeight(44);
+    QColor outline = scheme.outline;
+    outline.setAlphaF(0.1);
+    entry->setStyleSheet(
+        QStringLiteral("#supportEntry { border: 1px solid %1; border-radius: 10px; "
+                       "background: transparent; }"
+                       "#supportEntry:focus { border: 2px solid %2; }")
+            .arg(outline.name(QColor::HexArgb), scheme.primary.name()));
+    auto *row = new QHBoxLayout(entry);
+    row->setContentsMargins(12, 0, 8, 0);
+    auto *iconView = new IconView(icon, 20, entry);
+    iconView->setColor(scheme.primary);
+    auto *text = new StartLabel(label, entry);
+    auto *arrow = new IconView(QStringLiteral("chevron_right"), 16, entry);
+    row->addWidget(iconView);
+    row->addWidget(text, 1);
+    row->addWidget(arrow);
+    for (QWidget *w : entry->findChildren<QWidget *>())
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(entry, &QAbstractButton::clicked, this, std::move(action));
+    return entry;
+}
+
+QList<PushButton *> ProfileTab::supportEntries() const {
+    QList<PushButton *> entries;
+    for (PushButton *entry :
+         m_entryArea->findChildren<PushButton *>(QStringLiteral("supportEntry")))
+        if (!entry->isHidden())
+            entries << entry;
+    return entries;
+}
+
+void ProfileTab::rebuildSupportEntries() {
+    const AppLocalizations &l = appLocalizations();
+    const std::optional<RemoteConfig> none;
+    const support::SupportEntries shown =
+        support::supportEntries(m_services.config ? m_services.config->cachedConfig() : none);
+    m_giftCard->setParent(nullptr);
+    while (QLayoutItem *item = m_entries->takeAt(0)) {
+        // Hidden at once: the old entries must not show until they are deleted.
+        if (item->widget()) {
+            item->widget()->hide();
+            item->widget()->deleteLater();
+        } else if (QLayout *inner = item->layout()) {
+            while (QLayoutItem *child = inner->takeAt(0)) {
+                if (child->widget()) {
+                    child->widget()->hide();
+                    child->widget()->deleteLater();
+                }
+                delete child;
+            }
+        }
+        delete item;
+    }
+    QPointer<ProfileTab> self(this);
+    auto *first = new QHBoxLayout;
+    first->setSpacing(10);
+    first->addWidget(makeEntry(QStringLiteral("receipt_long"), l.orders(), [this] {
+        QWidget *orders = m_hooks.makeOrders ? m_hooks.makeOrders() : nullptr;
+        if (orders)
+            showExtendPage(this, orders, appLocalizations().orders(), 360, true, true);
+    }));
+    if (shown.trafficDetail)
+        first->addWidget(makeEntry(QStringLiteral("data_usage"), l.trafficDetail(), [this] {
+            if (m_hooks.push)
+                m_hooks.push(this, QStringLiteral("/traffic_detail"));
+        }));
+    m_entries->addLayout(first);
+    if (shown.tickets)
+        m_entries->addWidget(makeEntry(QStringLiteral("support"), l.myTickets(), [this] {
+            if (m_hooks.push)
+                m_hooks.push(this, QStringLiteral("/tickets"));
+        }));
+    if (shown.customerService)
+        m_entries->addWidget(
+            makeEntry(QStringLiteral("headset_mic"), l.onlineCustomerService(), [this] {
+                const ProfileController::State &s = m_controller->state();
+                if (m_hooks.openCustomerService && s.user && s.subscribe)
+                    m_hooks.openCustomerService(this, *s.user, *s.subscribe);
+            }));
+    auto *links = new QHBoxLayout;
+    links->setSpacing(12);
+    if (shown.website)
+        links->addWidget(makeEntry(QStringLiteral("language"), l.officialWebsite(),
+                                   [this] { launchUrl(QStringLiteral("website")); }));
+    if (shown.group)
+        links->addWidget(makeEntry(QStringLiteral("forum"), l.joinGroup(),
+                                   [this] { launchUrl(QStringLiteral("group")); }));
+    m_entries->addLayout(links);
+    m_entries->addWidget(makeEntry(QStringLiteral("people"), l.inviteCodeManagement(),
+                                   [this] { InviteCodePage::open(this, m_services); }));
+    m_giftCard->setParent(m_entryArea);
+    m_giftCard->setVisible(shown.giftCard);
+    m_entries->addWidget(m_giftCard);
+    const QString toolsLabel = l.tools() + l.settings();
+    m_entries->addWidget(makeEntry(QStringLiteral("settings"), toolsLabel, [this, toolsLabel] {
+        QWidget *tools = m_hooks.makeTools ? m_hooks.makeTools() : nullptr;
+        if (tools)
+            showExtendPage(this, tools, toolsLabel, 360);
+    }));
+    // The entries are built afresh: Tab walks them in their order.
+    QWidget *previous = nullptr;
+    for (PushButton *entry : supportEntries()) {
+        if (previous)
+            setTabOrder(previous, entry);
+        previous = entry;
+    }
+}
+
+void ProfileTab::launchUrl(const QString &kind) {
+    const std::optional<RemoteConfig> none;
+    const auto address =
+        support::linkAddress(m_services.config ? m_services.config->cachedConfig() : none, kind);
+    if (const auto *refusal = std::get_if<support::Refusal>(&address)) {
+        commonPrint().log(QStringLiteral("account tab link: ") + refusal->message);
+        showSupportMessage(this, refusal->message, support::Tone::failure);
+        return;
+    }
+    const QString target = std::get<QString>(address);
+    if (!m_hooks.openUrl || !m_hooks.openUrl(QUrl(target))) {
+        commonPrint().log(QStringLiteral("account tab link not opened: ") + kind);
+        showSupportMessage(this,
+                           appLocalizations().unableToOpenLink() + QStringLiteral("：") + target,
+                           support::Tone::failure);
+    }
+}
+
+void ProfileTab::tapExpiry() {
+    const ProfileController::State &s = m_controller->state();
+    const support::Expiry expiry = m_userCard->expiryState();
+    if (expiry.kind == support::Expiry::Kind::noPlan) {
+        const std::optional<int> index =
+            m_hooks.plansPageIndex ? m_hooks.plansPageIndex() : std::nullopt;
+        if (index && m_hooks.toPage)
+            m_hooks.toPage(*index);
+        return;
+    }
+    if (!expiry.tappable() || !s.subscribe || !m_controller->acceptPlanDetail())
+        return;
+    spawnLogged(openPlanDetail(QPointer<ProfileTab>(this),
+                               QPointer<ProfileController>(m_controller), m_hooks.openPlanDetail),
+                QStringLiteral("plan detail"));
+}
+
+void ProfileTab::showWithdraw() {
+    spawnLogged(openWithdraw(QPointer<ProfileTab>(this), QPointer<ProfileController>(m_controller)),
+                QStringLiteral("withdraw settings"));
+}
+
+void ProfileTab::signOut() {
+    spawnLogged(
+        confirmSignOut(QPointer<ProfileTab>(this), QPointer<ProfileController>(m_controller)),
+        QStringLiteral("sign-out"));
+}
+
+} // namespace tw

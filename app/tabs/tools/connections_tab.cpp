@@ -1,0 +1,182 @@
+#include "tabs/tools/connections_tab.h"
+
+#include "common/date_time.h"
+#include "l10n/app_localizations.h"
+#include "log/common_print.h"
+#include "tabs/tools/connection_rows.h"
+#include "tabs/tools/live_row_delegate.h"
+#include "tabs/tools/row_extents.h"
+#include "ui_support/measure.h"
+#include "widgets/icons.h"
+#include "widgets/scaffold.h"
+#include "widgets/setting_text_card.h"
+#include "widgets/theme.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QListView>
+#include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tw {
+
+ConnectionsTab::ConnectionsTab(ToolsEngine engine, QWidget *parent)
+    : LiveListPage(appLocalizations().nullConnectionsDesc(), parent)
+    , m_engine(std::move(engine))
+    , m_rows(new ConnectionRows([] { return DateTime::now(); }, this))
+    , m_closeAll(new IconButton(QStringLiteral("delete_sweep"), QString(), this))
+    , m_timer(new QTimer(this))
+    , m_measure(std::make_unique<Measure>(theme().textTheme())) {
+    m_delegate = new LiveRowDelegate(
+        LiveRowDelegate::Look::connection, true,
+        [this](const QModelIndex &index, int width) { return rowExtent(index, width); }, this);
+    view()->setModel(m_rows);
+    setDelegate(m_delegate);
+    connect(m_delegate, &LiveRowDelegate::closeActivated, this,
+            [this](const QModelIndex &index) { deleteRow(index); });
+    m_closeAll->hide();
+    connect(m_closeAll, &QAbstractButton::clicked, this, &ConnectionsTab::closeAll);
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(kPollMs);
+    connect(m_timer, &QTimer::timeout, this, &ConnectionsTab::poll);
+    retranslate();
+    refresh();
+}
+
+ConnectionsTab::~ConnectionsTab() = default;
+
+QList<QWidget *> ConnectionsTab::actions() const {
+    return {m_closeAll};
+}
+
+void ConnectionsTab::retranslate() {
+    const AppLocalizations &l10n = appLocalizations();
+    m_closeAll->setAccessibleName(l10n.disconnect());
+    m_closeAll->setToolTip(l10n.disconnect());
+    emptyStatus()->label()->setText(l10n.nullConnectionsDesc());
+    view()->setAccessibleName(l10n.text(QStringLiteral("connections")));
+}
+
+void ConnectionsTab::changeEvent(QEvent *event) {
+    LiveListPage::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void ConnectionsTab::showEvent(QShowEvent *event) {
+    LiveListPage::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    poll();
+}
+
+void ConnectionsTab::setQuery(const QString &query) {
+    m_state.query = query;
+    refresh();
+}
+
+void ConnectionsTab::setKeywords(const QStringList &keywords) {
+    m_state.keywords = keywords;
+    refresh();
+}
+
+void ConnectionsTab::poll() {
+    if (m_polling)
+        return;
+    m_timer->stop();
+    QCoro::Task<void> cycle = pollCycle();
+}
+
+QCoro::Task<void> ConnectionsTab::pollCycle() {
+    QPointer<ConnectionsTab> self(this);
+    m_polling = true;
+    std::optional<QList<Connection>> answer;
+    try {
+        auto fetching = m_engine.getConnections();
+        answer = co_await fetching;
+    } catch (...) {
+        commonPrint().log(QStringLiteral("connections: a poll failed: ") +
+                          errorText(std::current_exception()));
+    }
+    if (!self)
+        co_return; // the page closed meanwhile
+    m_polling = false;
+    if (answer)
+        setConnections(*answer);
+    m_timer->start();
+}
+
+void ConnectionsTab::deleteRow(const QModelIndex &index) {
+    if (index.isValid() && index.row() < m_rows->rowCount())
+        closeConnection(m_rows->at(index.row()).id);
+}
+
+void ConnectionsTab::closeConnection(const QString &id) {
+    if (m_engine.closeConnection)
+        m_engine.closeConnection(id);
+    QCoro::Task<void> fetching = fetchAfterClose();
+}
+
+void ConnectionsTab::closeAll() {
+    if (m_engine.closeConnections)
+        m_engine.closeConnections();
+    QCoro::Task<void> fetching = fetchAfterClose();
+}
+
+QCoro::Task<void> ConnectionsTab::fetchAfterClose() {
+    QPointer<ConnectionsTab> self(this);
+    std::optional<QList<Connection>> answer;
+    try {
+        auto fetching = m_engine.getConnections();
+        answer = co_await fetching;
+    } catch (...) {
+        commonPrint().log(QStringLiteral("connections: the fetch after a close failed: ") +
+                          errorText(std::current_exception()));
+    }
+    if (self && answer)
+        self->setConnections(*answer);
+}
+
+void ConnectionsTab::setConnections(const QList<Connection> &connections) {
+    m_state.connections = connections;
+    QSet<QString> ids;
+    ids.reserve(connections.size());
+    for (const Connection &connection : connections)
+        ids.insert(connection.id);
+    for (auto it = m_heights.begin(); it != m_heights.end();)
+        it = ids.contains(it.key()) ? std::next(it) : m_heights.erase(it);
+    refresh();
+    emit listUpdated();
+}
+
+void ConnectionsTab::refresh() {
+    const QList<Connection> shown = m_state.list();
+    m_rows->apply(shown);
+    setEmpty(shown.isEmpty());
+}
+
+int ConnectionsTab::rowExtent(const QModelIndex &index, int width) {
+    if (!index.isValid() || index.row() >= m_rows->rowCount())
+        return 0;
+    const double measuring = m_delegate->textWidth(width);
+    if (measuring != m_heightsWidth) {
+        m_heightsWidth = measuring;
+        m_heights.clear();
+    }
+    const Connection &connection = m_rows->at(index.row());
+    auto known = m_heights.constFind(connection.id);
+    double content = 0;
+    if (known != m_heights.cend()) {
+        content = *known;
+    } else {
+        content = rowExtent::connectionContentHeight(*m_measure, connection, measuring);
+        m_heights.insert(connection.id, content);
+    }
+    return int(std::ceil(rowExtent::connectionExtent(*m_measure, content)));
+}
+
+} // namespace tw

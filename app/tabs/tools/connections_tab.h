@@ -1,0 +1,80 @@
+#pragma once
+
+// The live connections: asked of the engine once a second (the next poll
+// armed only after an answer, so polls never overlap; a failed poll keeps the
+// last list and polls again), filtered by the frame's search and keywords.
+// Each row's block button (or Delete on a focused row) closes that
+// connection, the page's sweep action closes all; each then fetches the list.
+
+#include "models/page_states.h"
+#include "tabs/tools/live_list_page.h"
+#include "tabs/tools/tools_engine.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <QCoro/QCoroTask>
+
+class QTimer;
+
+namespace tw {
+
+class ConnectionRows;
+class IconButton;
+class LiveRowDelegate;
+class Measure;
+
+class ConnectionsTab : public LiveListPage {
+    Q_OBJECT
+public:
+    static constexpr int kPollMs = 1000;
+
+    explicit ConnectionsTab(ToolsEngine engine, QWidget *parent = nullptr);
+    ~ConnectionsTab() override;
+
+    QList<QWidget *> actions() const override;
+    void setQuery(const QString &query) override;
+    void setKeywords(const QStringList &keywords) override;
+
+    const ConnectionsState &state() const { return m_state; }
+    ConnectionRows *rows() const { return m_rows; }
+    LiveRowDelegate *delegate() const { return m_delegate; }
+    // The one-second timer between polls (tests drive it).
+    QTimer *pollTimer() const { return m_timer; }
+    bool isPolling() const { return m_polling; }
+    // One poll now, unless one is under way.
+    void poll();
+    void closeConnection(const QString &id);
+    void closeAll();
+
+signals:
+    // After each list the page takes in (a poll or a fetch).
+    void listUpdated();
+
+protected:
+    void deleteRow(const QModelIndex &index) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QCoro::Task<void> pollCycle();
+    QCoro::Task<void> fetchAfterClose();
+    void setConnections(const QList<Connection> &connections);
+    void refresh();
+    int rowExtent(const QModelIndex &index, int width);
+    void retranslate();
+
+    ToolsEngine m_engine;
+    ConnectionsState m_state;
+    ConnectionRows *m_rows;
+    LiveRowDelegate *m_delegate;
+    IconButton *m_closeAll;
+    QTimer *m_timer;
+    std::unique_ptr<Measure> m_measure;
+    QHash<QString, double> m_heights; // content height per connection id
+    double m_heightsWidth = 0;
+    bool m_polling = false;
+    bool m_started = false;
+};
+
+} // namespace tw

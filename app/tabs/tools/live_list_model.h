@@ -1,0 +1,128 @@
+#pragma once
+
+// The rows of a live list (connections, requests, log lines), newest first.
+// apply() turns the shown rows into the next list by differences, never by a
+// reset, so the view keeps its scroll position, focus and selection: rows
+// gone are removed, new rows inserted where they belong (as a rule at the
+// newest end), rows whose record changed are signalled, and a row found
+// elsewhere is moved. Rows are matched by a key (a connection's id, a log
+// line's identity); equal keys are told apart by their occurrence.
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+
+#include <functional>
+#include <utility>
+
+namespace tw {
+
+template <class T, class Key> class LiveListModel : public QAbstractListModel {
+public:
+    using KeyOf = std::function<Key(const T &)>;
+
+    explicit LiveListModel(KeyOf keyOf, QObject *parent = nullptr)
+        : QAbstractListModel(parent)
+        , m_keyOf(std::move(keyOf)) {}
+
+    int rowCount(const QModelIndex &parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    const QList<T> &rows() const { return m_rows; }
+    const T &at(int row) const { return m_rows.at(row); }
+
+    // `next` newest first.
+    void apply(const QList<T> &next) {
+        using Slot = std::pair<Key, int>;
+        auto slotsOf = [this](const QList<T> &list) {
+            QList<Slot> out;
+            out.reserve(list.size());
+            QHash<Key, int> seen;
+            for (const T &item : list) {
+                const Key key = m_keyOf(item);
+                out.append({key, seen[key]++});
+            }
+            return out;
+        };
+        const QList<Slot> nextSlots = slotsOf(next);
+        QHash<Slot, int> wanted;
+        wanted.reserve(nextSlots.size());
+        for (int i = 0; i < nextSlots.size(); ++i)
+            wanted.insert(nextSlots[i], i);
+        QList<Slot> shown = slotsOf(m_rows);
+
+        // Removals, in runs from the end so the indexes ahead stay valid.
+        for (int end = int(shown.size()) - 1; end >= 0;) {
+            if (wanted.contains(shown[end])) {
+                --end;
+                continue;
+            }
+            int first = end;
+            while (first > 0 && !wanted.contains(shown[first - 1]))
+                --first;
+            beginRemoveRows({}, first, end);
+            m_rows.remove(first, end - first + 1);
+            shown.remove(first, end - first + 1);
+            endRemoveRows();
+            end = first - 1;
+        }
+
+        // Insertions, moves and changes, front to back.
+        QHash<Slot, bool> present;
+        present.reserve(shown.size());
+        for (const Slot &slot : std::as_const(shown))
+            present.insert(slot, true);
+        int changedFirst = -1;
+        int changedLast = -1;
+        auto flushChanged = [&] {
+            if (changedFirst >= 0)
+                emit dataChanged(index(changedFirst), index(changedLast));
+            changedFirst = changedLast = -1;
+        };
+        for (int i = 0; i < next.size(); ++i) {
+            if (i < shown.size() && shown[i] == nextSlots[i]) {
+                if (!(m_rows[i] == next[i])) {
+                    m_rows[i] = next[i];
+                    if (changedFirst >= 0 && changedLast == i - 1) {
+                        changedLast = i;
+                    } else {
+                        flushChanged();
+                        changedFirst = changedLast = i;
+                    }
+                }
+                continue;
+            }
+            flushChanged();
+            if (!present.contains(nextSlots[i])) {
+                int last = i;
+                while (last + 1 < next.size() && !present.contains(nextSlots[last + 1]))
+                    ++last;
+                beginInsertRows({}, i, last);
+                for (int k = i; k <= last; ++k) {
+                    m_rows.insert(k, next[k]);
+                    shown.insert(k, nextSlots[k]);
+                }
+                endInsertRows();
+                i = last;
+                continue;
+            }
+            // Shown further down: bring it here.
+            const int from = int(shown.indexOf(nextSlots[i], i + 1));
+            beginMoveRows({}, from, from, {}, i);
+            m_rows.move(from, i);
+            shown.move(from, i);
+            endMoveRows();
+            if (!(m_rows[i] == next[i])) {
+                m_rows[i] = next[i];
+                emit dataChanged(index(i), index(i));
+            }
+        }
+        flushChanged();
+    }
+
+private:
+    KeyOf m_keyOf;
+    QList<T> m_rows;
+};
+
+} // namespace tw

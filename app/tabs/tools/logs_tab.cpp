@@ -1,0 +1,138 @@
+#include "tabs/tools/logs_tab.h"
+
+#include "l10n/app_localizations.h"
+#include "providers/app_store.h"
+#include "tabs/tools/live_row_delegate.h"
+#include "tabs/tools/log_rows.h"
+#include "tabs/tools/oldest_end_anchor.h"
+#include "tabs/tools/throttled_feed.h"
+#include "ui_support/measure.h"
+#include "widgets/context.h"
+#include "widgets/dialogs.h"
+#include "widgets/icons.h"
+#include "widgets/scaffold.h"
+#include "widgets/setting_text_card.h"
+#include "widgets/theme.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QScrollBar>
+
+#include <chrono>
+#include <cmath>
+
+namespace tw {
+
+LogsTab::LogsTab(AppStore &store, ExportLogs exportLogs, QWidget *parent)
+    : LiveListPage(appLocalizations().nullLogsDesc(), parent)
+    , m_exportLogs(std::move(exportLogs))
+    , m_rows(new LogRows(this))
+    , m_pause(new IconButton(QStringLiteral("pause"), QString(), this))
+    , m_export(new IconButton(QStringLiteral("file_download"), QString(), this))
+    , m_measure(std::make_unique<Measure>(theme().textTheme())) {
+    m_delegate = new LiveRowDelegate(
+        LiveRowDelegate::Look::log, false,
+        [this](const QModelIndex &index, int width) { return rowExtent(index, width); }, this);
+    view()->setModel(m_rows);
+    setDelegate(m_delegate);
+    m_anchor = new OldestEndAnchor(view()->verticalScrollBar(), &rememberedLogsPosition(), this);
+    m_pause->hide();
+    m_export->hide();
+    connect(m_pause, &QAbstractButton::clicked, this, [this] { setPaused(!m_paused); });
+    connect(m_export, &QAbstractButton::clicked, this,
+            [this] { QCoro::Task<void> run = exportAll(); });
+
+    m_state.logs = store.logs().get().list();
+    m_latest = m_state.logs;
+    followThrottled(this, store.logs(), m_latest, kThrottleKey,
+                    std::chrono::milliseconds(kThrottleMs), [this] { takeLatest(); });
+    retranslate();
+    refresh();
+}
+
+LogsTab::~LogsTab() = default;
+
+QList<QWidget *> LogsTab::actions() const {
+    return {m_pause, m_export};
+}
+
+void LogsTab::retranslate() {
+    const AppLocalizations &l10n = appLocalizations();
+    const QString pauseText = m_paused ? l10n.start() : l10n.stop();
+    m_pause->setAccessibleName(pauseText);
+    m_pause->setToolTip(pauseText);
+    m_export->setAccessibleName(l10n.exportLogs());
+    m_export->setToolTip(l10n.exportLogs());
+    emptyStatus()->label()->setText(l10n.nullLogsDesc());
+    view()->setAccessibleName(l10n.text(QStringLiteral("logs")));
+}
+
+void LogsTab::changeEvent(QEvent *event) {
+    LiveListPage::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void LogsTab::setPaused(bool paused) {
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    m_pause->setIconName(paused ? QStringLiteral("play_arrow") : QStringLiteral("pause"));
+    retranslate();
+    if (!paused)
+        takeLatest();
+}
+
+void LogsTab::takeLatest() {
+    if (m_paused || m_latest == m_state.logs)
+        return;
+    m_state.logs = m_latest;
+    refresh();
+}
+
+void LogsTab::setQuery(const QString &query) {
+    m_state.query = query;
+    refresh();
+}
+
+void LogsTab::setKeywords(const QStringList &keywords) {
+    m_state.keywords = keywords;
+    refresh();
+}
+
+void LogsTab::refresh() {
+    QList<Log> shown = m_state.list();
+    std::reverse(shown.begin(), shown.end());
+    m_rows->apply(shown);
+    setEmpty(shown.isEmpty());
+}
+
+int LogsTab::rowExtent(const QModelIndex &index, int width) {
+    if (!index.isValid() || index.row() >= m_rows->rowCount())
+        return 0;
+    const double measuring = m_delegate->textWidth(width);
+    m_heights.setWidth(measuring);
+    const QString payload = m_rows->at(index.row()).payload().value_or(QString());
+    const double content = m_heights.get(
+        payload, [&] { return rowExtent::logContentHeight(*m_measure, payload, measuring); });
+    return int(std::ceil(rowExtent::logExtent(*m_measure, content)));
+}
+
+QCoro::Task<void> LogsTab::exportAll() {
+    CommonScaffold *frame = commonScaffoldState(this);
+    if (!frame || !m_exportLogs)
+        co_return;
+    QPointer<LogsTab> self(this);
+    auto running = frame->loadingRun(m_exportLogs(), appLocalizations().exportLogs());
+    const std::optional<bool> written = co_await running;
+    if (!self || !written || !*written)
+        co_return;
+    const QString text = appLocalizations().exportSuccess();
+    const QString title = appLocalizations().tip();
+    auto telling = showMessage(self, text, title);
+    co_await telling;
+}
+
+} // namespace tw

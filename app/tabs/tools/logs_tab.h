@@ -1,0 +1,79 @@
+#pragma once
+
+// The in-app log, newest on top, redrawn at most once per 300 ms however
+// fast lines arrive, filtered by the frame's search and level keywords. Its
+// actions: pause (the list keeps what it shows while lines still join the
+// log; resuming shows the newest) and export (the whole log to a file the
+// customer chooses). Row heights are measured once per payload and width;
+// the list reopens where it was left.
+
+#include "models/page_states.h"
+#include "tabs/tools/live_list_page.h"
+#include "tabs/tools/row_extents.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace tw {
+
+class AppStore;
+class IconButton;
+class LiveRowDelegate;
+class LogRows;
+class Measure;
+class OldestEndAnchor;
+
+class LogsTab : public LiveListPage {
+    Q_OBJECT
+public:
+    static constexpr int kThrottleMs = 300;
+    static inline const QString kThrottleKey = QStringLiteral("logs");
+
+    // `exportLogs` writes the whole log (AppController::exportLogs): true
+    // when written, false when the customer cancelled.
+    using ExportLogs = std::function<QCoro::Task<bool>()>;
+
+    LogsTab(AppStore &store, ExportLogs exportLogs, QWidget *parent = nullptr);
+    ~LogsTab() override;
+
+    QList<QWidget *> actions() const override;
+    void setQuery(const QString &query) override;
+    void setKeywords(const QStringList &keywords) override;
+
+    const LogsState &state() const { return m_state; }
+    LogRows *rows() const { return m_rows; }
+    const RowHeightCache &heights() const { return m_heights; }
+    const Measure &measure() const { return *m_measure; }
+    IconButton *exportButton() const { return m_export; }
+    IconButton *pauseButton() const { return m_pause; }
+    bool isPaused() const { return m_paused; }
+    void setPaused(bool paused);
+
+    // The export as the action runs it; done when its dialogs are up.
+    QCoro::Task<void> exportAll();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void takeLatest();
+    void refresh();
+    int rowExtent(const QModelIndex &index, int width);
+    void retranslate();
+
+    ExportLogs m_exportLogs;
+    LogsState m_state;
+    QList<Log> m_latest;
+    LogRows *m_rows;
+    LiveRowDelegate *m_delegate;
+    IconButton *m_pause;
+    IconButton *m_export;
+    std::unique_ptr<Measure> m_measure;
+    RowHeightCache m_heights;
+    OldestEndAnchor *m_anchor;
+    bool m_paused = false;
+};
+
+} // namespace tw

@@ -1,0 +1,57 @@
+#pragma once
+
+// The recent requests the engine reported (the store's bounded list), newest
+// on top, redrawn at most once per 300 ms however fast they arrive, filtered
+// by the frame's search and keywords. Row heights are measured once per
+// request and width; the list reopens where it was left.
+
+#include "models/page_states.h"
+#include "tabs/tools/live_list_page.h"
+#include "tabs/tools/row_extents.h"
+
+#include <memory>
+
+namespace tw {
+
+class AppStore;
+class ConnectionRows;
+class LiveRowDelegate;
+class Measure;
+class OldestEndAnchor;
+
+class RequestsTab : public LiveListPage {
+    Q_OBJECT
+public:
+    static constexpr int kThrottleMs = 300;
+    static inline const QString kThrottleKey = QStringLiteral("request");
+
+    explicit RequestsTab(AppStore &store, QWidget *parent = nullptr);
+    ~RequestsTab() override;
+
+    void setQuery(const QString &query) override;
+    void setKeywords(const QStringList &keywords) override;
+
+    const ConnectionsState &state() const { return m_state; }
+    ConnectionRows *rows() const { return m_rows; }
+    const RowHeightCache &heights() const { return m_heights; }
+    const Measure &measure() const { return *m_measure; }
+    OldestEndAnchor *anchor() const { return m_anchor; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void takeLatest();
+    void refresh();
+    int rowExtent(const QModelIndex &index, int width);
+
+    ConnectionsState m_state;
+    QList<Connection> m_latest;
+    ConnectionRows *m_rows;
+    LiveRowDelegate *m_delegate;
+    std::unique_ptr<Measure> m_measure;
+    RowHeightCache m_heights;
+    OldestEndAnchor *m_anchor;
+};
+
+} // namespace tw

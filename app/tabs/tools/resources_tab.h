@@ -1,0 +1,103 @@
+#pragma once
+
+// The geo-data files the engine's rules use: for each of the four, its size
+// and age, its download address, and the chips `edit` (change the address)
+// and `sync` (download it again through the engine).
+
+#include "tabs/tools/tools_engine.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QStackedLayout;
+
+namespace tw {
+
+class AppStore;
+class BusySpinner;
+class CommonChip;
+class ListItem;
+struct GeoXUrl;
+
+struct GeoItem {
+    QString label;    // "GeoIp": the engine's geo type and the row's title
+    QString key;      // the GeoXUrl key: "geoip"
+    QString fileName; // "GeoIP.dat"
+};
+
+// The four files, in the order the page shows them.
+const QList<GeoItem> &geoItems();
+// The address stored under the key, and the record with it replaced.
+QString geoUrlFor(const GeoXUrl &urls, const QString &key);
+GeoXUrl withGeoUrl(GeoXUrl urls, const QString &key, const QString &url);
+
+struct GeoRowDeps {
+    AppStore &store;
+    ToolsEngine engine;
+    std::function<QString()> homeDir; // the engine's home folder
+};
+
+class GeoDataRow : public QWidget {
+    Q_OBJECT
+public:
+    GeoDataRow(const GeoItem &item, GeoRowDeps deps, QWidget *parent = nullptr);
+
+    const GeoItem &item() const { return m_item; }
+    QString address() const;
+    bool isUpdating() const { return m_updating; }
+    ListItem *listItem() const { return m_row; }
+    CommonChip *editChip() const { return m_edit; }
+    CommonChip *syncChip() const { return m_sync; }
+    QLabel *fileLine() const { return m_fileText; }
+    QLabel *addressLine() const { return m_address; }
+    // True while the file's information is not known (missing or unreadable).
+    bool showsFileSpinner() const;
+
+    // What the chips run; done when the dialogs they open are closed.
+    QCoro::Task<void> sync();
+    QCoro::Task<void> editAddress();
+    void readFileInfo();
+
+signals:
+    void updatingChanged(bool updating);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void setUpdating(bool updating);
+    void showAddress();
+    QCoro::Task<void> refuse(const QString &text);
+
+    GeoItem m_item;
+    GeoRowDeps m_deps;
+    ListItem *m_row;
+    QLabel *m_fileText;
+    BusySpinner *m_fileSpinner;
+    QStackedLayout *m_fileLine;
+    QLabel *m_address;
+    CommonChip *m_edit;
+    CommonChip *m_sync;
+    BusySpinner *m_updatingSpinner;
+    bool m_updating = false;
+};
+
+class Resources : public QWidget {
+    Q_OBJECT
+public:
+    Resources(AppStore &store, ToolsEngine engine, std::function<QString()> homeDir,
+              QWidget *parent = nullptr);
+    QList<GeoDataRow *> rows() const { return m_rows; }
+
+private:
+    QList<GeoDataRow *> m_rows;
+};
+
+} // namespace tw

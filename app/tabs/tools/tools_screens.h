@@ -1,0 +1,22 @@
+#pragma once
+
+// How the app reaches the pages of this area: the navigation table's
+// requests, connections, resources and logs rows get their views, and the
+// account tab makes the tools page here.
+
+#include "tabs/tools/tools_engine.h"
+#include "tabs/tools/tools_tab.h"
+
+namespace tw {
+
+class AppController;
+class AppStore;
+
+void registerToolsTabs(AppStore &store, AppController &controller, ToolsEngine engine);
+
+// The settings pages the tools page opens.
+ToolsTab::SettingsPages toolsSettingsPages(AppStore &store, AppController &controller);
+
+ToolsTab *makeToolsTab(AppStore &store, AppController &controller, QWidget *parent = nullptr);
+
+} // namespace tw

@@ -1,0 +1,212 @@
+#include "tabs/tools/tools_tab.h"
+
+#include "common/locale_ext.h"
+#include "l10n/app_localizations.h"
+#include "l10n/run_time_keys.h"
+#include "log/common_print.h"
+#include "models/view_state.h"
+#include "providers/app_store.h"
+#include "providers/derived_states.h"
+#include "shell/placeholder_page.h"
+#include "system/windows.h"
+#include "ui_support/page_builder.h"
+#include "widgets/icons.h"
+#include "widgets/list_item.h"
+#include "widgets/list_section.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tw {
+
+namespace {
+
+constexpr int kPanelWidth = 360;
+
+QWidget *icon(const QString &name) {
+    auto *view = new IconView(name);
+    return view;
+}
+
+ToolsTab::PageFactory orPlaceholder(const ToolsTab::PageFactory &factory, const QString &route) {
+    if (factory)
+        return factory;
+    return [route] { return new PlaceholderPage(route); };
+}
+
+ListItem *openRow(const QString &iconName, const QString &title,
+                  const std::optional<QString> &subtitle, const ToolsTab::PageFactory &page,
+                  std::optional<int> width) {
+    ListItemOptions options;
+    options.leading = icon(iconName);
+    options.title = listText(title);
+    if (subtitle)
+        options.subtitle = listText(*subtitle);
+    OpenDelegate open;
+    open.content = page;
+    open.title = title;
+    open.extendPageWidth = width;
+    return new ListItem(options, open);
+}
+
+} // namespace
+
+ToolsTab::ToolsTab(Deps deps, QWidget *parent)
+    : QWidget(parent)
+    , m_deps(std::move(deps)) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_deps.store.derived().moreToolsSelectorState().subscribe(
+        this, [this](const MoreToolsSelectorState &) { rebuild(); });
+    m_deps.store.appSetting().subscribe(
+        this, [this](const AppSettingProps *previous, const AppSettingProps &next) {
+            if (!previous || previous->locale != next.locale)
+                rebuild();
+        });
+    rebuild();
+}
+
+QStringList ToolsTab::headers() const {
+    return m_headers;
+}
+
+void ToolsTab::rebuild() {
+    if (m_list) {
+        m_list->hide();
+        m_list->deleteLater();
+    }
+    m_moreRows.clear();
+    m_settingsRows.clear();
+    m_headers.clear();
+    QList<QWidget *> views = buildMore();
+    views += buildSettings();
+    m_list = generateListView(views, this);
+    layout()->addWidget(m_list);
+    for (QWidget *view : views)
+        if (auto *header = qobject_cast<ListHeader *>(view))
+            m_headers.append(header->accessibleName());
+}
+
+QList<QWidget *> ToolsTab::buildMore() {
+    const AppLocalizations &l10n = appLocalizations();
+    const QList<NavigationItem> items =
+        m_deps.store.derived().moreToolsSelectorState().get().navigationItems;
+    QList<QWidget *> rows;
+    for (const NavigationItem &item : items) {
+        const QString title = l10n.text(pageLabelKey(item.label));
+        std::optional<QString> subtitle;
+        if (item.description)
+            subtitle = l10n.text(*item.description);
+        const PageBuilderHandle builder = item.fragment;
+        const QString route = QStringLiteral("/tools/") + pageLabelKey(item.label);
+        PageFactory page = [builder, route]() -> QWidget * {
+            if (builder)
+                if (QWidget *view = (*builder)(static_cast<QWidget *>(nullptr)))
+                    return view;
+            return new PlaceholderPage(route);
+        };
+        ListItem *row = openRow(item.icon, title, subtitle, page, kPanelWidth);
+        m_moreRows.append(row);
+        rows.append(row);
+    }
+    return generateSection(rows, l10n.more());
+}
+
+QList<QWidget *> ToolsTab::buildSettings() {
+    const AppLocalizations &l10n = appLocalizations();
+    const SettingsPages &pages = m_deps.pages;
+
+    // Language: none (follow the system) and the supported languages.
+    ListItemOptions language;
+    language.leading = icon(QStringLiteral("language"));
+    language.title = listText(l10n.language());
+    const std::optional<QString> stored = m_deps.store.appSetting().get().locale;
+    language.subtitle = listText(localeLabel(stored));
+    QList<std::optional<LocaleId>> options{std::nullopt};
+    for (const LocaleId &locale : supportedLocales())
+        options.append(locale);
+    OptionsDelegate<std::optional<LocaleId>> choice;
+    choice.title = l10n.language();
+    choice.options = options;
+    choice.value = other::getLocaleForString(stored);
+    choice.textBuilder = [](const std::optional<LocaleId> &locale) {
+        return localeLabel(locale ? std::optional<QString>(locale->textForm()) : std::nullopt);
+    };
+    choice.onChanged = [this](const std::optional<std::optional<LocaleId>> &picked) {
+        if (!picked)
+            return; // dismissed
+        chooseLocale(*picked ? std::optional<QString>((*picked)->textForm()) : std::nullopt);
+    };
+    auto *languageRow = new ListItem(language, choice);
+
+    ListItemOptions loopback;
+    loopback.leading = icon(QStringLiteral("lock"));
+    loopback.title = listText(l10n.loopback());
+    loopback.subtitle = listText(l10n.loopbackDesc());
+    loopback.onTap = [this] { startLoopback(); };
+    auto *loopbackRow = new ListItem(loopback);
+
+    m_settingsRows = {
+        languageRow,
+        openRow(QStringLiteral("style"), l10n.theme(), l10n.themeDesc(),
+                orPlaceholder(pages.theme, QStringLiteral("/tools/theme")), kPanelWidth),
+        openRow(QStringLiteral("keyboard"), l10n.hotkeyManagement(), l10n.hotkeyManagementDesc(),
+                orPlaceholder(pages.hotKey, QStringLiteral("/tools/hotkey")), std::nullopt),
+        loopbackRow,
+        openRow(QStringLiteral("edit"), l10n.override(), l10n.overrideDesc(),
+                orPlaceholder(pages.config, QStringLiteral("/tools/override")), std::nullopt),
+        openRow(QStringLiteral("settings"), l10n.application(), l10n.applicationDesc(),
+                orPlaceholder(pages.applicationSetting, QStringLiteral("/tools/application")),
+                std::nullopt),
+    };
+    m_aboutRow = openRow(QStringLiteral("info"), l10n.about(), std::nullopt,
+                         orPlaceholder(pages.about, QStringLiteral("/tools/about")), std::nullopt);
+
+    QList<QWidget *> settings(m_settingsRows.begin(), m_settingsRows.end());
+    QList<QWidget *> views = generateSection(settings, l10n.settings());
+    views += generateSection({m_aboutRow}, l10n.other());
+    return views;
+}
+
+void ToolsTab::chooseLocale(const std::optional<QString> &locale) {
+    m_deps.store.appSetting().updateState([locale](AppSettingProps props) {
+        props.locale = locale;
+        return props;
+    });
+}
+
+void ToolsTab::startLoopback() {
+    if (!m_deps.runElevated)
+        return;
+    const QString path = QDir::toNativeSeparators(
+        QDir(m_deps.executableDir).filePath(QStringLiteral("EnableLoopback.exe")));
+    m_deps.runElevated(QLatin1Char('"') + path + QLatin1Char('"'));
+}
+
+std::function<void(const QString &)> ToolsTab::systemRunElevated() {
+    if (!windows())
+        return {};
+    return [](const QString &quotedPath) {
+        Windows *system = windows();
+        if (!system)
+            return;
+        // Windows::runas logs its own outcome.
+        QCoro::Task<bool> starting = system->runas(quotedPath, QString());
+    };
+}
+
+void ToolsTab::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && !m_rebuildPending) {
+        // One rebuild for the burst of changes a language switch sends.
+        m_rebuildPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_rebuildPending = false;
+            rebuild();
+        });
+    }
+}
+
+} // namespace tw

@@ -1,0 +1,281 @@
+// The chat pages offscreen over fake web views: which body shows when, the
+// runtime prompt and its re-check, the error panel with its button, the
+// keyboard and the names.
+
+#include "fake_chat_view.h"
+#include "l10n/message_lookup.h"
+#include "log/common_print.h"
+#include "process_wide_environment.h"
+#include "widgets/theme.h"
+
+#include "event_loop.h"
+#include "fake_page_clock.h"
+#include "panel_standin_fixture.h"
+
+#include "l10n/app_localizations.h"
+#include "pages/chat/chat_layers.h"
+#include "pages/chat/chatwoot_chat_controller.h"
+#include "pages/chat/chatwoot_customer_service_page.h"
+#include "pages/chat/crisp_chat_controller.h"
+#include "pages/chat/customer_service_page.h"
+#include "pages/chat/salesmartly_chat_controller.h"
+#include "pages/chat/salesmartly_customer_service_page.h"
+#include "pages/chat/web_runtime_check.h"
+#include "pages/chat/web_runtime_prompt.h"
+#include "panel/api_service.h"
+#include "panel/config_service.h"
+#include "panel/panel_settings.h"
+#include "widgets/buttons.h"
+#include "widgets/icons.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace tw::test {
+namespace {
+
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new tw::test::ProcessWideEnvironment<l10n::MessageLookup, CommonPrint, Theme>);
+
+QStringList visibleTexts(const QWidget *root) {
+    QStringList texts;
+    for (const QLabel *label : root->findChildren<QLabel *>())
+        if (label->isVisibleTo(root->window()) && !label->text().isEmpty())
+            texts << label->text();
+    for (const QAbstractButton *button : root->findChildren<QAbstractButton *>())
+        if (button->isVisibleTo(root->window()) && !button->text().isEmpty())
+            texts << button->text();
+    return texts;
+}
+
+class ChatPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PanelStandin::instance().reset();
+        api = new ApiService;
+        config = new ConfigService(api);
+        api->setConfigService(config);
+        PanelSettings s;
+        s.configSources = {PanelStandin::instance().base() + QStringLiteral("/config.b64")};
+        config->setSettings(s);
+        WebRuntimeCheck::setProbe([this]() -> QCoro::Task<bool> {
+            ++probes;
+            co_return runtime;
+        });
+    }
+    void TearDown() override {
+        page.reset();
+        WebRuntimeCheck::setProbe(nullptr);
+        drainEvents();
+    }
+    ChatPageDeps deps() {
+        ChatPageDeps d;
+        d.config = config;
+        d.clock = &clock;
+        d.makeView = views.pageFactory();
+        d.clearCaches = [this] { ++cacheClears; };
+        d.openOutside = [this](const QUrl &url) { opened << url; };
+        d.settings.crispEmbedOrigin = QUrl("https://embed.example");
+        d.settings.crispClientOrigin = QUrl("https://client.example");
+        d.settings.runtimeDownloadUrl =
+            QUrl("https://download.example/zh-cn/microsoft-edge/webview2/");
+        return d;
+    }
+    template <class Page> Page *show(Page *made) {
+        page.reset(made);
+        page->resize(400, 760);
+        page->show();
+        drainEvents();
+        return made;
+    }
+
+    ApiService *api = nullptr;
+    ConfigService *config = nullptr;
+    FakePageClock clock;
+    FakeViewFactory views;
+    std::unique_ptr<QWidget> page;
+    QList<QUrl> opened;
+    int cacheClears = 0;
+    int probes = 0;
+    bool runtime = true;
+};
+
+TEST_F(ChatPagesTest, CrispPageFetchesItsIdShowsTheChatAndClearsTheCacheOnClosing) {
+    auto *crisp = show(new CustomerServicePage(deps(), std::nullopt, std::nullopt));
+    ASSERT_TRUE(waitUntil([&] { return crisp->websiteId().has_value(); }));
+    EXPECT_EQ(*crisp->websiteId(), QStringLiteral("00000000-0000-4000-8000-000000000000"));
+    ASSERT_NE(crisp->chatController(), nullptr);
+    EXPECT_EQ(crisp->chatController()->state(), ChatLoadingState::loading);
+    ASSERT_EQ(views.count(), 1);
+    EXPECT_EQ(views.last()->loads, std::vector<QUrl>{QUrl("https://embed.example/chat/embed/")});
+    EXPECT_EQ(views.last()->options.providerOrigins,
+              (QList<QUrl>{QUrl("https://embed.example"), QUrl("https://client.example")}));
+    EXPECT_LE(crisp->chatView()->layers()->width(), 559);
+    EXPECT_TRUE(crisp->chatView()->layers()->cover()->isVisible());
+
+    views.last()->failLoad();
+    ChatLayers *layers = crisp->chatView()->layers();
+    EXPECT_TRUE(layers->errorPanel()->isVisible());
+    EXPECT_FALSE(layers->cover()->isVisible());
+    EXPECT_EQ(layers->retryButton()->text(), QStringLiteral("重试 (2/3)"));
+    EXPECT_EQ(layers->retryButton()->accessibleName(), QStringLiteral("重试 (2/3)"));
+    layers->retryButton()->click();
+    EXPECT_EQ(crisp->chatController()->state(), ChatLoadingState::loading);
+    EXPECT_EQ(views.count(), 2);
+    page.reset();
+    EXPECT_EQ(cacheClears, 1);
+    EXPECT_TRUE(views.last()->handlersRemoved);
+}
+
+TEST_F(ChatPagesTest, CrispPageWithoutAConfigurationShowsLoadingFailedWithRetry) {
+    PanelSettings broken;
+    broken.configSources = {QStringLiteral("http://127.0.0.1:9/config.b64")};
+    config->setSettings(broken);
+    auto *crisp = show(new CustomerServicePage(deps(), std::nullopt, std::nullopt));
+    ASSERT_TRUE(waitUntil([&] { return crisp->errorMessage().has_value(); }));
+    EXPECT_TRUE(crisp->errorMessage()->startsWith(QStringLiteral("Loading failed: ")));
+    EXPECT_EQ(views.count(), 0);
+    const QStringList texts = visibleTexts(crisp);
+    EXPECT_TRUE(texts.contains(*crisp->errorMessage()));
+    EXPECT_TRUE(texts.contains(appLocalizations().retry()));
+
+    PanelSettings fixed;
+    fixed.configSources = {PanelStandin::instance().base() + QStringLiteral("/config.b64")};
+    config->setSettings(fixed);
+    for (QPushButton *b : crisp->findChildren<QPushButton *>())
+        if (b->isVisible() && b->text() == appLocalizations().retry())
+            b->click();
+    ASSERT_TRUE(waitUntil([&] { return crisp->chatController() != nullptr; }));
+    EXPECT_FALSE(crisp->errorMessage());
+}
+
+TEST_F(ChatPagesTest, EveryPageShowsTheSamePromptAndTheRecheckShowsTheChatInPlace) {
+    runtime = false;
+    using Maker = std::function<ChatPage *(ChatPageDeps)>;
+    const Maker makers[] = {
+        [](ChatPageDeps d) { return new CustomerServicePage(d, std::nullopt, std::nullopt); },
+        [](ChatPageDeps d) {
+            return new ChatwootCustomerServicePage(d, "https://c.example", "tok", std::nullopt,
+                                                   std::nullopt);
+        },
+        [](ChatPageDeps d) { return new SalesmartlyCustomerServicePage(d, "https://s.example/"); },
+    };
+    const AppLocalizations &l = appLocalizations();
+    for (const Maker &make : makers) {
+        runtime = false;
+        WebRuntimeCheck::clear();
+        ChatPage *chat = show(make(deps()));
+        ASSERT_TRUE(waitUntil([&] { return !chat->isRuntimeAvailable(); }));
+        drainEvents();
+        EXPECT_TRUE(chat->prompt()->isVisible());
+        const QStringList texts = visibleTexts(chat->prompt());
+        EXPECT_EQ(texts, (QStringList{l.webView2NotInstalled(), l.webView2NotInstalledDesc(),
+                                      l.downloadWebView2(), l.iHaveInstalledRetry()}));
+        for (const auto &v : views.made) {
+            if (v->widget()) {
+                EXPECT_FALSE(v->widget()->isVisible()) << "never its web view";
+            }
+        }
+
+        static_cast<QPushButton *>(chat->prompt()->downloadButton())->click();
+        ASSERT_FALSE(opened.isEmpty());
+        EXPECT_EQ(opened.last().path(), QStringLiteral("/zh-cn/microsoft-edge/webview2/"));
+
+        const int asked = probes;
+        static_cast<QPushButton *>(chat->prompt()->recheckButton())->click();
+        drainEvents();
+        EXPECT_EQ(probes, asked + 1) << "asked again on every press";
+        EXPECT_TRUE(chat->prompt()->isVisible());
+
+        runtime = true;
+        const int made = views.count();
+        static_cast<QPushButton *>(chat->prompt()->recheckButton())->click();
+        ASSERT_TRUE(waitUntil([&] { return chat->isRuntimeAvailable(); }));
+        drainEvents();
+        EXPECT_FALSE(chat->prompt()->isVisible());
+        if (dynamic_cast<CustomerServicePage *>(chat)) {
+            ASSERT_TRUE(waitUntil([&] { return views.count() > made; }));
+        }
+        EXPECT_GT(views.count(), made) << "a new web view in place";
+    }
+}
+
+TEST_F(ChatPagesTest, ALaterPageTakesTheStoredAnswerWithoutAsking) {
+    runtime = false;
+    WebRuntimeCheck::clear();
+    auto *first = show(new SalesmartlyCustomerServicePage(deps(), "https://s.example/"));
+    ASSERT_TRUE(waitUntil([&] { return !first->isRuntimeAvailable(); }));
+    const int asked = probes;
+    auto *second = show(new SalesmartlyCustomerServicePage(deps(), "https://s.example/"));
+    ASSERT_TRUE(waitUntil([&] { return !second->isRuntimeAvailable(); }));
+    EXPECT_EQ(probes, asked);
+}
+
+TEST_F(ChatPagesTest, ChatwootPageErrorReplacesTheChatAndRetryBuildsANewOne) {
+    UserInfo user;
+    user.email = QStringLiteral("jo@example.com");
+    auto *chat = show(
+        new ChatwootCustomerServicePage(deps(), "https://c.example", "tok", user, std::nullopt));
+    ASSERT_EQ(views.count(), 1);
+    EXPECT_TRUE(views.last()->options.fixedZoom);
+    EXPECT_TRUE(chat->chatLayers()->cover()->isVisible());
+    EXPECT_TRUE(visibleTexts(chat).contains(QStringLiteral("正在加载客服...")));
+    views.last()->call("onError", QJsonArray{"Chatwoot SDK 脚本加载失败"});
+    drainEvents();
+    EXPECT_EQ(chat->errorMessage(), QStringLiteral("Chatwoot SDK 脚本加载失败"));
+    EXPECT_EQ(chat->chatController(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(views.last()->widget(), nullptr) << "the chat view went with its web view";
+    EXPECT_TRUE(visibleTexts(chat).contains(QStringLiteral("Chatwoot SDK 脚本加载失败")));
+    clock.advance(2000); // the dropped view's retry finds nothing
+    chat->retryPage();
+    ASSERT_NE(chat->chatController(), nullptr);
+    EXPECT_EQ(chat->chatController()->retryCount(), 0);
+    EXPECT_EQ(views.count(), 2);
+    EXPECT_EQ(cacheClears, 0) << "the Chatwoot page keeps the cache";
+}
+
+TEST_F(ChatPagesTest, SalesmartlyPageUsesThePhoneIdentityAndANamedReloadAction) {
+    auto *chat = show(new SalesmartlyCustomerServicePage(deps(), "https://s.example/chat"));
+    ASSERT_EQ(views.count(), 1);
+    EXPECT_EQ(views.last()->options.identity, ChatViewOptions::Identity::mobile);
+    EXPECT_TRUE(views.last()->options.mobileUserAgent.contains("iPhone OS 14_0"));
+    EXPECT_TRUE(views.last()->options.handlers.isEmpty());
+    EXPECT_EQ(chat->reloadButton()->accessibleName(), appLocalizations().refresh());
+    EXPECT_TRUE(chat->reloadButton()->isVisible());
+    views.last()->finishLoad();
+    chat->reloadButton()->click();
+    EXPECT_EQ(views.last()->reloads, 1);
+    page.reset();
+    EXPECT_EQ(cacheClears, 1);
+}
+
+TEST_F(ChatPagesTest, TabReachesTheBackArrowAndTheRetryButton) {
+    auto *chat = show(new SalesmartlyCustomerServicePage(deps(), "https://s.example/chat"));
+    views.last()->failLoad();
+    drainEvents();
+    QPushButton *retry = chat->chatLayers()->retryButton();
+    ASSERT_TRUE(retry->isVisible());
+    chat->activateWindow();
+    QSet<QWidget *> reached;
+    QWidget *start = chat->nextInFocusChain();
+    QWidget *w = start;
+    for (int i = 0; i < 50; ++i) {
+        if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
+            reached.insert(w);
+        w = w->nextInFocusChain();
+        if (w == start)
+            break;
+    }
+    EXPECT_TRUE(reached.contains(retry));
+    EXPECT_TRUE(reached.contains(chat->reloadButton()));
+    for (QWidget *named : reached)
+        EXPECT_FALSE(named->accessibleName().isEmpty()) << named->metaObject()->className();
+}
+
+} // namespace
+} // namespace tw::test

@@ -1,0 +1,53 @@
+// The runtime check in a program of its own per forced failure (ctest sets
+// the environment): it answers what TIDEWELL_EXPECT_RUNTIME says and the
+// process lives on. The web engine is not mapped before the check.
+
+#include "l10n/message_lookup.h"
+#include "log/common_print.h"
+#include "pages/chat/chat_engine_loader.h"
+#include "pages/chat/web_runtime_check.h"
+#include "process_wide_environment.h"
+#include "run_task.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace tw::test {
+namespace {
+
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new tw::test::ProcessWideEnvironment<l10n::MessageLookup, CommonPrint>);
+
+bool webEngineMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+TEST(ChatRuntimeCheckTest, AnswersAsExpectedAndTheAppLivesOn) {
+    EXPECT_FALSE(webEngineMapped()) << "before the first chat page";
+    const bool expected = qgetenv("TIDEWELL_EXPECT_RUNTIME") == "yes";
+    EXPECT_EQ(runTask(WebRuntimeCheck::isAvailable()), expected);
+    // Asked again: the stored answer.
+    EXPECT_EQ(runTask(WebRuntimeCheck::isAvailable()), expected);
+}
+
+} // namespace
+} // namespace tw::test
+
+int main(int argc, char **argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    const QString plugin = qEnvironmentVariableIsSet("TIDEWELL_CHAT_PLUGIN")
+                               ? qEnvironmentVariable("TIDEWELL_CHAT_PLUGIN")
+                               : QDir(qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR"))
+                                     .absoluteFilePath(QStringLiteral("libtw_chat_webengine.so"));
+    tw::setChatEnginePluginPathForTesting(plugin);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,144 @@
+// The chat pages drawn in light, dark and Persian at two window sizes: the
+// loading cover, a shown chat, the error with its retry button and the
+// runtime prompt. Saved under TIDEWELL_SCREENSHOTS when set (the Xvfb run).
+// The web view is a fake: a plain white page with a line of text.
+
+#include "fake_chat_view.h"
+
+#include "l10n/message_lookup.h"
+#include "log/common_print.h"
+#include "process_wide_environment.h"
+
+#include "common/color_scheme.h"
+#include "fake_page_clock.h"
+#include "l10n/toolkit_locale.h"
+#include "models/color_schemes.h"
+#include "pages/chat/customer_service_page.h"
+#include "pages/chat/salesmartly_chat_controller.h"
+#include "pages/chat/salesmartly_customer_service_page.h"
+#include "pages/chat/web_runtime_check.h"
+#include "panel/config_service.h"
+#include "widgets/motion.h"
+#include "widgets/navigator.h"
+#include "widgets/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace tw::test {
+namespace {
+
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new ProcessWideEnvironment<l10n::MessageLookup, CommonPrint, ToolkitTranslations, Theme>);
+
+struct Variant {
+    const char *name;
+    Brightness brightness;
+    const char *locale;
+};
+
+class ChatScreens : public ::testing::TestWithParam<Variant> {
+protected:
+    void SetUp() override {
+        const Variant v = GetParam();
+        theme().install();
+        setSystemReducedMotion(true);
+        applyToolkitLocale(LocaleId::fromString(QString::fromLatin1(v.locale)));
+        theme().setColorScheme(
+            ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), v.brightness));
+        WebRuntimeCheck::setProbe([this]() -> QCoro::Task<bool> { co_return runtime; });
+    }
+    void TearDown() override {
+        navigator.reset();
+        WebRuntimeCheck::setProbe(nullptr);
+        applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+    }
+    ChatPageDeps deps() {
+        ChatPageDeps d;
+        d.config = &config;
+        d.clock = &clock;
+        d.makeView = [this](const ChatViewOptions &o, const ChatViewEvents &e, QWidget *parent) {
+            ChatView *v = views.pageFactory()(o, e, parent);
+            QWidget *w = v->widget();
+            w->setAutoFillBackground(true);
+            QPalette p = w->palette();
+            p.setColor(QPalette::Window, Qt::white);
+            p.setColor(QPalette::WindowText, Qt::black);
+            w->setPalette(p);
+            auto *layout = new QVBoxLayout(w);
+            layout->addWidget(new QLabel(QStringLiteral("Hello! How can we help you today?"), w), 0,
+                              Qt::AlignTop);
+            return v;
+        };
+        return d;
+    }
+    template <class Page> Page *open(Page *page, QSize size) {
+        navigator = std::make_unique<Navigator>();
+        navigator->resize(size);
+        navigator->setInitialPage(page);
+        navigator->show();
+        pump();
+        return page;
+    }
+    static void pump() {
+        for (int i = 0; i < 6; ++i)
+            QApplication::processEvents();
+    }
+    void shoot(const QString &what, QSize size) {
+        pump();
+        const QImage image = navigator->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        const QString folder = qEnvironmentVariable("TIDEWELL_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        const QString name = QStringLiteral("chat-%1-%2-%3x%4.png")
+                                 .arg(what, QString::fromLatin1(GetParam().name))
+                                 .arg(size.width())
+                                 .arg(size.height());
+        EXPECT_TRUE(image.save(QDir(folder).filePath(name)));
+    }
+
+    ConfigService config;
+    FakePageClock clock;
+    FakeViewFactory views;
+    std::unique_ptr<Navigator> navigator;
+    bool runtime = true;
+};
+
+TEST_P(ChatScreens, CoverChatErrorAndPrompt) {
+    for (const QSize size : {QSize(1280, 800), QSize(400, 760)}) {
+        runtime = true;
+        WebRuntimeCheck::clear();
+        auto *page = open(new SalesmartlyCustomerServicePage(deps(), "https://s.example/"), size);
+        shoot(QStringLiteral("cover"), size);
+        views.last()->finishLoad();
+        shoot(QStringLiteral("chat"), size);
+        views.last()->failLoad(QStringLiteral("CONNECTION -105"),
+                               QStringLiteral("net::ERR_NAME_NOT_RESOLVED"));
+        EXPECT_EQ(page->chatController()->retryButtonText(), QStringLiteral("重试 (2/3)"));
+        shoot(QStringLiteral("error"), size);
+
+        runtime = false;
+        WebRuntimeCheck::clear();
+        auto *prompted =
+            open(new SalesmartlyCustomerServicePage(deps(), "https://s.example/"), size);
+        pump();
+        EXPECT_FALSE(prompted->isRuntimeAvailable());
+        shoot(QStringLiteral("prompt"), size);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, ChatScreens,
+                         ::testing::Values(Variant{"light", Brightness::light, "en"},
+                                           Variant{"dark", Brightness::dark, "en"},
+                                           Variant{"persian", Brightness::light, "fa"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tw::test

@@ -1,0 +1,302 @@
+// The chat pages' web view with the real engine, offscreen, against the
+// provider pages of the panel stand-in. Slow (the engine starts its helper
+// processes): these tests carry the ctest label "webengine". That nothing of
+// the engine is mapped before the first chat page is checked by the runtime
+// check's programs, which do not link it.
+
+#include "event_loop.h"
+#include "l10n/message_lookup.h"
+#include "log/common_print.h"
+#include "panel_standin_fixture.h"
+#include "process_wide_environment.h"
+
+#include "common/page_clock.h"
+#include "models/panel_records.h"
+#include "pages/chat/chat_engine_loader.h"
+#include "pages/chat/chat_scripts.h"
+#include "pages/chat/chat_view.h"
+#include "pages/chat/chatwoot_chat_controller.h"
+#include "pages/chat/crisp_chat_controller.h"
+#include "pages/chat/salesmartly_chat_controller.h"
+#include "pages/chat/web_runtime_check.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace tw::test {
+namespace {
+
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new tw::test::ProcessWideEnvironment<l10n::MessageLookup, CommonPrint>);
+
+// The reports the provider pages posted, as JSON objects.
+QList<QJsonObject> reports() {
+    QList<QJsonObject> out;
+    for (const Json &r : PanelStandin::instance().requests(QStringLiteral("/__chat/report")))
+        out << QJsonDocument::fromJson(QByteArray::fromStdString(r.value("body", ""))).object();
+    return out;
+}
+
+QList<QJsonObject> reportsOf(const QString &what) {
+    QList<QJsonObject> out;
+    for (const QJsonObject &r : reports())
+        if (r.value("what").toString() == what)
+            out << r;
+    return out;
+}
+
+class ChatWebEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PanelStandin::instance().reset();
+        origin = QUrl(PanelStandin::instance().base());
+        engine = chatEngine();
+        ASSERT_NE(engine, nullptr) << "the plugin beside the test";
+        host.resize(800, 600);
+        host.show();
+    }
+    void TearDown() override {
+        for (ChatView *v : made)
+            v->dispose();
+        drainEvents();
+    }
+    ChatController::ViewFactory factory(ChatViewOptions options) {
+        return [this, options](const QStringList &handlers, const ChatViewEvents &events) {
+            ChatViewOptions o = options;
+            o.handlers = handlers;
+            ChatView *v = engine->createView(o, events, &host);
+            v->widget()->resize(host.size());
+            v->widget()->show();
+            made << v;
+            return v;
+        };
+    }
+    ChatViewOptions options() {
+        ChatViewOptions o;
+        o.providerOrigins = {origin};
+        o.openOutside = [this](const QUrl &url) { outside << url; };
+        o.chooseFiles = [this](bool, const QStringList &) {
+            ++dialogs;
+            return picked;
+        };
+        return o;
+    }
+    static QWebEnginePage *pageOf(ChatView *view) {
+        return static_cast<QWebEngineView *>(view->widget())->page();
+    }
+    static QVariant js(ChatView *view, const QString &script) {
+        std::optional<QVariant> result;
+        pageOf(view)->runJavaScript(script, [&](const QVariant &v) { result = v; });
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 20000));
+        return result.value_or(QVariant());
+    }
+
+    QUrl origin;
+    ChatEngine *engine = nullptr;
+    QWidget host;
+    QList<ChatView *> made;
+    QList<QUrl> outside;
+    QStringList picked;
+    int dialogs = 0;
+    PageClock clock;
+};
+
+TEST_F(ChatWebEngineTest, CrispReceivesAwkwardValuesUnchanged) {
+    UserInfo user;
+    user.email = QStringLiteral("o\"brien\\x\n'@example.com");
+    CrispChatController::Setup setup;
+    setup.customer = crispCustomer(QStringLiteral("id\"\\\n</script>"), user, std::nullopt);
+    QUrl embed = origin;
+    embed.setPath(QStringLiteral("/chat/embed/"));
+    QUrl client = origin;
+    client.setPath(QStringLiteral("/l.js"));
+    setup.embedUrl = embed;
+    setup.clientScriptUrl = client;
+    CrispChatController chat(setup, &clock, factory(options()));
+    chat.start();
+    ASSERT_TRUE(waitUntil([&] { return chat.state() == ChatLoadingState::loaded; }, 60000))
+        << chatLoadingStateText(chat.state()).toStdString() << " "
+        << chat.errorMessage().value_or(QString()).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return reportsOf("crisp-command").size() >= 3; }, 20000));
+    const QList<QJsonObject> commands = reportsOf("crisp-command");
+    EXPECT_EQ(commands[0].value("website").toString(), setup.customer.websiteId);
+    EXPECT_EQ(commands[0].value("command").toArray(),
+              (QJsonArray{"set", "user:email", QJsonArray{user.email}}));
+    EXPECT_EQ(commands[1].value("command").toArray(),
+              (QJsonArray{"set", "user:nickname", QJsonArray{user.email}}));
+    EXPECT_EQ(commands[2].value("command").toArray(),
+              (QJsonArray{"set", "session:data",
+                          QJsonArray{QJsonArray{QJsonArray{"platform", "Windows"}}}}));
+    // The page's own call of UploadInfo gets the same values.
+    const QVariant info =
+        js(made.last(), QStringLiteral("window.tidewell.callHandler('UploadInfo').then(function "
+                                       "(t) { window.uploaded = t; }); 1"));
+    ASSERT_TRUE(
+        waitUntil([&] { return js(made.last(), "window.uploaded || ''").toString().size() > 0; }));
+    EXPECT_EQ(js(made.last(), "window.uploaded").toString(), crispUploadInfo(setup.customer));
+
+    // An attachment gets exactly the file the customer picked.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("picked.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("12345");
+    file.close();
+    picked = {file.fileName()};
+    QWebEngineView *view = static_cast<QWebEngineView *>(made.last()->widget());
+    js(made.last(), QStringLiteral("document.getElementById('attach').focus(); 1"));
+    view->activateWindow();
+    QWidget *input = view->focusProxy() ? view->focusProxy() : view;
+    QTest::keyClick(input, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !reportsOf("attachment").isEmpty(); }, 20000));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(reportsOf("attachment").first().value("files").toArray(),
+              (QJsonArray{QJsonObject{{"name", "picked.txt"}, {"size", 5}}}));
+}
+
+TEST_F(ChatWebEngineTest, TheHostilePageGetsNothingAndLeavesOnlyThroughTheOpener) {
+    QUrl hostile = origin;
+    hostile.setPath(QStringLiteral("/chat/hostile"));
+    std::optional<QUrl> loaded;
+    ChatViewEvents events;
+    events.loadFinished = [&](const QUrl &url) { loaded = url; };
+    ChatViewOptions o = options();
+    ChatView *view = engine->createView(o, events, &host);
+    made << view;
+    view->widget()->resize(host.size());
+    view->widget()->show();
+    view->load(hostile);
+    ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }, 60000));
+    js(view, QStringLiteral("window.standinAsk(); 1"));
+    ASSERT_TRUE(waitUntil([&] { return !reportsOf("asked-all").isEmpty(); }, 30000));
+    const QList<QJsonObject> asked = reportsOf("permission");
+    EXPECT_EQ(asked.size(), 8);
+    for (const QJsonObject &p : asked) {
+        // A new window opens for the page, but only as the default browser.
+        if (p.value("name").toString() == QLatin1String("window-open"))
+            continue;
+        EXPECT_FALSE(p.value("granted").toBool()) << p.value("name").toString().toStdString();
+    }
+    EXPECT_TRUE(outside.contains(QUrl("https://other.example.org/popup")));
+
+    js(view, QStringLiteral("document.getElementById('file').click(); 1"));
+    js(view, QStringLiteral("document.getElementById('other').click(); 1"));
+    js(view, QStringLiteral("document.getElementById('blank').click(); 1"));
+    ASSERT_TRUE(waitUntil([&] { return outside.size() >= 2; }, 20000));
+    EXPECT_TRUE(outside.contains(QUrl("https://other.example.org/")));
+    EXPECT_TRUE(outside.contains(QUrl("https://other.example.org/new")));
+    for (const QUrl &url : outside)
+        EXPECT_NE(url.scheme(), QStringLiteral("file"));
+    drainEvents();
+    EXPECT_EQ(pageOf(view)->url(), hostile) << "nothing replaced the page";
+}
+
+TEST_F(ChatWebEngineTest, BridgeCallsFromAnotherPageDoNothing) {
+    // The same stand-in under a second name: a provider origin, but not the
+    // page the app opened.
+    QUrl other = origin;
+    other.setHost(QStringLiteral("localhost"));
+    ChatViewOptions o = options();
+    o.providerOrigins = {origin, other};
+    o.handlers = {QStringLiteral("onLoad")};
+    int calls = 0;
+    std::optional<QUrl> loaded;
+    ChatViewEvents events;
+    events.loadFinished = [&](const QUrl &url) { loaded = url; };
+    events.handlerCalled = [&](const QString &, const QJsonArray &) {
+        ++calls;
+        return QJsonValue(true);
+    };
+    ChatView *view = engine->createView(o, events, &host);
+    made << view;
+    QUrl embed = origin;
+    embed.setPath(QStringLiteral("/chat/embed/"));
+    view->load(embed);
+    ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }, 60000));
+    js(view,
+       QStringLiteral(
+           "window.tidewell.callHandler('onLoad').then(function (v) { window.answer = v; }); 1"));
+    ASSERT_TRUE(waitUntil([&] { return calls == 1; }, 20000));
+    EXPECT_TRUE(js(view, "window.answer").toBool());
+
+    loaded.reset();
+    QUrl away = other;
+    away.setPath(QStringLiteral("/salesmartly/chat"));
+    js(view, QStringLiteral("location.href = ") + QStringLiteral("'") + away.toString() +
+                 QStringLiteral("'; 1"));
+    ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }, 60000));
+    js(view, QStringLiteral("window.tidewell.callHandler('onLoad').then(function (v) { window.done "
+                            "= true; window.answer = v; }); 1"));
+    ASSERT_TRUE(waitUntil([&] { return js(view, "window.done === true").toBool(); }, 20000));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(js(view, "window.answer === true").toBool());
+}
+
+TEST_F(ChatWebEngineTest, ChatwootGetsItsTokenAndTheCustomerRecordUnchanged) {
+    UserInfo user;
+    user.email = QStringLiteral("li\"\\\n@example.com");
+    const QString token = QStringLiteral("to\"k\\en\nx");
+    const OrderedTexts record = chatwootCustomer(user, std::nullopt, QDateTime::currentDateTime());
+    ChatViewOptions o = options();
+    o.fixedZoom = true;
+    ChatwootChatController chat({origin.toString(), token, record}, &clock, factory(o));
+    QStringList pageErrors;
+    QObject::connect(&chat, &ChatwootChatController::pageError,
+                     [&](const QString &m) { pageErrors << m; });
+    chat.start();
+    ASSERT_TRUE(waitUntil([&] { return !chat.isLoading(); }, 60000))
+        << chat.errorMessage().value_or(QString()).toStdString();
+    EXPECT_TRUE(pageErrors.isEmpty()) << pageErrors.join(", ").toStdString();
+    EXPECT_FALSE(chat.errorMessage().has_value());
+    ASSERT_TRUE(waitUntil([&] { return !reportsOf("chatwoot-toggle").isEmpty(); }, 20000));
+    const QJsonObject run = reportsOf("chatwoot-run").first();
+    EXPECT_EQ(run.value("websiteToken").toString(), token);
+    EXPECT_EQ(run.value("baseUrl").toString(), origin.toString());
+    const QJsonObject sent = reportsOf("chatwoot-user").first();
+    EXPECT_EQ(sent.value("identifier").toString(), user.email);
+    EXPECT_EQ(sent.value("user").toObject().value("email").toString(), user.email);
+    EXPECT_EQ(reportsOf("chatwoot-toggle").first().value("state").toString(), "open");
+}
+
+TEST_F(ChatWebEngineTest, SalesmartlyPageSeesThePhoneIdentity) {
+    QUrl page = origin;
+    page.setPath(QStringLiteral("/salesmartly/chat"));
+    SalesmartlyChatController chat(
+        page, [] {}, &clock,
+        [this](const QStringList &h, const ChatViewEvents &e) {
+            ChatViewOptions o = options();
+            o.identity = ChatViewOptions::Identity::mobile;
+            o.mobileUserAgent = QString::fromLatin1(SalesmartlyChatController::kMobileUserAgent);
+            return factory(o)(h, e);
+        });
+    chat.start();
+    ASSERT_TRUE(waitUntil([&] { return chat.state() == ChatLoadingState::loaded; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !reportsOf("salesmartly").isEmpty(); }, 20000));
+    EXPECT_EQ(reportsOf("salesmartly").first().value("userAgent").toString(),
+              QString::fromLatin1(SalesmartlyChatController::kMobileUserAgent));
+}
+
+} // namespace
+} // namespace tw::test
+
+int main(int argc, char **argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The fixture, not the app, turns the sandbox off (the tests run as root).
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    tw::setChatEnginePluginPathForTesting(
+        QDir(QString::fromLocal8Bit(qgetenv("TIDEWELL_TEST_BIN_DIR")))
+            .absoluteFilePath(QStringLiteral("libtw_chat_webengine.so")));
+    return RUN_ALL_TESTS();
+}

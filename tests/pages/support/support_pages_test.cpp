@@ -1,0 +1,345 @@
+// The account tab and the support pages offscreen, against the stand-in's
+// demo account: what each view shows, the gating of the support entries, the
+// dialogs, keys and accessible names.
+#include "support_pages_fixture.h"
+
+#include "pages/support/conversation_view.h"
+#include "pages/support/invite_code_controller.h"
+#include "pages/support/invite_code_page.h"
+#include "pages/support/notice_card.h"
+#include "pages/support/notice_controller.h"
+#include "pages/support/notice_page.h"
+#include "pages/support/profile_controller.h"
+#include "pages/support/ticket_detail_controller.h"
+#include "pages/support/ticket_detail_page.h"
+#include "pages/support/ticket_list_controller.h"
+#include "pages/support/ticket_list_page.h"
+#include "pages/support/ticket_list_view.h"
+#include "process_wide_environment.h"
+#include "tabs/profile/gift_card_box.h"
+#include "tabs/profile/profile_tab.h"
+#include "tabs/profile/user_card.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/message_lookup.h"
+#include "l10n/toolkit_locale.h"
+#include "shell/release_notes.h"
+#include "system/request.h"
+#include "widgets/buttons.h"
+#include "widgets/icons.h"
+#include "widgets/load_state_view.h"
+#include "widgets/theme.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace tw::test {
+namespace {
+
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new ProcessWideEnvironment<l10n::MessageLookup, ToolkitTranslations, Theme, Request>);
+
+using namespace std::chrono_literals;
+
+class ProfileTabTest : public SupportPagesTest {
+protected:
+    ProfileTabHooks hooks() {
+        ProfileTabHooks h;
+        h.plansPageIndex = [this]() { return plansIndex; };
+        h.toPage = [this](int index) { calls << QStringLiteral("page:%1").arg(index); };
+        h.push = [this](const QWidget *, const QString &route) {
+            calls << QStringLiteral("push:") + route;
+        };
+        h.openUrl = [this](const QUrl &url) {
+            calls << QStringLiteral("open:") + url.toString();
+            return openerWorks;
+        };
+        h.nowSeconds = [] { return std::int64_t(1765000000); };
+        return h;
+    }
+    ProfileTab *openTab() {
+        auto *tab = host(new ProfileTab(support(), hooks()));
+        EXPECT_TRUE(settle([tab] { return !tab->controller()->state().loading; }));
+        pump();
+        return tab;
+    }
+    static QStringList entryNames(ProfileTab *tab) {
+        QStringList names;
+        for (PushButton *entry : tab->supportEntries())
+            names << entry->accessibleName();
+        return names;
+    }
+    std::optional<int> plansIndex = 1;
+    bool openerWorks = true;
+};
+
+TEST_F(ProfileTabTest, EntriesFollowTheConfigurationAndChangeWhenItArrives) {
+    const AppLocalizations &l = appLocalizations();
+    ProfileTab *tab = openTab();
+    EXPECT_EQ(tab->body()->state(), LoadStateView::State::content);
+    const QString tools = l.tools() + l.settings();
+    EXPECT_EQ(entryNames(tab), (QStringList{l.orders(), l.trafficDetail(), l.myTickets(),
+                                            l.inviteCodeManagement(), tools}));
+    EXPECT_TRUE(tab->giftCardBox()->isHidden());
+
+    useConfig(2); // the cached configuration changes: decided again
+    pump();
+    EXPECT_EQ(entryNames(tab),
+              (QStringList{l.orders(), l.trafficDetail(), l.myTickets(), l.onlineCustomerService(),
+                           l.officialWebsite(), l.joinGroup(), l.inviteCodeManagement(), tools}));
+    EXPECT_FALSE(tab->giftCardBox()->isHidden());
+    EXPECT_EQ(tab->giftCardBox()->objectName(), QStringLiteral("gift_card_manager"));
+}
+
+TEST_F(ProfileTabTest, TheCardShowsTheAccountAndOpensItsSection) {
+    ProfileTab *tab = openTab();
+    UserCard *card = tab->userCard();
+    EXPECT_EQ(card->row()->accessibleName(), standin().demoEmail());
+    EXPECT_FALSE(card->collapsedBar()->isHidden());
+    EXPECT_TRUE(card->expandedSection()->isHidden());
+    card->row()->setFocus();
+    QTest::keyClick(card->row(), Qt::Key_Space);
+    pump();
+    EXPECT_FALSE(card->expandedSection()->isHidden());
+    EXPECT_TRUE(card->collapsedBar()->isHidden());
+    EXPECT_TRUE(card->transferButton()->isEnabled()); // the demo commission is ¥30.00
+    card->avatar()->click();
+    EXPECT_EQ(calls.last(), QStringLiteral("push:/change_password"));
+
+    // Commission 0 turns both commission buttons off.
+    runTask(tab->controller()->submitTransfer(QStringLiteral("30")));
+    ASSERT_TRUE(settle([tab] { return !tab->controller()->state().loading; }));
+    pump();
+    EXPECT_FALSE(card->transferButton()->isEnabled());
+    EXPECT_FALSE(card->withdrawButton()->isEnabled());
+}
+
+TEST_F(ProfileTabTest, AFailedLoadShowsItsTextWithRetry) {
+    standin().scriptJson(QStringLiteral("/api/v1/user/info"), 500, Json{{"message", "维护中"}});
+    ProfileTab *tab = openTab();
+    EXPECT_EQ(tab->body()->state(), LoadStateView::State::error);
+    EXPECT_EQ(tab->body()->errorText(),
+              appLocalizations().getMessageFailed() + QStringLiteral(": 维护中"));
+    tab->body()->retryButton()->click();
+    ASSERT_TRUE(settle([tab] { return tab->body()->state() == LoadStateView::State::content; }));
+}
+
+TEST_F(ProfileTabTest, LinksGoThroughTheOpenerAndRefusalsAreShown) {
+    useConfig(1);
+    ProfileTab *tab = openTab();
+    tab->launchUrl(QStringLiteral("website"));
+    EXPECT_EQ(calls.last(), QStringLiteral("open:") + standin().base() + QStringLiteral("/"));
+    openerWorks = false;
+    tab->launchUrl(QStringLiteral("group"));
+    EXPECT_EQ(shownMessage(), appLocalizations().unableToOpenLink() + QStringLiteral("：") +
+                                  standin().base() + QStringLiteral("/group"));
+    tab->launchUrl(QStringLiteral("mail"));
+    EXPECT_EQ(shownMessage(), QStringLiteral("未知的链接类型"));
+}
+
+TEST_F(ProfileTabTest, TheTransferDialogSendsOnceForEnterAndAClick) {
+    ProfileTab *tab = openTab();
+    tab->userCard()->row()->click();
+    pump();
+    tab->userCard()->transferButton()->click();
+    pump();
+    QLineEdit *amount = nullptr;
+    for (QLineEdit *field : navigator->findChildren<QLineEdit *>())
+        if (field->accessibleName() == appLocalizations().amountToTransfer())
+            amount = field;
+    ASSERT_NE(amount, nullptr);
+    amount->setText(QStringLiteral("10"));
+    QList<FilledButton *> buttons = navigator->findChildren<FilledButton *>();
+    FilledButton *confirm = nullptr;
+    for (FilledButton *b : buttons)
+        if (b->text() == appLocalizations().confirmTransfer())
+            confirm = b;
+    ASSERT_NE(confirm, nullptr);
+    // Enter and a click in one turn.
+    QTest::keyClick(amount, Qt::Key_Return);
+    confirm->click();
+    ASSERT_TRUE(settle([] { return requests("/user/transfer").size() == 1u; }));
+    ASSERT_TRUE(settle([tab] { return !tab->controller()->state().loading; }));
+    pump();
+    EXPECT_EQ(requests("/user/transfer").size(), 1u);
+    EXPECT_EQ(tab->controller()->state().user->commissionBalance, 2000);
+}
+
+TEST_F(ProfileTabTest, TheExpiryOfNoPlanSwitchesToThePlansPage) {
+    standin().scriptJson(QStringLiteral("/api/v1/user/getSubscribe"), 200,
+                         Json{{"data", Json{{"plan_id", 0}, {"plan", nullptr}}}});
+    ProfileTab *tab = openTab();
+    EXPECT_EQ(tab->userCard()->expiryState().kind, support::Expiry::Kind::noPlan);
+    tab->userCard()->expiry()->click();
+    EXPECT_EQ(calls.last(), QStringLiteral("page:1"));
+    plansIndex.reset();
+    const auto before = calls.size();
+    tab->userCard()->expiry()->click();
+    EXPECT_EQ(calls.size(), before);
+}
+
+TEST_F(SupportPagesTest, NoticesListAsCardsThatOpenToTheirBody) {
+    auto *page = host(new NoticePage(support()));
+    ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
+    pump();
+    EXPECT_TRUE(page->refreshButton()->isEnabled());
+    const QList<NoticeCard *> cards = page->cards();
+    ASSERT_EQ(cards.size(), 4); // the seeded ones, without the hidden one
+    EXPECT_EQ(cards[0]->header()->accessibleName(), QStringLiteral("新春活动"));
+    EXPECT_EQ(cards[1]->header()->accessibleName(), QStringLiteral("公告")); // no title
+    EXPECT_EQ(cards[0]->body(), nullptr);
+    cards[0]->header()->setFocus();
+    QTest::keyClick(cards[0]->header(), Qt::Key_Return);
+    pump();
+    ASSERT_NE(cards[0]->body(), nullptr);
+    EXPECT_EQ(cards[0]->body()->kind(), ReleaseNotesKind::html);
+    EXPECT_GT(cards[0]->body()->height(), 20); // sized to its content
+    cards[1]->header()->click();
+    pump();
+    ASSERT_NE(cards[1]->body(), nullptr);
+    EXPECT_EQ(cards[1]->body()->kind(), ReleaseNotesKind::markdown);
+    // The image that exists loads; the missing one gives the placeholder.
+    ASSERT_NE(cards[0]->image(), nullptr);
+    ASSERT_NE(cards[1]->image(), nullptr);
+    ASSERT_TRUE(
+        settle([&] { return cards[0]->image()->hasImage() && cards[1]->image()->failed(); }));
+
+    // F5 within 2 s is refused with a message; later it reloads, all closed.
+    QTest::keyClick(page, Qt::Key_F5);
+    EXPECT_EQ(shownMessage(), appLocalizations().noRefresh());
+    clock.advance(2s);
+    page->refreshButton()->click();
+    EXPECT_FALSE(page->refreshButton()->isEnabled()); // while it runs
+    ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
+    pump();
+    for (NoticeCard *card : page->cards())
+        EXPECT_FALSE(card->isExpanded());
+}
+
+TEST_F(SupportPagesTest, InviteTilesAndTheCreateButtonUnderTenCodes) {
+    Json codes = Json::array();
+    for (int i = 0; i < 9; ++i)
+        codes.push_back(Json{{"code", "C" + std::to_string(i)}, {"created_at", 0}});
+    standin().scriptJson(
+        QStringLiteral("/api/v1/user/invite/fetch"), 200,
+        Json{{"data", Json{{"codes", codes}, {"stat", Json::array({3, 12345, 500, 20})}}}});
+    auto *page = host(new InviteCodePage(support()));
+    ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
+    pump();
+    EXPECT_EQ(page->tileValues(),
+              (QStringList{QStringLiteral("3"), QStringLiteral("20%"), QStringLiteral("¥123.45"),
+                           QStringLiteral("¥5.00")}));
+    EXPECT_EQ(page->codeRows().size(), 9);
+    EXPECT_EQ(page->codeRows()[0]->accessibleName(), QStringLiteral("C0"));
+    EXPECT_FALSE(page->createButton()->isHidden());
+
+    codes.push_back(Json{{"code", "C9"}, {"created_at", 0}});
+    standin().scriptJson(QStringLiteral("/api/v1/user/invite/fetch"), 200,
+                         Json{{"data", Json{{"codes", codes}, {"stat", Json::array({1})}}}});
+    page->refreshButton()->click();
+    ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
+    pump();
+    EXPECT_TRUE(page->createButton()->isHidden());
+    EXPECT_EQ(page->tileValues(), (QStringList{QStringLiteral("1"), QStringLiteral("-"),
+                                               QStringLiteral("-"), QStringLiteral("-")}));
+}
+
+TEST_F(SupportPagesTest, AnOpenTicketTakesRepliesByEnter) {
+    auto *page = host(new TicketDetailPage(1, support()));
+    ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
+    pump();
+    EXPECT_FALSE(page->replyBar()->isHidden());
+    EXPECT_FALSE(page->closeButton()->isHidden());
+    EXPECT_EQ(page->statusText(), QStringLiteral("待处理"));
+    const int messages = page->conversation()->model()->rowCount();
+    EXPECT_EQ(messages, 2);
+
+    page->replyField()->setFocus();
+    QTest::keyClicks(page->replyField(), QStringLiteral("line one"));
+    QTest::keyClick(page->replyField(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(page->replyField(), QStringLiteral("line two"));
+    EXPECT_EQ(page->replyField()->toPlainText(), QStringLiteral("line one\nline two"));
+    EXPECT_EQ(requests("/user/ticket/reply").size(), 0u);
+    QTest::keyClick(page->replyField(), Qt::Key_Return);
+    ASSERT_TRUE(settle([page] { return !page->controller()->state().submitting; }));
+    pump();
+    EXPECT_EQ(requests("/user/ticket/reply").size(), 1u);
+    EXPECT_TRUE(page->replyField()->toPlainText().isEmpty());
+    EXPECT_EQ(page->conversation()->model()->rowCount(), messages + 1);
+}
+
+TEST_F(SupportPagesTest, AClosedTicketCanOnlyBeRead) {
+    auto *page = host(new TicketDetailPage(2, support()), {400, 760});
+    ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
+    pump();
+    EXPECT_TRUE(page->replyBar()->isHidden());
+    EXPECT_TRUE(page->closeButton()->isHidden());
+    EXPECT_EQ(page->statusText(), QStringLiteral("已关闭"));
+}
+
+TEST_F(SupportPagesTest, BubblesSitAtTheEndForTheCustomerAndMirrorRightToLeft) {
+    auto *page = host(new TicketDetailPage(1, support()), {400, 760});
+    ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
+    pump();
+    ConversationView *view = page->conversation();
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.font = view->font();
+    const auto sides = [&](Qt::LayoutDirection direction) {
+        option.direction = direction;
+        option.rect = QRect(0, 0, 400, 100);
+        const QRect mine = view->bubbles()->bubbleRect(option, view->model()->index(0, 0));
+        const QRect theirs = view->bubbles()->bubbleRect(option, view->model()->index(1, 0));
+        return std::pair{mine.center().x() > 200, theirs.center().x() > 200};
+    };
+    EXPECT_EQ(sides(Qt::LeftToRight), (std::pair{true, false}));
+    EXPECT_EQ(sides(Qt::RightToLeft), (std::pair{false, true}));
+}
+
+TEST_F(SupportPagesTest, TheTicketListClosesByKeyAfterAConfirmation) {
+    auto *page = host(new TicketListPage(support()));
+    ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
+    pump();
+    TicketListView *list = page->list();
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+              page->controller()->state().tickets[0].subject);
+    // The open ticket is the seeded first one, listed last (newest first).
+    int openRow = -1;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        if (list->ticketModel()->tickets()[row].status == 0)
+            openRow = row;
+    ASSERT_GE(openRow, 0);
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(openRow, 0));
+    QTest::keyClick(list, Qt::Key_Delete);
+    pump();
+    // The confirmation is up: Esc dismisses it and nothing is sent.
+    ASSERT_GE(navigator->routes().size(), 2);
+    QTest::keyClick(navigator.get(), Qt::Key_Escape);
+    ASSERT_TRUE(settle([this] { return navigator->routes().size() == 1; }));
+    pump();
+    EXPECT_EQ(requests("/user/ticket/close").size(), 0u);
+}
+
+TEST_F(SupportPagesTest, TheGiftCardBoxClearsAfterASuccess) {
+    useConfig(1);
+    GiftCardBox box(support());
+    box.show();
+    box.header()->click();
+    EXPECT_TRUE(box.isExpanded());
+    QTest::keyClicks(box.codeField(), QStringLiteral(" GIFT-2026-DEMO "));
+    int reloads = 0;
+    QObject::connect(&box, &GiftCardBox::redeemed, [&reloads] { ++reloads; });
+    box.redeemButton()->click();
+    EXPECT_FALSE(box.redeemButton()->isEnabled()); // off in the turn it was pressed
+    box.redeemButton()->click();
+    ASSERT_TRUE(settle([&box] { return box.redeemButton()->isEnabled(); }));
+    EXPECT_EQ(requests("/user/redeemgiftcard").size(), 1u);
+    EXPECT_TRUE(box.codeField()->text().isEmpty());
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(states->paymentSuccess().get(), 1);
+}
+
+} // namespace
+} // namespace tw::test

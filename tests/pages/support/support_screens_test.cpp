@@ -1,0 +1,137 @@
+// The account tab and the support pages as a person sees them, in light,
+// dark and Persian, wide and narrow. Each is drawn and checked; with
+// TIDEWELL_SUPPORT_SCREENSHOTS=<folder> it is saved there as PNG. Under Xvfb:
+//   tests/support/with-xvfb.sh env QT_QPA_PLATFORM=xcb
+//     TIDEWELL_SUPPORT_SCREENSHOTS=build/screenshots build/bin/tw_support_screens_test
+#include "support_pages_fixture.h"
+
+#include "pages/support/invite_code_controller.h"
+#include "pages/support/invite_code_page.h"
+#include "pages/support/notice_card.h"
+#include "pages/support/notice_controller.h"
+#include "pages/support/notice_page.h"
+#include "pages/support/profile_controller.h"
+#include "pages/support/ticket_detail_controller.h"
+#include "pages/support/ticket_detail_page.h"
+#include "pages/support/ticket_list_controller.h"
+#include "pages/support/ticket_list_page.h"
+#include "process_wide_environment.h"
+#include "tabs/profile/profile_tab.h"
+#include "tabs/profile/user_card.h"
+
+#include "common/color_scheme.h"
+#include "l10n/app_localizations.h"
+#include "l10n/message_lookup.h"
+#include "l10n/toolkit_locale.h"
+#include "models/color_schemes.h"
+#include "system/request.h"
+#include "widgets/buttons.h"
+#include "widgets/theme.h"
+
+#include <QDir>
+#include <QImage>
+
+namespace tw::test {
+namespace {
+
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new ProcessWideEnvironment<l10n::MessageLookup, ToolkitTranslations, Theme, Request>);
+
+struct Variant {
+    const char *name;
+    Brightness brightness;
+    const char *locale;
+    QSize size;
+};
+
+class SupportScreens : public SupportPagesTest, public ::testing::WithParamInterface<Variant> {
+protected:
+    void SetUp() override {
+        SupportPagesTest::SetUp();
+        const Variant v = GetParam();
+        applyToolkitLocale(LocaleId::fromString(QString::fromLatin1(v.locale)));
+        theme().setColorScheme(
+            ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), v.brightness));
+        useConfig(1);
+    }
+    void TearDown() override {
+        applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+        SupportPagesTest::TearDown();
+    }
+    void shoot(const QString &what) {
+        pump();
+        const QImage image = navigator->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        const QString folder = qEnvironmentVariable("TIDEWELL_SUPPORT_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        const QString name =
+            QStringLiteral("support-%1-%2.png").arg(what, QString::fromLatin1(GetParam().name));
+        EXPECT_TRUE(image.save(QDir(folder).filePath(name)));
+    }
+    FilledButton *buttonLabelled(const QString &text) {
+        for (FilledButton *b : navigator->findChildren<FilledButton *>())
+            if (b->text() == text && b->isVisible())
+                return b;
+        return nullptr;
+    }
+};
+
+TEST_P(SupportScreens, AccountTab) {
+    ProfileTabHooks hooks;
+    hooks.nowSeconds = [] { return std::int64_t(1765000000); };
+    auto *tab = host(new ProfileTab(support(), hooks), GetParam().size);
+    ASSERT_TRUE(settle([tab] { return !tab->controller()->state().loading; }));
+    shoot(QStringLiteral("tab"));
+    tab->userCard()->row()->click();
+    shoot(QStringLiteral("tab-expanded"));
+    tab->userCard()->transferButton()->click();
+    shoot(QStringLiteral("transfer"));
+    navigator->pop();
+    pump();
+    tab->showWithdraw();
+    ASSERT_TRUE(
+        settle([this] { return buttonLabelled(appLocalizations().confirmWithdraw()) != nullptr; }));
+    shoot(QStringLiteral("withdraw"));
+}
+
+TEST_P(SupportScreens, Notices) {
+    auto *page = host(new NoticePage(support()), GetParam().size);
+    ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
+    pump();
+    ASSERT_GE(page->cards().size(), 2);
+    page->controller()->toggleExpanded(0);
+    page->controller()->toggleExpanded(1);
+    ASSERT_TRUE(settle([page] {
+        return page->cards()[0]->image()->hasImage() && page->cards()[1]->image()->failed();
+    }));
+    shoot(QStringLiteral("notices"));
+}
+
+TEST_P(SupportScreens, InvitesAndTickets) {
+    auto *invites = host(new InviteCodePage(support()), GetParam().size);
+    ASSERT_TRUE(settle([invites] { return !invites->controller()->state().loading; }));
+    shoot(QStringLiteral("invites"));
+    auto *tickets = host(new TicketListPage(support()), GetParam().size);
+    ASSERT_TRUE(settle([tickets] { return !tickets->controller()->state().loading; }));
+    shoot(QStringLiteral("tickets"));
+    auto *ticket = host(new TicketDetailPage(1, support()), GetParam().size);
+    ASSERT_TRUE(settle([ticket] { return !ticket->controller()->state().loading; }));
+    shoot(QStringLiteral("conversation"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, SupportScreens,
+    ::testing::Values(Variant{"light-wide", Brightness::light, "en", {1280, 800}},
+                      Variant{"dark-wide", Brightness::dark, "en", {1280, 800}},
+                      Variant{"fa-wide", Brightness::light, "fa", {1280, 800}},
+                      Variant{"light-narrow", Brightness::light, "en", {400, 760}},
+                      Variant{"dark-fa-narrow", Brightness::dark, "fa", {400, 760}}),
+    [](const auto &info) {
+        QString name = QString::fromLatin1(info.param.name);
+        return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+    });
+
+} // namespace
+} // namespace tw::test
