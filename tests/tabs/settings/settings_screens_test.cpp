@@ -102,11 +102,15 @@ protected:
     void shoot(const QString &what) {
         pump();
         for (QWidget *w : window->findChildren<QWidget *>()) {
-            if (w->isVisible() && w->focusPolicy() & Qt::TabFocus &&
-                (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)))
+            const bool focusable =
+                w->isVisible() && (w->focusPolicy() & Qt::TabFocus) &&
+                (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w));
+            if (focusable) {
+                const auto *button = qobject_cast<QAbstractButton *>(w);
                 EXPECT_FALSE(w->accessibleName().isEmpty() && w->toolTip().isEmpty() &&
-                             !qobject_cast<QAbstractButton *>(w))
+                             (!button || button->text().isEmpty()))
                     << what.toStdString() << ": " << w->metaObject()->className();
+            }
         }
         const QImage image = window->grab().toImage();
         ASSERT_FALSE(image.isNull());
