@@ -28,6 +28,8 @@ packages=(
   g++-mingw-w64-x86-64-posix wine wine64
   # sources of header-only libraries for the Windows build
   dpkg-dev
+  # reading QR codes back in the payment tests
+  libzbar-dev
 )
 
 missing=()

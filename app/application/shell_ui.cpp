@@ -83,13 +83,9 @@ void ShellUi::popToFirstRoute() {
 }
 
 void ShellUi::toProfiles() {
-    const auto items = m_parts.store.derived().currentNavigationsState().get().value;
-    for (const NavigationItem &item : items) {
-        if (item.label == PageLabel::profiles) {
-            m_parts.store.currentPageLabel().set(item.label);
-            return;
-        }
-    }
+    // The profiles page has no navigation entry: it opens over the home frame.
+    if (m_openProfiles)
+        m_openProfiles();
 }
 
 QCoro::Task<std::optional<PickedFile>> ShellUi::pickFile() {

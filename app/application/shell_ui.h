@@ -73,10 +73,14 @@ public:
                                                             bool handleError) override;
 
     bool homeLoading() const { return m_homeLoading; }
+    // What toProfiles opens (the profiles page over the home frame); set
+    // once the screens are registered.
+    void setProfilesOpener(std::function<void()> open) { m_openProfiles = std::move(open); }
 
 private:
     Parts m_parts;
     bool m_homeLoading = false;
+    std::function<void()> m_openProfiles;
 };
 
 } // namespace tw

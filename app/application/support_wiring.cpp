@@ -5,6 +5,7 @@
 #include "pages/support/notice_page.h"
 #include "pages/support/ticket_detail_page.h"
 #include "pages/support/ticket_list_page.h"
+#include "tabs/orders_tab.h"
 #include "tabs/profile/profile_tab.h"
 #include "tabs/tools/tools_screens.h"
 
@@ -79,9 +80,7 @@ ProfileTabHooks profileHooks(const ScreenParts &parts) {
         QCoro::Task<std::optional<bool>> pushing = BaseNavigator::push<bool>(from, body);
         spawnLogged(ignoringResult(std::move(pushing)), QStringLiteral("plan detail"));
     };
-    // The order list belongs to another area: its placeholder until it lands
-    // (then: new OrdersTab).
-    hooks.makeOrders = [] { return new PlaceholderPage(QStringLiteral("orders")); };
+    hooks.makeOrders = [] { return new OrdersTab; };
     AppController *tools = &parts.controller;
     hooks.makeTools = [store, tools] { return makeToolsTab(*store, *tools); };
     hooks.openCustomerService = [](const QWidget *from, const UserInfo &user,

@@ -148,19 +148,26 @@ void CommonCard::resizeEvent(QResizeEvent *) {
 
 void CommonCard::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    paintCardShape(painter, QRectF(rect()), colorScheme(this), states(), m_options.isSelected,
+                   m_options.type, m_options.radius);
+}
+
+void paintCardShape(QPainter &painter, const QRectF &rect, const ColorScheme &scheme,
+                    const CardStates &states, bool selected, CommonCardType type, double radius) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme &scheme = colorScheme(this);
-    const CardBorder border = getBorderSide(scheme, states(), m_options.isSelected);
+    const CardBorder border = CommonCard::getBorderSide(scheme, states, selected);
     const double inset = border.width / 2;
-    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    const double radius = std::max(0.0, m_options.radius - inset);
+    const QRectF box = rect.adjusted(inset, inset, -inset, -inset);
+    const double corner = std::max(0.0, radius - inset);
     QPainterPath shape;
-    shape.addRoundedRect(box, radius, radius);
-    if (const auto background = getBackgroundColor(scheme, m_options.type, m_options.isSelected))
+    shape.addRoundedRect(box, corner, corner);
+    if (const auto background = CommonCard::getBackgroundColor(scheme, type, selected))
         painter.fillPath(shape, *background);
     painter.setPen(QPen(border.color, border.width));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
+    painter.restore();
 }
 
 } // namespace tw

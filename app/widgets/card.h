@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
 class QVBoxLayout;
 
 namespace tw {
@@ -101,5 +102,11 @@ private:
     QVBoxLayout *m_layout;
     QPointer<FadeScaleEnterBox> m_enterBox;
 };
+
+// The card's look painted into `rect` (item delegates that paint many cards
+// without a widget per card).
+void paintCardShape(QPainter &painter, const QRectF &rect, const ColorScheme &scheme,
+                    const CardStates &states, bool selected,
+                    CommonCardType type = CommonCardType::filled, double radius = 12);
 
 } // namespace tw

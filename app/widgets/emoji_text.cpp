@@ -31,16 +31,7 @@ void EmojiText::setText(const QString &text) {
 void EmojiText::sync() {
     m_block.setFont(m_style.font);
     m_block.setDirection(layoutDirection());
-    QList<QTextLayout::FormatRange> formats;
-    const QString family = emojiFontFamily();
-    const EmojiLayoutText shown = emojiLayoutText(m_text);
-    m_block.setText(shown.text);
-    for (const TextRun &match : shown.emoji) {
-        QTextCharFormat format;
-        format.setFontFamilies(QStringList{family});
-        formats.append(QTextLayout::FormatRange{match.start, match.length, format});
-    }
-    m_block.setFormats(formats);
+    setEmojiText(m_block, m_text);
     setAccessibleName(m_text);
     updateGeometry();
     update();
@@ -69,6 +60,19 @@ void EmojiText::changeEvent(QEvent *event) {
     if (event->type() == QEvent::LayoutDirectionChange)
         sync();
     QWidget::changeEvent(event);
+}
+
+void setEmojiText(TextBlock &block, const QString &text) {
+    QList<QTextLayout::FormatRange> formats;
+    const QString family = emojiFontFamily();
+    const EmojiLayoutText shown = emojiLayoutText(text);
+    block.setText(shown.text);
+    for (const TextRun &match : shown.emoji) {
+        QTextCharFormat format;
+        format.setFontFamilies(QStringList{family});
+        formats.append(QTextLayout::FormatRange{match.start, match.length, format});
+    }
+    block.setFormats(formats);
 }
 
 } // namespace tw

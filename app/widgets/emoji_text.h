@@ -45,4 +45,8 @@ private:
     TextBlock m_block;
 };
 
+// Gives a text block the text with its emoji in the emoji family, as
+// EmojiText lays it out (item delegates paint such blocks themselves).
+void setEmojiText(TextBlock &block, const QString &text);
+
 } // namespace tw

@@ -77,7 +77,11 @@ void LoadStateView::showLoading() {
 }
 
 void LoadStateView::showError(const QString &text) {
-    m_errorLabel->setText(withoutExceptionText(text));
+    showErrorUnchanged(withoutExceptionText(text));
+}
+
+void LoadStateView::showErrorUnchanged(const QString &text) {
+    m_errorLabel->setText(text);
     setState(State::error, m_errorPage);
     // Read out at once: the failure replaced what was there.
     QAccessibleEvent alert(m_errorLabel, QAccessible::Alert);

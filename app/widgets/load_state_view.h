@@ -27,6 +27,8 @@ public:
 
     void showLoading();
     void showError(const QString &text);
+    // The text exactly as given ("Exception: " included).
+    void showErrorUnchanged(const QString &text);
     void showEmpty(const QString &text = {});
     void showContent();
 

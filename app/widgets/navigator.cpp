@@ -485,4 +485,16 @@ void closeRoute(const QWidget *inside, std::any value) {
     nav->removeRoute(route, std::move(value));
 }
 
+void requestRouteClose(const QWidget *inside) {
+    Navigator *nav = Navigator::of(inside);
+    Route *route = nav ? nav->routeOf(inside) : nullptr;
+    if (route && route->host()) {
+        BackRequestEvent event;
+        QCoreApplication::sendEvent(route->host(), &event);
+        if (event.isAccepted())
+            return;
+    }
+    closeRoute(inside);
+}
+
 } // namespace tw

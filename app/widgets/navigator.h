@@ -181,6 +181,11 @@ template <class T>
 // a sheet's choices).
 void closeRoute(const QWidget *inside, std::any value = {});
 
+// What a back or close button of a route does: the route's host first gets a
+// BackRequestEvent (a page with unsaved work accepts it and asks), else the
+// route closes.
+void requestRouteClose(const QWidget *inside);
+
 // The nearest (or, with `root`, the outermost) navigator of `from`. Without
 // one, `what` is logged and `content`, meant for a route, is dropped.
 Navigator *navigatorFor(const QWidget *from, QWidget *content, const char *what, bool root = false);

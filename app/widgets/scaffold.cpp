@@ -133,7 +133,7 @@ CommonScaffold::CommonScaffold(const Options &options, QWidget *parent)
         new IconButton(QStringLiteral("arrow_back"), toolkitText(ToolkitText::back), m_normalBar);
     m_impliedBack->setMirroredInRightToLeft(true);
     m_impliedBack->hide();
-    connect(m_impliedBack, &QAbstractButton::clicked, this, [this] { closeRoute(this); });
+    connect(m_impliedBack, &QAbstractButton::clicked, this, [this] { requestRouteClose(this); });
 
     m_searchBar = new SearchBar(m_barSwitcher);
     m_searchBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -219,7 +219,8 @@ void showExtendPage(const QWidget *context, QWidget *body, const QString &title,
     if (!isScaffold) {
         auto *close = new IconButton(QStringLiteral("close"), toolkitText(ToolkitText::close));
         close->setBoxSize(56);
-        QObject::connect(close, &QAbstractButton::clicked, close, [close] { closeRoute(close); });
+        QObject::connect(close, &QAbstractButton::clicked, close,
+                         [close] { requestRouteClose(close); });
         options.actions = QList<QWidget *>{close};
     }
     boxLayout->addWidget(new CommonScaffold(options));

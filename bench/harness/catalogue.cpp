@@ -25,10 +25,22 @@ const std::vector<OtherBenchmark> &otherBenchmarks() {
          "home page: page switches and crossing 600 px",
          {"bench-home"},
          "the home page's bench program (bench/home, bench-home)"},
+        {"proxies-view",
+         "proxies view: 5,000 proxies in 50 groups",
+         {"bench-proxies-view"},
+         "the proxies view's bench program (bench/proxies, bench-proxies-view)"},
+        {"editor-typing",
+         "editor: typing into a 5,000-proxy profile",
+         {"bench-editor-typing"},
+         "the editor's bench program (bench/proxies, bench-editor-typing)"},
         {"support-pages",
          "support pages: a 2,000-message ticket and 200 open notices",
          {"bench-support-pages"},
          "the support pages' bench program (bench/support_pages, bench-support-pages)"},
+        {"orders",
+         "order history and traffic: 2,000 records, open and scroll",
+         {"bench-orders"},
+         "the order history's bench program (bench/orders, bench-orders)"},
     };
     return list;
 }

@@ -67,7 +67,8 @@ TEST(BenchCatalogue, HasEveryBenchmarkOnceInTableOrder) {
     const std::vector<std::string> expected = {
         "first-window",       "idle-memory",   "engine-link",  "connections-list",
         "log-flood",          "apply-profile", "ui-bench",     "state-core",
-        "controller-sorting", "home-switch",   "support-pages"};
+        "controller-sorting", "home-switch",   "proxies-view", "editor-typing",
+        "support-pages",      "orders"};
     EXPECT_EQ(benchmarkNames(), expected);
 }
 

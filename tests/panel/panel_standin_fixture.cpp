@@ -131,6 +131,27 @@ Json PanelStandin::requests(const QString &path) {
     return parsed ? *parsed : Json::array();
 }
 
+int PanelStandin::setOrder(const Json &fields) {
+    int status = 0;
+    call("POST", QStringLiteral("/__admin/order"), dumpJsonUtf8(fields), &status);
+    return status;
+}
+
+int PanelStandin::seed(int orders, int trafficLogs) {
+    int status = 0;
+    Json body = Json::object();
+    body["orders"] = orders;
+    body["traffic_logs"] = trafficLogs;
+    call("POST", QStringLiteral("/__admin/seed"), dumpJsonUtf8(body), &status);
+    return status;
+}
+
+int PanelStandin::get(const QString &pathAndQuery) {
+    int status = 0;
+    call("GET", pathAndQuery, {}, &status);
+    return status;
+}
+
 quint16 closedPort() {
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);

@@ -39,6 +39,12 @@ public:
     int setGuestRules(const Json &rules);
     // The requests received for path, oldest first.
     Json requests(const QString &path);
+    // Sets fields of the order that "trade_no" names; the HTTP status.
+    int setOrder(const Json &fields);
+    // Replaces the orders and the traffic records with that many made-up ones.
+    int seed(int orders, int trafficLogs);
+    // A GET of an address of the stand-in (a payment page); the HTTP status.
+    int get(const QString &pathAndQuery);
 
 private:
     PanelStandin() = default;

@@ -87,6 +87,7 @@ int main(int argc, char **argv) {
 
     installPanelRoutes(server, store, hooks);
     installGuestAdminRoute(server, store);
+    installShopRoutes(server, store);
     installChatRoutes(server, hooks);
     installDistributionRoutes(server, store, hooks);
     installAdminRoutes(server, hooks, [&store, demoEmail, demoPassword] {

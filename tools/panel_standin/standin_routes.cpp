@@ -1,6 +1,9 @@
 #include "standin_routes.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
@@ -557,6 +560,20 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                      total -= discount.get<int64_t>();
                      couponId = (*coupon)["id"];
                  }
+                 // A change of plan takes the current plan's unused value off
+                 // the total (its monthly price for the days left), never below 0.
+                 const bool changeOfPlan = a->planId && a->planId != (*plan)["id"];
+                 Json surplus = nullptr;
+                 if (changeOfPlan) {
+                     const Json *current = store.planById(a->planId);
+                     const int64_t monthly = current ? periodPrice(*current, "month_price") : 0;
+                     const int64_t daysLeft =
+                         std::max<int64_t>(0, (a->expiredAt - nowSeconds()) / 86400);
+                     const int64_t unused =
+                         std::max<int64_t>(0, monthly) * std::min<int64_t>(daysLeft, 30) / 30;
+                     surplus = std::min(unused, total);
+                     total -= surplus.get<int64_t>();
+                 }
                  const std::string tradeNo = std::to_string(nowSeconds()) + randomHex(4);
                  store.orders.push_back(
                      Json{{"invite_user_id", nullptr},
@@ -570,7 +587,7 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                           {"total_amount", total},
                           {"handling_amount", nullptr},
                           {"discount_amount", discount},
-                          {"surplus_amount", nullptr},
+                          {"surplus_amount", surplus},
                           {"refund_amount", nullptr},
                           {"balance_amount", nullptr},
                           {"surplus_order_ids", nullptr},
@@ -659,6 +676,22 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                 return;
             }
             const std::string tradeNo = (*order)["trade_no"].get<std::string>();
+            // The channel's fee is recorded on the order, as the panel does.
+            for (const auto &m : store.paymentMethods) {
+                if (m["id"] != method)
+                    continue;
+                const Json &fixed = m["handling_fee_fixed"];
+                const Json &percent = m["handling_fee_percent"];
+                int64_t fee = fixed.is_number() ? fixed.get<int64_t>() : 0;
+                double rate = 0;
+                if (percent.is_number())
+                    rate = percent.get<double>();
+                else if (percent.is_string())
+                    rate = std::atof(percent.get<std::string>().c_str());
+                fee += std::llround(double(total) * rate / 100.0);
+                if (fee > 0)
+                    (*order)["handling_amount"] = fee;
+            }
             if (method == 2) {
                 sendJson(res, 200, Json{{"type", 1}, {"data", store.baseUrl + "/pay/" + tradeNo}});
                 return;

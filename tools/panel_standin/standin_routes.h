@@ -30,6 +30,9 @@ void installDistributionRoutes(httplib::Server &server, Store &store, Hooks &hoo
 // scripts report to (registered before the catch-all of the distribution).
 void installChatRoutes(httplib::Server &server, Hooks &hooks);
 
+// "/__admin/order" and "/__admin/seed".
+void installShopRoutes(httplib::Server &server, Store &store);
+
 void sendJson(httplib::Response &res, int status, const Json &body);
 
 } // namespace standin

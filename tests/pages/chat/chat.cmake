@@ -13,8 +13,9 @@ target_include_directories(tw_chat_pages_test PRIVATE ${PROJECT_SOURCE_DIR}/test
 add_dependencies(tw_chat_pages_test panel_standin)
 
 # The real web engine offscreen against the stand-in's provider pages: slow,
-# so few, labelled "webengine".
-tw_add_test(tw_chat_webengine_test NO_MAIN LABELS webengine TIMEOUT 300
+# so few, labelled "webengine". One browser at a time: several starting
+# together on a busy machine have failed to load their page.
+tw_add_test(tw_chat_webengine_test NO_MAIN LABELS webengine TIMEOUT 300 LOCK webengine
   SOURCES ../../panel/panel_standin_fixture.cpp chat_webengine_test.cpp
   DEPS tw_chat_logic tw_panel Qt6::Widgets Qt6::WebEngineWidgets Qt6::Network Qt6::Test)
 target_include_directories(tw_chat_webengine_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/panel
@@ -46,7 +47,7 @@ foreach(_tw_case
     list(APPEND _tw_envs "${_tw_env}")
   endif()
   set_tests_properties(tw_chat_runtime_check_${_tw_name} PROPERTIES
-    LABELS webengine TIMEOUT 120 ENVIRONMENT "${_tw_envs}")
+    LABELS webengine TIMEOUT 120 RESOURCE_LOCK webengine ENVIRONMENT "${_tw_envs}")
 endforeach()
 
 # The pages drawn in light, dark and Persian; the Xvfb run saves them as

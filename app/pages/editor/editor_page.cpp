@@ -1,0 +1,126 @@
+#include "pages/editor/editor_page.h"
+
+#include "l10n/app_localizations.h"
+#include "log/common_print.h"
+#include "pages/editor/code_editor.h"
+#include "pages/editor/find_bar.h"
+#include "pages/editor/leave_guard.h"
+#include "widgets/icons.h"
+#include "widgets/navigator.h"
+#include "widgets/scaffold.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tw {
+
+namespace {
+
+// Qt's own translation of its editing commands ("&Undo" without the mark).
+QString toolkitEditText(const char *text) {
+    return QCoreApplication::translate("QWidgetTextControl", text).remove(QLatin1Char('&'));
+}
+
+} // namespace
+
+EditorPage::EditorPage(Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_options(std::move(options))
+    , m_editor(new CodeEditor)
+    , m_find(new FindBar(m_editor))
+    , m_undo(new IconButton(QStringLiteral("undo"), toolkitEditText("&Undo"), this))
+    , m_redo(new IconButton(QStringLiteral("redo"), toolkitEditText("&Redo"), this))
+    , m_guard(new LeaveGuard(this, [this] { requestLeave(); })) {
+    m_editor->setAccessibleName(m_options.title);
+    m_editor->setPlainText(m_options.content);
+    // Opening is not an edit: the history starts with the given text.
+    m_editor->document()->clearUndoRedoStacks();
+    m_editor->document()->setModified(false);
+
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_find);
+    column->addWidget(m_editor, 1);
+
+    auto *frame = CommonScaffold::open(
+        body, m_options.title, [this] { requestLeave(); }, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+
+    QList<QWidget *> actions{m_undo, m_redo};
+    if (m_options.onSave) {
+        m_save = new IconButton(QStringLiteral("save"), appLocalizations().save(), this);
+        actions.append(m_save);
+        connect(m_save, &QAbstractButton::clicked, this, [this] {
+            QCoro::Task<void> saving = save();
+            Q_UNUSED(saving);
+        });
+    }
+    frame->setActions(actions);
+    connect(m_undo, &QAbstractButton::clicked, m_editor, &QPlainTextEdit::undo);
+    connect(m_redo, &QAbstractButton::clicked, m_editor, &QPlainTextEdit::redo);
+    connect(m_editor, &QPlainTextEdit::undoAvailable, this, [this] { updateButtons(); });
+    connect(m_editor, &QPlainTextEdit::redoAvailable, this, [this] { updateButtons(); });
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { updateButtons(); });
+    connect(m_editor, &CodeEditor::findRequested, m_find, &FindBar::open);
+    updateButtons();
+    setFocusProxy(m_editor);
+}
+
+EditorPage::~EditorPage() = default;
+
+QString EditorPage::text() const {
+    return m_editor->toPlainText();
+}
+
+void EditorPage::updateButtons() {
+    QTextDocument *document = m_editor->document();
+    m_undo->setEnabled(document->isUndoAvailable());
+    m_redo->setEnabled(document->isRedoAvailable());
+    if (m_save)
+        m_save->setEnabled(text() != m_options.content);
+}
+
+void EditorPage::requestLeave() {
+    QCoro::Task<void> leaving = leave();
+    Q_UNUSED(leaving);
+}
+
+QCoro::Task<void> EditorPage::leave() {
+    QPointer<EditorPage> self(this);
+    if (!m_options.leaveCheck) {
+        closeRoute(this);
+        co_return;
+    }
+    bool mayClose = false;
+    try {
+        QCoro::Task<bool> checking = m_options.leaveCheck(this, text());
+        mayClose = co_await checking;
+    } catch (const std::exception &error) {
+        commonPrint().log(QStringLiteral("editor: leave check failed: ") +
+                          QString::fromUtf8(error.what()));
+    }
+    if (!self)
+        co_return;
+    m_guard->done();
+    if (mayClose)
+        closeRoute(this);
+}
+
+QCoro::Task<void> EditorPage::save() {
+    if (!m_options.onSave)
+        co_return;
+    try {
+        QCoro::Task<void> saving = m_options.onSave(this, text());
+        co_await saving;
+    } catch (const std::exception &error) {
+        commonPrint().log(QStringLiteral("editor: save failed: ") +
+                          QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace tw

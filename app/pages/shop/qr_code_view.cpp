@@ -1,0 +1,68 @@
+#include "pages/shop/qr_code_view.h"
+
+#include "log/common_print.h"
+#include "widgets/context.h"
+#include "widgets/icons.h"
+
+#include <QPainter>
+
+#include <qrencode.h>
+
+namespace tw {
+
+namespace {
+
+const QString kEncodeFailed = QStringLiteral("二维码生成失败");
+
+} // namespace
+
+QrCodeView::QrCodeView(const QString &data, QWidget *parent)
+    : QWidget(parent)
+    , m_data(data) {
+    setFixedSize(kSide, kSide);
+    setAccessibleName(QStringLiteral("扫码支付"));
+    const QByteArray bytes = data.toUtf8();
+    QRcode *code = QRcode_encodeString(bytes.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+    if (!code) {
+        commonPrint().log(QStringLiteral("payment: the QR code could not be made (") +
+                          QString::number(bytes.size()) + QStringLiteral(" bytes)"));
+        setAccessibleName(kEncodeFailed);
+        return;
+    }
+    m_width = code->width;
+    m_dark.resize(size_t(m_width) * size_t(m_width));
+    for (size_t i = 0; i < m_dark.size(); ++i)
+        m_dark[i] = code->data[i] & 1;
+    QRcode_free(code);
+    setAccessibleDescription(data);
+}
+
+void QrCodeView::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    const ColorScheme &scheme = colorScheme(this);
+    if (!isEncoded()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(scheme.errorContainer);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+        const QRectF icon(width() / 2.0 - 24, height() / 2.0 - 40, 48, 48);
+        paintIcon(painter, icon, u"error_outline", scheme.onErrorContainer, 48);
+        painter.setPen(scheme.onErrorContainer);
+        painter.drawText(QRectF(8, icon.bottom() + 8, width() - 16, 40),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, kEncodeFailed);
+        return;
+    }
+    painter.fillRect(rect(), Qt::white);
+    // Whole pixels per module keep the edges sharp for a camera.
+    const int modules = m_width + 2 * kQuietZone;
+    const int unit = qMax(1, kSide / modules);
+    const int side = unit * m_width;
+    const int left = (width() - side) / 2;
+    const int top = (height() - side) / 2;
+    for (int y = 0; y < m_width; ++y)
+        for (int x = 0; x < m_width; ++x)
+            if (m_dark[size_t(y) * size_t(m_width) + size_t(x)])
+                painter.fillRect(left + x * unit, top + y * unit, unit, unit, Qt::black);
+}
+
+} // namespace tw

@@ -1,0 +1,237 @@
+#include "pages/shop/traffic_detail_page.h"
+
+#include "common/date_ext.h"
+#include "common/error_text.h"
+#include "l10n/app_localizations.h"
+#include "log/common_print.h"
+#include "pages/shop/payment_services.h"
+#include "pages/shop/traffic_rules.h"
+#include "panel/api_service.h"
+#include "widgets/context.h"
+#include "widgets/icons.h"
+#include "widgets/load_state_view.h"
+#include "widgets/navigator.h"
+#include "widgets/scaffold.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tw {
+
+// --- model ------------------------------------------------------------------
+
+void TrafficLogModel::setLogs(QList<TrafficLog> logs) {
+    beginResetModel();
+    m_logs = std::move(logs);
+    endResetModel();
+}
+
+int TrafficLogModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_logs.size());
+}
+
+TrafficLogModel::Texts TrafficLogModel::textsOf(const TrafficLog &log) {
+    const AppLocalizations &l = appLocalizations();
+    Texts texts;
+    texts.date = formatLocalTime(log.recordAt, QStringLiteral("yyyy-MM-dd")).value_or(QString());
+    texts.badge = l.magnification() + QStringLiteral(": ") + log.serverRate + QStringLiteral("x");
+    texts.upload = traffic::bytesText(log.u);
+    texts.download = traffic::bytesText(log.d);
+    texts.total = traffic::bytesText(traffic::totalBytes(log.u, log.d));
+    return texts;
+}
+
+QVariant TrafficLogModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= m_logs.size())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        const Texts t = textsOf(m_logs[index.row()]);
+        const AppLocalizations &l = appLocalizations();
+        return QStringList{t.date, t.badge, l.upload() + QStringLiteral(" ") + t.upload,
+                           l.download() + QStringLiteral(" ") + t.download,
+                           l.total() + QStringLiteral(" ") + t.total}
+            .join(QStringLiteral(", "));
+    }
+    return {};
+}
+
+// --- delegate ---------------------------------------------------------------
+
+QSize TrafficLogDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const {
+    return {option.rect.width(), kCardHeight + kGap};
+}
+
+void TrafficLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                               const QModelIndex &index) const {
+    const auto *model = qobject_cast<const TrafficLogModel *>(index.model());
+    if (!model || index.row() >= model->logs().size())
+        return;
+    const TrafficLogModel::Texts t = TrafficLogModel::textsOf(model->logs()[index.row()]);
+    const ColorScheme &scheme = colorScheme(option.widget);
+    const AppLocalizations &l = appLocalizations();
+    const bool rtl = option.direction == Qt::RightToLeft;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(option.rect).adjusted(16, 0, -16, -kGap);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(scheme.surfaceContainerLow);
+    painter->drawRoundedRect(card, 12, 12);
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(scheme.primary, 2));
+        painter->drawRoundedRect(card.adjusted(1, 1, -1, -1), 11, 11);
+    }
+    const QRectF inner = card.adjusted(16, 12, -16, -12);
+    QFont base = option.font;
+    QFont dateFont = base;
+    dateFont.setBold(true);
+    // The painter mirrors left and right itself in right-to-left layouts.
+    const Qt::Alignment start = Qt::AlignLeft;
+    painter->setFont(dateFont);
+    painter->setPen(scheme.onSurface);
+    const QRectF firstRow(inner.left(), inner.top(), inner.width(), 28);
+    painter->drawText(firstRow, start | Qt::AlignVCenter, QChar(0x202A) + t.date + QChar(0x202C));
+
+    QFont small = base;
+    small.setPixelSize(12);
+    const QFontMetricsF smallMetrics(small);
+    const double badgeWidth = smallMetrics.horizontalAdvance(t.badge) + 16;
+    const QRectF badge(rtl ? inner.left() : inner.right() - badgeWidth, inner.top() + 2, badgeWidth,
+                       24);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(scheme.primaryContainer);
+    painter->drawRoundedRect(badge, 12, 12);
+    painter->setFont(small);
+    painter->setPen(scheme.onPrimaryContainer);
+    painter->drawText(badge, Qt::AlignCenter, t.badge);
+
+    struct Column {
+        QString icon;
+        QString label;
+        QString value;
+        QColor colour;
+    };
+    const QColor third = scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
+    const QList<Column> columns{
+        {QStringLiteral("upload"), l.upload(), t.upload, scheme.primary},
+        {QStringLiteral("download"), l.download(), t.download, scheme.secondary},
+        {QStringLiteral("data_usage"), l.total(), t.total, third}};
+    const double columnWidth = inner.width() / 3.0;
+    const double top = firstRow.bottom() + 12;
+    for (int i = 0; i < columns.size(); ++i) {
+        const int slot = rtl ? int(columns.size()) - 1 - i : i;
+        const QRectF cell(inner.left() + slot * columnWidth, top, columnWidth,
+                          inner.bottom() - top);
+        const Column &c = columns[i];
+        const QRectF icon(cell.left() + (cell.width() - 20) / 2, cell.top(), 20, 20);
+        paintIcon(*painter, icon, c.icon, c.colour, 20);
+        painter->setFont(small);
+        painter->setPen(scheme.onSurfaceVariant);
+        painter->drawText(QRectF(cell.left(), cell.top() + 22, cell.width(), 18), Qt::AlignCenter,
+                          c.label);
+        QFont value = base;
+        value.setBold(true);
+        painter->setFont(value);
+        painter->setPen(c.colour);
+        painter->drawText(
+            QRectF(cell.left(), cell.top() + 40, cell.width(), 20), Qt::AlignCenter,
+            QChar(0x202A) + QFontMetricsF(value).elidedText(c.value, Qt::ElideRight, cell.width()) +
+                QChar(0x202C));
+    }
+    painter->restore();
+}
+
+// --- page -------------------------------------------------------------------
+
+TrafficDetailPage::TrafficDetailPage(QWidget *parent)
+    : QWidget(parent)
+    , m_model(new TrafficLogModel(this)) {
+    m_list = new QListView;
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new TrafficLogDelegate(m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setUniformItemSizes(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setAccessibleName(appLocalizations().trafficDetail());
+    m_list->viewport()->setAutoFillBackground(false);
+    m_view = new LoadStateView(m_list);
+    connect(m_view, &LoadStateView::retry, this, &TrafficDetailPage::refresh);
+
+    QPointer<TrafficDetailPage> self(this);
+    m_frame = CommonScaffold::open(m_view, appLocalizations().trafficDetail(), [self] {
+        if (self)
+            closeRoute(self);
+    });
+    m_frame->setParent(this);
+    auto *refreshAction =
+        new IconButton(QStringLiteral("refresh"), appLocalizations().retry(), this);
+    connect(refreshAction, &IconButton::clicked, this, &TrafficDetailPage::refresh);
+    m_frame->setActions({refreshAction});
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame);
+    refresh();
+}
+
+void TrafficDetailPage::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LanguageChange)
+        m_list->viewport()->update();
+    QWidget::changeEvent(event);
+}
+
+void TrafficDetailPage::keyPressEvent(QKeyEvent *event) {
+    // F5 from anywhere in the page, whatever view shows.
+    if (event->key() == Qt::Key_F5) {
+        refresh();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TrafficDetailPage::refresh() {
+    QCoro::Task<void> fetching = fetchTrafficLogs();
+    Q_UNUSED(fetching);
+}
+
+QCoro::Task<void> TrafficDetailPage::fetchTrafficLogs() {
+    QPointer<TrafficDetailPage> self(this);
+    m_loading = true;
+    m_error.reset();
+    render();
+    try {
+        QCoro::Task<QList<TrafficLog>> fetching = shopApi().fetchTrafficLogs();
+        QList<TrafficLog> logs = co_await fetching;
+        if (!self)
+            co_return;
+        m_model->setLogs(std::move(logs));
+    } catch (...) {
+        if (!self)
+            co_return;
+        // Shown as the panel client words it, nothing taken out.
+        m_error = describeError(std::current_exception());
+        commonPrint().log(QStringLiteral("traffic: the records could not be loaded: ") + *m_error);
+    }
+    m_loading = false;
+    render();
+}
+
+void TrafficDetailPage::render() {
+    if (m_loading)
+        m_view->showLoading();
+    else if (m_error)
+        m_view->showErrorUnchanged(*m_error);
+    else if (m_model->rowCount() == 0)
+        m_view->showEmpty(appLocalizations().noTrafficRecord());
+    else
+        m_view->showContent();
+    emit changed();
+}
+
+} // namespace tw

@@ -1,0 +1,91 @@
+#pragma once
+
+// The route "/traffic_detail": the customer's traffic records as the panel
+// keeps them, one card each (date, the servers' rate multiplier, upload,
+// download and their sum), newest as the panel orders them. Loading, the
+// failure's text unchanged with Retry, "No traffic record", or the list;
+// F5 and the app bar's refresh action fetch again in every view.
+
+#include "models/panel_records.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+class QListView;
+
+namespace tw {
+
+class CommonScaffold;
+class LoadStateView;
+
+class TrafficLogModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void setLogs(QList<TrafficLog> logs);
+    const QList<TrafficLog> &logs() const { return m_logs; }
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    // The texts of a record as the card shows them.
+    struct Texts {
+        QString date;
+        QString badge;
+        QString upload;
+        QString download;
+        QString total;
+    };
+    static Texts textsOf(const TrafficLog &log);
+
+private:
+    QList<TrafficLog> m_logs;
+};
+
+class TrafficLogDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kCardHeight = 116;
+    static constexpr int kGap = 12;
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+};
+
+class TrafficDetailPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TrafficDetailPage(QWidget *parent = nullptr);
+
+    CommonScaffold *frame() const { return m_frame; }
+    LoadStateView *view() const { return m_view; }
+    QListView *list() const { return m_list; }
+    TrafficLogModel *model() const { return m_model; }
+    bool isLoading() const { return m_loading; }
+
+    // Retry, F5 and the refresh action.
+    void refresh();
+
+signals:
+    void changed();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QCoro::Task<void> fetchTrafficLogs();
+    void render();
+
+    CommonScaffold *m_frame;
+    LoadStateView *m_view;
+    QListView *m_list;
+    TrafficLogModel *m_model;
+    bool m_loading = true;
+    std::optional<QString> m_error;
+};
+
+} // namespace tw

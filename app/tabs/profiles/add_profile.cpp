@@ -1,0 +1,100 @@
+#include "tabs/profiles/add_profile.h"
+
+#include "controller/app_controller.h"
+#include "l10n/app_localizations.h"
+#include "widgets/buttons.h"
+#include "widgets/dialogs.h"
+#include "widgets/icons.h"
+#include "widgets/list_item.h"
+#include "widgets/navigator.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tw {
+
+namespace {
+
+QWidget *addRow(const QString &icon, const QString &title, const QString &subtitle,
+                std::function<void()> onTap) {
+    ListItemOptions options;
+    options.leading = new IconView(icon);
+    options.title = listText(title);
+    options.subtitle = listText(subtitle);
+    options.onTap = std::move(onTap);
+    return new ListItem(options);
+}
+
+QCoro::Task<void> importFromUrl(QPointer<QWidget> from, AppController &controller) {
+    AlertDialog *dialog = makeUrlFormDialog();
+    QCoro::Task<std::optional<QString>> asking = showCommonDialog<QString>(from, dialog);
+    const std::optional<QString> url = co_await asking;
+    if (!url)
+        co_return;
+    QCoro::Task<std::optional<QString>> adding = controller.addProfileFormURL(*url);
+    co_await adding;
+}
+
+QCoro::Task<void> importFromFile(AppController &controller) {
+    QCoro::Task<void> adding = controller.addProfileFormFile();
+    co_await adding;
+}
+
+} // namespace
+
+AlertDialog *makeUrlFormDialog(QPlainTextEdit **fieldOut, QPushButton **submitOut) {
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *field = new QPlainTextEdit(content);
+    field->setFixedWidth(300);
+    field->setAccessibleName(appLocalizations().url());
+    field->setPlaceholderText(appLocalizations().url());
+    field->setTabChangesFocus(true);
+    // One to five lines high.
+    const int line = field->fontMetrics().lineSpacing();
+    field->setMinimumHeight(line + 16);
+    field->setMaximumHeight(5 * line + 16);
+    field->setFixedHeight(2 * line + 16);
+    column->addWidget(field);
+    auto *submit = new TextButton(appLocalizations().submit());
+    auto *dialog = new AlertDialog(appLocalizations().importFromURL(), content, {submit});
+    QObject::connect(submit, &QAbstractButton::clicked, dialog, [dialog, field] {
+        const QString text = field->toPlainText();
+        if (!text.isEmpty())
+            closeRoute(dialog, text);
+    });
+    field->setFocus();
+    if (fieldOut)
+        *fieldOut = field;
+    if (submitOut)
+        *submitOut = submit;
+    return dialog;
+}
+
+AddProfile::AddProfile(AppController &controller, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 8);
+    m_fileRow = addRow(QStringLiteral("upload_file"), appLocalizations().file(),
+                       appLocalizations().fileDesc(), [this] { addFromFile(); });
+    m_urlRow = addRow(QStringLiteral("cloud_download"), appLocalizations().url(),
+                      appLocalizations().urlDesc(), [this] { addFromUrl(); });
+    column->addWidget(m_fileRow);
+    column->addWidget(m_urlRow);
+    column->addStretch(1);
+}
+
+void AddProfile::addFromFile() {
+    QCoro::Task<void> adding = importFromFile(m_controller);
+    Q_UNUSED(adding);
+}
+
+void AddProfile::addFromUrl() {
+    QCoro::Task<void> adding = importFromUrl(QPointer<QWidget>(this), m_controller);
+    Q_UNUSED(adding);
+}
+
+} // namespace tw

@@ -1,0 +1,38 @@
+#pragma once
+
+// Adding a profile: from a file, or from a URL typed into URLFormDialog.
+// Every added profile is "data" and replaces the one stored under that id.
+
+#include <QWidget>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tw {
+
+class AppController;
+class AlertDialog;
+
+// "Import from URL": one field of up to five lines; Submit closes the
+// dialog with the text exactly as typed, and does nothing while it is empty.
+AlertDialog *makeUrlFormDialog(QPlainTextEdit **field = nullptr, QPushButton **submit = nullptr);
+
+class AddProfile : public QWidget {
+    Q_OBJECT
+public:
+    explicit AddProfile(AppController &controller, QWidget *parent = nullptr);
+
+    QWidget *fileRow() const { return m_fileRow; }
+    QWidget *urlRow() const { return m_urlRow; }
+
+    // The rows' actions.
+    void addFromFile();
+    void addFromUrl();
+
+private:
+    AppController &m_controller;
+    QWidget *m_fileRow;
+    QWidget *m_urlRow;
+};
+
+} // namespace tw

@@ -1,0 +1,304 @@
+#include "tabs/profiles/profiles_tab.h"
+
+#include "common/error_text.h"
+#include "controller/app_controller.h"
+#include "controller/controller_deps.h"
+#include "l10n/app_localizations.h"
+#include "log/common_print.h"
+#include "models/view_state.h"
+#include "providers/app_store.h"
+#include "providers/derived_states.h"
+#include "tabs/profiles/add_profile.h"
+#include "tabs/profiles/edit_profile.h"
+#include "tabs/profiles/profile_item.h"
+#include "tabs/profiles/profile_rules.h"
+#include "tabs/profiles/profiles_sort_sheet.h"
+#include "ui_support/picker.h"
+#include "widgets/buttons.h"
+#include "widgets/context.h"
+#include "widgets/dialogs.h"
+#include "widgets/grid.h"
+#include "widgets/icons.h"
+#include "widgets/navigator.h"
+#include "widgets/safe_run.h"
+#include "widgets/scaffold.h"
+#include "widgets/scroll.h"
+#include "widgets/setting_text_card.h"
+#include "widgets/sheets.h"
+#include "widgets/toolkit_texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace tw {
+
+namespace {
+
+QString errorTextOf(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return withoutExceptionText(QString::fromUtf8(error.what()));
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+Profile withUpdating(Profile profile, bool updating) {
+    profile.isUpdating = updating;
+    return profile;
+}
+
+QCoro::Task<void> updateOne(AppController &controller, Profile profile) {
+    controller.setProfile(withUpdating(profile, true));
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> updating = controller.updateProfile(profile);
+        co_await updating;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        controller.setProfile(withUpdating(profile, false));
+        std::rethrow_exception(failure);
+    }
+}
+
+// One job of sync-all: the failure's line, or none.
+QCoro::Task<std::optional<QString>> syncJob(QPointer<AppController> controller, Profile profile) {
+    if (profile.url.isEmpty() || !controller)
+        co_return std::nullopt;
+    controller->setProfile(withUpdating(profile, true));
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> updating = controller->updateProfile(profile);
+        co_await updating;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return std::nullopt;
+    if (controller)
+        controller->setProfile(withUpdating(profile, false));
+    co_return syncFailureLine(profile, errorTextOf(failure));
+}
+
+QCoro::Task<QByteArray> readProfileFile(QString path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PickerError(path, file.errorString());
+    co_return file.readAll();
+}
+
+} // namespace
+
+struct ProfilesTab::Watch {
+    reactive::Subscription profiles;
+};
+
+ProfilesTab::ProfilesTab(Deps deps, QWidget *parent)
+    : QWidget(parent)
+    , m_deps(deps)
+    , m_stack(new QStackedLayout(this))
+    , m_empty(new NullStatus(appLocalizations().nullProfileDesc(), this))
+    , m_scroll(new QScrollArea(this))
+    , m_sync(new IconButton(QStringLiteral("sync"), appLocalizations().sync(), this))
+    , m_sort(new IconButton(QStringLiteral("sort"), appLocalizations().profilesSort(), this))
+    , m_close(new IconButton(QStringLiteral("close"), toolkitText(ToolkitText::close), this))
+    , m_add(new FloatingButton(QStringLiteral("add"),
+                               appLocalizations().add() + appLocalizations().profile(), this))
+    , m_watch(std::make_unique<Watch>()) {
+    setAccessibleName(appLocalizations().profile());
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    CommonScrollBar::attach(m_scroll);
+    m_stack->addWidget(m_empty);
+    m_stack->addWidget(m_scroll);
+    m_sync->hide();
+    m_sort->hide();
+    m_close->hide();
+    m_add->hide();
+
+    connect(m_sync, &QAbstractButton::clicked, this, [this] {
+        QCoro::Task<void> syncing = syncAll();
+        Q_UNUSED(syncing);
+    });
+    connect(m_sort, &QAbstractButton::clicked, this, &ProfilesTab::showSortSheet);
+    connect(m_add, &QAbstractButton::clicked, this, &ProfilesTab::showAddPage);
+    connect(m_close, &QAbstractButton::clicked, this, [this] { requestRouteClose(this); });
+
+    auto &selector = m_deps.store.derived().profilesSelectorState();
+    m_watch->profiles =
+        selector.subscribe([this](const ProfilesSelectorState &next) { showState(next); });
+    showState(selector.get());
+}
+
+ProfilesTab::~ProfilesTab() = default;
+
+QList<QWidget *> ProfilesTab::actions() const {
+    QList<QWidget *> shown{m_sync, m_sort};
+    // A side sheet has no back button: the page keeps its frame's close.
+    if (!m_deps.store.viewWidth().isMobileView())
+        shown.append(m_close);
+    return shown;
+}
+
+QWidget *ProfilesTab::floatingActionButton() const {
+    return m_add;
+}
+
+void ProfilesTab::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    initPageState(this);
+}
+
+bool ProfilesTab::isEmptyShown() const {
+    return m_stack->currentWidget() == m_empty;
+}
+
+QList<ProfileItem *> ProfilesTab::items() const {
+    return m_gridHost ? m_gridHost->findChildren<ProfileItem *>(Qt::FindDirectChildrenOnly)
+                      : QList<ProfileItem *>{};
+}
+
+void ProfilesTab::showState(const ProfilesSelectorState &state) {
+    if (state.profiles.isEmpty()) {
+        m_stack->setCurrentWidget(m_empty);
+        return;
+    }
+    m_columns = std::max(1, state.columns);
+    auto *host = new QWidget;
+    auto *outer = new QVBoxLayout(host);
+    outer->setContentsMargins(16, 16, 16, 88);
+    auto *gridBox = new QWidget(host);
+    m_grid = new Grid(GridSettings{m_columns, 16, 16}, gridBox);
+    outer->addWidget(gridBox);
+    outer->addStretch(1);
+    ProfileItem::Actions actions;
+    actions.onChanged = [this](const QString &id) {
+        m_deps.store.currentProfileId().set(std::optional<QString>(id));
+    };
+    actions.edit = [this](const Profile &profile) { showEditPage(profile); };
+    actions.sync = [this](const Profile &profile) {
+        QCoro::Task<void> syncing = updateProfile(profile);
+        Q_UNUSED(syncing);
+    };
+    actions.exportFile = [this](const Profile &profile) {
+        QCoro::Task<void> exporting = exportFile(profile);
+        Q_UNUSED(exporting);
+    };
+    actions.remove = [this](const Profile &profile) {
+        QCoro::Task<void> deleting = deleteProfile(profile);
+        Q_UNUSED(deleting);
+    };
+    for (const Profile &profile : state.profiles) {
+        auto *item = new ProfileItem(profile, state.currentProfileId, actions, gridBox);
+        m_grid->addWidget(item, 1);
+    }
+    m_gridHost = gridBox;
+    QWidget *previous = m_scroll->takeWidget();
+    m_scroll->setWidget(host);
+    if (previous)
+        previous->deleteLater();
+    m_stack->setCurrentWidget(m_scroll);
+}
+
+QCoro::Task<void> ProfilesTab::updateProfile(Profile profile) {
+    if (profile.url.isEmpty())
+        co_return;
+    QCoro::Task<void> updating = updateOne(m_deps.controller, std::move(profile));
+    QCoro::Task<bool> guarded =
+        safeRun(this, std::move(updating), SafeRunOptions{.silence = false});
+    co_await guarded;
+}
+
+QCoro::Task<void> ProfilesTab::exportFile(Profile profile) {
+    QPointer<ProfilesTab> self(this);
+    const QString path = QDir(m_deps.controller.deps().paths.profilesDir)
+                             .filePath(profile.id + QStringLiteral(".yaml"));
+    Picker &files = m_deps.picker ? *m_deps.picker : picker();
+    const QString name = safeExportName(profileTitle(profile), profile.id);
+    auto work = [](Picker *files, QString path, QString name) -> QCoro::Task<bool> {
+        QCoro::Task<QByteArray> reading = readProfileFile(path);
+        QByteArray bytes = co_await reading;
+        QCoro::Task<std::optional<QString>> saving = files->saveFile(name, std::move(bytes));
+        const std::optional<QString> savedTo = co_await saving;
+        co_return savedTo.has_value();
+    };
+    QCoro::Task<bool> exporting = work(&files, path, name);
+    std::optional<bool> saved;
+    if (CommonScaffold *frame = commonScaffoldState(this)) {
+        QCoro::Task<std::optional<bool>> running =
+            frame->loadingRun(std::move(exporting), appLocalizations().tip());
+        saved = co_await running;
+    } else {
+        QCoro::Task<std::optional<bool>> running =
+            safeRun(this, std::move(exporting), SafeRunOptions{.silence = false});
+        saved = co_await running;
+    }
+    if (self && saved == true)
+        showNotifier(self, appLocalizations().exportSuccess());
+}
+
+QCoro::Task<void> ProfilesTab::deleteProfile(Profile profile) {
+    QCoro::Task<std::optional<bool>> asking =
+        showMessage(this, appLocalizations().deleteProfileTip(), appLocalizations().tip());
+    const std::optional<bool> confirmed = co_await asking;
+    if (confirmed != true)
+        co_return;
+    QCoro::Task<void> deleting = m_deps.controller.deleteProfile(profile.id);
+    co_await deleting;
+}
+
+QCoro::Task<void> ProfilesTab::syncAll() {
+    QPointer<ProfilesTab> self(this);
+    QPointer<AppController> controller(&m_deps.controller);
+    const QList<Profile> profiles = m_deps.store.config().profiles;
+    // Every job starts here; the failures are read in the order they happened.
+    auto failures = std::make_shared<QStringList>();
+    std::vector<QCoro::Task<void>> jobs;
+    for (const Profile &profile : profiles) {
+        auto job = [](QPointer<AppController> controller, Profile profile,
+                      std::shared_ptr<QStringList> failures) -> QCoro::Task<void> {
+            QCoro::Task<std::optional<QString>> syncing = syncJob(controller, std::move(profile));
+            const std::optional<QString> failure = co_await syncing;
+            if (failure)
+                failures->append(*failure);
+        };
+        jobs.push_back(job(controller, profile, failures));
+    }
+    for (QCoro::Task<void> &job : jobs)
+        co_await job;
+    if (!self || failures->isEmpty())
+        co_return;
+    QCoro::Task<std::optional<bool>> telling =
+        showMessage(self, failures->join(QString()), appLocalizations().tip());
+    co_await telling;
+}
+
+void ProfilesTab::showSortSheet() {
+    QPointer<AppController> controller(&m_deps.controller);
+    QWidget *sheet = makeProfilesSortSheet(m_deps.store.config().profiles,
+                                           [controller](const QList<Profile> &order) {
+                                               if (controller)
+                                                   controller->setProfiles(order);
+                                           });
+    auto showing = showSheet<bool>(this, sheet, appLocalizations().profilesSort(), true, 320);
+    Q_UNUSED(showing);
+}
+
+void ProfilesTab::showAddPage() {
+    showExtendPage(this, new AddProfile(m_deps.controller),
+                   appLocalizations().add() + appLocalizations().profile());
+}
+
+void ProfilesTab::showEditPage(const Profile &profile) {
+    showExtendPage(this, new EditProfile(m_deps.controller, profile),
+                   appLocalizations().edit() + appLocalizations().profile());
+}
+
+} // namespace tw

@@ -1,0 +1,87 @@
+#pragma once
+
+// The profiles page: the stored profiles as cards in floor(width / 350)
+// columns (at least one); a tap makes a profile current. Its actions sync
+// every URL profile (one message gathers every failure) and sort the list
+// (only Confirm changes the order); its floating button adds a profile.
+// The home frame opens it as an extend page (ShellUi::toProfiles), after an
+// import too.
+
+#include "widgets/page_contract.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QWidget>
+
+#include <memory>
+
+class QScrollArea;
+class QStackedLayout;
+
+namespace tw {
+
+class AppController;
+class AppStore;
+class Grid;
+class IconButton;
+class FloatingButton;
+class NullStatus;
+class Picker;
+class ProfileItem;
+struct Profile;
+struct ProfilesSelectorState;
+
+class ProfilesTab : public QWidget, public PageContract {
+    Q_OBJECT
+public:
+    struct Deps {
+        AppStore &store;
+        AppController &controller;
+        // Where exports are saved through; the app's picker() when none.
+        Picker *picker = nullptr;
+    };
+
+    explicit ProfilesTab(Deps deps, QWidget *parent = nullptr);
+    ~ProfilesTab() override;
+
+    QList<QWidget *> actions() const override;
+    QWidget *floatingActionButton() const override;
+
+    IconButton *syncButton() const { return m_sync; }
+    IconButton *sortButton() const { return m_sort; }
+    FloatingButton *addButton() const { return m_add; }
+    bool isEmptyShown() const;
+    QList<ProfileItem *> items() const;
+    int columns() const { return m_columns; }
+
+    // The actions, as their controls run them.
+    QCoro::Task<void> updateProfile(Profile profile);
+    QCoro::Task<void> exportFile(Profile profile);
+    QCoro::Task<void> deleteProfile(Profile profile);
+    QCoro::Task<void> syncAll();
+    void showSortSheet();
+    void showAddPage();
+    void showEditPage(const Profile &profile);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showState(const ProfilesSelectorState &state);
+
+    Deps m_deps;
+    QStackedLayout *m_stack;
+    NullStatus *m_empty;
+    QScrollArea *m_scroll;
+    QWidget *m_gridHost = nullptr;
+    Grid *m_grid = nullptr;
+    IconButton *m_sync;
+    IconButton *m_sort;
+    IconButton *m_close;
+    FloatingButton *m_add;
+    int m_columns = 1;
+    struct Watch;
+    std::unique_ptr<Watch> m_watch;
+};
+
+} // namespace tw

@@ -1,0 +1,340 @@
+#include "tabs/proxies/proxies_tab.h"
+
+#include "controller/app_controller.h"
+#include "l10n/app_localizations.h"
+#include "models/view_state.h"
+#include "providers/app_store.h"
+#include "providers/derived_states.h"
+#include "tabs/proxies/proxy_group_view.h"
+#include "tabs/proxies/tab_rules.h"
+#include "widgets/context.h"
+#include "widgets/flow_layout.h"
+#include "widgets/icons.h"
+#include "widgets/keep_stack.h"
+#include "widgets/navigator.h"
+#include "widgets/setting_text_card.h"
+#include "widgets/sheets.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tw {
+
+namespace {
+
+// The surface fading out under the more button.
+class StripFade : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        QLinearGradient gradient(rtl ? QPointF(width(), 0) : QPointF(0, 0),
+                                 rtl ? QPointF(0, 0) : QPointF(width(), 0));
+        QColor surface = colorScheme(this).surface;
+        QColor faint = surface;
+        faint.setAlphaF(0.1);
+        gradient.setColorAt(0.0, faint);
+        gradient.setColorAt(0.1, surface);
+        painter.fillRect(rect(), gradient);
+    }
+};
+
+QList<QString> currentGroupNames(AppController &controller) {
+    QList<QString> names;
+    for (const Group &group : controller.getCurrentGroups())
+        names.append(group.name);
+    return names;
+}
+
+} // namespace
+
+struct ProxiesTab::Watch {
+    reactive::Subscription selector;
+    reactive::Subscription names;
+};
+
+ProxiesTab::ProxiesTab(Deps deps, OffsetMap &offsets, std::optional<QString> initialGroupName,
+                       QWidget *parent)
+    : QWidget(parent)
+    , m_deps(deps)
+    , m_offsets(offsets)
+    , m_initialGroupName(std::move(initialGroupName))
+    , m_stack(new QStackedLayout(this))
+    , m_empty(new NullStatus(appLocalizations().nullProxies(), this))
+    , m_content(new QWidget(this))
+    , m_strip(new QWidget(m_content))
+    , m_stripScroll(new QScrollArea(m_strip))
+    , m_tabBar(new QTabBar)
+    , m_more(
+          new IconButton(QStringLiteral("expand_more"), appLocalizations().proxyGroup(), m_strip))
+    , m_fade(new StripFade(m_strip))
+    , m_watch(std::make_unique<Watch>()) {
+    setAccessibleName(appLocalizations().proxyGroup());
+    m_stack->addWidget(m_empty);
+    m_stack->addWidget(m_content);
+
+    m_tabBar->setExpanding(false);
+    m_tabBar->setUsesScrollButtons(false);
+    m_tabBar->setDrawBase(false);
+    m_tabBar->setDocumentMode(true);
+    m_tabBar->setElideMode(Qt::ElideNone);
+    m_tabBar->setAccessibleName(appLocalizations().proxyGroup());
+    m_stripScroll->setWidget(m_tabBar);
+    m_stripScroll->setWidgetResizable(false);
+    m_stripScroll->setFrameShape(QFrame::NoFrame);
+    m_stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stripScroll->setFocusPolicy(Qt::NoFocus);
+    m_stripScroll->viewport()->installEventFilter(this);
+    m_tabBar->installEventFilter(this);
+    auto *stripLayout = new QHBoxLayout(m_strip);
+    stripLayout->setContentsMargins(16, 0, 16, 0);
+    stripLayout->addWidget(m_stripScroll);
+    m_more->hide();
+    m_fade->hide();
+    connect(m_more, &QAbstractButton::clicked, this, &ProxiesTab::showGroupSheet);
+
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_strip);
+
+    connect(m_tabBar, &QTabBar::currentChanged, this, &ProxiesTab::onTabChanged);
+    auto *next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    next->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(next, &QShortcut::activated, this, [this] { step(1); });
+    auto *previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
+    previous->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(previous, &QShortcut::activated, this, [this] { step(-1); });
+    auto *previousTab = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), this);
+    previousTab->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(previousTab, &QShortcut::activated, this, [this] { step(-1); });
+
+    DerivedStates &derived = m_deps.store.derived();
+    m_watch->selector = derived.proxiesSelectorState().subscribe(
+        [this](const ProxiesSelectorState *previous, const ProxiesSelectorState &next) {
+            onSelectorState(previous, next);
+        },
+        {.fireImmediately = true});
+    m_watch->names = derived.groupNamesState().subscribe(
+        [this](const GroupNamesState &next) { setLabels(next.groupNames); });
+}
+
+ProxiesTab::~ProxiesTab() = default;
+
+void ProxiesTab::onSelectorState(const ProxiesSelectorState *previous,
+                                 const ProxiesSelectorState &next) {
+    const TabDecision decision = decideTabs(previous, next, m_initialGroupName);
+    switch (decision.kind) {
+    case TabDecision::Kind::nothing:
+        return;
+    case TabDecision::Kind::labelsOnly:
+        setLabels(next.groupNames);
+        return;
+    case TabDecision::Kind::remove:
+        rebuildTabs({}, 0);
+        return;
+    case TabDecision::Kind::rebuild:
+        rebuildTabs(next.groupNames, decision.index);
+        return;
+    }
+}
+
+void ProxiesTab::rebuildTabs(const QList<QString> &names, int index) {
+    m_rebuilding = true;
+    while (m_tabBar->count() > 0)
+        m_tabBar->removeTab(0);
+    if (m_pages) {
+        m_pages->deleteLater();
+        m_pages->hide();
+        m_pages = nullptr;
+    }
+    m_names.clear();
+    if (names.isEmpty()) {
+        m_stack->setCurrentWidget(m_empty);
+        m_rebuilding = false;
+        return;
+    }
+    m_pages = new KeepStack(m_content);
+    m_content->layout()->addWidget(m_pages);
+    setLabels(names);
+    m_stack->setCurrentWidget(m_content);
+    m_rebuilding = false;
+    m_tabBar->setCurrentIndex(index);
+    onTabChanged(index);
+    updateOverflow();
+}
+
+void ProxiesTab::setLabels(const QList<QString> &names) {
+    if (!m_pages)
+        return;
+    const bool wasRebuilding = m_rebuilding;
+    m_rebuilding = true;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
+        if (i < m_tabBar->count()) {
+            m_tabBar->setTabText(i, name);
+        } else {
+            m_tabBar->addTab(name);
+        }
+        m_tabBar->setAccessibleTabName(i, name);
+        if (!m_pages->hasPage(name)) {
+            m_pages->addPage(
+                name,
+                [this, name](QWidget *parent) -> QWidget * {
+                    ProxyGroupView::Options options;
+                    options.groupName = name;
+                    if (m_offsets.contains(name))
+                        options.initialOffset = m_offsets.value(name);
+                    options.onScroll = [offsets = &m_offsets, name](double offset) {
+                        offsets->insert(name, offset);
+                    };
+                    return new ProxyGroupView(m_deps.store, m_deps.controller, std::move(options),
+                                              parent);
+                },
+                true);
+        }
+    }
+    m_names = names;
+    m_tabBar->adjustSize();
+    m_rebuilding = wasRebuilding;
+    // A renamed group shows its own page.
+    const int current = m_tabBar->currentIndex();
+    if (current >= 0 && current < m_names.size() && m_pages->currentKey() != m_names.at(current))
+        m_pages->showPage(m_names.at(current));
+    updateOverflow();
+}
+
+void ProxiesTab::onTabChanged(int index) {
+    if (m_rebuilding || !m_pages || index < 0 || index >= m_names.size())
+        return;
+    m_pages->showPage(m_names.at(index));
+    m_stripScroll->ensureWidgetVisible(m_tabBar, 0, 0);
+    const QRect tab = m_tabBar->tabRect(index);
+    m_stripScroll->ensureVisible(tab.center().x(), tab.center().y(), tab.width() / 2 + 16, 0);
+    // The current group follows after this event cycle; an index the groups
+    // no longer have is ignored.
+    QPointer<ProxiesTab> self(this);
+    QTimer::singleShot(0, this, [self, index] {
+        if (!self)
+            return;
+        const auto name = groupForTab(index, currentGroupNames(self->m_deps.controller));
+        if (name)
+            self->m_deps.controller.updateCurrentGroupName(*name);
+    });
+}
+
+void ProxiesTab::step(int delta) {
+    const int count = m_tabBar->count();
+    if (count == 0)
+        return;
+    m_tabBar->setCurrentIndex((m_tabBar->currentIndex() + delta + count) % count);
+    if (ProxyGroupView *shown = currentPage())
+        shown->setFocus(Qt::ShortcutFocusReason);
+}
+
+ProxyGroupView *ProxiesTab::currentPage() const {
+    if (!m_pages)
+        return nullptr;
+    return qobject_cast<ProxyGroupView *>(m_pages->currentWidget());
+}
+
+ProxyGroupView *ProxiesTab::page(const QString &groupName) const {
+    if (!m_pages)
+        return nullptr;
+    return qobject_cast<ProxyGroupView *>(m_pages->pageWidget(groupName));
+}
+
+bool ProxiesTab::isEmptyShown() const {
+    return m_stack->currentWidget() == m_empty;
+}
+
+void ProxiesTab::updateOverflow() {
+    const int stripHeight = std::max(m_tabBar->sizeHint().height(), 40);
+    m_strip->setFixedHeight(stripHeight);
+    m_tabBar->resize(m_tabBar->sizeHint().width(), stripHeight);
+    const bool overflow = m_tabBar->width() > m_stripScroll->viewport()->width() + 1;
+    if (overflow != m_overflow) {
+        m_overflow = overflow;
+        // 32 px at the end while the strip overflows, as room for the button.
+        m_strip->layout()->setContentsMargins(16, 0, overflow ? 32 : 16, 0);
+    }
+    m_more->setIconName(m_deps.store.viewWidth().isMobileView() ? QStringLiteral("expand_more")
+                                                                : QStringLiteral("chevron_right"));
+    m_more->setVisible(m_overflow);
+    m_fade->setVisible(m_overflow);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int buttonWidth = m_more->sizeHint().width();
+    const int fadeWidth = buttonWidth + 24;
+    const int y = (stripHeight - m_more->sizeHint().height()) / 2;
+    m_fade->setGeometry(rtl ? 0 : m_strip->width() - fadeWidth, 0, fadeWidth, stripHeight);
+    m_more->setGeometry(rtl ? 4 : m_strip->width() - buttonWidth - 4, y, buttonWidth,
+                        m_more->sizeHint().height());
+    m_fade->raise();
+    m_more->raise();
+}
+
+void ProxiesTab::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    updateOverflow();
+}
+
+bool ProxiesTab::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, &ProxiesTab::updateOverflow);
+    // The wheel scrolls the strip sideways.
+    if (watched == m_stripScroll->viewport() && event->type() == QEvent::Wheel) {
+        return false;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProxiesTab::showGroupSheet() {
+    auto *body = new QWidget;
+    body->setAccessibleName(appLocalizations().proxyGroup());
+    auto *flow = new FlowLayout(body, 8, 8);
+    flow->setContentsMargins(16, 16, 16, 16);
+    QPointer<QWidget> sheet(body);
+    auto fill = [this, body, flow](const ProxiesSelectorState &state) {
+        while (QLayoutItem *item = flow->takeAt(0)) {
+            if (item->widget())
+                item->widget()->deleteLater();
+            delete item;
+        }
+        for (const QString &name : state.groupNames) {
+            const bool selected = state.currentGroupName == name;
+            auto *card = new SettingTextCard(
+                name, selected, [this, name, body] { chooseFromSheet(name, body); }, body);
+            flow->addWidget(card);
+        }
+    };
+    auto &selector = m_deps.store.derived().proxiesSelectorState();
+    fill(selector.get());
+    selector.subscribe(body, [fill](const ProxiesSelectorState &next) { fill(next); });
+    auto showing = showSheet<bool>(this, body, appLocalizations().proxyGroup(), false, 380);
+    Q_UNUSED(showing);
+}
+
+void ProxiesTab::chooseFromSheet(const QString &name, QWidget *sheet) {
+    const int index =
+        int(m_deps.store.derived().proxiesSelectorState().get().groupNames.indexOf(name));
+    if (index < 0)
+        return;
+    if (index < m_tabBar->count())
+        m_tabBar->setCurrentIndex(index);
+    m_deps.controller.updateCurrentGroupName(name);
+    closeRoute(sheet);
+}
+
+} // namespace tw

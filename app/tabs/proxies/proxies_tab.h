@@ -1,0 +1,88 @@
+#pragma once
+
+// The proxies view: one tab per group of the current mode over one card
+// grid per group (kept while hidden). The selected tab sets the current
+// group; each page's scroll offset goes into a map its creator keeps for the
+// life of the process. While the tab strip is wider than the view a button
+// at its end opens a sheet of every group. Ctrl+Tab and Ctrl+Shift+Tab
+// change the group.
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QScrollArea;
+class QStackedLayout;
+class QTabBar;
+
+namespace tw {
+
+class AppController;
+class AppStore;
+class IconButton;
+class KeepStack;
+class NullStatus;
+class ProxyGroupView;
+struct ProxiesSelectorState;
+
+class ProxiesTab : public QWidget {
+    Q_OBJECT
+public:
+    struct Deps {
+        AppStore &store;
+        AppController &controller;
+    };
+    using OffsetMap = QHash<QString, double>;
+
+    // `offsets` is kept by the creator and must outlive the view.
+    ProxiesTab(Deps deps, OffsetMap &offsets, std::optional<QString> initialGroupName = {},
+               QWidget *parent = nullptr);
+    ~ProxiesTab() override;
+
+    QTabBar *tabBar() const { return m_tabBar; }
+    // The shown group's page (built the first time its tab is selected).
+    ProxyGroupView *currentPage() const;
+    ProxyGroupView *page(const QString &groupName) const;
+    bool isEmptyShown() const;
+    bool overflows() const { return m_overflow; }
+    IconButton *moreButton() const { return m_more; }
+
+    // The sheet of every group (the more button).
+    void showGroupSheet();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void onSelectorState(const ProxiesSelectorState *previous, const ProxiesSelectorState &next);
+    void rebuildTabs(const QList<QString> &names, int index);
+    void setLabels(const QList<QString> &names);
+    void onTabChanged(int index);
+    void updateOverflow();
+    void step(int delta);
+    void chooseFromSheet(const QString &name, QWidget *sheet);
+
+    Deps m_deps;
+    OffsetMap &m_offsets;
+    std::optional<QString> m_initialGroupName;
+    QStackedLayout *m_stack;
+    NullStatus *m_empty;
+    QWidget *m_content;
+    QWidget *m_strip;
+    QScrollArea *m_stripScroll;
+    QTabBar *m_tabBar;
+    IconButton *m_more;
+    QWidget *m_fade;
+    KeepStack *m_pages = nullptr;
+    QList<QString> m_names;
+    bool m_overflow = false;
+    bool m_rebuilding = false;
+    struct Watch;
+    std::unique_ptr<Watch> m_watch;
+};
+
+} // namespace tw

@@ -1,0 +1,78 @@
+#pragma once
+
+// The cards of one group page as an item model. Each row listens only to
+// its own proxy's delay (and description, for a member that is a group);
+// the model listens to its group's choice and pin. A result repaints one
+// cell; nothing rebuilds the list but a new member list.
+
+#include "enum/enums.h"
+#include "models/clash_runtime.h"
+
+#include <QAbstractListModel>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tw {
+
+class StateFamilies;
+
+class ProxyGroupModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        TypeRole,        // the engine's type name
+        DescriptionRole, // "<type>(<resolved>)" for a member that is a group, else the type
+        DelayRole,       // int, invalid while never tested
+        SelectedRole,    // bool: the member the group uses now
+        PinnedRole,      // bool: a URLTest or Fallback group's stored choice
+    };
+
+    ProxyGroupModel(const StateFamilies &families, QString groupName, QObject *parent = nullptr);
+    ~ProxyGroupModel() override;
+
+    const QString &groupName() const { return m_groupName; }
+    GroupType groupType() const { return m_groupType; }
+    ProxyCardType cardType() const { return m_cardType; }
+    const std::optional<QString> &testUrl() const { return m_testUrl; }
+
+    // Shows these members (already sorted and filtered) of a group of that
+    // type; delays are read for the test URL.
+    void setProxies(const QList<Proxy> &proxies, GroupType groupType, ProxyCardType cardType,
+                    const std::optional<QString> &testUrl);
+    const Proxy &proxyAt(int row) const { return m_proxies.at(row); }
+    std::optional<int> delayAt(int row) const;
+    int rowOf(const QString &name) const;
+    // Whether any card shows a test under way (its spinner turns).
+    bool anyUnderTest() const { return m_underTest > 0; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+signals:
+    void underTestChanged(bool any);
+
+private:
+    struct Row;
+    void watchRows();
+    void setDelay(int row, const std::optional<int> &delay);
+    void setMarked(std::optional<QString> &mark, const std::optional<QString> &next, int role);
+
+    const StateFamilies &m_families;
+    QString m_groupName;
+    GroupType m_groupType = GroupType::Selector;
+    ProxyCardType m_cardType = ProxyCardType::expand;
+    std::optional<QString> m_testUrl;
+    QList<Proxy> m_proxies;
+    std::vector<std::unique_ptr<Row>> m_rows;
+    QHash<QString, int> m_rowByName;
+    std::optional<QString> m_selected;
+    std::optional<QString> m_pinned;
+    int m_underTest = 0;
+    struct GroupWatch;
+    std::unique_ptr<GroupWatch> m_groupWatch;
+};
+
+} // namespace tw

@@ -1,0 +1,247 @@
+// bench-proxies-view: how long the UI thread is held, and how long each frame
+// takes to paint, while the proxies view shows a profile of 5,000 proxies in
+// 50 groups: opening it, visiting every tab, scrolling every page and testing
+// every group's delays through the engine stand-in. A precise 5 ms timer
+// measures the stalls. Goals: no stall over 50 ms, no frame over 16 ms.
+//
+// bench-editor-typing: the same profile's text in the editor, typed into:
+// each keystroke with its repaint. Goal: none over 50 ms.
+#include "bench_rows.h"
+#include "controller_session.h"
+
+#include "base/process_wide.h"
+#include "clash/clash_message.h"
+#include "l10n/message_lookup.h"
+#include "log/common_print.h"
+#include "pages/editor/code_editor.h"
+#include "pages/editor/editor_page.h"
+#include "providers/app_store.h"
+#include "providers/derived_states.h"
+#include "providers/state_families.h"
+#include "system/pinyin.h"
+#include "tabs/proxies/delay_test.h"
+#include "tabs/proxies/proxies_tab.h"
+#include "tabs/proxies/proxy_group_view.h"
+#include "widgets/navigator.h"
+#include "widgets/theme.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTimer>
+
+#include <iostream>
+
+namespace tw::bench {
+
+namespace {
+
+constexpr int kGroups = 50;
+constexpr int kProxies = 5000;
+
+QByteArray fiftyGroups() {
+    QByteArray text = "mode: rule\nproxies:\n";
+    for (int i = 0; i < kProxies; ++i)
+        text += "  - {name: \"node " + QByteArray::number(i) + "\", type: ss, server: n" +
+                QByteArray::number(i) + ".test, port: 443, cipher: aes-256-gcm, password: p}\n";
+    text += "proxy-groups:\n";
+    const int perGroup = kProxies / kGroups;
+    for (int g = 0; g < kGroups; ++g) {
+        text +=
+            "  - name: \"Group " + QByteArray::number(g) + "\"\n    type: select\n    proxies: [";
+        for (int i = 0; i < perGroup; ++i)
+            text += (i ? ", \"node " : "\"node ") + QByteArray::number(g * perGroup + i) + "\"";
+        text += "]\n";
+    }
+    text += "rules:\n  - MATCH,Group 0\n";
+    return text;
+}
+
+// The longest lateness of a 5 ms timer: how long the UI thread was held.
+class StallProbe {
+public:
+    StallProbe() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const double gap = double(m_clock.nsecsElapsed()) / 1e6;
+            m_clock.restart();
+            m_worst = std::max(m_worst, gap - 5);
+        });
+    }
+    void start() {
+        m_worst = 0;
+        m_clock.start();
+        m_timer.start();
+    }
+    double stop() {
+        m_timer.stop();
+        return m_worst;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_worst = 0;
+};
+
+void pump(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+template <class T> void await(QCoro::Task<T> task) {
+    bool done = false;
+    QEventLoop loop;
+    auto body = [&]() -> QCoro::Task<void> {
+        try {
+            co_await task;
+        } catch (const std::exception &e) {
+            std::cerr << "bench: " << e.what() << std::endl;
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = body();
+    if (!done)
+        loop.exec();
+}
+
+double paint(QWidget &window) {
+    QElapsedTimer clock;
+    clock.start();
+    window.repaint();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+int runProxiesView(ControllerSession &session, int rounds) {
+    AppStore &store = session.store();
+    Runs stalls, frames;
+    for (int round = 0; round < rounds; ++round) {
+        StallProbe probe;
+        probe.start();
+        double worstFrame = 0;
+        QWidget window;
+        window.resize(1280, 800);
+        auto *navigator = new Navigator(&window);
+        navigator->setGeometry(window.rect());
+        ProxiesTab::OffsetMap offsets;
+        auto *view = new ProxiesTab({store, session.controller()}, offsets);
+        navigator->setInitialPage(view);
+        window.show();
+        pump(20);
+        worstFrame = std::max(worstFrame, paint(window));
+        const int tabs = view->tabBar()->count();
+        for (int i = 0; i < tabs; ++i) {
+            view->tabBar()->setCurrentIndex(i);
+            pump(10);
+            worstFrame = std::max(worstFrame, paint(window));
+            if (ProxyGroupView *page = view->currentPage()) {
+                QScrollBar *bar = page->verticalScrollBar();
+                for (int step = 0; step < 12 && bar->value() < bar->maximum(); ++step) {
+                    bar->setValue(bar->value() + 96);
+                    QApplication::processEvents();
+                    worstFrame = std::max(worstFrame, paint(window));
+                }
+            }
+        }
+        for (const QString &group : store.derived().proxiesSelectorState().get().groupNames) {
+            const ProxyGroupSelectorState state =
+                store.families().proxyGroupSelectorState(group)->get();
+            await(delayTest(session.controller(), state.proxies, state.testUrl));
+            QApplication::processEvents();
+            worstFrame = std::max(worstFrame, paint(window));
+        }
+        pump(20);
+        stalls.values << probe.stop();
+        frames.values << worstFrame;
+    }
+    printRow(QStringLiteral("proxies-view: 5,000 proxies in 50 groups (longest stall)"),
+             msText(stalls), QStringLiteral("stall <= 50 ms"), stalls.max() <= 50);
+    printRow(QStringLiteral("proxies-view: longest frame paint"), msText(frames),
+             QStringLiteral("frame <= 16 ms"), frames.max() <= 16);
+    return 0;
+}
+
+int runEditorTyping(int rounds) {
+    const QString text = QString::fromUtf8(fiftyGroups());
+    Runs keys;
+    for (int round = 0; round < rounds; ++round) {
+        QWidget window;
+        window.resize(1280, 800);
+        auto *navigator = new Navigator(&window);
+        navigator->setGeometry(window.rect());
+        EditorPage::Options options;
+        options.title = QStringLiteral("bench");
+        options.content = text;
+        options.onSave = [](QWidget *, QString) -> QCoro::Task<void> { co_return; };
+        auto *page = new EditorPage(std::move(options));
+        navigator->setInitialPage(page);
+        window.show();
+        pump(20);
+        CodeEditor *editor = page->editor();
+        editor->setFocus();
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(text.size() / 2);
+        editor->setTextCursor(cursor);
+        double worst = 0;
+        const QString typed = QStringLiteral("  - {name: typed, type: ss}\n");
+        for (int i = 0; i < 3; ++i) {
+            for (const QChar c : typed) {
+                QElapsedTimer clock;
+                clock.start();
+                const int key = c == u'\n' ? int(Qt::Key_Return) : int(c.unicode());
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
+                                c == u'\n' ? QString() : QString(c));
+                QApplication::sendEvent(editor, &press);
+                QApplication::processEvents();
+                window.repaint();
+                worst = std::max(worst, double(clock.nsecsElapsed()) / 1e6);
+            }
+        }
+        keys.values << worst;
+    }
+    printRow(QStringLiteral("editor-typing: 5,000-proxy profile (longest keystroke)"), msText(keys),
+             QStringLiteral("keystroke <= 50 ms"), keys.max() <= 50);
+    return 0;
+}
+
+int run() {
+    const Pace pace = paceFromEnvironment();
+    const int rounds = pace == Pace::full ? 5 : pace == Pace::quick ? 2 : 1;
+    const QString which = QStringLiteral(TW_BENCH_WHICH);
+    if (which == QStringLiteral("editor-typing"))
+        return runEditorTyping(rounds);
+    ControllerSession session;
+    await(session.start(fiftyGroups()));
+    session.throwOnFailure("applying the 50-group profile");
+    const int code = runProxiesView(session, rounds);
+    await(session.stop());
+    return code;
+}
+
+} // namespace
+
+} // namespace tw::bench
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    QApplication app(argc, argv);
+    tw::ProcessWideInstance<tw::l10n::MessageLookup> catalogue;
+    tw::ProcessWideInstance<tw::CommonPrint> print;
+    tw::ProcessWideInstance<tw::ClashMessage> messages;
+    tw::ProcessWideInstance<tw::other::PinyinConverter> pinyin;
+    tw::ProcessWideInstance<tw::Theme> appTheme;
+    try {
+        return tw::bench::run();
+    } catch (const std::exception &e) {
+        std::cerr << "bench-" TW_BENCH_WHICH ": " << e.what() << std::endl;
+        return 1;
+    }
+}

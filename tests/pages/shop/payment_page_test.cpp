@@ -1,0 +1,339 @@
+// The payment page over the panel stand-in: its views, rows and texts, the
+// checkout by the answer's kind, the change-of-plan question, failures, and
+// a page closed while it waits. The seeded waiting order is the one paid.
+
+#include "pages/shop/payment_dialogs.h"
+#include "pages/shop/payment_method_card.h"
+#include "pages/shop/payment_page.h"
+#include "pages/shop/qr_code_view.h"
+
+#include "shop_fixture.h"
+
+#include "l10n/app_localizations.h"
+#include "widgets/buttons.h"
+#include "widgets/load_state_view.h"
+
+#include "event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QTest>
+
+namespace tw {
+namespace {
+
+const QString kWaitingOrder = QStringLiteral("2026121212000033"); // ¥199.00, status 0
+const QString kCheckout = QStringLiteral("/api/v1/user/order/checkout");
+const QString kMethods = QStringLiteral("/api/v1/user/order/getPaymentMethod");
+const QString kDetail = QStringLiteral("/api/v1/user/order/detail");
+
+struct PaymentFixture : test::ShopFixture {
+    // Opens the page for the waiting order and waits until it has loaded.
+    PaymentPage *open(PaymentArgs args = {kWaitingOrder, std::nullopt, 19900, 19900},
+                      bool waitLoaded = true) {
+        result.reset();
+        finished = false;
+        QCoro::Task<void> opening = openAndKeep(this, std::move(args));
+        Q_UNUSED(opening);
+        flush();
+        page = topOf<PaymentPage>();
+        if (page && waitLoaded) {
+            EXPECT_TRUE(waitFor([this] { return !page->isLoading() && page->order(); }));
+        }
+        return page;
+    }
+    static QCoro::Task<void> openAndKeep(PaymentFixture *f, PaymentArgs args) {
+        QCoro::Task<std::optional<bool>> opening = PaymentPage::open(f->root, std::move(args));
+        const std::optional<bool> value = co_await opening;
+        f->result = value;
+        f->finished = true;
+    }
+    void pick(qint64 id) {
+        for (PaymentMethodCard *card : page->cards())
+            if (card->method().id == id)
+                card->click();
+        flush();
+    }
+    QString row(const char *key) const {
+        QLabel *label = page->rowValue(QString::fromLatin1(key));
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+    int checkouts() { return int(panel.requests(kCheckout).size()); }
+
+    QPointer<PaymentPage> page;
+    std::optional<bool> result;
+    bool finished = false;
+};
+
+TEST(PaymentPage, ShowsTheOrderTheChannelsAndTheAmount) {
+    PaymentFixture f;
+    ASSERT_TRUE(f.open({kWaitingOrder, QStringLiteral("WELCOME20"), 24875, 19900}));
+    PaymentPage *page = f.page;
+    EXPECT_EQ(page->view()->state(), LoadStateView::State::content);
+    EXPECT_EQ(f.row("tradeNo"), kWaitingOrder);
+    EXPECT_EQ(f.row("couponCode"), QStringLiteral("WELCOME20"));
+    EXPECT_EQ(f.row("originalPrice"), QStringLiteral("¥248.75"));
+    EXPECT_TRUE(page->rowValue(QStringLiteral("originalPrice"))->font().strikeOut());
+    // The prices differ: the amount row shows, on the order's total.
+    EXPECT_EQ(f.row("amountToPay"), QStringLiteral("¥199.00"));
+    EXPECT_EQ(f.row("status"), QStringLiteral("Waiting payment"));
+    EXPECT_EQ(f.row("couponDeduction"), QStringLiteral("<none>"));
+    ASSERT_EQ(page->cards().size(), 3);
+    EXPECT_EQ(page->cards()[0]->feeText(), QString());
+    EXPECT_EQ(page->cards()[1]->feeText(), QStringLiteral("Handling amount: 2.5% + ¥1.00"));
+    EXPECT_EQ(page->cards()[2]->feeText(), QStringLiteral("Handling amount: 1.5%"));
+    // No channel is chosen for the customer.
+    EXPECT_FALSE(page->payButton()->isEnabled());
+    EXPECT_EQ(page->payButton()->text(), QStringLiteral("Pay now ¥199.00"));
+    f.pick(2);
+    EXPECT_TRUE(page->cards()[1]->isSelected());
+    EXPECT_TRUE(page->payButton()->isEnabled());
+    // 19900 + 100 + 497.5 rounded away from zero.
+    EXPECT_EQ(page->payButton()->text(), QStringLiteral("Pay now ¥204.98"));
+    EXPECT_EQ(f.row("amountToPay"), QStringLiteral("¥204.98"));
+    // Keyboard: Space picks a card.
+    page->cards()[2]->setFocus();
+    QTest::keyClick(page->cards()[2], Qt::Key_Space);
+    f.flush();
+    EXPECT_EQ(page->selectedId(), 3);
+}
+
+TEST(PaymentPage, RowsFollowTheOrdersAmounts) {
+    PaymentFixture f;
+    // Equal prices and no optional amount: no amount row, bold original price.
+    ASSERT_TRUE(f.open());
+    EXPECT_EQ(f.row("amountToPay"), QStringLiteral("<none>"));
+    EXPECT_FALSE(f.page->rowValue(QStringLiteral("originalPrice"))->font().strikeOut());
+    EXPECT_TRUE(f.page->rowValue(QStringLiteral("originalPrice"))->font().bold());
+    // A discount of 0 shows no coupon row but brings the amount row.
+    ASSERT_EQ(f.panel.setOrder({{"trade_no", toStd(kWaitingOrder)},
+                                {"discount_amount", 0},
+                                {"surplus_amount", 1200},
+                                {"balance_amount", 300},
+                                {"handling_amount", 150}}),
+              200);
+    ASSERT_TRUE(f.open());
+    EXPECT_EQ(f.row("couponDeduction"), QStringLiteral("<none>"));
+    EXPECT_EQ(f.row("amountToPay"), QStringLiteral("¥199.00"));
+    EXPECT_EQ(f.row("oldPlanDeduction"), QStringLiteral("-¥12.00"));
+    EXPECT_EQ(f.row("balanceDeduction"), QStringLiteral("-¥3.00"));
+    EXPECT_EQ(f.row("handlingAmount"), QStringLiteral("+¥1.50"));
+}
+
+TEST(PaymentPage, EmptyChannelListDisablesPay) {
+    PaymentFixture f;
+    f.panel.scriptJson(kMethods, 200, Json{{"data", Json::array()}});
+    ASSERT_TRUE(f.open());
+    EXPECT_EQ(f.page->view()->state(), LoadStateView::State::content);
+    EXPECT_TRUE(f.page->noMethodNotice()->isVisibleTo(f.page));
+    EXPECT_FALSE(f.page->payButton()->isEnabled());
+    EXPECT_EQ(f.page->payButton()->text(), QStringLiteral("No payment method"));
+    ASSERT_EQ(f.messages.texts().count(QStringLiteral("No payment method")), 1);
+    EXPECT_EQ(f.messages.shown.front().duration, std::chrono::milliseconds(2000));
+}
+
+TEST(PaymentPage, LoadFailuresJoinTheirTextsAndRetryLoadsBoth) {
+    const struct {
+        QString path;
+        QString text;
+    } cases[] = {
+        {kMethods, QStringLiteral("Failed to get payment method: : 获取支付方式失败: 通道维护中")},
+        {kDetail, QStringLiteral("Failed to get order info: : 获取订单详情失败: 通道维护中")},
+    };
+    for (const auto &c : cases) {
+        PaymentFixture f;
+        f.panel.scriptJson(c.path, 400, Json{{"message", "通道维护中"}});
+        f.open({kWaitingOrder, std::nullopt, 19900, 19900}, false);
+        ASSERT_TRUE(
+            f.waitFor([&] { return f.page->view()->state() == LoadStateView::State::error; }));
+        EXPECT_EQ(f.page->view()->errorText(), c.text);
+        f.page->view()->retryButton()->click();
+        ASSERT_TRUE(f.waitFor([&] { return !f.page->isLoading() && f.page->order(); }));
+        EXPECT_EQ(f.page->view()->state(), LoadStateView::State::content);
+    }
+}
+
+TEST(PaymentPage, SettledAtOnceGoesHomeAndCountsOnce) {
+    PaymentFixture f;
+    ASSERT_TRUE(f.open());
+    f.pick(1);
+    f.panel.scriptJson(kCheckout, 200, Json{{"type", -1}, {"data", true}});
+    f.page->payButton()->click();
+    f.page->payButton()->click(); // a second press while it runs does nothing
+    ASSERT_TRUE(f.waitFor([&] {
+        return f.messages.texts().contains(QStringLiteral("Payment successful, please wait for the "
+                                                          "subscription to be updated"));
+    }));
+    EXPECT_EQ(f.checkouts(), 1);
+    EXPECT_EQ(f.paymentCounter, 1);
+    EXPECT_FALSE(f.homeShown());
+    f.advance(999);
+    EXPECT_FALSE(f.homeShown());
+    f.advance(1);
+    EXPECT_TRUE(f.homeShown());
+    EXPECT_TRUE(f.finished);
+    EXPECT_FALSE(f.result.has_value());
+    const QString bought =
+        QStringLiteral("Buy successful, please wait for the subscription to be updated");
+    f.advance(499);
+    EXPECT_FALSE(f.messages.texts().contains(bought));
+    f.advance(1);
+    ASSERT_TRUE(f.messages.texts().contains(bought));
+    const TransientMessage &last = f.messages.shown.back();
+    EXPECT_EQ(last.colour, QColor(0x4C, 0xAF, 0x50));
+    EXPECT_EQ(last.duration, std::chrono::milliseconds(4000));
+    EXPECT_EQ(f.paymentCounter, 1);
+}
+
+TEST(PaymentPage, CheckoutAnswerKindsLeadToTheirSteps) {
+    enum class Next { home, browser, qr };
+    const struct {
+        const char *name;
+        Json answer;
+        Next next;
+    } cases[] = {
+        {"text 0", Json{{"type", "0"}, {"data", "weixin://pay/1"}}, Next::qr},
+        {"real 0.0", Json{{"type", 0.0}, {"data", "https://pay.example/1"}}, Next::browser},
+        {"no type", Json{{"data", "https://pay.example/2"}}, Next::browser},
+        {"success", Json{{"type", 0}, {"data", "success"}}, Next::home},
+        {"SUCCESS", Json{{"type", 0}, {"data", "SUCCESS"}}, Next::qr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PaymentFixture f;
+        ASSERT_TRUE(f.open());
+        f.pick(3);
+        f.panel.scriptJson(kCheckout, 200, c.answer);
+        f.page->payButton()->click();
+        ASSERT_TRUE(f.waitFor([&] { return !f.page->isLoading(); }));
+        f.flush();
+        auto *dialog = f.topOf<PaymentDialog>();
+        switch (c.next) {
+        case Next::home:
+            EXPECT_EQ(f.paymentCounter, 1);
+            f.advance(1000);
+            EXPECT_TRUE(f.homeShown());
+            break;
+        case Next::browser:
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->qrView(), nullptr);
+            ASSERT_EQ(f.browser.opened.size(), 1);
+            EXPECT_EQ(f.browser.opened[0].toString(), QString::fromStdString(c.answer["data"]));
+            EXPECT_TRUE(f.messages.texts().contains(appLocalizations().redirectingToPayment()));
+            break;
+        case Next::qr:
+            ASSERT_TRUE(dialog);
+            ASSERT_TRUE(dialog->qrView());
+            EXPECT_EQ(dialog->qrView()->data(), QString::fromStdString(c.answer["data"]));
+            EXPECT_TRUE(f.browser.opened.isEmpty());
+            EXPECT_TRUE(f.messages.texts().contains(QStringLiteral("Loading...")));
+            break;
+        }
+        EXPECT_EQ(f.checkouts(), 1);
+    }
+}
+
+TEST(PaymentPage, AddressesOtherThanWebAreNotOpened) {
+    PaymentFixture f;
+    ASSERT_TRUE(f.open());
+    f.pick(2);
+    f.panel.scriptJson(kCheckout, 200, Json{{"type", 1}, {"data", "file:///etc/passwd"}});
+    f.page->payButton()->click();
+    ASSERT_TRUE(f.waitFor([&] { return !f.page->isLoading(); }));
+    EXPECT_TRUE(f.browser.opened.isEmpty());
+    EXPECT_EQ(f.topOf<PaymentDialog>(), nullptr);
+    EXPECT_TRUE(f.messages.texts().contains(QStringLiteral("Failed to open payment page: "
+                                                           "file:///etc/passwd")));
+}
+
+TEST(PaymentPage, FailedCheckoutShowsWhyAndReloadsTheOrder) {
+    PaymentFixture f;
+    ASSERT_TRUE(f.open());
+    f.pick(2);
+    const int detailsBefore = int(f.panel.requests(kDetail).size());
+    f.panel.scriptJson(kCheckout, 400, Json{{"message", "Exception: 订单不存在或已支付"}});
+    f.page->payButton()->click();
+    ASSERT_TRUE(f.waitFor([&] {
+        return f.panel.requests(kDetail).size() > size_t(detailsBefore) && !f.page->isLoading();
+    }));
+    EXPECT_TRUE(f.messages.texts().contains(
+        QStringLiteral("Payment failed: 提交支付失败: 订单不存在或已支付")));
+    EXPECT_EQ(f.page->view()->state(), LoadStateView::State::content);
+    EXPECT_EQ(f.page->selectedId(), 2);
+}
+
+TEST(PaymentPage, PayStaysOffForAnOrderThePanelNoLongerWaitsFor) {
+    PaymentFixture f;
+    ASSERT_EQ(f.panel.setOrder({{"trade_no", toStd(kWaitingOrder)}, {"status", 3}}), 200);
+    ASSERT_TRUE(f.open());
+    f.pick(2);
+    EXPECT_FALSE(f.page->payButton()->isEnabled());
+    f.page->submitPayment();
+    f.flush();
+    EXPECT_EQ(f.checkouts(), 0);
+}
+
+TEST(PaymentPage, ChangeOfPlanAsksFirst) {
+    const struct {
+        qint64 surplus;
+        QString message;
+    } cases[] = {{0, appLocalizations().changePlanConfirmDesc()},
+                 {1, appLocalizations().changePlanConfirm()}};
+    for (const auto &c : cases) {
+        PaymentFixture f;
+        ASSERT_EQ(
+            f.panel.setOrder(
+                {{"trade_no", toStd(kWaitingOrder)}, {"type", 3}, {"surplus_amount", c.surplus}}),
+            200);
+        ASSERT_TRUE(f.open());
+        f.pick(2);
+        f.page->payButton()->click();
+        f.flush();
+        auto *question = f.topOf<BandDialogCard>();
+        ASSERT_TRUE(question);
+        EXPECT_EQ(question->titleLabel()->text(), appLocalizations().changePlanConfirmTitle());
+        bool found = false;
+        for (QLabel *label : question->findChildren<QLabel *>())
+            found = found || label->text() == c.message;
+        EXPECT_TRUE(found);
+        // A tap outside answers nothing: nothing reaches the panel.
+        f.navigator->handleBackRequest();
+        f.flush();
+        EXPECT_EQ(f.checkouts(), 0);
+        EXPECT_TRUE(f.page->payButton()->isEnabled());
+        // Confirmed, the checkout goes out once.
+        f.page->payButton()->click();
+        f.flush();
+        auto *again = f.topOf<BandDialogCard>();
+        ASSERT_TRUE(again);
+        for (QPushButton *button : again->findChildren<QPushButton *>())
+            if (button->text() == appLocalizations().confirmChangePlan())
+                button->click();
+        ASSERT_TRUE(f.waitFor([&] { return f.checkouts() == 1 && !f.page->isLoading(); }));
+    }
+}
+
+TEST(PaymentPage, LeavingWhileTheCheckoutRunsDropsItsAnswer) {
+    PaymentFixture f;
+    ASSERT_TRUE(f.open());
+    f.pick(1);
+    f.panel.scriptJson(kCheckout, 200, Json{{"type", -1}, {"data", true}});
+    f.page->payButton()->click();
+    // Closed before the request has even left.
+    ASSERT_TRUE(f.page->isLoading());
+    closeRoute(f.page);
+    ASSERT_TRUE(f.waitFor([&] { return f.finished; }));
+    // The panel settled it, and its answer came back to nobody.
+    ASSERT_TRUE(f.waitFor(
+        [&] { return f.checkouts() == 1 && f.api.findChildren<QNetworkReply *>().isEmpty(); }));
+    f.advance(2000);
+    EXPECT_EQ(f.paymentCounter, 0);
+    EXPECT_FALSE(f.homeShown());
+    EXPECT_FALSE(f.messages.texts().contains(appLocalizations().paymentSuccess()));
+}
+
+} // namespace
+} // namespace tw

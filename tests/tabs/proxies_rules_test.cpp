@@ -1,0 +1,150 @@
+// The proxies view's rules without a window: how the tabs follow the group
+// list, the delay box, the cell heights and the pacing of group tests.
+
+#include "models/view_state.h"
+#include "tabs/proxies/delay_test.h"
+#include "tabs/proxies/proxy_card_look.h"
+#include "tabs/proxies/proxy_group_view.h"
+#include "tabs/proxies/tab_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace tw {
+namespace {
+
+ProxiesSelectorState selector(QList<QString> names, std::optional<QString> current = {}) {
+    return ProxiesSelectorState{std::move(names), std::move(current)};
+}
+
+TEST(ProxiesTabRules, TabsFollowTheGroupList) {
+    using K = TabDecision::Kind;
+    const auto abc = selector({"A", "B", "C"}, QString("B"));
+    struct Case {
+        const char *what;
+        std::optional<ProxiesSelectorState> previous;
+        ProxiesSelectorState next;
+        std::optional<QString> initial;
+        TabDecision expected;
+    };
+    const QList<Case> cases = {
+        {"first state: the current group", std::nullopt, abc, std::nullopt, {K::rebuild, 1}},
+        {"first state: the initial group wins", std::nullopt, abc, QString("C"), {K::rebuild, 2}},
+        {"an unknown initial group falls back to the current",
+         std::nullopt,
+         abc,
+         QString("Z"),
+         {K::rebuild, 1}},
+        {"neither found: the first",
+         std::nullopt,
+         selector({"A", "B"}, QString("Z")),
+         std::nullopt,
+         {K::rebuild, 0}},
+        {"no current group: the first",
+         std::nullopt,
+         selector({"A", "B"}),
+         std::nullopt,
+         {K::rebuild, 0}},
+        {"equal states: nothing", abc, abc, std::nullopt, {K::nothing, 0}},
+        {"same count, other names: labels only",
+         abc,
+         selector({"X", "Y", "Z"}, QString("Y")),
+         QString("C"),
+         {K::labelsOnly, 0}},
+        {"same count, other current group: labels only",
+         abc,
+         selector({"A", "B", "C"}, "C"),
+         std::nullopt,
+         {K::labelsOnly, 0}},
+        {"another count: rebuilt at the initial group",
+         abc,
+         selector({"A", "C"}, QString("A")),
+         QString("C"),
+         {K::rebuild, 1}},
+        {"no groups any more (direct mode)", abc, selector({}), std::nullopt, {K::remove, 0}},
+        {"no groups at first", std::nullopt, selector({}), std::nullopt, {K::remove, 0}},
+    };
+    for (const Case &c : cases) {
+        const ProxiesSelectorState *previous = c.previous ? &*c.previous : nullptr;
+        const TabDecision decision = decideTabs(previous, c.next, c.initial);
+        EXPECT_EQ(int(decision.kind), int(c.expected.kind)) << c.what;
+        EXPECT_EQ(decision.index, c.expected.index) << c.what;
+    }
+}
+
+TEST(ProxiesTabRules, ATabOutsideTheCurrentGroupsIsIgnored) {
+    const QList<QString> groups{"A", "B"};
+    EXPECT_EQ(groupForTab(1, groups), QString("B"));
+    EXPECT_EQ(groupForTab(2, groups), std::nullopt);
+    EXPECT_EQ(groupForTab(-1, groups), std::nullopt);
+    EXPECT_EQ(groupForTab(0, {}), std::nullopt);
+}
+
+TEST(ProxyCardRules, TheDelayBox) {
+    using K = DelayLook::Kind;
+    struct Case {
+        std::optional<int> delay;
+        K kind;
+        QString text;
+        std::optional<QRgb> color;
+        bool testable;
+    };
+    const QList<Case> cases = {
+        {std::nullopt, K::bolt, "", std::nullopt, true},
+        {0, K::spinner, "", std::nullopt, false},
+        {-1, K::text, "Timeout", kDelayTimeoutColor, true},
+        {1, K::text, "1 ms", kDelayGoodColor, true},
+        {599, K::text, "599 ms", kDelayGoodColor, true},
+        {600, K::text, "600 ms", kDelaySlowColor, true},
+        {4000, K::text, "4000 ms", kDelaySlowColor, true},
+    };
+    for (const Case &c : cases) {
+        const DelayLook look = delayLook(c.delay);
+        const QString what = c.delay ? QString::number(*c.delay) : QStringLiteral("none");
+        EXPECT_EQ(int(look.kind), int(c.kind)) << what.toStdString();
+        EXPECT_EQ(look.text, c.text) << what.toStdString();
+        EXPECT_EQ(look.color ? std::optional<QRgb>(look.color->rgba()) : std::nullopt, c.color)
+            << what.toStdString();
+        EXPECT_EQ(look.testable, c.testable) << what.toStdString();
+    }
+    EXPECT_EQ(proxyCardAccessibleName("jp-01", 120), "jp-01, 120 ms");
+    EXPECT_EQ(proxyCardAccessibleName("jp-01", -1), "jp-01, Timeout");
+    EXPECT_EQ(proxyCardAccessibleName("jp-01", std::nullopt), "jp-01");
+}
+
+TEST(ProxyCardRules, CellHeights) {
+    // M, S, L = 20, 16, 14: base = 2 * 20 + 16 + 16 + 8 + 4 = 84.
+    EXPECT_DOUBLE_EQ(getItemHeight(ProxyCardType::expand, 20, 16, 14), 84 + 14 + 6);
+    EXPECT_DOUBLE_EQ(getItemHeight(ProxyCardType::shrink, 20, 16, 14), 84);
+    EXPECT_DOUBLE_EQ(getItemHeight(ProxyCardType::min, 20, 16, 14), 84 - 20);
+}
+
+TEST(DelayTestRules, NamesOnceAndGroupsOfAHundred) {
+    QList<Proxy> proxies;
+    for (int i = 0; i < 250; ++i)
+        proxies.append(Proxy{QStringLiteral("p%1").arg(i), "Shadowsocks", std::nullopt});
+    // Repeats, some of the first name, keep the first place only.
+    proxies.insert(3, Proxy{"p0", "Shadowsocks", std::nullopt});
+    proxies.append(Proxy{"p7", "Shadowsocks", std::nullopt});
+    const QList<QString> names = uniqueProxyNames(proxies);
+    ASSERT_EQ(names.size(), 250);
+    EXPECT_EQ(names.first(), "p0");
+    EXPECT_EQ(names.at(3), "p3");
+    EXPECT_EQ(names.last(), "p249");
+    EXPECT_EQ(delayTestBatches(250), (QList<int>{100, 100, 50}));
+    EXPECT_EQ(delayTestBatches(100), (QList<int>{100}));
+    EXPECT_EQ(delayTestBatches(0), (QList<int>{}));
+}
+
+TEST(ProxyGroupRules, DirectAndRejectNeverShow) {
+    const QList<Proxy> sorted{{"DIRECT", "Direct", std::nullopt},
+                              {"a", "Vmess", std::nullopt},
+                              {"REJECT", "Reject", std::nullopt},
+                              {"direct", "Vmess", std::nullopt}};
+    QStringList shown;
+    for (const Proxy &proxy : ProxyGroupView::withoutBuiltIns(sorted))
+        shown << proxy.name;
+    EXPECT_EQ(shown, (QStringList{"a", "direct"}));
+}
+
+} // namespace
+} // namespace tw

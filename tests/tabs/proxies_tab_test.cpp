@@ -1,0 +1,321 @@
+// The proxies view over a controller and the engine stand-in: the tabs are
+// the current groups, cards leave out DIRECT and REJECT, a tab sets the
+// current group after the event cycle, choosing records and sends the choice
+// and closes the route, group and single delay tests, saved offsets, the
+// keyboard; and over a scripted engine, an unreadable delay reply.
+
+#include "../controller/controller_fixture.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/message_lookup.h"
+#include "l10n/toolkit_locale.h"
+#include "providers/derived_states.h"
+#include "providers/state_families.h"
+#include "tabs/proxies/delay_test.h"
+#include "tabs/proxies/proxies_tab.h"
+#include "tabs/proxies/proxy_card_look.h"
+#include "tabs/proxies/proxy_group_model.h"
+#include "tabs/proxies/proxy_group_view.h"
+#include "widgets/navigator.h"
+#include "widgets/page_route.h"
+#include "widgets/theme.h"
+
+#include "process_wide_environment.h"
+#include "run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+
+namespace tw {
+namespace {
+
+const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+    new test::ProcessWideEnvironment<l10n::MessageLookup, ToolkitTranslations, Theme>);
+
+void flush() {
+    for (int i = 0; i < 4; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A profile with one selector group of `count` proxies.
+QByteArray bigProfile(int count) {
+    QByteArray text = "mode: rule\nproxies:\n";
+    QByteArray members;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = "node-" + QByteArray::number(i);
+        text += "  - {name: \"" + name + "\", type: ss, server: n" + QByteArray::number(i) +
+                ".test, port: 443, cipher: aes-256-gcm, password: p}\n";
+        members += (i ? ", \"" : "\"") + name + "\"";
+    }
+    text += "proxy-groups:\n  - name: Big\n    type: select\n    proxies: [DIRECT, " + members +
+            "]\nrules:\n  - MATCH,Big\n";
+    return text;
+}
+
+class ProxiesView : public ::testing::Test {
+protected:
+    void open(const QByteArray &profile, std::optional<QString> initial = {}) {
+        h = std::make_unique<test::ControllerHarness>();
+        h->addCurrentProfile(profile);
+        test::runTask(h->controller().applyProfile());
+        h->settle();
+        h->forgetEngineRequests();
+        qputenv("TIDEWELL_REDUCED_MOTION", "1");
+        window = std::make_unique<QWidget>();
+        window->resize(800, 600);
+        navigator = new Navigator(window.get());
+        navigator->setGeometry(window->rect());
+        tab = new ProxiesTab({h->store(), h->controller()}, offsets, std::move(initial));
+        navigator->setInitialPage(tab);
+        window->show();
+        flush();
+    }
+    QStringList cardNames(ProxyGroupView *page) {
+        QStringList names;
+        for (int row = 0; row < page->groupModel()->rowCount(); ++row)
+            names << page->groupModel()->proxyAt(row).name;
+        return names;
+    }
+    QString recorded(const QString &group) {
+        const auto profile = h->store().derived().currentProfile().get();
+        const QString *choice = profile->selectedMap.find(group);
+        return choice ? *choice : QStringLiteral("(none)");
+    }
+    std::optional<int> delayOf(const QString &name) {
+        return h->store().families().getDelay(name)->get();
+    }
+
+    std::unique_ptr<test::ControllerHarness> h;
+    ProxiesTab::OffsetMap offsets;
+    std::unique_ptr<QWidget> window;
+    Navigator *navigator = nullptr;
+    ProxiesTab *tab = nullptr;
+};
+
+TEST_F(ProxiesView, TabsAreTheCurrentGroupsAndCardsLeaveOutBuiltIns) {
+    open(test::smallProfile());
+    const QList<QString> groups = h->store().derived().proxiesSelectorState().get().groupNames;
+    ASSERT_FALSE(groups.isEmpty());
+    ASSERT_EQ(tab->tabBar()->count(), groups.size());
+    for (int i = 0; i < groups.size(); ++i) {
+        EXPECT_EQ(tab->tabBar()->tabText(i), groups.at(i));
+        EXPECT_EQ(tab->tabBar()->accessibleTabName(i), groups.at(i));
+    }
+    ProxyGroupView *page = tab->page(QStringLiteral("Proxies"));
+    if (!page) {
+        tab->tabBar()->setCurrentIndex(int(groups.indexOf("Proxies")));
+        flush();
+        page = tab->page(QStringLiteral("Proxies"));
+    }
+    ASSERT_NE(page, nullptr);
+    const QStringList names = cardNames(page);
+    EXPECT_EQ(names.size(), 3);
+    EXPECT_FALSE(names.contains("DIRECT"));
+    EXPECT_FALSE(names.contains("REJECT"));
+    // A card is named by its proxy and delay.
+    const QModelIndex first = page->groupModel()->index(0);
+    EXPECT_EQ(first.data(Qt::AccessibleTextRole).toString(), names.first());
+}
+
+TEST_F(ProxiesView, ATabSetsTheCurrentGroupAfterTheEventCycle) {
+    open(test::smallProfile());
+    const QList<QString> groups = h->store().derived().proxiesSelectorState().get().groupNames;
+    ASSERT_GE(groups.size(), 2);
+    const int other = tab->tabBar()->currentIndex() == 0 ? 1 : 0;
+    const auto before = h->controller().getCurrentGroupName();
+    tab->tabBar()->setCurrentIndex(other);
+    EXPECT_EQ(h->controller().getCurrentGroupName(), before);
+    flush();
+    EXPECT_EQ(h->controller().getCurrentGroupName(), groups.at(other));
+    EXPECT_EQ(tab->currentPage()->groupName(), groups.at(other));
+    // Ctrl+Tab moves on to the next group, round.
+    tab->currentPage()->setFocus();
+    QTest::keyClick(tab->currentPage(), Qt::Key_Tab, Qt::ControlModifier);
+    flush();
+    EXPECT_EQ(tab->tabBar()->currentIndex(), (other + 1) % groups.size());
+}
+
+TEST_F(ProxiesView, AnInitialGroupOpensItsTab) {
+    open(test::smallProfile(), QStringLiteral("Global Proxy"));
+    const QList<QString> groups = h->store().derived().proxiesSelectorState().get().groupNames;
+    EXPECT_EQ(tab->tabBar()->currentIndex(), groups.indexOf("Global Proxy"));
+    flush();
+    EXPECT_EQ(h->controller().getCurrentGroupName(), QString("Global Proxy"));
+}
+
+TEST_F(ProxiesView, DirectModeShowsNoProxies) {
+    open(test::smallProfile());
+    EXPECT_FALSE(tab->isEmptyShown());
+    h->controller().changeMode(Mode::direct);
+    h->settle();
+    flush();
+    EXPECT_TRUE(tab->isEmptyShown());
+    EXPECT_EQ(tab->tabBar()->count(), 0);
+    h->controller().changeMode(Mode::rule);
+    h->settle();
+    flush();
+    EXPECT_FALSE(tab->isEmptyShown());
+}
+
+TEST_F(ProxiesView, ChoosingRecordsSendsAndClosesTheRoute) {
+    open(test::smallProfile());
+    // The view inside a route, as in the server sheet.
+    ProxiesTab::OffsetMap sheetOffsets;
+    auto *inner = new ProxiesTab({h->store(), h->controller()}, sheetOffsets, QString("Proxies"));
+    auto pushing = navigator->push<bool>(std::make_unique<CommonRoute>(inner));
+    flush();
+    ASSERT_EQ(navigator->routes().size(), 2);
+    ProxyGroupView *page = inner->currentPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->groupName(), "Proxies");
+    const int row = page->groupModel()->rowOf("jp-01");
+    ASSERT_GE(row, 0);
+    QPointer<ProxyGroupView> alive(page);
+    page->choose(page->groupModel()->index(row));
+    EXPECT_EQ(recorded("Proxies"), "jp-01");
+    if (alive) {
+        EXPECT_TRUE(page->groupModel()->index(row).data(ProxyGroupModel::SelectedRole).toBool());
+    }
+    h->settle();
+    flush();
+    EXPECT_TRUE(h->sentChoices().contains("Proxies=jp-01"))
+        << h->sentChoices().join(",").toStdString();
+    h->waitFor([&] { return navigator->routes().size() == 1; }, 5000);
+    EXPECT_EQ(navigator->routes().size(), 1);
+}
+
+TEST_F(ProxiesView, ChoiceRulesByGroupType) {
+    open(test::smallProfile());
+    AppController &c = h->controller();
+    // LoadBalance and Relay cannot be chosen in: nothing is recorded.
+    for (const GroupType type : {GroupType::LoadBalance, GroupType::Relay}) {
+        EXPECT_EQ(chooseProxy(c, "Proxies", type, "HK-02"), ChooseOutcome::notSelectable);
+        EXPECT_EQ(recorded("Proxies"), "(none)");
+    }
+    // URLTest: a tap pins, the pinned one again unpins (empty), another moves it.
+    ProxyGroupModel model(h->store().families(), "Auto");
+    model.setProxies(
+        {{"香港 01", "Shadowsocks", std::nullopt}, {"HK-02", "Shadowsocks", std::nullopt}},
+        GroupType::URLTest, ProxyCardType::expand, std::nullopt);
+    struct Step {
+        QString tapped;
+        QString recorded;
+        int pinnedRow; // -1: none
+    };
+    const QList<Step> steps = {
+        {"HK-02", "HK-02", 1}, {"HK-02", "", -1}, {"香港 01", "香港 01", 0}, {"HK-02", "HK-02", 1}};
+    for (const Step &step : steps) {
+        EXPECT_EQ(chooseProxy(c, "Auto", GroupType::URLTest, step.tapped), ChooseOutcome::chosen);
+        EXPECT_EQ(recorded("Auto"), step.recorded) << step.tapped.toStdString();
+        for (int row = 0; row < 2; ++row)
+            EXPECT_EQ(model.index(row).data(ProxyGroupModel::PinnedRole).toBool(),
+                      row == step.pinnedRow)
+                << step.tapped.toStdString() << " row " << row;
+    }
+    h->settle();
+    EXPECT_TRUE(h->sentChoices().isEmpty() || h->sentChoices().last().startsWith("Auto="));
+}
+
+TEST_F(ProxiesView, AGroupTestMarksThenStoresEveryProxyAndSortsOnce) {
+    open(test::smallProfile());
+    const int sortBefore = h->store().sortNum().get();
+    QList<Proxy> proxies = h->store().families().proxyGroupSelectorState("Proxies")->get().proxies;
+    proxies.append(proxies); // repeats are tested once
+    auto testing = delayTest(h->controller(), proxies, std::nullopt);
+    // Every test is marked as under way before any answer.
+    EXPECT_EQ(delayOf("jp-01"), 0);
+    test::runTask(std::move(testing));
+    for (const QString &name : QStringList{"香港 01", "HK-02", "jp-01"}) {
+        const auto delay = delayOf(name);
+        ASSERT_TRUE(delay.has_value()) << name.toStdString();
+        EXPECT_NE(*delay, 0) << name.toStdString();
+    }
+    EXPECT_EQ(h->store().sortNum().get(), sortBefore + 1);
+    // DIRECT is in the group too: four distinct names, four requests.
+    EXPECT_EQ(h->engineRequests("asyncTestDelay").size(), 4);
+}
+
+TEST_F(ProxiesView, ASingleTestNeitherMarksNorSorts) {
+    open(test::smallProfile());
+    const int sortBefore = h->store().sortNum().get();
+    auto testing = proxyDelayTest(h->controller(), "jp-01", std::nullopt);
+    EXPECT_EQ(delayOf("jp-01"), std::nullopt);
+    test::runTask(std::move(testing));
+    EXPECT_TRUE(delayOf("jp-01").has_value());
+    EXPECT_EQ(h->store().sortNum().get(), sortBefore);
+}
+
+TEST_F(ProxiesView, KeyboardChoosesAndTests) {
+    open(test::smallProfile(), QStringLiteral("Proxies"));
+    ProxyGroupView *page = tab->currentPage();
+    ASSERT_NE(page, nullptr);
+    page->setFocus();
+    flush();
+    const int row = page->groupModel()->rowOf("HK-02");
+    page->setCurrentIndex(page->groupModel()->index(row));
+    QTest::keyClick(page, Qt::Key_Return, Qt::ShiftModifier);
+    h->waitFor([&] { return delayOf("HK-02").has_value(); }, 5000);
+    EXPECT_TRUE(delayOf("HK-02").has_value());
+    EXPECT_EQ(recorded("Proxies"), "(none)");
+    QTest::keyClick(page, Qt::Key_Space);
+    EXPECT_EQ(recorded("Proxies"), "HK-02");
+}
+
+TEST_F(ProxiesView, SavedOffsetsComeBackOnceAndClamped) {
+    offsets.insert("Big", 1e9);
+    open(bigProfile(300));
+    ProxyGroupView *page = tab->page("Big");
+    ASSERT_NE(page, nullptr);
+    h->waitFor([&] { return page->restored(); }, 5000);
+    flush();
+    QScrollBar *bar = page->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    // Scrolling writes the offset into the creator's map.
+    bar->setValue(bar->maximum() / 2);
+    EXPECT_EQ(offsets.value("Big"), double(bar->maximum() / 2));
+
+    // An offset of 0 restores nothing.
+    offsets.insert("Big", 0);
+    ProxiesTab::OffsetMap zero{{"Big", 0}};
+    auto *second = new ProxiesTab({h->store(), h->controller()}, zero);
+    second->resize(800, 600);
+    second->show();
+    flush();
+    ASSERT_NE(second->page("Big"), nullptr);
+    EXPECT_FALSE(second->page("Big")->restored());
+    EXPECT_EQ(second->page("Big")->verticalScrollBar()->value(), 0);
+    delete second;
+}
+
+TEST(ProxiesDelayReplies, AnUnreadableReplyFailsTheWaitButOthersAreStored) {
+    test::ControllerHarness h(test::HarnessOptions::withoutEngine([](const Json &request) -> Json {
+        if (request.value("method", "") != "asyncTestDelay")
+            return Json();
+        const Json params = test::requestParams(request);
+        const std::string name = params.value("proxy-name", "");
+        if (name == "bad")
+            return Json("not a delay");
+        return Json(
+            Json{{"name", name}, {"url", params.value("test-url", "")}, {"value", 300}}.dump());
+    }));
+    const int sortBefore = h.store().sortNum().get();
+    const QList<Proxy> proxies{{"good", "Vmess", std::nullopt},
+                               {"bad", "Vmess", std::nullopt},
+                               {"fine", "Vmess", std::nullopt}};
+    EXPECT_ANY_THROW(test::runTask(delayTest(h.controller(), proxies, std::nullopt)));
+    h.settle();
+    EXPECT_EQ(h.store().sortNum().get(), sortBefore);
+    EXPECT_TRUE(h.store().families().getDelay("good")->get().has_value());
+    EXPECT_TRUE(h.store().families().getDelay("fine")->get().has_value());
+    EXPECT_NE(h.store().families().getDelay("fine")->get(), 0);
+}
+
+} // namespace
+} // namespace tw
