@@ -233,6 +233,10 @@ struct ClashConfig {
     std::optional<QString> globalUa;
     ExternalControllerStatus externalController = ExternalControllerStatus::close;
     OrderedMap<QString, QString> hosts;
+    // The engine controller's secret: made when the controller is first
+    // turned on, kept when it is turned off; empty when none was made. Never
+    // part of the text form (logs).
+    QString secret;
 
     TW_RECORD(ClashConfig)
     static auto fields() {
@@ -256,6 +260,7 @@ struct ClashConfig {
             fieldKey("globalUa", "global-ua", &ClashConfig::globalUa),
             fieldKey("externalController", "external-controller", &ClashConfig::externalController),
             fieldKey("hosts", "hosts", &ClashConfig::hosts),
+            fieldKey("secret", "secret", &ClashConfig::secret, NoText),
         };
     }
 

@@ -1,6 +1,7 @@
 #include "platform/hot_keys.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace tw::platform {
 
@@ -57,6 +58,22 @@ const KeyCodes *find(std::uint32_t hidUsage) {
     return nullptr;
 }
 
+// Codes a key also reports that the table above does not name: the
+// generic Windows control, shift and alt keys (read as the left ones), and
+// the X11 keysyms of letters and symbols typed with shift on a US layout.
+constexpr std::pair<unsigned, std::uint32_t> kMoreVirtualKeys[] = {
+    {0x11, 0xE0}, {0x10, 0xE1}, {0x12, 0xE2}};
+constexpr std::pair<unsigned, std::uint32_t> kMoreKeysyms[] = {
+    {'!', 0x1E}, {'@', 0x1F}, {'#', 0x20}, {'$', 0x21},    {'%', 0x22}, {'^', 0x23},
+    {'&', 0x24}, {'*', 0x25}, {'(', 0x26}, {')', 0x27},    {'_', 0x2D}, {'+', 0x2E},
+    {'{', 0x2F}, {'}', 0x30}, {'|', 0x31}, {':', 0x33},    {'"', 0x34}, {'~', 0x35},
+    {'<', 0x36}, {'>', 0x37}, {'?', 0x38}, {0xFE20, 0x2B}, // ISO_Left_Tab: shift+tab
+};
+
+std::uint32_t fullUsage(std::uint32_t usage) {
+    return (kKeyboardPage << 16) | usage;
+}
+
 std::string hex(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", value);
@@ -77,6 +94,32 @@ std::optional<unsigned> hidToX11Keysym(std::uint32_t hidUsage) {
     if (!key || key->keysym == 0)
         return std::nullopt;
     return key->keysym;
+}
+
+std::optional<std::uint32_t> virtualKeyToHid(unsigned virtualKey) {
+    for (const auto &[code, usage] : kMoreVirtualKeys)
+        if (code == virtualKey)
+            return fullUsage(usage);
+    if (virtualKey == 0)
+        return std::nullopt;
+    for (const KeyCodes &key : kKeys)
+        if (key.virtualKey == virtualKey)
+            return fullUsage(key.hid);
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> x11KeysymToHid(unsigned keysym) {
+    if (keysym >= 'A' && keysym <= 'Z')
+        keysym += 'a' - 'A';
+    for (const auto &[code, usage] : kMoreKeysyms)
+        if (code == keysym)
+            return fullUsage(usage);
+    if (keysym == 0)
+        return std::nullopt;
+    for (const KeyCodes &key : kKeys)
+        if (key.keysym == keysym)
+            return fullUsage(key.hid);
+    return std::nullopt;
 }
 
 std::optional<std::string> hotKeyRequestProblem(const HotKeyRequest &request,

@@ -64,6 +64,14 @@ public:
 std::optional<unsigned> hidToVirtualKey(std::uint32_t hidUsage);
 std::optional<unsigned> hidToX11Keysym(std::uint32_t hidUsage);
 
+// The other way round: the HID usage of a key a key event names by its
+// Windows virtual-key code or its X11 keysym; none for a code outside the
+// table. Where two keys share a code (the two enter keys) the main block's
+// key is meant; a generic control, shift or alt code means the left key;
+// an X11 letter or symbol typed with shift means its key.
+std::optional<std::uint32_t> virtualKeyToHid(unsigned virtualKey);
+std::optional<std::uint32_t> x11KeysymToHid(unsigned keysym);
+
 // Why a request can't be registered on any system, or none: capsLock and fn
 // are no hot-key modifiers, a key needs a modifier, and the key must have a
 // code for `keyCode` (hidToVirtualKey or hidToX11Keysym).

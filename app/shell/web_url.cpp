@@ -1,6 +1,8 @@
 #include "shell/web_url.h"
 
+#include "l10n/app_localizations.h"
 #include "log/common_print.h"
+#include "widgets/dialogs.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -25,6 +27,16 @@ bool openWebUrl(const QUrl &url, const QString &what) {
         return false;
     }
     return true;
+}
+
+QCoro::Task<bool> openUrl(const QWidget *from, QString url) {
+    const AppLocalizations &l = appLocalizations();
+    const std::optional<QString> confirmText = l.go();
+    QCoro::Task<std::optional<bool>> asking = showMessage(from, url, l.externalLink(), confirmText);
+    const std::optional<bool> answer = co_await asking;
+    if (answer != true)
+        co_return false;
+    co_return openWebUrl(QUrl(url), QStringLiteral("an outside link"));
 }
 
 } // namespace tw

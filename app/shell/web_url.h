@@ -6,7 +6,10 @@
 
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
 class QUrl;
+class QWidget;
 
 namespace tw {
 
@@ -16,5 +19,10 @@ bool isWebUrl(const QUrl &url);
 // and refuses anything else (the log names `what`). False when refused or
 // the system could not open it.
 bool openWebUrl(const QUrl &url, const QString &what);
+
+// Asks first: the message dialog titled "External link" shows the address
+// with the buttons Cancel and Go; only Go opens it (openWebUrl). True when it
+// was opened. A page's own outside links go through here.
+[[nodiscard]] QCoro::Task<bool> openUrl(const QWidget *from, QString url);
 
 } // namespace tw

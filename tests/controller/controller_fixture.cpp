@@ -194,7 +194,7 @@ ControllerHarness::ControllerHarness(HarnessOptions options) {
         },
         [request = m_request.get()](QUrl url) { return request->getFileResponseForUrl(url); },
         [this] { return panel; }};
-    deps.timing.debounce = std::chrono::milliseconds(1);
+    deps.timing.debounce = options.debounce;
     deps.timing.fileImportPause = std::chrono::milliseconds(0);
     deps.timing.sleep = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
     deps.timing.now = [this] { return now; };

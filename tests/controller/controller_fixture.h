@@ -24,6 +24,7 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -59,6 +60,9 @@ struct HarnessOptions {
     // The panel client behind the store's account states (none: fetching
     // the account fails); it must outlive the harness.
     ApiService *api = nullptr;
+    // The controller's debounces; a test that must see a burst as one call
+    // makes it long and fires the pending timer itself.
+    std::chrono::milliseconds debounce{1};
 
     // A scripted transport that answers every request with `answer` (null:
     // no answer).

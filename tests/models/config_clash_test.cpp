@@ -19,19 +19,24 @@ ClashConfig read(const char *text) {
 
 } // namespace
 
-TEST(ClashConfig, EmptyObjectGivesTheDefaultsAndWritesAll18Keys) {
+TEST(ClashConfig, EmptyObjectGivesTheDefaultsAndWritesAll19Keys) {
     const ClashConfig c = read("{}");
     EXPECT_EQ(c, ClashConfig{});
     const Json j = c.toJson();
     std::vector<std::string> keys;
     for (const auto &[k, v] : j.items())
         keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"mixed-port", "mode", "allow-lan", "log-level",
-                                              "ipv6", "find-process-mode", "keep-alive-interval",
-                                              "unified-delay", "tcp-concurrent", "tun", "dns",
-                                              "geox-url", "geodata-loader", "proxy-groups", "rule",
-                                              "global-ua", "external-controller", "hosts"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "mixed-port", "mode", "allow-lan", "log-level", "ipv6", "find-process-mode",
+                        "keep-alive-interval", "unified-delay", "tcp-concurrent", "tun", "dns",
+                        "geox-url", "geodata-loader", "proxy-groups", "rule", "global-ua",
+                        "external-controller", "hosts", "secret"}));
     EXPECT_TRUE(j["global-ua"].is_null());
+    EXPECT_EQ(j["secret"], "");
+    // The controller's secret travels in JSON but never in the text form (logs).
+    const ClashConfig withSecret = copyWith(c, [](ClashConfig &x) { x.secret = "s3cr3t"; });
+    EXPECT_EQ(withSecret.toJson()["secret"], "s3cr3t");
+    EXPECT_FALSE(toString(withSecret).contains("s3cr3t"));
     EXPECT_EQ(j["external-controller"], "");
     EXPECT_EQ(j["mixed-port"], 7890);
     EXPECT_EQ(j["log-level"], "silent");

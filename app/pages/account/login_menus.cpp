@@ -4,6 +4,7 @@
 #include "common/locale_ext.h"
 #include "l10n/app_localizations.h"
 #include "providers/app_store.h"
+#include "ui_support/theme_colors.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/dialogs.h"
@@ -226,11 +227,7 @@ bool loginLanguageTicked(const QString &value, const std::optional<QString> &sto
 }
 
 const QList<std::optional<std::int64_t>> &loginColorSwatches() {
-    static const QList<std::optional<std::int64_t>> swatches = {
-        std::nullopt, 0xFF8B4513, 0xFF2196F3, 0xFFE91E63, 0xFF009688,
-        0xFF673AB7,   0xFF3F51B5, 0xFF4CAF50, 0xFFFFC107, 0xFFE67E22,
-        0xFFF44336,   0xFF1ABC9C, 0xFF9B59B6, 0xFF34495E, 0xFFF6E58D};
-    return swatches;
+    return themeColorChoices();
 }
 
 void setThemeButtonDot(IconButton *button, ThemeMode mode) {

@@ -3,6 +3,11 @@
 #include "controller/app_controller.h"
 #include "enum/enums.h"
 #include "system/app_path.h"
+#include "tabs/about_tab.h"
+#include "tabs/application_setting_tab.h"
+#include "tabs/config_tab.h"
+#include "tabs/hot_key_tab.h"
+#include "tabs/theme_tab.h"
 #include "tabs/tools/connections_tab.h"
 #include "tabs/tools/logs_tab.h"
 #include "tabs/tools/requests_tab.h"
@@ -29,17 +34,14 @@ void registerToolsTabs(AppStore &store, AppController &controller, ToolsEngine e
 }
 
 ToolsTab::SettingsPages toolsSettingsPages(AppStore &store, AppController &controller) {
-    Q_UNUSED(store);
-    Q_UNUSED(controller);
     ToolsTab::SettingsPages pages;
-    // The settings pages, each wired with one line here as it lands, e.g.
-    //     pages.theme = [&store] { return new ThemeTab(store); };
-    // Until then the rows open a placeholder page.
-    pages.theme = {};
-    pages.hotKey = {};
-    pages.config = {};
-    pages.applicationSetting = {};
-    pages.about = {};
+    pages.theme = [&store] { return new ThemeTab(store); };
+    // Without the shell's HotKeys here, global hot keys are not paused while
+    // a key is recorded and refusals are not shown on the rows.
+    pages.hotKey = [&store, &controller] { return new HotKeyTab(store, controller, nullptr); };
+    pages.config = [&store] { return new ConfigTab(store); };
+    pages.applicationSetting = [&store] { return new ApplicationSettingTab(store); };
+    pages.about = [&controller] { return new AboutTab(controller); };
     return pages;
 }
 

@@ -1,0 +1,49 @@
+#pragma once
+
+// The hot keys: one row per action with its binding ("CTRL SHIFT+K", or "No
+// HotKey"); a row opens the recorder. A binding without a key or modifier,
+// or one already stored (for any action), is refused with a message and
+// nothing is stored. Global hot keys pause while the recorder is open. A
+// desktop without global hot keys gets a note on the page, a binding the
+// system refused a warning on its row.
+
+#include "enum/enums.h"
+
+#include <QMap>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+namespace tw {
+
+class AppController;
+class AppStore;
+class HotKeys;
+class ListItem;
+struct HotKeyAction;
+
+class HotKeyTab : public QWidget {
+    Q_OBJECT
+public:
+    // `hotKeys` may be null (no global hot keys to pause or report).
+    HotKeyTab(AppStore &store, AppController &controller, HotKeys *hotKeys,
+              QWidget *parent = nullptr);
+
+    ListItem *row(HotAction action) const { return m_rows.value(action); }
+    QWidget *note() const { return m_note; }
+
+    // The recorder for an action, then what it asked for.
+    [[nodiscard]] QCoro::Task<void> record(HotAction action);
+
+private:
+    void showProblems();
+
+    AppStore &m_store;
+    AppController &m_controller;
+    HotKeys *m_hotKeys;
+    QMap<HotAction, ListItem *> m_rows;
+    QMap<HotAction, QWidget *> m_warnings;
+    QWidget *m_note = nullptr;
+};
+
+} // namespace tw

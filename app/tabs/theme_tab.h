@@ -1,0 +1,33 @@
+#pragma once
+
+// The theme: a preview card, the theme mode (auto, light, dark), the primary
+// colour (the system's scheme first, then the colour table) and pure black.
+// Each choice writes one field of the theme settings at once; the window
+// follows them.
+
+#include <QList>
+#include <QWidget>
+
+namespace tw {
+
+class AppStore;
+class ColorSchemeBox;
+class CommonCard;
+class ListItem;
+
+class ThemeTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit ThemeTab(AppStore &store, QWidget *parent = nullptr);
+
+    QList<CommonCard *> modeCards() const { return m_modeCards; }
+    QList<ColorSchemeBox *> swatches() const { return m_swatches; }
+    ListItem *pureBlackItem() const { return m_pureBlack; }
+
+private:
+    QList<CommonCard *> m_modeCards;
+    QList<ColorSchemeBox *> m_swatches;
+    ListItem *m_pureBlack = nullptr;
+};
+
+} // namespace tw

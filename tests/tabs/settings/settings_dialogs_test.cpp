@@ -1,0 +1,477 @@
+// The application settings with the log access code, the theme page, the
+// hot-key recorder fed both platforms' key codes, and the about page's
+// update check and links.
+
+#include "settings_fixture.h"
+
+#include "event_loop.h"
+
+#include "l10n/app_localizations.h"
+#include "platform/hot_keys.h"
+#include "providers/app_store.h"
+#include "shell/hot_keys.h"
+#include "tabs/about_tab.h"
+#include "tabs/application_setting_tab.h"
+#include "tabs/hot_key_tab.h"
+#include "tabs/settings/access_code.h"
+#include "tabs/settings/access_code_dialog.h"
+#include "tabs/settings/hot_key_recorder.h"
+#include "tabs/theme_tab.h"
+#include "ui_support/theme_colors.h"
+#include "widgets/card.h"
+#include "widgets/color_scheme_box.h"
+#include "widgets/icons.h"
+#include "widgets/painted_button.h"
+#include "widgets/switch.h"
+
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoro/QCoroTimer>
+
+#include <mutex>
+
+namespace tw {
+namespace {
+
+using test::flush;
+
+class ApplicationPage : public test::SettingsFixture {
+protected:
+    void SetUp() override { show(new ApplicationSettingTab(harness.store())); }
+    AppSettingProps app() { return harness.store().config().appSetting; }
+    AccessCodeDialog *codeDialog() { return dialog<AccessCodeDialog>(); }
+};
+
+TEST_F(ApplicationPage, PlainSwitchesWriteAtOnceWithoutADialog) {
+    const struct {
+        const char *row;
+        bool AppSettingProps::*field;
+    } rows[] = {{"MinimizeItem", &AppSettingProps::minimizeOnExit},
+                {"CloseConnectionsItem", &AppSettingProps::closeConnections},
+                {"UsageItem", &AppSettingProps::onlyStatisticsProxy},
+                {"AutoCheckUpdateItem", &AppSettingProps::autoCheckUpdate}};
+    for (const auto &r : rows) {
+        const bool before = app().*r.field;
+        tap(row(r.row));
+        EXPECT_EQ(topModal(), nullptr) << r.row;
+        EXPECT_EQ(app().*r.field, !before) << r.row;
+    }
+}
+
+TEST_F(ApplicationPage, LogcatTurnsOnOnlyWithTheExactCode) {
+    tap(row("OpenLogsItem"));
+    AccessCodeDialog *code = codeDialog();
+    ASSERT_NE(code, nullptr);
+    // Empty: Confirm disabled and Enter does nothing.
+    EXPECT_FALSE(code->confirmButton()->isEnabled());
+    QTest::keyClick(code->field(), Qt::Key_Return);
+    flush();
+    EXPECT_EQ(codeDialog(), code);
+    EXPECT_FALSE(code->errorShown());
+    EXPECT_EQ(code->field()->echoMode(), QLineEdit::Password);
+    code->visibilityButton()->click();
+    EXPECT_EQ(code->field()->echoMode(), QLineEdit::Normal);
+
+    const QString right = logAccessCode();
+    for (const QString &wrong :
+         {right.toLower(), QLatin1Char(' ') + right, right + QLatin1Char(' ')}) {
+        code->field()->setText(wrong);
+        EXPECT_TRUE(code->confirmButton()->isEnabled());
+        QTest::keyClick(code->field(), Qt::Key_Return);
+        flush();
+        EXPECT_EQ(codeDialog(), code) << wrong.toStdString();
+        EXPECT_TRUE(code->errorShown());
+        EXPECT_TRUE(code->errorLine()->isVisible());
+        EXPECT_EQ(code->field()->text(), wrong); // kept
+        EXPECT_FALSE(app().openLogs);
+    }
+    // One more character takes the error away.
+    QTest::keyClick(code->field(), Qt::Key_X);
+    EXPECT_FALSE(code->errorShown());
+    EXPECT_FALSE(code->errorLine()->isVisible());
+
+    code->field()->setText(right);
+    code->confirmButton()->click();
+    flush();
+    EXPECT_EQ(codeDialog(), nullptr);
+    EXPECT_TRUE(app().openLogs);
+    EXPECT_TRUE(row("OpenLogsItem")->switchControl()->isChecked());
+
+    // Off never asks.
+    tap(row("OpenLogsItem"));
+    EXPECT_EQ(topModal(), nullptr);
+    EXPECT_FALSE(app().openLogs);
+}
+
+TEST_F(ApplicationPage, CancelOrEscLeavesLogcatOffAndTheNextOpeningStartsClean) {
+    tap(row("OpenLogsItem"));
+    codeDialog()->field()->setText("wrong");
+    codeDialog()->confirmButton()->click();
+    flush();
+    codeDialog()->cancelButton()->click();
+    flush();
+    EXPECT_EQ(topModal(), nullptr);
+    EXPECT_FALSE(app().openLogs);
+    // The barrier does not close it; Esc cancels.
+    tap(row("OpenLogsItem"));
+    ASSERT_NE(codeDialog(), nullptr);
+    EXPECT_EQ(codeDialog()->field()->text(), "");
+    EXPECT_FALSE(codeDialog()->errorShown());
+    dismiss();
+    ASSERT_NE(codeDialog(), nullptr);
+    QTest::keyClick(codeDialog()->field(), Qt::Key_Escape);
+    flush();
+    EXPECT_EQ(topModal(), nullptr);
+    EXPECT_FALSE(app().openLogs);
+}
+
+class ThemePage : public test::SettingsFixture {
+protected:
+    void open() {
+        page = new ThemeTab(harness.store());
+        show(page, "Theme");
+    }
+    ThemeProps themeProps() { return harness.store().config().themeProps; }
+    QList<int> selectedSwatches() {
+        QList<int> selected;
+        for (int i = 0; i < page->swatches().size(); ++i)
+            if (page->swatches()[i]->card()->isSelected())
+                selected << i;
+        return selected;
+    }
+    ThemeTab *page = nullptr;
+};
+
+TEST_F(ThemePage, TheDefaultsShowAsSelectedAndEachChoiceWritesOneField) {
+    harness.store().themeSetting().updateState(
+        [](const ThemeProps &) { return defaultThemeProps(); });
+    open();
+    ASSERT_EQ(page->swatches().size(), 15);
+    EXPECT_EQ(selectedSwatches(), QList<int>{1});
+    EXPECT_TRUE(page->modeCards()[1]->isSelected()); // light
+    EXPECT_FALSE(page->modeCards()[0]->isSelected());
+    EXPECT_FALSE(page->pureBlackItem()->switchControl()->isChecked());
+
+    page->modeCards()[2]->click();
+    flush();
+    EXPECT_EQ(themeProps().themeMode, ThemeMode::dark);
+    EXPECT_TRUE(page->modeCards()[2]->isSelected());
+    page->swatches()[4]->card()->click();
+    flush();
+    EXPECT_EQ(themeProps().primaryColor, themeColorChoices()[4]);
+    EXPECT_EQ(selectedSwatches(), QList<int>{4});
+    page->swatches()[0]->card()->click();
+    flush();
+    EXPECT_EQ(themeProps().primaryColor, std::nullopt);
+    EXPECT_EQ(selectedSwatches(), QList<int>{0});
+    page->pureBlackItem()->tap();
+    flush();
+    EXPECT_TRUE(themeProps().pureBlack);
+    EXPECT_EQ(themeProps().themeMode, ThemeMode::dark);
+}
+
+TEST_F(ThemePage, AColourOutsideThePaletteSelectsNoSwatch) {
+    harness.store().themeSetting().updateState([](ThemeProps t) {
+        t.primaryColor = 0xFF123456;
+        return t;
+    });
+    open();
+    EXPECT_TRUE(selectedSwatches().isEmpty());
+    page->swatches()[2]->card()->click();
+    flush();
+    EXPECT_EQ(themeProps().primaryColor, std::int64_t(0xFF2196F3));
+}
+
+// A key event as a platform delivers it: its Qt key, native code and modifiers.
+QKeyEvent keyEvent(QEvent::Type type, int key, quint32 native, Qt::KeyboardModifiers modifiers) {
+    return QKeyEvent(type, key, modifiers, 0, native, 0);
+}
+
+class HotKeyPage : public test::SettingsFixture {
+protected:
+    void SetUp() override {
+        page = new HotKeyTab(harness.store(), harness.controller(), nullptr);
+        show(page, "Hot keys");
+    }
+    HotKeyRecorder *recorder() { return dialog<HotKeyRecorder>(); }
+    // Where the recorder's keys go: its focused control, else the dialog.
+    QWidget *keyTarget() {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && recorder()->isAncestorOf(focus) ? focus : recorder();
+    }
+    void send(QEvent::Type type, int key, quint32 native, Qt::KeyboardModifiers modifiers = {}) {
+        QKeyEvent event = keyEvent(type, key, native, modifiers);
+        QApplication::sendEvent(keyTarget(), &event);
+    }
+    QString rowText(HotAction action) {
+        auto *label = qobject_cast<QLabel *>(page->row(action)->tile()->subtitle());
+        return label ? label->text() : QString();
+    }
+    QList<HotKeyAction> stored() { return harness.store().config().hotKeyActions; }
+    HotKeyTab *page = nullptr;
+};
+
+constexpr std::int64_t kb(unsigned usage) {
+    return (std::int64_t(7) << 16) | usage;
+}
+
+TEST_F(HotKeyPage, ControlShiftKIsRecordedFromEitherPlatformsCodes) {
+    const struct {
+        NativeKeys keys;
+        quint32 control, shift, k;
+    } platforms[] = {{NativeKeys::windows, 0x11, 0x10, 'K'},
+                     {NativeKeys::x11, 0xFFE3, 0xFFE1, 'K'}};
+    for (const auto &p : platforms) {
+        harness.store().hotKeyActions().set({});
+        tap(page->row(HotAction::start));
+        ASSERT_NE(recorder(), nullptr);
+        recorder()->setNativeKeys(p.keys);
+        EXPECT_TRUE(recorder()->shownKeys().isEmpty());
+        send(QEvent::KeyPress, Qt::Key_Control, p.control, Qt::ControlModifier);
+        EXPECT_EQ(recorder()->shownKeys(), QStringList{"CTRL"}); // alone, the key itself
+        send(QEvent::KeyPress, Qt::Key_Shift, p.shift, Qt::ControlModifier | Qt::ShiftModifier);
+        send(QEvent::KeyPress, Qt::Key_K, p.k, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(recorder()->shownKeys(), (QStringList{"CTRL", "SHIFT", "K"}));
+        send(QEvent::KeyRelease, Qt::Key_K, p.k, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(recorder()->shownKeys(), (QStringList{"CTRL", "SHIFT", "K"}));
+        press(appLocalizations().confirm());
+        EXPECT_EQ(topModal(), nullptr);
+        ASSERT_EQ(stored().size(), 1);
+        EXPECT_EQ(stored()[0].action, HotAction::start);
+        EXPECT_EQ(stored()[0].key, kb(0x0E));
+        EXPECT_EQ(stored()[0].modifiers.values(),
+                  (QList<KeyboardModifier>{KeyboardModifier::control, KeyboardModifier::shift}));
+        EXPECT_EQ(rowText(HotAction::start), "CTRL SHIFT+K");
+    }
+}
+
+TEST_F(HotKeyPage, RefusedBindingsStoreNothing) {
+    // A letter alone, a modifier alone.
+    const struct {
+        int key;
+        quint32 native;
+    } alone[] = {{Qt::Key_A, 'A'}, {Qt::Key_Control, 0xFFE3}};
+    for (const auto &k : alone) {
+        tap(page->row(HotAction::view));
+        recorder()->setNativeKeys(NativeKeys::x11);
+        send(QEvent::KeyPress, k.key, k.native);
+        press(appLocalizations().confirm());
+        EXPECT_EQ(messageTitle(), appLocalizations().tip());
+        EXPECT_EQ(messageText(), appLocalizations().inputCorrectHotkey());
+        answer(true);
+        EXPECT_TRUE(stored().isEmpty());
+        EXPECT_EQ(rowText(HotAction::view), "No HotKey");
+    }
+    // The same combination again, for the same action and for another.
+    HotKeyAction bound;
+    bound.action = HotAction::mode;
+    bound.key = kb(0x04);
+    bound.modifiers = OrderedSet<KeyboardModifier>{KeyboardModifier::alt};
+    harness.controller().updateOrAddHotKeyAction(bound);
+    flush();
+    EXPECT_EQ(rowText(HotAction::mode), "ALT+A");
+    for (HotAction action : {HotAction::mode, HotAction::tun}) {
+        tap(page->row(action));
+        if (action == HotAction::tun) {
+            recorder()->setNativeKeys(NativeKeys::windows);
+            send(QEvent::KeyPress, Qt::Key_Alt, 0x12, Qt::AltModifier);
+            send(QEvent::KeyPress, Qt::Key_A, 'A', Qt::AltModifier);
+        }
+        press(appLocalizations().confirm());
+        EXPECT_EQ(messageText(), appLocalizations().hotkeyConflict());
+        answer(true);
+        EXPECT_EQ(stored(), QList<HotKeyAction>{bound});
+    }
+    // Esc closes without storing.
+    tap(page->row(HotAction::proxy));
+    QTest::keyClick(keyTarget(), Qt::Key_Escape);
+    flush();
+    EXPECT_EQ(topModal(), nullptr);
+    EXPECT_EQ(stored(), QList<HotKeyAction>{bound});
+}
+
+TEST_F(HotKeyPage, RemoveKeepsAnEntryWithoutABinding) {
+    HotKeyAction bound;
+    bound.action = HotAction::proxy;
+    bound.key = kb(0x3A);
+    bound.modifiers = OrderedSet<KeyboardModifier>{KeyboardModifier::meta};
+    harness.controller().updateOrAddHotKeyAction(bound);
+    flush();
+    EXPECT_EQ(rowText(HotAction::proxy), "WIN+F1");
+    tap(page->row(HotAction::proxy));
+    EXPECT_EQ(recorder()->shownKeys(), (QStringList{"WIN", "F1"}));
+    press(appLocalizations().remove());
+    ASSERT_EQ(stored().size(), 1);
+    EXPECT_EQ(stored()[0].action, HotAction::proxy);
+    EXPECT_EQ(stored()[0].key, std::nullopt);
+    EXPECT_TRUE(stored()[0].modifiers.isEmpty());
+    EXPECT_EQ(rowText(HotAction::proxy), "No HotKey");
+}
+
+TEST_F(HotKeyPage, TabAndEscKeepTheirMeaningOtherKeysRecord) {
+    tap(page->row(HotAction::start));
+    recorder()->setNativeKeys(NativeKeys::x11);
+    QWidget *before = keyTarget();
+    QTest::keyClick(before, Qt::Key_Tab);
+    flush();
+    EXPECT_NE(QApplication::focusWidget(), before); // the focus moved
+    EXPECT_TRUE(recorder()->shownKeys().isEmpty());
+    // Ctrl+Tab records.
+    send(QEvent::KeyPress, Qt::Key_Tab, 0xFF09, Qt::ControlModifier);
+    EXPECT_EQ(recorder()->shownKeys(), (QStringList{"CTRL", "TAB"}));
+    // Space on a button presses it.
+    recorder()->confirmButton()->setFocus();
+    QTest::keyClick(recorder()->confirmButton(), Qt::Key_Space);
+    flush();
+    EXPECT_EQ(topModal(), nullptr);
+    EXPECT_EQ(rowText(HotAction::start), "CTRL+TAB");
+}
+
+// A back end that records what it was asked to register.
+class RecordingBackend : public platform::HotKeyBackend {
+public:
+    std::string unsupportedReason() const override { return reason; }
+    void setHandler(platform::HotKeyHandler) override {}
+    std::vector<platform::HotKeyRefusal>
+    replaceAll(const std::vector<platform::HotKeyRequest> &requests) override {
+        std::lock_guard lock(mutex);
+        sizes.push_back(requests.size());
+        std::vector<platform::HotKeyRefusal> refused;
+        for (const auto &request : requests)
+            refused.push_back({request.id, "held by another program"});
+        return refused;
+    }
+    std::string reason;
+    std::mutex mutex;
+    std::vector<std::size_t> sizes;
+};
+
+TEST_F(HotKeyPage, GlobalHotKeysPauseWhileRecordingAndRefusalsShowOnTheirRow) {
+    auto backend = std::make_unique<RecordingBackend>();
+    RecordingBackend *seen = backend.get();
+    HotKeys hotKeys(std::move(backend));
+    HotKeyAction bound;
+    bound.action = HotAction::tun;
+    bound.key = kb(0x17);
+    bound.modifiers = OrderedSet<KeyboardModifier>{KeyboardModifier::control};
+    harness.controller().updateOrAddHotKeyAction(bound);
+    hotKeys.setActions(harness.store().hotKeyActions().get());
+    ASSERT_TRUE(test::waitUntil([&] { return !hotKeys.busy(); }));
+    flush();
+    auto *tab = new HotKeyTab(harness.store(), harness.controller(), &hotKeys);
+    show(tab, "Hot keys");
+    auto *warning = tab->row(HotAction::tun)->parentWidget()->findChild<QLabel *>("hotKeyWarning");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->text(), "held by another program");
+
+    tap(tab->row(HotAction::start));
+    ASSERT_TRUE(test::waitUntil([&] { return !hotKeys.busy(); }));
+    {
+        std::lock_guard lock(seen->mutex);
+        EXPECT_EQ(seen->sizes.back(), 0u); // nothing registered while recording
+    }
+    dismiss();
+    ASSERT_TRUE(test::waitUntil([&] { return !hotKeys.busy(); }));
+    std::lock_guard lock(seen->mutex);
+    EXPECT_EQ(seen->sizes.back(), 1u); // the stored list again
+}
+
+TEST_F(HotKeyPage, ADesktopWithoutGlobalHotKeysGetsANote) {
+    HotKeys hotKeys(std::make_unique<platform::UnsupportedHotKeyBackend>());
+    auto *tab = new HotKeyTab(harness.store(), harness.controller(), &hotKeys);
+    show(tab, "Hot keys");
+    ASSERT_NE(tab->note(), nullptr);
+    EXPECT_EQ(qobject_cast<QLabel *>(tab->note())->text(),
+              QString::fromLatin1(platform::kHotKeysUnsupported));
+}
+
+class AboutPage : public test::SettingsFixture {
+protected:
+    void open(std::function<QCoro::Task<void>()> check) {
+        page = new AboutTab("1.2.3", std::move(check));
+        show(page, "About");
+    }
+    AboutTab *page = nullptr;
+};
+
+class LinkCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+TEST_F(AboutPage, TheUpdateTileRunsTheCheckUnderTheLoadingBar) {
+    bool wasLoading = false;
+    int checks = 0;
+    // The check answers a turn of the event loop later, as a request does.
+    open([&]() -> QCoro::Task<void> {
+        ++checks;
+        QTimer answer;
+        answer.setSingleShot(true);
+        answer.start(0);
+        co_await answer;
+        wasLoading = frame->isLoading();
+    });
+    auto *version = window->findChild<QLabel *>("aboutVersion");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text(), "v1.2.3");
+    page->updateTile()->click();
+    flush();
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(wasLoading);
+    EXPECT_FALSE(frame->isLoading());
+
+    // A check that fails says so under the title "Check for updates".
+    open([]() -> QCoro::Task<void> {
+        throw std::runtime_error("the manifest could not be read");
+        co_return;
+    });
+    page->updateTile()->click();
+    flush();
+    EXPECT_EQ(messageTitle(), appLocalizations().checkUpdate());
+    EXPECT_EQ(messageText(), "the manifest could not be read");
+}
+
+TEST_F(AboutPage, LinkTilesAskFirstAndOpenOnlyOnGo) {
+    LinkCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    open([]() -> QCoro::Task<void> { co_return; });
+    for (std::optional<bool> refusal : {std::optional<bool>(false), std::optional<bool>()}) {
+        page->projectTile()->click();
+        flush();
+        EXPECT_EQ(messageTitle(), appLocalizations().externalLink());
+        EXPECT_EQ(messageText(), QString::fromLatin1(kAboutLinkUrl));
+        answer(refusal);
+    }
+    EXPECT_TRUE(catcher.opened.isEmpty());
+    page->coreTile()->click();
+    flush();
+    press(appLocalizations().go());
+    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl(QString::fromLatin1(kAboutLinkUrl))});
+    QDesktopServices::unsetUrlHandler("https");
+}
+
+TEST_F(AboutPage, TheTilesShrinkInOneRowOnANarrowWindow) {
+    open([]() -> QCoro::Task<void> { co_return; });
+    window->resize(300, 800);
+    navigator->setGeometry(window->rect());
+    flush();
+    const int y = page->updateTile()->geometry().y();
+    EXPECT_EQ(page->projectTile()->geometry().y(), y);
+    EXPECT_EQ(page->coreTile()->geometry().y(), y);
+    EXPECT_LE(page->coreTile()->geometry().right(), page->width());
+}
+
+} // namespace
+} // namespace tw
+
+#include "settings_dialogs_test.moc"
