@@ -11,6 +11,7 @@
 #include "pages/editor/editor_page.h"
 #include "pages/home_page.h"
 #include "pages/shop/payment_services.h"
+#include "pages/shop/plan_detail_page.h"
 #include "pages/shop/traffic_detail_page.h"
 #include "providers/account_states.h"
 #include "providers/app_store.h"
@@ -18,6 +19,7 @@
 #include "tabs/profiles/profiles_tab.h"
 #include "tabs/proxies/delay_test.h"
 #include "tabs/proxies/proxies_tab.h"
+#include "tabs/settings/network_items.h"
 #include "tabs/tools/tools_screens.h"
 #include "widgets/sheets.h"
 
@@ -29,6 +31,7 @@
 #include "tabs/tools/tools_screens.h"
 #include "ui_support/navigation.h"
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace tw {
 
@@ -71,12 +74,15 @@ void registerScreens(const ScreenParts &parts) {
                                  return static_cast<QWidget *>(new TrafficDetailPage(parent));
                              });
 
-    // The dashboard. Its plan detail and network rows are other areas'
-    // pages: until they are wired here the dashboard shows their placeholders.
+    // The dashboard, with the proxies view, the notice centre and the
+    // network rows of the other areas.
     navigation().registerTab(PageLabel::dashboard, [parts](QWidget *parent) -> QWidget * {
         DashboardDeps deps{parts.store, parts.controller, apiService(), configService()};
         deps.preferences = &preferences();
         deps.openNotices = [](QWidget *from) { openNoticeCentre(from); };
+        deps.openPlanDetail = [](QWidget *from, const PlanDetail &plan) {
+            PlanDetailPage::open(from, plan);
+        };
         AppStore *store = &parts.store;
         AppController *controller = &parts.controller;
         deps.buildProxiesView = [store, controller](const QString &group,
@@ -90,6 +96,21 @@ void registerScreens(const ScreenParts &parts) {
         };
         deps.delayTest = [controller](const Group &group) {
             return delayTest(*controller, group.all, group.testUrl);
+        };
+        // The quick controls' sheets: a switch row and the row it leads to.
+        deps.buildNetworkRows = [store](const QString &which, QWidget *rowsParent) -> QWidget * {
+            auto *rows = new QWidget(rowsParent);
+            auto *column = new QVBoxLayout(rows);
+            column->setContentsMargins(0, 0, 0, 0);
+            if (which == QLatin1String("tun")) {
+                column->addWidget(new TUNItem(*store, rows));
+                column->addWidget(new TunStackItem(*store, rows));
+            } else {
+                column->addWidget(new SystemProxyItem(*store, rows));
+                column->addWidget(new BypassDomainItem(*store, rows));
+            }
+            column->addStretch();
+            return rows;
         };
         return new DashboardTab(std::move(deps), parent);
     });
