@@ -216,6 +216,9 @@ TEST_F(SupportControllersTest, TicketDetailTriesThreeTimesOneSecondApart) {
                          Json{{"message", "Exception: 忙"}}, 2);
     auto fetching = page.fetchTicketDetail();
     ASSERT_TRUE(settle([] { return requests("/user/ticket/fetch").size() == 1u; }));
+    // The failure reaches the page after the request reaches the stand-in:
+    // the next try waits on the clock only once it has.
+    ASSERT_TRUE(settle([this] { return clock.pendingCount() > 0; }));
     drainEvents();
     EXPECT_TRUE(page.state().loading);
     clock.advance(999ms);
@@ -223,6 +226,7 @@ TEST_F(SupportControllersTest, TicketDetailTriesThreeTimesOneSecondApart) {
     EXPECT_EQ(requests("/user/ticket/fetch").size(), 1u);
     clock.advance(1ms);
     ASSERT_TRUE(settle([] { return requests("/user/ticket/fetch").size() == 2u; }));
+    ASSERT_TRUE(settle([this] { return clock.pendingCount() > 0; }));
     drainEvents();
     clock.advance(1s);
     runTask(std::move(fetching));
@@ -236,6 +240,9 @@ TEST_F(SupportControllersTest, TicketDetailTriesThreeTimesOneSecondApart) {
     auto failing = page.fetchTicketDetail();
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(settle([i] { return requests("/user/ticket/fetch").size() == 4u + i; }));
+        if (i < 2) { // the third failure is the last: no further try waits
+            ASSERT_TRUE(settle([this] { return clock.pendingCount() > 0; }));
+        }
         drainEvents();
         clock.advance(1s);
     }
