@@ -232,11 +232,12 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
         appRoutes(), makeAccountPageContext(*m_store, *m_controller, *m_application, *m_navigator));
 
     Application *application = m_application.get();
-    registerScreens(
-        {*m_store, *m_controller, *m_pages, *m_ui, [application](const QPointF &offset) {
-             if (MessageManager *messages = application->messageManager())
-                 messages->setSafeMessageOffset(offset);
-         }});
+    registerScreens({*m_store, *m_controller, *m_pages, *m_ui,
+                     [application](const QPointF &offset) {
+                         if (MessageManager *messages = application->messageManager())
+                             messages->setSafeMessageOffset(offset);
+                     },
+                     m_hotKeys.get()});
 }
 
 AppSession::~AppSession() {

@@ -12,6 +12,7 @@ namespace tw {
 
 class AppController;
 class AppStore;
+class HotKeys;
 class PageController;
 class ShellUi;
 
@@ -22,6 +23,8 @@ struct ScreenParts {
     ShellUi &ui;
     // The message layer's offset (MessageManager::setSafeMessageOffset).
     std::function<void(const QPointF &offset)> setSafeMessageOffset;
+    // The shell's global hot keys: paused while the hot-key page records one.
+    HotKeys *hotKeys = nullptr;
 };
 
 void registerScreens(const ScreenParts &parts);

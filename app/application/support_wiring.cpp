@@ -79,7 +79,8 @@ ProfileTabHooks profileHooks(const ScreenParts &parts) {
     };
     hooks.makeOrders = [] { return new OrdersTab; };
     AppController *tools = &parts.controller;
-    hooks.makeTools = [store, tools] { return makeToolsTab(*store, *tools); };
+    HotKeys *hotKeys = parts.hotKeys;
+    hooks.makeTools = [store, tools, hotKeys] { return makeToolsTab(*store, *tools, hotKeys); };
     hooks.openCustomerService = [](const QWidget *from, const UserInfo &user,
                                    const SubscribeInfo &subscribe) {
         openCustomerService(from, user, subscribe);

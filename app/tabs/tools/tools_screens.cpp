@@ -33,21 +33,23 @@ void registerToolsTabs(AppStore &store, AppController &controller, ToolsEngine e
     });
 }
 
-ToolsTab::SettingsPages toolsSettingsPages(AppStore &store, AppController &controller) {
+ToolsTab::SettingsPages toolsSettingsPages(AppStore &store, AppController &controller,
+                                           HotKeys *hotKeys) {
     ToolsTab::SettingsPages pages;
     pages.theme = [&store] { return new ThemeTab(store); };
-    // Without the shell's HotKeys here, global hot keys are not paused while
-    // a key is recorded and refusals are not shown on the rows.
-    pages.hotKey = [&store, &controller] { return new HotKeyTab(store, controller, nullptr); };
+    pages.hotKey = [&store, &controller, hotKeys] {
+        return new HotKeyTab(store, controller, hotKeys);
+    };
     pages.config = [&store] { return new ConfigTab(store); };
     pages.applicationSetting = [&store] { return new ApplicationSettingTab(store); };
     pages.about = [&controller] { return new AboutTab(controller); };
     return pages;
 }
 
-ToolsTab *makeToolsTab(AppStore &store, AppController &controller, QWidget *parent) {
-    ToolsTab::Deps deps{store, toolsSettingsPages(store, controller), ToolsTab::systemRunElevated(),
-                        appPath().executableDirPath()};
+ToolsTab *makeToolsTab(AppStore &store, AppController &controller, HotKeys *hotKeys,
+                       QWidget *parent) {
+    ToolsTab::Deps deps{store, toolsSettingsPages(store, controller, hotKeys),
+                        ToolsTab::systemRunElevated(), appPath().executableDirPath()};
     return new ToolsTab(std::move(deps), parent);
 }
 

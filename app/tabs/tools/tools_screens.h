@@ -11,12 +11,16 @@ namespace tw {
 
 class AppController;
 class AppStore;
+class HotKeys;
 
 void registerToolsTabs(AppStore &store, AppController &controller, ToolsEngine engine);
 
-// The settings pages the tools page opens.
-ToolsTab::SettingsPages toolsSettingsPages(AppStore &store, AppController &controller);
+// The settings pages the tools page opens. With the shell's `hotKeys` the
+// hot-key page pauses them while it records one and shows refusals.
+ToolsTab::SettingsPages toolsSettingsPages(AppStore &store, AppController &controller,
+                                           HotKeys *hotKeys = nullptr);
 
-ToolsTab *makeToolsTab(AppStore &store, AppController &controller, QWidget *parent = nullptr);
+ToolsTab *makeToolsTab(AppStore &store, AppController &controller, HotKeys *hotKeys = nullptr,
+                       QWidget *parent = nullptr);
 
 } // namespace tw
