@@ -140,22 +140,22 @@ template <class V> struct InputSpec {
 void checkAndWrite(const QWidget *row, const QString &title, const std::function<void()> &work);
 
 template <class S, class V>
-ListItem *inputRow(const RowText &text, const SettingField<S, V> &field, const InputSpec<V> &spec,
+ListItem *inputRow(const RowText &text, const SettingField<S, V> &field, const InputSpec<V> &shape,
                    QWidget *parent = nullptr) {
     auto *row = new ListItem(rowOptions(text, rowInsets::standard), Delegate{}, parent);
     const QString rowTitle = text.title;
-    bindField<S, V>(row, field, [row, field, spec, rowTitle](const V &value) {
-        if (spec.subtitle)
-            row->setSubtitle(rowSubtitle(spec.subtitle(value)));
-        InputDelegate delegate{spec.title, spec.toText(value), spec.suffixText, spec.resetValue,
+    bindField<S, V>(row, field, [row, field, shape, rowTitle](const V &value) {
+        if (shape.subtitle)
+            row->setSubtitle(rowSubtitle(shape.subtitle(value)));
+        InputDelegate delegate{shape.title, shape.toText(value), shape.suffixText, shape.resetValue,
                                nullptr};
         QPointer<ListItem> self(row);
-        delegate.onChanged = [self, field, spec, rowTitle](const std::optional<QString> &typed) {
+        delegate.onChanged = [self, field, shape, rowTitle](const std::optional<QString> &typed) {
             if (!typed || !self)
                 return;
             const QString entered = *typed;
             checkAndWrite(self, rowTitle,
-                          [field, spec, entered] { field.write(spec.parse(entered)); });
+                          [field, shape, entered] { field.write(shape.parse(entered)); });
         };
         row->setDelegate(delegate);
     });
@@ -174,17 +174,17 @@ template <class T> struct OptionsSpec {
 
 template <class S, class T>
 ListItem *optionsRow(const RowText &text, const SettingField<S, T> &field,
-                     const OptionsSpec<T> &spec, QWidget *parent = nullptr) {
+                     const OptionsSpec<T> &shape, QWidget *parent = nullptr) {
     auto *row = new ListItem(rowOptions(text, rowInsets::standard), Delegate{}, parent);
-    bindField<S, T>(row, field, [row, field, spec](const T &value) {
-        if (spec.showValueAsSubtitle)
-            row->setSubtitle(rowSubtitle(spec.label(value)));
-        row->setDelegate(OptionsDelegate<T>{spec.title, spec.options, value, spec.label,
-                                            [field, spec](const std::optional<T> &choice) {
+    bindField<S, T>(row, field, [row, field, shape](const T &value) {
+        if (shape.showValueAsSubtitle)
+            row->setSubtitle(rowSubtitle(shape.label(value)));
+        row->setDelegate(OptionsDelegate<T>{shape.title, shape.options, value, shape.label,
+                                            [field, shape](const std::optional<T> &choice) {
                                                 if (choice)
                                                     field.write(*choice);
-                                                else if (spec.onDismiss)
-                                                    field.write(*spec.onDismiss);
+                                                else if (shape.onDismiss)
+                                                    field.write(*shape.onDismiss);
                                             }});
     });
     return row;
@@ -216,20 +216,20 @@ QList<std::pair<QString, QString>> entriesOf(const OrderedMap<QString, QString> 
 
 template <class S>
 ListItem *listRow(const RowText &text, const SettingField<S, QList<QString>> &field,
-                  const ListEditorSpec &spec, QWidget *parent = nullptr) {
-    const QString dialogTitle = spec.dialogTitle;
+                  const ListEditorSpec &shape, QWidget *parent = nullptr) {
+    const QString dialogTitle = shape.dialogTitle;
     return openRow(
-        text, spec.pageTitle, [field, dialogTitle] { return textListPage(field, dialogTitle); },
-        parent, spec.isScaffold);
+        text, shape.pageTitle, [field, dialogTitle] { return textListPage(field, dialogTitle); },
+        parent, shape.isScaffold);
 }
 
 inline ListItem *mapRow(const RowText &text,
                         const SettingField<ClashConfig, OrderedMap<QString, QString>> &field,
-                        const ListEditorSpec &spec, QWidget *parent = nullptr) {
-    const QString dialogTitle = spec.dialogTitle;
+                        const ListEditorSpec &shape, QWidget *parent = nullptr) {
+    const QString dialogTitle = shape.dialogTitle;
     return openRow(
-        text, spec.pageTitle, [field, dialogTitle] { return mapListPage(field, dialogTitle); },
-        parent, spec.isScaffold);
+        text, shape.pageTitle, [field, dialogTitle] { return mapListPage(field, dialogTitle); },
+        parent, shape.isScaffold);
 }
 
 } // namespace tw
