@@ -49,9 +49,12 @@ const char *kCrispClient = R"JS(
   }
   var queued = Array.isArray(window.$crisp) ? window.$crisp.slice() : [];
   var handlers = {};
+  // Each report is its own request and they may arrive in any order; seq
+  // keeps the order in which the page handed the commands over.
+  var seq = 0;
   function take(command) {
     if (command[0] === 'on') { handlers[command[1]] = command[2]; return; }
-    report({ what: 'crisp-command', website: window.CRISP_WEBSITE_ID, command: command });
+    report({ what: 'crisp-command', seq: seq++, website: window.CRISP_WEBSITE_ID, command: command });
   }
   window.$crisp = { push: take, is: function () { return true; } };
   setTimeout(function () { queued.forEach(take); report({ what: 'crisp-ready', website: window.CRISP_WEBSITE_ID }); }, 0);

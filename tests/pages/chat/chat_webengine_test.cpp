@@ -20,6 +20,8 @@
 #include "pages/chat/salesmartly_chat_controller.h"
 #include "pages/chat/web_runtime_check.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -127,7 +129,10 @@ TEST_F(ChatWebEngineTest, CrispReceivesAwkwardValuesUnchanged) {
         << chatLoadingStateText(chat.state()).toStdString() << " "
         << chat.errorMessage().value_or(QString()).toStdString();
     ASSERT_TRUE(waitUntil([&] { return reportsOf("crisp-command").size() >= 3; }, 20000));
-    const QList<QJsonObject> commands = reportsOf("crisp-command");
+    QList<QJsonObject> commands = reportsOf("crisp-command");
+    std::sort(commands.begin(), commands.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value("seq").toInt() < b.value("seq").toInt();
+    });
     EXPECT_EQ(commands[0].value("website").toString(), setup.customer.websiteId);
     EXPECT_EQ(commands[0].value("command").toArray(),
               (QJsonArray{"set", "user:email", QJsonArray{user.email}}));
@@ -256,7 +261,13 @@ TEST_F(ChatWebEngineTest, ChatwootGetsItsTokenAndTheCustomerRecordUnchanged) {
         << chat.errorMessage().value_or(QString()).toStdString();
     EXPECT_TRUE(pageErrors.isEmpty()) << pageErrors.join(", ").toStdString();
     EXPECT_FALSE(chat.errorMessage().has_value());
-    ASSERT_TRUE(waitUntil([&] { return !reportsOf("chatwoot-toggle").isEmpty(); }, 20000));
+    // Each report is its own request: wait for all three, in whatever order.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !reportsOf("chatwoot-run").isEmpty() && !reportsOf("chatwoot-user").isEmpty() &&
+                   !reportsOf("chatwoot-toggle").isEmpty();
+        },
+        20000));
     const QJsonObject run = reportsOf("chatwoot-run").first();
     EXPECT_EQ(run.value("websiteToken").toString(), token);
     EXPECT_EQ(run.value("baseUrl").toString(), origin.toString());
