@@ -21,6 +21,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <utility>
+
 #include <QCoro/QCoroNetworkReply>
 
 #include <algorithm>
@@ -51,7 +53,49 @@ public:
     }
     const QString &reason() const { return m_reason; }
 
+    // Ends the download once it is known to pass `maxBytes`: from the
+    // announced length, else while the bytes arrive, so a hostile or broken
+    // server cannot fill memory. The bytes are taken as they come (a small
+    // read buffer keeps the network thread from reading far ahead).
+    void capAt(qint64 maxBytes) {
+        if (maxBytes <= 0)
+            return;
+        const QString reason = QStringLiteral("larger than %1").arg(sizeText(maxBytes));
+        m_reply->setReadBufferSize(kCappedReadBuffer);
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, [this, maxBytes, reason] {
+            const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+            if (announced.isValid() && announced.toLongLong() > maxBytes)
+                stop(reason);
+        });
+        connect(m_reply, &QNetworkReply::readyRead, this, [this, maxBytes, reason] {
+            if (!m_reason.isEmpty())
+                return;
+            m_body += m_reply->readAll();
+            if (m_body.size() > maxBytes) {
+                m_body.clear();
+                stop(reason);
+            }
+        });
+    }
+    // What capAt took so far, followed by what is still unread.
+    QByteArray takeBody() {
+        if (m_reply->isOpen())
+            m_body += m_reply->readAll();
+        return std::exchange(m_body, {});
+    }
+
 private:
+    static QString sizeText(qint64 bytes) {
+        constexpr qint64 kMiB = 1024 * 1024;
+        return bytes % kMiB == 0 ? QStringLiteral("%1 MiB").arg(bytes / kMiB)
+                                 : QStringLiteral("%1 bytes").arg(bytes);
+    }
+    void stop(const QString &reason) {
+        if (m_reason.isEmpty())
+            m_reason = reason;
+        if (m_reply->isRunning())
+            m_reply->abort();
+    }
     void arm(QTimer *&timer, std::chrono::milliseconds limit, const QString &reason) {
         if (limit.count() <= 0)
             return;
@@ -66,7 +110,10 @@ private:
         timer->start();
     }
 
+    static constexpr qint64 kCappedReadBuffer = 256 * 1024;
+
     QNetworkReply *m_reply;
+    QByteArray m_body;
     QTimer *m_whole = nullptr;
     QTimer *m_headers = nullptr;
     QTimer *m_idle = nullptr;
@@ -309,7 +356,7 @@ QCoro::Task<bool> Request::stopCoreByHelper() {
     }
 }
 
-QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QUrl url) {
+QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QUrl url, qint64 maxBytes) {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         url.host().isEmpty())
@@ -320,14 +367,14 @@ QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QUrl url) {
                   m_userAgent ? m_userAgent() : packageUa(QCoreApplication::applicationVersion()));
     QNetworkReply *reply = m_download->get(req);
     auto *watch = new ReplyWatch(reply, {}, m_sendTimeout, m_receiveTimeout);
+    watch->capAt(maxBytes);
     auto replyWatch = qCoro(reply);
     auto waitingForFinished = replyWatch.waitForFinished();
     co_await waitingForFinished;
 
     HttpResponse response;
     response.statusCode = statusOf(reply);
-    if (reply->isOpen())
-        response.body = reply->readAll();
+    response.body = watch->takeBody();
     response.headers = splitJoinedHeaders(reply->rawHeaderPairs());
     const QString reason = watch->reason();
     const auto error = reply->error();

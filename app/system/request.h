@@ -109,8 +109,10 @@ public:
     }
 
     // GET of an http or https URL; any other address is refused before a
-    // request is made. Errors reach the caller as SystemError.
-    [[nodiscard]] QCoro::Task<HttpResponse> getFileResponseForUrl(QUrl url);
+    // request is made. Errors reach the caller as SystemError. With
+    // `maxBytes`, a larger answer is cut off as it arrives and raises
+    // ("larger than 8 MiB").
+    [[nodiscard]] QCoro::Task<HttpResponse> getFileResponseForUrl(QUrl url, qint64 maxBytes = 0);
 
 private:
     struct HelperAnswer {

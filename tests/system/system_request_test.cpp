@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QElapsedTimer>
 #include <QNetworkProxyQuery>
 #include <QTcpServer>
@@ -260,6 +262,50 @@ TEST(Download, OnlyHttpAndHttpsAreFetched) {
                      SystemError)
             << url;
     }
+}
+
+TEST(Download, AnAnswerPastTheCapIsCutOffWhetherAnnouncedOrNot) {
+    constexpr qint64 kCap = 1024 * 1024;
+    // The chunked answer announces no length and would go on for 64 MiB;
+    // the cap must end it long before.
+    std::atomic<size_t> streamed{0};
+    LoopbackServer s;
+    s.server.Get("/announced", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content(std::string(size_t(kCap) + 1, 'x'), "application/octet-stream");
+    });
+    s.server.Get("/exact", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content(std::string(size_t(kCap), 'x'), "application/octet-stream");
+    });
+    s.server.Get("/endless", [&streamed](const httplib::Request &, httplib::Response &res) {
+        res.set_chunked_content_provider("application/octet-stream",
+                                         [&streamed](size_t offset, httplib::DataSink &sink) {
+                                             const std::string block(64 * 1024, 'x');
+                                             if (offset >= size_t(64) * kCap) {
+                                                 sink.done();
+                                                 return true;
+                                             }
+                                             streamed = offset;
+                                             return sink.write(block.data(), block.size());
+                                         });
+    });
+    s.start();
+    Request r;
+    const auto fetch = [&](const char *path, qint64 cap) -> QString {
+        try {
+            const HttpResponse answer = tw::test::runTask(r.getFileResponseForUrl(
+                QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(s.port).arg(QLatin1String(path))),
+                cap));
+            return QString::number(answer.body.size());
+        } catch (const SystemError &e) {
+            return e.message();
+        }
+    };
+    EXPECT_EQ(fetch("/announced", kCap), QStringLiteral("larger than 1 MiB"));
+    EXPECT_EQ(fetch("/exact", kCap), QString::number(kCap));
+    EXPECT_EQ(fetch("/endless", kCap), QStringLiteral("larger than 1 MiB"));
+    EXPECT_LT(streamed.load(), size_t(16) * kCap);
+    EXPECT_EQ(fetch("/announced", 0), QString::number(kCap + 1)) << "no cap without one";
+    s.stop();
 }
 
 TEST(Download, ErrorsReachTheCaller) {

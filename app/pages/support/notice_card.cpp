@@ -35,7 +35,8 @@ QCoro::Task<void> fetchImage(QPointer<NoticeImage> target, QUrl url,
                              std::function<void(const QImage &)> done) {
     QImage image;
     try {
-        QCoro::Task<HttpResponse> fetching = request().getFileResponseForUrl(url);
+        QCoro::Task<HttpResponse> fetching =
+            request().getFileResponseForUrl(url, NoticeImage::kMaxBytes);
         const HttpResponse answer = co_await fetching;
         if (answer.statusCode != 200)
             commonPrint().log(QStringLiteral("notice image: status ") +

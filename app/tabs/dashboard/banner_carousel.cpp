@@ -27,7 +27,9 @@ constexpr std::chrono::milliseconds kTurnEvery{5000};
 constexpr std::chrono::milliseconds kTapGap{2000};
 
 QCoro::Task<QByteArray> fetchWithRequest(QUrl url) {
-    QCoro::Task<HttpResponse> fetching = request().getFileResponseForUrl(url);
+    // Cut off while it arrives: a banner past the cap is never held whole.
+    QCoro::Task<HttpResponse> fetching =
+        request().getFileResponseForUrl(url, BannerCarousel::kMaxImageBytes);
     const HttpResponse response = co_await fetching;
     if (response.statusCode < 200 || response.statusCode >= 300)
         throw std::runtime_error("HTTP " + std::to_string(response.statusCode));
