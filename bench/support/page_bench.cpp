@@ -20,7 +20,8 @@ namespace tw::bench {
 
 int runPageBench(const char *name, int argc, char **argv, const std::function<int()> &run,
                  const PageBenchOptions &options) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    const bool display = options.onDisplay && !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !display)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (options.reducedMotion)
         qputenv("TIDEWELL_REDUCED_MOTION", "1");

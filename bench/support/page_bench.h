@@ -18,9 +18,13 @@ struct PageBenchOptions {
     bool reducedMotion = true;
     // The app's style and palette, as the window has them.
     bool installTheme = false;
+    // Drawn on the display when there is one (the harness runs Xvfb), so
+    // that painting costs what it costs in a window; offscreen otherwise.
+    bool onDisplay = false;
 };
 
-// main() of a page bench: makes the application and the process-wide
+// main() of a page bench: makes the application (offscreen unless a
+// platform is named or `onDisplay` finds a display) and the process-wide
 // objects, runs `run` and returns its code; an exception becomes exit code 1
 // with "<name>: <reason>" on standard error.
 int runPageBench(const char *name, int argc, char **argv, const std::function<int()> &run,
