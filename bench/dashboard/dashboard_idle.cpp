@@ -108,8 +108,6 @@ int run() {
 int main(int argc, char **argv) {
     // Drawn on the display when there is one (the harness runs Xvfb), with
     // the animations the customer sees.
-    tw::bench::PageBenchOptions options;
-    options.reducedMotion = false;
-    options.onDisplay = true;
-    return tw::bench::runPageBench("bench-dashboard-idle", argc, argv, tw::bench::run, options);
+    return tw::bench::runPageBench("bench-dashboard-idle", argc, argv, tw::bench::run,
+                                   {.reducedMotion = false, .onDisplay = true});
 }

@@ -172,8 +172,6 @@ int run() {
 int main(int argc, char **argv) {
     // The bubbles and cards in the app's style and palette, and with motion
     // as the system has it: drawn as the customer sees them.
-    tw::bench::PageBenchOptions options;
-    options.reducedMotion = false;
-    options.installTheme = true;
-    return tw::bench::runPageBench("bench-support-pages", argc, argv, tw::bench::run, options);
+    return tw::bench::runPageBench("bench-support-pages", argc, argv, tw::bench::run,
+                                   {.reducedMotion = false, .installTheme = true});
 }
