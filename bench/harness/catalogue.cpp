@@ -45,6 +45,14 @@ const std::vector<OtherBenchmark> &otherBenchmarks() {
          "plan store: 60 plans, first paint and crossing 600 px",
          {"bench-shop"},
          "the plan store's bench program (bench/shop, bench-shop)"},
+        {"server-sheet",
+         "dashboard: server sheet on 5,000 proxies, open and latency test",
+         {"bench-server-sheet"},
+         "the dashboard's bench program (bench/dashboard, bench-server-sheet)"},
+        {"dashboard-idle",
+         "dashboard: connected and idle, shown and hidden",
+         {"bench-dashboard-idle"},
+         "the dashboard's bench program (bench/dashboard, bench-dashboard-idle)"},
     };
     return list;
 }

@@ -55,7 +55,7 @@ std::string nameList(const std::vector<std::string> &names) {
 
 } // namespace
 
-std::string generateProfile(int proxyCount) {
+std::string generateProfile(int proxyCount, const std::string &selectorOfAll) {
     std::string text = "mode: rule\nmixed-port: 7890\nallow-lan: false\nlog-level: info\n";
     text += "proxies:\n";
     std::vector<std::string> all;
@@ -83,6 +83,9 @@ std::string generateProfile(int proxyCount) {
     }
     top.push_back("DIRECT");
     text += "proxy-groups:\n";
+    if (!selectorOfAll.empty())
+        text += "  - {name: \"" + selectorOfAll + "\", type: select, proxies: " +
+                (all.empty() ? std::string("[DIRECT]") : nameList(all)) + "}\n";
     text += "  - {name: Proxy, type: select, proxies: " + nameList(top) + "}\n";
     text += "  - {name: Auto, type: url-test, " + testUrl +
             ", proxies: " + (all.empty() ? std::string("[DIRECT]") : nameList(all)) + "}\n";

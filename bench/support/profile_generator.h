@@ -9,6 +9,8 @@
 
 namespace tw::bench {
 
-std::string generateProfile(int proxyCount);
+// With `selectorOfAll`, also a selector group of that name over every proxy,
+// first among the groups (the group a customer picks any server in).
+std::string generateProfile(int proxyCount, const std::string &selectorOfAll = {});
 
 } // namespace tw::bench

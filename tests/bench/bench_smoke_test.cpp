@@ -40,8 +40,9 @@ HarnessRun runHarness(const QStringList &args) {
 // What the table shows once a benchmark has measured: a figure of the app or
 // of the baseline.
 const std::map<std::string, QString> kMeasuredFigure = {
-    {"first-window", " ms"},    {"idle-memory", "MiB"},      {"engine-link", " req/s"},
-    {"log-flood", "max stall"}, {"apply-profile", "total "}, {"connections-list", "% of a core"},
+    {"first-window", " ms"},     {"idle-memory", "MiB"},      {"engine-link", " req/s"},
+    {"log-flood", "max stall"},  {"apply-profile", "total "}, {"connections-list", "% of a core"},
+    {"server-sheet", "to open"}, {"dashboard-idle", "paint"},
 };
 
 class BenchSmoke : public ::testing::TestWithParam<std::string> {};

@@ -141,6 +141,20 @@ TEST(BenchProfileGenerator, MakesProfilesTheEngineTakes) {
     ASSERT_NE(profile.group("HK auto"), nullptr);
     EXPECT_EQ(profile.group("HK auto")->type, "URLTest");
     EXPECT_EQ(profile.group("HK")->members.size(), 3u); // "HK auto" and two proxies
+    EXPECT_EQ(profile.group("Servers"), nullptr);
+
+    // A selector over every proxy, first, when asked for; the rest unchanged.
+    for (const int proxies : {0, 10}) {
+        const std::string text = generateProfile(proxies, "Servers");
+        EXPECT_EQ(standin::validateProfile(text), "") << proxies;
+        const auto withAll = standin::parseProfile(text);
+        ASSERT_FALSE(withAll.groups.empty());
+        EXPECT_EQ(withAll.groups.front().name, "Servers");
+        EXPECT_EQ(withAll.groups.front().type, "Selector");
+        EXPECT_EQ(withAll.groups.front().members.size(), proxies ? size_t(proxies) : 1u);
+        EXPECT_EQ(withAll.groups.size(),
+                  standin::parseProfile(generateProfile(proxies)).groups.size() + 1);
+    }
 }
 
 } // namespace

@@ -68,7 +68,8 @@ TEST(BenchCatalogue, HasEveryBenchmarkOnceInTableOrder) {
         "first-window",       "idle-memory",   "engine-link",  "connections-list",
         "log-flood",          "apply-profile", "ui-bench",     "state-core",
         "controller-sorting", "home-switch",   "proxies-view", "editor-typing",
-        "support-pages",      "orders",        "plan-store"};
+        "support-pages",      "orders",        "plan-store",   "server-sheet",
+        "dashboard-idle"};
     EXPECT_EQ(benchmarkNames(), expected);
 }
 

@@ -1,0 +1,97 @@
+#include "dashboard_session.h"
+
+#include "page_bench.h"
+#include "profile_generator.h"
+
+#include "models/subscription_status.h"
+#include "panel/panel_settings.h"
+#include "providers/account_states.h"
+#include "providers/app_store.h"
+#include "tabs/dashboard/dashboard_tab.h"
+#include "tabs/dashboard/notice_dialog.h"
+#include "tabs/dashboard/start_button.h"
+#include "tabs/proxies/delay_test.h"
+#include "tabs/proxies/proxies_tab.h"
+#include "widgets/icons.h"
+#include "widgets/navigator.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <iostream>
+#include <stdexcept>
+
+namespace tw::bench {
+
+DashboardSession::DashboardSession(int proxyCount) {
+    m_panel.signIn(m_api);
+    PanelSettings settings;
+    settings.configSources = {m_panel.base() + QStringLiteral("/config.json")};
+    m_config.setSettings(settings);
+
+    QCoro::waitFor(m_controller.start(
+        QByteArray::fromStdString(generateProfile(proxyCount, kAllProxiesGroup))));
+    m_controller.throwOnFailure("applying the generated profile");
+    m_controller.controller().updateCurrentGroupName(QString::fromLatin1(kAllProxiesGroup));
+    AppStore &store = m_controller.store();
+    store.init().set(true);
+    store.account().subscriptionStatus().set(SubscriptionStatus{true, std::nullopt});
+}
+
+DashboardSession::~DashboardSession() {
+    m_window.reset();
+    try {
+        QCoro::waitFor(m_controller.stop());
+    } catch (const std::exception &e) {
+        std::cerr << "stopping the engine stand-in: " << e.what() << std::endl;
+    }
+}
+
+void DashboardSession::showPage(int width) {
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(width, 800);
+    m_navigator = new Navigator(m_window.get());
+    m_navigator->setGeometry(m_window->rect());
+    AppStore &store = m_controller.store();
+    AppController &controller = m_controller.controller();
+    DashboardDeps deps{store, controller, m_api, m_config};
+    deps.buildProxiesView = [&store, &controller](const QString &group,
+                                                  QHash<QString, double> &offsets,
+                                                  QWidget *parent) -> QWidget * {
+        return new ProxiesTab({store, controller}, offsets,
+                              group.isEmpty() ? std::nullopt : std::optional<QString>(group),
+                              parent);
+    };
+    deps.delayTest = [&controller](const Group &group) {
+        return delayTest(controller, group.all, group.testUrl);
+    };
+    m_page = new DashboardTab(std::move(deps));
+    // The customer reads the stand-in's demo notice and closes it: the page
+    // below is what is measured, not a still picture behind a dialog.
+    QObject::connect(m_page, &DashboardTab::noticePopped, m_page, [](NoticeDialog *dialog) {
+        QPointer<NoticeDialog> guard(dialog);
+        QTimer::singleShot(0, [guard] {
+            if (guard)
+                guard->closeButton()->click();
+        });
+    });
+    m_navigator->setInitialPage(m_page);
+    m_window->show();
+    settle();
+}
+
+void DashboardSession::connect() {
+    StartButton *start = m_page->startButton();
+    if (!start->isVisibleTo(m_page))
+        throw std::runtime_error("the connect button is not shown");
+    start->click();
+    if (!waitFor([start] { return start->phase() != StartButton::Phase::connecting; }, 20000) ||
+        start->phase() != StartButton::Phase::connected)
+        throw std::runtime_error("the engine stand-in did not connect");
+    m_controller.throwOnFailure("connecting");
+}
+
+} // namespace tw::bench
