@@ -3,37 +3,25 @@
 // how long each scroll step takes to paint, against a bare list view of as
 // many plain text rows. Goals: no stall over 50 ms while opening, no frame
 // over 16 ms of paint while scrolling.
-#include "bench_rows.h"
+#include "page_bench.h"
+#include "panel_standin_process.h"
 
-#include "base/process_wide.h"
-#include "l10n/message_lookup.h"
-#include "log/common_print.h"
 #include "pages/shop/payment_services.h"
 #include "pages/shop/traffic_detail_page.h"
 #include "panel/api_service.h"
-#include "system/request.h"
 #include "tabs/orders_tab.h"
 #include "widgets/base_navigator.h"
 #include "widgets/load_state_view.h"
 #include "widgets/navigator.h"
 #include "widgets/page_route.h"
-#include "widgets/theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QListView>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTimer>
 
-#include <QCoro/QCoroTask>
-
-#include <cstdio>
-#include <iostream>
 #include <stdexcept>
 
 namespace tw::bench {
@@ -42,18 +30,6 @@ namespace {
 
 constexpr double kStallGoalMs = 50;
 constexpr double kFrameGoalMs = 16;
-
-// Runs the event loop until `done` holds; false after `limitMs`.
-bool waitFor(const std::function<bool()> &done, int limitMs = 60000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // The longest gap between two turns of the event loop while it runs.
 class StallProbe : public QObject {
@@ -82,48 +58,6 @@ private:
     double m_longest = 0;
 };
 
-struct Standin {
-    QProcess process;
-    QString base;
-    QString email;
-    QString password;
-
-    void start() {
-        process.setProgram(QCoreApplication::applicationDirPath() +
-                           QStringLiteral("/panel-standin"));
-        process.setArguments(
-            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--watch-stdin")});
-        process.start();
-        if (!process.waitForStarted(10000))
-            throw std::runtime_error("cannot start panel-standin");
-        QByteArray out;
-        while (out.count('\n') < 2 && process.waitForReadyRead(10000))
-            out += process.readAllStandardOutput();
-        const QList<QByteArray> lines = out.split('\n');
-        base = QString::fromUtf8(lines.value(0)).trimmed();
-        const QList<QByteArray> account = lines.value(1).trimmed().split(' ');
-        email = QString::fromUtf8(account.value(2));
-        password = QString::fromUtf8(account.value(3));
-        if (base.isEmpty())
-            throw std::runtime_error("panel-standin did not report its address");
-    }
-    void seed(int count) {
-        QNetworkAccessManager nam;
-        QNetworkRequest request(QUrl(base + QStringLiteral("/__admin/seed")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/json"));
-        QNetworkReply *reply = nam.post(
-            request, QStringLiteral("{\"orders\": %1, \"traffic_logs\": %1}").arg(count).toUtf8());
-        waitFor([reply] { return reply->isFinished(); });
-        reply->deleteLater();
-    }
-    ~Standin() {
-        process.closeWriteChannel();
-        if (!process.waitForFinished(5000))
-            process.kill();
-    }
-};
-
 // Scrolls the view from top to bottom a page at a time; each step's paint.
 Runs scrollPaints(QAbstractItemView *view) {
     Runs runs;
@@ -141,29 +75,19 @@ Runs scrollPaints(QAbstractItemView *view) {
     return runs;
 }
 
-void printCompared(const QString &name, const Runs &app, const Runs &base, double goal) {
-    const double ratio = base.median() > 0 ? app.median() / base.median() : 0;
-    const bool met = app.max() <= goal;
-    const QString line = QStringLiteral("row\t%1\t%2\t%3\t%4\t%5\t%6\n")
-                             .arg(name, msText(app), msText(base),
-                                  QString::number(ratio, 'f', 2) + QStringLiteral("x"),
-                                  QStringLiteral("every frame <= %1 ms").arg(goal),
-                                  met ? QStringLiteral("met") : QStringLiteral("not met"));
-    const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+void printScrollSteps(const QString &name, const Runs &app, const Runs &base) {
+    printCompared(name, app, base, QStringLiteral("every frame <= %1 ms").arg(kFrameGoalMs),
+                  app.max() <= kFrameGoalMs);
 }
 
 int run() {
     const Pace pace = paceFromEnvironment();
     const int count = pace == Pace::smoke ? 50 : 2000;
     const int rounds = pace == Pace::full ? 5 : 1;
-    Standin standin;
-    standin.start();
-    standin.seed(count);
+    PanelStandinProcess standin;
+    standin.seed(QStringLiteral("{\"orders\": %1, \"traffic_logs\": %1}").arg(count).toUtf8());
     ApiService api;
-    api.updateBaseUrl(standin.base + QStringLiteral("/api/v1"));
-    QCoro::waitFor(api.login(standin.email, standin.password));
+    standin.signIn(api);
     PaymentServices services;
     services.api = &api;
     setPaymentServices(services);
@@ -226,10 +150,8 @@ int run() {
     printRow(QStringLiteral("traffic: open %1 records (longest stall)").arg(count),
              msText(trafficOpen), QStringLiteral("no stall over 50 ms"),
              trafficOpen.max() <= kStallGoalMs);
-    printCompared(QStringLiteral("orders: scroll step paint"), ordersScroll, bareScroll,
-                  kFrameGoalMs);
-    printCompared(QStringLiteral("traffic: scroll step paint"), trafficScroll, bareScroll,
-                  kFrameGoalMs);
+    printScrollSteps(QStringLiteral("orders: scroll step paint"), ordersScroll, bareScroll);
+    printScrollSteps(QStringLiteral("traffic: scroll step paint"), trafficScroll, bareScroll);
     setPaymentServices({});
     return 0;
 }
@@ -239,18 +161,5 @@ int run() {
 } // namespace tw::bench
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("TIDEWELL_REDUCED_MOTION", "1");
-    QApplication app(argc, argv);
-    tw::ProcessWideInstance<tw::l10n::MessageLookup> catalogue;
-    tw::ProcessWideInstance<tw::CommonPrint> print;
-    tw::ProcessWideInstance<tw::Request> requests;
-    tw::ProcessWideInstance<tw::Theme> appTheme;
-    try {
-        return tw::bench::run();
-    } catch (const std::exception &e) {
-        std::cerr << "bench-orders: " << e.what() << std::endl;
-        return 1;
-    }
+    return tw::bench::runPageBench("bench-orders", argc, argv, tw::bench::run);
 }

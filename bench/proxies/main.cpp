@@ -6,34 +6,27 @@
 //
 // bench-editor-typing: the same profile's text in the editor, typed into:
 // each keystroke with its repaint. Goal: none over 50 ms.
-#include "bench_rows.h"
 #include "controller_session.h"
+#include "page_bench.h"
+#include "ui_probe.h"
 
-#include "base/process_wide.h"
-#include "clash/clash_message.h"
-#include "l10n/message_lookup.h"
-#include "log/common_print.h"
 #include "pages/editor/code_editor.h"
 #include "pages/editor/editor_page.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
 #include "providers/state_families.h"
-#include "system/pinyin.h"
 #include "tabs/proxies/delay_test.h"
 #include "tabs/proxies/proxies_tab.h"
 #include "tabs/proxies/proxy_group_view.h"
 #include "widgets/navigator.h"
-#include "widgets/theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTabBar>
-#include <QTimer>
 
-#include <iostream>
+#include <QCoro/QCoroTask>
 
 namespace tw::bench {
 
@@ -60,69 +53,11 @@ QByteArray fiftyGroups() {
     return text;
 }
 
-// The longest lateness of a 5 ms timer: how long the UI thread was held.
-class StallProbe {
-public:
-    StallProbe() {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const double gap = double(m_clock.nsecsElapsed()) / 1e6;
-            m_clock.restart();
-            m_worst = std::max(m_worst, gap - 5);
-        });
-    }
-    void start() {
-        m_worst = 0;
-        m_clock.start();
-        m_timer.start();
-    }
-    double stop() {
-        m_timer.stop();
-        return m_worst;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    double m_worst = 0;
-};
-
-void pump(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <class T> void await(QCoro::Task<T> task) {
-    bool done = false;
-    QEventLoop loop;
-    auto body = [&]() -> QCoro::Task<void> {
-        try {
-            co_await task;
-        } catch (const std::exception &e) {
-            std::cerr << "bench: " << e.what() << std::endl;
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = body();
-    if (!done)
-        loop.exec();
-}
-
-double paint(QWidget &window) {
-    QElapsedTimer clock;
-    clock.start();
-    window.repaint();
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
 int runProxiesView(ControllerSession &session, int rounds) {
     AppStore &store = session.store();
     Runs stalls, frames;
     for (int round = 0; round < rounds; ++round) {
-        StallProbe probe;
+        UiProbe probe;
         probe.start();
         double worstFrame = 0;
         QWidget window;
@@ -134,30 +69,31 @@ int runProxiesView(ControllerSession &session, int rounds) {
         navigator->setInitialPage(view);
         window.show();
         pump(20);
-        worstFrame = std::max(worstFrame, paint(window));
+        worstFrame = std::max(worstFrame, paintTime(window));
         const int tabs = view->tabBar()->count();
         for (int i = 0; i < tabs; ++i) {
             view->tabBar()->setCurrentIndex(i);
             pump(10);
-            worstFrame = std::max(worstFrame, paint(window));
+            worstFrame = std::max(worstFrame, paintTime(window));
             if (ProxyGroupView *page = view->currentPage()) {
                 QScrollBar *bar = page->verticalScrollBar();
                 for (int step = 0; step < 12 && bar->value() < bar->maximum(); ++step) {
                     bar->setValue(bar->value() + 96);
                     QApplication::processEvents();
-                    worstFrame = std::max(worstFrame, paint(window));
+                    worstFrame = std::max(worstFrame, paintTime(window));
                 }
             }
         }
         for (const QString &group : store.derived().proxiesSelectorState().get().groupNames) {
             const ProxyGroupSelectorState state =
                 store.families().proxyGroupSelectorState(group)->get();
-            await(delayTest(session.controller(), state.proxies, state.testUrl));
+            QCoro::waitFor(delayTest(session.controller(), state.proxies, state.testUrl));
             QApplication::processEvents();
-            worstFrame = std::max(worstFrame, paint(window));
+            worstFrame = std::max(worstFrame, paintTime(window));
         }
         pump(20);
-        stalls.values << probe.stop();
+        probe.stop();
+        stalls.values << probe.maxLateMs();
         frames.values << worstFrame;
     }
     printRow(QStringLiteral("proxies-view: 5,000 proxies in 50 groups (longest stall)"),
@@ -217,10 +153,10 @@ int run() {
     if (which == QStringLiteral("editor-typing"))
         return runEditorTyping(rounds);
     ControllerSession session;
-    await(session.start(fiftyGroups()));
+    QCoro::waitFor(session.start(fiftyGroups()));
     session.throwOnFailure("applying the 50-group profile");
     const int code = runProxiesView(session, rounds);
-    await(session.stop());
+    QCoro::waitFor(session.stop());
     return code;
 }
 
@@ -229,19 +165,5 @@ int run() {
 } // namespace tw::bench
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("TIDEWELL_REDUCED_MOTION", "1");
-    QApplication app(argc, argv);
-    tw::ProcessWideInstance<tw::l10n::MessageLookup> catalogue;
-    tw::ProcessWideInstance<tw::CommonPrint> print;
-    tw::ProcessWideInstance<tw::ClashMessage> messages;
-    tw::ProcessWideInstance<tw::other::PinyinConverter> pinyin;
-    tw::ProcessWideInstance<tw::Theme> appTheme;
-    try {
-        return tw::bench::run();
-    } catch (const std::exception &e) {
-        std::cerr << "bench-" TW_BENCH_WHICH ": " << e.what() << std::endl;
-        return 1;
-    }
+    return tw::bench::runPageBench("bench-" TW_BENCH_WHICH, argc, argv, tw::bench::run);
 }

@@ -50,6 +50,14 @@ void printRow(const QString &benchmark, const QString &app, const QString &goal,
                met ? QStringLiteral("met") : QStringLiteral("not met")});
 }
 
+void printCompared(const QString &benchmark, const Runs &app, const Runs &baseline,
+                   const QString &goal, bool met) {
+    const double ratio = baseline.median() > 0 ? app.median() / baseline.median() : 0;
+    printLine({benchmark, msText(app), msText(baseline),
+               QString::number(ratio, 'f', 2) + QStringLiteral("x"), goal,
+               met ? QStringLiteral("met") : QStringLiteral("not met")});
+}
+
 void printDetail(const QString &benchmark, const QString &app) {
     printLine({QStringLiteral("  ") + benchmark, app, QStringLiteral("-"), QStringLiteral("-"),
                QStringLiteral("-"), QStringLiteral("-")});

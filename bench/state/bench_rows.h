@@ -25,6 +25,10 @@ struct Runs {
 QString msText(const Runs &runs);
 
 void printRow(const QString &benchmark, const QString &app, const QString &goal, bool met);
+// A row set against a baseline of the same kind: both figures and the ratio
+// of their medians ("1.25x").
+void printCompared(const QString &benchmark, const Runs &app, const Runs &baseline,
+                   const QString &goal, bool met);
 void printDetail(const QString &benchmark, const QString &app);
 
 } // namespace tw::bench

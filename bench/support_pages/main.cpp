@@ -3,17 +3,11 @@
 // and when 200 open notices (HTML and Markdown bodies sized to their
 // content) open and scroll, against a plain list of the same texts and a
 // plain column of labels. A scroll frame may take at most 16 ms.
-#include "../state/bench_rows.h"
+#include "page_bench.h"
 
-#include "base/process_wide.h"
-#include "l10n/message_lookup.h"
-#include "log/common_print.h"
 #include "pages/support/conversation_view.h"
 #include "pages/support/notice_card.h"
-#include "widgets/theme.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
 #include <QScrollArea>
@@ -21,29 +15,11 @@
 #include <QStringListModel>
 #include <QVBoxLayout>
 
-#include <cstdio>
-#include <functional>
-#include <iostream>
-
 namespace tw::bench {
 
 namespace {
 
 constexpr double kFrameMs = 16;
-
-void settle() {
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-}
-
-double timed(QWidget &window, const std::function<void()> &step) {
-    QElapsedTimer clock;
-    clock.start();
-    step();
-    settle();
-    window.repaint();
-    return double(clock.nsecsElapsed()) / 1e6;
-}
 
 QString messageText(int i) {
     QString text = QStringLiteral("第 %1 条消息：").arg(i);
@@ -91,18 +67,10 @@ void scrollFrames(QWidget &window, QAbstractScrollArea &area, Runs &frames) {
     }
 }
 
-void printCompared(const QString &name, const Runs &app, const Runs &base, bool isFrame) {
-    const double ratio = base.median() > 0 ? app.median() / base.median() : 0;
-    const bool met = !isFrame || app.max() <= kFrameMs;
-    const QString line =
-        QStringLiteral("row\t%1\t%2\t%3\t%4\t%5\t%6\n")
-            .arg(name, msText(app), msText(base),
-                 QString::number(ratio, 'f', 2) + QStringLiteral("x"),
-                 isFrame ? QStringLiteral("every frame <= 16 ms") : QStringLiteral("reported"),
-                 met ? QStringLiteral("met") : QStringLiteral("not met"));
-    const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+void printAgainstPlain(const QString &name, const Runs &app, const Runs &base, bool isFrame) {
+    printCompared(name, app, base,
+                  isFrame ? QStringLiteral("every frame <= 16 ms") : QStringLiteral("reported"),
+                  !isFrame || app.max() <= kFrameMs);
 }
 
 int run() {
@@ -186,14 +154,14 @@ int run() {
             delete area;
         }
     }
-    printCompared(QStringLiteral("support: 2,000-message ticket, opening"), ticketOpen,
-                  ticketBaseOpen, false);
-    printCompared(QStringLiteral("support: 2,000-message ticket, scroll frame"), ticketFrames,
-                  ticketBaseFrames, true);
-    printCompared(QStringLiteral("support: 200 open notices, opening"), noticeOpen, noticeBaseOpen,
-                  false);
-    printCompared(QStringLiteral("support: 200 open notices, scroll frame"), noticeFrames,
-                  noticeBaseFrames, true);
+    printAgainstPlain(QStringLiteral("support: 2,000-message ticket, opening"), ticketOpen,
+                      ticketBaseOpen, false);
+    printAgainstPlain(QStringLiteral("support: 2,000-message ticket, scroll frame"), ticketFrames,
+                      ticketBaseFrames, true);
+    printAgainstPlain(QStringLiteral("support: 200 open notices, opening"), noticeOpen,
+                      noticeBaseOpen, false);
+    printAgainstPlain(QStringLiteral("support: 200 open notices, scroll frame"), noticeFrames,
+                      noticeBaseFrames, true);
     return 0;
 }
 
@@ -202,17 +170,10 @@ int run() {
 } // namespace tw::bench
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    tw::ProcessWideInstance<tw::l10n::MessageLookup> catalogue;
-    tw::ProcessWideInstance<tw::CommonPrint> print;
-    tw::ProcessWideInstance<tw::Theme> appTheme;
-    try {
-        tw::theme().install();
-        return tw::bench::run();
-    } catch (const std::exception &e) {
-        std::cerr << "bench-support-pages: " << e.what() << std::endl;
-        return 1;
-    }
+    // The bubbles and cards in the app's style and palette, and with motion
+    // as the system has it: drawn as the customer sees them.
+    tw::bench::PageBenchOptions options;
+    options.reducedMotion = false;
+    options.installTheme = true;
+    return tw::bench::runPageBench("bench-support-pages", argc, argv, tw::bench::run, options);
 }
