@@ -45,15 +45,20 @@ const std::vector<OtherBenchmark> &otherBenchmarks() {
          "plan store: 60 plans, first paint and crossing 600 px",
          {"bench-shop"},
          "the plan store's bench program (bench/shop, bench-shop)"},
+        {"chat-first-page",
+         "chat: the first chat page, the web engine loaded as it opens",
+         {"bench-chat"},
+         "the chat pages' bench program (bench/chat, bench-chat)"},
     };
     return list;
 }
 
 std::vector<Benchmark> makeCatalogue() {
     std::vector<Benchmark> list = {
-        {"first-window", runFirstWindow}, {"idle-memory", runIdleMemory},
-        {"engine-link", runEngineLink},   {"connections-list", runConnectionsList},
-        {"log-flood", runLogFlood},       {"apply-profile", runApplyProfile},
+        {"first-window", runFirstWindow},   {"idle-memory", runIdleMemory},
+        {"engine-link", runEngineLink},     {"connections-list", runConnectionsList},
+        {"log-flood", runLogFlood},         {"requests-list", runRequestsList},
+        {"apply-profile", runApplyProfile},
     };
     for (const OtherBenchmark &other : otherBenchmarks())
         list.push_back(
