@@ -11,8 +11,6 @@ class BenchArgs;
 
 // link --target app|echo --in-flight <n> --count <n>
 QCoro::Task<void> runLinkRate(const BenchArgs &args);
-// flood --rate <lines/s> --seconds <s> [--no-flood]
-QCoro::Task<void> runLogFlood(const BenchArgs &args);
 // apply --target app|echo (--profile <file> | --proxies <n>)
 QCoro::Task<void> runApplyProfile(const BenchArgs &args);
 

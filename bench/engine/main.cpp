@@ -2,7 +2,6 @@
 // harness (tw_bench) or by hand:
 //
 //   bench-engine link  --target app|echo --in-flight 64 --count 20000
-//   bench-engine flood --rate 10000 --seconds 10 [--no-flood]
 //   bench-engine apply --target app|echo --proxies 5000 | --profile <file>
 //
 // Figures go to standard output; what failed goes to standard error with a
@@ -30,12 +29,10 @@ QCoro::Task<void> runMode(tw::bench::BenchArgs args, int *exitCode) {
     try {
         if (args.mode() == "link")
             co_await tw::bench::runLinkRate(args);
-        else if (args.mode() == "flood")
-            co_await tw::bench::runLogFlood(args);
         else if (args.mode() == "apply")
             co_await tw::bench::runApplyProfile(args);
         else
-            throw std::invalid_argument("the mode must be link, flood or apply");
+            throw std::invalid_argument("the mode must be link or apply");
         *exitCode = 0;
     } catch (const std::exception &e) {
         std::cerr << "bench-engine: " << e.what() << std::endl;

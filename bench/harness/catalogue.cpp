@@ -53,15 +53,20 @@ const std::vector<OtherBenchmark> &otherBenchmarks() {
          "dashboard: connected and idle, shown and hidden",
          {"bench-dashboard-idle"},
          "the dashboard's bench program (bench/dashboard, bench-dashboard-idle)"},
+        {"chat-first-page",
+         "chat: the first chat page, the web engine loaded as it opens",
+         {"bench-chat"},
+         "the chat pages' bench program (bench/chat, bench-chat)"},
     };
     return list;
 }
 
 std::vector<Benchmark> makeCatalogue() {
     std::vector<Benchmark> list = {
-        {"first-window", runFirstWindow}, {"idle-memory", runIdleMemory},
-        {"engine-link", runEngineLink},   {"connections-list", runConnectionsList},
-        {"log-flood", runLogFlood},       {"apply-profile", runApplyProfile},
+        {"first-window", runFirstWindow},   {"idle-memory", runIdleMemory},
+        {"engine-link", runEngineLink},     {"connections-list", runConnectionsList},
+        {"log-flood", runLogFlood},         {"requests-list", runRequestsList},
+        {"apply-profile", runApplyProfile},
     };
     for (const OtherBenchmark &other : otherBenchmarks())
         list.push_back(

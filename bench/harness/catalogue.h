@@ -38,6 +38,7 @@ Outcome runIdleMemory(const Context &context);
 Outcome runEngineLink(const Context &context);
 Outcome runConnectionsList(const Context &context);
 Outcome runLogFlood(const Context &context);
+Outcome runRequestsList(const Context &context);
 Outcome runApplyProfile(const Context &context);
 
 // A benchmark another area builds: a program in the bin folder that does its

@@ -1,5 +1,6 @@
-// The benchmarks of the engine link, run through bench-engine: request rate,
-// log flood and applying a large profile.
+// The benchmarks of the engine link, run through bench-engine: request rate
+// and applying a large profile. The log flood runs with the logs page open
+// (live_pages_benchmarks.cpp).
 #include "catalogue.h"
 #include "figure_text.h"
 #include "paired_runs.h"
@@ -105,57 +106,6 @@ Outcome runEngineLink(const Context &context) {
             " ms";
         outcome.rows.push_back(cpu);
     }
-    return outcome;
-}
-
-Outcome runLogFlood(const Context &context) {
-    const Plan &plan = context.plan;
-    const std::string title = "log flood, " + count(plan.floodRate) + " lines/s for " +
-                              number(plan.floodSeconds, true) + " s";
-    const std::string goal = "no UI stall over 50 ms";
-    const EnginePrograms programs = enginePrograms(context);
-    if (!programs.missing.empty())
-        return unavailable(title, goal, programs.missing);
-    const QStringList args = {"flood", "--rate", QString::number(plan.floodRate), "--seconds",
-                              QString::number(plan.floodSeconds)};
-    const int timeoutMs = static_cast<int>(plan.floodSeconds * 1000) + 90000;
-    const PairedRuns runs = runPaired(context, programs.benchEngine, args,
-                                      args + QStringList{"--no-flood"}, plan.floodRuns, timeoutMs);
-    Outcome outcome;
-    if (!runs.failure.empty()) {
-        addFailure(outcome, title, goal, runs.failure);
-        return outcome;
-    }
-    const Summary stall = summaryOf(runs.app, "stall-max-ms");
-    const Summary quietStall = summaryOf(runs.baseline, "stall-max-ms");
-    Row row;
-    row.benchmark = title;
-    row.app = "max stall " + spread(stall, " ms") + ", p99 " +
-              number(summaryOf(runs.app, "stall-p99-ms").median) + " ms";
-    row.baseline = "no flood: max stall " + spread(quietStall, " ms") + ", p99 " +
-                   number(summaryOf(runs.baseline, "stall-p99-ms").median) + " ms";
-    row.goal = goal;
-    row.result = verdict(stall.max <= kStallGoalMs);
-    outcome.rows.push_back(row);
-
-    const double sent = totalOf(runs.app, "lines-sent");
-    const double received = totalOf(runs.app, "lines-received");
-    Row lines;
-    lines.detail = true;
-    lines.benchmark = "lines sent / received";
-    lines.app = count(static_cast<long long>(sent)) + " / " +
-                count(static_cast<long long>(received)) + " in " + count(runs.app.size()) +
-                (runs.app.size() == 1 ? " run" : " runs");
-    lines.result = sent == received ? "all received"
-                                    : count(static_cast<long long>(sent - received)) + " lost";
-    outcome.rows.push_back(lines);
-
-    Row cpu;
-    cpu.detail = true;
-    cpu.benchmark = "stand-in CPU per run";
-    cpu.app = spread(summaryOf(runs.app, "peer-cpu-ms"), " ms");
-    cpu.baseline = spread(summaryOf(runs.baseline, "peer-cpu-ms"), " ms");
-    outcome.rows.push_back(cpu);
     return outcome;
 }
 

@@ -14,6 +14,8 @@ Plan Plan::forPace(Pace pace) {
         plan.linkCount = 5000;
         plan.floodRuns = 1;
         plan.floodSeconds = 3;
+        plan.requestsRuns = 1;
+        plan.requestsSeconds = 3;
         plan.applyRuns = 2;
         plan.connectionsSettleMs = 3000;
         plan.connectionsSeconds = 15;
@@ -27,6 +29,9 @@ Plan Plan::forPace(Pace pace) {
         plan.floodRuns = 1;
         plan.floodSeconds = 0.3;
         plan.floodRate = 1000;
+        plan.requestsRuns = 1;
+        plan.requestsSeconds = 0.3;
+        plan.requestsRate = 200;
         plan.applyRuns = 1;
         plan.applyProxies = 50;
         plan.connections = 50;

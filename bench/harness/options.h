@@ -23,6 +23,9 @@ struct Plan {
     int floodRuns = 3;
     double floodSeconds = 10;
     int floodRate = 10000;
+    int requestsRuns = 3;
+    double requestsSeconds = 10;
+    int requestsRate = 1000;
     int applyRuns = 5;
     int applyProxies = 5000;
     int connectionsRuns = 1;

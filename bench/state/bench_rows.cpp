@@ -63,4 +63,13 @@ void printDetail(const QString &benchmark, const QString &app) {
                QStringLiteral("-"), QStringLiteral("-")});
 }
 
+void printTableRow(const QString &benchmark, const QString &app, const QString &baseline,
+                   const QString &ratio, const QString &goal, const QString &result) {
+    QStringList cells = {benchmark, app, baseline, ratio, goal, result};
+    for (QString &cell : cells)
+        if (cell.isEmpty())
+            cell = QStringLiteral("-");
+    printLine(cells);
+}
+
 } // namespace tw::bench

@@ -30,5 +30,9 @@ void printRow(const QString &benchmark, const QString &app, const QString &goal,
 void printCompared(const QString &benchmark, const Runs &app, const Runs &baseline,
                    const QString &goal, bool met);
 void printDetail(const QString &benchmark, const QString &app);
+// A row given cell by cell; an empty cell prints as "-" (a row without a goal
+// has no result).
+void printTableRow(const QString &benchmark, const QString &app, const QString &baseline,
+                   const QString &ratio, const QString &goal, const QString &result);
 
 } // namespace tw::bench

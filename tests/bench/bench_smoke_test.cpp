@@ -40,9 +40,11 @@ HarnessRun runHarness(const QStringList &args) {
 // What the table shows once a benchmark has measured: a figure of the app or
 // of the baseline.
 const std::map<std::string, QString> kMeasuredFigure = {
-    {"first-window", " ms"},     {"idle-memory", "MiB"},      {"engine-link", " req/s"},
-    {"log-flood", "max stall"},  {"apply-profile", "total "}, {"connections-list", "% of a core"},
-    {"server-sheet", "to open"}, {"dashboard-idle", "paint"},
+    {"first-window", " ms"},        {"idle-memory", "MiB"},
+    {"engine-link", " req/s"},      {"log-flood", "max stall"},
+    {"apply-profile", "total "},    {"connections-list", "% of a core"},
+    {"requests-list", "max stall"}, {"server-sheet", "to open"},
+    {"dashboard-idle", "paint"},
 };
 
 class BenchSmoke : public ::testing::TestWithParam<std::string> {};
@@ -60,7 +62,8 @@ TEST_P(BenchSmoke, RunsOnceAndPrintsItsRows) {
     if (figure != kMeasuredFigure.end() && !waiting) {
         EXPECT_TRUE(run.out.contains(figure->second)) << run.out.toStdString();
     }
-    if (name == "engine-link" || name == "log-flood" || name == "apply-profile") {
+    if (name == "engine-link" || name == "log-flood" || name == "requests-list" ||
+        name == "apply-profile") {
         EXPECT_FALSE(waiting) << run.out.toStdString();
         EXPECT_TRUE(run.out.contains(" met") || run.out.contains("not met"));
     }

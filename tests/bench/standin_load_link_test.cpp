@@ -1,6 +1,7 @@
 // The stand-in's load hooks seen through the app's real engine link: live
-// connections whose counters move, a log flood that arrives whole and ends
-// with its count, and bad values refused before anything starts.
+// connections whose counters move, a log flood and a request flood that
+// arrive whole and end with their count, and bad values refused before
+// anything starts.
 #include "../clash/clash_test_support.h"
 
 #include "clash/clash_core.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -31,7 +33,10 @@ QString standinPath() {
 
 class StandinLoadLink : public ::testing::Test {
 protected:
-    void TearDown() override {
+    void TearDown() override { finish(); }
+
+    // Ends the link and clears the hooks, so a case can start another.
+    void finish() {
         if (session) {
             awaitTask(session->stop());
             session.reset();
@@ -40,6 +45,7 @@ protected:
         }
         for (const QByteArray &name : hooks)
             qunsetenv(name.constData());
+        hooks.clear();
     }
 
     void hook(const char *name, const QByteArray &value) {
@@ -90,41 +96,70 @@ TEST_F(StandinLoadLink, ReportsLiveConnectionsWhoseCountersMove) {
     EXPECT_TRUE(waitUntil(moved, 5000));
 }
 
-TEST_F(StandinLoadLink, FloodArrivesWholeInOrderAndEndsWithItsCount) {
-    hook("TIDEWELL_STANDIN_LOG_RATE", "5000");
-    ASSERT_TRUE(start());
-    tw::test::RecordingListener listener;
-    tw::clashMessage().addListener(&listener);
-    core->startLog();
-    EXPECT_TRUE(waitUntil([&] { return listener.events.size() >= 100; }, 5000));
-    EXPECT_TRUE(awaitTask(service->stopLog()));
-    const QString endPrefix = QStringLiteral("log:[standin] log flood ended: ");
-    EXPECT_TRUE(waitUntil(
-        [&] { return !listener.events.isEmpty() && listener.events.last().startsWith(endPrefix); },
-        5000));
-    tw::clashMessage().removeListener(&listener);
+// Each flood arrives whole and in order, and its closing log line, sent
+// before the reply that stops it, gives the count.
+TEST_F(StandinLoadLink, FloodsArriveWholeInOrderAndEndWithTheirCount) {
+    struct Flood {
+        const char *hook;
+        const char *rate;
+        std::function<void(tw::ClashCore &)> start;
+        std::function<QCoro::Task<bool>(ClashService &)> stop;
+        QString numbered; // the pattern of a flood event, its number captured
+        QString endPrefix;
+    };
+    const Flood floods[] = {
+        {"TIDEWELL_STANDIN_LOG_RATE", "5000", [](tw::ClashCore &c) { c.startLog(); },
+         [](ClashService &s) { return s.stopLog(); },
+         QStringLiteral("^log:.*\\(flood line (\\d+)\\)$"),
+         QStringLiteral("log:[standin] log flood ended: ")},
+        {"TIDEWELL_STANDIN_REQUEST_RATE", "2000",
+         [](tw::ClashCore &c) {
+             auto starting = c.startListener();
+             awaitTask(starting);
+         },
+         [](ClashService &s) { return s.stopListener(); },
+         QStringLiteral("^request:standin-request-(\\d+)$"),
+         QStringLiteral("log:[standin] request flood ended: ")},
+    };
+    for (const Flood &flood : floods) {
+        SCOPED_TRACE(flood.hook);
+        hook(flood.hook, flood.rate);
+        ASSERT_TRUE(start());
+        tw::test::RecordingListener listener;
+        tw::clashMessage().addListener(&listener);
+        flood.start(*core);
+        EXPECT_TRUE(waitUntil([&] { return listener.events.size() >= 100; }, 5000));
+        EXPECT_TRUE(awaitTask(flood.stop(*service)));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return !listener.events.isEmpty() &&
+                       listener.events.last().startsWith(flood.endPrefix);
+            },
+            5000));
+        tw::clashMessage().removeListener(&listener);
 
-    ASSERT_FALSE(listener.events.isEmpty());
-    const qint64 sent =
-        listener.events.last().mid(endPrefix.size()).section(' ', 0, 0).toLongLong();
-    const QRegularExpression numbered(QStringLiteral("\\(flood line (\\d+)\\)$"));
-    qint64 expected = 1;
-    for (const QString &event : listener.events) {
-        const auto match = numbered.match(event);
-        if (match.hasMatch()) {
-            EXPECT_EQ(match.captured(1).toLongLong(), expected++);
+        ASSERT_FALSE(listener.events.isEmpty());
+        const qint64 sent =
+            listener.events.last().mid(flood.endPrefix.size()).section(' ', 0, 0).toLongLong();
+        const QRegularExpression numbered(flood.numbered);
+        qint64 expected = 1;
+        for (const QString &event : listener.events) {
+            const auto match = numbered.match(event);
+            if (match.hasMatch()) {
+                EXPECT_EQ(match.captured(1).toLongLong(), expected++);
+            }
         }
+        EXPECT_GE(sent, 100);
+        EXPECT_EQ(expected - 1, sent);
+        finish();
     }
-    EXPECT_GE(sent, 100);
-    EXPECT_EQ(expected - 1, sent);
 }
 
 TEST(StandinLoadHooks, BadValuesStopTheStandinWithAMessage) {
     const std::pair<const char *, const char *> refused[] = {
-        {"TIDEWELL_STANDIN_CONNECTIONS", "lots"},
-        {"TIDEWELL_STANDIN_CONNECTIONS", "-3"},
-        {"TIDEWELL_STANDIN_LOG_RATE", "0"},
-        {"TIDEWELL_STANDIN_LOG_RATE", "1e4"},
+        {"TIDEWELL_STANDIN_CONNECTIONS", "lots"}, {"TIDEWELL_STANDIN_CONNECTIONS", "-3"},
+        {"TIDEWELL_STANDIN_LOG_RATE", "0"},       {"TIDEWELL_STANDIN_LOG_RATE", "1e4"},
+        {"TIDEWELL_STANDIN_REQUEST_RATE", "0"},   {"TIDEWELL_STANDIN_REQUEST_RATE", "100001"},
     };
     for (const auto &[name, value] : refused) {
         QProcess standin;

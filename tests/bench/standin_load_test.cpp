@@ -1,5 +1,5 @@
-// The engine stand-in's load hooks: reading their values, the pace of the log
-// flood and the live connections' counters.
+// The engine stand-in's load hooks: reading their values, the pace of the
+// floods, the flood's requests and the live connections' counters.
 #include "standin_hooks.h"
 #include "standin_live_connections.h"
 #include "standin_load.h"
@@ -35,16 +35,21 @@ TEST(StandinLoad, ReadsHooksAndRefusesBadValues) {
     EXPECT_EQ(readLoadHooks(env, hooks), "");
     EXPECT_EQ(hooks.connections, 0);
     EXPECT_EQ(hooks.logRate, 0);
+    EXPECT_EQ(hooks.requestRate, 0);
 
-    vars = {{"TIDEWELL_STANDIN_CONNECTIONS", "5000"}, {"TIDEWELL_STANDIN_LOG_RATE", "10000"}};
+    vars = {{"TIDEWELL_STANDIN_CONNECTIONS", "5000"},
+            {"TIDEWELL_STANDIN_LOG_RATE", "10000"},
+            {"TIDEWELL_STANDIN_REQUEST_RATE", "1000"}};
     EXPECT_EQ(readLoadHooks(env, hooks), "");
     EXPECT_EQ(hooks.connections, 5000);
     EXPECT_EQ(hooks.logRate, 10000);
+    EXPECT_EQ(hooks.requestRate, 1000);
 
     const std::pair<const char *, const char *> refused[] = {
-        {"TIDEWELL_STANDIN_CONNECTIONS", "many"}, {"TIDEWELL_STANDIN_CONNECTIONS", "100001"},
-        {"TIDEWELL_STANDIN_LOG_RATE", "0"},       {"TIDEWELL_STANDIN_LOG_RATE", "-10"},
-        {"TIDEWELL_STANDIN_LOG_RATE", "2000000"},
+        {"TIDEWELL_STANDIN_CONNECTIONS", "many"},   {"TIDEWELL_STANDIN_CONNECTIONS", "100001"},
+        {"TIDEWELL_STANDIN_LOG_RATE", "0"},         {"TIDEWELL_STANDIN_LOG_RATE", "-10"},
+        {"TIDEWELL_STANDIN_LOG_RATE", "2000000"},   {"TIDEWELL_STANDIN_REQUEST_RATE", "0"},
+        {"TIDEWELL_STANDIN_REQUEST_RATE", "1000x"}, {"TIDEWELL_STANDIN_REQUEST_RATE", "100001"},
     };
     for (const auto &[name, value] : refused) {
         vars = {{name, value}};
@@ -56,9 +61,9 @@ TEST(StandinLoad, ReadsHooksAndRefusesBadValues) {
 }
 
 TEST(StandinLoad, FloodOwesLinesAtItsRateInBatches) {
-    using Clock = LogFlood::Clock;
+    using Clock = Flood::Clock;
     const Clock::time_point t0{};
-    LogFlood flood(10000);
+    Flood flood(10000);
     ASSERT_TRUE(flood.enabled());
     flood.start(t0);
     EXPECT_EQ(flood.untilNextBatch(t0), 10ms);
@@ -75,7 +80,7 @@ TEST(StandinLoad, FloodOwesLinesAtItsRateInBatches) {
     EXPECT_EQ(flood.sent(), 0);
     EXPECT_EQ(flood.takeDue(t0 + 2100ms), 1000);
 
-    LogFlood off;
+    Flood off;
     EXPECT_FALSE(off.enabled());
     off.start(t0);
     EXPECT_EQ(off.takeDue(t0 + 1000ms), 0);
@@ -84,6 +89,11 @@ TEST(StandinLoad, FloodOwesLinesAtItsRateInBatches) {
 TEST(StandinLoad, FloodPayloadsCarryTheirNumberAndTheCount) {
     EXPECT_NE(floodLinePayload(17).find("(flood line 17)"), std::string::npos);
     EXPECT_EQ(floodEndPayload(100000), "[standin] log flood ended: 100000 lines sent");
+    EXPECT_EQ(floodRequest(17, "t").id, "standin-request-17");
+    EXPECT_EQ(requestFloodEndPayload(1000), "[standin] request flood ended: 1000 requests sent");
+    // Requests spread over hosts and chains, so rows and their heights differ.
+    EXPECT_NE(floodRequest(1, "t").host, floodRequest(2, "t").host);
+    EXPECT_NE(floodRequest(1, "t").chain, floodRequest(2, "t").chain);
 }
 
 TEST(StandinLoad, LiveConnectionsMoveTheirCountersOthersStay) {

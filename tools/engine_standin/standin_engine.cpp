@@ -68,7 +68,8 @@ bool answersBoolean(const std::string &method) {
 Engine::Engine(Hooks hooks, Link &link)
     : m_hooks(std::move(hooks))
     , m_link(link)
-    , m_flood(m_hooks.logRate) {
+    , m_flood(m_hooks.logRate)
+    , m_requestFlood(m_hooks.requestRate) {
     if (m_hooks.connections > 0)
         openLiveConnections(m_connections, m_hooks.connections, m_connectionCounter);
 }
@@ -103,6 +104,8 @@ int Engine::run() {
         }
         if (m_logging && m_flood.enabled())
             wait = std::min(wait, m_flood.untilNextBatch(Clock::now()));
+        if (m_listening && m_requestFlood.enabled())
+            wait = std::min(wait, m_requestFlood.untilNextBatch(Clock::now()));
         lines.clear();
         const bool open = m_link.readLines(wait, lines);
         for (const auto &line : lines) {
@@ -110,6 +113,7 @@ int Engine::run() {
         }
         flushDue();
         sendFloodLines();
+        sendFloodRequests();
         if (!open) {
             std::cerr << "[standin] the app closed the link\n";
             return 0;
@@ -258,11 +262,17 @@ Json Engine::answer(const std::string &method, const Json &data, bool &exitAfter
         return true;
     }
     if (method == "startListener") {
+        if (!m_listening)
+            m_requestFlood.start(Clock::now());
         m_listening = true;
         openConnections();
         return true;
     }
     if (method == "stopListener") {
+        // As with the log flood, the count goes out before the reply.
+        if (m_listening && m_requestFlood.enabled())
+            sendEvent("log", Json{{"LogLevel", "info"},
+                                  {"Payload", requestFloodEndPayload(m_requestFlood.sent())}});
         m_listening = false;
         m_rateUp = m_rateDown = 0;
         return true;
@@ -455,26 +465,25 @@ void Engine::openConnections() {
     }
 }
 
+Json Engine::connectionJson(const FakeConnection &c, int sourcePort) {
+    Json metadata{{"uid", 1000},
+                  {"network", "tcp"},
+                  {"sourceIP", "127.0.0.1"},
+                  {"sourcePort", std::to_string(sourcePort)},
+                  {"destinationIP", "93.184.216.34"},
+                  {"destinationPort", "443"},
+                  {"host", c.host},
+                  {"process", "browser"},
+                  {"remoteDestination", "93.184.216.34"}};
+    return Json{{"id", c.id},       {"upload", c.upload},   {"download", c.download},
+                {"start", c.start}, {"metadata", metadata}, {"chains", Json::array({c.chain})}};
+}
+
 Json Engine::connectionsJson() const {
     Json list = Json::array();
     int port = 50000;
-    for (const auto &c : m_connections) {
-        Json metadata{{"uid", 1000},
-                      {"network", "tcp"},
-                      {"sourceIP", "127.0.0.1"},
-                      {"sourcePort", std::to_string(port++)},
-                      {"destinationIP", "93.184.216.34"},
-                      {"destinationPort", "443"},
-                      {"host", c.host},
-                      {"process", "browser"},
-                      {"remoteDestination", "93.184.216.34"}};
-        list.push_back(Json{{"id", c.id},
-                            {"upload", c.upload},
-                            {"download", c.download},
-                            {"start", c.start},
-                            {"metadata", metadata},
-                            {"chains", Json::array({c.chain})}});
-    }
+    for (const auto &c : m_connections)
+        list.push_back(connectionJson(c, port++));
     return Json{{"downloadTotal", m_totalDown}, {"uploadTotal", m_totalUp}, {"connections", list}};
 }
 
@@ -537,6 +546,20 @@ void Engine::sendFloodLines() {
     const auto first = m_flood.sent() - due + 1;
     for (std::int64_t n = first; n <= m_flood.sent(); ++n)
         sendEvent("log", Json{{"LogLevel", "info"}, {"Payload", floodLinePayload(n)}});
+}
+
+void Engine::sendFloodRequests() {
+    if (!m_listening)
+        return;
+    const auto due = m_requestFlood.takeDue(Clock::now());
+    if (due == 0)
+        return;
+    const std::string start = isoNow();
+    const auto first = m_requestFlood.sent() - due + 1;
+    for (std::int64_t n = first; n <= m_requestFlood.sent(); ++n) {
+        const FakeConnection c = floodRequest(n, start);
+        sendEvent("request", connectionJson(c, static_cast<int>(40000 + n % 20000)));
+    }
 }
 
 void Engine::tick() {

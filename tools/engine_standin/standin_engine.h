@@ -62,9 +62,12 @@ private:
     std::string proxiesText() const;
     std::string groupNow(const GroupEntry &group) const;
     Json connectionsJson() const;
+    // One connection record as getConnections lists it and a request event carries it.
+    static Json connectionJson(const FakeConnection &connection, int sourcePort);
     Json providerJson(const ProviderEntry &provider) const;
     void openConnections();
     void sendFloodLines();
+    void sendFloodRequests();
 
     Hooks m_hooks;
     Link &m_link;
@@ -85,7 +88,8 @@ private:
     std::int64_t m_logCounter = 0;
     Clock::time_point m_lastTick = Clock::now();
     std::deque<Outgoing> m_outgoing;
-    LogFlood m_flood;
+    Flood m_flood;
+    Flood m_requestFlood;
 };
 
 } // namespace standin

@@ -38,6 +38,9 @@ struct Hooks {
     int connections = 0;
     // TIDEWELL_STANDIN_LOG_RATE=<lines per second>: a flood of log lines while logging.
     long logRate = 0;
+    // TIDEWELL_STANDIN_REQUEST_RATE=<requests per second>: a flood of
+    // announced requests while listening.
+    long requestRate = 0;
     // Why a value was refused ("" when every value was taken); the stand-in
     // prints it and exits.
     std::string error;

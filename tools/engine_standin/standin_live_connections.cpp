@@ -1,5 +1,7 @@
 #include "standin_live_connections.h"
 
+#include "standin_load.h"
+
 #include <chrono>
 #include <ctime>
 
@@ -8,6 +10,7 @@ namespace standin {
 namespace {
 
 const std::string kLivePrefix = "standin-live-";
+const char *const kChains[] = {"HK 01", "JP 02", "US 03", "SG 04", "DIRECT"};
 
 std::string startTime() {
     const std::time_t now = std::time(nullptr);
@@ -21,14 +24,13 @@ std::string startTime() {
 } // namespace
 
 void openLiveConnections(std::vector<FakeConnection> &connections, int count, int &counter) {
-    static const char *chains[] = {"HK 01", "JP 02", "US 03", "SG 04", "DIRECT"};
     const std::string start = startTime();
     connections.reserve(connections.size() + static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         FakeConnection c;
         c.id = kLivePrefix + std::to_string(++counter);
         c.host = "host-" + std::to_string(i) + ".example.com";
-        c.chain = chains[i % 5];
+        c.chain = kChains[i % 5];
         c.start = start;
         connections.push_back(std::move(c));
     }
@@ -46,6 +48,15 @@ void advanceLiveConnections(std::vector<FakeConnection> &connections,
         c.upload += pace * 1024 * ms / 1000;
         c.download += pace * 4096 * ms / 1000;
     }
+}
+
+FakeConnection floodRequest(std::int64_t number, const std::string &start) {
+    FakeConnection c;
+    c.id = floodRequestId(number);
+    c.host = "host-" + std::to_string(number % 200) + ".example.com";
+    c.chain = kChains[number % 5];
+    c.start = start;
+    return c;
 }
 
 } // namespace standin

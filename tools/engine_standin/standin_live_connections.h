@@ -1,7 +1,8 @@
 #pragma once
 
 // The live connections of TIDEWELL_STANDIN_CONNECTIONS: opened when the
-// stand-in starts, their byte counters moving on every tick.
+// stand-in starts, their byte counters moving on every tick. And the requests
+// of TIDEWELL_STANDIN_REQUEST_RATE, each announced once and never kept.
 
 #include "standin_engine.h"
 
@@ -16,5 +17,8 @@ void openLiveConnections(std::vector<FakeConnection> &connections, int count, in
 // connection at its own pace.
 void advanceLiveConnections(std::vector<FakeConnection> &connections,
                             std::chrono::milliseconds elapsed);
+// Request `number` of a request flood: a short-lived connection to one of a
+// spread of hosts, through one of a few chains, started at `start`.
+FakeConnection floodRequest(std::int64_t number, const std::string &start);
 
 } // namespace standin

@@ -22,34 +22,45 @@ std::optional<long> parseCount(const std::string &text, long min, long max) {
 }
 
 std::string readLoadHooks(const std::function<std::string(const char *)> &env, Hooks &hooks) {
-    if (const auto text = env("TIDEWELL_STANDIN_CONNECTIONS"); !text.empty()) {
-        const auto n = parseCount(text, 0, kMaxLiveConnections);
+    long connections = hooks.connections;
+    struct Load {
+        const char *name;
+        const char *unit; // "" for a plain count
+        long min;
+        long max;
+        long &value;
+    };
+    const Load loads[] = {
+        {"TIDEWELL_STANDIN_CONNECTIONS", "", 0, kMaxLiveConnections, connections},
+        {"TIDEWELL_STANDIN_LOG_RATE", " of lines per second", 1, kMaxLogRate, hooks.logRate},
+        {"TIDEWELL_STANDIN_REQUEST_RATE", " of requests per second", 1, kMaxRequestRate,
+         hooks.requestRate},
+    };
+    for (const Load &load : loads) {
+        const auto text = env(load.name);
+        if (text.empty())
+            continue;
+        const auto n = parseCount(text, load.min, load.max);
         if (!n)
-            return "TIDEWELL_STANDIN_CONNECTIONS must be a whole number from 0 to " +
-                   std::to_string(kMaxLiveConnections) + ", not \"" + text + "\"";
-        hooks.connections = static_cast<int>(*n);
+            return std::string(load.name) + " must be a whole number" + load.unit + " from " +
+                   std::to_string(load.min) + " to " + std::to_string(load.max) + ", not \"" +
+                   text + "\"";
+        load.value = *n;
     }
-    if (const auto text = env("TIDEWELL_STANDIN_LOG_RATE"); !text.empty()) {
-        const auto n = parseCount(text, 1, kMaxLogRate);
-        if (!n)
-            return "TIDEWELL_STANDIN_LOG_RATE must be a whole number of lines per second from 1 "
-                   "to " +
-                   std::to_string(kMaxLogRate) + ", not \"" + text + "\"";
-        hooks.logRate = *n;
-    }
+    hooks.connections = static_cast<int>(connections);
     return {};
 }
 
-LogFlood::LogFlood(long linesPerSecond)
-    : m_rate(std::max(0L, linesPerSecond)) {}
+Flood::Flood(long perSecond)
+    : m_rate(std::max(0L, perSecond)) {}
 
-void LogFlood::start(Clock::time_point now) {
+void Flood::start(Clock::time_point now) {
     m_start = now;
     m_lastBatch = now;
     m_sent = 0;
 }
 
-long LogFlood::takeDue(Clock::time_point now) {
+long Flood::takeDue(Clock::time_point now) {
     if (!enabled() || now < m_lastBatch + kBatchInterval)
         return 0;
     m_lastBatch = now;
@@ -61,7 +72,7 @@ long LogFlood::takeDue(Clock::time_point now) {
     return static_cast<long>(due);
 }
 
-std::chrono::milliseconds LogFlood::untilNextBatch(Clock::time_point now) const {
+std::chrono::milliseconds Flood::untilNextBatch(Clock::time_point now) const {
     // Rounded up: a wait rounded down to 0 would spin until the batch is due.
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(m_lastBatch + kBatchInterval - now);
@@ -77,6 +88,14 @@ std::string floodLinePayload(std::int64_t number) {
 
 std::string floodEndPayload(std::int64_t sent) {
     return "[standin] log flood ended: " + std::to_string(sent) + " lines sent";
+}
+
+std::string floodRequestId(std::int64_t number) {
+    return "standin-request-" + std::to_string(number);
+}
+
+std::string requestFloodEndPayload(std::int64_t sent) {
+    return "[standin] request flood ended: " + std::to_string(sent) + " requests sent";
 }
 
 } // namespace standin

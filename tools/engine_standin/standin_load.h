@@ -1,8 +1,9 @@
 #pragma once
 
 // Load the stand-in can put on the app for the benchmarks: a flood of log
-// lines while logging, and many live connections whose counters keep moving.
-// Both are off unless their environment variable is set.
+// lines while logging, a flood of announced requests while listening, and
+// many live connections whose counters keep moving. Each is off unless its
+// environment variable is set.
 
 #include <chrono>
 #include <cstdint>
@@ -18,30 +19,33 @@ struct Hooks;
 // sign, fraction, trailing text, out of range).
 std::optional<long> parseCount(const std::string &text, long min, long max);
 
-// Reads TIDEWELL_STANDIN_CONNECTIONS and TIDEWELL_STANDIN_LOG_RATE through
-// `env` into the hooks. Gives the reason when a value is refused, else "".
+// Reads TIDEWELL_STANDIN_CONNECTIONS, TIDEWELL_STANDIN_LOG_RATE and
+// TIDEWELL_STANDIN_REQUEST_RATE through `env` into the hooks. Gives the reason when a value is
+// refused, else "".
 std::string readLoadHooks(const std::function<std::string(const char *)> &env, Hooks &hooks);
 
 inline constexpr long kMaxLiveConnections = 100000;
 inline constexpr long kMaxLogRate = 1000000;
+inline constexpr long kMaxRequestRate = 100000;
 
-// Paces the log flood: lines are owed at a steady rate from the moment logging
-// starts and go out in batches, one batch per interval.
-class LogFlood {
+// Paces a flood (log lines, announced requests): items are owed at a steady
+// rate from the moment the flood starts and go out in batches, one batch per
+// interval.
+class Flood {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kBatchInterval{10};
 
-    explicit LogFlood(long linesPerSecond = 0);
+    explicit Flood(long perSecond = 0);
 
     bool enabled() const { return m_rate > 0; }
-    // Logging starts: the count of owed lines starts again from now.
+    // The flood starts: the count of owed items starts again from now.
     void start(Clock::time_point now);
-    // How many lines are owed at `now` and not sent yet; counts them as sent.
+    // How many items are owed at `now` and not sent yet; counts them as sent.
     long takeDue(Clock::time_point now);
     // How long until the next batch is owed.
     std::chrono::milliseconds untilNextBatch(Clock::time_point now) const;
-    // Lines handed out since the last start.
+    // Items handed out since the last start.
     std::int64_t sent() const { return m_sent; }
 
 private:
@@ -54,5 +58,8 @@ private:
 // The payload of flood line `number`, and of the line that ends a flood.
 std::string floodLinePayload(std::int64_t number);
 std::string floodEndPayload(std::int64_t sent);
+// The id of flood request `number`, and the log line that ends a request flood.
+std::string floodRequestId(std::int64_t number);
+std::string requestFloodEndPayload(std::int64_t sent);
 
 } // namespace standin
