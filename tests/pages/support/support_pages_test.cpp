@@ -65,6 +65,17 @@ protected:
         pump();
         return tab;
     }
+    // Expands the card and opens the transfer dialog; its amount field.
+    QLineEdit *openTransferDialog(ProfileTab *tab) {
+        tab->userCard()->row()->click();
+        pump();
+        tab->userCard()->transferButton()->click();
+        pump();
+        for (QLineEdit *field : navigator->findChildren<QLineEdit *>())
+            if (field->accessibleName() == appLocalizations().amountToTransfer())
+                return field;
+        return nullptr;
+    }
     static QStringList entryNames(ProfileTab *tab) {
         QStringList names;
         for (PushButton *entry : tab->supportEntries())
@@ -141,14 +152,7 @@ TEST_F(ProfileTabTest, LinksGoThroughTheOpenerAndRefusalsAreShown) {
 
 TEST_F(ProfileTabTest, TheTransferDialogSendsOnceForEnterAndAClick) {
     ProfileTab *tab = openTab();
-    tab->userCard()->row()->click();
-    pump();
-    tab->userCard()->transferButton()->click();
-    pump();
-    QLineEdit *amount = nullptr;
-    for (QLineEdit *field : navigator->findChildren<QLineEdit *>())
-        if (field->accessibleName() == appLocalizations().amountToTransfer())
-            amount = field;
+    QLineEdit *amount = openTransferDialog(tab);
     ASSERT_NE(amount, nullptr);
     amount->setText(QStringLiteral("10"));
     QList<FilledButton *> buttons = navigator->findChildren<FilledButton *>();
@@ -177,14 +181,7 @@ TEST_F(ProfileTabTest, ARefusedTransferShowsItsMessageOverTheDialog) {
     host(new CommonScaffold(frame));
     ASSERT_TRUE(settle([tab] { return !tab->controller()->state().loading; }));
     pump();
-    tab->userCard()->row()->click();
-    pump();
-    tab->userCard()->transferButton()->click();
-    pump();
-    QLineEdit *amount = nullptr;
-    for (QLineEdit *field : navigator->findChildren<QLineEdit *>())
-        if (field->accessibleName() == appLocalizations().amountToTransfer())
-            amount = field;
+    QLineEdit *amount = openTransferDialog(tab);
     ASSERT_NE(amount, nullptr);
     const struct {
         const char *typed;
