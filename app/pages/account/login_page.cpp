@@ -408,10 +408,6 @@ void LoginPage::applyLayout() {
     m_card->setStyleSheet(QStringLiteral("#signInCard { background: %1; border-radius: 16px; }")
                               .arg(scheme.surfaceContainerLow.name()));
     m_heading->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.primary.name()));
-    // Under the card's style sheet a label no longer follows palette changes
-    // on its own: without its colour set here it kept the old scheme's text
-    // colour when the customer switched between light and dark.
-    m_welcome->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurface.name()));
     // The picture is decoded only while the wide layout shows.
     if (wide && isVisible() && m_picture.isNull())
         m_picture = QPixmap(QStringLiteral(":/pages/account/assets/images/bgm.jpg"));

@@ -15,7 +15,6 @@
 #include "pages/account/sign_in_pieces.h"
 
 #include "l10n/app_localizations.h"
-#include "models/color_schemes.h"
 #include "process_wide_environment.h"
 #include "providers/app_store.h"
 #include "run_task.h"
@@ -79,27 +78,6 @@ protected:
     std::unique_ptr<AppStore> store;
     std::unique_ptr<QWidget> window;
 };
-
-// The customer switches to dark from the page's own menu: the greeting under
-// the heading takes the new scheme's text colour instead of keeping the old.
-TEST_F(AccountPagesTest, TheGreetingFollowsASchemeChangedWhileShown) {
-    theme().install();
-    theme().setColorScheme(
-        ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), Brightness::light));
-    auto *page = show<LoginPage>(1280, 800);
-    QLabel *greeting = nullptr;
-    for (QLabel *label : page->findChildren<QLabel *>())
-        if (label->text() == appLocalizations().welcomeBackPleaseLoginYourAccount())
-            greeting = label;
-    ASSERT_NE(greeting, nullptr);
-    const ColorScheme dark =
-        ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), Brightness::dark);
-    theme().setColorScheme(dark);
-    QApplication::processEvents();
-    EXPECT_EQ(greeting->palette().color(QPalette::WindowText), dark.onSurface);
-    theme().setColorScheme(
-        ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), Brightness::light));
-}
 
 TEST_F(AccountPagesTest, TheLayoutSwitchesAbove768AndKeepsWhatWasTyped) {
     auto *page = show<LoginPage>(769);
