@@ -16,15 +16,12 @@
 #include "widgets/state_layer.h"
 #include "widgets/switch.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-
-#include <algorithm>
 
 namespace tw {
 
@@ -51,15 +48,6 @@ public:
     }
     void addEnd(QWidget *control) { m_row->addWidget(control); }
 
-    // Wide enough for the label in bold beside its control, so that no
-    // language cuts it short.
-    QSize sizeHint() const override {
-        QFont font = textTheme(this).bodyLarge.font;
-        font.setBold(true);
-        const int text = QFontMetrics(font).horizontalAdvance(m_label);
-        return QSize(std::max(minimumWidth(), 48 + text + endWidth()), 44);
-    }
-
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
@@ -80,7 +68,10 @@ protected:
         p.setFont(font);
         p.setPen(color);
         // Leave the end to its control (a switch, a colour disc).
-        const int end = endWidth();
+        int end = 12;
+        for (int i = 0; i < m_row->count(); ++i)
+            if (QWidget *w = m_row->itemAt(i)->widget())
+                end += w->sizeHint().width() + 8;
         p.drawText(rect().adjusted(rtl ? end : 48, 0, rtl ? -48 : -end, 0),
                    Qt::AlignVCenter | Qt::AlignLeading, m_label);
         if (showsFocus())
@@ -88,14 +79,6 @@ protected:
     }
 
 private:
-    int endWidth() const {
-        int end = 12;
-        for (int i = 0; i < m_row->count(); ++i)
-            if (QWidget *w = m_row->itemAt(i)->widget())
-                end += w->sizeHint().width() + 8;
-        return end;
-    }
-
     QString m_label;
     bool m_ticked;
     QString m_icon;

@@ -20,7 +20,6 @@
 #include "run_task.h"
 #include "widgets/base_navigator.h"
 #include "widgets/buttons.h"
-#include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/motion.h"
 #include "widgets/navigator.h"
@@ -29,7 +28,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -212,14 +210,6 @@ TEST_F(AccountPagesTest, TheThemeMenuWritesModeAndPureBlack) {
     std::unique_ptr<QWidget> owner(menu);
     const auto rows = menu->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(rows.size(), 5); // three modes, pure black, colour
-    // The pure-black row's label fits beside its switch, uncut.
-    menu->adjustSize();
-    QFont bold = textTheme(menu).bodyLarge.font;
-    bold.setBold(true);
-    const auto *pureSwitch = rows[3]->findChild<QWidget *>();
-    ASSERT_NE(pureSwitch, nullptr);
-    EXPECT_GE(rows[3]->width() - 48 - 12 - 8 - pureSwitch->sizeHint().width(),
-              QFontMetrics(bold).horizontalAdvance(appLocalizations().pureBlackMode()));
     rows[2]->click();
     EXPECT_EQ(store->config().themeProps.themeMode, ThemeMode::dark);
     rows[3]->click();
