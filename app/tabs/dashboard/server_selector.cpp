@@ -212,7 +212,7 @@ void ServerSelector::showProxiesSheet() {
     QCoro::Task<std::optional<bool>> showing =
         showSheet<bool>(this, sheet, appLocalizations().nodeSelection(), true, 720);
     connect(sheet, &ServerSheet::closeRequested, sheet, [sheet] { closeDialog(sheet); });
-    Q_UNUSED(showing);
+    spawnLogged(ignoringResult(std::move(showing)), QStringLiteral("the server sheet"));
 }
 
 void ServerSelector::changeEvent(QEvent *event) {
