@@ -167,7 +167,8 @@ ProfileTab::ProfileTab(SupportServices services, ProfileTabHooks hooks, QWidget 
             [this](const QString &text, support::Tone tone) {
                 // A refusal or failure while a commission dialog is up shows with
                 // the dialog: under it the tab is not drawn.
-                const QWidget *from = m_requestDialog ? m_requestDialog.data() : this;
+                const bool dialogUp = m_requestDialog && m_requestDialog->isVisible();
+                const QWidget *from = dialogUp ? m_requestDialog.data() : this;
                 showSupportMessage(from, text, tone);
             });
     connect(m_userCard, &UserCard::toggleRequested, m_controller,
