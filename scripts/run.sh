@@ -35,6 +35,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "        Screenshot: DISPLAY=$DISPLAY import -window root $build/tidewell.png"
 fi
 unset QT_QPA_PLATFORM
+# The chat pages' web engine refuses to start as root with its sandbox on
+# (the app then offers its runtime prompt instead); this development
+# machine runs everything as root, so here, as in the tests, it runs without.
+if [ "$(id -u)" = 0 ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 
 # A private home under the build folder: the app's support folder, the engine's
 # home and the keyring live there, and the real home is never touched.

@@ -362,10 +362,14 @@ Navigator *Navigator::rootOf(const QWidget *widget) {
 QImage Navigator::renderBeneath(const Route *route, double scale) const {
     // The routes that show through `route`: down to the first opaque one
     // that has arrived. They may be hidden at the moment (render draws them
-    // all the same).
+    // all the same). A route on its way out is left out: a dialog asked
+    // right after another closed would otherwise keep the closing one,
+    // frozen mid-fade, in its backdrop for as long as it stays up.
     QList<const Route *> showing;
     for (qsizetype i = m_routes.indexOf(const_cast<Route *>(route)) - 1; i >= 0; --i) {
         const Route *r = m_routes[i];
+        if (r->m_popping)
+            continue;
         showing.prepend(r);
         if (r->opaque() && !r->m_popping && r->animation()->status() == AnimationStatus::completed)
             break;

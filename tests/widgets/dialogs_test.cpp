@@ -183,6 +183,45 @@ TEST_F(DialogFixture, TheBackdropIsABlurOfWhatLayBehind) {
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 
+// A dialog asked while the one before it still fades out (the payment
+// page's confirmation right after its change-of-plan question): the closing
+// dialog is not part of the new one's backdrop, which would keep it on screen.
+TEST_F(DialogFixture, ADialogAskedWhileAnotherClosesLeavesItOutOfItsBackdrop) {
+    ManualAnimationClock clock;
+    const auto filled = [](QWidget *widget, const QColor &color) {
+        widget->setAutoFillBackground(true);
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, color);
+        widget->setPalette(palette);
+    };
+    filled(page, QColor(30, 200, 30));
+    auto *first = new QWidget;
+    first->setMinimumSize(window.navigator->size());
+    filled(first, QColor(200, 30, 30));
+    test::Pending<std::optional<bool>> firstAnswer;
+    firstAnswer.start(showCommonDialog<bool>(page, first, {false}));
+    clock.advance(200);
+    Route *firstRoute = window.navigator->topRoute();
+    ASSERT_EQ(firstRoute->animation()->status(), AnimationStatus::completed);
+    closeRoute(first, true);
+    clock.advance(20);
+    ASSERT_EQ(firstRoute->animation()->status(), AnimationStatus::reverse);
+
+    test::Pending<std::optional<bool>> secondAnswer;
+    secondAnswer.start(showMessage(page, "Text", "Tip"));
+    auto *second = dialogRoute();
+    ASSERT_NE(second, firstRoute);
+    second->finishBackdrop();
+    const QImage backdrop = second->backdrop();
+    ASSERT_FALSE(backdrop.isNull());
+    const QColor middle = backdrop.pixelColor(backdrop.width() / 2, backdrop.height() / 2);
+    EXPECT_NEAR(middle.red(), 30, 3) << "the closing dialog stays out";
+    EXPECT_NEAR(middle.green(), 200, 3);
+    window.navigator->pop();
+    clock.advance(200);
+    test::flushEvents();
+}
+
 // A question asked before its window was ever shown: rendering the pages
 // beneath lays the window out and resizes the navigator, which must not
 // capture again from inside the capture (that never ended). Whatever the

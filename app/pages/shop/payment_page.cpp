@@ -373,7 +373,13 @@ QCoro::Task<void> PaymentPage::handleExternalPayment(QString url) {
             this, {appLocalizations().openPaymentPageFailed() + QStringLiteral(" ") + url});
         co_return;
     }
-    openWebUrl(address, QStringLiteral("payment page"));
+    // No browser took the address (none installed, or it refused): asking
+    // whether the customer has paid would only mislead.
+    if (!openWebUrl(address, QStringLiteral("payment page"))) {
+        showTransientMessage(
+            this, {appLocalizations().openPaymentPageFailed() + QStringLiteral(" ") + url});
+        co_return;
+    }
     showDialog(new PaymentDialog(dialogHooks()));
     notify({appLocalizations().redirectingToPayment()});
 }

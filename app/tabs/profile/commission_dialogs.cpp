@@ -160,13 +160,17 @@ QWidget *makeTransferDialog(ProfileController *controller) {
     return d.dialog;
 }
 
-void openWithdrawDialog(const QWidget *from, ProfileController *controller,
-                        const QStringList &methods) {
-    spawnDialog(from, makeWithdrawDialog(controller, methods), true);
+QWidget *openWithdrawDialog(const QWidget *from, ProfileController *controller,
+                            const QStringList &methods) {
+    QWidget *dialog = makeWithdrawDialog(controller, methods);
+    spawnDialog(from, dialog, true);
+    return dialog;
 }
 
-void openTransferDialog(const QWidget *from, ProfileController *controller) {
-    spawnDialog(from, makeTransferDialog(controller), true);
+QWidget *openTransferDialog(const QWidget *from, ProfileController *controller) {
+    QWidget *dialog = makeTransferDialog(controller);
+    spawnDialog(from, dialog, true);
+    return dialog;
 }
 
 } // namespace tw

@@ -32,8 +32,10 @@ private:
 QWidget *makeWithdrawDialog(ProfileController *controller, const QStringList &methods);
 QWidget *makeTransferDialog(ProfileController *controller);
 
-void openWithdrawDialog(const QWidget *from, ProfileController *controller,
-                        const QStringList &methods);
-void openTransferDialog(const QWidget *from, ProfileController *controller);
+// Both answer the dialog shown, so that the account tab can show its
+// messages with it while it is up (a page under a dialog shows none).
+QWidget *openWithdrawDialog(const QWidget *from, ProfileController *controller,
+                            const QStringList &methods);
+QWidget *openTransferDialog(const QWidget *from, ProfileController *controller);
 
 } // namespace tw

@@ -77,7 +77,8 @@ QCoro::Task<void> openPlanDetail(QPointer<ProfileTab> tab, QPointer<ProfileContr
         open(tab.data(), *plan);
 }
 
-QCoro::Task<void> openWithdraw(QPointer<ProfileTab> tab, QPointer<ProfileController> controller) {
+QCoro::Task<void> openWithdraw(QPointer<ProfileTab> tab, QPointer<ProfileController> controller,
+                               std::function<void(QWidget *)> shown) {
     std::optional<QStringList> methods;
     {
         LoadingDialogScope loading(tab.data(), appLocalizations().getWithdraw());
@@ -85,7 +86,7 @@ QCoro::Task<void> openWithdraw(QPointer<ProfileTab> tab, QPointer<ProfileControl
         methods = co_await fetching;
     }
     if (tab && controller && methods)
-        openWithdrawDialog(tab.data(), controller.data(), *methods);
+        shown(openWithdrawDialog(tab.data(), controller.data(), *methods));
 }
 
 QCoro::Task<void> confirmSignOut(QPointer<ProfileTab> tab, QPointer<ProfileController> controller) {
@@ -162,9 +163,14 @@ ProfileTab::ProfileTab(SupportServices services, ProfileTabHooks hooks, QWidget 
     connect(reloadKey, &QShortcut::activated, this, &ProfileTab::reload);
     connect(m_body, &LoadStateView::retry, this, &ProfileTab::reload);
     connect(m_controller, &ProfileController::changed, this, &ProfileTab::render);
-    connect(
-        m_controller, &ProfileController::message, this,
-        [this](const QString &text, support::Tone tone) { showSupportMessage(this, text, tone); });
+    connect(m_controller, &ProfileController::message, this,
+            [this](const QString &text, support::Tone tone) {
+                // A refusal or failure while a commission dialog is up shows with
+                // the dialog: under it the tab is not drawn.
+                const bool dialogUp = m_requestDialog && m_requestDialog->isVisible();
+                const QWidget *from = dialogUp ? m_requestDialog.data() : this;
+                showSupportMessage(from, text, tone);
+            });
     connect(m_userCard, &UserCard::toggleRequested, m_controller,
             &ProfileController::toggleExpanded);
     connect(m_userCard, &UserCard::avatarPressed, this, [this] {
@@ -174,7 +180,7 @@ ProfileTab::ProfileTab(SupportServices services, ProfileTabHooks hooks, QWidget 
     connect(m_userCard, &UserCard::expiryPressed, this, &ProfileTab::tapExpiry);
     connect(m_userCard, &UserCard::withdrawRequested, this, &ProfileTab::showWithdraw);
     connect(m_userCard, &UserCard::transferRequested, this,
-            [this] { openTransferDialog(this, m_controller); });
+            [this] { m_requestDialog = openTransferDialog(this, m_controller); });
     connect(m_giftCard, &GiftCardBox::redeemed, this, &ProfileTab::reload);
     connect(m_logout, &QAbstractButton::clicked, this, &ProfileTab::signOut);
     if (m_services.config)
@@ -363,7 +369,12 @@ void ProfileTab::tapExpiry() {
 }
 
 void ProfileTab::showWithdraw() {
-    spawnLogged(openWithdraw(QPointer<ProfileTab>(this), QPointer<ProfileController>(m_controller)),
+    QPointer<ProfileTab> self(this);
+    const auto shown = [self](QWidget *dialog) {
+        if (self)
+            self->m_requestDialog = dialog;
+    };
+    spawnLogged(openWithdraw(self, QPointer<ProfileController>(m_controller), shown),
                 QStringLiteral("withdraw settings"));
 }
 

@@ -86,6 +86,8 @@ private:
     GiftCardBox *m_giftCard;
     FilledButton *m_logout;
     bool m_started = false;
+    // The withdraw or transfer dialog last opened, while it exists.
+    QPointer<QWidget> m_requestDialog;
 };
 
 } // namespace tw

@@ -23,8 +23,8 @@ target_include_directories(tw_chat_webengine_test PRIVATE ${PROJECT_SOURCE_DIR}/
 add_dependencies(tw_chat_webengine_test panel_standin tw_chat_webengine)
 
 # The runtime check, one program per forced failure: the plugin missing, the
-# engine's helper program missing, the helper ending at once; and the engine
-# that works.
+# engine's helper program missing, the helper ending at once, root with the
+# engine's sandbox on (skipped for other users); and the engine that works.
 add_executable(tw_chat_runtime_check_test chat_runtime_check_test.cpp)
 target_link_libraries(tw_chat_runtime_check_test PRIVATE tw_chat_logic Qt6::Widgets
                       GTest::gtest)
@@ -35,7 +35,8 @@ foreach(_tw_case
     "works|yes|"
     "plugin_missing|no|TIDEWELL_CHAT_PLUGIN=${CMAKE_BINARY_DIR}/bin/no-such-plugin.so"
     "helper_missing|no|QTWEBENGINEPROCESS_PATH=${CMAKE_BINARY_DIR}/bin/no-such-helper"
-    "helper_exits|no|QTWEBENGINEPROCESS_PATH=/bin/false")
+    "helper_exits|no|QTWEBENGINEPROCESS_PATH=/bin/false"
+    "root_with_sandbox|root|")
   string(REPLACE "|" ";" _tw_parts "${_tw_case}")
   list(GET _tw_parts 0 _tw_name)
   list(GET _tw_parts 1 _tw_expect)

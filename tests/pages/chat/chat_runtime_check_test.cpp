@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace tw::test {
 namespace {
 
@@ -28,6 +30,9 @@ bool webEngineMapped() {
 
 TEST(ChatRuntimeCheckTest, AnswersAsExpectedAndTheAppLivesOn) {
     EXPECT_FALSE(webEngineMapped()) << "before the first chat page";
+    // "root": the sandbox is left on, which only root can have refused.
+    if (qgetenv("TIDEWELL_EXPECT_RUNTIME") == "root" && geteuid() != 0)
+        GTEST_SKIP() << "only as root";
     const bool expected = qgetenv("TIDEWELL_EXPECT_RUNTIME") == "yes";
     EXPECT_EQ(runTask(WebRuntimeCheck::isAvailable()), expected);
     // Asked again: the stored answer.
@@ -40,7 +45,8 @@ TEST(ChatRuntimeCheckTest, AnswersAsExpectedAndTheAppLivesOn) {
 int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qgetenv("TIDEWELL_EXPECT_RUNTIME") != "root")
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

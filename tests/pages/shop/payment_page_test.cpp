@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDesktopServices>
 #include <QLabel>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -247,6 +248,27 @@ TEST(PaymentPage, AddressesOtherThanWebAreNotOpened) {
     EXPECT_EQ(f.topOf<PaymentDialog>(), nullptr);
     EXPECT_TRUE(f.messages.texts().contains(QStringLiteral("Failed to open payment page: "
                                                            "file:///etc/passwd")));
+}
+
+// A machine without a browser: the system takes no address, so nothing asks
+// whether the order was paid in it.
+TEST(PaymentPage, AnAddressNoBrowserTakesShowsTheFailureAndNoQuestion) {
+    PaymentFixture f;
+    ASSERT_TRUE(f.open());
+    f.pick(2);
+    const QString address = QStringLiteral("https://pay.example/3");
+    f.panel.scriptJson(kCheckout, 200, Json{{"type", 1}, {"data", toStd(address)}});
+    // A handler Qt cannot call makes QDesktopServices::openUrl answer false,
+    // as it does when no browser is found.
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &f.browser, "noBrowserHere");
+    f.page->payButton()->click();
+    ASSERT_TRUE(f.waitFor([&] { return !f.page->isLoading(); }));
+    f.flush();
+    EXPECT_EQ(f.topOf<PaymentDialog>(), nullptr);
+    EXPECT_TRUE(
+        f.messages.texts().contains(QStringLiteral("Failed to open payment page: ") + address));
+    EXPECT_FALSE(f.messages.texts().contains(appLocalizations().redirectingToPayment()));
+    EXPECT_EQ(f.checkouts(), 1);
 }
 
 TEST(PaymentPage, FailedCheckoutShowsWhyAndReloadsTheOrder) {

@@ -28,7 +28,9 @@
 #include "widgets/buttons.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
+#include "widgets/scaffold.h"
 #include "widgets/theme.h"
+#include "widgets/transient_message.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -62,6 +64,17 @@ protected:
         EXPECT_TRUE(settle([tab] { return !tab->controller()->state().loading; }));
         pump();
         return tab;
+    }
+    // Expands the card and opens the transfer dialog; its amount field.
+    QLineEdit *openTransferDialog(ProfileTab *tab) {
+        tab->userCard()->row()->click();
+        pump();
+        tab->userCard()->transferButton()->click();
+        pump();
+        for (QLineEdit *field : navigator->findChildren<QLineEdit *>())
+            if (field->accessibleName() == appLocalizations().amountToTransfer())
+                return field;
+        return nullptr;
     }
     static QStringList entryNames(ProfileTab *tab) {
         QStringList names;
@@ -139,14 +152,7 @@ TEST_F(ProfileTabTest, LinksGoThroughTheOpenerAndRefusalsAreShown) {
 
 TEST_F(ProfileTabTest, TheTransferDialogSendsOnceForEnterAndAClick) {
     ProfileTab *tab = openTab();
-    tab->userCard()->row()->click();
-    pump();
-    tab->userCard()->transferButton()->click();
-    pump();
-    QLineEdit *amount = nullptr;
-    for (QLineEdit *field : navigator->findChildren<QLineEdit *>())
-        if (field->accessibleName() == appLocalizations().amountToTransfer())
-            amount = field;
+    QLineEdit *amount = openTransferDialog(tab);
     ASSERT_NE(amount, nullptr);
     amount->setText(QStringLiteral("10"));
     QList<FilledButton *> buttons = navigator->findChildren<FilledButton *>();
@@ -166,6 +172,37 @@ TEST_F(ProfileTabTest, TheTransferDialogSendsOnceForEnterAndAClick) {
     }));
     pump();
     EXPECT_EQ(requests("/user/transfer").size(), 1u);
+}
+
+// The tab is not drawn under a dialog: a refused amount shows with the
+// transfer dialog, which stays open with the amount, and nothing is sent.
+TEST_F(ProfileTabTest, ARefusedTransferShowsItsMessageOverTheDialog) {
+    // In the app the tab lives in the home frame, which hosts its messages.
+    auto *tab = new ProfileTab(support(), hooks());
+    CommonScaffold::Options frame;
+    frame.body = tab;
+    host(new CommonScaffold(frame));
+    ASSERT_TRUE(settle([tab] { return !tab->controller()->state().loading; }));
+    pump();
+    QLineEdit *amount = openTransferDialog(tab);
+    ASSERT_NE(amount, nullptr);
+    const struct {
+        const char *typed;
+        QString message;
+    } cases[] = {{"40", appLocalizations().amountMoreThanBalance()},
+                 {"", appLocalizations().pleaseInputAmount()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        amount->setText(QString::fromLatin1(c.typed));
+        QTest::keyClick(amount, Qt::Key_Return);
+        pump();
+        EXPECT_EQ(shownMessage(), c.message);
+        ASSERT_NE(TransientMessageView::current(), nullptr);
+        EXPECT_TRUE(TransientMessageView::current()->isVisible());
+        EXPECT_TRUE(amount->isVisible());
+        EXPECT_EQ(amount->text(), QString::fromLatin1(c.typed));
+    }
+    EXPECT_TRUE(requests("/user/transfer").empty());
 }
 
 TEST_F(ProfileTabTest, TheExpiryOfNoPlanSwitchesToThePlansPage) {

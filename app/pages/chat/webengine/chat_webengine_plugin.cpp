@@ -13,6 +13,10 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
+
 namespace tw {
 
 namespace {
@@ -26,6 +30,21 @@ const QString kHelper = QStringLiteral("QtWebEngineProcess");
 bool isProgram(const QString &path) {
     const QFileInfo info(path);
     return info.isFile() && info.isExecutable();
+}
+
+// The engine ends the whole process, not just the page, when it starts as
+// root with its sandbox on: that case must not reach it.
+bool sandboxRefusesThisUser() {
+#ifdef Q_OS_LINUX
+    if (geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return false;
+    const QString noSandbox = QStringLiteral("--no-sandbox");
+    const QStringList flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
+                                  .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return !flags.contains(noSandbox) && !QCoreApplication::arguments().contains(noSandbox);
+#else
+    return false;
+#endif
 }
 
 } // namespace
@@ -49,6 +68,8 @@ void ChatWebEnginePlugin::log(const QString &line) const {
 }
 
 QString ChatWebEnginePlugin::startProblem() {
+    if (sandboxRefusesThisUser())
+        return QStringLiteral("it does not run as root with its sandbox on");
     // Where the engine looks for its helper program, in its order.
     if (qEnvironmentVariableIsSet("QTWEBENGINEPROCESS_PATH")) {
         const QString path = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
