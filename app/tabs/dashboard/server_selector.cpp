@@ -210,7 +210,8 @@ void ServerSelector::showProxiesSheet() {
     auto *sheet = new ServerSheet(m_deps, proxies);
     m_sheet = sheet;
     QCoro::Task<std::optional<bool>> showing =
-        showSheet<bool>(this, sheet, appLocalizations().nodeSelection(), true, 720);
+        // No title: the sheet's own header carries it with the close button.
+        showSheet<bool>(this, sheet, QString(), true, 720);
     connect(sheet, &ServerSheet::closeRequested, sheet, [sheet] { closeDialog(sheet); });
     Q_UNUSED(showing);
 }
