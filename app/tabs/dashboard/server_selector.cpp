@@ -29,6 +29,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -280,14 +281,7 @@ ServerSheet::ServerSheet(ServerSelector::Deps deps, QWidget *proxiesView, QWidge
     } else {
         column->addStretch(1);
     }
-    m_strip = new QWidget(this);
-    auto *strip = new QHBoxLayout(m_strip);
-    strip->setContentsMargins(16, 8, 16, 8);
-    m_stripIcon = new QLabel(m_strip);
-    m_stripText = new QLabel(m_strip);
-    m_stripText->setWordWrap(true);
-    strip->addWidget(m_stripIcon);
-    strip->addWidget(m_stripText, 1);
+    m_strip = new SheetStatusStrip(this);
     m_strip->hide();
     column->addWidget(m_strip);
     setMinimumHeight(360);
@@ -299,19 +293,39 @@ ServerSheet::ServerSheet(ServerSelector::Deps deps, QWidget *proxiesView, QWidge
             [this] { spawnLogged(latencyTest(), QStringLiteral("testing the group's latency")); });
 }
 
+SheetStatusStrip::SheetStatusStrip(QWidget *parent)
+    : QWidget(parent) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 16, 8);
+    m_icon = new QLabel(this);
+    m_text = new QLabel(this);
+    m_text->setWordWrap(true);
+    row->addWidget(m_icon);
+    row->addWidget(m_text, 1);
+}
+
+void SheetStatusStrip::showMessage(const SheetMessage &message) {
+    m_colour = stripColour(message.type);
+    m_icon->setPixmap(materialIcon(stripIcon(message.type), m_colour).pixmap(20, 20));
+    m_text->setText(message.message);
+    setLabelColor(m_text, m_colour);
+    setAccessibleName(message.message);
+    update();
+}
+
+void SheetStatusStrip::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    QColor band = m_colour;
+    band.setAlpha(31);
+    painter.fillRect(rect(), band);
+    QColor line = m_colour;
+    line.setAlpha(77);
+    painter.fillRect(QRect(0, 0, width(), 1), line);
+}
+
 void ServerSheet::showMessage(const SheetMessage &message) {
     m_message = message;
-    const QColor colour = stripColour(message.type);
-    m_stripIcon->setPixmap(materialIcon(stripIcon(message.type), colour).pixmap(20, 20));
-    m_stripText->setText(message.message);
-    setLabelColor(m_stripText, colour);
-    m_strip->setStyleSheet(
-        QStringLiteral("background: rgba(%1, %2, %3, 31); border-top: 1px solid rgba(%1, %2, %3, "
-                       "77);")
-            .arg(colour.red())
-            .arg(colour.green())
-            .arg(colour.blue()));
-    m_strip->setAccessibleName(message.message);
+    m_strip->showMessage(message);
     m_strip->show();
 }
 

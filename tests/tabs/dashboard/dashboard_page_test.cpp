@@ -42,6 +42,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -244,6 +245,27 @@ TEST_F(DashboardPage, BannersLoadFromTheStandinAndFitTheBox) {
     QTest::keyClick(banners, Qt::Key_Right);
     EXPECT_EQ(banners->currentIndex(), 0);
     EXPECT_EQ(banners->fetchesStarted(), fetches);
+}
+
+// Each message shows in its own type's colour, whatever came before it (a
+// style sheet on the strip kept the first message's text colour).
+TEST(SheetStatusStrip, EachMessageTakesItsTypesColour) {
+    SheetStatusStrip strip;
+    strip.resize(400, 40);
+    const struct {
+        int type;
+        QRgb colour;
+    } cases[] = {
+        {3, 0xFF2196F3}, {1, 0xFF4CAF50}, {2, 0xFFF44336}, {0, 0xFF2196F3}, {1, 0xFF4CAF50}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        strip.showMessage(SheetMessage{QStringLiteral("message %1").arg(c.type), c.type});
+        EXPECT_EQ(strip.textLabel()->text(), QStringLiteral("message %1").arg(c.type));
+        EXPECT_EQ(strip.accessibleName(), QStringLiteral("message %1").arg(c.type));
+        strip.ensurePolished();
+        strip.textLabel()->ensurePolished();
+        EXPECT_EQ(strip.textLabel()->palette().color(QPalette::WindowText).rgba(), c.colour);
+    }
 }
 
 TEST_F(DashboardPage, TheSelectorFollowsTheSubscriptionVerdict) {
