@@ -12,6 +12,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
+#include "widgets/start_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,7 +53,9 @@ QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *p
 }
 
 QLabel *textLabel(const QString &text, const TextStyle &style, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
+    // At the start edge whatever the text: an address or a figure in a
+    // Persian window sits at the right like the Persian texts around it.
+    auto *label = new StartLabel(text, parent);
     label->setFont(style.font);
     if (style.color)
         setLabelColor(label, *style.color);

@@ -69,7 +69,11 @@ SubscriptionCard::SubscriptionCard(Deps deps, QWidget *parent)
     m_expiryCaption = textLabel(QString(), text.bodySmall, m_content);
     captionRow->addWidget(m_expiryCaption);
     when->addLayout(captionRow);
-    m_badge = textLabel(QString(), text.labelMedium, m_content);
+    // Centred in its outline, so a plain label rather than a start-aligned one.
+    m_badge = new QLabel(m_content);
+    m_badge->setFont(text.labelMedium.font);
+    if (text.labelMedium.color)
+        setLabelColor(m_badge, *text.labelMedium.color);
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setMargin(4);
     when->addWidget(m_badge, 0, Qt::AlignRight);

@@ -22,12 +22,14 @@
 #include "system/request.h"
 #include "tabs/dashboard/banner_carousel.h"
 #include "tabs/dashboard/campus_card.h"
+#include "tabs/dashboard/dashboard_support.h"
 #include "tabs/dashboard/notice_dialog.h"
 #include "tabs/dashboard/server_selector.h"
 #include "tabs/dashboard/start_button.h"
 #include "tabs/dashboard/subscription_card.h"
 #include "widgets/buttons.h"
 #include "widgets/card.h"
+#include "widgets/context.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
@@ -42,6 +44,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -245,6 +248,40 @@ TEST_F(DashboardPage, BannersLoadFromTheStandinAndFitTheBox) {
     QTest::keyClick(banners, Qt::Key_Right);
     EXPECT_EQ(banners->currentIndex(), 0);
     EXPECT_EQ(banners->fetchesStarted(), fetches);
+}
+
+// The dashboard's texts sit at the start edge whatever they hold: an address,
+// a plan name in Chinese or a figure in a Persian window sits at the right.
+TEST(DashboardTextLabel, SitsAtTheStartEdgeWhateverTheText) {
+    const QString texts[] = {QStringLiteral("demo@tidewell.test"), QString::fromUtf8("标准套餐"),
+                             QStringLiteral("0 B"), QString::fromUtf8("مصرف‌شده")};
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        for (const QString &text : texts) {
+            SCOPED_TRACE(text.toStdString() + (direction == Qt::RightToLeft ? " rtl" : " ltr"));
+            QWidget row;
+            row.setLayoutDirection(direction);
+            row.resize(400, 40);
+            auto *layout = new QHBoxLayout(&row);
+            layout->setContentsMargins(0, 0, 0, 0);
+            QLabel *label = dashboard::textLabel(text, textTheme(&row).bodyMedium, &row);
+            dashboard::setLabelColor(label, Qt::black);
+            layout->addWidget(label, 1);
+            const QImage image = row.grab().toImage();
+            int left = image.width();
+            int right = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_GE(right, 0) << "the text is drawn";
+            if (direction == Qt::RightToLeft)
+                EXPECT_GT(left, 200) << "at the right edge";
+            else
+                EXPECT_LT(right, 200) << "at the left edge";
+        }
+    }
 }
 
 // Each message shows in its own type's colour, whatever came before it (a
