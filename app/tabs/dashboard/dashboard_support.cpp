@@ -9,10 +9,12 @@
 #include "shell/placeholder_page.h"
 #include "ui_support/text_style.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/context.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/start_label.h"
+#include "widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +51,25 @@ QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *p
     label->setPixmap(materialIcon(icon, color).pixmap(size, size));
     label->setFixedSize(size, size);
     label->setAccessibleName(QString());
+    return label;
+}
+
+QColor onSurfaceColour(const ColorScheme &scheme) {
+    return scheme.onSurface;
+}
+
+QColor primaryColour(const ColorScheme &scheme) {
+    return scheme.primary;
+}
+
+QLabel *iconLabel(const QString &icon, SchemeColour colour, int size, QWidget *parent) {
+    QLabel *label = iconLabel(icon, colour(colorScheme(parent)), size, parent);
+    QPointer<QLabel> guard(label);
+    const auto redraw = [guard, icon, colour, size] {
+        if (guard)
+            guard->setPixmap(materialIcon(icon, colour(colorScheme(guard))).pixmap(size, size));
+    };
+    QObject::connect(&theme(), &Theme::changed, label, redraw);
     return label;
 }
 

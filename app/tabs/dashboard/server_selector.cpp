@@ -56,7 +56,7 @@ ServerSelector::ServerSelector(Deps deps, QWidget *parent)
     auto *row = new QHBoxLayout(body);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
-    row->addWidget(iconLabel(QStringLiteral("public"), colorScheme(this).primary, 28, body));
+    row->addWidget(iconLabel(QStringLiteral("public"), primaryColour, 28, body));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_caption = textLabel(QString(), textTheme(this).bodySmall, body);
@@ -67,7 +67,7 @@ ServerSelector::ServerSelector(Deps deps, QWidget *parent)
     m_chip = new QLabel(body);
     m_chip->setMargin(4);
     row->addWidget(m_chip);
-    row->addWidget(iconLabel(QStringLiteral("chevron_right"), colorScheme(this).primary, 24, body));
+    row->addWidget(iconLabel(QStringLiteral("chevron_right"), primaryColour, 24, body));
 
     CommonCard::Options options;
     options.child = body;
@@ -257,13 +257,12 @@ ServerSheet::ServerSheet(ServerSelector::Deps deps, QWidget *proxiesView, QWidge
     : QWidget(parent)
     , m_deps(std::move(deps)) {
     const AppLocalizations &l = appLocalizations();
-    const ColorScheme &scheme = colorScheme(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 8, 8, 8);
-    header->addWidget(iconLabel(QStringLiteral("travel_explore"), scheme.primary, 24, this));
+    header->addWidget(iconLabel(QStringLiteral("travel_explore"), primaryColour, 24, this));
     header->addWidget(textLabel(l.nodeSelection(), textTheme(this).titleMedium, this), 1);
     m_renew = new IconButton(QStringLiteral("download"), l.updateNodeSubscription(), this);
     m_latency = new IconButton(QStringLiteral("network_ping"), l.testingNodeLatency(), this);

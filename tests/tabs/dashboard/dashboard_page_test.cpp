@@ -44,6 +44,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -281,6 +282,38 @@ TEST(DashboardTextLabel, SitsAtTheStartEdgeWhateverTheText) {
             else
                 EXPECT_LT(right, 200) << "at the left edge";
         }
+    }
+}
+
+// The icons and the main card's background follow a change of theme while
+// the page lives (colours taken once stayed light in a dark window).
+TEST_F(DashboardPage, ItsColoursFollowAChangeOfTheme) {
+    const auto schemeOf = [](Brightness brightness) {
+        return ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), brightness);
+    };
+    theme().setColorScheme(schemeOf(Brightness::light));
+    open();
+    QWidget row;
+    QLabel *icon =
+        dashboard::iconLabel(QStringLiteral("person"), dashboard::onSurfaceColour, 20, &row);
+    // The icon's strongest ink is its colour.
+    const auto ink = [](const QLabel *label) {
+        const QImage image = label->pixmap().toImage();
+        QColor best(0, 0, 0, 0);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.alpha() > best.alpha())
+                    best = c;
+        return best.rgb();
+    };
+    auto *card = page->findChild<QFrame *>(QStringLiteral("dashboardMainCard"));
+    ASSERT_NE(card, nullptr);
+    for (Brightness brightness : {Brightness::dark, Brightness::light}) {
+        const ColorScheme scheme = schemeOf(brightness);
+        theme().setColorScheme(scheme);
+        EXPECT_TRUE(card->styleSheet().contains(scheme.surfaceContainerLow.name()))
+            << card->styleSheet().toStdString();
+        EXPECT_EQ(ink(icon), scheme.onSurface.rgb());
     }
 }
 
