@@ -70,15 +70,15 @@ AccountPageContext makeAccountPageContext(AppStore &store, AppController &contro
     s.resetTo = [root](const QString &route) {
         if (!root)
             return;
-        QCoro::Task<std::optional<std::any>> opening = appRoutes().resetTo(root.data(), route);
-        Q_UNUSED(opening);
+        spawnLogged(ignoringResult(appRoutes().resetTo(root.data(), route)),
+                    QStringLiteral("opening a page"));
         commonPrint().log(QStringLiteral("opened ") + route + QStringLiteral(" as the only page"));
     };
 
     context.store = &store;
     context.push = [](QWidget *from, const QString &route) {
-        QCoro::Task<std::optional<std::any>> opening = appRoutes().push(from, route);
-        Q_UNUSED(opening);
+        spawnLogged(ignoringResult(appRoutes().push(from, route)),
+                    QStringLiteral("opening a page"));
     };
     context.showMessage = [](QWidget *from, const QString &text) {
         showTransientMessage(from, TransientMessage{text});

@@ -2,6 +2,7 @@
 
 #include "common/error_text.h"
 #include "l10n/app_localizations.h"
+#include "log/spawn_logged.h"
 #include "widgets/transient_message.h"
 
 #include <QPointer>
@@ -72,8 +73,7 @@ void HomeSubscriptionCheck::setLoading(bool loading) {
 
 void HomeSubscriptionCheck::spawn(int maxRetries, int retryCount) {
     // Nobody awaits an attempt: it ends by itself and never throws.
-    QCoro::Task<void> running = attempt(maxRetries, retryCount);
-    Q_UNUSED(running);
+    spawnLogged(attempt(maxRetries, retryCount), QStringLiteral("the subscription check"));
 }
 
 QCoro::Task<void> HomeSubscriptionCheck::attempt(int maxRetries, int retryCount) {

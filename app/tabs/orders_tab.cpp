@@ -5,6 +5,7 @@
 #include "common/num_ext.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "models/panel_texts.h"
 #include "pages/shop/payment_box.h"
 #include "pages/shop/payment_page.h"
@@ -331,8 +332,7 @@ void OrdersTab::keyPressEvent(QKeyEvent *event) {
 }
 
 void OrdersTab::refresh() {
-    QCoro::Task<void> fetching = fetchOrders();
-    Q_UNUSED(fetching);
+    spawnLogged(fetchOrders(), QStringLiteral("order history"));
 }
 
 QCoro::Task<void> OrdersTab::fetchOrders() {
@@ -428,8 +428,7 @@ void OrdersTab::copyTradeNo(const QString &tradeNo) {
 void OrdersTab::cancelOrder(const Order &order) {
     if (isCancelling(order.tradeNo))
         return;
-    QCoro::Task<void> running = runCancel(order);
-    Q_UNUSED(running);
+    spawnLogged(runCancel(order), QStringLiteral("cancelling an order"));
 }
 
 QCoro::Task<void> OrdersTab::runCancel(Order order) {
@@ -465,8 +464,8 @@ QCoro::Task<void> OrdersTab::runCancel(Order order) {
 
 void OrdersTab::payOrder(const Order &order) {
     // What the payment page ends with changes nothing here.
-    auto paying = PaymentPage::open(this, orders::paymentArgsOf(order));
-    Q_UNUSED(paying);
+    spawnLogged(ignoringResult(PaymentPage::open(this, orders::paymentArgsOf(order))),
+                QStringLiteral("paying an order"));
 }
 
 bool OrdersTab::eventFilter(QObject *watched, QEvent *event) {

@@ -3,6 +3,7 @@
 #include "common/error_text.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "widgets/dialogs.h"
 #include "widgets/scaffold.h"
 #include "widgets/transient_message.h"
@@ -20,9 +21,9 @@ void reportSafeRunFailure(const QWidget *from, std::exception_ptr failure,
         return;
     }
     // Nobody waits for the answer: the dialog only informs.
-    QCoro::Task<std::optional<bool>> asking =
-        showMessage(from, text, options.title.value_or(appLocalizations().tip()));
-    Q_UNUSED(asking);
+    spawnLogged(
+        ignoringResult(showMessage(from, text, options.title.value_or(appLocalizations().tip()))),
+        QStringLiteral("a message dialog"));
 }
 
 QCoro::Task<bool> safeRun(const QWidget *from, QCoro::Task<void> task, SafeRunOptions options) {

@@ -4,6 +4,7 @@
 // home frame's outside loading flag; and its screenshots.
 
 #include "pages/home_page.h"
+#include "screen_look.h"
 
 #include "../controller/controller_fixture.h"
 #include "common/page_clock.h"
@@ -11,7 +12,6 @@
 #include "l10n/message_lookup.h"
 #include "l10n/run_time_keys.h"
 #include "l10n/toolkit_locale.h"
-#include "models/color_schemes.h"
 #include "pages/home_navigation.h"
 #include "pages/home_overlays.h"
 #include "pages/home_page_view.h"
@@ -328,25 +328,14 @@ TEST(HomePageTest, ASecondHomePageStartsOnTheControllersPage) {
 TEST(HomePageScreenshots, Saved) {
     ReducedMotionOverride reduced(true);
     theme().install(); // the app's style, as the real window has it
-    const QString folder =
-        QDir(qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR", QStringLiteral("bin")))
-            .absoluteFilePath(QStringLiteral("../screenshots"));
+    const QString folder = test::binScreenshotFolder();
     QDir().mkpath(folder);
     const auto save = [&](QWidget *window, const QString &name) {
         flush();
         window->grab().save(folder + QStringLiteral("/home_") + name + QStringLiteral(".png"));
     };
-    struct Look {
-        const char *name;
-        bool dark;
-        const char *locale;
-    };
-    for (const Look look :
-         {Look{"light", false, "en"}, Look{"dark", true, "en"}, Look{"fa", false, "fa"}}) {
-        theme().setColorScheme(
-            ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed),
-                                  look.dark ? Brightness::dark : Brightness::light));
-        applyToolkitLocale(LocaleId::fromString(QString::fromLatin1(look.locale)));
+    for (const test::ScreenLook &look : test::kScreenLooks) {
+        test::applyScreenLook(look);
         const QString suffix = QString::fromLatin1(look.name);
         {
             HomeFixture f(1280);
@@ -377,9 +366,7 @@ TEST(HomePageScreenshots, Saved) {
             flush();
         }
     }
-    applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
-    theme().setColorScheme(
-        ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), Brightness::light));
+    test::resetScreenLook();
 }
 
 } // namespace

@@ -12,4 +12,4 @@ target_include_directories(tw_shell_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/suppo
 # PNG with TIDEWELL_SHELL_SCREENSHOTS; see the file's first lines).
 tw_add_test(tw_shell_screens_test GUI
   SOURCES shell_screens_test.cpp
-  DEPS tw_shell tw_l10n_gui Qt6::Test)
+  DEPS tw_test_screens tw_shell tw_l10n_gui Qt6::Test)

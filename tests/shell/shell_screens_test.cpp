@@ -7,7 +7,7 @@
 #include "common/color_scheme.h"
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
-#include "models/color_schemes.h"
+#include "screen_look.h"
 #include "shell/message_layer.h"
 #include "shell/placeholder_page.h"
 #include "shell/window.h"
@@ -44,10 +44,7 @@ class ShellScreens : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(ShellScreens, WindowWithTitleBarPlaceholderAndMessage) {
     const Variant variant = GetParam();
-    theme().install();
-    applyToolkitLocale(LocaleId::fromString(QString::fromLatin1(variant.locale)));
-    theme().setColorScheme(
-        ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), variant.brightness));
+    test::applyScreenLook(variant.brightness, variant.locale);
 
     ManualAnimationClock clock;
     WindowProps props;
@@ -74,13 +71,13 @@ TEST_P(ShellScreens, WindowWithTitleBarPlaceholderAndMessage) {
     const bool rightToLeft = QString::fromLatin1(variant.locale) == QLatin1String("fa");
     EXPECT_EQ(window.layoutDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
 
-    const QString folder = qEnvironmentVariable("TIDEWELL_SHELL_SCREENSHOTS");
+    const QString folder = test::screenshotFolder("TIDEWELL_SHELL_SCREENSHOTS");
     if (!folder.isEmpty()) {
         QDir().mkpath(folder);
         EXPECT_TRUE(image.save(
             QDir(folder).filePath(QString::fromLatin1(variant.name) + QStringLiteral(".png"))));
     }
-    applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+    test::resetScreenLook();
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, ShellScreens,

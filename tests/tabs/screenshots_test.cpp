@@ -3,10 +3,9 @@
 // dark and Persian, 1280 and 400 px wide.
 
 #include "../controller/controller_fixture.h"
+#include "screen_look.h"
 
 #include "l10n/locale_id.h"
-#include "l10n/toolkit_locale.h"
-#include "models/color_schemes.h"
 #include "pages/editor/editor_page.h"
 #include "providers/derived_states.h"
 #include "tabs/profiles/edit_profile.h"
@@ -36,15 +35,8 @@ void settleUi() {
 TEST(ProxiesProfilesScreenshots, Saved) {
     qputenv("TIDEWELL_REDUCED_MOTION", "1");
     theme().install();
-    const QString folder =
-        QDir(qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR", QStringLiteral("bin")))
-            .absoluteFilePath(QStringLiteral("../screenshots"));
+    const QString folder = test::binScreenshotFolder();
     QDir().mkpath(folder);
-    struct Look {
-        const char *name;
-        bool dark;
-        const char *locale;
-    };
     test::ControllerHarness h;
     h.addCurrentProfile(test::smallProfile());
     test::runTask(h.controller().applyProfile());
@@ -59,12 +51,8 @@ TEST(ProxiesProfilesScreenshots, Saved) {
     h.controller().setDelay(Delay{"HK-02", h.controller().getRealTestUrl(std::nullopt), 0});
     h.controller().setDelay(Delay{"jp-01", h.controller().getRealTestUrl(std::nullopt), -1});
 
-    for (const Look look :
-         {Look{"light", false, "en"}, Look{"dark", true, "en"}, Look{"fa", false, "fa"}}) {
-        theme().setColorScheme(
-            ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed),
-                                  look.dark ? Brightness::dark : Brightness::light));
-        applyToolkitLocale(LocaleId::fromString(QString::fromLatin1(look.locale)));
+    for (const test::ScreenLook &look : test::kScreenLooks) {
+        test::applyScreenLook(look);
         for (const int width : {1280, 400}) {
             const QString suffix = QStringLiteral("%1_%2").arg(look.name).arg(width);
             h.store().viewWidth().set(width);
@@ -104,7 +92,7 @@ TEST(ProxiesProfilesScreenshots, Saved) {
             window.grab().save(folder + QStringLiteral("/editor_%1.png").arg(suffix));
         }
     }
-    applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+    test::resetScreenLook();
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "pages/chat/chat_choice.h"
 #include "pages/chat/chat_engine_loader.h"
 #include "pages/chat/chat_view.h"
@@ -22,9 +23,8 @@ void push(const QWidget *from, QWidget *page) {
     Navigator *navigator = navigatorFor(from, page, "a chat page");
     if (!navigator)
         return;
-    QCoro::Task<std::optional<std::any>> pushing =
-        navigator->pushRoute(BaseNavigator::routeFor(navigator, page));
-    Q_UNUSED(pushing);
+    spawnLogged(ignoringResult(navigator->pushRoute(BaseNavigator::routeFor(navigator, page))),
+                QStringLiteral("opening customer service"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "pages/editor/code_editor.h"
 #include "pages/editor/find_bar.h"
 #include "pages/editor/leave_guard.h"
@@ -55,10 +56,8 @@ EditorPage::EditorPage(Options options, QWidget *parent)
     if (m_options.onSave) {
         m_save = new IconButton(QStringLiteral("save"), appLocalizations().save(), this);
         actions.append(m_save);
-        connect(m_save, &QAbstractButton::clicked, this, [this] {
-            QCoro::Task<void> saving = save();
-            Q_UNUSED(saving);
-        });
+        connect(m_save, &QAbstractButton::clicked, this,
+                [this] { spawnLogged(save(), QStringLiteral("saving in the editor")); });
     }
     frame->setActions(actions);
     connect(m_undo, &QAbstractButton::clicked, m_editor, &QPlainTextEdit::undo);
@@ -86,8 +85,7 @@ void EditorPage::updateButtons() {
 }
 
 void EditorPage::requestLeave() {
-    QCoro::Task<void> leaving = leave();
-    Q_UNUSED(leaving);
+    spawnLogged(leave(), QStringLiteral("leaving the editor"));
 }
 
 QCoro::Task<void> EditorPage::leave() {

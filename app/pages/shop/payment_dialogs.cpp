@@ -2,6 +2,7 @@
 
 #include "common/error_text.h"
 #include "l10n/app_localizations.h"
+#include "log/spawn_logged.h"
 #include "pages/shop/qr_code_view.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/buttons.h"
@@ -149,15 +150,13 @@ void PaymentDialog::closeAsPaid() {
 void PaymentDialog::checkPaid() {
     if (m_checking)
         return;
-    QCoro::Task<void> running = runCheckPaid();
-    Q_UNUSED(running);
+    spawnLogged(runCheckPaid(), QStringLiteral("a payment dialog"));
 }
 
 void PaymentDialog::thinkAgain() {
     if (m_checking)
         return;
-    QCoro::Task<void> running = runThinkAgain();
-    Q_UNUSED(running);
+    spawnLogged(runThinkAgain(), QStringLiteral("a payment dialog"));
 }
 
 QCoro::Task<void> PaymentDialog::runCheckPaid() {

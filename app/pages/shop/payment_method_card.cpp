@@ -2,6 +2,7 @@
 
 #include "common/error_text.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "pages/shop/payment_rules.h"
 #include "system/request.h"
 #include "widgets/context.h"
@@ -44,8 +45,7 @@ struct ChannelIcons {
         waiting()[address].append(card);
         if (started)
             return;
-        QCoro::Task<void> fetching = fetch(address, url);
-        Q_UNUSED(fetching);
+        spawnLogged(fetch(address, url), QStringLiteral("a payment method icon"));
     }
 
     static QCoro::Task<void> fetch(QString address, QUrl url) {

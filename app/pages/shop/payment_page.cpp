@@ -4,6 +4,7 @@
 #include "common/page_clock.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "pages/shop/payment_box.h"
 #include "pages/shop/payment_dialogs.h"
 #include "pages/shop/payment_method_card.h"
@@ -287,8 +288,7 @@ void PaymentPage::select(qint64 id) {
 void PaymentPage::submitPayment() {
     if (!canPay())
         return;
-    QCoro::Task<void> running = runSubmit();
-    Q_UNUSED(running);
+    spawnLogged(runSubmit(), QStringLiteral("a payment"));
 }
 
 QCoro::Task<std::optional<bool>> PaymentPage::askChangePlan() {
@@ -388,8 +388,8 @@ void PaymentPage::showDialog(PaymentDialog *dialog) {
     m_pay->setFocus();
     m_dialog = dialog;
     // Nobody waits for it: it ends through its own buttons.
-    auto showing = showCommonDialog<bool>(this, dialog, DialogOptions{false});
-    Q_UNUSED(showing);
+    spawnLogged(ignoringResult(showCommonDialog<bool>(this, dialog, DialogOptions{false})),
+                QStringLiteral("a payment dialog"));
 }
 
 void PaymentPage::notify(TransientMessage message) {
@@ -426,8 +426,9 @@ void PaymentPage::handleDirectPaymentSuccess() {
         if (!self)
             return;
         QPointer<Navigator> root(Navigator::rootOf(self));
-        auto resetting = appRoutes().resetTo(self, QString::fromLatin1(AppRoutes::kHomeRoute));
-        Q_UNUSED(resetting);
+        spawnLogged(
+            ignoringResult(appRoutes().resetTo(self, QString::fromLatin1(AppRoutes::kHomeRoute))),
+            QStringLiteral("returning home"));
         if (!root)
             return;
         // The page is gone by then: the message belongs to the window.
@@ -445,15 +446,15 @@ void PaymentPage::handleDirectPaymentSuccess() {
 void PaymentPage::paidFromDialog() {
     if (const auto &raiseCounter = paymentServices().notifyPaymentSuccess)
         raiseCounter();
-    auto resetting = appRoutes().resetTo(this, QString::fromLatin1(AppRoutes::kHomeRoute));
-    Q_UNUSED(resetting);
+    spawnLogged(
+        ignoringResult(appRoutes().resetTo(this, QString::fromLatin1(AppRoutes::kHomeRoute))),
+        QStringLiteral("returning home"));
 }
 
 void PaymentPage::cancelFromDialog() {
     if (m_cancelling)
         return;
-    QCoro::Task<void> running = runCancel();
-    Q_UNUSED(running);
+    spawnLogged(runCancel(), QStringLiteral("a payment"));
 }
 
 QCoro::Task<void> PaymentPage::runCancel() {

@@ -4,6 +4,7 @@
 #include "common/error_text.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "pages/shop/payment_services.h"
 #include "pages/shop/traffic_rules.h"
 #include "panel/api_service.h"
@@ -196,8 +197,7 @@ void TrafficDetailPage::keyPressEvent(QKeyEvent *event) {
 }
 
 void TrafficDetailPage::refresh() {
-    QCoro::Task<void> fetching = fetchTrafficLogs();
-    Q_UNUSED(fetching);
+    spawnLogged(fetchTrafficLogs(), QStringLiteral("traffic records"));
 }
 
 QCoro::Task<void> TrafficDetailPage::fetchTrafficLogs() {

@@ -70,8 +70,13 @@ QCoro::Task<void> CampusCard::onSwitch(bool on) {
     co_await enabling;
 }
 
-QCoro::Task<std::optional<QString>> CampusCard::refreshProfile(Deps deps, QPointer<QWidget> from,
-                                                               QWidget *&progress) {
+QCoro::Task<std::optional<QString>> CampusCard::restartAndRefresh(Deps deps, QPointer<QWidget> from,
+                                                                  QPointer<QWidget> &progress,
+                                                                  QString restartText) {
+    closeDialog(progress);
+    progress = showProgressDialog(from, restartText);
+    QCoro::Task<void> restarting = deps.controller.restartCore();
+    co_await restarting;
     // The current profile from an address is downloaded again; a failure
     // here leaves the mode as it is and is reported on its own.
     const std::optional<Profile> profile = deps.store.derived().currentProfile().get();
@@ -86,6 +91,23 @@ QCoro::Task<std::optional<QString>> CampusCard::refreshProfile(Deps deps, QPoint
         co_return withoutExceptionText(describeError(std::current_exception()));
     }
     co_return std::nullopt;
+}
+
+void CampusCard::finish(QPointer<QWidget> progress, const Outcome &outcome, PageClock &clock) {
+    closeDialog(progress);
+    m_running = false;
+    if (outcome.failure) {
+        commonPrint().log(outcome.logText + *outcome.failure);
+        showResultDialog(this, outcome.failedText + QStringLiteral(": ") + *outcome.failure, true,
+                         clock);
+    } else if (outcome.profileFailure) {
+        showResultDialog(this,
+                         appLocalizations().updateNodeSubscriptionError() + QStringLiteral(": ") +
+                             *outcome.profileFailure,
+                         true, clock);
+    } else {
+        showResultDialog(this, outcome.doneText, false, clock);
+    }
 }
 
 QCoro::Task<void> CampusCard::enable() {
@@ -142,16 +164,10 @@ QCoro::Task<void> CampusCard::enable() {
                 commonPrint().log(QStringLiteral("Could not keep what campus mode changed"));
         }
         deps.controller.updateClashConfigDebounce();
-        closeDialog(progress);
-        progress = showProgressDialog(self, l.campusnetworklaunched());
         restarted = true;
-        QCoro::Task<void> restarting = deps.controller.restartCore();
-        co_await restarting;
-        QWidget *current = progress;
-        QCoro::Task<std::optional<QString>> refreshing =
-            refreshProfile(deps, QPointer<QWidget>(self.data()), current);
-        profileFailure = co_await refreshing;
-        progress = current;
+        QCoro::Task<std::optional<QString>> restarting = restartAndRefresh(
+            deps, QPointer<QWidget>(self.data()), progress, l.campusnetworklaunched());
+        profileFailure = co_await restarting;
     } catch (...) {
         failure = withoutExceptionText(describeError(std::current_exception()));
     }
@@ -165,22 +181,14 @@ QCoro::Task<void> CampusCard::enable() {
         });
         store.overrideDns().set(overrideBefore);
     }
-    closeDialog(progress);
-    if (self)
-        m_running = false;
-    if (!self)
+    if (!self) {
+        closeDialog(progress);
         co_return;
-    if (failure) {
-        commonPrint().log(QStringLiteral("Enabling campus mode failed: ") + *failure);
-        showResultDialog(this, l.enablefailed() + QStringLiteral(": ") + *failure, true,
-                         deps.clock);
-    } else if (profileFailure) {
-        showResultDialog(this,
-                         l.updateNodeSubscriptionError() + QStringLiteral(": ") + *profileFailure,
-                         true, deps.clock);
-    } else {
-        showResultDialog(this, l.enableandtakeeffect(), false, deps.clock);
     }
+    finish(progress,
+           {failure, profileFailure, QStringLiteral("Enabling campus mode failed: "),
+            l.enablefailed(), l.enableandtakeeffect()},
+           deps.clock);
 }
 
 QCoro::Task<void> CampusCard::disable() {
@@ -218,34 +226,20 @@ QCoro::Task<void> CampusCard::disable() {
             co_await removing;
         }
         deps.controller.updateClashConfigDebounce();
-        closeDialog(progress);
-        progress = showProgressDialog(self, l.campusmodeoff());
-        QCoro::Task<void> restarting = deps.controller.restartCore();
-        co_await restarting;
-        QWidget *current = progress;
-        QCoro::Task<std::optional<QString>> refreshing =
-            refreshProfile(deps, QPointer<QWidget>(self.data()), current);
-        profileFailure = co_await refreshing;
-        progress = current;
+        QCoro::Task<std::optional<QString>> restarting =
+            restartAndRefresh(deps, QPointer<QWidget>(self.data()), progress, l.campusmodeoff());
+        profileFailure = co_await restarting;
     } catch (...) {
         failure = withoutExceptionText(describeError(std::current_exception()));
     }
-    closeDialog(progress);
-    if (self)
-        m_running = false;
-    if (!self)
+    if (!self) {
+        closeDialog(progress);
         co_return;
-    if (failure) {
-        commonPrint().log(QStringLiteral("Disabling campus mode failed: ") + *failure);
-        showResultDialog(this, l.campusmodeofffailed() + QStringLiteral(": ") + *failure, true,
-                         deps.clock);
-    } else if (profileFailure) {
-        showResultDialog(this,
-                         l.updateNodeSubscriptionError() + QStringLiteral(": ") + *profileFailure,
-                         true, deps.clock);
-    } else {
-        showResultDialog(this, l.campusmodeoffsuccess(), false, deps.clock);
     }
+    finish(progress,
+           {failure, profileFailure, QStringLiteral("Disabling campus mode failed: "),
+            l.campusmodeofffailed(), l.campusmodeoffsuccess()},
+           deps.clock);
 }
 
 } // namespace tw

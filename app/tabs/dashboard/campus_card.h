@@ -50,8 +50,21 @@ public:
 
 private:
     [[nodiscard]] QCoro::Task<void> onSwitch(bool on);
+    // The engine restarted on the new settings, then the current profile
+    // downloaded again; answers the download's failure (a restart failure
+    // raises).
     [[nodiscard]] static QCoro::Task<std::optional<QString>>
-    refreshProfile(Deps deps, QPointer<QWidget> from, QWidget *&progress);
+    restartAndRefresh(Deps deps, QPointer<QWidget> from, QPointer<QWidget> &progress,
+                      QString restartText);
+    // Ends a run: the progress closed, the outcome shown where the card still is.
+    struct Outcome {
+        std::optional<QString> failure;
+        std::optional<QString> profileFailure;
+        QString logText;
+        QString failedText;
+        QString doneText;
+    };
+    void finish(QPointer<QWidget> progress, const Outcome &outcome, PageClock &clock);
 
     Deps m_deps;
     SwitchCard *m_card;

@@ -2,6 +2,7 @@
 
 #include "common/page_clock.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "models/view_state.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
@@ -25,8 +26,7 @@ namespace tw {
 namespace {
 
 void pushRoute(QWidget *from, const QString &route) {
-    QCoro::Task<std::optional<std::any>> opening = appRoutes().push(from, route);
-    Q_UNUSED(opening);
+    spawnLogged(ignoringResult(appRoutes().push(from, route)), QStringLiteral("opening a page"));
 }
 
 } // namespace
@@ -107,9 +107,8 @@ QWidget *makeBusyRow(const QString &text, QWidget *icon) {
 
 QWidget *push(const QWidget *from, QWidget *dialog) {
     QPointer<QWidget> guard(dialog);
-    QCoro::Task<std::optional<bool>> showing =
-        showCommonDialog<bool>(from, dialog, DialogOptions{false});
-    Q_UNUSED(showing);
+    spawnLogged(ignoringResult(showCommonDialog<bool>(from, dialog, DialogOptions{false})),
+                QStringLiteral("a dialog"));
     return guard.data();
 }
 

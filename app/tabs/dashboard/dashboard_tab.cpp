@@ -189,8 +189,8 @@ QCoro::Task<void> DashboardTab::checkNotices() {
         auto *dialog = new NoticeDialog(notice.title, notice.content, area);
         QPointer<NoticeDialog> guard(dialog);
         connect(dialog, &NoticeDialog::closeRequested, dialog, [dialog] { closeDialog(dialog); });
-        QCoro::Task<std::optional<bool>> showing = showCommonDialog<bool>(self, dialog);
-        Q_UNUSED(showing);
+        spawnLogged(ignoringResult(showCommonDialog<bool>(self, dialog)),
+                    QStringLiteral("a dashboard sheet"));
         if (guard)
             emit self->noticePopped(guard);
     });
@@ -250,17 +250,17 @@ void DashboardTab::showFeaturesDrawer() {
     QWidget *body = buildDrawer();
     m_drawer = body;
     const int width = std::min(400, window() ? window()->width() : 400);
-    QCoro::Task<std::optional<bool>> showing =
-        showModalSideSheet<bool>(this, body, width, true, appLocalizations().feature());
-    Q_UNUSED(showing);
+    spawnLogged(ignoringResult(showModalSideSheet<bool>(this, body, width, true,
+                                                        appLocalizations().feature())),
+                QStringLiteral("a dashboard sheet"));
 }
 
 void DashboardTab::openNetworkSheet(QWidget *from, const QString &which, const QString &title) {
     QWidget *rows = m_deps.buildNetworkRows
                         ? m_deps.buildNetworkRows(which, nullptr)
                         : placeholderView(QStringLiteral("/settings/network/") + which, nullptr);
-    QCoro::Task<std::optional<bool>> showing = showSheet<bool>(from, rows, title);
-    Q_UNUSED(showing);
+    spawnLogged(ignoringResult(showSheet<bool>(from, rows, title)),
+                QStringLiteral("a dashboard sheet"));
 }
 
 } // namespace tw

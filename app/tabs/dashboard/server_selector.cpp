@@ -214,7 +214,7 @@ void ServerSelector::showProxiesSheet() {
         // No title: the sheet's own header carries it with the close button.
         showSheet<bool>(this, sheet, QString(), true, 720);
     connect(sheet, &ServerSheet::closeRequested, sheet, [sheet] { closeDialog(sheet); });
-    Q_UNUSED(showing);
+    spawnLogged(ignoringResult(std::move(showing)), QStringLiteral("the server sheet"));
 }
 
 void ServerSelector::changeEvent(QEvent *event) {

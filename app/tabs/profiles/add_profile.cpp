@@ -2,6 +2,7 @@
 
 #include "controller/app_controller.h"
 #include "l10n/app_localizations.h"
+#include "log/spawn_logged.h"
 #include "widgets/buttons.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
@@ -88,13 +89,12 @@ AddProfile::AddProfile(AppController &controller, QWidget *parent)
 }
 
 void AddProfile::addFromFile() {
-    QCoro::Task<void> adding = importFromFile(m_controller);
-    Q_UNUSED(adding);
+    spawnLogged(importFromFile(m_controller), QStringLiteral("adding a profile"));
 }
 
 void AddProfile::addFromUrl() {
-    QCoro::Task<void> adding = importFromUrl(QPointer<QWidget>(this), m_controller);
-    Q_UNUSED(adding);
+    spawnLogged(importFromUrl(QPointer<QWidget>(this), m_controller),
+                QStringLiteral("adding a profile"));
 }
 
 } // namespace tw

@@ -10,6 +10,7 @@
 #include "controller/profile_sources.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "pages/editor/editor_page.h"
 #include "pages/editor/leave_guard.h"
 #include "tabs/profiles/profile_rules.h"
@@ -110,10 +111,8 @@ EditProfile::EditProfile(AppController &controller, Profile profile, QWidget *pa
     , m_controller(controller)
     , m_profile(std::move(profile))
     , m_isUrlProfile(!m_profile.url.isEmpty())
-    , m_guard(new LeaveGuard(this, [this] {
-        QCoro::Task<void> leaving = leave();
-        Q_UNUSED(leaving);
-    })) {
+    , m_guard(new LeaveGuard(
+          this, [this] { spawnLogged(leave(), QStringLiteral("leaving the profile editor")); })) {
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -171,17 +170,11 @@ EditProfile::EditProfile(AppController &controller, Profile profile, QWidget *pa
     chipFlow->setContentsMargins(0, 0, 0, 0);
     m_editChip = new CommonChip(
         appLocalizations().edit(),
-        [this] {
-            QCoro::Task<void> editing = editFile();
-            Q_UNUSED(editing);
-        },
+        [this] { spawnLogged(editFile(), QStringLiteral("editing the profile file")); },
         ChipType::action, QStringLiteral("edit"), chips);
     m_uploadChip = new CommonChip(
         appLocalizations().upload(),
-        [this] {
-            QCoro::Task<void> uploading = uploadFile();
-            Q_UNUSED(uploading);
-        },
+        [this] { spawnLogged(uploadFile(), QStringLiteral("uploading a profile file")); },
         ChipType::action, QStringLiteral("upload"), chips);
     chipFlow->addWidget(m_editChip);
     chipFlow->addWidget(m_uploadChip);
@@ -193,10 +186,8 @@ EditProfile::EditProfile(AppController &controller, Profile profile, QWidget *pa
 
     auto *saveButton = new FilledButton(appLocalizations().save(), this);
     saveButton->setIcon(materialIcon(QStringLiteral("save"), colorScheme(this).onPrimary));
-    connect(saveButton, &QAbstractButton::clicked, this, [this] {
-        QCoro::Task<void> saving = save();
-        Q_UNUSED(saving);
-    });
+    connect(saveButton, &QAbstractButton::clicked, this,
+            [this] { spawnLogged(save(), QStringLiteral("saving the profile")); });
     m_saveButton = saveButton;
 
     auto *layout = new QVBoxLayout(this);
@@ -298,9 +289,8 @@ QCoro::Task<void> EditProfile::save() {
     const bool urlChanged = m_profile.url != edited.url;
     if (!m_pending) {
         if (urlChanged) {
-            QCoro::Task<void> downloading =
-                runDownload(QPointer<AppController>(&m_controller), edited);
-            Q_UNUSED(downloading);
+            spawnLogged(runDownload(QPointer<AppController>(&m_controller), edited),
+                        QStringLiteral("downloading the edited profile"));
         } else {
             m_controller.setProfileAndAutoApply(edited);
         }

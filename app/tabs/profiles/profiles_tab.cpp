@@ -5,6 +5,7 @@
 #include "controller/controller_deps.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "models/view_state.h"
 #include "providers/app_store.h"
 #include "providers/derived_rules.h"
@@ -124,10 +125,8 @@ ProfilesTab::ProfilesTab(Deps deps, QWidget *parent)
     m_close->hide();
     m_add->hide();
 
-    connect(m_sync, &QAbstractButton::clicked, this, [this] {
-        QCoro::Task<void> syncing = syncAll();
-        Q_UNUSED(syncing);
-    });
+    connect(m_sync, &QAbstractButton::clicked, this,
+            [this] { spawnLogged(syncAll(), QStringLiteral("syncing profiles")); });
     connect(m_sort, &QAbstractButton::clicked, this, &ProfilesTab::showSortSheet);
     connect(m_add, &QAbstractButton::clicked, this, &ProfilesTab::showAddPage);
     connect(m_close, &QAbstractButton::clicked, this, [this] { requestRouteClose(this); });
@@ -203,16 +202,13 @@ void ProfilesTab::showState(const ProfilesSelectorState &state) {
     };
     actions.edit = [this](const Profile &profile) { showEditPage(profile); };
     actions.sync = [this](const Profile &profile) {
-        QCoro::Task<void> syncing = updateProfile(profile);
-        Q_UNUSED(syncing);
+        spawnLogged(updateProfile(profile), QStringLiteral("syncing profiles"));
     };
     actions.exportFile = [this](const Profile &profile) {
-        QCoro::Task<void> exporting = exportFile(profile);
-        Q_UNUSED(exporting);
+        spawnLogged(exportFile(profile), QStringLiteral("exporting a profile"));
     };
     actions.remove = [this](const Profile &profile) {
-        QCoro::Task<void> deleting = deleteProfile(profile);
-        Q_UNUSED(deleting);
+        spawnLogged(deleteProfile(profile), QStringLiteral("deleting a profile"));
     };
     for (const Profile &profile : state.profiles) {
         auto *item = new ProfileItem(profile, state.currentProfileId, actions, gridBox);
@@ -306,8 +302,9 @@ void ProfilesTab::showSortSheet() {
                                                if (controller)
                                                    controller->setProfiles(order);
                                            });
-    auto showing = showSheet<bool>(this, sheet, appLocalizations().profilesSort(), true, 320);
-    Q_UNUSED(showing);
+    spawnLogged(
+        ignoringResult(showSheet<bool>(this, sheet, appLocalizations().profilesSort(), true, 320)),
+        QStringLiteral("the profile order sheet"));
 }
 
 void ProfilesTab::showAddPage() {

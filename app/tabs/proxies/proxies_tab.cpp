@@ -2,6 +2,7 @@
 
 #include "controller/app_controller.h"
 #include "l10n/app_localizations.h"
+#include "log/spawn_logged.h"
 #include "models/view_state.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
@@ -322,8 +323,9 @@ void ProxiesTab::showGroupSheet() {
     auto &selector = m_deps.store.derived().proxiesSelectorState();
     fill(selector.get());
     selector.subscribe(body, [fill](const ProxiesSelectorState &next) { fill(next); });
-    auto showing = showSheet<bool>(this, body, appLocalizations().proxyGroup(), false, 380);
-    Q_UNUSED(showing);
+    spawnLogged(
+        ignoringResult(showSheet<bool>(this, body, appLocalizations().proxyGroup(), false, 380)),
+        QStringLiteral("the proxy group sheet"));
 }
 
 void ProxiesTab::chooseFromSheet(const QString &name, QWidget *sheet) {

@@ -3,6 +3,7 @@
 #include "controller/app_controller.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "providers/app_store.h"
 #include "providers/state_families.h"
 #include "tabs/proxies/delay_test.h"
@@ -139,10 +140,9 @@ void ProxyGroupView::showState(const ProxyGroupSelectorState &state) {
         emit cardsChanged();
         restoreOffset();
     };
-    QCoro::Task<void> sorting =
-        sortAndShow(QPointer<ProxyGroupView>(this), m_controller, state, generation,
-                    std::move(show), [this] { return m_generation; });
-    Q_UNUSED(sorting);
+    spawnLogged(sortAndShow(QPointer<ProxyGroupView>(this), m_controller, state, generation,
+                            std::move(show), [this] { return m_generation; }),
+                QStringLiteral("sorting proxies"));
 }
 
 void ProxyGroupView::applyGrid() {
@@ -191,9 +191,8 @@ void ProxyGroupView::choose(const QModelIndex &index) {
 void ProxyGroupView::testOne(const QModelIndex &index) {
     if (!index.isValid())
         return;
-    QCoro::Task<void> testing =
-        runSingleTest(m_controller, m_model->proxyAt(index.row()).name, m_model->testUrl());
-    Q_UNUSED(testing);
+    spawnLogged(runSingleTest(m_controller, m_model->proxyAt(index.row()).name, m_model->testUrl()),
+                QStringLiteral("a delay test"));
 }
 
 void ProxyGroupView::showEvent(QShowEvent *event) {

@@ -26,6 +26,6 @@ add_dependencies(tw_account_pages_test panel_standin)
 # The pages drawn in light, dark and Persian (saved with TIDEWELL_ACCOUNT_SCREENSHOTS).
 tw_add_test(tw_account_screens_test GUI
   SOURCES ../../panel/panel_standin_fixture.cpp account_fixture.cpp account_screens_test.cpp
-  DEPS tw_pages tw_l10n_gui tw_panel tw_system Qt6::Network Qt6::Test)
+  DEPS tw_test_screens tw_pages tw_l10n_gui tw_panel tw_system Qt6::Network Qt6::Test)
 target_include_directories(tw_account_screens_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/panel)
 add_dependencies(tw_account_screens_test panel_standin)

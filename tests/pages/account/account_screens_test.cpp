@@ -6,8 +6,10 @@
 //   tests/support/with-xvfb.sh env QT_QPA_PLATFORM=xcb
 //     TIDEWELL_ACCOUNT_SCREENSHOTS=build/screenshots build/bin/tw_account_screens_test
 #include "account_fixture.h"
+#include "screen_look.h"
 
 #include "l10n/message_lookup.h"
+#include "l10n/toolkit_locale.h"
 #include "pages/account/change_password_page.h"
 #include "pages/account/login_controller.h"
 #include "pages/account/login_page.h"
@@ -20,10 +22,7 @@
 #include "run_task.h"
 
 #include "common/color_scheme.h"
-#include "l10n/toolkit_locale.h"
-#include "models/color_schemes.h"
 #include "providers/app_store.h"
-#include "widgets/motion.h"
 #include "widgets/navigator.h"
 #include "widgets/theme.h"
 
@@ -54,14 +53,10 @@ protected:
         api->updateBaseUrl(standin().api());
         store = std::make_unique<AppStore>(Config{}, AppState{});
         const Variant v = GetParam();
-        theme().install();
-        setSystemReducedMotion(true);
-        applyToolkitLocale(LocaleId::fromString(QString::fromLatin1(v.locale)));
-        theme().setColorScheme(
-            ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), v.brightness));
+        applyScreenLook(v.brightness, v.locale);
     }
     void TearDown() override {
-        applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+        resetScreenLook();
         AccountTest::TearDown();
     }
     AccountPageContext context() {
@@ -86,15 +81,9 @@ protected:
     }
     void shoot(const QString &what) {
         pump();
-        const QImage image = navigator->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        const QString folder = qEnvironmentVariable("TIDEWELL_ACCOUNT_SCREENSHOTS");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        const QString name =
-            QStringLiteral("account-%1-%2.png").arg(what, QString::fromLatin1(GetParam().name));
-        EXPECT_TRUE(image.save(QDir(folder).filePath(name)));
+        saveScreenshot(
+            *navigator, screenshotFolder("TIDEWELL_ACCOUNT_SCREENSHOTS"),
+            QStringLiteral("account-%1-%2.png").arg(what, QString::fromLatin1(GetParam().name)));
     }
 
     std::unique_ptr<AppStore> store;

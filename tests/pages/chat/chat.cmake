@@ -54,7 +54,7 @@ endforeach()
 # <build>/screenshots/chat-*.png.
 tw_add_test(tw_chat_screens_test GUI
   SOURCES chat_screens_test.cpp
-  DEPS tw_pages tw_l10n_gui Qt6::Test)
+  DEPS tw_test_screens tw_pages tw_l10n_gui Qt6::Test)
 target_include_directories(tw_chat_screens_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
 add_test(NAME tw_chat_screens_xvfb
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh

@@ -4,21 +4,20 @@
 // The web view is a fake: a plain white page with a line of text.
 
 #include "fake_chat_view.h"
+#include "screen_look.h"
 
 #include "l10n/message_lookup.h"
+#include "l10n/toolkit_locale.h"
 #include "log/common_print.h"
 #include "process_wide_environment.h"
 
 #include "common/color_scheme.h"
 #include "fake_page_clock.h"
-#include "l10n/toolkit_locale.h"
-#include "models/color_schemes.h"
 #include "pages/chat/customer_service_page.h"
 #include "pages/chat/salesmartly_chat_controller.h"
 #include "pages/chat/salesmartly_customer_service_page.h"
 #include "pages/chat/web_runtime_check.h"
 #include "panel/config_service.h"
-#include "widgets/motion.h"
 #include "widgets/navigator.h"
 #include "widgets/theme.h"
 
@@ -46,17 +45,13 @@ class ChatScreens : public ::testing::TestWithParam<Variant> {
 protected:
     void SetUp() override {
         const Variant v = GetParam();
-        theme().install();
-        setSystemReducedMotion(true);
-        applyToolkitLocale(LocaleId::fromString(QString::fromLatin1(v.locale)));
-        theme().setColorScheme(
-            ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), v.brightness));
+        applyScreenLook(v.brightness, v.locale);
         WebRuntimeCheck::setProbe([this]() -> QCoro::Task<bool> { co_return runtime; });
     }
     void TearDown() override {
         navigator.reset();
         WebRuntimeCheck::setProbe(nullptr);
-        applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+        resetScreenLook();
     }
     ChatPageDeps deps() {
         ChatPageDeps d;
@@ -91,17 +86,11 @@ protected:
     }
     void shoot(const QString &what, QSize size) {
         pump();
-        const QImage image = navigator->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        const QString folder = qEnvironmentVariable("TIDEWELL_SCREENSHOTS");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        const QString name = QStringLiteral("chat-%1-%2-%3x%4.png")
-                                 .arg(what, QString::fromLatin1(GetParam().name))
-                                 .arg(size.width())
-                                 .arg(size.height());
-        EXPECT_TRUE(image.save(QDir(folder).filePath(name)));
+        saveScreenshot(*navigator, screenshotFolder("TIDEWELL_SCREENSHOTS"),
+                       QStringLiteral("chat-%1-%2-%3x%4.png")
+                           .arg(what, QString::fromLatin1(GetParam().name))
+                           .arg(size.width())
+                           .arg(size.height()));
     }
 
     ConfigService config;

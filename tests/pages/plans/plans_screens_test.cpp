@@ -8,16 +8,15 @@
 //     --gtest_filter='*PlansScreens*'
 
 #include "plans_fixture.h"
+#include "screen_look.h"
 
 #include "common/color_scheme.h"
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
 #include "log/spawn_logged.h"
-#include "models/color_schemes.h"
 #include "pages/shop/plan_detail_page.h"
 #include "panel/api_service.h"
 #include "tabs/plans/plans_tab.h"
-#include "widgets/motion.h"
 #include "widgets/navigator.h"
 #include "widgets/theme.h"
 
@@ -46,29 +45,19 @@ protected:
     void SetUp() override {
         PlansTest::SetUp();
         const Variant v = GetParam();
-        theme().install();
-        setSystemReducedMotion(true);
-        applyToolkitLocale(LocaleId::fromString(QString::fromLatin1(v.locale)));
-        theme().setColorScheme(
-            ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), v.brightness));
+        applyScreenLook(v.brightness, v.locale);
     }
     void TearDown() override {
-        applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+        resetScreenLook();
         PlansTest::TearDown();
     }
     void shoot(const QString &what, QSize size) {
         drainEvents();
-        const QImage image = window->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        const QString folder = qEnvironmentVariable("TIDEWELL_PLANS_SCREENSHOTS");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        const QString name = QStringLiteral("plans_%1-%2-%3x%4.png")
-                                 .arg(what, QString::fromLatin1(GetParam().name))
-                                 .arg(size.width())
-                                 .arg(size.height());
-        EXPECT_TRUE(image.save(QDir(folder).filePath(name)));
+        saveScreenshot(*window, screenshotFolder("TIDEWELL_PLANS_SCREENSHOTS"),
+                       QStringLiteral("plans_%1-%2-%3x%4.png")
+                           .arg(what, QString::fromLatin1(GetParam().name))
+                           .arg(size.width())
+                           .arg(size.height()));
     }
 };
 

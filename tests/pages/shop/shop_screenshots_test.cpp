@@ -6,14 +6,12 @@
 #include "pages/shop/payment_method_card.h"
 #include "pages/shop/payment_page.h"
 #include "pages/shop/traffic_detail_page.h"
+#include "screen_look.h"
 #include "tabs/orders_tab.h"
 
 #include "shop_fixture.h"
 
-#include "common/color_scheme.h"
 #include "l10n/locale_id.h"
-#include "l10n/toolkit_locale.h"
-#include "models/color_schemes.h"
 #include "widgets/base_navigator.h"
 #include "widgets/modal_route.h"
 #include "widgets/theme.h"
@@ -31,21 +29,10 @@ const QString kCheckout = QStringLiteral("/api/v1/user/order/checkout");
 
 TEST(ShopScreenshots, Saved) {
     theme().install();
-    const QString folder =
-        QDir(qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR", QStringLiteral("bin")))
-            .absoluteFilePath(QStringLiteral("../screenshots"));
+    const QString folder = test::binScreenshotFolder();
     QDir().mkpath(folder);
-    struct Look {
-        const char *name;
-        bool dark;
-        const char *locale;
-    };
-    for (const Look look :
-         {Look{"light", false, "en"}, Look{"dark", true, "en"}, Look{"fa", false, "fa"}}) {
-        theme().setColorScheme(
-            ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed),
-                                  look.dark ? Brightness::dark : Brightness::light));
-        applyToolkitLocale(LocaleId::fromString(QString::fromLatin1(look.locale)));
+    for (const test::ScreenLook &look : test::kScreenLooks) {
+        test::applyScreenLook(look);
         for (const QSize size : {QSize(1000, 700), QSize(480, 800)}) {
             const QString suffix = QString::fromLatin1(look.name) + QStringLiteral("_") +
                                    QString::number(size.width());
@@ -124,9 +111,7 @@ TEST(ShopScreenshots, Saved) {
             }
         }
     }
-    applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
-    theme().setColorScheme(
-        ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), Brightness::light));
+    test::resetScreenLook();
 }
 
 } // namespace

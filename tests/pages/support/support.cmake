@@ -22,7 +22,7 @@ add_dependencies(tw_support_pages_test panel_standin)
 tw_add_test(tw_support_screens_test GUI
   SOURCES ../../panel/panel_standin_fixture.cpp ../account/account_fixture.cpp
           support_fixture.cpp support_pages_fixture.cpp support_screens_test.cpp
-  DEPS tw_tabs tw_pages tw_support_logic tw_l10n_gui tw_panel tw_system Qt6::Network Qt6::Test)
+  DEPS tw_test_screens tw_tabs tw_pages tw_support_logic tw_l10n_gui tw_panel tw_system Qt6::Network Qt6::Test)
 target_include_directories(tw_support_screens_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/panel
                            ${PROJECT_SOURCE_DIR}/tests/pages/account)
 add_dependencies(tw_support_screens_test panel_standin)

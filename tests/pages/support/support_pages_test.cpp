@@ -159,10 +159,13 @@ TEST_F(ProfileTabTest, TheTransferDialogSendsOnceForEnterAndAClick) {
     QTest::keyClick(amount, Qt::Key_Return);
     confirm->click();
     ASSERT_TRUE(settle([] { return requests("/user/transfer").size() == 1u; }));
-    ASSERT_TRUE(settle([tab] { return !tab->controller()->state().loading; }));
+    // The account is read again once the transfer is answered.
+    ASSERT_TRUE(settle([tab] {
+        const auto &s = tab->controller()->state();
+        return !s.loading && s.user && s.user->commissionBalance == 2000;
+    }));
     pump();
     EXPECT_EQ(requests("/user/transfer").size(), 1u);
-    EXPECT_EQ(tab->controller()->state().user->commissionBalance, 2000);
 }
 
 TEST_F(ProfileTabTest, TheExpiryOfNoPlanSwitchesToThePlansPage) {

@@ -3,6 +3,7 @@
 // TIDEWELL_SUPPORT_SCREENSHOTS=<folder> it is saved there as PNG. Under Xvfb:
 //   tests/support/with-xvfb.sh env QT_QPA_PLATFORM=xcb
 //     TIDEWELL_SUPPORT_SCREENSHOTS=build/screenshots build/bin/tw_support_screens_test
+#include "screen_look.h"
 #include "support_pages_fixture.h"
 
 #include "pages/support/invite_code_controller.h"
@@ -23,7 +24,6 @@
 #include "l10n/app_localizations.h"
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
-#include "models/color_schemes.h"
 #include "system/request.h"
 #include "widgets/buttons.h"
 #include "widgets/theme.h"
@@ -49,26 +49,18 @@ protected:
     void SetUp() override {
         SupportPagesTest::SetUp();
         const Variant v = GetParam();
-        applyToolkitLocale(LocaleId::fromString(QString::fromLatin1(v.locale)));
-        theme().setColorScheme(
-            ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), v.brightness));
+        applyScreenLook(v.brightness, v.locale);
         useConfig(1);
     }
     void TearDown() override {
-        applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+        resetScreenLook();
         SupportPagesTest::TearDown();
     }
     void shoot(const QString &what) {
         pump();
-        const QImage image = navigator->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        const QString folder = qEnvironmentVariable("TIDEWELL_SUPPORT_SCREENSHOTS");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        const QString name =
-            QStringLiteral("support-%1-%2.png").arg(what, QString::fromLatin1(GetParam().name));
-        EXPECT_TRUE(image.save(QDir(folder).filePath(name)));
+        saveScreenshot(
+            *navigator, screenshotFolder("TIDEWELL_SUPPORT_SCREENSHOTS"),
+            QStringLiteral("support-%1-%2.png").arg(what, QString::fromLatin1(GetParam().name)));
     }
     FilledButton *buttonLabelled(const QString &text) {
         for (FilledButton *b : navigator->findChildren<FilledButton *>())

@@ -3,6 +3,7 @@
 // remote configuration from the stand-in, and the real controller over the
 // engine stand-in. Panel answers are scripted through the stand-in's
 // override route; the page's delays run on a fake page clock.
+#include "screen_look.h"
 #include "tabs/dashboard/dashboard_tab.h"
 
 #include "../../controller/controller_fixture.h"
@@ -12,7 +13,6 @@
 #include "l10n/locale_id.h"
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
-#include "models/color_schemes.h"
 #include "models/subscription_status.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
@@ -441,9 +441,7 @@ TEST_F(DashboardPage, CampusModeKeepsTheCustomersHosts) {
 // notice, wide and narrow, in light, dark and Persian.
 TEST_F(DashboardPage, Screenshots) {
     theme().install();
-    const QString folder =
-        QDir(qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR", QStringLiteral("bin")))
-            .absoluteFilePath(QStringLiteral("../screenshots"));
+    const QString folder = test::binScreenshotFolder();
     QDir().mkpath(folder);
     const auto save = [&](const QString &name) {
         test::drainEvents();
@@ -463,17 +461,8 @@ TEST_F(DashboardPage, Screenshots) {
     test::run(harness.controller().applyProfile());
     harness.store().init().set(true);
     harness.store().account().subscriptionStatus().set(SubscriptionStatus{true, std::nullopt});
-    struct Look {
-        const char *name;
-        bool dark;
-        const char *locale;
-    };
-    for (const Look look :
-         {Look{"light", false, "en"}, Look{"dark", true, "en"}, Look{"fa", false, "fa"}}) {
-        theme().setColorScheme(
-            ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed),
-                                  look.dark ? Brightness::dark : Brightness::light));
-        applyToolkitLocale(LocaleId::fromString(QString::fromLatin1(look.locale)));
+    for (const test::ScreenLook &look : test::kScreenLooks) {
+        test::applyScreenLook(look);
         for (const int width : {1280, 390}) {
             const QString suffix =
                 QString::fromLatin1(look.name) + QStringLiteral("_") + QString::number(width);
@@ -518,9 +507,7 @@ TEST_F(DashboardPage, Screenshots) {
             test::drainEvents();
         }
     }
-    applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
-    theme().setColorScheme(
-        ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), Brightness::light));
+    test::resetScreenLook();
 }
 
 } // namespace

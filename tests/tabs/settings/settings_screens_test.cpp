@@ -7,12 +7,12 @@
 
 #include "controller_fixture.h"
 #include "process_wide_environment.h"
+#include "screen_look.h"
 
 #include "common/color_scheme.h"
 #include "l10n/app_localizations.h"
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
-#include "models/color_schemes.h"
 #include "providers/app_store.h"
 #include "tabs/about_tab.h"
 #include "tabs/application_setting_tab.h"
@@ -26,7 +26,6 @@
 #include "tabs/theme_tab.h"
 #include "widgets/list_item.h"
 #include "widgets/modal_route.h"
-#include "widgets/motion.h"
 #include "widgets/navigator.h"
 #include "widgets/scaffold.h"
 #include "widgets/theme.h"
@@ -66,17 +65,12 @@ class SettingsScreens : public ::testing::TestWithParam<Variant> {
 protected:
     void SetUp() override {
         const Variant v = GetParam();
-        theme().install();
-        setSystemReducedMotion(true);
-        applyToolkitLocale(LocaleId::fromString(QString::fromLatin1(v.locale)));
-        theme().setColorScheme(
-            ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), v.brightness));
+        applyScreenLook(v.brightness, v.locale);
     }
     void TearDown() override {
         window.reset();
         pump();
-        applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
-        setSystemReducedMotion(false);
+        resetScreenLook();
     }
 
     // The page in a frame on a navigator filling a window of the variant's width.
@@ -112,16 +106,10 @@ protected:
                     << what.toStdString() << ": " << w->metaObject()->className();
             }
         }
-        const QImage image = window->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        const QString folder = qEnvironmentVariable("TIDEWELL_SETTINGS_SCREENSHOTS");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        const QString name = QStringLiteral("settings-%1-%2-%3.png")
-                                 .arg(what, QString::fromLatin1(GetParam().name))
-                                 .arg(GetParam().width);
-        EXPECT_TRUE(image.save(QDir(folder).filePath(name)));
+        saveScreenshot(*window, screenshotFolder("TIDEWELL_SETTINGS_SCREENSHOTS"),
+                       QStringLiteral("settings-%1-%2-%3.png")
+                           .arg(what, QString::fromLatin1(GetParam().name))
+                           .arg(GetParam().width));
     }
 
     ControllerHarness harness{HarnessOptions::withoutEngine()};

@@ -1,0 +1,51 @@
+#include "screen_look.h"
+
+#include "l10n/toolkit_locale.h"
+#include "models/color_schemes.h"
+#include "widgets/motion.h"
+#include "widgets/theme.h"
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace tw::test {
+
+void applyScreenLook(Brightness brightness, const char *locale) {
+    theme().install();
+    setSystemReducedMotion(true);
+    applyToolkitLocale(LocaleId::fromString(QString::fromLatin1(locale)));
+    theme().setColorScheme(
+        ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), brightness));
+}
+
+void resetScreenLook() {
+    applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+    theme().setColorScheme(
+        ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), Brightness::light));
+    setSystemReducedMotion(false);
+}
+
+QString screenshotFolder(const char *variable) {
+    return qEnvironmentVariable(variable);
+}
+
+QString binScreenshotFolder() {
+    return QDir(qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR", QStringLiteral("bin")))
+        .absoluteFilePath(QStringLiteral("../screenshots"));
+}
+
+QImage saveScreenshot(QWidget &widget, const QString &folder, const QString &fileName) {
+    const QImage image = widget.grab().toImage();
+    EXPECT_FALSE(image.isNull()) << fileName.toStdString();
+    if (folder.isEmpty() || image.isNull())
+        return image;
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(QDir(folder).filePath(fileName))) << fileName.toStdString();
+    return image;
+}
+
+} // namespace tw::test
