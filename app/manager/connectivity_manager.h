@@ -2,8 +2,9 @@
 
 // A change of the machine's network connectivity runs the callback (the
 // application root passes one that refreshes the local address and asks for
-// the outside address again). Making it starts nothing: the app starts the
-// watch after its first frame (start()), and it stops when the manager goes.
+// the outside address again); starting the watch runs it once for the state
+// found then. Making it starts nothing: the app starts the watch after its
+// first frame (start()), and it stops when the manager goes.
 
 #include <QObject>
 
@@ -25,6 +26,7 @@ public:
 
 private:
     Connectivity &m_connectivity;
+    std::function<void()> m_onChange;
 };
 
 } // namespace tw

@@ -166,6 +166,9 @@ SideSheetPanel::SideSheetPanel(const QString &title, QWidget *body, QWidget *par
     row->addWidget(m_title, 1);
     row->addWidget(m_close);
     column->addWidget(bar);
+    // A body with a header of its own (title and close) asks for no bar by
+    // giving no title: two titles and two close buttons would stack.
+    bar->setVisible(!title.isEmpty());
     if (body)
         column->addWidget(body, 1);
 }

@@ -3,7 +3,8 @@
 // Secondary content over the current page, in the form that suits the view
 // mode at the moment of the call:
 // - showSheet: a short panel; a bottom sheet with a drag handle in mobile
-//   view, otherwise a side sheet (at most `width` wide) with a title bar.
+//   view, otherwise a side sheet (at most `width` wide) with a title bar
+//   (none for an empty title: the body then brings its own header).
 // - showModalSideSheet: that side sheet from any place.
 // - showExtendPage: a whole page; pushed as a full page in mobile view,
 //   otherwise a side sheet of fixed width over a dimmed and (by default)

@@ -175,6 +175,8 @@ TEST(FirstWindowTest, ShowsBeforeTheStartUpAndHoldsWhatNeedsIt) {
         return registrations == 1;
     })) << "the stored hot keys are registered after the first frame";
     EXPECT_TRUE(connectivity.running());
+    EXPECT_TRUE(h.waitFor([&] { return h.store().localIp().get().has_value(); }))
+        << "the local address is looked up when the watch starts, not only on a change";
     EXPECT_EQ(listens, 1);
     EXPECT_FALSE(window.windowIcon().isNull());
     EXPECT_EQ(startup.entered, 1);

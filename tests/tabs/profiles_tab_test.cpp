@@ -156,6 +156,29 @@ TEST(ProfilesPage, CardsColumnsMenusAndTheCurrentProfile) {
     EXPECT_EQ(page->columns(), 1);
 }
 
+// In a side sheet the page is narrower than the window: its own width bounds
+// the columns (a 1280 px window gave three 70 px cards in a 300 px sheet).
+TEST(ProfilesPage, ItsOwnWidthBoundsTheColumns) {
+    test::ControllerHarness h;
+    h.addCurrentProfile(test::smallProfile(), "data");
+    h.writeProfile("u1", test::otherProfile());
+    h.store().profiles().setProfile(urlProfile("u1", "Remote", "http://127.0.0.1:9/sub"));
+    Screen screen(h, 1280);
+    const struct {
+        int navigatorWidth;
+        int columns;
+    } cases[] = {{300, 1}, {800, 2}, {1280, 3}, {360, 1}};
+    auto *page = screen.push(new ProfilesTab({h.store(), h.controller()}));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.navigatorWidth);
+        screen.navigator->setGeometry(0, 0, c.navigatorWidth, 700);
+        flush();
+        EXPECT_EQ(page->columns(), c.columns);
+        for (ProfileItem *item : page->items())
+            EXPECT_GT(item->width(), c.navigatorWidth / (c.columns + 1));
+    }
+}
+
 TEST(ProfilesPage, SyncAllGathersEveryFailureInOneMessage) {
     test::ControllerHarness h;
     h.addCurrentProfile(test::smallProfile(), "data");

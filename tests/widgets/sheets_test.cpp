@@ -4,6 +4,7 @@
 #include "widgets_test_support.h"
 
 #include "widgets/icons.h"
+#include "widgets/navigator.h"
 #include "widgets/scaffold.h"
 #include "widgets/sheets.h"
 
@@ -52,6 +53,26 @@ TEST_F(SheetFixture, SideSheetWidthsAndItsPlaceAtTheRightEdge) {
     test::Pending<std::optional<int>> sheet;
     sheet.start(showSheet<int>(home, new QLabel("body"), "Options"));
     EXPECT_EQ(top()->content()->x(), 1000 - 320);
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+// A body with its own header gives no title and gets no second bar; its own
+// close request still closes the sheet.
+TEST_F(SheetFixture, AnEmptyTitleLeavesTheHeaderToTheBody) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    for (const QString &title : {QStringLiteral("Options"), QString()}) {
+        test::Pending<std::optional<int>> sheet;
+        auto *body = new QLabel("body");
+        sheet.start(showSheet<int>(home, body, title));
+        auto *panel = qobject_cast<SideSheetPanel *>(top()->content());
+        ASSERT_NE(panel, nullptr);
+        test::flushEvents();
+        EXPECT_EQ(panel->closeButton()->isVisible(), !title.isEmpty()) << title.toStdString();
+        EXPECT_EQ(body->y(), title.isEmpty() ? 0 : 56) << title.toStdString();
+        closeRoute(body);
+        test::flushEvents();
+        EXPECT_TRUE(sheet.done);
+    }
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 

@@ -10,9 +10,12 @@
 #include "shell/placeholder_page.h"
 #include "ui_support/text_style.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/context.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
+#include "widgets/start_label.h"
+#include "widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,8 +54,29 @@ QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *p
     return label;
 }
 
+QColor onSurfaceColour(const ColorScheme &scheme) {
+    return scheme.onSurface;
+}
+
+QColor primaryColour(const ColorScheme &scheme) {
+    return scheme.primary;
+}
+
+QLabel *iconLabel(const QString &icon, SchemeColour colour, int size, QWidget *parent) {
+    QLabel *label = iconLabel(icon, colour(colorScheme(parent)), size, parent);
+    QPointer<QLabel> guard(label);
+    const auto redraw = [guard, icon, colour, size] {
+        if (guard)
+            guard->setPixmap(materialIcon(icon, colour(colorScheme(guard))).pixmap(size, size));
+    };
+    QObject::connect(&theme(), &Theme::changed, label, redraw);
+    return label;
+}
+
 QLabel *textLabel(const QString &text, const TextStyle &style, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
+    // At the start edge whatever the text: an address or a figure in a
+    // Persian window sits at the right like the Persian texts around it.
+    auto *label = new StartLabel(text, parent);
     label->setFont(style.font);
     if (style.color)
         setLabelColor(label, *style.color);

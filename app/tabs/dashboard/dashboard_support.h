@@ -21,6 +21,8 @@ class QWidget;
 
 namespace tw {
 
+struct ColorScheme;
+
 class AppController;
 class AppStore;
 class ApiService;
@@ -61,6 +63,12 @@ QWidget *placeholderView(const QString &what, QWidget *parent);
 namespace dashboard {
 
 QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent);
+// An icon in a colour of the current scheme, drawn again when the theme
+// changes (a colour taken once would stay the old theme's).
+using SchemeColour = QColor (*)(const ColorScheme &scheme);
+QLabel *iconLabel(const QString &icon, SchemeColour colour, int size, QWidget *parent);
+QColor onSurfaceColour(const ColorScheme &scheme);
+QColor primaryColour(const ColorScheme &scheme);
 QLabel *textLabel(const QString &text, const TextStyle &style, QWidget *parent);
 void setLabelColor(QLabel *label, const QColor &color);
 

@@ -24,6 +24,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/sheets.h"
+#include "widgets/theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -80,9 +81,11 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget *parent)
     selectorDeps.buildProxiesView = m_deps.buildProxiesView;
     m_selector = new ServerSelector(selectorDeps, mainCard);
     mainColumn->addWidget(m_selector);
-    mainCard->setStyleSheet(QStringLiteral("#dashboardMainCard { border-radius: 12px; "
-                                           "background: %1; }")
-                                .arg(colorScheme(this).surfaceContainerLow.name()));
+    m_mainCard = mainCard;
+    applySchemeColours();
+    // Colours taken from the scheme follow a change of theme (light, dark,
+    // another seed) while the page lives.
+    connect(&theme(), &Theme::changed, this, &DashboardTab::applySchemeColours);
     m_column->addWidget(mainCard);
     m_column->addSpacing(8);
 
@@ -121,6 +124,15 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget *parent)
 }
 
 DashboardTab::~DashboardTab() = default;
+
+void DashboardTab::applySchemeColours() {
+    const ColorScheme &scheme = colorScheme(this);
+    m_mainCard->setStyleSheet(QStringLiteral("#dashboardMainCard { border-radius: 12px; "
+                                             "background: %1; }")
+                                  .arg(scheme.surfaceContainerLow.name()));
+    m_bell->setIconColor(scheme.primary);
+    m_drawerButton->setIconColor(scheme.primary);
+}
 
 QList<QWidget *> DashboardTab::actions() const {
     return {m_bell, m_drawerButton};

@@ -20,6 +20,8 @@
 class QScrollArea;
 class QVBoxLayout;
 
+class QFrame;
+
 namespace tw {
 
 namespace reactive {
@@ -69,6 +71,7 @@ protected:
 
 private:
     void onBecameCurrent();
+    void applySchemeColours();
     QWidget *buildDrawer();
     void openNetworkSheet(QWidget *from, const QString &which, const QString &title);
 
@@ -78,6 +81,7 @@ private:
     QVBoxLayout *m_column;
     IconButton *m_bell;
     IconButton *m_drawerButton;
+    QFrame *m_mainCard;
     BannerCarousel *m_banners;
     SubscriptionCard *m_card;
     ServerSelector *m_selector;

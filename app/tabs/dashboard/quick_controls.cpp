@@ -91,8 +91,7 @@ TrafficUsage::TrafficUsage(AppStore &store, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    const ColorScheme &scheme = colorScheme(this);
-    auto tile = [&](const QString &icon, const QColor &colour, QLabel *&caption, QLabel *&value) {
+    auto tile = [&](const QString &icon, SchemeColour colour, QLabel *&caption, QLabel *&value) {
         auto *box = new QWidget(this);
         box->setObjectName(QStringLiteral("trafficTile"));
         auto *column = new QVBoxLayout(box);
@@ -106,8 +105,10 @@ TrafficUsage::TrafficUsage(AppStore &store, QWidget *parent)
         column->addWidget(value);
         row->addWidget(box, 1);
     };
-    tile(QStringLiteral("arrow_upward"), scheme.primary, m_upCaption, m_up);
-    tile(QStringLiteral("arrow_downward"), scheme.secondary, m_downCaption, m_down);
+    tile(QStringLiteral("arrow_upward"), primaryColour, m_upCaption, m_up);
+    tile(
+        QStringLiteral("arrow_downward"),
+        [](const ColorScheme &colours) { return colours.secondary; }, m_downCaption, m_down);
     m_store.totalTraffic().subscribe(this, [this](const Traffic &) { render(); });
     render();
 }

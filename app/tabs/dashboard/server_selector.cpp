@@ -29,6 +29,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -55,7 +56,7 @@ ServerSelector::ServerSelector(Deps deps, QWidget *parent)
     auto *row = new QHBoxLayout(body);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
-    row->addWidget(iconLabel(QStringLiteral("public"), colorScheme(this).primary, 28, body));
+    row->addWidget(iconLabel(QStringLiteral("public"), primaryColour, 28, body));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_caption = textLabel(QString(), textTheme(this).bodySmall, body);
@@ -66,7 +67,7 @@ ServerSelector::ServerSelector(Deps deps, QWidget *parent)
     m_chip = new QLabel(body);
     m_chip->setMargin(4);
     row->addWidget(m_chip);
-    row->addWidget(iconLabel(QStringLiteral("chevron_right"), colorScheme(this).primary, 24, body));
+    row->addWidget(iconLabel(QStringLiteral("chevron_right"), primaryColour, 24, body));
 
     CommonCard::Options options;
     options.child = body;
@@ -210,7 +211,8 @@ void ServerSelector::showProxiesSheet() {
     auto *sheet = new ServerSheet(m_deps, proxies);
     m_sheet = sheet;
     QCoro::Task<std::optional<bool>> showing =
-        showSheet<bool>(this, sheet, appLocalizations().nodeSelection(), true, 720);
+        // No title: the sheet's own header carries it with the close button.
+        showSheet<bool>(this, sheet, QString(), true, 720);
     connect(sheet, &ServerSheet::closeRequested, sheet, [sheet] { closeDialog(sheet); });
     spawnLogged(ignoringResult(std::move(showing)), QStringLiteral("the server sheet"));
 }
@@ -255,13 +257,12 @@ ServerSheet::ServerSheet(ServerSelector::Deps deps, QWidget *proxiesView, QWidge
     : QWidget(parent)
     , m_deps(std::move(deps)) {
     const AppLocalizations &l = appLocalizations();
-    const ColorScheme &scheme = colorScheme(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 8, 8, 8);
-    header->addWidget(iconLabel(QStringLiteral("travel_explore"), scheme.primary, 24, this));
+    header->addWidget(iconLabel(QStringLiteral("travel_explore"), primaryColour, 24, this));
     header->addWidget(textLabel(l.nodeSelection(), textTheme(this).titleMedium, this), 1);
     m_renew = new IconButton(QStringLiteral("download"), l.updateNodeSubscription(), this);
     m_latency = new IconButton(QStringLiteral("network_ping"), l.testingNodeLatency(), this);
@@ -279,14 +280,7 @@ ServerSheet::ServerSheet(ServerSelector::Deps deps, QWidget *proxiesView, QWidge
     } else {
         column->addStretch(1);
     }
-    m_strip = new QWidget(this);
-    auto *strip = new QHBoxLayout(m_strip);
-    strip->setContentsMargins(16, 8, 16, 8);
-    m_stripIcon = new QLabel(m_strip);
-    m_stripText = new QLabel(m_strip);
-    m_stripText->setWordWrap(true);
-    strip->addWidget(m_stripIcon);
-    strip->addWidget(m_stripText, 1);
+    m_strip = new SheetStatusStrip(this);
     m_strip->hide();
     column->addWidget(m_strip);
     setMinimumHeight(360);
@@ -298,19 +292,39 @@ ServerSheet::ServerSheet(ServerSelector::Deps deps, QWidget *proxiesView, QWidge
             [this] { spawnLogged(latencyTest(), QStringLiteral("testing the group's latency")); });
 }
 
+SheetStatusStrip::SheetStatusStrip(QWidget *parent)
+    : QWidget(parent) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 16, 8);
+    m_icon = new QLabel(this);
+    m_text = new QLabel(this);
+    m_text->setWordWrap(true);
+    row->addWidget(m_icon);
+    row->addWidget(m_text, 1);
+}
+
+void SheetStatusStrip::showMessage(const SheetMessage &message) {
+    m_colour = stripColour(message.type);
+    m_icon->setPixmap(materialIcon(stripIcon(message.type), m_colour).pixmap(20, 20));
+    m_text->setText(message.message);
+    setLabelColor(m_text, m_colour);
+    setAccessibleName(message.message);
+    update();
+}
+
+void SheetStatusStrip::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    QColor band = m_colour;
+    band.setAlpha(31);
+    painter.fillRect(rect(), band);
+    QColor line = m_colour;
+    line.setAlpha(77);
+    painter.fillRect(QRect(0, 0, width(), 1), line);
+}
+
 void ServerSheet::showMessage(const SheetMessage &message) {
     m_message = message;
-    const QColor colour = stripColour(message.type);
-    m_stripIcon->setPixmap(materialIcon(stripIcon(message.type), colour).pixmap(20, 20));
-    m_stripText->setText(message.message);
-    setLabelColor(m_stripText, colour);
-    m_strip->setStyleSheet(
-        QStringLiteral("background: rgba(%1, %2, %3, 31); border-top: 1px solid rgba(%1, %2, %3, "
-                       "77);")
-            .arg(colour.red())
-            .arg(colour.green())
-            .arg(colour.blue()));
-    m_strip->setAccessibleName(message.message);
+    m_strip->showMessage(message);
     m_strip->show();
 }
 

@@ -98,6 +98,26 @@ private:
     QPointer<ServerSheet> m_sheet;
 };
 
+// The sheet's status strip: the last message in its type's colour (text,
+// icon, a tinted band with a line above). Painted, not styled: a style sheet
+// would restore the first message's text colour on every later message.
+class SheetStatusStrip : public QWidget {
+    Q_OBJECT
+public:
+    explicit SheetStatusStrip(QWidget *parent = nullptr);
+    void showMessage(const SheetMessage &message);
+    QColor colour() const { return m_colour; }
+    QLabel *textLabel() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_icon;
+    QLabel *m_text;
+    QColor m_colour;
+};
+
 // The server sheet's body: header with renew, latency test and close, the
 // proxies view, the status strip. Each action runs once at a time.
 class ServerSheet : public QWidget {
@@ -123,9 +143,7 @@ private:
     IconButton *m_renew;
     IconButton *m_latency;
     IconButton *m_close;
-    QWidget *m_strip;
-    QLabel *m_stripIcon;
-    QLabel *m_stripText;
+    SheetStatusStrip *m_strip;
     std::optional<SheetMessage> m_message;
 };
 

@@ -40,8 +40,7 @@ SubscriptionCard::SubscriptionCard(Deps deps, QWidget *parent)
     auto *header = new QHBoxLayout;
     auto *who = new QVBoxLayout;
     auto *mailRow = new QHBoxLayout;
-    mailRow->addWidget(
-        iconLabel(QStringLiteral("person"), palette().color(QPalette::Text), 20, m_content));
+    mailRow->addWidget(iconLabel(QStringLiteral("person"), onSurfaceColour, 20, m_content));
     m_email = textLabel(QString(), text.titleSmall, m_content);
     m_email->setTextInteractionFlags(Qt::NoTextInteraction);
     mailRow->addWidget(m_email, 1);
@@ -55,8 +54,7 @@ SubscriptionCard::SubscriptionCard(Deps deps, QWidget *parent)
     mailRow->addWidget(m_eye);
     who->addLayout(mailRow);
     auto *planRow = new QHBoxLayout;
-    planRow->addWidget(
-        iconLabel(QStringLiteral("verified"), colorScheme(this).primary, 18, m_content));
+    planRow->addWidget(iconLabel(QStringLiteral("verified"), primaryColour, 18, m_content));
     m_plan = textLabel(QString(), text.bodyMedium, m_content);
     planRow->addWidget(m_plan, 1);
     who->addLayout(planRow);
@@ -64,12 +62,15 @@ SubscriptionCard::SubscriptionCard(Deps deps, QWidget *parent)
 
     auto *when = new QVBoxLayout;
     auto *captionRow = new QHBoxLayout;
-    captionRow->addWidget(
-        iconLabel(QStringLiteral("event"), palette().color(QPalette::Text), 18, m_content));
+    captionRow->addWidget(iconLabel(QStringLiteral("event"), onSurfaceColour, 18, m_content));
     m_expiryCaption = textLabel(QString(), text.bodySmall, m_content);
     captionRow->addWidget(m_expiryCaption);
     when->addLayout(captionRow);
-    m_badge = textLabel(QString(), text.labelMedium, m_content);
+    // Centred in its outline, so a plain label rather than a start-aligned one.
+    m_badge = new QLabel(m_content);
+    m_badge->setFont(text.labelMedium.font);
+    if (text.labelMedium.color)
+        setLabelColor(m_badge, *text.labelMedium.color);
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setMargin(4);
     when->addWidget(m_badge, 0, Qt::AlignRight);
@@ -77,8 +78,7 @@ SubscriptionCard::SubscriptionCard(Deps deps, QWidget *parent)
     column->addLayout(header);
 
     auto *usageRow = new QHBoxLayout;
-    usageRow->addWidget(
-        iconLabel(QStringLiteral("data_usage"), palette().color(QPalette::Text), 18, m_content));
+    usageRow->addWidget(iconLabel(QStringLiteral("data_usage"), onSurfaceColour, 18, m_content));
     m_usedCaption = textLabel(QString(), text.bodySmall, m_content);
     usageRow->addWidget(m_usedCaption, 1);
     m_usage = textLabel(QString(), text.labelLarge, m_content);
@@ -93,8 +93,7 @@ SubscriptionCard::SubscriptionCard(Deps deps, QWidget *parent)
     m_resetRow = new QWidget(m_content);
     auto *resetLayout = new QHBoxLayout(m_resetRow);
     resetLayout->setContentsMargins(0, 0, 0, 0);
-    resetLayout->addWidget(
-        iconLabel(QStringLiteral("schedule"), palette().color(QPalette::Text), 16, m_resetRow));
+    resetLayout->addWidget(iconLabel(QStringLiteral("schedule"), onSurfaceColour, 16, m_resetRow));
     m_reset = textLabel(QString(), text.bodySmall, m_resetRow);
     resetLayout->addWidget(m_reset, 1);
     column->addWidget(m_resetRow);

@@ -8,6 +8,7 @@
 #include "log/spawn_logged.h"
 #include "models/view_state.h"
 #include "providers/app_store.h"
+#include "providers/derived_rules.h"
 #include "providers/derived_states.h"
 #include "tabs/profiles/add_profile.h"
 #include "tabs/profiles/edit_profile.h"
@@ -155,6 +156,23 @@ void ProfilesTab::showEvent(QShowEvent *event) {
     initPageState(this);
 }
 
+// The state counts columns by the window's width; in a side sheet the page is
+// much narrower, so its own width bounds them (350 px a card).
+int ProfilesTab::columnsForWidth() const {
+    const int own = width() > 0 ? rules::profilesColumns(width()) : m_windowColumns;
+    return std::max(1, std::min(m_windowColumns, own));
+}
+
+void ProfilesTab::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const int columns = columnsForWidth();
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    if (m_grid)
+        m_grid->setCrossAxisCount(columns);
+}
+
 bool ProfilesTab::isEmptyShown() const {
     return m_stack->currentWidget() == m_empty;
 }
@@ -169,7 +187,8 @@ void ProfilesTab::showState(const ProfilesSelectorState &state) {
         m_stack->setCurrentWidget(m_empty);
         return;
     }
-    m_columns = std::max(1, state.columns);
+    m_windowColumns = std::max(1, state.columns);
+    m_columns = columnsForWidth();
     auto *host = new QWidget;
     auto *outer = new QVBoxLayout(host);
     outer->setContentsMargins(16, 16, 16, 88);

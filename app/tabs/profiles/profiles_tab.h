@@ -65,9 +65,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showState(const ProfilesSelectorState &state);
+    int columnsForWidth() const;
 
     Deps m_deps;
     QStackedLayout *m_stack;
@@ -80,6 +82,8 @@ private:
     IconButton *m_close;
     FloatingButton *m_add;
     int m_columns = 1;
+    // The window's count (the state's); the page's own width may allow fewer.
+    int m_windowColumns = 1;
     struct Watch;
     std::unique_ptr<Watch> m_watch;
 };

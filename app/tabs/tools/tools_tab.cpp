@@ -9,6 +9,7 @@
 #include "providers/derived_states.h"
 #include "shell/placeholder_page.h"
 #include "system/windows.h"
+#include "ui_support/navigation.h"
 #include "ui_support/page_builder.h"
 #include "widgets/icons.h"
 #include "widgets/list_item.h"
@@ -99,7 +100,13 @@ QList<QWidget *> ToolsTab::buildMore() {
         std::optional<QString> subtitle;
         if (item.description)
             subtitle = l10n.text(*item.description);
-        const PageBuilderHandle builder = item.fragment;
+        // The state's table carries no views; the pages registered with the
+        // app's navigation table are built from there.
+        PageBuilderHandle builder = item.fragment;
+        if (Navigation *table = findNavigation(); !builder && table && table->hasTab(item.label))
+            for (const NavigationItem &known : table->getItems(true))
+                if (known.label == item.label)
+                    builder = known.fragment;
         const QString route = QStringLiteral("/tools/") + pageLabelKey(item.label);
         PageFactory page = [builder, route]() -> QWidget * {
             if (builder)

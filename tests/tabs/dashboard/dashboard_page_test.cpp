@@ -22,12 +22,14 @@
 #include "system/request.h"
 #include "tabs/dashboard/banner_carousel.h"
 #include "tabs/dashboard/campus_card.h"
+#include "tabs/dashboard/dashboard_support.h"
 #include "tabs/dashboard/notice_dialog.h"
 #include "tabs/dashboard/server_selector.h"
 #include "tabs/dashboard/start_button.h"
 #include "tabs/dashboard/subscription_card.h"
 #include "widgets/buttons.h"
 #include "widgets/card.h"
+#include "widgets/context.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
@@ -42,6 +44,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -244,6 +249,93 @@ TEST_F(DashboardPage, BannersLoadFromTheStandinAndFitTheBox) {
     QTest::keyClick(banners, Qt::Key_Right);
     EXPECT_EQ(banners->currentIndex(), 0);
     EXPECT_EQ(banners->fetchesStarted(), fetches);
+}
+
+// The dashboard's texts sit at the start edge whatever they hold: an address,
+// a plan name in Chinese or a figure in a Persian window sits at the right.
+TEST(DashboardTextLabel, SitsAtTheStartEdgeWhateverTheText) {
+    const QString texts[] = {QStringLiteral("demo@tidewell.test"), QString::fromUtf8("标准套餐"),
+                             QStringLiteral("0 B"), QString::fromUtf8("مصرف‌شده")};
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        for (const QString &text : texts) {
+            SCOPED_TRACE(text.toStdString() + (direction == Qt::RightToLeft ? " rtl" : " ltr"));
+            QWidget row;
+            row.setLayoutDirection(direction);
+            row.resize(400, 40);
+            auto *layout = new QHBoxLayout(&row);
+            layout->setContentsMargins(0, 0, 0, 0);
+            QLabel *label = dashboard::textLabel(text, textTheme(&row).bodyMedium, &row);
+            dashboard::setLabelColor(label, Qt::black);
+            layout->addWidget(label, 1);
+            const QImage image = row.grab().toImage();
+            int left = image.width();
+            int right = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_GE(right, 0) << "the text is drawn";
+            if (direction == Qt::RightToLeft)
+                EXPECT_GT(left, 200) << "at the right edge";
+            else
+                EXPECT_LT(right, 200) << "at the left edge";
+        }
+    }
+}
+
+// The icons and the main card's background follow a change of theme while
+// the page lives (colours taken once stayed light in a dark window).
+TEST_F(DashboardPage, ItsColoursFollowAChangeOfTheme) {
+    const auto schemeOf = [](Brightness brightness) {
+        return ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), brightness);
+    };
+    theme().setColorScheme(schemeOf(Brightness::light));
+    open();
+    QWidget row;
+    QLabel *icon =
+        dashboard::iconLabel(QStringLiteral("person"), dashboard::onSurfaceColour, 20, &row);
+    // The icon's strongest ink is its colour.
+    const auto ink = [](const QLabel *label) {
+        const QImage image = label->pixmap().toImage();
+        QColor best(0, 0, 0, 0);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.alpha() > best.alpha())
+                    best = c;
+        return best.rgb();
+    };
+    auto *card = page->findChild<QFrame *>(QStringLiteral("dashboardMainCard"));
+    ASSERT_NE(card, nullptr);
+    for (Brightness brightness : {Brightness::dark, Brightness::light}) {
+        const ColorScheme scheme = schemeOf(brightness);
+        theme().setColorScheme(scheme);
+        EXPECT_TRUE(card->styleSheet().contains(scheme.surfaceContainerLow.name()))
+            << card->styleSheet().toStdString();
+        EXPECT_EQ(ink(icon), scheme.onSurface.rgb());
+    }
+}
+
+// Each message shows in its own type's colour, whatever came before it (a
+// style sheet on the strip kept the first message's text colour).
+TEST(SheetStatusStrip, EachMessageTakesItsTypesColour) {
+    SheetStatusStrip strip;
+    strip.resize(400, 40);
+    const struct {
+        int type;
+        QRgb colour;
+    } cases[] = {
+        {3, 0xFF2196F3}, {1, 0xFF4CAF50}, {2, 0xFFF44336}, {0, 0xFF2196F3}, {1, 0xFF4CAF50}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        strip.showMessage(SheetMessage{QStringLiteral("message %1").arg(c.type), c.type});
+        EXPECT_EQ(strip.textLabel()->text(), QStringLiteral("message %1").arg(c.type));
+        EXPECT_EQ(strip.accessibleName(), QStringLiteral("message %1").arg(c.type));
+        strip.ensurePolished();
+        strip.textLabel()->ensurePolished();
+        EXPECT_EQ(strip.textLabel()->palette().color(QPalette::WindowText).rgba(), c.colour);
+    }
 }
 
 TEST_F(DashboardPage, TheSelectorFollowsTheSubscriptionVerdict) {

@@ -17,6 +17,7 @@
 #include "models/clash_config.h"
 #include "models/color_schemes.h"
 #include "providers/app_store.h"
+#include "shell/placeholder_page.h"
 #include "tabs/tools/connection_rows.h"
 #include "tabs/tools/connections_tab.h"
 #include "tabs/tools/geo_url_dialog.h"
@@ -30,6 +31,7 @@
 #include "tabs/tools/tools_engine.h"
 #include "tabs/tools/tools_tab.h"
 #include "ui_support/measure.h"
+#include "ui_support/navigation.h"
 #include "widgets/chip.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
@@ -69,7 +71,8 @@ namespace {
 using namespace std::chrono_literals;
 
 const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
-    new test::ProcessWideEnvironment<l10n::MessageLookup, ToolkitTranslations, Theme, Throttler>);
+    new test::ProcessWideEnvironment<l10n::MessageLookup, ToolkitTranslations, Theme, Throttler,
+                                     Navigation>);
 
 void flush() {
     for (int i = 0; i < 4; ++i) {
@@ -844,6 +847,31 @@ TEST(ToolsTabTest, TheMoreListFollowsViewModeAndLogs) {
             EXPECT_EQ(open->extendPageWidth, std::optional<int>(360));
         }
     }
+}
+
+// The more rows open the views registered with the app's navigation table
+// (the state's items carry none): in the app they showed placeholders.
+TEST(ToolsTabTest, TheMoreRowsOpenTheRegisteredViews) {
+    for (PageLabel label : {PageLabel::requests, PageLabel::connections, PageLabel::resources})
+        navigation().registerTab(label, [label](QWidget *parent) -> QWidget * {
+            auto *view = new QLabel(parent);
+            view->setObjectName(enumName(label));
+            return view;
+        });
+    ToolsFixture f(1280);
+    QStringList opened;
+    for (ListItem *row : f.page->moreRows()) {
+        const auto *open = row->delegate().as<OpenDelegate>();
+        ASSERT_NE(open, nullptr);
+        ASSERT_TRUE(open->content);
+        std::unique_ptr<QWidget> view(open->content());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(qobject_cast<PlaceholderPage *>(view.get()), nullptr);
+        opened << view->objectName();
+    }
+    EXPECT_EQ(opened, QStringList({"requests", "connections", "resources"}));
+    for (PageLabel label : {PageLabel::requests, PageLabel::connections, PageLabel::resources})
+        navigation().registerTab(label, PageBuilder());
 }
 
 TEST(ToolsTabTest, SettingsRowsInOrder) {
