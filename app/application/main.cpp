@@ -72,9 +72,9 @@ int main(int argc, char **argv) {
     // From here on SIGTERM, SIGINT and SIGHUP wait for the exit sequence.
     tw::TerminationSignals::catchEarly();
 
-    // No shared OpenGL context is asked for here: it would load the system's
-    // OpenGL stack (tens of MiB and a thread per core) at start-up. The chat
-    // pages' web engine makes its own when its plugin first loads.
+    // The chat pages' web engine, loaded later from its plugin, needs this
+    // before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tidewell"));
     QApplication::setApplicationVersion(QStringLiteral(TIDEWELL_VERSION));
