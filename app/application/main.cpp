@@ -72,9 +72,6 @@ int main(int argc, char **argv) {
     // From here on SIGTERM, SIGINT and SIGHUP wait for the exit sequence.
     tw::TerminationSignals::catchEarly();
 
-    // The chat pages' web engine, loaded later from its plugin, needs this
-    // before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tidewell"));
     QApplication::setApplicationVersion(QStringLiteral(TIDEWELL_VERSION));

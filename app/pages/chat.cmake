@@ -30,13 +30,14 @@ add_library(tw_chat_webengine MODULE
   ${CMAKE_CURRENT_LIST_DIR}/chat/webengine/chat_web_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chat/webengine/chat_web_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chat/webengine/chat_request_filter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chat/webengine/gl_share_context.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chat/webengine/chat_bridge.h
   ${CMAKE_CURRENT_LIST_DIR}/chat/chat_web_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chat/chat_choice.cpp)
 tw_layer_include_dir(pages _tw_chat_pages_include)
 target_include_directories(tw_chat_webengine PRIVATE ${_tw_chat_pages_include})
 target_link_libraries(tw_chat_webengine PRIVATE
-  Qt6::WebEngineWidgets Qt6::WebChannel Qt6::Widgets Qt6::Network)
+  Qt6::WebEngineWidgets Qt6::WebChannel Qt6::Widgets Qt6::Gui Qt6::Network)
 set_target_properties(tw_chat_webengine PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin PREFIX "lib")
 tw_warnings(tw_chat_webengine)

@@ -113,8 +113,6 @@ int run() {
 int main(int argc, char **argv) {
     const bool one = argc > 1 && std::string_view(argv[1]) == "--one";
     if (one) {
-        // As the app's main: the engine shares its contexts with the window.
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         // The harness runs as root here, where the engine's sandbox cannot start.
         if (geteuid() == 0)
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

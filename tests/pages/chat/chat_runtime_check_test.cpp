@@ -48,7 +48,6 @@ int main(int argc, char **argv) {
     if (qgetenv("TIDEWELL_EXPECT_RUNTIME") != "root")
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const QString plugin = qEnvironmentVariableIsSet("TIDEWELL_CHAT_PLUGIN")
                                ? qEnvironmentVariable("TIDEWELL_CHAT_PLUGIN")

@@ -304,7 +304,6 @@ int main(int argc, char **argv) {
     // The fixture, not the app, turns the sandbox off (the tests run as root).
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     tw::setChatEnginePluginPathForTesting(
         QDir(QString::fromLocal8Bit(qgetenv("TIDEWELL_TEST_BIN_DIR")))

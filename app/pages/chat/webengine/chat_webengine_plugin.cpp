@@ -2,6 +2,7 @@
 
 #include "pages/chat/webengine/chat_request_filter.h"
 #include "pages/chat/webengine/chat_web_view.h"
+#include "pages/chat/webengine/gl_share_context.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,8 +87,13 @@ QString ChatWebEnginePlugin::startProblem() {
 
 QWebEngineProfile *ChatWebEnginePlugin::profile(ChatViewOptions::Identity identity,
                                                 const QString &userAgent) {
-    if (!m_filter)
+    if (!m_filter) {
+        // The first engine object: the shared drawing context must exist
+        // before it.
+        if (const QString problem = ensureGlShareContext(); !problem.isEmpty())
+            log(QStringLiteral("chat: ") + problem + QStringLiteral(" for the web engine"));
         m_filter = new ChatRequestFilter([this](const QString &line) { log(line); }, this);
+    }
     QWebEngineProfile *&slot = identity == ChatViewOptions::Identity::mobile ? m_mobile : m_desktop;
     if (!slot) {
         // No storage name: the profile lives in memory only.

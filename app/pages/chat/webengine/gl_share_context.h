@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace tw {
+
+// The web engine draws through OpenGL contexts that share with one global
+// context. Qt makes that context at start-up only when asked before the
+// application object exists, which would load the OpenGL stack into every
+// start of the app. The plugin makes it here instead, just before the first
+// engine object. Returns an empty text, or what went wrong.
+QString ensureGlShareContext();
+
+} // namespace tw
