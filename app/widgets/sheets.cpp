@@ -2,6 +2,7 @@
 
 #include "widgets/context.h"
 #include "widgets/icons.h"
+#include "widgets/motion.h"
 #include "widgets/scaffold.h"
 #include "widgets/start_label.h"
 #include "widgets/theme.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -58,7 +60,7 @@ void SideSheetRoute::placeContent(const QRect &area, double value) {
 
 // The bottom sheet's surface: a drag handle above the body, the top corners
 // rounded. Dragging it down follows the pointer; let go below half its
-// height and it closes.
+// height and it closes. With snap sizes a drag first resizes it.
 class BottomSheetRoute::Frame : public QWidget {
 public:
     Frame(BottomSheetRoute *route, QWidget *body)
@@ -94,41 +96,97 @@ protected:
         painter.drawRoundedRect(QRectF((width() - 32) / 2.0, 22, 32, 4), 2, 2);
     }
     void mousePressEvent(QMouseEvent *event) override {
-        m_dragStart = event->position().y();
+        m_dragStart = event->globalPosition().y();
+        m_startShare = m_route->m_share;
         m_dragging = event->button() == Qt::LeftButton;
+        if (m_dragging && m_route->m_snapAnimation)
+            m_route->m_snapAnimation->stop();
         event->accept();
     }
     void mouseMoveEvent(QMouseEvent *event) override {
         if (!m_dragging || height() <= 0)
             return;
-        const double dy = event->position().y() - m_dragStart;
+        const double dy = event->globalPosition().y() - m_dragStart;
+        if (m_route->m_snaps && m_route->m_areaHeight > 0) {
+            // Between the smallest and largest size the sheet grows and
+            // shrinks with the pointer; further down it leaves with it.
+            const SheetSnaps &snaps = *m_route->m_snaps;
+            const double wanted = m_startShare - dy / m_route->m_areaHeight;
+            m_route->setShare(std::clamp(wanted, snaps.min, snaps.max));
+            const double below = std::max(0.0, snaps.min - wanted) * m_route->m_areaHeight;
+            m_route->animation()->setValue(std::clamp(1.0 - below / height(), 0.0, 1.0));
+            return;
+        }
         m_route->animation()->setValue(std::clamp(1.0 - std::max(0.0, dy) / height(), 0.0, 1.0));
     }
     void mouseReleaseEvent(QMouseEvent *) override {
         if (!m_dragging)
             return;
         m_dragging = false;
-        if (m_route->animation()->value() < 0.5 && m_route->navigator())
+        if (m_route->animation()->value() < 0.5 && m_route->navigator()) {
             m_route->navigator()->removeRoute(m_route);
-        else
-            m_route->animation()->forward();
+            return;
+        }
+        m_route->animation()->forward();
+        if (m_route->m_snaps)
+            m_route->settle();
     }
 
 private:
     BottomSheetRoute *m_route;
     double m_dragStart = 0;
+    double m_startShare = 1.0;
     bool m_dragging = false;
 };
 
+double SheetSnaps::nearestStop(double share) const {
+    if (stops.isEmpty())
+        return share;
+    double nearest = stops.first();
+    for (double stop : stops)
+        if (std::abs(stop - share) < std::abs(nearest - share))
+            nearest = stop;
+    return nearest;
+}
+
 BottomSheetRoute::BottomSheetRoute(QWidget *body, bool isScrollControlled,
-                                   const QString &barrierLabel)
+                                   const QString &barrierLabel, std::optional<SheetSnaps> snaps)
     : ModalRoute(nullptr, kForward, kReverse, Barrier{QColor(0, 0, 0, 138), barrierLabel, {}},
                  false)
     , m_scrollControlled(isScrollControlled)
+    , m_snaps(std::move(snaps))
     , m_frame(nullptr) {
     // The frame is the content; made here so the route owns its look.
     m_frame = new Frame(this, body);
     setContentWidget(m_frame);
+    if (m_snaps) {
+        m_share = std::clamp(m_snaps->initial, m_snaps->min, m_snaps->max);
+        m_snapAnimation = new QVariantAnimation(this);
+        m_snapAnimation->setDuration(int(kSnap.count()));
+        m_snapAnimation->setEasingCurve(curves::decelerate());
+        connect(m_snapAnimation, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant &share) { setShare(share.toDouble()); });
+    }
+}
+
+void BottomSheetRoute::setShare(double share) {
+    if (share == m_share)
+        return;
+    m_share = share;
+    if (QWidget *host = m_frame ? m_frame->parentWidget() : nullptr)
+        placeContent(host->rect(), animation()->value());
+}
+
+void BottomSheetRoute::settle() {
+    const double target = m_snaps->nearestStop(m_share);
+    m_snapAnimation->stop();
+    if (reducedMotion() || target == m_share) {
+        setShare(target);
+        return;
+    }
+    m_snapAnimation->setStartValue(m_share);
+    m_snapAnimation->setEndValue(target);
+    m_snapAnimation->start();
 }
 
 void BottomSheetRoute::placeContent(const QRect &area, double value) {
@@ -136,8 +194,10 @@ void BottomSheetRoute::placeContent(const QRect &area, double value) {
         return;
     static const QEasingCurve rise = curves::decelerate();
     const int width = std::min(kMaxWidth, area.width());
-    int wanted = m_frame->hasHeightForWidth() ? m_frame->heightForWidth(width)
-                                              : m_frame->sizeHint().height();
+    m_areaHeight = area.height();
+    int wanted = m_snaps                        ? int(std::lround(area.height() * m_share))
+                 : m_frame->hasHeightForWidth() ? m_frame->heightForWidth(width)
+                                                : m_frame->sizeHint().height();
     const int limit = m_scrollControlled ? area.height() : area.height() * 9 / 16;
     const int height = std::clamp(wanted, 0, limit);
     const double v = value <= 0 ? 0.0 : (value >= 1 ? 1.0 : rise.valueForProgress(value));

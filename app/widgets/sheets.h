@@ -3,8 +3,9 @@
 // Secondary content over the current page, in the form that suits the view
 // mode at the moment of the call:
 // - showSheet: a short panel; a bottom sheet with a drag handle in mobile
-//   view, otherwise a side sheet (at most `width` wide) with a title bar
-//   (none for an empty title: the body then brings its own header).
+//   view (given snap sizes, one the customer drags between them), otherwise
+//   a side sheet (at most `width` wide) with a title bar (none for an empty
+//   title: the body then brings its own header).
 // - showModalSideSheet: that side sheet from any place.
 // - showExtendPage: a whole page; pushed as a full page in mobile view,
 //   otherwise a side sheet of fixed width over a dimmed and (by default)
@@ -23,6 +24,7 @@
 #include <optional>
 
 class QLabel;
+class QVariantAnimation;
 
 namespace tw {
 
@@ -58,25 +60,54 @@ private:
     QSize m_lastSize{0, 0};
 };
 
+// The heights a draggable bottom sheet takes, as shares of the height it is
+// given: it opens at `initial`, follows a drag of its handle between `min`
+// and `max` (below `min` it leaves with the pointer), and settles at the
+// nearest of `stops` when let go.
+struct SheetSnaps {
+    double initial = 0.85;
+    double min = 0.5;
+    double max = 0.95;
+    QList<double> stops{0.5, 0.85, 0.95};
+
+    // The stop nearest to `share` (`share` itself when there are no stops).
+    double nearestStop(double share) const;
+};
+
 // The bottom sheet's route: rounded top, drag handle, black barrier at 54 %.
 class BottomSheetRoute : public ModalRoute {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kForward{250};
     static constexpr std::chrono::milliseconds kReverse{200};
+    static constexpr std::chrono::milliseconds kSnap{200};
     static constexpr int kMaxWidth = 640;
 
     // `isScrollControlled`: the sheet may take the full height; otherwise at
-    // most 9/16 of it.
-    BottomSheetRoute(QWidget *body, bool isScrollControlled, const QString &barrierLabel);
+    // most 9/16 of it. With `snaps` the sheet's height is a share of the
+    // height given, whatever its content asks for.
+    BottomSheetRoute(QWidget *body, bool isScrollControlled, const QString &barrierLabel,
+                     std::optional<SheetSnaps> snaps = std::nullopt);
+
+    // The share of the height the sheet takes now (with snaps).
+    double share() const { return m_share; }
+    // The settling after a drag, for tests to drive (with snaps).
+    QVariantAnimation *snapAnimation() const { return m_snapAnimation; }
 
 protected:
     void placeContent(const QRect &area, double value) override;
 
 private:
     class Frame;
+    void setShare(double share);
+    void settle();
+
     bool m_scrollControlled;
+    std::optional<SheetSnaps> m_snaps;
+    double m_share = 1.0;
+    int m_areaHeight = 0;
     Frame *m_frame;
+    QVariantAnimation *m_snapAnimation = nullptr;
 };
 
 // The side sheet's surface with a title bar (title, close button in a 56 by
@@ -104,7 +135,8 @@ showModalSideSheet(const QWidget *context, QWidget *body, int maxWidth, bool isS
 template <class T>
 [[nodiscard]] QCoro::Task<std::optional<T>>
 showSheet(const QWidget *context, QWidget *body, const QString &title,
-          bool isScrollControlled = true, int width = 320);
+          bool isScrollControlled = true, int width = 320,
+          std::optional<SheetSnaps> snaps = std::nullopt);
 
 void showExtendPage(const QWidget *context, QWidget *body, const QString &title,
                     std::optional<int> extendPageWidth = std::nullopt, bool isBlur = true,
@@ -134,11 +166,12 @@ showModalSideSheet(const QWidget *context, QWidget *body, int maxWidth, bool isS
 template <class T>
 [[nodiscard]] QCoro::Task<std::optional<T>> showSheet(const QWidget *context, QWidget *body,
                                                       const QString &title, bool isScrollControlled,
-                                                      int width) {
+                                                      int width, std::optional<SheetSnaps> snaps) {
     Navigator *navigator = Navigator::of(context);
     if (navigator && currentViewMode(navigator) == ViewMode::mobile) {
-        QCoro::Task<std::optional<T>> pending = navigator->push<T>(
-            std::make_unique<BottomSheetRoute>(body, isScrollControlled, sheetBarrierLabel()));
+        QCoro::Task<std::optional<T>> pending =
+            navigator->push<T>(std::make_unique<BottomSheetRoute>(
+                body, isScrollControlled, sheetBarrierLabel(), std::move(snaps)));
         co_return co_await pending;
     }
     QCoro::Task<std::optional<T>> pending =

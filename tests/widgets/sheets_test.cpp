@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace tw {
 namespace {
@@ -192,6 +193,68 @@ TEST_F(SheetFixture, MobileViewGivesABottomSheetWithAHandleAndNoTitle) {
     QTest::mouseRelease(frame, Qt::LeftButton, {}, handle + QPoint(0, frame->height() * 3 / 4));
     EXPECT_TRUE(sheet.done);
     qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+TEST_F(SheetFixture, ASnappingBottomSheetTakesItsSharesAndSettlesAtTheNearestStop) {
+    mode = ViewMode::mobile;
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    auto *body = new QLabel("servers");
+    body->setMinimumHeight(20);
+    test::Pending<std::optional<int>> sheet;
+    sheet.start(showSheet<int>(home, body, QString(), true, 320, SheetSnaps{}));
+    auto *route = qobject_cast<BottomSheetRoute *>(window.navigator->topRoute());
+    ASSERT_NE(route, nullptr);
+    QWidget *frame = route->content();
+    // Opens at 85 % of the height, whatever the body asks for.
+    EXPECT_EQ(frame->height(), 595);
+    EXPECT_EQ(frame->geometry().bottom(), 699);
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+
+    // Drags of the handle by `dy` pixels, each from where the last left it.
+    const auto drag = [&](int dy) {
+        const QPoint handle(frame->width() / 2, 20);
+        const QPoint to = handle + QPoint(0, dy);
+        QTest::mousePress(frame, Qt::LeftButton, {}, handle);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), frame->mapToGlobal(QPointF(to)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame, &move);
+        return to;
+    };
+    const auto release = [&](const QPoint &at) {
+        QTest::mouseRelease(frame, Qt::LeftButton, {}, at);
+        // The settling runs on the animation clock: driven to its end here.
+        if (route->snapAnimation()->state() == QAbstractAnimation::Running)
+            route->snapAnimation()->setCurrentTime(int(BottomSheetRoute::kSnap.count()));
+    };
+    struct Step {
+        int dy;
+        int heightWhileDragged;
+        int heightSettled;
+    };
+    const QList<Step> steps = {
+        {-100, 665, 665}, // up past the largest size: held at 95 %
+        {200, 465, 350},  // down to 66 %: settles at 50 %, the nearest stop
+        {-140, 490, 595}, // up to 70 %: settles at 85 %
+    };
+    for (const Step &step : steps) {
+        const QPoint at = drag(step.dy);
+        EXPECT_EQ(frame->height(), step.heightWhileDragged) << step.dy;
+        EXPECT_EQ(frame->geometry().bottom(), 699) << step.dy;
+        release(at);
+        EXPECT_EQ(frame->height(), step.heightSettled) << step.dy;
+        EXPECT_EQ(frame->geometry().bottom(), 699) << step.dy;
+        EXPECT_FALSE(sheet.done);
+    }
+    // Below the smallest size it leaves with the pointer; let go past half
+    // its height and it closes.
+    release(drag(500));
+    EXPECT_TRUE(sheet.done);
+    EXPECT_EQ(sheet.value, test::completedWithNone<int>());
+
+    const SheetSnaps snaps;
+    EXPECT_DOUBLE_EQ(snaps.nearestStop(0.6), 0.5);
+    EXPECT_DOUBLE_EQ(snaps.nearestStop(0.7), 0.85);
+    EXPECT_DOUBLE_EQ(snaps.nearestStop(1.0), 0.95);
 }
 
 TEST_F(SheetFixture, ExtendPagesAreFixedWidthSheetsOrFullPagesByViewMode) {

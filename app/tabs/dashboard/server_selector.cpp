@@ -21,12 +21,12 @@
 #include "widgets/context.h"
 #include "widgets/emoji_text.h"
 #include "widgets/icons.h"
+#include "widgets/list_section.h"
 #include "widgets/sheets.h"
 #include "widgets/toolkit_texts.h"
 #include "widgets/transient_message.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -212,7 +212,9 @@ void ServerSelector::showProxiesSheet() {
     m_sheet = sheet;
     QCoro::Task<std::optional<bool>> showing =
         // No title: the sheet's own header carries it with the close button.
-        showSheet<bool>(this, sheet, QString(), true, 720);
+        // On a narrow window the customer drags it between half, most and
+        // nearly all of the height.
+        showSheet<bool>(this, sheet, QString(), true, 720, SheetSnaps{});
     connect(sheet, &ServerSheet::closeRequested, sheet, [sheet] { closeDialog(sheet); });
     spawnLogged(ignoringResult(std::move(showing)), QStringLiteral("the server sheet"));
 }
@@ -271,9 +273,7 @@ ServerSheet::ServerSheet(ServerSelector::Deps deps, QWidget *proxiesView, QWidge
     header->addWidget(m_latency);
     header->addWidget(m_close);
     column->addLayout(header);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    column->addWidget(new ListDivider(this));
     if (proxiesView) {
         proxiesView->setParent(this);
         column->addWidget(proxiesView, 1);
@@ -283,7 +283,6 @@ ServerSheet::ServerSheet(ServerSelector::Deps deps, QWidget *proxiesView, QWidge
     m_strip = new SheetStatusStrip(this);
     m_strip->hide();
     column->addWidget(m_strip);
-    setMinimumHeight(360);
 
     connect(m_close, &QAbstractButton::clicked, this, &ServerSheet::closeRequested);
     connect(m_renew, &QAbstractButton::clicked, this,

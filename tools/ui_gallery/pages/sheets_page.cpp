@@ -41,10 +41,10 @@ void openSide(QWidget *from) {
         showSheet<bool>(from, choices(), appLocalizations().settings());
 }
 
-void openBottom(QWidget *from) {
+void openBottom(QWidget *from, std::optional<SheetSnaps> snaps = std::nullopt) {
     setViewModeSource([] { return ViewMode::mobile; });
     QCoro::Task<std::optional<bool>> ignored =
-        showSheet<bool>(from, choices(), appLocalizations().settings());
+        showSheet<bool>(from, choices(), appLocalizations().settings(), true, 320, snaps);
     setViewModeSource(nullptr);
 }
 
@@ -55,12 +55,15 @@ void openExtend(QWidget *from, bool blur, bool scaffold) {
 QWidget *sheetsPage(QWidget *parent) {
     auto *side = new FilledButton(QStringLiteral("Side sheet"));
     auto *bottom = new FilledButton(QStringLiteral("Bottom sheet"));
+    auto *snapping = new TextButton(QStringLiteral("Bottom sheet dragged between 50, 85 and 95 %"));
     auto *extend = new FilledButton(QStringLiteral("Extend page"));
     auto *plain = new TextButton(QStringLiteral("Extend page, no blur, with back button"));
     auto *frame = gallery::framed(QStringLiteral("Sheets"),
-                                  gallery::column({side, bottom, extend, plain}), parent);
+                                  gallery::column({side, bottom, snapping, extend, plain}), parent);
     QObject::connect(side, &QAbstractButton::clicked, frame, [frame] { openSide(frame); });
     QObject::connect(bottom, &QAbstractButton::clicked, frame, [frame] { openBottom(frame); });
+    QObject::connect(snapping, &QAbstractButton::clicked, frame,
+                     [frame] { openBottom(frame, SheetSnaps{}); });
     QObject::connect(extend, &QAbstractButton::clicked, frame,
                      [frame] { openExtend(frame, true, false); });
     QObject::connect(plain, &QAbstractButton::clicked, frame,
@@ -73,6 +76,8 @@ TW_GALLERY_PAGE(
     [](tw::gallery::PageContext &context) { return sheetsPage(context.parent); },
     gallery::Shot{QStringLiteral("side"), [](QWidget *page) { openSide(page); }},
     gallery::Shot{QStringLiteral("bottom"), [](QWidget *page) { openBottom(page); }},
+    gallery::Shot{QStringLiteral("bottom-snapping"),
+                  [](QWidget *page) { openBottom(page, SheetSnaps{}); }},
     gallery::Shot{QStringLiteral("extend"), [](QWidget *page) { openExtend(page, true, false); }});
 
 } // namespace
