@@ -4,6 +4,8 @@
 #include "widgets/context.h"
 #include "widgets/state_layer.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -47,11 +49,41 @@ void PlanBusyButton::setAllowed(bool allowed) {
 }
 
 void PlanBusyButton::sync() {
-    setEnabled(m_allowed && !m_busy);
+    // Busy, the button stays enabled and keeps the focus, and refuses
+    // presses itself: a disabled button would pass the focus on down the
+    // chain, and its scroll area would scroll the page to that control under
+    // the pointer.
+    setEnabled(m_allowed);
     m_ring->setVisible(m_busy);
     const ColorScheme &scheme = colorScheme(this);
     m_ring->setColor(m_fill ? QColor(Qt::white) : scheme.onPrimary);
     update();
+}
+
+void PlanBusyButton::mousePressEvent(QMouseEvent *event) {
+    if (m_busy) {
+        event->accept();
+        return;
+    }
+    PaintedButton::mousePressEvent(event);
+}
+
+void PlanBusyButton::mouseReleaseEvent(QMouseEvent *event) {
+    if (m_busy) {
+        event->accept();
+        return;
+    }
+    PaintedButton::mouseReleaseEvent(event);
+}
+
+void PlanBusyButton::keyPressEvent(QKeyEvent *event) {
+    const int key = event->key();
+    if (m_busy && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter ||
+                   key == Qt::Key_Select)) {
+        event->accept();
+        return;
+    }
+    PaintedButton::keyPressEvent(event);
 }
 
 QSize PlanBusyButton::sizeHint() const {
@@ -86,7 +118,8 @@ void PlanBusyButton::paintEvent(QPaintEvent *) {
     }
     p.fillPath(shape, fill);
     if (isEnabled()) {
-        paintStateLayer(p, shape, content, *this);
+        if (!m_busy)
+            paintStateLayer(p, shape, content, *this);
         if (showsFocus())
             paintFocusRing(p, shape, m_fill ? QColor(Qt::white) : scheme.onSurface);
     }

@@ -2,7 +2,7 @@
 
 // The plan pages' filled button: a label in bold on a fill (the primary
 // colour, or a card's colour), or, while its action runs, a small ring in
-// place of the label. A busy button takes no press.
+// place of the label. A busy button keeps the focus but takes no press.
 
 #include "widgets/painted_button.h"
 
@@ -24,7 +24,7 @@ public:
     // None: the scheme's primary colour, with its own content colour.
     void setFill(const std::optional<QColor> &fill);
     // Busy: the ring shows and presses are refused (the action's own flag
-    // refuses them too).
+    // refuses them too); the button stays enabled, so the focus stays here.
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
     // Whether the action may run (besides being busy).
@@ -36,6 +36,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void sync();

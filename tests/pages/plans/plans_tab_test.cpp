@@ -22,6 +22,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTest>
@@ -147,9 +149,12 @@ TEST_F(PlansTabTest, BuyDisablesOnlyItsCardAndOpensTheDetail) {
     cardOf(tab, 1)->buyButton()->click();
     EXPECT_TRUE(tab->isDetailLoading(1));
     EXPECT_TRUE(cardOf(tab, 1)->buyButton()->isBusy());
-    EXPECT_FALSE(cardOf(tab, 1)->buyButton()->isEnabled());
     EXPECT_TRUE(cardOf(tab, 2)->buyButton()->isEnabled());
-    // The flag is checked in code too: a second request does nothing.
+    EXPECT_FALSE(cardOf(tab, 2)->buyButton()->isBusy());
+    // The busy button refuses a click and Enter; the flag is checked in code
+    // too: a second request does nothing.
+    QTest::mouseClick(cardOf(tab, 1)->buyButton(), Qt::LeftButton);
+    QTest::keyClick(cardOf(tab, 1)->buyButton(), Qt::Key_Return);
     spawnDetail(tab, 1);
     ASSERT_TRUE(waitUntil([this] { return window->findChild<PlanDetailPage *>() != nullptr; }));
     EXPECT_EQ(window->findChild<PlanDetailPage *>()->plan().name, QStringLiteral("标准套餐"));
@@ -160,6 +165,24 @@ TEST_F(PlansTabTest, BuyDisablesOnlyItsCardAndOpensTheDetail) {
     for (const Json &r : standin().requests(apiPath("/user/plan/fetch")))
         details += r["params"].contains("id") ? 1 : 0;
     EXPECT_EQ(details, 1);
+}
+
+TEST_F(PlansTabTest, ABusyBuyKeepsTheFocusAndThePageStaysWhereItWas) {
+    // Short enough that the cards below the first Buy are out of sight.
+    PlansTab *tab = openStore({1000, 420});
+    QAbstractButton *buy = cardOf(tab, 1)->buyButton();
+    buy->setFocus(Qt::TabFocusReason);
+    auto *scroll = tab->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    const int offset = scroll->verticalScrollBar()->value();
+    standin().script(apiPath("/user/plan/fetch"), 0, {}, 1, 400, true, QStringLiteral("GET"));
+    QTest::keyClick(buy, Qt::Key_Return);
+    ASSERT_TRUE(tab->isDetailLoading(1));
+    // Had the button given the focus away, the scroll area would have moved
+    // the page under the pointer to the control that took it.
+    EXPECT_TRUE(buy->hasFocus());
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), offset);
+    ASSERT_TRUE(waitUntil([this] { return window->findChild<PlanDetailPage *>() != nullptr; }));
 }
 
 TEST_F(PlansTabTest, AFailedDetailShowsARedMessageWithoutTheExceptionPrefix) {
