@@ -4,6 +4,7 @@
 #include "pages/shop/shop_context.h"
 #include "panel/api_service.h"
 #include "providers/app_store.h"
+#include "providers/current_page_watch.h"
 #include "providers/state_families.h"
 #include "tabs/plans/plans_tab.h"
 #include "ui_support/navigation.h"
@@ -18,10 +19,7 @@ void registerPlanScreens(const ScreenParts &parts) {
     AppStore *store = &parts.store;
     navigation().registerTab(PageLabel::plans, [store](QWidget *parent) -> QWidget * {
         const auto watch = [store](QObject *owner, std::function<void(bool)> onChange) {
-            store->families()
-                .isCurrentPage(PageLabel::plans)
-                ->subscribe(owner, [onChange](const bool &current) { onChange(current); },
-                            {.fireImmediately = true});
+            watchCurrentPage(store->families(), PageLabel::plans, owner, std::move(onChange));
         };
         return new PlansTab(shopContext(), watch, parent);
     });

@@ -1,5 +1,6 @@
 // The derived states and families: their rules as tables of cases, and how
 // little they recompute.
+#include "providers/current_page_watch.h"
 #include "providers/delay_data_source.h"
 #include "providers/derived_rules.h"
 #include "providers/derived_states.h"
@@ -241,6 +242,24 @@ TEST(DerivedStates, TestUrlsHotKeysPagesAndTheStartButton) {
     store->init().set(true);
     EXPECT_EQ(store->derived().startButtonSelectorState().get(),
               (StartButtonSelectorState{true, true}));
+}
+
+TEST(DerivedStates, ACurrentPageWatchHearsEveryChangeForItsOwnersLife) {
+    auto store = makeStore();
+    store->currentPageLabel().set(PageLabel::plans);
+    QList<bool> heard;
+    {
+        QObject owner;
+        // Nobody else holds the family's member: the watch must.
+        watchCurrentPage(store->families(), PageLabel::plans, &owner,
+                         [&heard](bool current) { heard << current; });
+        store->currentPageLabel().set(PageLabel::dashboard);
+        store->currentPageLabel().set(PageLabel::plans);
+        EXPECT_EQ(heard, (QList<bool>{true, false, true}));
+    }
+    // The owner is gone: nothing more is told.
+    store->currentPageLabel().set(PageLabel::dashboard);
+    EXPECT_EQ(heard.size(), 3);
 }
 
 TEST(DerivedStates, GroupViewStateWithDefaultsForAGroupTheModeDoesNotShow) {
