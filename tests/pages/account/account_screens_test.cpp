@@ -18,6 +18,7 @@
 #include "pages/account/reset_password_page.h"
 #include "pages/account/shared/account_field.h"
 #include "pages/account/shared/password_field.h"
+#include "pages/account/sign_in_picture.h"
 #include "process_wide_environment.h"
 #include "run_task.h"
 
@@ -99,6 +100,7 @@ TEST_P(AccountScreens, SignIn) {
     }));
     QTest::keyClicks(wide->emailField()->edit(), QStringLiteral("customer@example.com"));
     EXPECT_TRUE(wide->isWide());
+    ASSERT_TRUE(settle([wide] { return wide->picture()->isHeld(); }));
     shoot(QStringLiteral("signin-wide"));
     wide->openLanguageMenu();
     shoot(QStringLiteral("signin-language-menu"));
