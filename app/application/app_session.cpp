@@ -18,7 +18,6 @@
 #include "log/spawn_logged.h"
 #include "manager/message_manager.h"
 #include "models/log.h"
-#include "pages/account/refused_session.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
 #include "panel/init_service.h"
@@ -49,12 +48,10 @@
 #include "ui_support/screen_size.h"
 #include "ui_support/text_style.h"
 #include "widgets/base_navigator.h"
-#include "widgets/context.h"
 #include "widgets/navigator.h"
 #include "widgets/page_controller.h"
 #include "widgets/theme.h"
 #include "widgets/theme_binder.h"
-#include "widgets/transient_message.h"
 
 #include <QApplication>
 #include <QDir>
@@ -235,17 +232,8 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
     };
     m_application = std::make_unique<Application>(std::move(parts));
     // The sign-in screens, before "/" is first built.
-    AccountPageContext accountContext =
-        makeAccountPageContext(*m_store, *m_controller, *m_application, *m_navigator);
-    QPointer<Navigator> root(m_navigator);
-    endRefusedSessions(accountContext.services, [root](const QString &reason) {
-        if (!root)
-            return;
-        TransientMessage message{reason};
-        message.colour = colorScheme(root.data()).error;
-        showTransientMessage(root.data(), message);
-    });
-    registerAccountPages(appRoutes(), std::move(accountContext));
+    registerAccountPages(
+        appRoutes(), makeAccountPageContext(*m_store, *m_controller, *m_application, *m_navigator));
 
     Application *application = m_application.get();
     registerScreens({*m_store, *m_controller, *m_pages, *m_ui,

@@ -4,7 +4,7 @@
 tw_add_library(tw_account_logic
   SOURCES account/account_rules.cpp account/account_services.cpp account/login_controller.cpp
           account/register_controller.cpp account/reset_password_controller.cpp
-          account/change_password_controller.cpp account/refused_session.cpp
+          account/change_password_controller.cpp
   DEPS tw_controller tw_panel tw_system tw_log tw_models tw_l10n tw_common Qt6::Core
        QCoro6::Core)
 

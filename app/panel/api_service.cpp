@@ -95,23 +95,6 @@ bool isClientError(std::exception_ptr error) {
     }
 }
 
-// The status of the answer a client error carries, if it carries one.
-std::optional<int> answerStatus(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpClientError &e) {
-        if (e.answer())
-            return e.answer()->status;
-    } catch (...) {
-    }
-    return std::nullopt;
-}
-
-// The panel answers a missing, expired or revoked token with 401 or 403.
-bool isTokenRefusal(int status) {
-    return status == 401 || status == 403;
-}
-
 HttpRequest anyStatus(HttpRequest r) {
     r.acceptAnyStatus = true;
     return r;
@@ -172,8 +155,6 @@ auto ApiService::perform(Operation operation, HttpRequest request, Decode decode
             throw ApiError(*operation.signedOut);
         }
     }
-    // The status of the answer, when one came: a refused token ends the session.
-    std::optional<int> status;
     try {
         if (operation.signedOut && !token)
             fail(*operation.signedOut);
@@ -181,7 +162,6 @@ auto ApiService::perform(Operation operation, HttpRequest request, Decode decode
             request.headers.append({QByteArrayLiteral("Authorization"), token->toUtf8()});
         QCoro::Task<HttpAnswer> sending = m_http->send(std::move(request));
         const HttpAnswer a = co_await sending;
-        status = a.status;
         if constexpr (std::is_void_v<Result>) {
             decode(a);
             co_return;
@@ -190,32 +170,12 @@ auto ApiService::perform(Operation operation, HttpRequest request, Decode decode
         }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        if (const std::optional<int> refused = answerStatus(error))
-            status = refused;
-        const bool tokenRefused = operation.signedOut && token && status && isTokenRefusal(*status);
-        try {
-            if (operation.clientError && isClientError(error)) {
-                commonPrint().log(*operation.clientError);
-                throw ApiError(*operation.clientError);
-            }
-            handleError(error, operation.prefix);
-        } catch (const ApiError &failure) {
-            if (tokenRefused)
-                endRefusedSession(*token, failure.text());
-            throw;
+        if (operation.clientError && isClientError(error)) {
+            commonPrint().log(*operation.clientError);
+            throw ApiError(*operation.clientError);
         }
+        handleError(error, operation.prefix);
     }
-}
-
-void ApiService::endRefusedSession(const QString &sentToken, const QString &text) {
-    // Answers to requests sent before a new sign-in, or after the first
-    // refusal already ended the session, change nothing.
-    if (m_token != sentToken)
-        return;
-    commonPrint().log(QStringLiteral("The panel refused the sign-in token: the session ends"));
-    m_token.reset();
-    emit tokenChanged();
-    emit sessionRefused(text);
 }
 
 ApiService::Operation ApiService::anyone(const QString &prefix) {

@@ -105,10 +105,6 @@ public:
 signals:
     // The token was set or cleared (the tray shows the signed-in state).
     void tokenChanged();
-    // The panel refused the token of a signed-in operation (signed out
-    // elsewhere, expired or revoked): the token is cleared already, and the
-    // operation fails with `text` as usual.
-    void sessionRefused(const QString &text);
 
 private:
     // What sets one operation apart besides its request and its decoder.
@@ -133,8 +129,6 @@ private:
         -> QCoro::Task<std::invoke_result_t<Decode &, const HttpAnswer &>>;
 
     [[nodiscard]] QCoro::Task<std::optional<QString>> getToken();
-    // Clears the token and says so, when `sentToken` is still the current one.
-    void endRefusedSession(const QString &sentToken, const QString &text);
 
     PanelHttpClient *m_http;
     ConfigService *m_config = nullptr;

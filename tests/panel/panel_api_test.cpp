@@ -410,59 +410,6 @@ TEST_F(PanelApiTest, FailedLoginLeavesTheTokenAlone) {
     EXPECT_EQ(api->token(), token);
 }
 
-TEST_F(PanelApiTest, ATokenThePanelNoLongerKnowsEndsTheSessionOnce) {
-    signIn();
-    QStringList refusals;
-    int tokenChanges = 0;
-    QObject::connect(api.get(), &ApiService::sessionRefused,
-                     [&](const QString &text) { refusals << text; });
-    QObject::connect(api.get(), &ApiService::tokenChanged, [&] { ++tokenChanges; });
-    // The stand-in forgets every session, as a panel does for a token that
-    // expired or was signed out elsewhere. Two reads are under way at once:
-    // the operations fail as ever, and the session ends once.
-    standin().reset();
-    QString info;
-    QString notices;
-    auto both = [&]() -> QCoro::Task<void> {
-        QCoro::Task<QString> reading = opNamed("fetchUserInfo")(*api);
-        QCoro::Task<QString> listing = opNamed("fetchNotices")(*api);
-        info = co_await reading;
-        notices = co_await listing;
-    };
-    run(both());
-    EXPECT_EQ(info.toStdString(), "未登录或登陆已过期");
-    EXPECT_EQ(notices.toStdString(), "未登录或登陆已过期");
-    EXPECT_FALSE(api->token().has_value());
-    EXPECT_EQ(refusals, QStringList{QStringLiteral("未登录或登陆已过期")});
-    EXPECT_EQ(tokenChanges, 1);
-    EXPECT_EQ(runOp("fetchSubscribeInfo").toStdString(),
-              "获取订阅信息失败: 未登录，无法获取订阅信息");
-    EXPECT_EQ(refusals.size(), 1);
-
-    // Other refusals leave the session alone: a 401 or 403 to an operation
-    // that needs no token, and any other refused status.
-    struct Case {
-        const char *op;
-        const char *path;
-        int status;
-    };
-    const QList<Case> keeps = {
-        {"fetchEmailWhitelistConfig", "/guest/comm/config", 403},
-        {"login", "/passport/auth/login", 401},
-        {"fetchUserInfo", "/user/info", 400},
-        {"createOrder", "/user/order/save", 500},
-    };
-    for (const Case &c : keeps) {
-        signIn();
-        refusals.clear();
-        standin().script(QStringLiteral("/api/v1") + QString::fromUtf8(c.path), c.status,
-                         R"({"message":"refused"})");
-        runOp(c.op);
-        EXPECT_TRUE(api->token().has_value() && !api->token()->isEmpty()) << c.op;
-        EXPECT_TRUE(refusals.isEmpty()) << c.op;
-    }
-}
-
 TEST_F(PanelApiTest, FormBodiesKeepKeyOrderAndEncodeValues) {
     signIn();
     run(outcome(api->createOrder(2, "quarter_price", std::nullopt)));

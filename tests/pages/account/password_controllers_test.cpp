@@ -1,7 +1,6 @@
 #include "account_fixture.h"
 
 #include "pages/account/change_password_controller.h"
-#include "pages/account/refused_session.h"
 #include "pages/account/reset_password_controller.h"
 
 #include "l10n/app_localizations.h"
@@ -121,45 +120,6 @@ TEST_F(PasswordPagesTest, APageLeftBeforeTheAnswerStillSignsOut) {
     EXPECT_FALSE(api->token().has_value());
     EXPECT_EQ(storedPassword(), std::nullopt);
     EXPECT_EQ(calls, (QStringList{QStringLiteral("tray"), QStringLiteral("reset:/")}));
-}
-
-TEST_F(PasswordPagesTest, ASessionThePanelRefusesSignsOutToTheSignInPageWithItsReason) {
-    signIn();
-    remember(true, true, standin().demoEmail(), standin().demoPassword());
-    QStringList reasons;
-    endRefusedSessions(services(), [&](const QString &reason) {
-        calls << QStringLiteral("reason");
-        reasons << reason;
-    });
-    // The panel forgets every session (as after an expiry): the next
-    // signed-in read is refused.
-    standin().reset();
-    bool failed = false;
-    try {
-        runTask(api->fetchUserInfo());
-    } catch (const ApiError &) {
-        failed = true;
-    }
-    EXPECT_TRUE(failed);
-    EXPECT_TRUE(settle([&] { return !reasons.isEmpty(); }));
-    EXPECT_FALSE(api->token().has_value());
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("tray"), QStringLiteral("reset:/"),
-                                  QStringLiteral("reason")}));
-    EXPECT_EQ(reasons, QStringList{QStringLiteral("未登录或登陆已过期")});
-    // Automatic sign-in is off; the remembered account stays for the page.
-    EXPECT_EQ(storedBool(QStringLiteral("autoLogin")), false);
-    EXPECT_EQ(storedBool(QStringLiteral("rememberAccount")), true);
-    EXPECT_EQ(storedEmail(), standin().demoEmail());
-    EXPECT_EQ(storedPassword(), standin().demoPassword());
-
-    // Signed in again, the session works; an ordinary refusal keeps it.
-    calls.clear();
-    signIn();
-    standin().script(QStringLiteral("/api/v1/user/info"), 400, R"({"message":"refused"})");
-    EXPECT_THROW(runTask(api->fetchUserInfo()), ApiError);
-    drainEvents();
-    EXPECT_TRUE(api->token().has_value());
-    EXPECT_TRUE(calls.isEmpty());
 }
 
 TEST_F(PasswordPagesTest, AFailedChangeShowsTheFullTextAndKeepsTheSignIn) {
