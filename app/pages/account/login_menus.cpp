@@ -49,7 +49,7 @@ public:
         // would hold the whole menu to its own width and cut longer labels.
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         m_row = new QHBoxLayout(this);
-        m_row->setContentsMargins(kLabelStart, 0, 12, 0);
+        placeEnd();
         m_row->addStretch();
     }
     void addEnd(QWidget *control) { m_row->addWidget(control); }
@@ -62,6 +62,11 @@ public:
     }
 
 protected:
+    void changeEvent(QEvent *event) override {
+        PaintedButton::changeEvent(event);
+        if (event->type() == QEvent::LayoutDirectionChange)
+            placeEnd();
+    }
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -95,6 +100,14 @@ private:
         QFont font = textTheme(this).bodyLarge.font.resolve(this->font());
         font.setBold(m_ticked);
         return font;
+    }
+    // The end control keeps 12 from the row's end; the label's room starts
+    // 48 from its start. A layout's margins do not turn with the direction.
+    void placeEnd() {
+        if (isRightToLeft())
+            m_row->setContentsMargins(12, 0, kLabelStart, 0);
+        else
+            m_row->setContentsMargins(kLabelStart, 0, 12, 0);
     }
     int endWidth() const {
         int end = 12;

@@ -245,10 +245,22 @@ TEST_F(AccountPagesTest, TheThemeMenuIsAsWideAsItsWidestRow) {
         EXPECT_GE(pure->sizeHint().width(),
                   48 + metrics.horizontalAdvance(appLocalizations().pureBlackMode()) + 8 +
                       pureSwitch->sizeHint().width() + 12);
+        menu->setLayoutDirection(QString::fromLatin1(locale) == QStringLiteral("fa")
+                                     ? Qt::RightToLeft
+                                     : Qt::LeftToRight);
         menu->resize(popupSize(menu));
-        menu->layout()->activate();
+        menu->show();
+        QApplication::processEvents();
         for (QAbstractButton *row : rows)
             EXPECT_GE(row->width(), row->sizeHint().width()) << row->accessibleName().toStdString();
+        // The switch sits at the row's end, clear of the label's room (right
+        // to left too).
+        const int label = metrics.horizontalAdvance(appLocalizations().pureBlackMode());
+        const QRect switchBox = pureSwitch->geometry();
+        if (pure->isRightToLeft())
+            EXPECT_LE(switchBox.right(), pure->width() - 48 - label);
+        else
+            EXPECT_GE(switchBox.left(), 48 + label);
     }
     AppLocalizationDelegate().load(*LocaleId::fromString(QStringLiteral("en")));
 }
