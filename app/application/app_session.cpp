@@ -64,6 +64,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include <qcoro/qcorosignal.h>
+
 namespace tw {
 
 namespace {
@@ -97,9 +99,11 @@ void appendBenchMark(const QString &file, const char *name) {
 // The benchmarks' hooks: the first drawn frame marked, the window hidden
 // `hideAfterMs` later (as closing it with minimise-on-exit does).
 [[nodiscard]] QCoro::Task<void> watchFirstFrame(QString marks, int hideAfterMs,
-                                                QPointer<ShellUi> ui, QPointer<Window> window) {
-    QCoro::Task<void> painted = nextPaintOf(window.data());
-    co_await painted;
+                                                QPointer<ShellUi> ui, QPointer<Window> window,
+                                                QPointer<Application> application) {
+    // The app's own notion of its first frame, before the work that follows it.
+    auto shown = qCoro(application.data(), &Application::firstFrameShown);
+    co_await shown;
     if (!marks.isEmpty())
         appendBenchMark(marks, "first-frame");
     if (hideAfterMs >= 0 && window)
@@ -323,7 +327,7 @@ void AppSession::installBenchHooks() {
     if (marks.isEmpty() && !(hideSet && hideAfter >= 0))
         return;
     spawnLogged(watchFirstFrame(marks, hideSet && hideAfter >= 0 ? hideAfter : -1, m_ui.get(),
-                                m_window.get()),
+                                m_window.get(), m_application.get()),
                 QStringLiteral("the benchmark hooks"));
 }
 

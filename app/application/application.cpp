@@ -161,6 +161,9 @@ QCoro::Task<void> Application::afterFirstFrame() {
         co_await frame;
         if (!self || !owner)
             co_return;
+        emit firstFrameShown();
+        if (!self || !owner)
+            co_return;
         startSystemHooks();
         QCoro::Task<void> init =
             m_parts.initController ? m_parts.initController() : m_parts.controller.init();

@@ -102,6 +102,8 @@ public:
     bool startupEnded() const { return m_startupEnded; }
 
 signals:
+    // The window's first frame has been drawn; the start-up after it follows.
+    void firstFrameShown();
     void startupFinished(bool succeeded);
 
 private:

@@ -12,24 +12,19 @@
 #include "clash/clash_core.h"
 #include "common/error_text.h"
 #include "inproc/service_entry.h"
-#include "l10n/locale_id.h"
-#include "l10n/ui_font_families.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "root/app_root.h"
 #include "shell/app_links.h"
 #include "shell/app_routes.h"
 #include "shell/termination_signals.h"
-#include "shell/window.h"
+#include "shell/title_text.h"
+#include "system/app_path.h"
 #include "system/preferences.h"
 #include "system/proxy_plugin.h"
 #include "system/single_instance_lock.h"
-#include "ui_support/font_warm_up.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QLocale>
-#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -82,6 +77,8 @@ int main(int argc, char **argv) {
     QThreadPool::globalInstance()->setExpiryTimeout(kIdlePoolThreadMs);
 
     tw::AppRoot root;
+    // Titles drawn in an earlier run are read back, not drawn again.
+    tw::TitleText::setMaskCacheFolder(tw::appPath().titleMaskCachePath());
     tw::AppLinkServer links;
     std::unique_ptr<tw::AppSession> session;
     tw::PendingLeave leave;
@@ -114,18 +111,9 @@ int main(int argc, char **argv) {
     if (const auto code = tw::takeLockOrHandOver(steps))
         return *code;
 
-    // The first window waits for the font lookups of its title (the app's
-    // name in Han characters, a fallback face for most languages): they are
-    // made on a worker while the engine and the settings load.
-    QFont titleFont = QApplication::font();
-    titleFont.setFamilies(tw::uiFontFamiliesFor(tw::LocaleId::fromQLocale(QLocale::system())));
-    const std::unique_ptr<QThread> fontsWarm =
-        tw::warmUpFonts(titleFont, QString::fromUtf8(tw::Window::kTitle));
-
     QTimer::singleShot(
         0, &app, [&steps] { tw::spawnLogged(launch(steps), QStringLiteral("the start-up")); });
     const int code = app.exec();
     session.reset();
-    fontsWarm->wait();
     return code;
 }

@@ -11,9 +11,10 @@ tw_add_library(tw_account_logic
 list(APPEND TW_PAGES_SOURCES
   account/shared/account_field.cpp account/shared/password_field.cpp
   account/shared/form_validator.cpp account/shared/account_page_frame.cpp
-  account/shared/busy_button.cpp account/sign_in_pieces.cpp account/login_menus.cpp
+  account/shared/busy_button.cpp account/sign_in_pieces.cpp account/sign_in_picture.cpp
+  account/login_menus.cpp
   account/login_page.cpp account/register_page.cpp account/reset_password_page.cpp
   account/change_password_page.cpp)
-list(APPEND TW_PAGES_DEPS tw_account_logic)
+list(APPEND TW_PAGES_DEPS tw_account_logic Qt6::Concurrent)
 # The background picture of the wide sign-in layout (our own).
 list(APPEND TW_PAGES_ASSETS account/assets/images/bgm.jpg)

@@ -1,14 +1,60 @@
 #include "shell/title_text.h"
 
+#include "log/common_print.h"
+
+#include <QCryptographicHash>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QSaveFile>
 #include <QThread>
 
 #include <cmath>
 #include <utility>
 
 namespace tw {
+
+namespace {
+
+QString &maskCacheFolder() {
+    static QString folder;
+    return folder;
+}
+
+// One picture per text, font and scale; the toolkit's version too, as its
+// text drawing may change between releases.
+QString maskFileFor(const QString &text, const QFont &font, qreal ratio) {
+    const QString &folder = maskCacheFolder();
+    if (folder.isEmpty())
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString &part : {text, font.toString(), font.families().join(QLatin1Char(',')),
+                                QString::number(ratio), QString::fromLatin1(qVersion())}) {
+        hash.addData(part.toUtf8());
+        hash.addData(QByteArrayView("\n"));
+    }
+    return QDir(folder).filePath(QStringLiteral("title-") +
+                                 QString::fromLatin1(hash.result().toHex().left(32)) +
+                                 QStringLiteral(".png"));
+}
+
+// Runs on the drawing thread. A failure costs only the next start's time.
+void keepMask(const QImage &mask, const QString &file) {
+    if (file.isEmpty() || mask.isNull())
+        return;
+    QSaveFile out(file);
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !out.open(QIODevice::WriteOnly) ||
+        !mask.save(&out, "PNG") || !out.commit())
+        commonPrint().log(QStringLiteral("the title picture could not be kept in ") + file);
+}
+
+} // namespace
+
+void TitleText::setMaskCacheFolder(const QString &folder) {
+    maskCacheFolder() = folder;
+}
 
 struct TitleText::Drawn {
     QImage mask;
@@ -54,12 +100,15 @@ void TitleText::draw() {
         m_drawAgain = true;
         return;
     }
+    const QString file = maskFileFor(m_text, font(), devicePixelRatioF());
+    if (!file.isEmpty() && takeCached(file))
+        return;
     auto drawn = std::make_shared<Drawn>();
     drawn->font = font();
     drawn->ratio = devicePixelRatioF();
     const QString text = m_text;
     m_drawn = drawn;
-    m_thread.reset(QThread::create([drawn, text] {
+    m_thread.reset(QThread::create([drawn, text, file] {
         const QFontMetricsF metrics(drawn->font);
         const QSizeF logical(std::ceil(metrics.horizontalAdvance(text)),
                              std::ceil(metrics.height()));
@@ -71,6 +120,7 @@ void TitleText::draw() {
         painter.setPen(Qt::black);
         painter.drawText(QPointF(0, metrics.ascent()), text);
         painter.end();
+        keepMask(mask, file);
         drawn->mask = std::move(mask);
     }));
     m_thread->setObjectName(QStringLiteral("title drawing"));
@@ -83,6 +133,26 @@ void TitleText::draw() {
         },
         Qt::QueuedConnection);
     m_thread->start();
+}
+
+bool TitleText::takeCached(const QString &file) {
+    if (!QFileInfo::exists(file))
+        return false;
+    QImage mask(file, "PNG");
+    if (mask.isNull()) {
+        commonPrint().log(QStringLiteral("a kept title picture could not be read: ") + file);
+        return false; // drawn again, and kept anew
+    }
+    const QSize before = sizeHint();
+    m_maskRatio = devicePixelRatioF();
+    m_maskFont = font();
+    m_mask = mask.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_mask.setDevicePixelRatio(m_maskRatio);
+    m_tinted = QPixmap();
+    if (sizeHint() != before)
+        updateGeometry();
+    update();
+    return true;
 }
 
 void TitleText::take() {

@@ -7,6 +7,11 @@
 // the title once per font and screen scale into a mask and ends, and the faces it opened go with it
 // (the font caches are per thread); the widget paints the mask in its text colour, at the start
 // edge or centred.
+//
+// Finding and opening that face takes tens of milliseconds and holds the
+// toolkit's font lock, which the window's own text waits for. So a drawn mask
+// is also kept as a picture in a cache folder (when one is set): later starts
+// read it back and never look for the face at all.
 
 #include <QImage>
 #include <QPixmap>
@@ -31,8 +36,14 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Where drawn masks are kept between runs; empty (the default) keeps none.
+    // Set once at start-up, before the first title is made.
+    static void setMaskCacheFolder(const QString &folder);
+
     // The mask of the current font and scale (null until drawn).
     QImage mask() const { return m_mask; }
+    // Whether a thread is drawing the mask now.
+    bool isDrawing() const { return m_thread != nullptr; }
     // Waits for a drawing under way and takes its mask.
     void finishDrawing();
 
@@ -43,6 +54,7 @@ protected:
 private:
     struct Drawn;
     void draw();
+    bool takeCached(const QString &file);
     void take();
 
     QString m_text;

@@ -88,6 +88,10 @@ QString AppPath::systemProxyMarkerPath() const {
     return join(m_folders.supportDir, {QStringLiteral("system_proxy.json")});
 }
 
+QString AppPath::titleMaskCachePath() const {
+    return join(m_folders.supportDir, {QStringLiteral("cache"), QStringLiteral("titles")});
+}
+
 QString AppPath::lockFilePath() const {
     return join(m_folders.supportDir, {QStringLiteral("Tidewell.lock")});
 }

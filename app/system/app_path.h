@@ -39,6 +39,8 @@ public:
     QString lockFilePath() const;
     // The note of a system proxy the app has set (system/proxy_marker.h).
     QString systemProxyMarkerPath() const;
+    // Pictures of drawn text kept between runs (shell/title_text.h).
+    QString titleMaskCachePath() const;
     QString downloadDirPath() const { return m_folders.downloadDir; }
     QString tempDirPath() const { return m_folders.tempDir; }
 

@@ -1,7 +1,7 @@
 // bench-bare-window: a plain Qt Widgets window with a label, the floor the
 // app's start-up and idle memory are set against. It honours the same hooks
 // as the app: TIDEWELL_BENCH_MARKS=<file> (appends "first-frame <ns>" once its
-// window has painted) and TIDEWELL_BENCH_HIDE_AFTER_MS=<ms> (hides the window
+// window's first frame has been drawn) and TIDEWELL_BENCH_HIDE_AFTER_MS=<ms> (hides the window
 // that long after the first frame, as closing it with minimise-on-exit does).
 // It runs until it is stopped.
 #include "marks.h"
@@ -33,7 +33,9 @@ protected:
         if (m_painted)
             return;
         m_painted = true;
-        onFirstFrame();
+        // Marked once the paint pass has ended and the frame has gone to the
+        // window system, as the app marks its own.
+        QMetaObject::invokeMethod(this, &BareWindow::onFirstFrame, Qt::QueuedConnection);
     }
 
 private:

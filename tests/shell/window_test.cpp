@@ -14,12 +14,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -345,6 +348,49 @@ TEST(TitleText, DrawsItsGlyphsAtTheStartEdgeAndAgainForANewFont) {
     title->setFont(larger);
     title->finishDrawing();
     EXPECT_GT(title->mask().height(), mask.height()) << "drawn again in the new font";
+}
+
+TEST(TitleText, AMaskKeptInTheCacheIsReadBackWithoutDrawing) {
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    TitleText::setMaskCacheFolder(cache.path());
+    const QString text = QStringLiteral("潮井加速器");
+    QFont font = QApplication::font();
+    font.setPixelSize(22);
+
+    // The first title draws its mask and keeps it.
+    QImage drawn;
+    {
+        TitleText first(text, font);
+        EXPECT_TRUE(first.isDrawing());
+        first.finishDrawing();
+        drawn = first.mask();
+    }
+    const QStringList kept = QDir(cache.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+
+    // Another start: the same text in the same font is ready at once, the
+    // same picture; another font is drawn.
+    TitleText again(text, font);
+    EXPECT_FALSE(again.isDrawing());
+    EXPECT_EQ(again.mask().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    QFont other = font;
+    other.setPixelSize(30);
+    TitleText larger(text, other);
+    EXPECT_TRUE(larger.isDrawing());
+    larger.finishDrawing();
+
+    // A damaged picture is drawn again, and kept anew.
+    QFile damaged(QDir(cache.path()).filePath(kept.first()));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("not a picture");
+    damaged.close();
+    TitleText repaired(text, font);
+    EXPECT_TRUE(repaired.isDrawing());
+    repaired.finishDrawing();
+    EXPECT_FALSE(QImage(damaged.fileName(), "PNG").isNull());
+    TitleText::setMaskCacheFolder({});
 }
 
 } // namespace

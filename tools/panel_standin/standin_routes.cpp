@@ -17,8 +17,11 @@ void sendJson(httplib::Response &res, int status, const Json &body) {
 void addRoute(httplib::Server &server, Hooks &hooks, const std::string &method,
               const std::string &path, Handler handler) {
     auto wrapped = [&hooks, method, handler](const httplib::Request &req, httplib::Response &res) {
+        // Taken before the request is logged: once a test sees it arrive, it
+        // knows which scripted answer the request got.
+        auto taken = hooks.take(method, req.path);
         hooks.record(req);
-        if (auto o = hooks.take(method, req.path)) {
+        if (auto o = taken) {
             if (o->delayMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(o->delayMs));
             if (o->drop) {

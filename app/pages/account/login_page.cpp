@@ -7,6 +7,7 @@
 #include "pages/account/shared/account_page_frame.h"
 #include "pages/account/shared/form_validator.h"
 #include "pages/account/shared/password_field.h"
+#include "pages/account/sign_in_picture.h"
 #include "pages/account/sign_in_pieces.h"
 
 #include "common/color_scheme.h"
@@ -27,7 +28,6 @@
 #include <QDate>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -46,18 +46,19 @@ const QColor kLabelDisabled = QColor::fromRgb(0xBD, 0xBD, 0xBD);
 // The cover-scaled picture beneath the wide layout's left pane.
 class PicturePane : public QWidget {
 public:
-    PicturePane(const QPixmap *picture, QWidget *parent)
+    PicturePane(const SignInPicture *picture, QWidget *parent)
         : QWidget(parent)
         , m_picture(picture) {}
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        if (!m_picture->isNull()) {
-            const QSize scaled = m_picture->size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+        if (m_picture->isHeld()) {
+            const QImage &image = m_picture->image();
+            const QSize scaled = image.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
             const QRect target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2,
                                scaled.width(), scaled.height());
-            p.drawPixmap(target, *m_picture);
+            p.drawImage(target, image);
         } else {
             p.fillRect(rect(), QColor(0x0b, 0x3d, 0x5c));
         }
@@ -65,7 +66,7 @@ protected:
     }
 
 private:
-    const QPixmap *m_picture;
+    const SignInPicture *m_picture;
 };
 
 } // namespace
@@ -74,7 +75,8 @@ LoginPage::LoginPage(AccountPageContext context, QWidget *parent)
     : QWidget(parent)
     , m_context(std::move(context))
     , m_controller(new LoginController(m_context.services, this))
-    , m_validator(new FormValidator) {
+    , m_validator(new FormValidator)
+    , m_picture(new SignInPicture(QStringLiteral(":/pages/account/assets/images/bgm.jpg"), this)) {
     setAccessibleName(appLocalizations().login());
     buildForm();
 
@@ -83,7 +85,8 @@ LoginPage::LoginPage(AccountPageContext context, QWidget *parent)
     auto *wideRow = new QHBoxLayout(m_wideHost);
     wideRow->setContentsMargins(0, 0, 0, 0);
     wideRow->setSpacing(0);
-    auto *picture = new PicturePane(&m_picture, m_wideHost);
+    auto *picture = new PicturePane(m_picture, m_wideHost);
+    connect(m_picture, &SignInPicture::ready, picture, qOverload<>(&QWidget::update));
     auto *pictureColumn = new QVBoxLayout(picture);
     pictureColumn->addStretch();
     pictureColumn->addWidget(new BrandPanel(picture), 0, Qt::AlignCenter);
@@ -409,10 +412,10 @@ void LoginPage::applyLayout() {
     m_register->setIcon(materialIcon(QStringLiteral("person_add"), scheme.primary));
     m_forgot->setIcon(materialIcon(QStringLiteral("help_outline"), scheme.primary));
     // The picture is decoded only while the wide layout shows.
-    if (wide && isVisible() && m_picture.isNull())
-        m_picture = QPixmap(QStringLiteral(":/pages/account/assets/images/bgm.jpg"));
+    if (wide && isVisible())
+        m_picture->want();
     else if (!wide)
-        m_picture = QPixmap();
+        m_picture->drop();
     if (focused)
         focused->setFocus(Qt::OtherFocusReason);
     updateCornerButtons();
@@ -441,15 +444,13 @@ void LoginPage::showEvent(QShowEvent *event) {
     // The e-mail field takes the keyboard first.
     if (!isAncestorOf(QApplication::focusWidget()) && m_email->isEnabled())
         m_email->setFocus(Qt::OtherFocusReason);
-    if (m_wide && m_picture.isNull()) {
-        m_picture = QPixmap(QStringLiteral(":/pages/account/assets/images/bgm.jpg"));
-        update();
-    }
+    if (m_wide)
+        m_picture->want();
 }
 
 void LoginPage::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
-    m_picture = QPixmap(); // dropped while hidden
+    m_picture->drop(); // not held while hidden
 }
 
 void LoginPage::paintEvent(QPaintEvent *) {

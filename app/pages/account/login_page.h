@@ -9,7 +9,6 @@
 
 #include "pages/account/account_page_context.h"
 
-#include <QPixmap>
 #include <QWidget>
 
 class QCheckBox;
@@ -29,6 +28,7 @@ class IconButton;
 class LoginController;
 class PasswordField;
 class SignInButton;
+class SignInPicture;
 class TextButton;
 class TitleText;
 
@@ -52,8 +52,8 @@ public:
     IconButton *themeButton() const { return m_theme; }
     IconButton *customerServiceButton() const { return m_service; }
     ErrorBox *errorBox() const { return m_error; }
-    // Whether the background picture is held decoded (only while wide and shown).
-    bool holdsPicture() const { return !m_picture.isNull(); }
+    // The background picture: decoded only while wide and shown.
+    const SignInPicture *picture() const { return m_picture; }
 
     // The manual sign-in: validates, then signs in.
     void submit();
@@ -83,7 +83,7 @@ private:
     FormValidator *m_validator;
     bool m_wide = false;
     bool m_layoutChosen = false;
-    QPixmap m_picture;
+    SignInPicture *m_picture;
 
     QWidget *m_form;
     QLabel *m_heading;

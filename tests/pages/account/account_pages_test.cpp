@@ -12,6 +12,7 @@
 #include "pages/account/shared/account_field.h"
 #include "pages/account/shared/busy_button.h"
 #include "pages/account/shared/password_field.h"
+#include "pages/account/sign_in_picture.h"
 #include "pages/account/sign_in_pieces.h"
 
 #include "l10n/app_localizations.h"
@@ -36,6 +37,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace tw::test {
@@ -85,17 +87,36 @@ protected:
 TEST_F(AccountPagesTest, TheLayoutSwitchesAbove768AndKeepsWhatWasTyped) {
     auto *page = show<LoginPage>(769);
     EXPECT_TRUE(page->isWide());
-    EXPECT_TRUE(page->holdsPicture());
+    // Decoded on a worker: the page is up before the picture is.
+    EXPECT_TRUE(page->picture()->isDecoding());
+    ASSERT_TRUE(waitUntil([page] { return page->picture()->isHeld(); }));
     QTest::keyClicks(page->emailField()->edit(), QStringLiteral("me@x.org"));
     page->resize(768, 760);
     EXPECT_FALSE(page->isWide());
-    EXPECT_FALSE(page->holdsPicture()); // decoded only while wide
+    EXPECT_FALSE(page->picture()->isHeld()); // decoded only while wide
     EXPECT_EQ(page->emailField()->text(), QStringLiteral("me@x.org"));
     page->resize(769, 760);
     EXPECT_TRUE(page->isWide());
     EXPECT_EQ(page->emailField()->text(), QStringLiteral("me@x.org"));
+    ASSERT_TRUE(waitUntil([page] { return page->picture()->isHeld(); }));
     window->hide();
-    EXPECT_FALSE(page->holdsPicture()); // dropped while hidden
+    EXPECT_FALSE(page->picture()->isHeld()); // dropped while hidden
+}
+
+TEST_F(AccountPagesTest, APictureStillDecodingWhenThePageHidesIsNotKept) {
+    auto *page = show<LoginPage>(1000);
+    ASSERT_TRUE(page->picture()->isDecoding());
+    QSignalSpy ready(page->picture(), &SignInPicture::ready);
+    window->hide();
+    EXPECT_FALSE(page->picture()->isDecoding());
+    // Shown again at once: one new decoding, whatever the first one brings.
+    window->show();
+    ASSERT_TRUE(waitUntil([page] { return page->picture()->isHeld(); }));
+    drainEvents();
+    EXPECT_EQ(ready.count(), 1);
+    window->hide();
+    drainEvents();
+    EXPECT_FALSE(page->picture()->isHeld());
 }
 
 TEST_F(AccountPagesTest, TheButtonFacesFollowTheConfiguration) {

@@ -14,6 +14,7 @@
 #include "pages/account/change_password_page.h"
 #include "pages/account/login_controller.h"
 #include "pages/account/login_page.h"
+#include "pages/account/sign_in_picture.h"
 #include "pages/account/register_controller.h"
 #include "pages/account/register_page.h"
 #include "pages/account/reset_password_page.h"
@@ -106,6 +107,7 @@ TEST_P(AccountScreens, SignIn) {
     }));
     QTest::keyClicks(wide->emailField()->edit(), QStringLiteral("customer@example.com"));
     EXPECT_TRUE(wide->isWide());
+    ASSERT_TRUE(settle([wide] { return wide->picture()->isHeld(); }));
     shoot(QStringLiteral("signin-wide"));
     wide->openLanguageMenu();
     shoot(QStringLiteral("signin-language-menu"));

@@ -177,7 +177,11 @@ TEST_F(PlansTabTest, CategoryAndWaitingCardsSurviveAReload) {
     PlansTab *tab = openStore();
     tab->selectCategory(PlanCategory::periodic);
     standin().script(apiPath("/user/plan/fetch"), 0, {}, 1, 1500, true, QStringLiteral("GET"));
+    const int before = arrivals("/user/plan/fetch");
     cardOf(tab, 2)->buyButton()->click();
+    // The detail and the catalogue share a path: the reload is sent only once
+    // the detail has taken the slow answer.
+    ASSERT_TRUE(waitUntil([before] { return arrivals("/user/plan/fetch") == before + 1; }));
     spawnFetch(tab);
     ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
     EXPECT_EQ(tab->category(), PlanCategory::periodic);

@@ -1,0 +1,50 @@
+#include "pages/account/sign_in_picture.h"
+
+#include "common/off_thread.h"
+#include "log/common_print.h"
+#include "log/spawn_logged.h"
+
+#include <QImageReader>
+#include <QPointer>
+
+namespace tw {
+
+SignInPicture::SignInPicture(QString path, QObject *parent)
+    : QObject(parent)
+    , m_path(std::move(path)) {}
+
+void SignInPicture::want() {
+    if (isHeld() || m_decoding)
+        return;
+    m_decoding = true;
+    spawnLogged(decode(m_generation), QStringLiteral("decoding the sign-in picture"));
+}
+
+void SignInPicture::drop() {
+    ++m_generation;
+    m_decoding = false;
+    m_image = QImage();
+}
+
+QCoro::Task<void> SignInPicture::decode(quint64 generation) {
+    QPointer<SignInPicture> self(this);
+    QCoro::Task<QImage> decoding = runOffThread([path = m_path] {
+        QImageReader reader(path);
+        // Converted here to the format the pane paints, not at every paint.
+        QImage image = reader.read().convertToFormat(QImage::Format_RGB32);
+        if (image.isNull())
+            commonPrint().log(QStringLiteral("the sign-in picture could not be read: ") +
+                              reader.errorString());
+        return image;
+    });
+    QImage image = co_await decoding;
+    if (!self || generation != m_generation)
+        co_return;
+    m_decoding = false;
+    if (image.isNull())
+        co_return;
+    m_image = std::move(image);
+    emit ready();
+}
+
+} // namespace tw
