@@ -14,12 +14,12 @@
 #include "pages/account/change_password_page.h"
 #include "pages/account/login_controller.h"
 #include "pages/account/login_page.h"
-#include "pages/account/sign_in_picture.h"
 #include "pages/account/register_controller.h"
 #include "pages/account/register_page.h"
 #include "pages/account/reset_password_page.h"
 #include "pages/account/shared/account_field.h"
 #include "pages/account/shared/password_field.h"
+#include "pages/account/sign_in_picture.h"
 #include "process_wide_environment.h"
 #include "run_task.h"
 
