@@ -57,7 +57,7 @@ void registerScreens(const ScreenParts &parts) {
         if (!page)
             return;
         auto *profiles = new ProfilesTab(ProfilesTab::Deps{parts.store, parts.controller});
-        showExtendPage(page, profiles, appLocalizations().profile());
+        showExtendPage(page, profiles, [] { return appLocalizations().profile(); });
     });
     appRoutes().registerPage(QStringLiteral("/customer_service"),
                              [](const QVariant &, QWidget *parent) -> QWidget * {

@@ -15,10 +15,14 @@ ConfigTab::ConfigTab(AppStore &store, QWidget *parent)
     : QWidget(parent) {
     const AppLocalizations &l = appLocalizations();
     AppStore *shared = &store;
-    m_network = openRow({QStringLiteral("vpn_key"), l.network(), l.networkDesc()}, l.network(),
-                        [shared]() -> QWidget * { return new NetworkListView(*shared); });
-    m_general = openRow({QStringLiteral("build"), l.general(), l.generalDesc()}, l.general(),
-                        [shared]() -> QWidget * { return makeGeneralPage(*shared); });
+    m_network = openRow(
+        {QStringLiteral("vpn_key"), l.network(), l.networkDesc()},
+        [] { return appLocalizations().network(); },
+        [shared]() -> QWidget * { return new NetworkListView(*shared); });
+    m_general = openRow(
+        {QStringLiteral("build"), l.general(), l.generalDesc()},
+        [] { return appLocalizations().general(); },
+        [shared]() -> QWidget * { return makeGeneralPage(*shared); });
     m_dns =
         openRow({QStringLiteral("dns"), QStringLiteral("DNS"), l.dnsDesc()}, QStringLiteral("DNS"),
                 [shared]() -> QWidget * { return new DnsListView(*shared); });

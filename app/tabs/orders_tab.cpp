@@ -272,7 +272,8 @@ void OrderCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
 void OrdersTab::openSheet(const QWidget *from) {
     auto *tab = new OrdersTab;
-    showExtendPage(from, tab, appLocalizations().orders(), kSheetWidth, true, true);
+    showExtendPage(
+        from, tab, [] { return appLocalizations().orders(); }, kSheetWidth, true, true);
 }
 
 OrdersTab::OrdersTab(QWidget *parent)

@@ -4,6 +4,7 @@
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/fade_box.h"
+#include "widgets/message_label.h"
 #include "widgets/start_label.h"
 #include "widgets/toolkit_texts.h"
 
@@ -104,11 +105,9 @@ void AlertDialog::paintEvent(QPaintEvent *) {
 
 AlertDialog *makeMessageDialog(const QString &message, const QString &title,
                                const std::optional<QString> &confirmText) {
-    auto *text = new StartLabel(message);
+    auto *text = new MessageLabel;
     text->setVerticalAlignment(Qt::AlignTop);
-    text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    text->setAccessibleName(message);
     text->setFont(textTheme(text).labelLarge.font);
     auto *scroll = new QScrollArea;
     scroll->setWidget(text);
@@ -121,6 +120,8 @@ AlertDialog *makeMessageDialog(const QString &message, const QString &title,
     scroll->viewport()->setAutoFillBackground(false);
     text->setAutoFillBackground(false);
     text->setFixedWidth(300 - scroll->verticalScrollBar()->sizeHint().width());
+    // Its width known, a link or token too long for a line breaks anywhere.
+    text->setMessage(message);
     scroll->setFixedHeight(std::min(200, text->heightForWidth(text->width())));
 
     auto *cancel = new TextButton(appLocalizations().cancel());

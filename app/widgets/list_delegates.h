@@ -7,6 +7,8 @@
 // through the delegate's callback, and the screen that owns the setting sets
 // the row's new delegate.
 
+#include "widgets/sheet_title.h"
+
 #include <QList>
 #include <QString>
 
@@ -23,10 +25,10 @@ struct Delegate {};
 
 // A row that opens a page: in mobile view the row grows into it, otherwise
 // it opens as an extend page. `content` builds the page's body anew at each
-// opening.
+// opening. A title that follows the language renames the open page.
 struct OpenDelegate {
     std::function<QWidget *()> content;
-    QString title;
+    SheetTitle title;
     std::optional<int> extendPageWidth; // none: the extend page's own width
     bool isBlur = true;
     bool isScaffold = false;

@@ -383,9 +383,11 @@ void ListItem::apply() {
             [this](QWidget *parent, OpenContainer::CloseAction close) -> QWidget * {
                 const auto *d = m_delegate.as<OpenDelegate>();
                 QWidget *body = d && d->content ? d->content() : new QWidget;
-                const QString title = d ? d->title : QString();
-                return CommonScaffold::open(
-                    body, title, [close] { close({}); }, parent);
+                const SheetTitle title = d ? d->title : SheetTitle();
+                CommonScaffold *page = CommonScaffold::open(
+                    body, title.text(), [close] { close({}); }, parent);
+                followLanguage(page, title, [page](const QString &text) { page->retitle(text); });
+                return page;
             },
             this);
         m_layout->addWidget(m_container);

@@ -242,6 +242,11 @@ void CommonScaffold::setTitle(const QString &title) {
     m_onKeywordsUpdate = nullptr;
 }
 
+void CommonScaffold::retitle(const QString &title) {
+    m_title = title;
+    m_titleLabel->setText(title);
+}
+
 void CommonScaffold::setActions(const QList<QWidget *> &actions) {
     CommonAppBarState next = m_appBarState;
     next.actions = appBarActions(actions);

@@ -67,6 +67,9 @@ public:
     QString title() const { return m_title; }
     // A different title resets the page's part of the frame.
     void setTitle(const QString &title);
+    // The same page under a new name (a change of language): unlike
+    // setTitle, what the page handed over stays.
+    void retitle(const QString &title);
     QWidget *body() const { return m_body; }
 
     // The page's part.

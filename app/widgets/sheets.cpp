@@ -145,7 +145,7 @@ void BottomSheetRoute::placeContent(const QRect &area, double value) {
     m_frame->setGeometry(QRect((area.width() - width) / 2, top, width, height));
 }
 
-SideSheetPanel::SideSheetPanel(const QString &title, QWidget *body, QWidget *parent)
+SideSheetPanel::SideSheetPanel(const SheetTitle &title, QWidget *body, QWidget *parent)
     : QWidget(parent) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -158,8 +158,11 @@ SideSheetPanel::SideSheetPanel(const QString &title, QWidget *body, QWidget *par
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addSpacing(16);
-    m_title = new StartLabel(title, bar);
+    const QString text = title.text();
+    m_title = new StartLabel(text, bar);
     m_title->setFont(textTheme(this).titleLarge.font);
+    followLanguage(m_title, title,
+                   [label = m_title](const QString &renamed) { label->setText(renamed); });
     m_close = new IconButton(QStringLiteral("close"), toolkitText(ToolkitText::close), bar);
     m_close->setBoxSize(56);
     connect(m_close, &QAbstractButton::clicked, this, [this] { closeRoute(this); });
@@ -168,7 +171,7 @@ SideSheetPanel::SideSheetPanel(const QString &title, QWidget *body, QWidget *par
     column->addWidget(bar);
     // A body with a header of its own (title and close) asks for no bar by
     // giving no title: two titles and two close buttons would stack.
-    bar->setVisible(!title.isEmpty());
+    bar->setVisible(!text.isEmpty());
     if (body)
         column->addWidget(body, 1);
 }
@@ -178,8 +181,9 @@ void SideSheetPanel::paintEvent(QPaintEvent *) {
     painter.fillRect(rect(), colorScheme(this).surface);
 }
 
-std::unique_ptr<SideSheetRoute>
-makeModalSideSheetRoute(QWidget *body, int maxWidth, const QString &title, const QWidget *context) {
+std::unique_ptr<SideSheetRoute> makeModalSideSheetRoute(QWidget *body, int maxWidth,
+                                                        const SheetTitle &title,
+                                                        const QWidget *context) {
     auto *panel = new SideSheetPanel(title, body);
     // The sheet shows in the colour scheme of the place it was opened from.
     if (const ThemeScope *scope = context ? ThemeScope::find(context) : nullptr)
@@ -188,7 +192,7 @@ makeModalSideSheetRoute(QWidget *body, int maxWidth, const QString &title, const
                                             sheetBarrierLabel());
 }
 
-void showExtendPage(const QWidget *context, QWidget *body, const QString &title,
+void showExtendPage(const QWidget *context, QWidget *body, const SheetTitle &title,
                     std::optional<int> extendPageWidth, bool isBlur, bool isScaffold) {
     Navigator *navigator = navigatorFor(context, body, "an extend page");
     if (!navigator)
@@ -203,9 +207,10 @@ void showExtendPage(const QWidget *context, QWidget *body, const QString &title,
     if (currentViewMode(navigator) == ViewMode::mobile) {
         CommonScaffold::Options options;
         options.body = wrapped;
-        options.title = title;
+        options.title = title.text();
         options.automaticallyImplyLeading = true;
         auto *page = new CommonScaffold(options);
+        followLanguage(page, title, [page](const QString &text) { page->retitle(text); });
         // Nobody waits for an extend page.
         QCoro::Task<std::optional<std::any>> ignored =
             navigator->pushRoute(BaseNavigator::routeFor(navigator, page));
@@ -217,7 +222,7 @@ void showExtendPage(const QWidget *context, QWidget *body, const QString &title,
     boxLayout->setContentsMargins(0, 0, 0, 0);
     CommonScaffold::Options options;
     options.body = wrapped;
-    options.title = title;
+    options.title = title.text();
     options.automaticallyImplyLeading = isScaffold;
     if (!isScaffold) {
         auto *close = new IconButton(QStringLiteral("close"), toolkitText(ToolkitText::close));
@@ -226,7 +231,9 @@ void showExtendPage(const QWidget *context, QWidget *body, const QString &title,
                          [close] { requestRouteClose(close); });
         options.actions = QList<QWidget *>{close};
     }
-    boxLayout->addWidget(new CommonScaffold(options));
+    auto *frame = new CommonScaffold(options);
+    followLanguage(frame, title, [frame](const QString &text) { frame->retitle(text); });
+    boxLayout->addWidget(frame);
     auto route = std::make_unique<SideSheetRoute>(box, SideSheetRoute::kUnbounded,
                                                   QColor(0, 0, 0, 97), isBlur, QString());
     QCoro::Task<std::optional<std::any>> ignored = navigator->pushRoute(std::move(route));

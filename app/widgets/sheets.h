@@ -13,9 +13,12 @@
 // slides in from beyond that edge (300 ms in, 200 ms out); the bottom sheet
 // rises (250 ms in, 200 ms out). A tap on the barrier, the close button, a
 // back request, or (bottom sheet) dragging it down closes them with nothing.
+// A title given as a reading of the catalogue (SheetTitle) is read again on
+// every change of language while the sheet is open.
 
 #include "base_navigator.h"
 #include "widgets/modal_route.h"
+#include "widgets/sheet_title.h"
 
 #include <QWidget>
 
@@ -84,7 +87,7 @@ private:
 class SideSheetPanel : public QWidget {
     Q_OBJECT
 public:
-    SideSheetPanel(const QString &title, QWidget *body, QWidget *parent = nullptr);
+    SideSheetPanel(const SheetTitle &title, QWidget *body, QWidget *parent = nullptr);
     QLabel *titleLabel() const { return m_title; }
     IconButton *closeButton() const { return m_close; }
 
@@ -99,21 +102,21 @@ private:
 template <class T>
 [[nodiscard]] QCoro::Task<std::optional<T>>
 showModalSideSheet(const QWidget *context, QWidget *body, int maxWidth, bool isScrollControlled,
-                   const QString &title);
+                   const SheetTitle &title);
 
 template <class T>
 [[nodiscard]] QCoro::Task<std::optional<T>>
-showSheet(const QWidget *context, QWidget *body, const QString &title,
+showSheet(const QWidget *context, QWidget *body, const SheetTitle &title,
           bool isScrollControlled = true, int width = 320);
 
-void showExtendPage(const QWidget *context, QWidget *body, const QString &title,
+void showExtendPage(const QWidget *context, QWidget *body, const SheetTitle &title,
                     std::optional<int> extendPageWidth = std::nullopt, bool isBlur = true,
                     bool isScaffold = false);
 
 // The route showModalSideSheet pushes, apart for tests and the gallery. A
 // colour scheme carried by `context`'s place (ThemeScope) goes with it.
 std::unique_ptr<SideSheetRoute> makeModalSideSheetRoute(QWidget *body, int maxWidth,
-                                                        const QString &title,
+                                                        const SheetTitle &title,
                                                         const QWidget *context = nullptr);
 
 QString sheetBarrierLabel();
@@ -121,7 +124,7 @@ QString sheetBarrierLabel();
 template <class T>
 [[nodiscard]] QCoro::Task<std::optional<T>>
 showModalSideSheet(const QWidget *context, QWidget *body, int maxWidth, bool isScrollControlled,
-                   const QString &title) {
+                   const SheetTitle &title) {
     Q_UNUSED(isScrollControlled); // the side sheet's layout has no use for it
     Navigator *navigator = navigatorFor(context, body, "a side sheet");
     if (!navigator)
@@ -133,8 +136,8 @@ showModalSideSheet(const QWidget *context, QWidget *body, int maxWidth, bool isS
 
 template <class T>
 [[nodiscard]] QCoro::Task<std::optional<T>> showSheet(const QWidget *context, QWidget *body,
-                                                      const QString &title, bool isScrollControlled,
-                                                      int width) {
+                                                      const SheetTitle &title,
+                                                      bool isScrollControlled, int width) {
     Navigator *navigator = Navigator::of(context);
     if (navigator && currentViewMode(navigator) == ViewMode::mobile) {
         QCoro::Task<std::optional<T>> pending = navigator->push<T>(

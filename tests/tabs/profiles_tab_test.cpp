@@ -250,27 +250,54 @@ TEST(ProfilesSort, OnlyConfirmChangesTheOrder) {
     EXPECT_EQ(confirmed, (QList<QStringList>{{"b", "a", "c"}}));
 }
 
-TEST(UrlFormDialog, SubmitsNonEmptyTextAsTyped) {
-    test::ControllerHarness h;
-    Screen screen(h);
+// The URL dialog shown on a screen, and what it closed with.
+struct ShownUrlForm {
+    explicit ShownUrlForm(Screen &screen)
+        : running(show(screen)) {
+        flush();
+    }
+    QCoro::Task<void> show(Screen &screen) {
+        auto asking = showCommonDialog<QString>(screen.navigator, dialog);
+        result = co_await asking;
+    }
     QPlainTextEdit *field = nullptr;
     QPushButton *submit = nullptr;
     AlertDialog *dialog = makeUrlFormDialog(&field, &submit);
     std::optional<std::optional<QString>> result;
-    auto body = [&]() -> QCoro::Task<void> {
-        auto asking = showCommonDialog<QString>(screen.navigator, dialog);
-        result = co_await asking;
-    };
-    auto running = body();
+    QCoro::Task<void> running;
+};
+
+TEST(UrlFormDialog, SubmitsNonEmptyTextAsTyped) {
+    test::ControllerHarness h;
+    Screen screen(h);
+    ShownUrlForm form(screen);
+    form.submit->click();
     flush();
-    submit->click();
-    flush();
-    EXPECT_FALSE(result.has_value());
-    field->setPlainText(" http://a.test/sub ");
-    submit->click();
-    h.waitFor([&] { return result.has_value(); }, 3000);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(*result, QString(" http://a.test/sub "));
+    EXPECT_FALSE(form.result.has_value());
+    form.field->setPlainText(" http://a.test/sub ");
+    form.submit->click();
+    h.waitFor([&] { return form.result.has_value(); }, 3000);
+    ASSERT_TRUE(form.result.has_value());
+    EXPECT_EQ(*form.result, QString(" http://a.test/sub "));
+}
+
+// The link is one value: Return and Enter submit it (as the button does,
+// nothing when empty) and never put a line break into it.
+TEST(UrlFormDialog, ReturnSubmitsInsteadOfStartingANewLine) {
+    test::ControllerHarness h;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        Screen screen(h);
+        ShownUrlForm form(screen);
+        QTest::keyClick(form.field, key);
+        flush();
+        EXPECT_FALSE(form.result.has_value()) << "an empty field submits nothing";
+        EXPECT_EQ(form.field->toPlainText(), QString());
+        QTest::keyClicks(form.field, QStringLiteral("http://a.test/sub?token=1"));
+        QTest::keyClick(form.field, key, Qt::ShiftModifier); // no line break either
+        h.waitFor([&] { return form.result.has_value(); }, 3000);
+        ASSERT_TRUE(form.result.has_value());
+        EXPECT_EQ(*form.result, QString("http://a.test/sub?token=1"));
+    }
 }
 
 class EditPage : public ::testing::Test {
@@ -335,6 +362,22 @@ TEST_F(EditPage, AChangedUrlDownloadsAfterThePageClosed) {
     h.settle();
     EXPECT_EQ(stored("u2")->url, "http://127.0.0.1:9/old");
     EXPECT_EQ(stored("u2")->label, QString("Second"));
+}
+
+// Return in the link field saves the form, as in its other fields, instead
+// of putting a line break into the link.
+TEST_F(EditPage, ReturnInTheUrlFieldSavesWithoutALineBreak) {
+    open(urlProfile("u1", "Remote", "http://127.0.0.1:9/sub"), test::smallProfile());
+    page->nameField()->setText("Renamed");
+    page->urlField()->moveCursor(QTextCursor::End);
+    QTest::keyClick(page->urlField(), Qt::Key_Return);
+    h.waitFor([&] { return !pageOpen(); }, 3000);
+    flush();
+    const auto saved = stored("u1");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->url, "http://127.0.0.1:9/sub");
+    EXPECT_EQ(saved->label, QString("Renamed"));
+    EXPECT_FALSE(pageOpen());
 }
 
 TEST_F(EditPage, FieldChecksKeepThePageOpen) {

@@ -18,6 +18,7 @@
 #include "tabs/proxies/proxy_group_view.h"
 #include "widgets/navigator.h"
 #include "widgets/page_route.h"
+#include "widgets/sheets.h"
 #include "widgets/theme.h"
 
 #include "process_wide_environment.h"
@@ -26,9 +27,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace tw {
 namespace {
@@ -139,6 +142,41 @@ TEST_F(ProxiesView, ATabSetsTheCurrentGroupAfterTheEventCycle) {
     QTest::keyClick(tab->currentPage(), Qt::Key_Tab, Qt::ControlModifier);
     flush();
     EXPECT_EQ(tab->tabBar()->currentIndex(), (other + 1) % groups.size());
+}
+
+// In the server sheet the keyboard is often on the sheet's own buttons (its
+// test button was just clicked): Ctrl+Tab and Ctrl+Shift+Tab (Backtab on X11
+// and Windows) still change the group there.
+TEST_F(ProxiesView, GroupKeysWorkFromAnywhereInTheSheetThatShowsTheView) {
+    open(test::smallProfile());
+    const QList<QString> groups = h->store().derived().proxiesSelectorState().get().groupNames;
+    ASSERT_GE(groups.size(), 2);
+    auto *sheet = new QWidget;
+    auto *column = new QVBoxLayout(sheet);
+    auto *header = new QPushButton(QStringLiteral("Test"), sheet);
+    column->addWidget(header);
+    auto *inSheet = new ProxiesTab({h->store(), h->controller()}, offsets);
+    column->addWidget(inSheet);
+    QCoro::Task<std::optional<bool>> shown = showSheet<bool>(tab, sheet, QString(), true, 720);
+    flush();
+    window->activateWindow();
+    header->setFocus();
+    flush();
+    ASSERT_TRUE(header->hasFocus());
+    const int start = inSheet->tabBar()->currentIndex();
+    const int count = int(groups.size());
+    QTest::keyClick(header, Qt::Key_Tab, Qt::ControlModifier);
+    flush();
+    EXPECT_EQ(inSheet->tabBar()->currentIndex(), (start + 1) % count);
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        header->setFocus();
+        QTest::keyClick(header, key, Qt::ControlModifier | Qt::ShiftModifier);
+        flush();
+        EXPECT_EQ(inSheet->tabBar()->currentIndex(),
+                  key == Qt::Key_Tab ? start : (start + count - 1) % count);
+    }
+    navigator->pop();
+    flush();
 }
 
 TEST_F(ProxiesView, AnInitialGroupOpensItsTab) {

@@ -7,13 +7,20 @@
 #include "l10n/app_localizations.h"
 #include "widgets/buttons.h"
 #include "widgets/dialogs.h"
+#include "widgets/message_label.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace tw {
@@ -105,6 +112,56 @@ TEST_F(DialogFixture, TheMessageIsSelectableInABoundedBoxAndTheButtonsComeInOrde
     EXPECT_LE(box->height(), 200);
     buttons[1]->click();
     EXPECT_EQ(answer.value, std::optional<std::optional<bool>>(true));
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+// The widest line of `text` laid out as a word-wrapping label lays it out.
+static int widestWrappedLine(const QString &text, const QFont &font, int width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int widest = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        widest = std::max(widest, int(std::ceil(line.naturalTextWidth())));
+    }
+    layout.endLayout();
+    return widest;
+}
+
+// A link with a long token breaks anywhere inside the box instead of running
+// off its edge; the words around it still break between words only, and
+// copying hands out the message as given.
+TEST_F(DialogFixture, ALinkTooLongForALineBreaksInsideTheBoxAndCopiesAsGiven) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    const QString url = QStringLiteral("http://127.0.0.1:60035/api/v1/client/subscribe?token="
+                                       "e78f2b43b7fc615a5383126c2b7d9456e78f2b43b7fc615a5383126c");
+    const QString words = QStringLiteral("Do you want to pass ");
+    const QString message = words + url + QStringLiteral(" CreateProfile");
+    test::Pending<std::optional<bool>> answer;
+    answer.start(showMessage(page, message, "AddProfile"));
+    test::flushEvents();
+    auto *label = dialogRoute()->content()->findChild<MessageLabel *>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->message(), message);
+    EXPECT_EQ(label->accessibleName(), message);
+    EXPECT_LE(widestWrappedLine(label->text(), label->font(), label->contentsRect().width()),
+              label->contentsRect().width());
+    EXPECT_TRUE(label->text().startsWith(words)) << "words keep breaking between words";
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral(" CreateProfile")));
+
+    label->setSelection(0, int(label->text().size()));
+    QGuiApplication::clipboard()->clear();
+    QTest::keySequence(label, QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), message);
+
+    // Ordinary text is shown exactly as given.
+    for (const QString &plain : {QStringLiteral("The panel did not answer."),
+                                 QStringLiteral("line of the message ").repeated(30)})
+        EXPECT_EQ(MessageLabel::withBreaksInLongRuns(plain, label->fontMetrics(), 280), plain);
+    dialogRoute()->navigator()->pop();
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 

@@ -3,6 +3,7 @@
 
 #include "widgets_test_support.h"
 
+#include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/scaffold.h"
@@ -237,6 +238,57 @@ TEST_F(SheetFixture, ExtendPagesAreFixedWidthSheetsOrFullPagesByViewMode) {
     ASSERT_NE(frame, nullptr);
     test::flushEvents();
     EXPECT_NE(frame->leadingControl(), nullptr);
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+// A title read from the catalogue follows a change of language while the
+// sheet is open, as the page's own texts do; the page keeps what it handed
+// to the frame. A fixed title stays as given.
+TEST_F(SheetFixture, ATitleThatFollowsTheLanguageIsReadAgainOnALanguageChange) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    QString language = QStringLiteral("ToolsSettings");
+    const SheetTitle following = [&language] { return language; };
+    const auto switchLanguage = [&language](const QString &renamed) {
+        language = renamed;
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+        test::flushEvents();
+    };
+
+    test::Pending<std::optional<int>> sheet;
+    sheet.start(showSheet<int>(home, new QLabel("body"), following));
+    auto *panel = qobject_cast<SideSheetPanel *>(top()->content());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->titleLabel()->text(), "ToolsSettings");
+    switchLanguage(QString::fromUtf8("ابزارهاتنظیمات"));
+    EXPECT_EQ(panel->titleLabel()->text(), QString::fromUtf8("ابزارهاتنظیمات"));
+    window.navigator->pop();
+    test::flushEvents();
+
+    for (const ViewMode viewMode : {ViewMode::desktop, ViewMode::mobile}) {
+        mode = viewMode;
+        switchLanguage(QStringLiteral("ToolsSettings"));
+        auto *body = new QLabel("tools");
+        showExtendPage(home, body, following, 360);
+        test::flushEvents();
+        CommonScaffold *frame = commonScaffoldState(body);
+        ASSERT_NE(frame, nullptr);
+        auto *action = new IconButton(QStringLiteral("search"), QStringLiteral("Find"), body);
+        frame->setActions({action});
+        EXPECT_EQ(frame->title(), "ToolsSettings");
+        switchLanguage(QString::fromUtf8("ツール設定"));
+        EXPECT_EQ(frame->title(), QString::fromUtf8("ツール設定"));
+        EXPECT_TRUE(frame->shownActions().contains(action)) << "the page's part stays";
+        window.navigator->pop();
+        test::flushEvents();
+    }
+
+    mode = ViewMode::desktop;
+    test::Pending<std::optional<int>> fixed;
+    fixed.start(showSheet<int>(home, new QLabel("body"), QStringLiteral("Options")));
+    auto *fixedPanel = qobject_cast<SideSheetPanel *>(top()->content());
+    ASSERT_NE(fixedPanel, nullptr);
+    switchLanguage(QStringLiteral("other"));
+    EXPECT_EQ(fixedPanel->titleLabel()->text(), "Options");
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 

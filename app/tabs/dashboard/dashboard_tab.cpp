@@ -225,15 +225,19 @@ QWidget *DashboardTab::buildDrawer() {
     auto *grid = new QGridLayout(body);
     grid->setContentsMargins(12, 12, 12, 12);
     grid->setSpacing(8);
-    const auto open = [this](const QString &which, const QString &title) {
+    const auto open = [this](const QString &which, const SheetTitle &title) {
         return [this, which, title](QWidget *from) { openNetworkSheet(from, which, title); };
     };
-    const AppLocalizations &l = appLocalizations();
     grid->addWidget(makeSystemProxyCard(m_deps.store,
-                                        open(QStringLiteral("systemProxy"), l.systemProxy()), body),
+                                        open(QStringLiteral("systemProxy"),
+                                             [] { return appLocalizations().systemProxy(); }),
+                                        body),
                     0, 0);
     grid->addWidget(new IntranetIpCard(m_deps.store, body), 0, 1);
-    grid->addWidget(makeTunCard(m_deps.store, open(QStringLiteral("tun"), l.tun()), body), 1, 0);
+    grid->addWidget(
+        makeTunCard(m_deps.store,
+                    open(QStringLiteral("tun"), [] { return appLocalizations().tun(); }), body),
+        1, 0);
     grid->addWidget(
         new CampusCard(
             CampusCard::Deps{
@@ -250,12 +254,12 @@ void DashboardTab::showFeaturesDrawer() {
     QWidget *body = buildDrawer();
     m_drawer = body;
     const int width = std::min(400, window() ? window()->width() : 400);
-    spawnLogged(ignoringResult(showModalSideSheet<bool>(this, body, width, true,
-                                                        appLocalizations().feature())),
+    spawnLogged(ignoringResult(showModalSideSheet<bool>(
+                    this, body, width, true, [] { return appLocalizations().feature(); })),
                 QStringLiteral("a dashboard sheet"));
 }
 
-void DashboardTab::openNetworkSheet(QWidget *from, const QString &which, const QString &title) {
+void DashboardTab::openNetworkSheet(QWidget *from, const QString &which, const SheetTitle &title) {
     QWidget *rows = m_deps.buildNetworkRows
                         ? m_deps.buildNetworkRows(which, nullptr)
                         : placeholderView(QStringLiteral("/settings/network/") + which, nullptr);

@@ -33,6 +33,7 @@ class NoticeDialog;
 class OutboundModeTabs;
 class PageClock;
 class ServerSelector;
+class SheetTitle;
 class StartButton;
 class SubscriptionCard;
 class TrafficUsage;
@@ -73,7 +74,7 @@ private:
     void onBecameCurrent();
     void applySchemeColours();
     QWidget *buildDrawer();
-    void openNetworkSheet(QWidget *from, const QString &which, const QString &title);
+    void openNetworkSheet(QWidget *from, const QString &which, const SheetTitle &title);
 
     DashboardDeps m_deps;
     PageClock *m_clock;

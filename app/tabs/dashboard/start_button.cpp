@@ -29,8 +29,12 @@ namespace tw {
 namespace {
 
 constexpr int kGlowMargin = 28;
+// Room around the disc in its picture for the focus ring.
+constexpr int kFaceMargin = 6;
+// The largest scale the breathing and the pulse give the disc together.
+constexpr double kLargestBreath = 1.03 * 1.02;
 
-QVariantAnimation *breathingAnimation(QObject *parent, int ms, QWidget *repaint) {
+QVariantAnimation *breathingAnimation(StartButton *parent, int ms) {
     auto *animation = new QVariantAnimation(parent);
     animation->setStartValue(0.0);
     animation->setKeyValueAt(0.5, 1.0);
@@ -38,8 +42,8 @@ QVariantAnimation *breathingAnimation(QObject *parent, int ms, QWidget *repaint)
     animation->setDuration(ms * 2); // forth and back
     animation->setEasingCurve(QEasingCurve::InOutSine);
     animation->setLoopCount(-1);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, repaint,
-                     [repaint] { repaint->update(); });
+    QObject::connect(animation, &QVariantAnimation::valueChanged, parent,
+                     &StartButton::breathingMoved);
     return animation;
 }
 
@@ -54,9 +58,9 @@ StartButton::StartButton(AppStore &store, UpdateStatus updateStatus, QWidget *pa
     , m_store(store)
     , m_updateStatus(std::move(updateStatus))
     , m_state(new QVariantAnimation(this))
-    , m_breathing(breathingAnimation(this, 3000, this))
-    , m_pulse(breathingAnimation(this, 2000, this))
-    , m_glow(breathingAnimation(this, 2500, this))
+    , m_breathing(breathingAnimation(this, 3000))
+    , m_pulse(breathingAnimation(this, 2000))
+    , m_glow(breathingAnimation(this, 2500))
     , m_ring(new QVariantAnimation(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -242,6 +246,27 @@ void StartButton::setAnimationsRunning(bool running) {
         m_ring->stop();
 }
 
+quint32 StartButton::breathingStep() const {
+    const double outer = diameter() + 2 * kGlowMargin;
+    const double scale = (1 + 0.03 * valueOf(m_breathing)) * (1 + 0.02 * valueOf(m_pulse));
+    const auto pixels = quint32(std::lround((scale - 1) * outer));
+    const auto glow = quint32(std::lround(valueOf(m_glow) * 32));
+    return pixels << 8 | glow;
+}
+
+void StartButton::breathingMoved() {
+    // The breathing is slow: most of the animation clock's sixty ticks a
+    // second change nothing the eye can see. A frame is drawn when the glow
+    // grows or shrinks by a pixel (the disc's edge moves by half of one,
+    // smoothed) or changes its strength by a 32nd of its range (under 2 %
+    // of opacity): about one tick in five.
+    const quint32 step = breathingStep();
+    if (step == m_breathingStep)
+        return;
+    m_breathingStep = step;
+    update();
+}
+
 void StartButton::showEvent(QShowEvent *event) {
     PaintedButton::showEvent(event);
     setAnimationsRunning(true);
@@ -294,81 +319,121 @@ void StartButton::paintEvent(QPaintEvent *) {
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(centre);
     painter.scale(scale, scale);
 
-    QColor top = green ? QColor::fromRgba(dark ? 0xFF43A047 : 0xFF4CAF50) : scheme.primary;
-    QColor bottom =
+    Face face;
+    face.top = green ? QColor::fromRgba(dark ? 0xFF43A047 : 0xFF4CAF50) : scheme.primary;
+    face.bottom =
         green ? QColor::fromRgba(dark ? 0xFF388E3C : 0xFF43A047) : scheme.primary.darker(125);
+    face.focusRing = showsFocus() ? scheme.onSurface : QColor();
+    face.down = isDown();
+    face.green = green;
+    face.change = std::clamp(m_state->currentValue().toDouble(), 0.0, 1.0);
+    face.label = label();
+    face.time = timeText();
+    face.font = font();
+    face.diameter = d;
+    face.ratio = devicePixelRatioF();
 
     // Glow: a cached soft disc drawn with the glow animation's strength;
     // connected adds a wider one.
     const int glowSize = int(d + 2 * kGlowMargin);
     painter.setOpacity(0.5 + 0.5 * valueOf(m_glow));
-    painter.drawPixmap(QPointF(-glowSize / 2.0, -glowSize / 2.0), glowPixmap(top, glowSize));
+    painter.drawPixmap(QPointF(-glowSize / 2.0, -glowSize / 2.0), glowPixmap(face.top, glowSize));
     if (m_phase == Phase::connected) {
         painter.setOpacity(0.35 + 0.25 * valueOf(m_glow));
         painter.drawPixmap(
             QRectF(-glowSize / 2.0 - 6, -glowSize / 2.0 - 6, glowSize + 12, glowSize + 12),
-            glowPixmap(top, glowSize), QRectF());
+            glowPixmap(face.top, glowSize), QRectF());
     }
     painter.setOpacity(1);
 
+    // The disc with its icon, label and run time changes a few times a
+    // second at most, while the breathing scales it every frame: it is drawn
+    // once into a picture and that picture is scaled.
+    const QPixmap &disc = facePixmap(face);
+    const double side = d + 2 * kFaceMargin;
+    painter.drawPixmap(QRectF(-side / 2, -side / 2, side, side), disc, QRectF(disc.rect()));
+
+    if (m_phase == Phase::connecting || m_phase == Phase::disconnecting) {
+        // The ring says "under way" without claiming either state.
+        QPen ring(Qt::white, 4);
+        ring.setCapStyle(Qt::RoundCap);
+        painter.setPen(ring);
+        painter.setBrush(Qt::NoBrush);
+        const double start = m_ring->currentValue().toDouble();
+        const QRectF circle(-d / 2, -d / 2, d, d);
+        painter.drawArc(circle.adjusted(8, 8, -8, -8), int(-start * 16), 100 * 16);
+    }
+}
+
+bool StartButton::Face::operator==(const Face &other) const {
+    return top == other.top && bottom == other.bottom && focusRing == other.focusRing &&
+           down == other.down && green == other.green && change == other.change &&
+           label == other.label && time == other.time && font == other.font &&
+           diameter == other.diameter && ratio == other.ratio;
+}
+
+const QPixmap &StartButton::facePixmap(const Face &face) const {
+    if (!m_faceCache.isNull() && m_face == face)
+        return m_faceCache;
+    const double d = face.diameter;
+    const double side = d + 2 * kFaceMargin;
+    // Drawn at the largest breathing scale, so the picture is only ever
+    // made smaller on screen.
+    const qreal ratio = face.ratio * kLargestBreath;
+    QPixmap pixmap(QSize(int(std::ceil(side * ratio)), int(std::ceil(side * ratio))));
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(side / 2, side / 2);
+
     const QRectF circle(-d / 2, -d / 2, d, d);
     QLinearGradient fill(circle.topLeft(), circle.bottomRight());
-    fill.setColorAt(0, top);
-    fill.setColorAt(1, bottom);
+    fill.setColorAt(0, face.top);
+    fill.setColorAt(1, face.bottom);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(circle);
 
-    if (showsFocus()) {
+    if (face.focusRing.isValid()) {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(scheme.onSurface, 2));
+        painter.setPen(QPen(face.focusRing, 2));
         painter.drawEllipse(circle.adjusted(-4, -4, 4, 4));
     }
-    if (isDown()) {
+    if (face.down) {
         painter.setBrush(QColor(0, 0, 0, 30));
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(circle);
     }
 
-    const QColor ink = Qt::white;
-    const bool busy = m_phase == Phase::connecting || m_phase == Phase::disconnecting;
-    if (busy) {
-        // The ring says "under way" without claiming either state.
-        QPen ring(ink, 4);
-        ring.setCapStyle(Qt::RoundCap);
-        painter.setPen(ring);
-        painter.setBrush(Qt::NoBrush);
-        const double start = m_ring->currentValue().toDouble();
-        painter.drawArc(circle.adjusted(8, 8, -8, -8), int(-start * 16), 100 * 16);
-    }
-
     // Icon and label fade and rise in with the state animation.
-    const double t = std::clamp(m_state->currentValue().toDouble(), 0.0, 1.0);
-    const double change = green ? t : 1 - t; // 1 when settled in the new look
+    const QColor ink = Qt::white;
+    const double change = face.green ? face.change : 1 - face.change; // 1 when settled
     const double iconSize = d * 0.28;
     painter.setOpacity(std::clamp(change, 0.3, 1.0));
-    const QString icon = green ? QStringLiteral("vpn_key") : QStringLiteral("power_settings_new");
+    const QString icon =
+        face.green ? QStringLiteral("vpn_key") : QStringLiteral("power_settings_new");
     paintIcon(painter, QRectF(-iconSize / 2, -d * 0.30, iconSize, iconSize), icon, ink,
               int(iconSize));
-    QFont font = this->font();
+    QFont font = face.font;
     font.setPixelSize(int(d * 0.10));
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
     painter.setPen(ink);
     const double rise = (1 - std::clamp(change, 0.0, 1.0)) * d * 0.3 * 0.3;
     painter.drawText(QRectF(-d / 2 + 8, -d * 0.02 + rise, d - 16, d * 0.16),
-                     Qt::AlignCenter | Qt::TextSingleLine, label());
+                     Qt::AlignCenter | Qt::TextSingleLine, face.label);
     painter.setOpacity(1);
 
-    const QString time = timeText();
-    if (!time.isEmpty()) {
-        QFont small = this->font();
+    if (!face.time.isEmpty()) {
+        QFont small = face.font;
         small.setPixelSize(int(d * 0.08));
         const QFontMetricsF metrics(small);
-        const double pillWidth = metrics.horizontalAdvance(time) + d * 0.08 + 22;
+        const double pillWidth = metrics.horizontalAdvance(face.time) + d * 0.08 + 22;
         const QRectF pill(-pillWidth / 2, d * 0.16, pillWidth, d * 0.14);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, 50));
@@ -377,8 +442,12 @@ void StartButton::paintEvent(QPaintEvent *) {
                   QStringLiteral("timer"), ink, int(d * 0.08));
         painter.setFont(small);
         painter.setPen(ink);
-        painter.drawText(pill.adjusted(d * 0.08 + 10, 0, -6, 0), Qt::AlignCenter, time);
+        painter.drawText(pill.adjusted(d * 0.08 + 10, 0, -6, 0), Qt::AlignCenter, face.time);
     }
+    painter.end();
+    m_faceCache = pixmap;
+    m_face = face;
+    return m_faceCache;
 }
 
 } // namespace tw

@@ -17,6 +17,7 @@
 
 #include "widgets/painted_button.h"
 
+#include <QFont>
 #include <QPixmap>
 
 #include <qcoro/qcorotask.h>
@@ -51,6 +52,10 @@ public:
     int diameter() const;
     // For tests and the benchmark: whether the looks animations run.
     bool animating() const;
+    // One of the breathing animations moved: a frame is drawn only when the
+    // breathing shows a visible step (`breathingStep` changed).
+    void breathingMoved();
+    quint32 breathingStep() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -84,6 +89,22 @@ private:
     QVariantAnimation *m_pulse;
     QVariantAnimation *m_glow;
     QVariantAnimation *m_ring;
+    quint32 m_breathingStep = 0;
+    // What the disc's picture shows.
+    struct Face {
+        QColor top, bottom, focusRing;
+        bool down = false;
+        bool green = false;
+        double change = 0;
+        QString label, time;
+        QFont font;
+        double diameter = 0;
+        qreal ratio = 1;
+        bool operator==(const Face &other) const;
+    };
+    const QPixmap &facePixmap(const Face &face) const;
+    mutable Face m_face;
+    mutable QPixmap m_faceCache;
     mutable QPixmap m_glowCache;
     mutable quint64 m_glowKey = 0;
 };

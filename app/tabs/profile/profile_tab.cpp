@@ -284,7 +284,8 @@ void ProfileTab::rebuildSupportEntries() {
     first->addWidget(makeEntry(QStringLiteral("receipt_long"), l.orders(), [this] {
         QWidget *orders = m_hooks.makeOrders ? m_hooks.makeOrders() : nullptr;
         if (orders)
-            showExtendPage(this, orders, appLocalizations().orders(), 360, true, true);
+            showExtendPage(
+                this, orders, [] { return appLocalizations().orders(); }, 360, true, true);
     }));
     if (shown.trafficDetail)
         first->addWidget(makeEntry(QStringLiteral("data_usage"), l.trafficDetail(), [this] {
@@ -319,10 +320,12 @@ void ProfileTab::rebuildSupportEntries() {
     m_giftCard->setVisible(shown.giftCard);
     m_entries->addWidget(m_giftCard);
     const QString toolsLabel = l.tools() + l.settings();
-    m_entries->addWidget(makeEntry(QStringLiteral("settings"), toolsLabel, [this, toolsLabel] {
+    m_entries->addWidget(makeEntry(QStringLiteral("settings"), toolsLabel, [this] {
         QWidget *tools = m_hooks.makeTools ? m_hooks.makeTools() : nullptr;
         if (tools)
-            showExtendPage(this, tools, toolsLabel, 360);
+            showExtendPage(
+                this, tools,
+                [] { return appLocalizations().tools() + appLocalizations().settings(); }, 360);
     }));
     // The entries are built afresh: Tab walks them in their order.
     QWidget *previous = nullptr;

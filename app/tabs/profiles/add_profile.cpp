@@ -8,6 +8,7 @@
 #include "widgets/icons.h"
 #include "widgets/list_item.h"
 #include "widgets/navigator.h"
+#include "widgets/wrapping_line_edit.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -48,11 +49,11 @@ AlertDialog *makeUrlFormDialog(QPlainTextEdit **fieldOut, QPushButton **submitOu
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *field = new QPlainTextEdit(content);
+    // A link wraps over the lines, but Return submits it.
+    auto *field = new WrappingLineEdit(QString(), content);
     field->setFixedWidth(300);
     field->setAccessibleName(appLocalizations().url());
     field->setPlaceholderText(appLocalizations().url());
-    field->setTabChangesFocus(true);
     // One to five lines high.
     const int line = field->fontMetrics().lineSpacing();
     field->setMinimumHeight(line + 16);
@@ -61,11 +62,13 @@ AlertDialog *makeUrlFormDialog(QPlainTextEdit **fieldOut, QPushButton **submitOu
     column->addWidget(field);
     auto *submit = new TextButton(appLocalizations().submit());
     auto *dialog = new AlertDialog(appLocalizations().importFromURL(), content, {submit});
-    QObject::connect(submit, &QAbstractButton::clicked, dialog, [dialog, field] {
+    const auto submitText = [dialog, field] {
         const QString text = field->toPlainText();
         if (!text.isEmpty())
             closeRoute(dialog, text);
-    });
+    };
+    QObject::connect(submit, &QAbstractButton::clicked, dialog, submitText);
+    QObject::connect(field, &WrappingLineEdit::returnPressed, dialog, submitText);
     field->setFocus();
     if (fieldOut)
         *fieldOut = field;

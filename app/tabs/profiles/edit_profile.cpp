@@ -28,6 +28,7 @@
 #include "widgets/setting_text_card.h"
 #include "widgets/start_label.h"
 #include "widgets/switch.h"
+#include "widgets/wrapping_line_edit.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,8 +127,7 @@ EditProfile::EditProfile(AppController &controller, Profile profile, QWidget *pa
     rows->addWidget(field(appLocalizations().name(), m_name, m_nameError));
 
     if (m_isUrlProfile) {
-        m_url = new QPlainTextEdit(m_profile.url, form);
-        m_url->setTabChangesFocus(true);
+        m_url = new WrappingLineEdit(m_profile.url, form);
         const int line = m_url->fontMetrics().lineSpacing();
         m_url->setMinimumHeight(line + 16);
         m_url->setMaximumHeight(5 * line + 16);
@@ -189,6 +189,13 @@ EditProfile::EditProfile(AppController &controller, Profile profile, QWidget *pa
     connect(saveButton, &QAbstractButton::clicked, this,
             [this] { spawnLogged(save(), QStringLiteral("saving the profile")); });
     m_saveButton = saveButton;
+    // Return in a field saves, as in any form; the link too is one value.
+    connect(m_name, &QLineEdit::returnPressed, saveButton, &QAbstractButton::click);
+    if (m_url)
+        connect(static_cast<WrappingLineEdit *>(m_url), &WrappingLineEdit::returnPressed,
+                saveButton, &QAbstractButton::click);
+    if (m_interval)
+        connect(m_interval, &QLineEdit::returnPressed, saveButton, &QAbstractButton::click);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -302,19 +302,19 @@ void ProfilesTab::showSortSheet() {
                                                if (controller)
                                                    controller->setProfiles(order);
                                            });
-    spawnLogged(
-        ignoringResult(showSheet<bool>(this, sheet, appLocalizations().profilesSort(), true, 320)),
-        QStringLiteral("the profile order sheet"));
+    spawnLogged(ignoringResult(showSheet<bool>(
+                    this, sheet, [] { return appLocalizations().profilesSort(); }, true, 320)),
+                QStringLiteral("the profile order sheet"));
 }
 
 void ProfilesTab::showAddPage() {
     showExtendPage(this, new AddProfile(m_deps.controller),
-                   appLocalizations().add() + appLocalizations().profile());
+                   [] { return appLocalizations().add() + appLocalizations().profile(); });
 }
 
 void ProfilesTab::showEditPage(const Profile &profile) {
     showExtendPage(this, new EditProfile(m_deps.controller, profile),
-                   appLocalizations().edit() + appLocalizations().profile());
+                   [] { return appLocalizations().edit() + appLocalizations().profile(); });
 }
 
 } // namespace tw

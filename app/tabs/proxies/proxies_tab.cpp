@@ -112,15 +112,7 @@ ProxiesTab::ProxiesTab(Deps deps, OffsetMap &offsets, std::optional<QString> ini
     column->addWidget(m_strip);
 
     connect(m_tabBar, &QTabBar::currentChanged, this, &ProxiesTab::onTabChanged);
-    auto *next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
-    next->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(next, &QShortcut::activated, this, [this] { step(1); });
-    auto *previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
-    previous->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(previous, &QShortcut::activated, this, [this] { step(-1); });
-    auto *previousTab = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), this);
-    previousTab->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(previousTab, &QShortcut::activated, this, [this] { step(-1); });
+    bindGroupKeys();
 
     DerivedStates &derived = m_deps.store.derived();
     m_watch->selector = derived.proxiesSelectorState().subscribe(
@@ -132,7 +124,47 @@ ProxiesTab::ProxiesTab(Deps deps, OffsetMap &offsets, std::optional<QString> ini
         [this](const GroupNamesState &next) { setLabels(next.groupNames); });
 }
 
-ProxiesTab::~ProxiesTab() = default;
+ProxiesTab::~ProxiesTab() {
+    // Keys bound on the route around the view go with the view.
+    for (const QPointer<QShortcut> &key : m_groupKeys)
+        delete key.data();
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab change the group wherever the keyboard is in
+// the route that shows the view (the server sheet's header buttons too), not
+// only inside the view: after a click on the sheet's test button they did
+// nothing. Bound again when the view is shown in another route.
+void ProxiesTab::bindGroupKeys() {
+    QWidget *scope = this;
+    if (const Navigator *navigator = Navigator::of(this))
+        if (const Route *route = navigator->routeOf(this); route && route->host())
+            scope = route->host();
+    if (scope == m_keyScope && !m_groupKeys.isEmpty())
+        return;
+    for (const QPointer<QShortcut> &key : m_groupKeys)
+        delete key.data();
+    m_groupKeys.clear();
+    m_keyScope = scope;
+    QPointer<ProxiesTab> self(this);
+    const auto bind = [this, scope, self](const QKeySequence &keys, int delta) {
+        auto *key = new QShortcut(keys, scope);
+        key->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(key, &QShortcut::activated, this, [self, delta] {
+            if (self && self->isVisible())
+                self->step(delta);
+        });
+        m_groupKeys.append(key);
+    };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
+    // X11 and Windows report Shift+Tab as Backtab; either form goes back.
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1);
+}
+
+void ProxiesTab::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    bindGroupKeys();
+}
 
 void ProxiesTab::onSelectorState(const ProxiesSelectorState *previous,
                                  const ProxiesSelectorState &next) {
@@ -323,9 +355,9 @@ void ProxiesTab::showGroupSheet() {
     auto &selector = m_deps.store.derived().proxiesSelectorState();
     fill(selector.get());
     selector.subscribe(body, [fill](const ProxiesSelectorState &next) { fill(next); });
-    spawnLogged(
-        ignoringResult(showSheet<bool>(this, body, appLocalizations().proxyGroup(), false, 380)),
-        QStringLiteral("the proxy group sheet"));
+    spawnLogged(ignoringResult(showSheet<bool>(
+                    this, body, [] { return appLocalizations().proxyGroup(); }, false, 380)),
+                QStringLiteral("the proxy group sheet"));
 }
 
 void ProxiesTab::chooseFromSheet(const QString &name, QWidget *sheet) {

@@ -15,6 +15,7 @@
 #include <optional>
 
 class QScrollArea;
+class QShortcut;
 class QStackedLayout;
 class QTabBar;
 
@@ -55,6 +56,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -64,6 +66,7 @@ private:
     void onTabChanged(int index);
     void updateOverflow();
     void step(int delta);
+    void bindGroupKeys();
     void chooseFromSheet(const QString &name, QWidget *sheet);
 
     Deps m_deps;
@@ -81,6 +84,8 @@ private:
     QList<QString> m_names;
     bool m_overflow = false;
     bool m_rebuilding = false;
+    QPointer<QWidget> m_keyScope;
+    QList<QPointer<QShortcut>> m_groupKeys;
     struct Watch;
     std::unique_ptr<Watch> m_watch;
 };

@@ -60,9 +60,10 @@ SettingPage *makeBypassDomainPage(AppStore &store) {
 
 BypassDomainItem::BypassDomainItem(AppStore &store, QWidget *parent)
     : NetworkItem(
-          openRow({{}, appLocalizations().bypassDomain(), appLocalizations().bypassDomainDesc()},
-                  appLocalizations().bypassDomain(),
-                  [&store]() -> QWidget * { return makeBypassDomainPage(store); }),
+          openRow(
+              {{}, appLocalizations().bypassDomain(), appLocalizations().bypassDomainDesc()},
+              [] { return appLocalizations().bypassDomain(); },
+              [&store]() -> QWidget * { return makeBypassDomainPage(store); }),
           "BypassDomainItem", parent) {}
 
 TUNItem::TUNItem(AppStore &store, QWidget *parent)

@@ -111,8 +111,8 @@ void checkAndWrite(const QWidget *row, const QString &title, const std::function
     }
 }
 
-ListItem *openRow(const RowText &text, const QString &pageTitle, std::function<QWidget *()> content,
-                  QWidget *parent, bool isScaffold) {
+ListItem *openRow(const RowText &text, const SheetTitle &pageTitle,
+                  std::function<QWidget *()> content, QWidget *parent, bool isScaffold) {
     return new ListItem(rowOptions(text, rowInsets::standard),
                         OpenDelegate{std::move(content), pageTitle, 360, false, isScaffold},
                         parent);

@@ -191,14 +191,15 @@ ListItem *optionsRow(const RowText &text, const SettingField<S, T> &field,
 }
 
 // A row that opens a side page (360 wide, no blur) built anew each time.
-ListItem *openRow(const RowText &text, const QString &pageTitle, std::function<QWidget *()> content,
-                  QWidget *parent = nullptr, bool isScaffold = false);
+ListItem *openRow(const RowText &text, const SheetTitle &pageTitle,
+                  std::function<QWidget *()> content, QWidget *parent = nullptr,
+                  bool isScaffold = false);
 
 // The list editor pages of list and map rows, bound to their field: every
 // change writes the whole list (a map rebuilt in list order, one entry per
 // key, the last value kept at the first key's place).
 struct ListEditorSpec {
-    QString pageTitle;
+    SheetTitle pageTitle;
     QString dialogTitle;
     bool isScaffold = false;
 };

@@ -4,6 +4,7 @@
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/navigator.h"
+#include "widgets/wrapping_line_edit.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -18,12 +19,11 @@ constexpr int kFieldWidth = 300;
 constexpr int kMaxLines = 5;
 
 // Grows with its text from one line to five, then scrolls.
-class UrlField : public QPlainTextEdit {
+class UrlField : public WrappingLineEdit {
 public:
     explicit UrlField(const QString &text)
-        : QPlainTextEdit(text) {
+        : WrappingLineEdit(text) {
         setFont(textTheme(this).bodyLarge.font);
-        setTabChangesFocus(true);
         connect(document(), &QTextDocument::contentsChanged, this, [this] { updateGeometry(); });
     }
     QSize sizeHint() const override {
@@ -71,6 +71,8 @@ GeoUrlDialog::GeoUrlDialog(const QString &title, const Parts &parts,
         connect(m_reset, &QAbstractButton::clicked, this,
                 [this, reset = defaultValue.value_or(QString())] { closeRoute(this, reset); });
     connect(m_submit, &QAbstractButton::clicked, this, &GeoUrlDialog::submit);
+    connect(static_cast<WrappingLineEdit *>(m_field), &WrappingLineEdit::returnPressed, this,
+            &GeoUrlDialog::submit);
 }
 
 void GeoUrlDialog::submit() {

@@ -37,12 +37,13 @@ ToolsTab::PageFactory orPlaceholder(const ToolsTab::PageFactory &factory, const 
     return [route] { return new PlaceholderPage(route); };
 }
 
-ListItem *openRow(const QString &iconName, const QString &title,
+// The page keeps the row's title, in the language of the moment.
+ListItem *openRow(const QString &iconName, const SheetTitle &title,
                   const std::optional<QString> &subtitle, const ToolsTab::PageFactory &page,
                   std::optional<int> width) {
     ListItemOptions options;
     options.leading = icon(iconName);
-    options.title = listText(title);
+    options.title = listText(title.text());
     if (subtitle)
         options.subtitle = listText(*subtitle);
     OpenDelegate open;
@@ -96,7 +97,8 @@ QList<QWidget *> ToolsTab::buildMore() {
         m_deps.store.derived().moreToolsSelectorState().get().navigationItems;
     QList<QWidget *> rows;
     for (const NavigationItem &item : items) {
-        const QString title = l10n.text(pageLabelKey(item.label));
+        const QString titleKey = pageLabelKey(item.label);
+        const SheetTitle title = [titleKey] { return appLocalizations().text(titleKey); };
         std::optional<QString> subtitle;
         if (item.description)
             subtitle = l10n.text(*item.description);
@@ -157,19 +159,27 @@ QList<QWidget *> ToolsTab::buildSettings() {
 
     m_settingsRows = {
         languageRow,
-        openRow(QStringLiteral("style"), l10n.theme(), l10n.themeDesc(),
-                orPlaceholder(pages.theme, QStringLiteral("/tools/theme")), kPanelWidth),
-        openRow(QStringLiteral("keyboard"), l10n.hotkeyManagement(), l10n.hotkeyManagementDesc(),
-                orPlaceholder(pages.hotKey, QStringLiteral("/tools/hotkey")), std::nullopt),
+        openRow(
+            QStringLiteral("style"), [] { return appLocalizations().theme(); }, l10n.themeDesc(),
+            orPlaceholder(pages.theme, QStringLiteral("/tools/theme")), kPanelWidth),
+        openRow(
+            QStringLiteral("keyboard"), [] { return appLocalizations().hotkeyManagement(); },
+            l10n.hotkeyManagementDesc(),
+            orPlaceholder(pages.hotKey, QStringLiteral("/tools/hotkey")), std::nullopt),
         loopbackRow,
-        openRow(QStringLiteral("edit"), l10n.override(), l10n.overrideDesc(),
-                orPlaceholder(pages.config, QStringLiteral("/tools/override")), std::nullopt),
-        openRow(QStringLiteral("settings"), l10n.application(), l10n.applicationDesc(),
-                orPlaceholder(pages.applicationSetting, QStringLiteral("/tools/application")),
-                std::nullopt),
+        openRow(
+            QStringLiteral("edit"), [] { return appLocalizations().override(); },
+            l10n.overrideDesc(), orPlaceholder(pages.config, QStringLiteral("/tools/override")),
+            std::nullopt),
+        openRow(
+            QStringLiteral("settings"), [] { return appLocalizations().application(); },
+            l10n.applicationDesc(),
+            orPlaceholder(pages.applicationSetting, QStringLiteral("/tools/application")),
+            std::nullopt),
     };
-    m_aboutRow = openRow(QStringLiteral("info"), l10n.about(), std::nullopt,
-                         orPlaceholder(pages.about, QStringLiteral("/tools/about")), std::nullopt);
+    m_aboutRow = openRow(
+        QStringLiteral("info"), [] { return appLocalizations().about(); }, std::nullopt,
+        orPlaceholder(pages.about, QStringLiteral("/tools/about")), std::nullopt);
 
     QList<QWidget *> settings(m_settingsRows.begin(), m_settingsRows.end());
     QList<QWidget *> views = generateSection(settings, l10n.settings());

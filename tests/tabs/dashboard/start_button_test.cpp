@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,48 @@ TEST_F(StartButtonTest, KeyboardActsAndTheSizeFollowsTheWindow) {
     EXPECT_EQ(button->diameter(), 160);
     store->viewWidth().set(399);
     EXPECT_EQ(button->diameter(), 140);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *watched) { watched->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(StartButtonTest, BreathingDrawsOnlyTheFramesThatShowAChange) {
+    // The three slow looping animations, driven by hand over one long cycle
+    // at the animation clock's 16 ms.
+    QList<QVariantAnimation *> breathing;
+    for (QVariantAnimation *animation : button->findChildren<QVariantAnimation *>())
+        if (animation->loopCount() == -1 && animation->duration() >= 4000)
+            breathing << animation;
+    ASSERT_EQ(breathing.size(), 3);
+    for (QVariantAnimation *animation : breathing)
+        if (animation->state() == QAbstractAnimation::Running)
+            animation->pause(); // the test is the clock
+    QApplication::processEvents();
+    PaintCounter counter(button.get());
+    int ticks = 0;
+    quint32 drawnStep = button->breathingStep();
+    for (int ms = 16; ms <= 6000; ms += 16, ++ticks) {
+        for (QVariantAnimation *animation : breathing)
+            animation->setCurrentTime(ms % animation->duration());
+        const int before = counter.paints;
+        QApplication::processEvents();
+        if (counter.paints > before)
+            drawnStep = button->breathingStep();
+        ASSERT_EQ(drawnStep, button->breathingStep()) << "a visible step was not drawn at " << ms;
+    }
+    EXPECT_GT(counter.paints, ticks / 10);
+    EXPECT_LT(counter.paints, ticks / 2);
 }
 
 } // namespace

@@ -725,6 +725,25 @@ TEST(ResourcesTest, ResetIsOfferedOnlyOffTheDefault) {
     }
 }
 
+// The address is one value: Return submits it instead of breaking the line.
+TEST(ResourcesTest, ReturnInTheAddressDialogSubmits) {
+    GeoFixture f;
+    GeoDataRow *row = f.row(0);
+    QCoro::Task<void> editing = row->editAddress();
+    flush();
+    GeoUrlDialog *dialog = nullptr;
+    for (GeoUrlDialog *d : f.host->window->findChildren<GeoUrlDialog *>())
+        if (d->isVisible())
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    dialog->field()->setPlainText(QStringLiteral("https://mirror.test/geoip.dat"));
+    dialog->field()->moveCursor(QTextCursor::End);
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    flush();
+    EXPECT_EQ(f.urls().geoip, QStringLiteral("https://mirror.test/geoip.dat"));
+    EXPECT_TRUE(f.host->dialogs().isEmpty());
+}
+
 TEST(ResourcesTest, TheAddressDialogStoresOnlyANewUrl) {
     GeoFixture f;
     GeoDataRow *row = f.row(0);
