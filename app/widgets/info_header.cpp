@@ -3,6 +3,7 @@
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/list_section.h"
+#include "widgets/theme.h"
 #include "widgets/tooltip_text.h"
 
 #include <QHBoxLayout>
@@ -17,14 +18,8 @@ constexpr int kGap = 8;
 InfoHeader::InfoHeader(const Info &info, const QList<QWidget *> &actions,
                        std::optional<QMargins> insets, QWidget *parent)
     : QWidget(parent)
-    , m_icon(new IconView(info.iconName, kIconSize)) {
-    const ColorScheme &scheme = colorScheme(this);
-    const QColor color =
-        scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface;
-    m_icon->setColor(color);
-    TextStyle style = textTheme(this).titleSmall;
-    style.color = color;
-    m_label = new TooltipText(info.label, style, 1);
+    , m_icon(new IconView(info.iconName, kIconSize))
+    , m_label(new TooltipText(info.label, textTheme(this).titleSmall, 1)) {
     m_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_label->setMinimumWidth(0);
     auto *row = new QHBoxLayout(this);
@@ -36,6 +31,17 @@ InfoHeader::InfoHeader(const Info &info, const QList<QWidget *> &actions,
     row->addSpacing(kGap);
     row->addLayout(actionsRow(actions));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    followTheme(this, [this] { applyColours(); });
+}
+
+void InfoHeader::applyColours() {
+    const ColorScheme &scheme = colorScheme(this);
+    const QColor color =
+        scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface;
+    m_icon->setColor(color);
+    TextStyle style = textTheme(this).titleSmall;
+    style.color = color;
+    m_label->setStyle(style);
 }
 
 } // namespace tw

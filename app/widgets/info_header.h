@@ -24,6 +24,8 @@ public:
     IconView *icon() const { return m_icon; }
 
 private:
+    void applyColours();
+
     IconView *m_icon;
     TooltipText *m_label;
 };

@@ -3,6 +3,7 @@
 #include "common/collection_utils.h"
 #include "widgets/context.h"
 #include "widgets/start_label.h"
+#include "widgets/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ ListHeader::ListHeader(const QString &title, const QList<QWidget *> &actions, QW
     row->addLayout(actionsRow(actions));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(title);
-    styleTitle();
+    followTheme(this, [this] { styleTitle(); });
 }
 
 void ListHeader::styleTitle() {

@@ -27,6 +27,22 @@ QImage blurredBackdrop(const QImage &picture, double pixelsPerLogical, const QSi
     return blurred.scaled(fullSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+namespace {
+
+// The content as it draws itself: what it leaves unpainted (the corners of a
+// rounded card) stays clear. grab() would first fill the whole rectangle with
+// the window colour, square light corners over what lies beneath.
+QPixmap snapshotOf(QWidget *content) {
+    const qreal ratio = content->devicePixelRatioF();
+    QPixmap picture(content->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    content->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
+} // namespace
+
 class ModalRoute::Host : public QWidget {
 public:
     Host(ModalRoute *route, QWidget *parent)
@@ -273,7 +289,7 @@ void ModalRoute::sync() {
     if (running && m_snapshot.isNull()) {
         if (m_modalHost)
             placeContent(m_modalHost->rect(), animation()->value());
-        m_snapshot = m_content->grab();
+        m_snapshot = snapshotOf(m_content);
         m_content->hide();
     } else if (!running && !m_snapshot.isNull()) {
         m_snapshot = QPixmap();

@@ -6,6 +6,7 @@
 #include "widgets/tidewell_style.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 namespace tw {
@@ -80,10 +81,28 @@ void Theme::applyToApplication() {
         return;
     QApplication::setPalette(paletteForScheme(m_scheme));
     QApplication::setFont(m_textTheme.bodyMedium.font);
+    // Qt does not bring the new palette to every widget: those a style sheet
+    // styles (a styled card and all it holds) are passed over, and a widget
+    // once styled so keeps that mark after it moved out. Left alone, their
+    // texts and what they hold keep the old theme's colours. Each widget
+    // takes the new palette here; one that has it already sees no change.
+    // A widget may go while others take it (a page building itself anew).
+    QList<QPointer<QWidget>> widgets;
+    for (QWidget *widget : QApplication::allWidgets())
+        widgets.append(widget);
+    QEvent change(QEvent::ApplicationPaletteChange);
+    for (const QPointer<QWidget> &widget : std::as_const(widgets))
+        if (widget)
+            QCoreApplication::sendEvent(widget, &change);
 }
 
 Theme &theme() {
     return ProcessWide<Theme>::get();
+}
+
+void followTheme(QObject *owner, std::function<void()> apply) {
+    apply();
+    QObject::connect(&theme(), &Theme::changed, owner, std::move(apply));
 }
 
 ThemeScope::ThemeScope(QWidget *root)

@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QPalette>
 
+#include <functional>
+
 class QWidget;
 
 namespace tw {
@@ -47,6 +49,14 @@ private:
 // The app's theme (light, from the default seed until set), made by the
 // composition root after the application object.
 Theme &theme();
+
+// Runs `apply` now and again after every change of the app's theme, for as
+// long as `owner` lives. For the colours a widget takes from the scheme
+// itself (a style sheet, an icon, a label's text colour): read once they
+// keep the old theme's after a live switch between light and dark. Unlike a
+// PaletteChange event this comes once the whole application has the new
+// palette, so nothing read here is still the old theme's.
+void followTheme(QObject *owner, std::function<void()> apply);
 
 // The palette of a scheme: window and base on the surface roles, text on
 // on-surface, highlight on primary, tooltips on the inverse surface, and the

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace tw::test {
 
 void applyScreenLook(Brightness brightness, const char *locale) {
@@ -46,6 +48,20 @@ QImage saveScreenshot(QWidget &widget, const QString &folder, const QString &fil
     QDir().mkpath(folder);
     EXPECT_TRUE(image.save(QDir(folder).filePath(fileName))) << fileName.toStdString();
     return image;
+}
+
+int pixelsNear(const QImage &image, const QColor &colour, int tolerance) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb pixel = rgb.pixel(x, y);
+            if (std::abs(qRed(pixel) - colour.red()) <= tolerance &&
+                std::abs(qGreen(pixel) - colour.green()) <= tolerance &&
+                std::abs(qBlue(pixel) - colour.blue()) <= tolerance)
+                ++count;
+        }
+    return count;
 }
 
 } // namespace tw::test

@@ -10,6 +10,7 @@
 
 #include <array>
 
+class QColor;
 class QImage;
 class QWidget;
 
@@ -47,5 +48,9 @@ QString binScreenshotFolder();
 // Grabs `widget` (which must draw something) and, when `folder` is not
 // empty, saves it there as `fileName`.
 QImage saveScreenshot(QWidget &widget, const QString &folder, const QString &fileName);
+
+// How many pixels of `image` lie within `tolerance` of `colour` on every
+// channel: whether a grab shows a text or an icon in that colour.
+int pixelsNear(const QImage &image, const QColor &colour, int tolerance = 16);
 
 } // namespace tw::test

@@ -8,7 +8,7 @@ tw_add_test(tw_settings_tabs_test GUI
           settings/settings_fixture.cpp
           ../controller/controller_fixture.cpp ../clash/clash_test_support.cpp
           ../panel/panel_standin_fixture.cpp
-  DEPS tw_tabs tw_controller tw_manager tw_l10n_gui Qt6::Network QCoro6::Core Qt6::Test
+  DEPS tw_test_screens tw_tabs tw_controller tw_manager tw_l10n_gui Qt6::Network QCoro6::Core Qt6::Test
   TIMEOUT 300)
 target_include_directories(tw_settings_tabs_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support
   ${CMAKE_SOURCE_DIR}/tests/controller)

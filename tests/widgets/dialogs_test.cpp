@@ -216,6 +216,28 @@ TEST_F(DialogFixture, ACommonDialogClosesWithItsValueAndFadesIn150Out75) {
     EXPECT_EQ(window.navigator->routes().size(), 1);
 }
 
+// While a dialog fades in its picture keeps the rounded corners clear: the
+// picture had the window colour filled in first, square light corners over
+// the darkened page (or the dialog fading out beneath).
+TEST_F(DialogFixture, TheFadingPictureKeepsItsCornersClear) {
+    ManualAnimationClock clock;
+    auto *dialog = new AlertDialog("Name", new QLabel("Text"), {new TextButton("OK")});
+    test::Pending<std::optional<bool>> answer;
+    answer.start(showCommonDialog<bool>(page, dialog));
+    clock.advance(149); // all but arrived: the picture at its full size
+    ASSERT_FALSE(dialog->isVisible());
+    const QImage shot = window.navigator->grab().toImage();
+    const QPoint corner =
+        dialog->mapTo(window.navigator, QPoint(1, 1)) * window.navigator->devicePixelRatioF();
+    const QColor seen = shot.pixelColor(corner);
+    const QColor surface = dialog->palette().color(QPalette::Window);
+    EXPECT_GT(std::abs(seen.lightness() - surface.lightness()), 40)
+        << seen.name().toStdString() << " at the corner";
+    window.navigator->pop();
+    clock.advance(200);
+    test::flushEvents();
+}
+
 TEST_F(DialogFixture, TheBackdropIsABlurOfWhatLayBehind) {
     qputenv("TIDEWELL_REDUCED_MOTION", "1");
     page->setAutoFillBackground(true);

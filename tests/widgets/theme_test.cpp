@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace tw {
 namespace {
@@ -39,6 +40,45 @@ TEST(ThemeTest, ThePaletteCarriesTheSchemeAndScopesOverrideIt) {
     ThemeScope::apply(&root, green);
     EXPECT_EQ(colorScheme(inner), green);
     EXPECT_EQ(inner->palette().color(QPalette::Window), green.surface);
+}
+
+// Qt hands a new application palette down the widget tree, but leaves out
+// the widgets under a style sheet (a styled card and all it holds) and any
+// widget a style sheet once styled: their texts kept the old theme's colours
+// after a switch between light and dark.
+TEST(ThemeTest, WidgetsUnderAStyleSheetTakeANewTheme) {
+    Theme theme;
+    theme.install();
+    const ColorScheme light = ColorScheme::fromSeed(QColor(0xFF1E88E5), Brightness::light);
+    const ColorScheme dark = ColorScheme::fromSeed(QColor(0xFF1E88E5), Brightness::dark);
+    theme.setColorScheme(light);
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *card = new QWidget;
+    card->setObjectName("card");
+    card->setStyleSheet("#card { border-radius: 8px; }");
+    auto *inCard = new QLabel("in the card", card);
+    // Styled while in the card, before it was ever shown, then moved out.
+    auto *movedOut = new QWidget(card);
+    auto *movedLabel = new QLabel("moved out", movedOut);
+    card->setStyleSheet("#card { border-radius: 12px; }");
+    column->addWidget(card);
+    auto *plain = new QWidget;
+    column->addWidget(plain);
+    window.show();
+    test::flushEvents();
+    auto *plainColumn = new QVBoxLayout(plain);
+    plainColumn->addWidget(movedOut);
+    test::flushEvents();
+
+    theme.setColorScheme(dark);
+    for (QWidget *w : {&window, plain, card, static_cast<QWidget *>(inCard), movedOut,
+                       static_cast<QWidget *>(movedLabel)}) {
+        SCOPED_TRACE(w->metaObject()->className());
+        EXPECT_EQ(w->palette().color(QPalette::WindowText), dark.onSurface);
+        EXPECT_EQ(w->palette().color(QPalette::Window), dark.surface);
+    }
+    theme.setColorScheme(light);
 }
 
 TEST(ThemeTest, ASideSheetTakesTheSchemeOfWhereItWasOpened) {

@@ -16,12 +16,15 @@
 #include "widgets/state_layer.h"
 #include "widgets/switch.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace tw {
 
@@ -42,13 +45,28 @@ public:
         setCheckable(ticked);
         setChecked(ticked);
         setMinimumSize(240, 44);
+        // Every row takes the menu's width, the widest row's: a fixed row
+        // would hold the whole menu to its own width and cut longer labels.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         m_row = new QHBoxLayout(this);
-        m_row->setContentsMargins(48, 0, 12, 0);
+        placeEnd();
         m_row->addStretch();
     }
     void addEnd(QWidget *control) { m_row->addWidget(control); }
 
+    // As wide as the label beside its end control, so that no language cuts
+    // it short; measured in the font it is drawn in.
+    QSize sizeHint() const override {
+        const int label = QFontMetrics(labelFont(), this).horizontalAdvance(m_label);
+        return QSize(std::max(minimumWidth(), kLabelStart + label + endWidth()), 44);
+    }
+
 protected:
+    void changeEvent(QEvent *event) override {
+        PaintedButton::changeEvent(event);
+        if (event->type() == QEvent::LayoutDirectionChange)
+            placeEnd();
+    }
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -63,22 +81,42 @@ protected:
             paintIcon(p, iconBox, QStringLiteral("check"), color, 20);
         else if (!m_icon.isEmpty())
             paintIcon(p, iconBox, m_icon, scheme.onSurfaceVariant, 20);
-        QFont font = textTheme(this).bodyLarge.font;
-        font.setBold(m_ticked);
-        p.setFont(font);
+        p.setFont(labelFont());
         p.setPen(color);
         // Leave the end to its control (a switch, a colour disc).
-        int end = 12;
-        for (int i = 0; i < m_row->count(); ++i)
-            if (QWidget *w = m_row->itemAt(i)->widget())
-                end += w->sizeHint().width() + 8;
-        p.drawText(rect().adjusted(rtl ? end : 48, 0, rtl ? -48 : -end, 0),
+        const int end = endWidth();
+        p.drawText(rect().adjusted(rtl ? end : kLabelStart, 0, rtl ? -kLabelStart : -end, 0),
                    Qt::AlignVCenter | Qt::AlignLeading, m_label);
         if (showsFocus())
             paintFocusRing(p, shape, scheme.primary);
     }
 
 private:
+    static constexpr int kLabelStart = 48;
+
+    // The body font as this row resolves it (the painter fills what the text
+    // style leaves open from the widget's font), bold when ticked.
+    QFont labelFont() const {
+        QFont font = textTheme(this).bodyLarge.font.resolve(this->font());
+        font.setBold(m_ticked);
+        return font;
+    }
+    // The end control keeps 12 from the row's end; the label's room starts
+    // 48 from its start. A layout's margins do not turn with the direction.
+    void placeEnd() {
+        if (isRightToLeft())
+            m_row->setContentsMargins(12, 0, kLabelStart, 0);
+        else
+            m_row->setContentsMargins(kLabelStart, 0, 12, 0);
+    }
+    int endWidth() const {
+        int end = 12;
+        for (int i = 0; i < m_row->count(); ++i)
+            if (QWidget *w = m_row->itemAt(i)->widget())
+                end += w->sizeHint().width() + 8;
+        return end;
+    }
+
     QString m_label;
     bool m_ticked;
     QString m_icon;

@@ -207,9 +207,7 @@ void LoginPage::buildForm() {
     m_button = new SignInButton(m_form);
     auto *links = new QHBoxLayout;
     m_register = new TextButton(QString(), m_form);
-    m_register->setIcon(materialIcon(QStringLiteral("person_add"), colorScheme(this).primary));
     m_forgot = new TextButton(QString(), m_form);
-    m_forgot->setIcon(materialIcon(QStringLiteral("help_outline"), colorScheme(this).primary));
     links->addWidget(m_register);
     links->addStretch();
     links->addWidget(m_forgot);
@@ -411,6 +409,8 @@ void LoginPage::applyLayout() {
     m_card->setStyleSheet(QStringLiteral("#signInCard { background: %1; border-radius: 16px; }")
                               .arg(scheme.surfaceContainerLow.name()));
     m_heading->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.primary.name()));
+    m_register->setIcon(materialIcon(QStringLiteral("person_add"), scheme.primary));
+    m_forgot->setIcon(materialIcon(QStringLiteral("help_outline"), scheme.primary));
     // The picture is decoded only while the wide layout shows.
     if (wide && isVisible())
         m_picture->want();

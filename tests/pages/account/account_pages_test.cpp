@@ -16,20 +16,25 @@
 #include "pages/account/sign_in_pieces.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/locale_id.h"
 #include "process_wide_environment.h"
 #include "providers/app_store.h"
 #include "run_task.h"
 #include "widgets/base_navigator.h"
 #include "widgets/buttons.h"
+#include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/motion.h"
 #include "widgets/navigator.h"
+#include "widgets/popup.h"
 #include "widgets/theme.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -240,6 +245,45 @@ TEST_F(AccountPagesTest, TheThemeMenuWritesModeAndPureBlack) {
     EXPECT_EQ(loginColorSwatches().size(), 15);
     EXPECT_EQ(loginColorSwatches().first(), std::nullopt);
     EXPECT_EQ(loginColorSwatches()[2], 0xFF2196F3);
+}
+
+// Each row of the theme menu gets the room its label needs beside its end
+// control: the menu is as wide as its widest row (a row held to its own
+// width had held the whole popup to the narrowest, "Pure black mode" cut).
+TEST_F(AccountPagesTest, TheThemeMenuIsAsWideAsItsWidestRow) {
+    for (const char *locale : {"en", "fa"}) {
+        SCOPED_TRACE(locale);
+        AppLocalizationDelegate().load(*LocaleId::fromString(QString::fromLatin1(locale)));
+        QWidget *menu = buildThemeMenu(store.get(), {});
+        std::unique_ptr<QWidget> owner(menu);
+        const auto rows = menu->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(rows.size(), 5);
+        QAbstractButton *pure = rows[3];
+        const QFontMetrics metrics(textTheme(pure).bodyLarge.font.resolve(pure->font()), pure);
+        const auto *pureSwitch = pure->findChild<QWidget *>();
+        ASSERT_NE(pureSwitch, nullptr);
+        // Start, label, gap, switch, end.
+        EXPECT_GE(pure->sizeHint().width(),
+                  48 + metrics.horizontalAdvance(appLocalizations().pureBlackMode()) + 8 +
+                      pureSwitch->sizeHint().width() + 12);
+        menu->setLayoutDirection(QString::fromLatin1(locale) == QStringLiteral("fa")
+                                     ? Qt::RightToLeft
+                                     : Qt::LeftToRight);
+        menu->resize(popupSize(menu));
+        menu->show();
+        QApplication::processEvents();
+        for (QAbstractButton *row : rows)
+            EXPECT_GE(row->width(), row->sizeHint().width()) << row->accessibleName().toStdString();
+        // The switch sits at the row's end, clear of the label's room (right
+        // to left too).
+        const int label = metrics.horizontalAdvance(appLocalizations().pureBlackMode());
+        const QRect switchBox = pureSwitch->geometry();
+        if (pure->isRightToLeft())
+            EXPECT_LE(switchBox.right(), pure->width() - 48 - label);
+        else
+            EXPECT_GE(switchBox.left(), 48 + label);
+    }
+    AppLocalizationDelegate().load(*LocaleId::fromString(QStringLiteral("en")));
 }
 
 TEST_F(AccountPagesTest, RegistrationShowsLoadingThenTheFormTheRulesShape) {

@@ -8,6 +8,7 @@
 #include "account_fixture.h"
 #include "screen_look.h"
 
+#include "l10n/app_localizations.h"
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
 #include "pages/account/change_password_page.h"
@@ -24,14 +25,20 @@
 
 #include "common/color_scheme.h"
 #include "providers/app_store.h"
+#include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/theme.h"
+#include "widgets/theme_binder.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace tw::test {
 namespace {
@@ -118,6 +125,72 @@ TEST_P(AccountScreens, SignIn) {
     ASSERT_TRUE(settle([&] { return narrow->controller()->state().configReady; }));
     EXPECT_FALSE(narrow->isWide());
     shoot(QStringLiteral("signin-narrow"));
+}
+
+// The customer switches between light and dark from the page's own theme
+// menu, the page showing: the store takes the choice and the theme follows
+// it as the app has it (the binder, then the language again), after which
+// every text and field of the form is in the new scheme's colours.
+TEST_P(AccountScreens, SignInFollowsALiveSwitchFromItsThemeMenu) {
+    ThemeBinder binder(theme(), nullptr);
+    const QString locale = QString::fromLatin1(GetParam().locale);
+    store->themeSetting().subscribe(store.get(), [&binder, locale](const ThemeProps &props) {
+        binder.setThemeProps(props);
+        const LocaleId applied = applyToolkitLocale(LocaleId::fromString(locale));
+        theme().setTextTheme(TextTheme::standard(applied.textForm()));
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+    });
+    const bool toDark = GetParam().brightness == Brightness::light;
+    // As the app starts: the page goes into a navigator that sits in a window
+    // not shown yet (not at its size yet), and the window then shows.
+    auto host = std::make_unique<QWidget>();
+    auto *column = new QVBoxLayout(host.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *nav = new Navigator;
+    column->addWidget(nav);
+    auto *page = new LoginPage(context());
+    nav->setInitialPage(page);
+    host->resize(900, 600);
+    host->show();
+    pump();
+    ASSERT_TRUE(page->isWide());
+    page->openThemeMenu();
+    pump();
+    auto *menu = nav->findChild<QWidget *>(QStringLiteral("loginMenu"));
+    ASSERT_NE(menu, nullptr);
+    const auto rows = menu->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(rows.size(), 5); // auto, light, dark, pure black, colour
+    rows[toDark ? 2 : 1]->click();
+    pump();
+    saveScreenshot(*host, screenshotFolder("TIDEWELL_ACCOUNT_SCREENSHOTS"),
+                   QStringLiteral("account-signin-live-switch-%1.png")
+                       .arg(QString::fromLatin1(GetParam().name)));
+
+    const ColorScheme &now = theme().colorScheme();
+    ASSERT_EQ(now.brightness, toDark ? Brightness::dark : Brightness::light);
+    const auto labelWithText = [page](const QString &text) -> QWidget * {
+        for (QLabel *label : page->findChildren<QLabel *>())
+            if (label->text() == text && label->isVisible())
+                return label;
+        return nullptr;
+    };
+    const AppLocalizations &l = appLocalizations();
+    for (const QString &text : {l.welcomeBackPleaseLoginYourAccount(), l.email(), l.password()}) {
+        SCOPED_TRACE(text.toStdString());
+        QWidget *label = labelWithText(text);
+        ASSERT_NE(label, nullptr);
+        EXPECT_GT(pixelsNear(label->grab().toImage(), now.onSurface, 40), 5);
+    }
+    for (AccountField *field :
+         {page->emailField(), static_cast<AccountField *>(page->passwordField())}) {
+        auto *box = field->findChild<QWidget *>(QStringLiteral("accountFieldBox"));
+        ASSERT_NE(box, nullptr);
+        const QImage image = box->grab().toImage();
+        EXPECT_GT(pixelsNear(image, now.surfaceContainerHighest, 2),
+                  image.width() * image.height() / 2);
+    }
+    const QImage eye = page->passwordField()->eye()->grab().toImage();
+    EXPECT_GT(pixelsNear(eye, now.onSurfaceVariant, 40), 5);
 }
 
 TEST_P(AccountScreens, RegisterResetAndChange) {

@@ -5,8 +5,10 @@
 #include "settings_fixture.h"
 
 #include "event_loop.h"
+#include "screen_look.h"
 
 #include "l10n/app_localizations.h"
+#include "models/color_schemes.h"
 #include "platform/hot_keys.h"
 #include "providers/app_store.h"
 #include "shell/hot_keys.h"
@@ -21,8 +23,11 @@
 #include "widgets/card.h"
 #include "widgets/color_scheme_box.h"
 #include "widgets/icons.h"
+#include "widgets/info_header.h"
 #include "widgets/painted_button.h"
 #include "widgets/switch.h"
+#include "widgets/theme.h"
+#include "widgets/tooltip_text.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -186,6 +191,29 @@ TEST_F(ThemePage, AColourOutsideThePaletteSelectsNoSwatch) {
     page->swatches()[2]->card()->click();
     flush();
     EXPECT_EQ(themeProps().primaryColor, std::int64_t(0xFF2196F3));
+}
+
+// Switched between light and dark while the page shows, the section headers
+// take the new scheme's colour (taken once they stayed the light scheme's,
+// nearly invisible on the dark page).
+TEST_F(ThemePage, TheSectionHeadersFollowALiveSwitchToDark) {
+    const auto scheme = [](Brightness brightness) {
+        return ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), brightness);
+    };
+    theme().install();
+    theme().setColorScheme(scheme(Brightness::light));
+    open();
+    const QList<InfoHeader *> headers = page->findChildren<InfoHeader *>();
+    ASSERT_EQ(headers.size(), 3); // preview, mode, colour
+    const ColorScheme dark = scheme(Brightness::dark);
+    theme().setColorScheme(dark);
+    flush();
+    for (InfoHeader *header : headers) {
+        SCOPED_TRACE(header->label()->text().toStdString());
+        EXPECT_GT(test::pixelsNear(header->label()->grab().toImage(), dark.onSurfaceVariant), 10);
+        EXPECT_GT(test::pixelsNear(header->icon()->grab().toImage(), dark.onSurfaceVariant), 10);
+    }
+    theme().setColorScheme(scheme(Brightness::light));
 }
 
 // A key event as a platform delivers it: its Qt key, native code and modifiers.
