@@ -17,7 +17,7 @@ constexpr int kHeight = 32;
 constexpr int kPadding = 8;      // inside the border, at both ends
 constexpr int kLabelPadding = 4; // around the label
 constexpr int kIconSize = 18;
-constexpr int kRadius = 8;
+constexpr int kChipRadius = 8;
 } // namespace
 
 CommonChip::CommonChip(const QString &label, std::function<void()> onPressed, ChipType type,
@@ -79,7 +79,7 @@ void CommonChip::paintEvent(QPaintEvent *) {
     const ColorScheme &scheme = colorScheme(this);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(box, kRadius, kRadius);
+    shape.addRoundedRect(box, kChipRadius, kChipRadius);
     paintStateLayer(painter, shape, scheme.onSurfaceVariant, *this);
     if (showsFocus()) {
         paintFocusRing(painter, shape, scheme.primary);

@@ -17,7 +17,7 @@ namespace tw {
 namespace {
 
 constexpr int kCircle = 72;
-constexpr int kInset = 8;
+constexpr int kSwatchInset = 8;
 constexpr int kPickerSize = 20;
 constexpr int kPickerGap = 4;
 
@@ -81,7 +81,7 @@ ColorSchemeBox::ColorSchemeBox(std::optional<QColor> primaryColor, bool isSelect
     }
     auto *content = new QWidget;
     auto *inset = new QVBoxLayout(content);
-    inset->setContentsMargins(kInset, kInset, kInset, kInset);
+    inset->setContentsMargins(kSwatchInset, kSwatchInset, kSwatchInset, kSwatchInset);
     inset->addWidget(circle, 0, Qt::AlignCenter);
 
     CommonCard::Options options;
@@ -137,7 +137,7 @@ void ColorSchemeBox::setSystemColorSchemes(const ColorSchemes &schemes) {
 }
 
 QSize ColorSchemeBox::sizeHint() const {
-    const int side = kCircle + 2 * kInset;
+    const int side = kCircle + 2 * kSwatchInset;
     return {side, side};
 }
 

@@ -14,7 +14,7 @@
 namespace tw {
 
 namespace {
-constexpr int kInset = 16;
+constexpr int kRowInset = 16;
 constexpr int kIconSize = 24;
 constexpr int kGap = 16;
 constexpr int kOneLine = 56;
@@ -70,7 +70,7 @@ void ListRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     }
 
     const bool rtl = option.direction == Qt::RightToLeft;
-    QRect content = row.adjusted(kInset, 0, -kInset, 0);
+    QRect content = row.adjusted(kRowInset, 0, -kRowInset, 0);
     auto takeStart = [&](int width) {
         const QRect part = rtl ? QRect(content.right() - width + 1, row.top(), width, row.height())
                                : QRect(content.left(), row.top(), width, row.height());

@@ -16,7 +16,7 @@ namespace tw {
 namespace {
 constexpr int kEdgeGap = 16;
 constexpr double kElevation = 8;
-constexpr double kRadius = 12;
+constexpr double kPopupRadius = 12;
 } // namespace
 
 QPoint popupPosition(const QSize &area, const QSize &popup, const QPoint &anchor,
@@ -117,14 +117,15 @@ void CommonPopupRoute::paintSnapshot(QPainter &painter, const QPixmap &snapshot,
     painter.scale(look.scale, look.scale);
     painter.translate(-corner);
     const QRectF target(geometry);
-    paintElevation(painter, target, kRadius, kElevation, colorScheme(host()).shadow, look.opacity);
+    paintElevation(painter, target, kPopupRadius, kElevation, colorScheme(host()).shadow,
+                   look.opacity);
     painter.setOpacity(look.opacity);
     painter.drawPixmap(target, snapshot, QRectF(snapshot.rect()));
     painter.restore();
 }
 
 void CommonPopupRoute::paintBeneathContent(QPainter &painter, const QRect &geometry) {
-    paintElevation(painter, QRectF(geometry), kRadius, kElevation, colorScheme(host()).shadow);
+    paintElevation(painter, QRectF(geometry), kPopupRadius, kElevation, colorScheme(host()).shadow);
 }
 
 CommonPopupBox::CommonPopupBox(QWidget *target, PopupBuilder popup, QWidget *parent)

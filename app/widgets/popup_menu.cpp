@@ -22,7 +22,7 @@ constexpr int kEnd = 64;
 constexpr int kBottom = 14;
 constexpr int kIconGap = 16;
 constexpr int kDefaultIconSize = 18;
-constexpr double kRadius = 12;
+constexpr double kMenuRadius = 12;
 } // namespace
 
 PopupMenuRow::PopupMenuRow(const ActionItemData &item, QWidget *parent)
@@ -83,7 +83,8 @@ void PopupMenuRow::paintEvent(QPaintEvent *) {
     shape.addRect(QRectF(rect()));
     if (const QWidget *card = parentWidget()) {
         QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(card->rect()).translated(-QPointF(pos())), kRadius, kRadius);
+        rounded.addRoundedRect(QRectF(card->rect()).translated(-QPointF(pos())), kMenuRadius,
+                               kMenuRadius);
         shape = shape.intersected(rounded);
     }
     paintStateLayer(painter, shape, scheme.onSurface, *this);
@@ -138,7 +139,7 @@ void CommonPopupMenu::paintEvent(QPaintEvent *) {
     const QColor card =
         scheme.surfaceContainer.isValid() ? scheme.surfaceContainer : scheme.surface;
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    shape.addRoundedRect(QRectF(rect()), kMenuRadius, kMenuRadius);
     painter.fillPath(shape, card);
 }
 

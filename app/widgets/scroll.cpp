@@ -21,7 +21,7 @@ namespace tw {
 
 namespace {
 constexpr double kMinThumb = 24;
-constexpr double kRadius = 8;
+constexpr double kThumbRadius = 8;
 } // namespace
 
 CommonScrollBar::CommonScrollBar(Qt::Orientation orientation, QWidget *parent)
@@ -87,7 +87,7 @@ void CommonScrollBar::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme &scheme = colorScheme(this);
-    const double radius = std::min(kRadius, double(kThickness) / 2);
+    const double radius = std::min(kThumbRadius, double(kThickness) / 2);
     QPainterPath track;
     track.addRoundedRect(QRectF(rect()), radius, radius);
     painter.fillPath(track, toSoft(scheme.onSurface));

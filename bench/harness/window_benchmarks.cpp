@@ -160,7 +160,7 @@ WindowSeries runSeries(const Context &context, const std::vector<Variant> &varia
     return series;
 }
 
-Summary summaryOf(const std::vector<WindowRun> &runs, double WindowRun::*field) {
+Summary windowSummaryOf(const std::vector<WindowRun> &runs, double WindowRun::*field) {
     std::vector<double> values;
     for (const WindowRun &r : runs)
         values.push_back(r.*field);
@@ -239,18 +239,18 @@ Outcome runFirstWindow(const Context &context) {
     if (auto done = measureWindows(context, {row, late}, context.plan.windowRuns, false, variants,
                                    programs, series))
         return *done;
-    const Summary bare = summaryOf(series.runs[2], &WindowRun::firstFrameMs);
+    const Summary bare = windowSummaryOf(series.runs[2], &WindowRun::firstFrameMs);
     row.baseline = spread(bare, " ms");
     if (programs.app.isEmpty()) {
         row.result = notBuiltYet(kAppNeeds);
         late.result = notBuiltYet(kAppNeeds);
         return {{row, late}, {}, {}};
     }
-    const Summary app = summaryOf(series.runs[0], &WindowRun::firstFrameMs);
+    const Summary app = windowSummaryOf(series.runs[0], &WindowRun::firstFrameMs);
     row.app = spread(app, " ms");
     row.ratio = ratioText(app.median, bare.median);
     row.result = verdict(bare.median > 0 && app.median <= kFirstWindowGoal * bare.median);
-    const Summary delayed = summaryOf(series.runs[1], &WindowRun::firstFrameMs);
+    const Summary delayed = windowSummaryOf(series.runs[1], &WindowRun::firstFrameMs);
     late.app = spread(delayed, " ms");
     late.baseline = spread(app, " ms");
     late.ratio = ratioText(delayed.median, app.median);
@@ -272,15 +272,15 @@ Outcome runIdleMemory(const Context &context) {
                                    variants, programs, series))
         return *done;
     const auto memoryText = [](const std::vector<WindowRun> &runs) {
-        const Summary rss = summaryOf(runs, &WindowRun::residentKib);
+        const Summary rss = windowSummaryOf(runs, &WindowRun::residentKib);
         Summary inMib = rss;
         inMib.median /= 1024;
         inMib.min /= 1024;
         inMib.max /= 1024;
         return "RSS " + spread(inMib, " MiB") + ", PSS " +
-               mib(summaryOf(runs, &WindowRun::proportionalKib).median);
+               mib(windowSummaryOf(runs, &WindowRun::proportionalKib).median);
     };
-    const Summary bare = summaryOf(series.runs[2], &WindowRun::residentKib);
+    const Summary bare = windowSummaryOf(series.runs[2], &WindowRun::residentKib);
     offered.baseline = memoryText(series.runs[2]);
     quiet.baseline = offered.baseline;
     if (programs.app.isEmpty()) {
@@ -291,7 +291,7 @@ Outcome runIdleMemory(const Context &context) {
     std::vector<Row> rows;
     for (size_t v = 0; v < 2; ++v) {
         Row r = v == 0 ? offered : quiet;
-        const Summary app = summaryOf(series.runs[v], &WindowRun::residentKib);
+        const Summary app = windowSummaryOf(series.runs[v], &WindowRun::residentKib);
         r.app = memoryText(series.runs[v]);
         r.ratio = ratioText(app.median, bare.median);
         r.result = verdict(bare.median > 0 && app.median <= kIdleMemoryGoal * bare.median);
@@ -300,7 +300,8 @@ Outcome runIdleMemory(const Context &context) {
     Row engine;
     engine.detail = true;
     engine.benchmark = "engine child (not counted)";
-    engine.app = "RSS " + mib(summaryOf(series.runs[0], &WindowRun::childrenResidentKib).median);
+    engine.app =
+        "RSS " + mib(windowSummaryOf(series.runs[0], &WindowRun::childrenResidentKib).median);
     rows.push_back(engine);
     return {rows, {}, {}};
 }

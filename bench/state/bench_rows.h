@@ -6,6 +6,7 @@
 
 #include "pace.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 
@@ -20,6 +21,11 @@ struct Runs {
     double min() const;
     double max() const;
 };
+
+// The time since `timer` started, in milliseconds.
+inline double msSince(const QElapsedTimer &timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
 
 // "12.3 ms (10.1-15.0)": the median, then the smallest and largest run.
 QString msText(const Runs &runs);

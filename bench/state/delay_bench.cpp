@@ -16,10 +16,6 @@ namespace tw::bench {
 
 namespace {
 
-double msSince(const QElapsedTimer &timer) {
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 struct WatchedStore {
     std::unique_ptr<AppStore> store;
     std::vector<std::shared_ptr<reactive::Computed<std::optional<int>>>> members;

@@ -14,10 +14,6 @@ namespace tw::bench {
 
 namespace {
 
-double msSince(const QElapsedTimer &timer) {
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 // GLOBAL, a selector and an automatic group over the same proxies; `variant`
 // changes which member the automatic group uses.
 QList<Group> groupList(const QList<Proxy> &proxies, int variant) {

@@ -30,7 +30,7 @@
 namespace tw {
 namespace {
 
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kApplicationTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new test::ProcessWideEnvironment<l10n::MessageLookup, CommonPrint, Theme>);
 
 using test::drainEvents;

@@ -41,7 +41,7 @@
 namespace tw {
 namespace {
 
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kFirstWindowTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new test::ProcessWideEnvironment<l10n::MessageLookup, AppRoutes, Theme>);
 
 // Holds a step until the test opens it.

@@ -1,7 +1,6 @@
 #include "clash_test_support.h"
 
 #include "l10n/message_lookup.h"
-#include "log/common_print.h"
 #include "models/clash_runtime.h"
 #include "models/core.h"
 #include "models/log.h"
@@ -15,7 +14,7 @@ namespace tw::test {
 namespace {
 // The engine link logs through the app's logger and fans events out through
 // the one ClashMessage.
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kClashTestSupportEnvironment = ::testing::AddGlobalTestEnvironment(
     new ProcessWideEnvironment<l10n::MessageLookup, CommonPrint, ClashMessage>);
 } // namespace
 
@@ -44,22 +43,6 @@ void FakeTransport::reply(const Json &object) {
 
 Json FakeTransport::lastRequest() const {
     return Json::parse(toStd(sent.last()));
-}
-
-LogCapture::LogCapture() {
-    m_connection = QObject::connect(&commonPrint(), &CommonPrint::logged,
-                                    [this](const QString &text) { lines << text; });
-}
-
-LogCapture::~LogCapture() {
-    QObject::disconnect(m_connection);
-}
-
-bool LogCapture::contains(const QString &part) const {
-    for (const QString &line : lines)
-        if (line.contains(part))
-            return true;
-    return false;
 }
 
 void RecordingListener::add(const QString &event) {

@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "event_loop.h"
+#include "log_capture.h"
 #include "run_task.h"
 
 #include <chrono>
@@ -66,17 +67,10 @@ public:
     Json lastRequest() const;
 };
 
-// Records the app's log lines while alive.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    QStringList lines;
-    bool contains(const QString &part) const;
-
-private:
-    QMetaObject::Connection m_connection;
-};
+// The engine's reply to `request`, carrying `data`.
+inline Json replyTo(const Json &request, Json data) {
+    return Json{{"method", request["method"]}, {"data", std::move(data)}, {"id", request["id"]}};
+}
 
 // Records engine events in arrival order as "log:<payload>", "delay:<name>=<value>",
 // "request:<id>", "loaded:<name>".

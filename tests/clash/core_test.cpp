@@ -20,12 +20,9 @@
 using namespace std::chrono_literals;
 using tw::Json;
 using tw::test::FakeTransport;
+using tw::test::replyTo;
 
 namespace {
-
-Json replyTo(const Json &request, Json data) {
-    return Json{{"method", request["method"]}, {"data", std::move(data)}, {"id", request["id"]}};
-}
 
 // A transport that answers every request of `method` with `data`.
 void answer(FakeTransport &transport, const std::string &method, Json data) {

@@ -22,12 +22,9 @@ using namespace std::chrono_literals;
 using tw::ActionMethod;
 using tw::Json;
 using tw::test::FakeTransport;
+using tw::test::replyTo;
 
 namespace {
-
-Json replyTo(const Json &request, Json data) {
-    return Json{{"method", request["method"]}, {"data", std::move(data)}, {"id", request["id"]}};
-}
 
 TEST(ClashHandler, RequestCarriesFourKeysInOrderAndAnIdOfMethodTimeAndLetters) {
     FakeTransport transport;

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 namespace tw {
 namespace {
 
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kUtilTimersTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new test::ProcessWideEnvironment<l10n::MessageLookup, Debouncer, Throttler>);
 
 using test::waitUntil;

@@ -31,7 +31,7 @@ namespace tw::test {
 namespace {
 // The logger and the engine's event fan-out, which the engine link reaches,
 // and the converter the proxy order sorts names with.
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kControllerFixtureEnvironment = ::testing::AddGlobalTestEnvironment(
     new ProcessWideEnvironment<l10n::MessageLookup, CommonPrint, ClashMessage,
                                other::PinyinConverter>);
 } // namespace

@@ -55,7 +55,7 @@ void StandinHooks::setDoubleAnswers(bool on) {
 namespace {
 // The code under test logs and fans engine events out through the app's
 // process-wide objects.
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kInprocTestSupportEnvironment = ::testing::AddGlobalTestEnvironment(
     new tw::test::ProcessWideEnvironment<tw::l10n::MessageLookup, tw::CommonPrint>);
 
 Json journal(QLibrary &library) {

@@ -26,7 +26,7 @@ namespace tw {
 namespace {
 // The code under test logs and fans engine events out through the app's
 // process-wide objects.
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kNormalPathTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new tw::test::ProcessWideEnvironment<tw::l10n::MessageLookup, tw::CommonPrint,
                                          tw::ClashMessage>);
 

@@ -3,6 +3,6 @@
 #include "process_wide_environment.h"
 
 namespace {
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kL10nEnvironment = ::testing::AddGlobalTestEnvironment(
     new tw::test::ProcessWideEnvironment<tw::l10n::MessageLookup>);
 } // namespace

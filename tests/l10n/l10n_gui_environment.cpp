@@ -5,6 +5,6 @@
 #include "process_wide_environment.h"
 
 namespace {
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kL10nGuiEnvironment = ::testing::AddGlobalTestEnvironment(
     new tw::test::ProcessWideEnvironment<tw::l10n::MessageLookup, tw::ToolkitTranslations>);
 } // namespace

@@ -1,26 +1,24 @@
 // The engine configuration record: kebab-case keys, defaults, tolerant parts
 // and the failures that reject the whole record.
+#include "json_text.h"
 #include "models/clash_config.h"
 #include "models/config.h"
 
 #include <gtest/gtest.h>
 
 using namespace tw;
+using namespace tw::test;
 
 namespace {
 
-Json parse(const char *text) {
-    return Json::parse(text);
-}
-
-ClashConfig read(const char *text) {
+ClashConfig readClash(const char *text) {
     return ClashConfig::fromJson(parse(text));
 }
 
 } // namespace
 
 TEST(ClashConfig, EmptyObjectGivesTheDefaultsAndWritesAll19Keys) {
-    const ClashConfig c = read("{}");
+    const ClashConfig c = readClash("{}");
     EXPECT_EQ(c, ClashConfig{});
     const Json j = c.toJson();
     std::vector<std::string> keys;
@@ -50,7 +48,7 @@ TEST(ClashConfig, EmptyObjectGivesTheDefaultsAndWritesAll19Keys) {
     EXPECT_EQ(j["dns"]["fallback-filter"]["ipcidr"], parse(R"(["240.0.0.0/4"])"));
     EXPECT_EQ(j["dns"]["proxy-server-nameserver"][0], j["dns"]["nameserver"][0]);
     EXPECT_TRUE(toString(c).startsWith("ClashConfig(mixedPort: 7890, mode: Mode.rule, "));
-    EXPECT_EQ(read(c.toJson().dump().c_str()), c);
+    EXPECT_EQ(readClash(c.toJson().dump().c_str()), c);
 }
 
 TEST(ClashConfig, DefaultsHaveTheirShape) {
@@ -90,7 +88,7 @@ TEST(ClashConfig, GeoDataAddressesComeFromTheBuildOrStayEmpty) {
 }
 
 TEST(ClashConfig, ReadsValuesAndTruncatesNumbers) {
-    const ClashConfig c = read(R"({
+    const ClashConfig c = readClash(R"({
         "mixed-port": 7891.9, "mode": "global", "allow-lan": true, "log-level": "debug",
         "find-process-mode": "always", "keep-alive-interval": -15.7,
         "geodata-loader": "standard", "rule": ["MATCH,DIRECT"], "global-ua": "ua/1",
@@ -112,7 +110,7 @@ TEST(ClashConfig, ReadsValuesAndTruncatesNumbers) {
 TEST(ClashConfig, FindProcessModeReadsAnyOtherTextAsOff) {
     for (const char *text : {R"({"find-process-mode":"strict"})", R"({"find-process-mode":""})",
                              R"({"find-process-mode":"Always"})"})
-        EXPECT_EQ(read(text).findProcessMode, FindProcessMode::off) << text;
+        EXPECT_EQ(readClash(text).findProcessMode, FindProcessMode::off) << text;
 }
 
 TEST(ClashConfig, WholeReadFails) {
@@ -142,13 +140,13 @@ TEST(ClashConfig, WholeReadFails) {
         R"([])",
     };
     for (const char *c : cases) {
-        EXPECT_THROW(read(c), JsonReadError) << c;
+        EXPECT_THROW(readClash(c), JsonReadError) << c;
     }
 }
 
 TEST(ClashConfig, AnUnknownControllerAddressNamesEveryAcceptedOne) {
     try {
-        read(R"({"external-controller":"0.0.0.0:9090"})");
+        readClash(R"({"external-controller":"0.0.0.0:9090"})");
         ADD_FAILURE() << "an unknown address was read";
     } catch (const JsonReadError &e) {
         EXPECT_EQ(e.kind(), JsonReadError::Kind::BadEnum);
@@ -159,7 +157,7 @@ TEST(ClashConfig, AnUnknownControllerAddressNamesEveryAcceptedOne) {
 }
 
 TEST(ClashConfig, BadPartsResetOnlyThemselves) {
-    const ClashConfig c = read(R"({
+    const ClashConfig c = readClash(R"({
         "mixed-port": 1234,
         "tun": {"enable": true, "stack": "lwip"},
         "dns": {"enable": false, "fallback-filter": {"geoip": "yes"}},
@@ -172,13 +170,13 @@ TEST(ClashConfig, BadPartsResetOnlyThemselves) {
     EXPECT_EQ(c.geoXUrl, GeoXUrl{});
 
     // Null parts are the defaults too.
-    EXPECT_EQ(read(R"({"tun":null,"dns":null,"geox-url":null})"), ClashConfig{});
+    EXPECT_EQ(readClash(R"({"tun":null,"dns":null,"geox-url":null})"), ClashConfig{});
     EXPECT_EQ(Tun::safeFormJson(Json()), Tun{});
     EXPECT_EQ(Dns::safeDnsFromJson(parse("[1]")), Dns{});
 }
 
 TEST(ClashConfig, PartsKeepWhatTheyRead) {
-    const ClashConfig c = read(R"({
+    const ClashConfig c = readClash(R"({
         "tun": {"enable": true, "stack": "mixed", "route-address": ["0.0.0.0/1"]},
         "dns": {"enable": false},
         "geox-url": {"mmdb": "https://mirror/geoip.metadb"}

@@ -1,4 +1,5 @@
 // Profiles: the record and its JSON, the quota header, and the profile files.
+#include "json_text.h"
 #include "models/profile.h"
 #include "models/profile_files.h"
 
@@ -12,12 +13,9 @@
 #include <limits>
 
 using namespace tw;
+using namespace tw::test;
 
 namespace {
-
-Json parse(const char *text) {
-    return Json::parse(text);
-}
 
 QByteArray fileContent(const QString &path) {
     QFile f(path);

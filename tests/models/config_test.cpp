@@ -1,16 +1,14 @@
 // The stored app configuration: defaults, tolerant parts, whole-read failures,
 // the legacy access-control move, the writer and the stored-text reader.
+#include "json_text.h"
 #include "models/config.h"
 
 #include <gtest/gtest.h>
 
 using namespace tw;
+using namespace tw::test;
 
 namespace {
-
-Json parse(const char *text) {
-    return Json::parse(text);
-}
 
 Config read(const char *text) {
     return Config::compatibleFromJson(parse(text));

@@ -6,23 +6,20 @@
 #include "models/panel_remote_config.h"
 #include "models/panel_texts.h"
 
+#include "json_text.h"
 #include "l10n/message_lookup.h"
 #include "process_wide_environment.h"
 
 #include <gtest/gtest.h>
 
 using namespace tw;
+using namespace tw::test;
 
 namespace {
 
 // The panel's texts come from the catalogue.
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kPanelRecordsTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new tw::test::ProcessWideEnvironment<tw::l10n::MessageLookup>);
-Json j(const char *text) {
-    auto parsed = parseJson(QByteArray(text));
-    EXPECT_TRUE(parsed.has_value()) << text;
-    return parsed.value_or(Json());
-}
 } // namespace
 
 TEST(PanelConvert, LenientIntegerReaders) {

@@ -1,5 +1,6 @@
 // Shop records: plan detail, coupon, payment channel and order detail.
 
+#include "json_text.h"
 #include "models/panel_shop.h"
 #include "models/panel_texts.h"
 
@@ -8,14 +9,7 @@
 #include <limits>
 
 using namespace tw;
-
-namespace {
-Json j(const char *text) {
-    auto parsed = parseJson(QByteArray(text));
-    EXPECT_TRUE(parsed.has_value()) << text;
-    return parsed.value_or(Json());
-}
-} // namespace
+using namespace tw::test;
 
 TEST(PanelShop, PlanDetailNumberRule) {
     struct Case {

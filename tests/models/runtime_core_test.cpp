@@ -1,22 +1,10 @@
+#include "json_text.h"
 #include "models/core.h"
 
 #include <gtest/gtest.h>
 
 using namespace tw;
-
-namespace {
-
-JsonReadError::Kind readErrorKind(const std::function<void()> &read) {
-    try {
-        read();
-    } catch (const JsonReadError &e) {
-        return e.kind();
-    }
-    ADD_FAILURE() << "no JsonReadError raised";
-    return JsonReadError::Kind::BadFormat;
-}
-
-} // namespace
+using namespace tw::test;
 
 TEST(EngineProtocol, ActionWritesFourKeysInOrder) {
     struct Case {

@@ -1,25 +1,13 @@
+#include "json_text.h"
 #include "models/clash_runtime.h"
 #include "models/external_provider.h"
 
 #include <gtest/gtest.h>
 
 using namespace tw;
+using namespace tw::test;
 
 namespace {
-
-Json parse(const char *text) {
-    return Json::parse(text);
-}
-
-JsonReadError::Kind readErrorKind(const std::function<void()> &read) {
-    try {
-        read();
-    } catch (const JsonReadError &e) {
-        return e.kind();
-    }
-    ADD_FAILURE() << "no JsonReadError raised";
-    return JsonReadError::Kind::BadFormat;
-}
 
 Connection connection(const QString &network, const QString &host, const QString &ip,
                       const QString &port) {

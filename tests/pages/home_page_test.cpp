@@ -41,7 +41,7 @@
 namespace tw {
 namespace {
 
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kHomePageTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new test::ProcessWideEnvironment<l10n::MessageLookup, ToolkitTranslations, Theme>);
 
 struct ReducedMotionOverride {

@@ -19,7 +19,7 @@ namespace tw::test {
 
 namespace {
 // The panel client logs through the app's logger.
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kPanelStandinFixtureEnvironment = ::testing::AddGlobalTestEnvironment(
     new ProcessWideEnvironment<l10n::MessageLookup, CommonPrint>);
 } // namespace
 

@@ -26,7 +26,7 @@ using tw::test::LoopbackServer;
 namespace {
 
 // The paths and the engine link are made by the test that needs them.
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kProfileDownloadTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new tw::test::ProcessWideEnvironment<l10n::MessageLookup, CommonPrint, ClashMessage, Request>);
 
 class ProfileDownloadTest : public ::testing::Test {

@@ -17,7 +17,7 @@ using namespace tw::test;
 namespace {
 // The code under test logs and fans engine events out through the app's
 // process-wide objects.
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kProvidersNotifiersTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new tw::test::ProcessWideEnvironment<tw::l10n::MessageLookup, tw::CommonPrint>);
 
 TEST(StoreNotifiers, StartFromTheGivenRecords) {

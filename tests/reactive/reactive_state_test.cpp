@@ -22,7 +22,7 @@ using namespace tw::reactive;
 namespace {
 // The code under test logs and fans engine events out through the app's
 // process-wide objects.
-const auto *const kProcessWide =
+const auto *const kReactiveStateTestEnvironment =
     ::testing::AddGlobalTestEnvironment(new tw::test::ProcessWideEnvironment<tw::CommonPrint>);
 
 struct Pair {

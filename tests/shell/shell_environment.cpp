@@ -9,7 +9,7 @@
 
 namespace {
 
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kShellEnvironment = ::testing::AddGlobalTestEnvironment(
     new tw::test::ProcessWideEnvironment<tw::l10n::MessageLookup, tw::ToolkitTranslations,
                                          tw::CommonPrint, tw::Theme>);
 

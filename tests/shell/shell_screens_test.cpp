@@ -29,7 +29,7 @@ using namespace tw;
 
 namespace {
 
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kShellScreensTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new tw::test::ProcessWideEnvironment<l10n::MessageLookup, ToolkitTranslations, Theme>);
 
 struct Variant {

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace tw;
-using Kind = TrayMenuEntry::Kind;
+using EntryKind = TrayMenuEntry::Kind;
 
 namespace {
 
@@ -32,12 +32,12 @@ TrayState trayState(bool isStart, Mode mode = Mode::rule, bool tun = false,
 QStringList shape(const QList<TrayMenuEntry> &menu) {
     QStringList out;
     for (const TrayMenuEntry &entry : menu) {
-        if (entry.kind == Kind::separator) {
+        if (entry.kind == EntryKind::separator) {
             out << QStringLiteral("--");
             continue;
         }
         out << QStringLiteral("%1%2%3%4")
-                   .arg(entry.kind == Kind::checkbox ? (entry.checked ? "[x] " : "[ ] ") : "")
+                   .arg(entry.kind == EntryKind::checkbox ? (entry.checked ? "[x] " : "[ ] ") : "")
                    .arg(entry.label)
                    .arg(entry.enabled ? "" : " (off)")
                    .arg(entry.action == TrayAction::show && entry.label != "Show" ? " >show" : "");

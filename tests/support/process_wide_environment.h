@@ -3,9 +3,10 @@
 // Makes the process-wide objects that a test program's code reaches through
 // their accessors (commonPrint(), request() ...), for the whole run: in the
 // order given when the run starts, in reverse when it ends. A test program
-// registers it once, beside its tests:
+// registers it once, beside its tests, under a name of its own (a unity build
+// compiles several test files as one source):
 //
-//     const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+//     const auto *const kPlansTestEnvironment = ::testing::AddGlobalTestEnvironment(
 //         new tw::test::ProcessWideEnvironment<tw::CommonPrint, tw::Request>);
 
 #include "base/process_wide.h"

@@ -8,7 +8,7 @@
 #include "system/system.h"
 
 namespace {
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kSystemEnvironment = ::testing::AddGlobalTestEnvironment(
     new tw::test::ProcessWideEnvironment<tw::l10n::MessageLookup, tw::CommonPrint, tw::AppPath,
                                          tw::Request, tw::System, tw::other::PinyinConverter>);
 } // namespace

@@ -14,7 +14,7 @@
 namespace tw {
 namespace {
 
-const auto *const kProcessWide =
+const auto *const kProfilesRulesTestEnvironment =
     ::testing::AddGlobalTestEnvironment(new test::ProcessWideEnvironment<l10n::MessageLookup>);
 
 TEST(ProfileRules, ExportNamesAreSafeFileNames) {

@@ -36,7 +36,7 @@
 namespace tw {
 namespace {
 
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kProxiesTabTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new test::ProcessWideEnvironment<l10n::MessageLookup, ToolkitTranslations, Theme>);
 
 void flush() {

@@ -8,6 +8,6 @@
 #include "widgets/theme.h"
 
 namespace {
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kRowsTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new tw::test::ProcessWideEnvironment<tw::l10n::MessageLookup, tw::CommonPrint, tw::Theme>);
 } // namespace

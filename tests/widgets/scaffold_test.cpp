@@ -30,7 +30,7 @@ namespace tw {
 namespace {
 // The kit logs through the app's logger and debounces through the app's one
 // debouncer, which the composition root makes in the app.
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kScaffoldTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new tw::test::ProcessWideEnvironment<tw::l10n::MessageLookup, tw::CommonPrint, tw::Debouncer,
                                          tw::Theme>);
 

@@ -58,11 +58,6 @@ Json dataOf(const Json &value) {
     j["data"] = value;
     return j;
 }
-Json message(const std::string &text) {
-    Json j = Json::object();
-    j["message"] = text;
-    return j;
-}
 
 Json bodyOf(const httplib::Request &req) {
     Json j = Json::parse(req.body, nullptr, false);
@@ -154,8 +149,8 @@ void installGuestAdminRoute(httplib::Server &server, Store &store) {
                 listOk = listOk && item.is_string() && !item.get<std::string>().empty();
         if (!j.is_object() || !flag("is_email_verify") || !flag("is_invite_force") || !listOk) {
             sendJson(res, 400,
-                     message("expects {\"is_email_verify\": 0|1, \"is_invite_force\": 0|1, "
-                             "\"email_whitelist_suffix\": [non-empty texts]}"));
+                     messageBody("expects {\"is_email_verify\": 0|1, \"is_invite_force\": 0|1, "
+                                 "\"email_whitelist_suffix\": [non-empty texts]}"));
             return;
         }
         std::lock_guard lock(store.mutex);
@@ -175,7 +170,7 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
     const auto authed = [&store](const httplib::Request &req, httplib::Response &res) -> Account * {
         Account *account = store.accountByToken(req.get_header_value("Authorization"));
         if (!account)
-            sendJson(res, 403, message("未登录或登陆已过期"));
+            sendJson(res, 403, messageBody("未登录或登陆已过期"));
         return account;
     };
 
@@ -186,7 +181,7 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                  const auto it = store.accounts.find(textOf(b.value("email", Json())));
                  if (it == store.accounts.end() ||
                      it->second.password != textOf(b.value("password", Json()))) {
-                     sendJson(res, 422, message("邮箱或密码错误"));
+                     sendJson(res, 422, messageBody("邮箱或密码错误"));
                      return;
                  }
                  if (it->second.token.empty())
@@ -203,15 +198,15 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                  const std::string password = req.get_param_value("password");
                  std::lock_guard lock(store.mutex);
                  if (email.find('@') == std::string::npos || password.size() < 8) {
-                     sendJson(res, 422, message("邮箱格式不正确或密码少于8位"));
+                     sendJson(res, 422, messageBody("邮箱格式不正确或密码少于8位"));
                      return;
                  }
                  if (const std::string refused = guestRuleRefusal(store, req); !refused.empty()) {
-                     sendJson(res, 400, message(refused));
+                     sendJson(res, 400, messageBody(refused));
                      return;
                  }
                  if (store.accounts.count(email)) {
-                     sendJson(res, 400, message("邮箱已在系统中存在"));
+                     sendJson(res, 400, messageBody("邮箱已在系统中存在"));
                      return;
                  }
                  store.emailCodes.erase(email);
@@ -231,7 +226,7 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
              [&store](const auto &req, auto &res) {
                  const std::string email = req.get_param_value("email");
                  if (email.find('@') == std::string::npos) {
-                     sendJson(res, 422, message("邮箱格式不正确"));
+                     sendJson(res, 422, messageBody("邮箱格式不正确"));
                      return;
                  }
                  std::lock_guard lock(store.mutex);
@@ -248,7 +243,7 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                  if (code == store.emailCodes.end() ||
                      code->second != req.get_param_value("email_code") ||
                      account == store.accounts.end()) {
-                     sendJson(res, 400, message("邮箱验证码有误"));
+                     sendJson(res, 400, messageBody("邮箱验证码有误"));
                      return;
                  }
                  account->second.password = req.get_param_value("password");
@@ -342,12 +337,12 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                      return;
                  const Json b = bodyOf(req);
                  if (textOf(b.value("old_password", Json())) != a->password) {
-                     sendJson(res, 500, message("旧密码有误"));
+                     sendJson(res, 500, messageBody("旧密码有误"));
                      return;
                  }
                  const std::string fresh = textOf(b.value("new_password", Json()));
                  if (fresh.size() < 8) {
-                     sendJson(res, 422, message("密码必须大于8个字符"));
+                     sendJson(res, 422, messageBody("密码必须大于8个字符"));
                      return;
                  }
                  a->password = fresh;
@@ -379,7 +374,7 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                      return;
                  const Json b = bodyOf(req);
                  if (a->commissionBalance <= 0) {
-                     sendJson(res, 500, message("推广佣金余额不足"));
+                     sendJson(res, 500, messageBody("推广佣金余额不足"));
                      return;
                  }
                  const int64_t id = store.nextId++;
@@ -414,7 +409,7 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                      return;
                  const int64_t amount = intOf(bodyOf(req).value("transfer_amount", Json()));
                  if (amount <= 0 || amount > a->commissionBalance) {
-                     sendJson(res, 400, message("推广佣金余额不足"));
+                     sendJson(res, 400, messageBody("推广佣金余额不足"));
                      return;
                  }
                  a->commissionBalance -= amount;
@@ -440,7 +435,7 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                  if (!a)
                      return;
                  if (!redeem(a, textOf(bodyOf(req).value("giftcard", Json())))) {
-                     sendJson(res, 400, message("礼品卡无效或已被使用"));
+                     sendJson(res, 400, messageBody("礼品卡无效或已被使用"));
                      return;
                  }
                  sendJson(res, 200, dataOf(true));
@@ -484,7 +479,7 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                  if (!authed(req, res))
                      return;
                  if (store.inviteCodes.size() >= 5) {
-                     sendJson(res, 400, message("已达到创建数量上限"));
+                     sendJson(res, 400, messageBody("已达到创建数量上限"));
                      return;
                  }
                  const int64_t id = store.nextId++;
@@ -506,7 +501,7 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                  if (req.has_param("id")) {
                      const Json *plan = store.planById(intOf(Json(req.get_param_value("id"))));
                      if (!plan) {
-                         sendJson(res, 400, message("订阅计划不存在"));
+                         sendJson(res, 400, messageBody("订阅计划不存在"));
                          return;
                      }
                      sendJson(res, 200, dataOf(*plan));
@@ -529,13 +524,13 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                      const Json &limits = c["limit_plan_ids"];
                      if (limits.is_array() && std::find(limits.begin(), limits.end(),
                                                         std::to_string(planId)) == limits.end()) {
-                         sendJson(res, 400, message("该优惠券无法在此订阅计划使用"));
+                         sendJson(res, 400, messageBody("该优惠券无法在此订阅计划使用"));
                          return;
                      }
                      sendJson(res, 200, dataOf(c));
                      return;
                  }
-                 sendJson(res, 400, message("优惠券无效"));
+                 sendJson(res, 400, messageBody("优惠券无效"));
              });
 
     addRoute(server, hooks, "POST", api + "/user/order/save",
@@ -547,18 +542,18 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                  const std::string period = req.get_param_value("period");
                  const Json *plan = store.planById(intOf(Json(req.get_param_value("plan_id"))));
                  if (!plan) {
-                     sendJson(res, 400, message("该订阅不存在"));
+                     sendJson(res, 400, messageBody("该订阅不存在"));
                      return;
                  }
                  int64_t total = periodPrice(*plan, period);
                  if (total < 0) {
-                     sendJson(res, 400, message("该订阅周期无法进行购买"));
+                     sendJson(res, 400, messageBody("该订阅周期无法进行购买"));
                      return;
                  }
                  for (const auto &o : store.orders) {
                      if (o["status"] == 0) {
                          sendJson(res, 400,
-                                  message("您有未付款或开通中的订单，请稍后再试或将其取消"));
+                                  messageBody("您有未付款或开通中的订单，请稍后再试或将其取消"));
                          return;
                      }
                  }
@@ -572,7 +567,7 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                              coupon = &c;
                      }
                      if (!coupon) {
-                         sendJson(res, 400, message("优惠券无效"));
+                         sendJson(res, 400, messageBody("优惠券无效"));
                          return;
                      }
                      const int64_t value = (*coupon)["value"].get<int64_t>();
@@ -650,7 +645,7 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                      return;
                  const Json *order = store.orderByTradeNo(req.get_param_value("trade_no"));
                  if (!order) {
-                     sendJson(res, 400, message("订单不存在或已支付"));
+                     sendJson(res, 400, messageBody("订单不存在或已支付"));
                      return;
                  }
                  Json detail = withPlan(*order);
@@ -680,7 +675,7 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
             const Json b = bodyOf(req);
             Json *order = store.orderByTradeNo(textOf(b.value("trade_no", Json())));
             if (!order || (*order)["status"] != 0) {
-                sendJson(res, 400, message("订单不存在或已支付"));
+                sendJson(res, 400, messageBody("订单不存在或已支付"));
                 return;
             }
             const int64_t method = intOf(b.value("method", Json()));
@@ -688,7 +683,7 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
             const int64_t total = (*order)["total_amount"].get<int64_t>();
             if (method == 1) {
                 if (a->balance < total) {
-                    sendJson(res, 400, message("账户余额不足"));
+                    sendJson(res, 400, messageBody("账户余额不足"));
                     return;
                 }
                 a->balance -= total;
@@ -725,7 +720,7 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                          Json{{"type", 0}, {"data", store.baseUrl + "/pay/" + tradeNo + "?qr=1"}});
                 return;
             }
-            sendJson(res, 400, message("支付方式不可用"));
+            sendJson(res, 400, messageBody("支付方式不可用"));
         });
 
     addRoute(server, hooks, "GET", api + "/user/order/check",
@@ -735,7 +730,7 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                      return;
                  const Json *order = store.orderByTradeNo(req.get_param_value("trade_no"));
                  if (!order) {
-                     sendJson(res, 400, message("订单不存在"));
+                     sendJson(res, 400, messageBody("订单不存在"));
                      return;
                  }
                  sendJson(res, 200, dataOf((*order)["status"]));
@@ -748,11 +743,11 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                      return;
                  Json *order = store.orderByTradeNo(req.get_param_value("trade_no"));
                  if (!order) {
-                     sendJson(res, 400, message("订单不存在"));
+                     sendJson(res, 400, messageBody("订单不存在"));
                      return;
                  }
                  if ((*order)["status"] != 0) {
-                     sendJson(res, 400, message("只可以取消待支付订单"));
+                     sendJson(res, 400, messageBody("只可以取消待支付订单"));
                      return;
                  }
                  (*order)["status"] = 2;
@@ -767,7 +762,7 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                  if (req.has_param("id")) {
                      const Json *ticket = store.ticketById(intOf(Json(req.get_param_value("id"))));
                      if (!ticket) {
-                         sendJson(res, 400, message("工单不存在"));
+                         sendJson(res, 400, messageBody("工单不存在"));
                          return;
                      }
                      sendJson(res, 200, dataOf(*ticket));
@@ -790,7 +785,7 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                  const std::string subject = req.get_param_value("subject");
                  const std::string text = req.get_param_value("message");
                  if (subject.empty() || text.empty()) {
-                     sendJson(res, 422, message("工单主题和内容不能为空"));
+                     sendJson(res, 422, messageBody("工单主题和内容不能为空"));
                      return;
                  }
                  const int64_t id = store.nextId++;
@@ -821,11 +816,11 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                  const Json b = bodyOf(req);
                  Json *ticket = store.ticketById(intOf(b.value("id", Json())));
                  if (!ticket) {
-                     sendJson(res, 400, message("工单不存在"));
+                     sendJson(res, 400, messageBody("工单不存在"));
                      return;
                  }
                  if ((*ticket)["status"] != 0) {
-                     sendJson(res, 400, message("工单已关闭，无法回复"));
+                     sendJson(res, 400, messageBody("工单已关闭，无法回复"));
                      return;
                  }
                  (*ticket)["message"].push_back(
@@ -847,12 +842,18 @@ void installPanelRoutes(httplib::Server &server, Store &store, Hooks &hooks) {
                      return;
                  Json *ticket = store.ticketById(intOf(bodyOf(req).value("id", Json())));
                  if (!ticket) {
-                     sendJson(res, 400, message("工单不存在"));
+                     sendJson(res, 400, messageBody("工单不存在"));
                      return;
                  }
                  (*ticket)["status"] = 1;
                  sendJson(res, 200, dataOf(true));
              });
+}
+
+Json messageBody(const std::string &text) {
+    Json j = Json::object();
+    j["message"] = text;
+    return j;
 }
 
 } // namespace standin

@@ -37,5 +37,7 @@ void installChatRoutes(httplib::Server &server, Hooks &hooks);
 void installShopRoutes(httplib::Server &server, Store &store);
 
 void sendJson(httplib::Response &res, int status, const Json &body);
+// The panel's failure body: {"message": text}.
+Json messageBody(const std::string &text);
 
 } // namespace standin

@@ -39,12 +39,6 @@ Json seededOrder(int64_t index, int64_t now, const std::string &email) {
                 {"email", email}};
 }
 
-Json message(const std::string &text) {
-    Json j = Json::object();
-    j["message"] = text;
-    return j;
-}
-
 Json seededTrafficLog(int64_t index, int64_t now) {
     return Json{{"u", 1000 + index * 7919},
                 {"d", 1048576 + index * 104729},
@@ -97,9 +91,9 @@ void installShopAdminRoutes(httplib::Server &server, Store &store, const std::st
         const auto account = store.accounts.find(demoEmail);
         if (!ok || account == store.accounts.end()) {
             sendJson(res, 400,
-                     message("expects {\"plan_id\", \"u\", \"d\", \"transfer_enable\", "
-                             "\"expired_at\", \"balance\"}: whole numbers, not negative, "
-                             "plan_id 0 or a plan of the catalogue"));
+                     messageBody("expects {\"plan_id\", \"u\", \"d\", \"transfer_enable\", "
+                                 "\"expired_at\", \"balance\"}: whole numbers, not negative, "
+                                 "plan_id 0 or a plan of the catalogue"));
             return;
         }
         Account &a = account->second;
@@ -137,8 +131,8 @@ void installShopAdminRoutes(httplib::Server &server, Store &store, const std::st
         }
         if (!ok) {
             sendJson(res, 400,
-                     message("expects {\"plans\", \"orders\", \"traffic_logs\"}: whole "
-                             "numbers from 0 (plans up to 1000, the others up to 100000)"));
+                     messageBody("expects {\"plans\", \"orders\", \"traffic_logs\"}: whole "
+                                 "numbers from 0 (plans up to 1000, the others up to 100000)"));
             return;
         }
         std::lock_guard lock(store.mutex);

@@ -23,7 +23,7 @@ bool startsWithWebScheme(const QString &text) {
            text.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
 }
 
-QString originOf(const QUrl &url) {
+QString originTextOf(const QUrl &url) {
     return url
         .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
                   QUrl::RemoveUserInfo)
@@ -40,7 +40,7 @@ ChatChoice chatwoot(const QString &rest) {
         if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() ||
             url.hasFragment())
             return failure(kChatwootFormat);
-        base = originOf(url);
+        base = originTextOf(url);
         token = url.path().mid(1);
     } else {
         const qsizetype slash = rest.indexOf(QLatin1Char('/'));

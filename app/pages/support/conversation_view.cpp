@@ -13,9 +13,9 @@ namespace tw {
 
 namespace {
 
-constexpr int kSide = 16;    // the list's side margins
-constexpr int kPadding = 12; // inside a bubble
-constexpr int kGap = 6;      // above and below each row (the divider in between)
+constexpr int kSide = 16;          // the list's side margins
+constexpr int kBubblePadding = 12; // inside a bubble
+constexpr int kGap = 6;            // above and below each row (the divider in between)
 constexpr double kMaxShare = 0.78;
 
 QString timeOf(const TicketMessage &m) {
@@ -60,7 +60,7 @@ QSize BubbleDelegate::textSize(const QStyleOptionViewItem &option, const QModelI
     const auto cached = m_heights.constFind(index.row());
     if (cached != m_heights.constEnd())
         return *cached;
-    const int maxText = qMax(40, int((width - 2 * kSide) * kMaxShare) - 2 * kPadding);
+    const int maxText = qMax(40, int((width - 2 * kSide) * kMaxShare) - 2 * kBubblePadding);
     const QFontMetrics fm(option.font);
     const QString text = index.data(Qt::DisplayRole).toString();
     const QRect bounds = fm.boundingRect(QRect(0, 0, maxText, 1 << 20),
@@ -74,14 +74,15 @@ QSize BubbleDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelI
     const QSize text = textSize(option, index);
     const QFont small = textTheme(option.widget).bodySmall.font;
     const int timeHeight = QFontMetrics(small).lineSpacing();
-    return {option.rect.width(), kGap * 2 + text.height() + 2 * kPadding + 4 + timeHeight + 1};
+    return {option.rect.width(),
+            kGap * 2 + text.height() + 2 * kBubblePadding + 4 + timeHeight + 1};
 }
 
 QRect BubbleDelegate::bubbleRect(const QStyleOptionViewItem &option,
                                  const QModelIndex &index) const {
     const QSize text = textSize(option, index);
-    const int width = text.width() + 2 * kPadding;
-    const int height = text.height() + 2 * kPadding;
+    const int width = text.width() + 2 * kBubblePadding;
+    const int height = text.height() + 2 * kBubblePadding;
     const bool mine = index.data(Qt::UserRole).toBool();
     // The end of the line is the right in left-to-right and the left in right-to-left.
     const bool atRight = mine != (option.direction == Qt::RightToLeft);
@@ -112,8 +113,9 @@ void BubbleDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const QString text = index.data(Qt::DisplayRole).toString();
     textOption.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     textOption.setAlignment(Qt::AlignLeading);
-    p->drawText(QRectF(bubble.adjusted(kPadding, kPadding, -kPadding, -kPadding)), text,
-                textOption);
+    p->drawText(
+        QRectF(bubble.adjusted(kBubblePadding, kBubblePadding, -kBubblePadding, -kBubblePadding)),
+        text, textOption);
     const QFont small = textTheme(option.widget).bodySmall.font;
     p->setFont(small);
     p->setPen(scheme.onSurfaceVariant);

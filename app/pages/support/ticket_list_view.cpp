@@ -17,10 +17,10 @@ namespace tw {
 
 namespace {
 
-constexpr int kMargin = 6;   // around each card
-constexpr int kBand = 36;    // the priority band
-constexpr int kSubject = 44; // the subject line
-constexpr int kPadding = 12; // inside the card
+constexpr int kMargin = 6;       // around each card
+constexpr int kBand = 36;        // the priority band
+constexpr int kSubject = 44;     // the subject line
+constexpr int kCardPadding = 12; // inside the card
 constexpr int kCloseWidth = 120;
 
 QString lastMessage(const Ticket &t) {
@@ -87,13 +87,14 @@ QSize TicketRowDelegate::sizeHint(const QStyleOptionViewItem &option,
     const auto *model = qobject_cast<const TicketListModel *>(index.model());
     int height = 2 * kMargin + kBand + kSubject;
     if (model && !lastMessage(model->tickets()[index.row()]).isEmpty())
-        height += 2 * option.fontMetrics.lineSpacing() + kPadding;
+        height += 2 * option.fontMetrics.lineSpacing() + kCardPadding;
     return {option.rect.width(), height};
 }
 
 QRect TicketRowDelegate::closeButtonRect(const QStyleOptionViewItem &option, const QModelIndex &) {
     const QRect card = option.rect.adjusted(kMargin * 2, kMargin, -kMargin * 2, -kMargin);
-    const QRect ltr(card.right() - kPadding - kCloseWidth, card.top() + kBand + 6, kCloseWidth, 32);
+    const QRect ltr(card.right() - kCardPadding - kCloseWidth, card.top() + kBand + 6, kCloseWidth,
+                    32);
     return mirrored(ltr, card, option.direction);
 }
 
@@ -138,7 +139,7 @@ void TicketRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     fill.setAlphaF(0.5);
     const QRect band(card.left(), card.top(), card.width(), kBand);
     p->fillRect(band, fill);
-    const QRect inner = band.adjusted(kPadding, 0, -kPadding, 0);
+    const QRect inner = band.adjusted(kCardPadding, 0, -kCardPadding, 0);
     drawIcon(p, mirrored(QRect(inner.left(), inner.top() + 9, 18, 18), inner, dir),
              QStringLiteral("support_agent"), ink);
     p->setFont(text.labelLarge.font);
@@ -155,7 +156,7 @@ void TicketRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     p->drawText(inner, Qt::AlignVCenter | Qt::AlignTrailing, support::panelTime(t.createdAt));
 
     // The subject and its end: status chip, spinner or close button.
-    const QRect line(card.left() + kPadding, band.bottom() + 1, card.width() - 2 * kPadding,
+    const QRect line(card.left() + kCardPadding, band.bottom() + 1, card.width() - 2 * kCardPadding,
                      kSubject);
     const int endWidth = kCloseWidth + 8;
     QFont subjectFont = text.titleMedium.font;
@@ -208,8 +209,8 @@ void TicketRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     if (!last.isEmpty()) {
         p->setFont(option.font);
         p->setPen(scheme.onSurfaceVariant);
-        const QRect preview(card.left() + kPadding, line.bottom() + 1, card.width() - 2 * kPadding,
-                            2 * option.fontMetrics.lineSpacing());
+        const QRect preview(card.left() + kCardPadding, line.bottom() + 1,
+                            card.width() - 2 * kCardPadding, 2 * option.fontMetrics.lineSpacing());
         QString shown = last;
         shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
         const QFontMetrics fm(option.font);

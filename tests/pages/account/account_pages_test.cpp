@@ -43,7 +43,7 @@
 namespace tw::test {
 namespace {
 
-const auto *const kProcessWide =
+const auto *const kAccountPagesTestEnvironment =
     ::testing::AddGlobalTestEnvironment(new ProcessWideEnvironment<l10n::MessageLookup, Theme>);
 
 using namespace std::chrono_literals;

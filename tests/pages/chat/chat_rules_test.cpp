@@ -18,7 +18,7 @@
 namespace tw {
 namespace {
 
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kChatRulesTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new test::ProcessWideEnvironment<l10n::MessageLookup, CommonPrint>);
 
 const QString kNoSubscription = QStringLiteral("No found subscription");

@@ -20,7 +20,7 @@
 namespace tw::test {
 namespace {
 
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kChatRuntimeCheckTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new tw::test::ProcessWideEnvironment<l10n::MessageLookup, CommonPrint>);
 
 bool webEngineMapped() {

@@ -32,7 +32,7 @@
 namespace tw::test {
 namespace {
 
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kChatScreensTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new ProcessWideEnvironment<l10n::MessageLookup, CommonPrint, ToolkitTranslations, Theme>);
 
 struct Variant {

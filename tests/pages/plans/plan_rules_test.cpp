@@ -16,7 +16,7 @@ using namespace tw;
 
 namespace {
 
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kPlanRulesTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new test::ProcessWideEnvironment<l10n::MessageLookup, CommonPrint>);
 
 using Price = std::optional<qint64>;

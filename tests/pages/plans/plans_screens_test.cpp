@@ -31,7 +31,7 @@
 namespace tw::test {
 namespace {
 
-const auto *const kProcessWide =
+const auto *const kPlansScreensTestEnvironment =
     ::testing::AddGlobalTestEnvironment(new ProcessWideEnvironment<ToolkitTranslations, Theme>);
 
 struct Variant {

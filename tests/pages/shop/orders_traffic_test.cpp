@@ -31,9 +31,11 @@
 namespace tw {
 namespace {
 
-const QString kWaitingOrder = QStringLiteral("2026121212000033");
+using test::kCancelRoute;
+using test::kCheckoutRoute;
+using test::kWaitingOrder;
+
 const QString kOrders = QStringLiteral("/api/v1/user/order/fetch");
-const QString kCancel = QStringLiteral("/api/v1/user/order/cancel");
 const QString kTraffic = QStringLiteral("/api/v1/user/stat/getTrafficLog");
 
 struct OrdersFixture : test::ShopFixture {
@@ -137,7 +139,7 @@ TEST(OrdersTab, CancelOutcomes) {
         ASSERT_TRUE(f.openOrders());
         const int fetches = int(f.panel.requests(kOrders).size());
         if (!c.refetched)
-            f.panel.scriptJson(kCancel, c.status, c.answer);
+            f.panel.scriptJson(kCancelRoute, c.status, c.answer);
         QPushButton *cancel = f.tab->cancelButton(kWaitingOrder);
         ASSERT_TRUE(cancel);
         cancel->click();
@@ -147,7 +149,7 @@ TEST(OrdersTab, CancelOutcomes) {
         f.tab->cancelOrder(f.tab->model()->orders()[0]);
         ASSERT_TRUE(f.waitFor([&] { return f.messages.texts().contains(c.message); }));
         ASSERT_TRUE(f.waitFor([&] { return !f.tab->isLoading(); }));
-        EXPECT_EQ(f.panel.requests(kCancel).size(), 1u);
+        EXPECT_EQ(f.panel.requests(kCancelRoute).size(), 1u);
         EXPECT_FALSE(f.tab->isCancelling(kWaitingOrder));
         EXPECT_EQ(int(f.panel.requests(kOrders).size()) > fetches, c.refetched);
         if (!c.refetched) {

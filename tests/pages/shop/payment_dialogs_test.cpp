@@ -21,9 +21,11 @@
 namespace tw {
 namespace {
 
-const QString kWaitingOrder = QStringLiteral("2026121212000033");
+using test::kCancelRoute;
+using test::kCheckoutRoute;
+using test::kWaitingOrder;
+
 const QString kCheck = QStringLiteral("/api/v1/user/order/check");
-const QString kCancel = QStringLiteral("/api/v1/user/order/cancel");
 
 struct DialogFixture : test::ShopFixture {
     // The waiting order's page with the QR (channel 3) or browser (2) dialog up.
@@ -59,7 +61,7 @@ struct DialogFixture : test::ShopFixture {
         return nullptr;
     }
     int checks() { return int(panel.requests(kCheck).size()); }
-    int cancels() { return int(panel.requests(kCancel).size()); }
+    int cancels() { return int(panel.requests(kCancelRoute).size()); }
 
     QPointer<PaymentPage> page;
     QPointer<PaymentDialog> dialog;
@@ -188,7 +190,7 @@ TEST(PaymentDialogs, CancellationRefusedOrFailedKeepsThePage) {
     for (const auto &c : cases) {
         DialogFixture f;
         ASSERT_TRUE(f.openDialog());
-        f.panel.scriptJson(kCancel, c.status, c.answer);
+        f.panel.scriptJson(kCancelRoute, c.status, c.answer);
         f.dialog->thinkAgainButton()->click();
         ASSERT_TRUE(f.waitFor([&] { return f.topOf<BandDialogCard>() != f.dialog.data(); }));
         f.button(f.topOf<BandDialogCard>(), appLocalizations().continueCancel())->click();

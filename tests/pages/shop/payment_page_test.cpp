@@ -26,8 +26,10 @@
 namespace tw {
 namespace {
 
-const QString kWaitingOrder = QStringLiteral("2026121212000033"); // ¥199.00, status 0
-const QString kCheckout = QStringLiteral("/api/v1/user/order/checkout");
+using test::kCancelRoute;
+using test::kCheckoutRoute;
+using test::kWaitingOrder;
+
 const QString kMethods = QStringLiteral("/api/v1/user/order/getPaymentMethod");
 const QString kDetail = QStringLiteral("/api/v1/user/order/detail");
 
@@ -62,7 +64,7 @@ struct PaymentFixture : test::ShopFixture {
         QLabel *label = page->rowValue(QString::fromLatin1(key));
         return label ? label->text() : QStringLiteral("<none>");
     }
-    int checkouts() { return int(panel.requests(kCheckout).size()); }
+    int checkouts() { return int(panel.requests(kCheckoutRoute).size()); }
 
     QPointer<PaymentPage> page;
     std::optional<bool> result;
@@ -161,7 +163,7 @@ TEST(PaymentPage, SettledAtOnceGoesHomeAndCountsOnce) {
     PaymentFixture f;
     ASSERT_TRUE(f.open());
     f.pick(1);
-    f.panel.scriptJson(kCheckout, 200, Json{{"type", -1}, {"data", true}});
+    f.panel.scriptJson(kCheckoutRoute, 200, Json{{"type", -1}, {"data", true}});
     f.page->payButton()->click();
     f.page->payButton()->click(); // a second press while it runs does nothing
     ASSERT_TRUE(f.waitFor([&] {
@@ -207,7 +209,7 @@ TEST(PaymentPage, CheckoutAnswerKindsLeadToTheirSteps) {
         PaymentFixture f;
         ASSERT_TRUE(f.open());
         f.pick(3);
-        f.panel.scriptJson(kCheckout, 200, c.answer);
+        f.panel.scriptJson(kCheckoutRoute, 200, c.answer);
         f.page->payButton()->click();
         ASSERT_TRUE(f.waitFor([&] { return !f.page->isLoading(); }));
         f.flush();
@@ -241,7 +243,7 @@ TEST(PaymentPage, AddressesOtherThanWebAreNotOpened) {
     PaymentFixture f;
     ASSERT_TRUE(f.open());
     f.pick(2);
-    f.panel.scriptJson(kCheckout, 200, Json{{"type", 1}, {"data", "file:///etc/passwd"}});
+    f.panel.scriptJson(kCheckoutRoute, 200, Json{{"type", 1}, {"data", "file:///etc/passwd"}});
     f.page->payButton()->click();
     ASSERT_TRUE(f.waitFor([&] { return !f.page->isLoading(); }));
     EXPECT_TRUE(f.browser.opened.isEmpty());
@@ -257,7 +259,7 @@ TEST(PaymentPage, AnAddressNoBrowserTakesShowsTheFailureAndNoQuestion) {
     ASSERT_TRUE(f.open());
     f.pick(2);
     const QString address = QStringLiteral("https://pay.example/3");
-    f.panel.scriptJson(kCheckout, 200, Json{{"type", 1}, {"data", toStd(address)}});
+    f.panel.scriptJson(kCheckoutRoute, 200, Json{{"type", 1}, {"data", toStd(address)}});
     // A handler Qt cannot call makes QDesktopServices::openUrl answer false,
     // as it does when no browser is found.
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &f.browser, "noBrowserHere");
@@ -276,7 +278,7 @@ TEST(PaymentPage, FailedCheckoutShowsWhyAndReloadsTheOrder) {
     ASSERT_TRUE(f.open());
     f.pick(2);
     const int detailsBefore = int(f.panel.requests(kDetail).size());
-    f.panel.scriptJson(kCheckout, 400, Json{{"message", "Exception: 订单不存在或已支付"}});
+    f.panel.scriptJson(kCheckoutRoute, 400, Json{{"message", "Exception: 订单不存在或已支付"}});
     f.page->payButton()->click();
     ASSERT_TRUE(f.waitFor([&] {
         return f.panel.requests(kDetail).size() > size_t(detailsBefore) && !f.page->isLoading();
@@ -342,7 +344,7 @@ TEST(PaymentPage, LeavingWhileTheCheckoutRunsDropsItsAnswer) {
     PaymentFixture f;
     ASSERT_TRUE(f.open());
     f.pick(1);
-    f.panel.scriptJson(kCheckout, 200, Json{{"type", -1}, {"data", true}});
+    f.panel.scriptJson(kCheckoutRoute, 200, Json{{"type", -1}, {"data", true}});
     f.page->payButton()->click();
     // Closed before the request has even left.
     ASSERT_TRUE(f.page->isLoading());

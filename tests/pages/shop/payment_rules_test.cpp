@@ -20,7 +20,7 @@
 namespace tw {
 namespace {
 
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kPaymentRulesTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new test::ProcessWideEnvironment<l10n::MessageLookup, CommonPrint>);
 
 // Dates are checked in one fixed zone, UTC+8 all year.

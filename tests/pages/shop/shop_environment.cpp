@@ -29,7 +29,7 @@ public:
 };
 
 const auto *const kZone = ::testing::AddGlobalTestEnvironment(new PinnedZone);
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kShopEnvironment = ::testing::AddGlobalTestEnvironment(
     new test::ProcessWideEnvironment<l10n::MessageLookup, ToolkitTranslations, Theme, CommonPrint,
                                      Request, AppRoutes>);
 

@@ -34,6 +34,12 @@ QT_END_NAMESPACE
 
 namespace tw::test {
 
+// The stand-in's order waiting for payment (¥199.00, status 0), and the order
+// routes the tests watch.
+inline const QString kWaitingOrder = QStringLiteral("2026121212000033");
+inline const QString kCheckoutRoute = QStringLiteral("/api/v1/user/order/checkout");
+inline const QString kCancelRoute = QStringLiteral("/api/v1/user/order/cancel");
+
 // The text of the first QR code a decoder finds in the picture.
 QString decodeQr(const QImage &picture);
 

@@ -24,8 +24,9 @@
 namespace tw {
 namespace {
 
-const QString kWaitingOrder = QStringLiteral("2026121212000033");
-const QString kCheckout = QStringLiteral("/api/v1/user/order/checkout");
+using test::kCancelRoute;
+using test::kCheckoutRoute;
+using test::kWaitingOrder;
 
 TEST(ShopScreenshots, Saved) {
     theme().install();
@@ -76,7 +77,7 @@ TEST(ShopScreenshots, Saved) {
                 f.flush();
             }
             for (const bool broken : {false, true}) {
-                f.panel.scriptJson(kCheckout, 200,
+                f.panel.scriptJson(kCheckoutRoute, 200,
                                    Json{{"type", 0},
                                         {"data", broken ? std::string(3000, 'x')
                                                         : toStd(f.panel.base()) + "/pay/" +

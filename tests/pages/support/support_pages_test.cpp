@@ -38,7 +38,7 @@
 namespace tw::test {
 namespace {
 
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kSupportPagesTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new ProcessWideEnvironment<l10n::MessageLookup, ToolkitTranslations, Theme, Request>);
 
 using namespace std::chrono_literals;

@@ -34,7 +34,7 @@
 namespace tw::test {
 namespace {
 
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kSupportScreensTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new ProcessWideEnvironment<l10n::MessageLookup, ToolkitTranslations, Theme, Request>);
 
 struct Variant {

@@ -59,7 +59,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kDashboardPageTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new test::ProcessWideEnvironment<l10n::MessageLookup, ToolkitTranslations, Theme, Request>);
 
 const QString kSubscribePath = QStringLiteral("/api/v1/user/getSubscribe");

@@ -16,7 +16,7 @@ namespace {
 
 using namespace tw::dashboard;
 
-const auto *const kProcessWide =
+const auto *const kDashboardRulesTestEnvironment =
     ::testing::AddGlobalTestEnvironment(new ProcessWideEnvironment<l10n::MessageLookup>);
 
 constexpr qint64 kGiB = 1073741824LL;

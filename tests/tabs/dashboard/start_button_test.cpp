@@ -29,7 +29,7 @@
 namespace tw::test {
 namespace {
 
-const auto *const kProcessWide =
+const auto *const kStartButtonTestEnvironment =
     ::testing::AddGlobalTestEnvironment(new ProcessWideEnvironment<l10n::MessageLookup, Theme>);
 
 // The controller's connect call as the test scripts it: each call waits for

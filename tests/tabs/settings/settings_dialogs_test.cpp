@@ -45,6 +45,7 @@ namespace tw {
 namespace {
 
 using test::flush;
+using test::kb;
 
 class ApplicationPage : public test::SettingsFixture {
 protected:
@@ -244,10 +245,6 @@ protected:
     QList<HotKeyAction> stored() { return harness.store().config().hotKeyActions; }
     HotKeyTab *page = nullptr;
 };
-
-constexpr std::int64_t kb(unsigned usage) {
-    return (std::int64_t(7) << 16) | usage;
-}
 
 TEST_F(HotKeyPage, ControlShiftKIsRecordedFromEitherPlatformsCodes) {
     const struct {
@@ -502,4 +499,5 @@ TEST_F(AboutPage, TheTilesShrinkInOneRowOnANarrowWindow) {
 } // namespace
 } // namespace tw
 
+#include "hid_keys.h"
 #include "settings_dialogs_test.moc"

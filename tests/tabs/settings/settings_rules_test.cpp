@@ -2,6 +2,7 @@
 // the map rebuilt from a list, key labels and binding texts, the native key
 // tables, the log access code.
 
+#include "hid_keys.h"
 #include "platform/hot_keys.h"
 #include "tabs/settings/access_code.h"
 #include "tabs/settings/general_items.h"
@@ -18,9 +19,7 @@
 namespace tw {
 namespace {
 
-constexpr std::int64_t kb(unsigned usage) {
-    return (std::int64_t(7) << 16) | usage;
-}
+using test::kb;
 
 template <class Fn> std::optional<QString> failureOf(Fn fn) {
     try {

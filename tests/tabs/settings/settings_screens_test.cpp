@@ -44,7 +44,7 @@
 namespace tw::test {
 namespace {
 
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kSettingsScreensTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new ProcessWideEnvironment<l10n::MessageLookup, ToolkitTranslations, Theme>);
 
 struct Variant {

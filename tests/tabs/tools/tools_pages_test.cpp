@@ -70,7 +70,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const auto *const kProcessWide = ::testing::AddGlobalTestEnvironment(
+const auto *const kToolsPagesTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new test::ProcessWideEnvironment<l10n::MessageLookup, ToolkitTranslations, Theme, Throttler,
                                      Navigation>);
 
