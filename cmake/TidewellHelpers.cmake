@@ -27,6 +27,11 @@ function(tw_warnings target)
     target_compile_options(${target} PRIVATE /W4 /WX)
   else()
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    # A unity source includes the real ones, so GCC takes them for headers
+    # and warns about every anonymous-namespace type used in a named one.
+    if(TIDEWELL_UNITY_BUILD)
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 

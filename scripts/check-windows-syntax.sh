@@ -66,9 +66,16 @@ if [ ${#files[@]} -eq 0 ]; then
 fi
 
 # Each file's command in the Linux build, made the Windows compiler's.
+# In a unity build the file is compiled inside a unity source of its target,
+# whose command serves as well.
 windows_command() {
-  local file=$1 line command
+  local file=$1 line command compiled=$1
   line=$(grep -nF "\"file\": \"$file\"" "$db" | head -1 | cut -d: -f1)
+  if [ -z "$line" ]; then
+    compiled=$(grep -rlF --include='unity_*.cxx' "#include \"$file\"" "$build" | head -1)
+    [ -n "$compiled" ] || return 1
+    line=$(grep -nF "\"file\": \"$compiled\"" "$db" | head -1 | cut -d: -f1)
+  fi
   [ -n "$line" ] || return 1
   command=$(sed -n "1,${line}p" "$db" | grep '"command": ' | tail -1 |
     sed 's/^ *"command": "//; s/",\{0,1\} *$//; s/\\"/"/g; s/\\\\/\\/g')
@@ -90,7 +97,7 @@ windows_command() {
     case $arg in
       -o | -MF | -MT | -MQ) skip=1 ;;
       -include) include=1 ;;
-      -c | -fPIC | -g | -MD | -MMD | -Winvalid-pch | "$file") ;;
+      -c | -fPIC | -g | -MD | -MMD | -Winvalid-pch | "$file" | "$compiled") ;;
       */mkspecs/linux-g++) out+=("${arg%linux-g++}win32-g++") ;;
       *) out+=("$arg") ;;
     esac
