@@ -5,7 +5,10 @@ set(_tw_hotkey_tests hot_keys_test.cpp)
 if(WIN32)
   list(APPEND _tw_hotkey_tests hot_keys_win_test.cpp)
 endif()
-tw_add_test(tw_platform_hotkeys_test PLAIN SOURCES ${_tw_hotkey_tests} DEPS tw_platform_hotkeys)
+# Under wine the hot keys are the whole desktop's: tests that register the
+# same chord must not run at the same time.
+tw_add_test(tw_platform_hotkeys_test PLAIN SOURCES ${_tw_hotkey_tests} DEPS tw_platform_hotkeys
+  LOCK desktop_hot_keys)
 
 if(NOT WIN32)
   pkg_check_modules(TW_XCB_XTEST REQUIRED IMPORTED_TARGET xcb xcb-xtest)
