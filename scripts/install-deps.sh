@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build pkg-config ccache g++ git clang-format
+  # the linker (much faster than GNU ld on programs with debug information)
+  lld
   # Qt and the libraries of the app
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-svg-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
