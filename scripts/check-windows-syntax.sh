@@ -72,9 +72,15 @@ windows_command() {
   local file=$1 line command compiled=$1
   line=$(grep -nF "\"file\": \"$file\"" "$db" | head -1 | cut -d: -f1)
   if [ -z "$line" ]; then
-    compiled=$(grep -rlF --include='unity_*.cxx' "#include \"$file\"" "$build" | head -1)
-    [ -n "$compiled" ] || return 1
-    line=$(grep -nF "\"file\": \"$compiled\"" "$db" | head -1 | cut -d: -f1)
+    # Batches of an earlier configuration may linger: take one the build has.
+    local batch
+    while IFS= read -r batch; do
+      line=$(grep -nF "\"file\": \"$batch\"" "$db" | head -1 | cut -d: -f1)
+      if [ -n "$line" ]; then
+        compiled=$batch
+        break
+      fi
+    done < <(grep -rlF --include='unity_*.cxx' "#include \"$file\"" "$build" || true)
   fi
   [ -n "$line" ] || return 1
   command=$(sed -n "1,${line}p" "$db" | grep '"command": ' | tail -1 |

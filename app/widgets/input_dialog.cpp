@@ -13,7 +13,7 @@ namespace tw {
 
 namespace {
 
-constexpr int kFieldWidth = 300;
+constexpr int kInputFieldWidth = 300;
 
 // A line edit with a suffix label at its end edge; the text keeps clear of it.
 class SuffixEdit : public QLineEdit {
@@ -72,7 +72,7 @@ InputDialog::Parts InputDialog::makeParts(const QString &title, const QString &v
     parts.field->setAccessibleName(title);
     parts.field->setFont(textTheme(parts.field).bodyLarge.font);
     parts.content = new QWidget;
-    parts.content->setFixedWidth(kFieldWidth);
+    parts.content->setFixedWidth(kInputFieldWidth);
     auto *column = new QVBoxLayout(parts.content);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(parts.field);

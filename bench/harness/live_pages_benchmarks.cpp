@@ -12,7 +12,7 @@ namespace tw::bench {
 
 namespace {
 
-constexpr double kStallGoalMs = 50;
+constexpr double kPageStallGoalMs = 50;
 
 struct PageFlood {
     std::string title;
@@ -53,7 +53,7 @@ Outcome runPageFlood(const Context &context, const PageFlood &flood) {
               number(summaryOf(runs.app, "stall-p99-ms").median) + " ms";
     row.baseline = "page idle: max stall " + spread(quietStall, " ms") + ", p99 " +
                    number(summaryOf(runs.baseline, "stall-p99-ms").median) + " ms";
-    row.result = verdict(stall.max <= kStallGoalMs);
+    row.result = verdict(stall.max <= kPageStallGoalMs);
     outcome.rows.push_back(row);
 
     const double sent = totalOf(runs.app, "sent");

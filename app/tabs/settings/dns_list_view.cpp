@@ -50,7 +50,7 @@ ListItem *filterListItem(AppStore &store, const RowText &text,
     return listRow<ClashConfig>(text, filterField(store, member), {text.title, text.title});
 }
 
-QWidget *named(QWidget *row, const char *name) {
+QWidget *withObjectName(QWidget *row, const char *name) {
     row->setObjectName(QString::fromLatin1(name));
     return row;
 }
@@ -67,66 +67,73 @@ DnsListView::DnsListView(AppStore &store, QWidget *parent)
     overrideItem->setObjectName(QStringLiteral("OverrideItem"));
 
     const QList<QWidget *> options{
-        named(
+        withObjectName(
             switchRow<ClashConfig>({{}, l.status(), l.statusDesc()}, dnsField(store, &Dns::enable)),
             "StatusItem"),
-        named(textItem(store, l.listen(), &Dns::listen), "ListenItem"),
-        named(switchRow<ClashConfig>({{}, l.useHosts(), {}}, dnsField(store, &Dns::useHosts)),
-              "UseHostsItem"),
-        named(switchRow<ClashConfig>({{}, l.useSystemHosts(), {}},
-                                     dnsField(store, &Dns::useSystemHosts)),
-              "UseSystemHostsItem"),
-        named(switchRow<ClashConfig>({{}, QStringLiteral("IPv6"), {}}, dnsField(store, &Dns::ipv6)),
-              "IPv6Item"),
-        named(switchRow<ClashConfig>({{}, l.respectRules(), l.respectRulesDesc()},
-                                     dnsField(store, &Dns::respectRules)),
-              "RespectRulesItem"),
-        named(switchRow<ClashConfig>({{}, QStringLiteral("PreferH3"), l.preferH3Desc()},
-                                     dnsField(store, &Dns::preferH3)),
-              "PreferH3Item"),
-        named(optionsRow<ClashConfig, DnsMode>(
-                  {{}, l.dnsMode(), {}}, dnsField(store, &Dns::enhancedMode),
-                  OptionsSpec<DnsMode>{l.dnsMode(),
-                                       enumValues<DnsMode>(),
-                                       [](const DnsMode &m) { return enumName(m); },
-                                       {},
-                                       true}),
-              "DnsModeItem"),
-        named(textItem(store, l.fakeipRange(), &Dns::fakeIpRange), "FakeIpRangeItem"),
-        named(listItem(store, {{}, l.fakeipFilter(), {}}, &Dns::fakeIpFilter, l.fakeipFilter()),
-              "FakeIpFilterItem"),
-        named(listItem(store, {{}, l.defaultNameserver(), l.defaultNameserverDesc()},
-                       &Dns::defaultNameserver, l.defaultNameserver()),
-              "DefaultNameserverItem"),
-        named(mapRow({{}, l.nameserverPolicy(), l.nameserverPolicyDesc()},
-                     dnsField(store, &Dns::nameserverPolicy),
-                     {l.nameserverPolicy(), l.nameserverPolicy()}),
-              "NameserverPolicyItem"),
+        withObjectName(textItem(store, l.listen(), &Dns::listen), "ListenItem"),
+        withObjectName(
+            switchRow<ClashConfig>({{}, l.useHosts(), {}}, dnsField(store, &Dns::useHosts)),
+            "UseHostsItem"),
+        withObjectName(switchRow<ClashConfig>({{}, l.useSystemHosts(), {}},
+                                              dnsField(store, &Dns::useSystemHosts)),
+                       "UseSystemHostsItem"),
+        withObjectName(
+            switchRow<ClashConfig>({{}, QStringLiteral("IPv6"), {}}, dnsField(store, &Dns::ipv6)),
+            "IPv6Item"),
+        withObjectName(switchRow<ClashConfig>({{}, l.respectRules(), l.respectRulesDesc()},
+                                              dnsField(store, &Dns::respectRules)),
+                       "RespectRulesItem"),
+        withObjectName(switchRow<ClashConfig>({{}, QStringLiteral("PreferH3"), l.preferH3Desc()},
+                                              dnsField(store, &Dns::preferH3)),
+                       "PreferH3Item"),
+        withObjectName(optionsRow<ClashConfig, DnsMode>(
+                           {{}, l.dnsMode(), {}}, dnsField(store, &Dns::enhancedMode),
+                           OptionsSpec<DnsMode>{l.dnsMode(),
+                                                enumValues<DnsMode>(),
+                                                [](const DnsMode &m) { return enumName(m); },
+                                                {},
+                                                true}),
+                       "DnsModeItem"),
+        withObjectName(textItem(store, l.fakeipRange(), &Dns::fakeIpRange), "FakeIpRangeItem"),
+        withObjectName(
+            listItem(store, {{}, l.fakeipFilter(), {}}, &Dns::fakeIpFilter, l.fakeipFilter()),
+            "FakeIpFilterItem"),
+        withObjectName(listItem(store, {{}, l.defaultNameserver(), l.defaultNameserverDesc()},
+                                &Dns::defaultNameserver, l.defaultNameserver()),
+                       "DefaultNameserverItem"),
+        withObjectName(mapRow({{}, l.nameserverPolicy(), l.nameserverPolicyDesc()},
+                              dnsField(store, &Dns::nameserverPolicy),
+                              {l.nameserverPolicy(), l.nameserverPolicy()}),
+                       "NameserverPolicyItem"),
         // The nameserver dialog keeps its Chinese title in every language.
-        named(listItem(store, {{}, l.nameserver(), l.nameserverDesc()}, &Dns::nameserver,
-                       QStringLiteral("域名服务器")),
-              "NameserverItem"),
-        named(listItem(store, {{}, l.fallback(), l.fallbackDesc()}, &Dns::fallback, l.fallback()),
-              "FallbackItem"),
-        named(listItem(store, {{}, l.proxyNameserver(), l.proxyNameserverDesc()},
-                       &Dns::proxyServerNameserver, l.proxyNameserver()),
-              "ProxyServerNameserverItem"),
+        withObjectName(listItem(store, {{}, l.nameserver(), l.nameserverDesc()}, &Dns::nameserver,
+                                QStringLiteral("域名服务器")),
+                       "NameserverItem"),
+        withObjectName(
+            listItem(store, {{}, l.fallback(), l.fallbackDesc()}, &Dns::fallback, l.fallback()),
+            "FallbackItem"),
+        withObjectName(listItem(store, {{}, l.proxyNameserver(), l.proxyNameserverDesc()},
+                                &Dns::proxyServerNameserver, l.proxyNameserver()),
+                       "ProxyServerNameserverItem"),
     };
 
     const QString geoipCode = l.geoipCode();
     const QList<QWidget *> filter{
-        named(switchRow<ClashConfig>({{}, QStringLiteral("Geoip"), {}},
-                                     filterField(store, &FallbackFilter::geoip)),
-              "GeoipItem"),
-        named(inputRow<ClashConfig, QString>(
-                  {{}, geoipCode, {}}, filterField(store, &FallbackFilter::geoipCode),
-                  InputSpec<QString>{geoipCode, sameText, sameText, std::nullopt, std::nullopt,
-                                     sameText}),
-              "GeoipCodeItem"),
-        named(filterListItem(store, {{}, QStringLiteral("Geosite"), {}}, &FallbackFilter::geosite),
-              "GeositeItem"),
-        named(filterListItem(store, {{}, l.ipcidr(), {}}, &FallbackFilter::ipcidr), "IpcidrItem"),
-        named(filterListItem(store, {{}, l.domain(), {}}, &FallbackFilter::domain), "DomainItem"),
+        withObjectName(switchRow<ClashConfig>({{}, QStringLiteral("Geoip"), {}},
+                                              filterField(store, &FallbackFilter::geoip)),
+                       "GeoipItem"),
+        withObjectName(inputRow<ClashConfig, QString>(
+                           {{}, geoipCode, {}}, filterField(store, &FallbackFilter::geoipCode),
+                           InputSpec<QString>{geoipCode, sameText, sameText, std::nullopt,
+                                              std::nullopt, sameText}),
+                       "GeoipCodeItem"),
+        withObjectName(
+            filterListItem(store, {{}, QStringLiteral("Geosite"), {}}, &FallbackFilter::geosite),
+            "GeositeItem"),
+        withObjectName(filterListItem(store, {{}, l.ipcidr(), {}}, &FallbackFilter::ipcidr),
+                       "IpcidrItem"),
+        withObjectName(filterListItem(store, {{}, l.domain(), {}}, &FallbackFilter::domain),
+                       "DomainItem"),
     };
 
     QList<QWidget *> items{overrideItem};
