@@ -8,3 +8,8 @@ tw_add_library(tw_controller
           settings_saver.cpp start_up.cpp subscription_address.cpp
   DEPS tw_providers_services tw_profiles tw_panel yaml-cpp Qt6::Concurrent Qt6::Network QCoro6::Core)
 tw_precompile(tw_controller ${TW_PCH_CORE})
+# Compiled on its own: inside a batch, GCC 12 at -O2 inlines yaml-cpp's
+# iterators differently and reports a dangling pointer in yaml-cpp's header
+# that is not there.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/engine_controller_guard.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
