@@ -24,6 +24,25 @@
 
 namespace tw {
 
+namespace {
+
+// Completes at once when the application is gone or `passed` already holds,
+// else at its next `signal`.
+template <typename Signal>
+QCoro::Task<void> nextSignalUnless(QPointer<Application> app, bool (Application::*passed)() const,
+                                   Signal signal) {
+    if (!app || (app.data()->*passed)())
+        co_return;
+    Completer<bool> done;
+    QObject::connect(
+        app.data(), signal, app.data(), [done](auto &&...) mutable { done.complete(true); },
+        Qt::SingleShotConnection);
+    QCoro::Task<bool> waiting = done.future();
+    co_await waiting;
+}
+
+} // namespace
+
 AccountPageContext makeAccountPageContext(AppStore &store, AppController &controller,
                                           Application &application, Navigator &navigator) {
     AccountPageContext context;
@@ -34,15 +53,11 @@ AccountPageContext makeAccountPageContext(AppStore &store, AppController &contro
     // One clock for the account pages, living as long as the app.
     s.clock = new PageClock(qApp);
     QPointer<Application> app(&application);
-    s.waitForStartup = [app]() -> QCoro::Task<void> {
-        if (!app || app->startupEnded())
-            co_return;
-        Completer<bool> done;
-        QObject::connect(
-            app.data(), &Application::startupFinished, app.data(),
-            [done](bool) mutable { done.complete(true); }, Qt::SingleShotConnection);
-        QCoro::Task<bool> waiting = done.future();
-        co_await waiting;
+    s.waitForStartup = [app] {
+        return nextSignalUnless(app, &Application::startupEnded, &Application::startupFinished);
+    };
+    s.waitForFirstFrame = [app] {
+        return nextSignalUnless(app, &Application::firstFrameDone, &Application::firstFrameShown);
     };
     s.checkForUpdate = [] { return request().checkForUpdate(); };
     QPointer<AppController> owner(&controller);

@@ -97,20 +97,23 @@ void appendBenchMark(const QString &file, const char *name) {
 }
 
 // The benchmarks' hooks: the first drawn frame marked, the window hidden
-// `hideAfterMs` later (as closing it with minimise-on-exit does).
-[[nodiscard]] QCoro::Task<void> watchFirstFrame(QString marks, int hideAfterMs,
-                                                QPointer<ShellUi> ui, QPointer<Window> window,
-                                                QPointer<Application> application) {
-    // The app's own notion of its first frame, before the work that follows it.
-    auto shown = qCoro(application.data(), &Application::firstFrameShown);
-    co_await shown;
-    if (!marks.isEmpty())
-        appendBenchMark(marks, "first-frame");
-    if (hideAfterMs >= 0 && window)
-        QTimer::singleShot(hideAfterMs, window.data(), [ui] {
-            if (ui)
-                ui->hideWindow();
-        });
+// `hideAfterMs` later (as closing it with minimise-on-exit does). Marked in
+// the signal itself: a queued resumption would come only after the start-up
+// work that follows the first frame.
+void watchFirstFrame(const QString &marks, int hideAfterMs, QPointer<ShellUi> ui,
+                     QPointer<Window> window, Application *application) {
+    QObject::connect(
+        application, &Application::firstFrameShown, application,
+        [marks, hideAfterMs, ui, window] {
+            if (!marks.isEmpty())
+                appendBenchMark(marks, "first-frame");
+            if (hideAfterMs >= 0 && window)
+                QTimer::singleShot(hideAfterMs, window.data(), [ui] {
+                    if (ui)
+                        ui->hideWindow();
+                });
+        },
+        Qt::SingleShotConnection);
 }
 
 } // namespace
@@ -293,6 +296,9 @@ void AppSession::start() {
     // The stored language (or the system's) for the toolkit too: direction,
     // fonts and Qt's own texts. Later changes come through the root object.
     applyLocaleAndTheme();
+    // The window is not shown yet: its texts change now, not in a second
+    // paint right after its first frame.
+    QCoreApplication::sendPostedEvents(qApp, QEvent::LanguageChange);
 
     // The end of the session is answered only once the exit steps ended.
     m_windowEvents->setSessionEndHold([exit = m_exit.get()] { exit->runAndWait(); });
@@ -326,9 +332,8 @@ void AppSession::installBenchHooks() {
     const int hideAfter = qEnvironmentVariableIntValue("TIDEWELL_BENCH_HIDE_AFTER_MS", &hideSet);
     if (marks.isEmpty() && !(hideSet && hideAfter >= 0))
         return;
-    spawnLogged(watchFirstFrame(marks, hideSet && hideAfter >= 0 ? hideAfter : -1, m_ui.get(),
-                                m_window.get(), m_application.get()),
-                QStringLiteral("the benchmark hooks"));
+    watchFirstFrame(marks, hideSet && hideAfter >= 0 ? hideAfter : -1, m_ui.get(), m_window.get(),
+                    m_application.get());
 }
 
 } // namespace tw

@@ -161,6 +161,7 @@ QCoro::Task<void> Application::afterFirstFrame() {
         co_await frame;
         if (!self || !owner)
             co_return;
+        m_firstFrameDone = true;
         emit firstFrameShown();
         if (!self || !owner)
             co_return;

@@ -100,6 +100,8 @@ public:
     const QList<QObject *> &managers() const { return m_managers; }
     // Set once the start-up after the first frame has ended (or failed).
     bool startupEnded() const { return m_startupEnded; }
+    // Whether firstFrameShown has been sent.
+    bool firstFrameDone() const { return m_firstFrameDone; }
 
 signals:
     // The window's first frame has been drawn; the start-up after it follows.
@@ -120,6 +122,7 @@ private:
     QList<QObject *> m_managers;
     bool m_started = false;
     bool m_startupEnded = false;
+    bool m_firstFrameDone = false;
 };
 
 } // namespace tw

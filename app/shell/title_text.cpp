@@ -1,10 +1,12 @@
 #include "shell/title_text.h"
 
 #include "log/common_print.h"
+#include "shell/mask_file.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -23,7 +25,7 @@ QString &maskCacheFolder() {
     return folder;
 }
 
-// One picture per text, font and scale; the toolkit's version too, as its
+// One mask file per text, font and scale; the toolkit's version too, as its
 // text drawing may change between releases.
 QString maskFileFor(const QString &text, const QFont &font, qreal ratio) {
     const QString &folder = maskCacheFolder();
@@ -37,16 +39,17 @@ QString maskFileFor(const QString &text, const QFont &font, qreal ratio) {
     }
     return QDir(folder).filePath(QStringLiteral("title-") +
                                  QString::fromLatin1(hash.result().toHex().left(32)) +
-                                 QStringLiteral(".png"));
+                                 QStringLiteral(".mask"));
 }
 
 // Runs on the drawing thread. A failure costs only the next start's time.
 void keepMask(const QImage &mask, const QString &file) {
     if (file.isEmpty() || mask.isNull())
         return;
+    const QByteArray bytes = encodeMask(mask);
     QSaveFile out(file);
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !out.open(QIODevice::WriteOnly) ||
-        !mask.save(&out, "PNG") || !out.commit())
+    if (bytes.isEmpty() || !QDir().mkpath(QFileInfo(file).absolutePath()) ||
+        !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         commonPrint().log(QStringLiteral("the title picture could not be kept in ") + file);
 }
 
@@ -136,9 +139,10 @@ void TitleText::draw() {
 }
 
 bool TitleText::takeCached(const QString &file) {
-    if (!QFileInfo::exists(file))
+    QFile in(file);
+    if (!in.exists())
         return false;
-    QImage mask(file, "PNG");
+    const QImage mask = in.open(QIODevice::ReadOnly) ? decodeMask(in.readAll()) : QImage();
     if (mask.isNull()) {
         commonPrint().log(QStringLiteral("a kept title picture could not be read: ") + file);
         return false; // drawn again, and kept anew
@@ -146,7 +150,7 @@ bool TitleText::takeCached(const QString &file) {
     const QSize before = sizeHint();
     m_maskRatio = devicePixelRatioF();
     m_maskFont = font();
-    m_mask = mask.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_mask = mask;
     m_mask.setDevicePixelRatio(m_maskRatio);
     m_tinted = QPixmap();
     if (sizeHint() != before)

@@ -1,6 +1,7 @@
 // The main window: size, placement, closing, moves and resizes, the title
 // bar's flags and texts, the placeholder page.
 #include "l10n/toolkit_locale.h"
+#include "shell/mask_file.h"
 #include "shell/message_layer.h"
 #include "shell/placeholder_page.h"
 #include "shell/title_text.h"
@@ -350,6 +351,35 @@ TEST(TitleText, DrawsItsGlyphsAtTheStartEdgeAndAgainForANewFont) {
     EXPECT_GT(title->mask().height(), mask.height()) << "drawn again in the new font";
 }
 
+TEST(MaskFile, KeepsTheAlphaAndRefusesAnythingButAWholeMask) {
+    QImage mask(7, 3, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    mask.setPixelColor(0, 0, QColor(0, 0, 0, 255));
+    mask.setPixelColor(6, 2, QColor(0, 0, 0, 90));
+    const QByteArray bytes = encodeMask(mask);
+    EXPECT_EQ(decodeMask(bytes), mask);
+
+    QByteArray wrongMagic = bytes;
+    wrongMagic[0] = 'X';
+    QByteArray tooLarge = bytes;
+    tooLarge[5] = char(0x7f); // width 0x7f07
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } refused[] = {
+        {"empty", {}},
+        {"header only", bytes.left(12)},
+        {"one byte short", bytes.chopped(1)},
+        {"one byte over", bytes + '\0'},
+        {"another file", wrongMagic},
+        {"a size past the limit", tooLarge},
+        {"a PNG", QByteArray("\x89PNG\r\n\x1a\n0000000000000000", 24)},
+    };
+    for (const auto &c : refused)
+        EXPECT_TRUE(decodeMask(c.bytes).isNull()) << c.what;
+    EXPECT_TRUE(encodeMask(QImage()).isEmpty());
+}
+
 TEST(TitleText, AMaskKeptInTheCacheIsReadBackWithoutDrawing) {
     QTemporaryDir cache;
     ASSERT_TRUE(cache.isValid());
@@ -366,7 +396,7 @@ TEST(TitleText, AMaskKeptInTheCacheIsReadBackWithoutDrawing) {
         first.finishDrawing();
         drawn = first.mask();
     }
-    const QStringList kept = QDir(cache.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
+    const QStringList kept = QDir(cache.path()).entryList({QStringLiteral("*.mask")}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
 
     // Another start: the same text in the same font is ready at once, the
@@ -389,7 +419,9 @@ TEST(TitleText, AMaskKeptInTheCacheIsReadBackWithoutDrawing) {
     TitleText repaired(text, font);
     EXPECT_TRUE(repaired.isDrawing());
     repaired.finishDrawing();
-    EXPECT_FALSE(QImage(damaged.fileName(), "PNG").isNull());
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(decodeMask(damaged.readAll()),
+              repaired.mask().convertToFormat(QImage::Format_ARGB32_Premultiplied));
     TitleText::setMaskCacheFolder({});
 }
 

@@ -38,6 +38,10 @@ struct AccountServices {
     // Completes once the controller's start-up has finished (the engine is
     // up and the profile applied); nothing is signed in before.
     std::function<QCoro::Task<void>()> waitForStartup;
+    // Completes once the window's first frame is drawn: the sign-in page's
+    // reading of the credential store and its first request wait for it, so
+    // the first frame waits for neither. None: nothing to wait for.
+    std::function<QCoro::Task<void>()> waitForFirstFrame;
     // The update manifest's offer ("version", "body", "download_url"), or none.
     std::function<QCoro::Task<std::optional<Json>>()> checkForUpdate;
     // Shows the update dialog for an offer (after the current frame).

@@ -65,6 +65,12 @@ void LoginController::start() {
 QCoro::Task<void> LoginController::initializeApp() {
     QPointer<LoginController> self(this);
     try {
+        if (m_services.waitForFirstFrame) {
+            QCoro::Task<void> framing = m_services.waitForFirstFrame();
+            co_await framing;
+            if (!self)
+                co_return;
+        }
         QCoro::Task<void> loading = loadSavedCredentials();
         co_await loading;
         if (!self)

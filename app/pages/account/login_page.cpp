@@ -46,7 +46,7 @@ const QColor kLabelDisabled = QColor::fromRgb(0xBD, 0xBD, 0xBD);
 // The cover-scaled picture beneath the wide layout's left pane.
 class PicturePane : public QWidget {
 public:
-    PicturePane(const SignInPicture *picture, QWidget *parent)
+    PicturePane(SignInPicture *picture, QWidget *parent)
         : QWidget(parent)
         , m_picture(picture) {}
 
@@ -63,10 +63,11 @@ protected:
             p.fillRect(rect(), QColor(0x0b, 0x3d, 0x5c));
         }
         p.fillRect(rect(), QColor(0, 0, 0, 102)); // the 40 % veil
+        m_picture->framePainted();
     }
 
 private:
-    const SignInPicture *m_picture;
+    SignInPicture *m_picture;
 };
 
 } // namespace

@@ -17,12 +17,27 @@ void SignInPicture::want() {
     if (isHeld() || m_decoding)
         return;
     m_decoding = true;
-    spawnLogged(decode(m_generation), QStringLiteral("decoding the sign-in picture"));
+    m_waitingForFrame = true;
+}
+
+void SignInPicture::framePainted() {
+    if (!m_waitingForFrame)
+        return;
+    m_waitingForFrame = false;
+    // After the paint pass under way, not inside it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = m_generation] {
+            if (generation == m_generation && m_decoding)
+                spawnLogged(decode(generation), QStringLiteral("decoding the sign-in picture"));
+        },
+        Qt::QueuedConnection);
 }
 
 void SignInPicture::drop() {
     ++m_generation;
     m_decoding = false;
+    m_waitingForFrame = false;
     m_image = QImage();
 }
 

@@ -2,7 +2,10 @@
 
 // The wide sign-in layout's background picture. It is decoded on a worker,
 // so the first window never waits for it (the pane shows its plain colour
-// until `ready`), and let go while the page is hidden or narrow.
+// until `ready`), and let go while the page is hidden or narrow. The worker
+// starts only once the pane's plain frame has been drawn: decoding beside
+// the window's first frame slowed that frame by about 15 ms (the decoder's
+// fresh memory and the picture plug-in's loading compete with the UI thread).
 
 #include <QImage>
 #include <QObject>
@@ -19,8 +22,11 @@ class SignInPicture : public QObject {
 public:
     explicit SignInPicture(QString path, QObject *parent = nullptr);
 
-    // Starts decoding, unless the picture is held or already on its way.
+    // Asks for the picture, unless it is held or already on its way; the
+    // decoding starts after the next `framePainted`.
     void want();
+    // The pane has drawn a frame (with or without the picture).
+    void framePainted();
     // Lets the picture go; one still being decoded is thrown away on arrival.
     void drop();
 
@@ -39,6 +45,7 @@ private:
     // Raised by every drop: a decoding started before it is stale.
     quint64 m_generation = 0;
     bool m_decoding = false;
+    bool m_waitingForFrame = false;
 };
 
 } // namespace tw

@@ -103,6 +103,25 @@ TEST_F(AccountPagesTest, TheLayoutSwitchesAbove768AndKeepsWhatWasTyped) {
     EXPECT_FALSE(page->picture()->isHeld()); // dropped while hidden
 }
 
+TEST(SignInPicture, DecodesOnlyAfterThePaneHasDrawnAFrame) {
+    SignInPicture picture(QStringLiteral(":/pages/account/assets/images/bgm.jpg"));
+    picture.want();
+    EXPECT_TRUE(picture.isDecoding());
+    drainEvents();
+    EXPECT_FALSE(picture.isHeld()) << "nothing decoded before a frame";
+    picture.framePainted();
+    ASSERT_TRUE(waitUntil([&] { return picture.isHeld(); }));
+    EXPECT_FALSE(picture.isDecoding());
+
+    // Let go before its frame: no decoding starts at the next frame.
+    picture.drop();
+    picture.want();
+    picture.drop();
+    picture.framePainted();
+    drainEvents();
+    EXPECT_FALSE(picture.isHeld() || picture.isDecoding());
+}
+
 TEST_F(AccountPagesTest, APictureStillDecodingWhenThePageHidesIsNotKept) {
     auto *page = show<LoginPage>(1000);
     ASSERT_TRUE(page->picture()->isDecoding());

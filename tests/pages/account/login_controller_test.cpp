@@ -318,6 +318,27 @@ TEST_F(LoginControllerTest, AWrongStoredPasswordIsTriedOnce) {
     EXPECT_EQ(signIns(), 1);
 }
 
+TEST_F(LoginControllerTest, NothingIsReadOrFetchedBeforeTheWindowsFirstFrame) {
+    remember(true, false, standin().demoEmail(), standin().demoPassword());
+    Completer<bool> frame;
+    AccountServices s = services();
+    s.waitForFirstFrame = [frame]() mutable -> QCoro::Task<void> {
+        QCoro::Task<bool> waiting = frame.future();
+        co_await waiting;
+    };
+    LoginController page(s);
+    page.start();
+    drainEvents();
+    EXPECT_FALSE(page.state().credentialsLoaded);
+    EXPECT_FALSE(page.state().configLoading);
+    EXPECT_TRUE(standin().requests(QStringLiteral("/config.b64")).empty());
+
+    frame.complete(true);
+    ASSERT_TRUE(settle([&] { return startSettled(page); }));
+    EXPECT_EQ(page.state().email, standin().demoEmail());
+    EXPECT_TRUE(page.state().configReady);
+}
+
 TEST_F(LoginControllerTest, SignInWaitsForTheStartUpAndShowsBusyMeanwhile) {
     startupDone = false;
     auto page = startPage();
