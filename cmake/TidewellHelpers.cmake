@@ -159,6 +159,14 @@ endfunction()
 # The program's link drops the sections nothing uses (optimised builds only;
 # see the compile options in the top CMakeLists.txt). The app and the bare
 # window of the benchmarks link this way.
+#
+# On Linux its relative relocations are also packed (DT_RELR, glibc 2.36 and
+# binutils 2.38 on): the loader reads a few kilobytes instead of about 500
+# for the app, and that table no longer stays resident for the whole run. The
+# program stays position-independent.
 function(tw_gc_sections target)
   target_link_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-Wl,--gc-sections>")
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND TIDEWELL_PACKED_RELOCS)
+    target_link_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-Wl,-z,pack-relative-relocs>")
+  endif()
 endfunction()

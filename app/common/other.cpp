@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -213,10 +214,21 @@ QStringList parseReleaseBody(const QString &body) {
 }
 
 namespace {
+// Digits with an optional sign; one line end may follow. Checked by hand:
+// the update check runs at every start, and a regular expression would load
+// the expression engine for this alone.
+bool isDecimalPart(QStringView part) {
+    if (part.endsWith(u'\n'))
+        part.chop(1);
+    if (part.startsWith(u'+') || part.startsWith(u'-'))
+        part = part.mid(1);
+    return !part.isEmpty() &&
+           std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 qint64 parseVersionPart(const QString &part, const QString &version) {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
     bool ok = false;
-    const qint64 n = decimal.match(part).hasMatch() ? part.toLongLong(&ok) : 0;
+    const qint64 n = isDecimalPart(part) ? part.toLongLong(&ok) : 0;
     if (!ok)
         throw FormatError("invalid version part \"" + part.toStdString() + "\" in \"" +
                           version.toStdString() + "\"");

@@ -120,6 +120,7 @@ TEST(OtherTest, CompareVersions) {
         {"1.2", "1.2.0", 0},     {"1.10.0", "1.9.9", 1},  {"1.2.3+5", "1.2.3+12", -1},
         {"1.2.3+5", "1.2.3", 1}, {"2", "10", -1},         {"1.2.3.9", "1.2.3", 0},
         {"1.2.3", "1.2.4", -1},  {"3.0.0", "2.99.99", 1}, {"1.0.0+1+2", "1.0.0+1", 0},
+        {"1.2.-0", "1.2", 0},    {"1.-2", "1.0", -1},     {"1.2.3\n", "1.2.3", 0},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(compareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.result)
@@ -127,10 +128,9 @@ TEST(OtherTest, CompareVersions) {
         EXPECT_EQ(compareVersions(QString::fromLatin1(c.b), QString::fromLatin1(c.a)), -c.result)
             << c.b << " vs " << c.a;
     }
-    for (const char *bad :
-         {"1.2.3-beta", "v1.2.3", "", "1..2", "1.2.3+x", "1.2.99999999999999999999"})
-        EXPECT_THROW(compareVersions(QString::fromLatin1(bad), QStringLiteral("1.0.0")),
-                     FormatError)
+    for (const char *bad : {"1.2.3-beta", "v1.2.3", "", "1..2", "1.2.3+x",
+                            "1.2.99999999999999999999", "1.+", "1. 2", "1.2\n\n", "1.\u0662"})
+        EXPECT_THROW(compareVersions(QString::fromUtf8(bad), QStringLiteral("1.0.0")), FormatError)
             << bad;
 }
 
