@@ -1,45 +1,60 @@
 #include "application/periodic_tasks.h"
 
+#include "common/completer.h"
 #include "common/error_text.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
-#include <qcoro/qcorosignal.h>
-
 namespace tw {
 
 namespace {
 
-// Tells once when a widget below the watched window has painted.
+// Tells once when a widget below the watched window has painted: in an event
+// posted at high priority, so it comes as soon as the paint pass under way
+// has ended, before posted work of normal priority (an update request for
+// the next frame among it). A queued signal would come after that work, so a
+// wait for the first frame would end only after the second.
 class PaintWatch : public QObject {
-    Q_OBJECT
 public:
-    explicit PaintWatch(QObject *window)
-        : QObject(window) {
+    PaintWatch(QObject *window, Completer<bool> painted)
+        : QObject(window)
+        , m_painted(std::move(painted)) {
         window->installEventFilter(this);
         if (auto *w = qobject_cast<QWidget *>(window))
             for (QWidget *child : w->findChildren<QWidget *>())
                 child->installEventFilter(this);
     }
 
-signals:
-    void painted();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Paint && !m_told) {
             m_told = true;
-            QMetaObject::invokeMethod(this, &PaintWatch::painted, Qt::QueuedConnection);
+            QCoreApplication::postEvent(this, new QEvent(paintedEventType()),
+                                        Qt::HighEventPriority);
         }
         return QObject::eventFilter(watched, event);
     }
 
+    bool event(QEvent *event) override {
+        if (event->type() != paintedEventType())
+            return QObject::event(event);
+        m_painted.complete(true);
+        return true;
+    }
+
 private:
+    static QEvent::Type paintedEventType() {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+    Completer<bool> m_painted;
     bool m_told = false;
 };
 
@@ -48,10 +63,10 @@ private:
 [[nodiscard]] QCoro::Task<void> nextPaintOf(QObject *window) {
     if (!window)
         co_return;
-    auto *watch = new PaintWatch(window);
-    QPointer<PaintWatch> guard(watch);
-    auto paintedSignal = qCoro(watch, &PaintWatch::painted);
-    co_await paintedSignal;
+    Completer<bool> painted;
+    QPointer<PaintWatch> guard(new PaintWatch(window, painted));
+    QCoro::Task<bool> waiting = painted.future();
+    co_await waiting;
     if (guard)
         guard->deleteLater();
 }
@@ -59,11 +74,13 @@ private:
 QCoro::Task<void> nextPaintOf(QObject *window, std::chrono::milliseconds limit) {
     if (!window)
         co_return;
-    auto *watch = new PaintWatch(window);
-    QPointer<PaintWatch> guard(watch);
-    auto paintedSignal = qCoro(watch, &PaintWatch::painted, limit);
-    const auto painted = co_await paintedSignal;
-    if (!painted)
+    Completer<bool> painted;
+    QPointer<PaintWatch> guard(new PaintWatch(window, painted));
+    // Not the watch's: it ends the wait even when the window went with it.
+    QTimer::singleShot(limit, QCoreApplication::instance(),
+                       [painted]() mutable { painted.complete(false); });
+    QCoro::Task<bool> waiting = painted.future();
+    if (!co_await waiting)
         commonPrint().log(QStringLiteral("the window was not drawn in time; starting anyway"));
     if (guard)
         guard->deleteLater();
@@ -136,5 +153,3 @@ QCoro::Task<void> PeriodicTasks::runProfilesTask() {
 }
 
 } // namespace tw
-
-#include "periodic_tasks.moc"

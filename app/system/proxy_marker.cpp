@@ -4,6 +4,7 @@
 #include "system/serial_file_writer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,6 +30,10 @@ QByteArray ProxyMarker::encode(const ProxyMarkerSetting &setting) {
 
 QString ProxyMarker::write(const ProxyMarkerSetting &setting) const {
     return SerialFileWriter::commitAtomically(m_path, encode(setting));
+}
+
+bool ProxyMarker::exists() const {
+    return QFileInfo::exists(m_path);
 }
 
 std::optional<ProxyMarkerSetting> ProxyMarker::read() const {

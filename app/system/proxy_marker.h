@@ -35,6 +35,10 @@ public:
 
     const QString &path() const { return m_path; }
 
+    // Whether a marker is there: one look at the folder, cheap enough for the
+    // UI thread (the usual answer at start-up is no).
+    bool exists() const;
+
     // Blocking file work: run these off the UI thread.
     // "" when written, else why not.
     QString write(const ProxyMarkerSetting &setting) const;

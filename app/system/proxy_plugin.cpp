@@ -299,6 +299,10 @@ QCoro::Task<std::optional<ProxyMarkerSetting>> ProxyPlugin::ownSetting() {
     if (m_own || m_markerPath.isEmpty())
         co_return m_own;
     const ProxyMarker marker(m_markerPath);
+    // Usually there is none, and a worker thread only to learn that cost the
+    // start-up a few milliseconds.
+    if (!marker.exists())
+        co_return std::nullopt;
     QFuture<std::optional<ProxyMarkerSetting>> reading =
         QtConcurrent::run([marker] { return marker.read(); });
     co_return co_await reading;

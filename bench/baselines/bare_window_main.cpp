@@ -7,6 +7,7 @@
 #include "marks.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -34,11 +35,24 @@ protected:
             return;
         m_painted = true;
         // Marked once the paint pass has ended and the frame has gone to the
-        // window system, as the app marks its own.
-        QMetaObject::invokeMethod(this, &BareWindow::onFirstFrame, Qt::QueuedConnection);
+        // window system, as the app marks its own: in an event posted at high
+        // priority, which comes before posted work of normal priority.
+        QCoreApplication::postEvent(this, new QEvent(firstFrameEventType()), Qt::HighEventPriority);
+    }
+
+    bool event(QEvent *event) override {
+        if (event->type() != firstFrameEventType())
+            return QWidget::event(event);
+        onFirstFrame();
+        return true;
     }
 
 private:
+    static QEvent::Type firstFrameEventType() {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
     void onFirstFrame() {
         const QString marks = qEnvironmentVariable("TIDEWELL_BENCH_MARKS");
         if (!marks.isEmpty() && !tw::bench::appendMark(marks.toStdString(), "first-frame"))

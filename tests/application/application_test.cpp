@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QWidget>
 
 #include <qcoro/qcorosignal.h>
 
@@ -26,6 +27,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace tw {
 namespace {
@@ -228,6 +230,43 @@ TEST(PeriodicTasksTest, TheGroupRefreshWaitsForADrawnFrame) {
     EXPECT_EQ(groups, 1);
     EXPECT_TRUE(tasks.groupTimer().isActive());
     tasks.stop();
+}
+
+// Asks for more work while it paints, as a widget that schedules its next
+// frame does.
+class WorkAskingChild : public QWidget {
+public:
+    WorkAskingChild(QStringList &order, QWidget *parent)
+        : QWidget(parent)
+        , m_order(order) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (std::exchange(m_asked, true))
+            return;
+        QMetaObject::invokeMethod(
+            this, [this] { m_order << QStringLiteral("later work"); }, Qt::QueuedConnection);
+    }
+
+private:
+    QStringList &m_order;
+    bool m_asked = false;
+};
+
+TEST(PeriodicTasksTest, AFrameWaitEndsWithThePaintPassBeforeWorkPostedDuringIt) {
+    QWidget window;
+    window.resize(200, 100);
+    QStringList order;
+    new WorkAskingChild(order, &window);
+    const auto note = [&order](QObject *watched) -> QCoro::Task<void> {
+        QCoro::Task<void> frame = nextPaintOf(watched, std::chrono::seconds(5));
+        co_await frame;
+        order << QStringLiteral("frame");
+    };
+    QCoro::Task<void> noting = note(&window);
+    window.show();
+    ASSERT_TRUE(tw::test::waitUntil([&order] { return order.size() == 2; }));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("frame"), QStringLiteral("later work")}));
 }
 
 TEST(ProxyManagerTest, OnlyTheAppsOwnSettingIsEverUndone) {
