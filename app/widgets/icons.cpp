@@ -129,6 +129,10 @@ private:
 
 } // namespace
 
+void registerIconFace() {
+    iconFamily();
+}
+
 QFont iconFont(int pixelSize) {
     QFont font(iconFamily());
     font.setPixelSize(pixelSize);
