@@ -63,6 +63,13 @@ stop_app() {
 start_app LANG=en_US.UTF-8
 import -window root "$shots/app-window.png" || echo "note: no screenshot taken"
 
+# The first frame comes before the start-up that starts the engine: the
+# engine is counted once it runs and has been spoken to.
+for ((i = 0; i < 300; i++)); do
+  pgrep -P "$app" >/dev/null && [ -s "$home/engine-lines" ] && break
+  sleep 0.1
+done
+[ -s "$home/engine-lines" ] || fail "the engine was never started"
 lines_before=$(wc -l <"$home/engine-lines" 2>/dev/null || echo 0)
 engines_before=$(pgrep -c -P "$app" || true)
 "$bin/Tidewell" >"$home/second.log" 2>&1
