@@ -37,9 +37,9 @@ bool ProxyMarker::exists() const {
 }
 
 std::optional<ProxyMarkerSetting> ProxyMarker::read() const {
-    QFile file(m_path);
-    if (!file.exists())
+    if (!exists())
         return std::nullopt;
+    QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly)) {
         commonPrint().log(QStringLiteral("system proxy marker unreadable: ") + file.errorString());
         return ProxyMarkerSetting{};
