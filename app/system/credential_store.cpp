@@ -16,6 +16,7 @@ std::optional<CredentialReply> MemoryCredentialStore::failure(const char *operat
 }
 
 QCoro::Task<CredentialReply> MemoryCredentialStore::read(QString key) {
+    ++m_reads;
     if (auto f = failure("read", key))
         co_return *f;
     co_return CredentialReply{true, entry(key), {}};

@@ -51,6 +51,8 @@ public:
     std::optional<QString> entry(const QString &key) const;
     void setEntry(const QString &key, const QString &value) { m_entries.insert(key, value); }
     qsizetype size() const { return m_entries.size(); }
+    // How many reads were asked for, failed ones included.
+    int readCount() const { return m_reads; }
 
     // While set, every operation fails with this text (an unavailable store).
     void setFailure(const QString &error) { m_failure = error; }
@@ -61,6 +63,7 @@ private:
 
     QHash<QString, QString> m_entries;
     QString m_failure;
+    int m_reads = 0;
 };
 
 } // namespace tw

@@ -275,6 +275,11 @@ QCoro::Task<bool> Preferences::remove(QString key) {
     co_return co_await removingFileKey;
 }
 
+bool Preferences::holdsClearTextPassword() {
+    ensureOpen();
+    return m_open && m_cache.contains(kPassword);
+}
+
 QCoro::Task<std::optional<QString>> Preferences::readPassword() {
     const QJsonValue legacy = m_cache.value(kPassword);
     const std::optional<QString> fileValue =

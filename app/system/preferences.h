@@ -70,6 +70,10 @@ public:
     // clear-text copy an earlier version left. A missing key is a success.
     [[nodiscard]] QCoro::Task<bool> remove(QString key);
 
+    // Whether the file still holds a clear-text "password" of an earlier
+    // version (reading "password" moves it into the credential store).
+    bool holdsClearTextPassword();
+
     // The credential-store entry of the remembered password.
     static QString passwordCredentialKey();
 

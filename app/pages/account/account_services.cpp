@@ -82,8 +82,15 @@ QCoro::Task<RememberedSignIn> readRemembered(Preferences *preferences) {
     data.rememberAccount = (co_await remember).value_or(false);
     QCoro::Task<std::optional<QString>> email = preferences->getString(kEmail);
     data.email = (co_await email).value_or(QString());
-    QCoro::Task<std::optional<QString>> password = preferences->getString(kPassword);
-    data.password = (co_await password).value_or(QString());
+    // The password fills the form only for a remembered or automatic sign-in.
+    // Without either the credential store is not asked: on most desktops that
+    // loads its client library and a bus session for the rest of the run. A
+    // clear-text copy of an earlier version is still read, which moves it
+    // into the store.
+    if (data.autoLogin || data.rememberAccount || preferences->holdsClearTextPassword()) {
+        QCoro::Task<std::optional<QString>> password = preferences->getString(kPassword);
+        data.password = (co_await password).value_or(QString());
+    }
     co_return data;
 }
 

@@ -56,7 +56,8 @@ struct AccountServices {
 
 // The remembered sign-in data: "autoLogin", "rememberAccount", "email" and
 // the password (credential store; a legacy "password" file value is read
-// when the store has none).
+// when the store has none). The password is read only when one of the two
+// flags is set (or a legacy value waits to be moved); else it stays empty.
 struct RememberedSignIn {
     bool autoLogin = false;
     bool rememberAccount = false;

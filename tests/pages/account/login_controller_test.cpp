@@ -139,6 +139,44 @@ TEST_F(LoginControllerTest, ALegacyFilePasswordIsStillUsedForTheAutomaticSignIn)
     EXPECT_FALSE(preferencesFileText().contains("password"));
 }
 
+// Neither remembered nor automatic: the password is never used, so the
+// credential store (a library and a bus session on most desktops) is not
+// asked; a clear-text copy of an earlier version is still moved into it.
+TEST_F(LoginControllerTest, TheCredentialStoreIsAskedOnlyWhenThePasswordIsUsed) {
+    struct Case {
+        const char *name;
+        const char *file;
+        bool readsStore;
+    };
+    const Case cases[] = {
+        {"nothing chosen", R"({"email":"%1"})", false},
+        {"nothing stored", R"({})", false},
+        {"remember", R"({"email":"%1","rememberAccount":true})", true},
+        {"auto", R"({"email":"%1","autoLogin":true})", true},
+        {"legacy clear text", R"({"email":"%1","password":"%2"})", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences.reset();
+        QFile file(dir.filePath(QStringLiteral("prefs.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QString::fromUtf8(c.file)
+                       .arg(standin().demoEmail(), standin().demoPassword())
+                       .toUtf8());
+        file.close();
+        preferences = std::make_unique<Preferences>(file.fileName(), &store);
+        const int readsBefore = store.readCount();
+        auto page = startPage();
+        ASSERT_TRUE(settle([&] { return startSettled(*page); }));
+        EXPECT_EQ(store.readCount() > readsBefore, c.readsStore);
+        // Only the legacy copy puts anything into the store, and it leaves the file.
+        EXPECT_EQ(storedPassword().has_value(), QByteArray(c.file).contains("password"));
+        EXPECT_FALSE(preferencesFileText().contains("password"));
+        page.reset();
+        runTask(store.remove(Preferences::passwordCredentialKey()));
+    }
+}
+
 TEST_F(LoginControllerTest, NoConfigurationThenASuccessfulRetryRunsThePendingAttempt) {
     remember(true, false, standin().demoEmail(), standin().demoPassword());
     breakConfigSources();
