@@ -1,6 +1,7 @@
 #include "shell/connectivity.h"
 
 #include "log/common_print.h"
+#include "shell/route_watch.h"
 
 #include <QNetworkInformation>
 #include <QNetworkInterface>
@@ -12,9 +13,11 @@ namespace tw {
 Connectivity::Connectivity(QObject *parent)
     : QObject(parent)
     , m_snapshot(&Connectivity::interfaceSnapshot)
-    , m_timer(new QTimer(this)) {
+    , m_timer(new QTimer(this))
+    , m_routes(new RouteWatch(this)) {
     m_timer->setInterval(kPollMs);
     connect(m_timer, &QTimer::timeout, this, &Connectivity::poll);
+    connect(m_routes, &RouteWatch::changed, this, &Connectivity::poll);
 }
 
 Connectivity::~Connectivity() = default;
@@ -23,6 +26,11 @@ void Connectivity::start(bool preferSystem) {
     if (m_running)
         return;
     m_running = true;
+    if (preferSystem && m_routes->open()) {
+        m_source = Source::routes;
+        m_last = m_snapshot();
+        return;
+    }
     if (preferSystem &&
         QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
         if (QNetworkInformation *information = QNetworkInformation::instance()) {
@@ -42,6 +50,7 @@ void Connectivity::start(bool preferSystem) {
 void Connectivity::stop() {
     m_running = false;
     m_timer->stop();
+    m_routes->close();
     disconnect(m_systemConnection);
 }
 

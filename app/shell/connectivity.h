@@ -1,10 +1,12 @@
 #pragma once
 
-// Tells when the machine's network connectivity changes: from the system's
-// network information (QNetworkInformation) where Qt has a back end for it,
-// else by looking at the network interfaces every few seconds (an interface
-// coming up or going down, an address added or removed). Making it starts
-// nothing; start() does.
+// Tells when the machine's network connectivity changes: an interface coming
+// up or going down, an address added or removed. On Linux the kernel's route
+// messages say when to look at the interfaces (the toolkit's network
+// information there goes through GIO, which would stay loaded for the whole
+// run); elsewhere the system's network information (QNetworkInformation)
+// where the toolkit has a back end for it; else a look at the interfaces
+// every few seconds. Making it starts nothing; start() does.
 
 #include <QObject>
 #include <QString>
@@ -12,6 +14,10 @@
 #include <functional>
 
 class QTimer;
+
+namespace tw {
+class RouteWatch;
+}
 
 namespace tw {
 
@@ -23,12 +29,13 @@ public:
     // What the interfaces look like now, as comparable text.
     using Snapshot = std::function<QString()>;
 
-    enum class Source { system, poll };
+    enum class Source { routes, system, poll };
 
     explicit Connectivity(QObject *parent = nullptr);
     ~Connectivity() override;
 
-    // Uses the system's information when `preferSystem` and it is there.
+    // Uses the kernel's route messages or the system's information when
+    // `preferSystem` and one of them is there.
     void start(bool preferSystem = true);
     void stop();
     Source source() const { return m_source; }
@@ -48,6 +55,7 @@ private:
     Snapshot m_snapshot;
     QString m_last;
     QTimer *m_timer;
+    RouteWatch *m_routes;
     Source m_source = Source::poll;
     bool m_running = false;
     QMetaObject::Connection m_systemConnection;

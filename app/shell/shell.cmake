@@ -5,7 +5,7 @@
 tw_add_library(tw_shell
   SOURCES app_icon.cpp app_links.cpp app_routes.cpp connectivity.cpp hot_keys.cpp log_export.cpp
           message_layer.cpp placeholder_page.cpp release_notes.cpp termination_signals.cpp
-          title_text.cpp mask_file.cpp tray.cpp tray_menu.cpp update_dialog.cpp web_url.cpp key_codes.cpp window.cpp window_header.cpp
+          title_text.cpp mask_file.cpp route_watch.cpp tray.cpp tray_menu.cpp update_dialog.cpp web_url.cpp key_codes.cpp window.cpp window_header.cpp
           window_placement.cpp window_system_events.cpp
   DEPS tw_widgets tw_ui_core tw_ui_window tw_platform_hotkeys tw_system
        tw_models tw_l10n tw_common Qt6::Widgets Qt6::Network QCoro6::Core

@@ -1,15 +1,24 @@
 // Window-system events, connectivity and termination signals.
 #include "shell/connectivity.h"
+#include "shell/route_watch.h"
 #include "shell/termination_signals.h"
 #include "shell/window_system_events.h"
 
 #include "shell_test_support.h"
 
+#include <QCoreApplication>
+#include <QNetworkInformation>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#ifdef Q_OS_LINUX
+#include <linux/netlink.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 using namespace tw;
 using Message = WindowSystemEvents::Message;
@@ -69,6 +78,55 @@ TEST(Connectivity, ThePollReportsOnlyAChange) {
     connectivity.stop();
     EXPECT_FALSE(connectivity.running());
 }
+
+#ifdef Q_OS_LINUX
+// On Linux the kernel's route messages say when to look; the toolkit's
+// network information (GIO underneath) is not loaded and nothing polls.
+TEST(Connectivity, OnLinuxTheRouteMessagesReplaceTheSystemInformation) {
+    Connectivity connectivity;
+    int looks = 0;
+    connectivity.setSnapshot([&looks] {
+        ++looks;
+        return QStringLiteral("eth0=10.0.0.2");
+    });
+    connectivity.start();
+    EXPECT_EQ(connectivity.source(), Connectivity::Source::routes);
+    EXPECT_EQ(looks, 1); // what the interfaces are at the start
+    EXPECT_EQ(QNetworkInformation::instance(), nullptr);
+    connectivity.stop();
+    connectivity.start(false);
+    EXPECT_EQ(connectivity.source(), Connectivity::Source::poll);
+}
+
+// Only the kernel speaks for the routes: a message another process sends to
+// the watch's socket is read and dropped. Sending one needs the network
+// administration right; without it there is nothing to check.
+TEST(RouteWatch, AMessageFromAnotherProcessIsIgnored) {
+    RouteWatch watch;
+    ASSERT_TRUE(watch.open());
+    ASSERT_NE(watch.port(), 0u);
+    QSignalSpy changed(&watch, &RouteWatch::changed);
+
+    const int sender = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    ASSERT_GE(sender, 0);
+    sockaddr_nl target{};
+    target.nl_family = AF_NETLINK;
+    target.nl_pid = watch.port();
+    nlmsghdr message{};
+    message.nlmsg_len = sizeof message;
+    message.nlmsg_type = NLMSG_NOOP;
+    const ssize_t sent = ::sendto(sender, &message, sizeof message, 0,
+                                  reinterpret_cast<sockaddr *>(&target), sizeof target);
+    ::close(sender);
+    if (sent != ssize_t(sizeof message))
+        GTEST_SKIP() << "this process may not send route messages";
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 0);
+    watch.close();
+    EXPECT_FALSE(watch.isOpen());
+}
+#endif
 
 TEST(Connectivity, TheInterfaceSnapshotIsStable) {
     EXPECT_EQ(Connectivity::interfaceSnapshot(), Connectivity::interfaceSnapshot());
