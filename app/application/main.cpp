@@ -23,7 +23,6 @@
 #include "system/preferences.h"
 #include "system/proxy_plugin.h"
 #include "system/single_instance_lock.h"
-#include "widgets/font_warm_up.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -111,8 +110,6 @@ int main(int argc, char **argv) {
     // second copy started meanwhile keeps trying until it does.
     if (const auto code = tw::takeLockOrHandOver(steps))
         return *code;
-    // Off the first window's path, while the settings load.
-    tw::prepareFontsOffThread();
 
     QTimer::singleShot(
         0, &app, [&steps] { tw::spawnLogged(launch(steps), QStringLiteral("the start-up")); });

@@ -9,6 +9,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResource>
 
 #include <algorithm>
 #include <iterator>
@@ -28,8 +29,17 @@ constexpr IconEntry kIcons[] = {
 
 const QString &iconFamily() {
     static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(
-            QStringLiteral(":/tw/fonts/MaterialIcons-Regular.ttf"));
+        // The face is read where the resource lies in the program's image
+        // (stored uncompressed for this): registering it by its resource
+        // name made the toolkit copy the whole file to the heap twice, once
+        // for the registration and once more for the face.
+        const QResource resource(QStringLiteral(":/tw/fonts/MaterialIcons-Regular.ttf"));
+        const QByteArray data =
+            resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                          qsizetype(resource.size()))
+                : resource.uncompressedData();
+        const int id = QFontDatabase::addApplicationFontFromData(data);
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         return families.isEmpty() ? QStringLiteral("Material Icons") : families.constFirst();
     }();
@@ -128,10 +138,6 @@ private:
 };
 
 } // namespace
-
-void registerIconFace() {
-    iconFamily();
-}
 
 QFont iconFont(int pixelSize) {
     QFont font(iconFamily());

@@ -17,8 +17,6 @@ namespace tw {
 
 // The icon font at a pixel size (loaded from the resources at first use).
 QFont iconFont(int pixelSize);
-// Registers the icon face now rather than at the first icon; from any thread.
-void registerIconFace();
 // The icon's code point, 0 for an unknown name.
 char32_t iconCodePoint(QStringView name);
 bool hasIcon(QStringView name);

@@ -31,7 +31,7 @@ add_custom_command(
 
 tw_add_library(tw_widgets
   SOURCES motion.cpp value_animator.cpp curves.cpp theme.cpp tidewell_style.cpp
-          context.cpp icons.cpp font_warm_up.cpp toolkit_texts.cpp fade_box.cpp chip.cpp buttons.cpp
+          context.cpp icons.cpp toolkit_texts.cpp fade_box.cpp chip.cpp buttons.cpp
           flow_layout.cpp linear_progress.cpp navigator.cpp page_route.cpp modal_route.cpp
           base_navigator.cpp sheets.cpp dialogs.cpp scaffold.cpp page_contract.cpp
           keep_stack.cpp open_container.cpp start_label.cpp state_layer.cpp theme_binder.cpp painted_button.cpp keyboard_focus.cpp
@@ -49,8 +49,10 @@ tw_add_library(tw_widgets
   PRIVATE_DEPS tw_system Qt6::Concurrent ICU::uc)
 target_sources(tw_widgets PRIVATE "${_tw_icon_gen}/material_icon_codepoints.inc")
 target_include_directories(tw_widgets PRIVATE "${_tw_icon_gen}")
+# Uncompressed, so that the face is read in place (icons.cpp).
 qt_add_resources(tw_widgets tw_icon_font
   PREFIX "/tw/fonts"
   BASE "${_tw_icon_gen}"
+  OPTIONS --no-compress
   FILES "${_tw_icon_gen}/MaterialIcons-Regular.ttf")
 tw_precompile(tw_widgets ${TW_PCH_WIDGETS})

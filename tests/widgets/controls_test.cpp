@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -152,6 +153,8 @@ TEST(IconsTest, TheKitsIconsAreInTheFont) {
     EXPECT_EQ(iconCodePoint(u"search"), char32_t(0xe8b6));
     EXPECT_EQ(iconCodePoint(u"search_off"), char32_t(0xea76));
     EXPECT_TRUE(iconFont(24).exactMatch() || !iconFont(24).family().isEmpty());
+    // The face registered from the program's resources is the one drawn.
+    EXPECT_EQ(QFontInfo(iconFont(24)).family(), QStringLiteral("Material Icons"));
 }
 
 // Pictures of one widget in the focus states the rule tells apart.
