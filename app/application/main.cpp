@@ -30,9 +30,24 @@
 
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr int kIdlePoolThreadMs = 3000;
+
+// glibc gives the free top of a worker thread's heap back only when it is
+// larger than the trim threshold (malloc_trim leaves it alone), and it
+// raises that threshold to twice the largest block freed so far: after one
+// decoded picture, megabytes that a worker freed stayed with the app for
+// good. A fixed threshold keeps that from happening.
+void keepHeapTrimThresholdFixed() {
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024);
+#endif
+}
 
 [[nodiscard]] QCoro::Task<void> startApp(std::unique_ptr<tw::AppSession> &session,
                                          tw::AppLinkServer &links, tw::PendingLeave &leave,
@@ -62,6 +77,7 @@ constexpr int kIdlePoolThreadMs = 3000;
 } // namespace
 
 int main(int argc, char **argv) {
+    keepHeapTrimThresholdFixed();
     if (const auto code = tw::runSecondEntryIfAsked(argc, argv, tw::makeEngineHostRoot))
         return *code;
     // From here on SIGTERM, SIGINT and SIGHUP wait for the exit sequence.
