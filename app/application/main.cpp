@@ -7,6 +7,7 @@
 
 #include "application/app_session.h"
 #include "application/engine_host_environment.h"
+#include "application/font_config_warm_up.h"
 #include "application/launch.h"
 #include "base/process_wide.h"
 #include "clash/clash_core.h"
@@ -25,6 +26,7 @@
 #include "system/single_instance_lock.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -83,7 +85,14 @@ int main(int argc, char **argv) {
     // From here on SIGTERM, SIGINT and SIGHUP wait for the exit sequence.
     tw::TerminationSignals::catchEarly();
 
+    // The toolkit's start spends its time on the display connection; the
+    // font configuration loads meanwhile.
+    std::thread fontConfigWarmUp = tw::startFontConfigWarmUp();
     QApplication app(argc, argv);
+    const auto joinWarmUp = qScopeGuard([&fontConfigWarmUp] {
+        if (fontConfigWarmUp.joinable())
+            fontConfigWarmUp.join();
+    });
     QApplication::setApplicationName(QStringLiteral("Tidewell"));
     QApplication::setApplicationVersion(QStringLiteral(TIDEWELL_VERSION));
     // Hiding the window leaves the app in the tray; leaving is handleExit's.
