@@ -15,6 +15,12 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#ifdef Q_OS_UNIX
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
+
 namespace tw::test {
 
 namespace {
@@ -159,6 +165,27 @@ int PanelStandin::get(const QString &pathAndQuery) {
 }
 
 quint16 closedPort() {
+#ifdef Q_OS_UNIX
+    // A socket bound to the port that never listens, kept for the whole run:
+    // connections to it are refused, and no other program (the server of a
+    // test running beside this one) can take the port meanwhile, as it could
+    // once a server had let it go.
+    static const quint16 held = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return quint16(0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return quint16(0);
+        return quint16(ntohs(address.sin_port));
+    }();
+    if (held != 0)
+        return held;
+#endif
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
     const quint16 port = server.serverPort();
