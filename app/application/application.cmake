@@ -8,12 +8,12 @@ tw_add_library(tw_application
        tw_providers_services tw_ui_window tw_ui_core tw_panel tw_clash tw_system tw_inproc
        tw_root tw_l10n_gui QCoro6::Core)
 
-add_executable(tidewell_app main.cpp font_config_warm_up.cpp)
+add_executable(tidewell_app main.cpp startup_warm_up.cpp)
 set_target_properties(tidewell_app PROPERTIES OUTPUT_NAME Tidewell)
 target_compile_definitions(tidewell_app PRIVATE TIDEWELL_VERSION="${PROJECT_VERSION}")
 target_link_libraries(tidewell_app PRIVATE tw_application tw_l10n_gui)
 # On Linux the toolkit finds its fonts through fontconfig, which the app
-# loads ahead on a thread (font_config_warm_up.h).
+# loads ahead on a thread (startup_warm_up.h).
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   find_package(Fontconfig REQUIRED)
   target_link_libraries(tidewell_app PRIVATE Fontconfig::Fontconfig)

@@ -13,6 +13,7 @@
 #include "manager/proxy_manager.h"
 #include "manager/tray_manager.h"
 #include "manager/window_manager.h"
+#include "platform/startup_heap.h"
 #include "providers/app_store.h"
 #include "shell/app_links.h"
 #include "shell/app_routes.h"
@@ -162,6 +163,7 @@ QCoro::Task<void> Application::afterFirstFrame() {
         if (!self || !owner)
             co_return;
         m_firstFrameDone = true;
+        endStartupHeap();
         emit firstFrameShown();
         if (!self || !owner)
             co_return;
@@ -192,6 +194,13 @@ QCoro::Task<void> Application::afterFirstFrame() {
         co_return;
     m_startupEnded = true;
     emit startupFinished(succeeded);
+}
+
+void Application::endStartupHeap() {
+    const platform::Result<> mapped = platform::endStartupHeap();
+    if (!mapped)
+        commonPrint().log(QStringLiteral("the start-up heap was not mapped ahead: ") +
+                          QString::fromStdString(mapped.error()));
 }
 
 void Application::stop() {

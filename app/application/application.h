@@ -109,6 +109,8 @@ signals:
     void startupFinished(bool succeeded);
 
 private:
+    // The heap grows in its usual steps again (platform/startup_heap.h).
+    static void endStartupHeap();
     void makeManagers();
     void followLocaleAndTheme();
     // What the first window does not need, started after its first frame.

@@ -7,8 +7,8 @@
 
 #include "application/app_session.h"
 #include "application/engine_host_environment.h"
-#include "application/font_config_warm_up.h"
 #include "application/launch.h"
+#include "application/startup_warm_up.h"
 #include "base/process_wide.h"
 #include "clash/clash_core.h"
 #include "common/error_text.h"
@@ -39,6 +39,8 @@
 namespace {
 
 constexpr int kIdlePoolThreadMs = 3000;
+// What the main thread allocates up to the first frame, about 2 MiB.
+constexpr std::size_t kStartupHeapBytes = 2 * 1024 * 1024;
 
 // glibc gives the free top of a worker thread's heap back only when it is
 // larger than the trim threshold (malloc_trim leaves it alone), and it
@@ -85,13 +87,15 @@ int main(int argc, char **argv) {
     // From here on SIGTERM, SIGINT and SIGHUP wait for the exit sequence.
     tw::TerminationSignals::catchEarly();
 
-    // The toolkit's start spends its time on the display connection; the
-    // font configuration loads meanwhile.
-    std::thread fontConfigWarmUp = tw::startFontConfigWarmUp();
+    // The start-up's heap grows in one step; while the toolkit's start
+    // spends its time on the display connection, a thread maps that heap
+    // and loads the font configuration.
+    const tw::platform::HeapRange startupHeap = tw::platform::growStartupHeap(kStartupHeapBytes);
+    std::thread warmUp = tw::startStartupWarmUp(startupHeap);
     QApplication app(argc, argv);
-    const auto joinWarmUp = qScopeGuard([&fontConfigWarmUp] {
-        if (fontConfigWarmUp.joinable())
-            fontConfigWarmUp.join();
+    const auto joinWarmUp = qScopeGuard([&warmUp] {
+        if (warmUp.joinable())
+            warmUp.join();
     });
     QApplication::setApplicationName(QStringLiteral("Tidewell"));
     QApplication::setApplicationVersion(QStringLiteral(TIDEWELL_VERSION));

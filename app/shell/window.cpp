@@ -1,6 +1,7 @@
 #include "shell/window.h"
 
 #include "shell/app_icon.h"
+#include "shell/drawing_surface.h"
 #include "shell/message_layer.h"
 #include "shell/window_header.h"
 #include "shell/window_placement.h"
@@ -147,6 +148,8 @@ void Window::setSystemIcon() {
 void Window::showAndActivate() {
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!isVisible())
+        prepareDrawingSurface(this);
     show();
     raise();
     activateWindow();

@@ -1,6 +1,7 @@
 // The main window: size, placement, closing, moves and resizes, the title
 // bar's flags and texts, the placeholder page.
 #include "l10n/toolkit_locale.h"
+#include "shell/drawing_surface.h"
 #include "shell/mask_file.h"
 #include "shell/message_layer.h"
 #include "shell/placeholder_page.h"
@@ -14,6 +15,7 @@
 #include "shell_test_support.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +113,37 @@ TEST(Window, OpensAtTheStoredSizeNoSmallerThan380By500AndHidden) {
     Window small(props(200, 300, 10.0, 20.0));
     EXPECT_EQ(small.size(), QSize(380, 500));
     EXPECT_EQ(small.pos(), QPoint(10, 20));
+}
+
+TEST(Window, TheFirstPaintDrawsIntoTheSurfaceMadeBeforeTheWindowShows) {
+    Window window(props(900, 600, std::nullopt, std::nullopt));
+    auto *child = new QWidget(&window);
+    prepareDrawingSurface(child);
+    EXPECT_EQ(child->internalWinId(), 0u) << "a child gets no surface of its own";
+    EXPECT_EQ(window.internalWinId(), 0u);
+
+    prepareDrawingSurface(&window);
+    QBackingStore *store = window.backingStore();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->size(), window.size());
+    QPaintDevice *device = store->paintDevice();
+    if (!device)
+        GTEST_SKIP() << "on a scaled screen the surface is made at the first paint";
+    ASSERT_EQ(device->devType(), QInternal::Image);
+    const QImage *surface = static_cast<const QImage *>(device);
+    EXPECT_EQ(surface->size(), QSize(900, 600));
+    const uchar *bits = surface->constBits();
+
+    window.showAndActivate();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window.windowHandle()->isExposed());
+    window.repaint();
+    EXPECT_EQ(store->size(), window.size());
+    ASSERT_EQ(store->paintDevice(), device) << "the surface was made again";
+    EXPECT_EQ(surface->constBits(), bits);
+    const QImage drawn = window.grab().toImage();
+    EXPECT_EQ(surface->pixel(450, 300), drawn.pixel(450, 300));
+    EXPECT_EQ(surface->pixel(10, 10), drawn.pixel(10, 10));
 }
 
 TEST(Window, ClosingAsksTheShellAndOnlyAnExitCloses) {
