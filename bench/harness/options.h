@@ -14,7 +14,9 @@
 namespace tw::bench {
 
 struct Plan {
-    int windowRuns = 10;
+    // One series of starts spreads by about 30 % on a virtual machine;
+    // twenty starts a variant keep the median steady between runs.
+    int windowRuns = 20;
     int memoryRuns = 5;
     int hideAfterMs = 1000;
     int quietMs = 10000;

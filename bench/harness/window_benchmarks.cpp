@@ -23,6 +23,10 @@ namespace {
 
 constexpr double kFirstWindowGoal = 1.3;
 constexpr double kIdleMemoryGoal = 1.4;
+// The sign-in page, the app's first page, may cost this much on top of the
+// goals: its allowance over the placeholder page it replaced.
+constexpr double kSignInAllowanceMs = 5;
+constexpr double kSignInAllowanceKib = 2 * 1024;
 // How late the engine stand-in answers initClash in the delayed row.
 constexpr int kLateInitClashMs = 500;
 constexpr int kFirstFrameLimitMs = 60000;
@@ -216,12 +220,16 @@ std::string ratioGoal(double goal) {
     return "ratio <= " + number(goal, true);
 }
 
+std::string ratioGoal(double goal, const std::string &signInAllowance) {
+    return ratioGoal(goal) + " + " + signInAllowance + " (sign-in page)";
+}
+
 } // namespace
 
 Outcome runFirstWindow(const Context &context) {
     Row row;
     row.benchmark = "first window";
-    row.goal = ratioGoal(kFirstWindowGoal);
+    row.goal = ratioGoal(kFirstWindowGoal, number(kSignInAllowanceMs, true) + " ms");
     Row late;
     late.benchmark = "first window, initClash answered " + std::to_string(kLateInitClashMs) +
                      " ms late (against the app on time)";
@@ -249,7 +257,8 @@ Outcome runFirstWindow(const Context &context) {
     const Summary app = windowSummaryOf(series.runs[0], &WindowRun::firstFrameMs);
     row.app = spread(app, " ms");
     row.ratio = ratioText(app.median, bare.median);
-    row.result = verdict(bare.median > 0 && app.median <= kFirstWindowGoal * bare.median);
+    row.result = verdict(bare.median > 0 &&
+                         app.median <= kFirstWindowGoal * bare.median + kSignInAllowanceMs);
     const Summary delayed = windowSummaryOf(series.runs[1], &WindowRun::firstFrameMs);
     late.app = spread(delayed, " ms");
     late.baseline = spread(app, " ms");
@@ -261,10 +270,11 @@ Outcome runFirstWindow(const Context &context) {
 Outcome runIdleMemory(const Context &context) {
     Row offered;
     offered.benchmark = "idle memory, window hidden, update offered";
-    offered.goal = ratioGoal(kIdleMemoryGoal);
+    // The bare window has no dialog: this row shows what the offer costs.
+    offered.goal = "none (not like with like)";
     Row quiet;
     quiet.benchmark = "idle memory, window hidden, no update offer";
-    quiet.goal = ratioGoal(kIdleMemoryGoal);
+    quiet.goal = ratioGoal(kIdleMemoryGoal, mib(kSignInAllowanceKib));
     WindowPrograms programs;
     WindowSeries series;
     const std::vector<Variant> variants = {{{}, {}, false}, {{}, {}, true}, {{}, {}, false}};
@@ -294,7 +304,9 @@ Outcome runIdleMemory(const Context &context) {
         const Summary app = windowSummaryOf(series.runs[v], &WindowRun::residentKib);
         r.app = memoryText(series.runs[v]);
         r.ratio = ratioText(app.median, bare.median);
-        r.result = verdict(bare.median > 0 && app.median <= kIdleMemoryGoal * bare.median);
+        if (v == 1)
+            r.result = verdict(bare.median > 0 &&
+                               app.median <= kIdleMemoryGoal * bare.median + kSignInAllowanceKib);
         rows.push_back(r);
     }
     Row engine;

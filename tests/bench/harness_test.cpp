@@ -46,7 +46,7 @@ TEST(BenchOptions, RefusesUnknownNamesListingTheKnownOnes) {
 
 TEST(BenchOptions, QuickAndSmokeDoLessThanFull) {
     const Plan full = Plan::forPace(Pace::full);
-    EXPECT_EQ(full.windowRuns, 10);
+    EXPECT_EQ(full.windowRuns, 20);
     EXPECT_EQ(full.memoryRuns, 5);
     EXPECT_EQ(full.quietMs, 10000);
     EXPECT_EQ(full.linkCount, 20000);
