@@ -4,6 +4,7 @@
 #include "platform/map_ahead.h"
 
 #include <QBackingStore>
+#include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
 
@@ -13,7 +14,6 @@ namespace tw {
 
 namespace {
 
-#ifdef Q_OS_LINUX
 // Kernels before 5.14 cannot map the pages ahead; the first paint then
 // maps them as before. Said once.
 void mapAhead(const uchar *data, qsizetype size) {
@@ -24,12 +24,19 @@ void mapAhead(const uchar *data, qsizetype size) {
                                          "paint, not ahead: ") +
                           QString::fromStdString(mapped.error()));
 }
-#endif
+
+// Where a surface is plain memory made as soon as it is sized. Others make
+// theirs at the first paint, and asking one for its memory before that is
+// not safe (Wayland's has none yet).
+bool surfaceIsMadeAtResize() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform == QLatin1String("offscreen");
+}
 
 } // namespace
 
 void prepareDrawingSurface(QWidget *window) {
-    if (!window || !window->isWindow())
+    if (!window || !window->isWindow() || !surfaceIsMadeAtResize())
         return;
     window->winId();
     QBackingStore *store = window->backingStore();
@@ -44,9 +51,7 @@ void prepareDrawingSurface(QWidget *window) {
     const auto *image = static_cast<const QImage *>(device);
     if (image->isNull())
         return;
-#ifdef Q_OS_LINUX
     mapAhead(image->constBits(), image->sizeInBytes());
-#endif
 }
 
 } // namespace tw

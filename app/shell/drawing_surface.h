@@ -12,11 +12,11 @@ class QWidget;
 
 namespace tw {
 
-// Creates the window's native window if it has none. Does nothing for a
-// child widget, or where the surface is not plain memory (as on a
-// high-density screen before the first paint, or on platforms whose
-// surfaces are made at paint time). The memory is mapped ahead on Linux;
-// elsewhere the surface is only made.
+// Creates the window's native window if it has none. Works on the X11 and
+// offscreen platforms, whose surfaces are plain memory made when they are
+// sized; does nothing elsewhere (Windows, Wayland: their surfaces are made
+// at the first paint), for a child widget, or on a scaled screen, where the
+// surface is not plain memory before the first paint.
 void prepareDrawingSurface(QWidget *window);
 
 } // namespace tw
