@@ -2,7 +2,6 @@
 
 #include "platform/map_ahead.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <string>
