@@ -12,6 +12,9 @@
 #include "clash/clash_service.h"
 #include "common/debouncer.h"
 #include "controller/app_controller.h"
+#include "controller/app_ops.h"
+#include "controller/controller_parts.h"
+#include "controller/proxy_selection.h"
 #include "controller/subscription_address.h"
 #include "l10n/toolkit_locale.h"
 #include "log/common_print.h"
@@ -218,12 +221,13 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
                             return panelAddressesOf(&apiService(), &configService(),
                                                     store->account().subscribeInfo().get());
                         }};
-    m_controller = std::make_unique<AppController>(deps);
+    m_controllerParts = std::make_unique<ControllerParts>(deps);
+    m_controller = std::make_unique<AppController>(*m_controllerParts);
 
-    Application::Parts parts{*m_store,       *m_controller, *m_window,       *m_navigator,
-                             *m_tray,        *m_hotKeys,    *m_windowEvents, *m_connectivity,
-                             *m_linkManager, proxy(),       clashMessage(),  clashCore(),
-                             debouncer(),    render()};
+    Application::Parts parts{
+        *m_store,       *m_controllerParts, *m_window,       *m_navigator,   *m_tray,
+        *m_hotKeys,     *m_windowEvents,    *m_connectivity, *m_linkManager, proxy(),
+        clashMessage(), clashCore(),        debouncer(),     render()};
     parts.link = &clashService();
     parts.appearance = m_appearance.get();
     parts.panel = &apiService();
@@ -239,7 +243,7 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
         appRoutes(), makeAccountPageContext(*m_store, *m_controller, *m_application, *m_navigator));
 
     Application *application = m_application.get();
-    registerScreens({*m_store, *m_controller, *m_pages, *m_ui,
+    registerScreens({*m_store, *m_controller, m_controllerParts->proxySelection(), *m_pages, *m_ui,
                      [application](const QPointF &offset) {
                          if (MessageManager *messages = application->messageManager())
                              messages->setSafeMessageOffset(offset);
@@ -250,6 +254,7 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
 AppSession::~AppSession() {
     m_application.reset();
     m_controller.reset();
+    m_controllerParts.reset();
     system().setWindowHooks({}, {});
     // The view-mode hook reads this session's store, which goes with it.
     setViewModeSource(nullptr);
@@ -271,9 +276,9 @@ void AppSession::start() {
             QCoro::Task<bool> stopping = clashService().shutdown();
             co_await stopping;
         });
-    AppController *controller = m_controller.get();
-    connect(&commonPrint(), &CommonPrint::logged, controller,
-            [controller](const QString &text) { controller->addLog(Log(LogLevel::info, text)); });
+    AppOps *appOps = &m_controllerParts->appOps();
+    connect(&commonPrint(), &CommonPrint::logged, appOps,
+            [appOps](const QString &text) { appOps->addLog(Log(LogLevel::info, text)); });
 
     const auto cells = std::make_shared<EngineProxyCells>();
     store->derived().proxyState().subscribe(this,

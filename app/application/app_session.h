@@ -21,6 +21,7 @@ class AppStore;
 class Application;
 class Connectivity;
 class ConfigPersister;
+class ControllerParts;
 class EngineParams;
 class ExitSequence;
 class HotKeys;
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<ExitSequence> m_exit;
     std::unique_ptr<PageController> m_pages;
     std::unique_ptr<ShellUi> m_ui;
+    std::unique_ptr<ControllerParts> m_controllerParts;
     std::unique_ptr<AppController> m_controller;
     std::unique_ptr<Application> m_application;
     StartupResult m_startup;

@@ -2,7 +2,13 @@
 
 #include "application/periodic_tasks.h"
 #include "common/error_text.h"
-#include "controller/app_controller.h"
+#include "controller/address_check.h"
+#include "controller/app_ops.h"
+#include "controller/controller_parts.h"
+#include "controller/controller_runtime.h"
+#include "controller/profile_ops.h"
+#include "controller/proxy_selection.h"
+#include "controller/start_up.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "manager/app_state_manager.h"
@@ -34,8 +40,7 @@ constexpr std::chrono::milliseconds kFirstFrameLimit{2000};
 Application::Application(Parts parts, QObject *parent)
     : QObject(parent)
     , m_parts(std::move(parts)) {
-    AppController *controller = &m_parts.controller;
-    QPointer<AppController> owner(controller);
+    QPointer<ControllerParts> owner(&m_parts.controller);
     Window *window = &m_parts.window;
     PeriodicTasks::Work work;
     work.nextFrame =
@@ -44,12 +49,12 @@ Application::Application(Parts parts, QObject *parent)
             : std::function<QCoro::Task<void>()>([window] { return nextPaintOf(window); });
     work.updateGroups = [owner] {
         if (owner)
-            owner->updateGroupsDebounce();
+            owner->proxySelection().updateGroupsDebounce();
     };
     work.updateProfiles = [owner]() -> QCoro::Task<void> {
         if (!owner)
             co_return;
-        QCoro::Task<void> updating = owner->autoUpdateProfiles();
+        QCoro::Task<void> updating = owner->profileOps().autoUpdateProfiles();
         co_await updating;
     };
     m_tasks = new PeriodicTasks(std::move(work), this);
@@ -78,18 +83,11 @@ void Application::start() {
     if (m_parts.window.content() != &m_parts.navigator)
         m_parts.window.setContent(&m_parts.navigator);
 
-    QPointer<AppController> owner(&m_parts.controller);
-    connect(&m_parts.window, &Window::contentWidthChanged, &m_parts.controller,
-            [owner](double width) {
-                if (owner)
-                    owner->updateViewWidth(width);
-            });
+    AppOps *appOps = &m_parts.controller.appOps();
+    connect(&m_parts.window, &Window::contentWidthChanged, appOps, &AppOps::updateViewWidth);
     if (m_parts.themeBinder)
-        connect(m_parts.themeBinder, &ThemeBinder::systemColorSchemesChanged, &m_parts.controller,
-                [owner](const ColorSchemes &schemes) {
-                    if (owner)
-                        owner->updateSystemColorSchemes(schemes);
-                });
+        connect(m_parts.themeBinder, &ThemeBinder::systemColorSchemesChanged, appOps,
+                &AppOps::updateSystemColorSchemes);
 
     // The watch for the first frame is in place before the window shows.
     spawnLogged(afterFirstFrame(), QStringLiteral("the start-up after the first frame"));
@@ -101,22 +99,28 @@ void Application::start() {
 
 void Application::makeManagers() {
     Parts &p = m_parts;
-    m_managers << new WindowManager(p.window, p.windowEvents, p.controller, p.render, this);
-    m_managers << new TrayManager(p.tray, p.controller, p.render, p.panel, this);
-    m_hotKeyManager = new HotKeyManager(p.hotKeys, p.controller, this);
+    ControllerParts &c = p.controller;
+    AppUi &ui = c.runtime().deps().ui;
+    m_managers << new WindowManager(p.window, p.windowEvents, p.store, c.appOps(), c.runControl(),
+                                    c.saver(), p.render, this);
+    m_managers << new TrayManager(p.tray, p.store, ui, c.runControl(), c.appOps(), p.render,
+                                  p.panel, this);
+    m_hotKeyManager = new HotKeyManager(p.hotKeys, p.store, c.runControl(), this);
     m_managers << m_hotKeyManager;
     // It follows the proxy state from now on (nothing to undo at first).
     m_managers << new ProxyManager(p.store, p.proxy, this);
-    m_managers << new AppStateManager(p.controller, p.window, p.render, p.appearance, this);
-    m_managers << new ClashManager(p.controller, p.messages, p.core, p.debouncer, p.link, this);
-    QPointer<AppController> owner(&p.controller);
+    m_managers << new AppStateManager(c.appOps(), c.saver(), p.window, p.render, p.appearance,
+                                      this);
+    m_managers << new ClashManager(c, p.messages, p.core, p.debouncer, p.link, this);
+    QPointer<ControllerParts> owner(&c);
     m_connectivityManager = new ConnectivityManager(
         p.connectivity,
         [owner] {
             if (!owner)
                 return;
-            spawnLogged(owner->updateLocalIp(), QStringLiteral("refreshing the local address"));
-            owner->addCheckIpNumDebounce();
+            spawnLogged(owner->appOps().updateLocalIp(),
+                        QStringLiteral("refreshing the local address"));
+            owner->addressCheck().addCheckIpNumDebounce();
         },
         this);
     m_managers << m_connectivityManager;
@@ -153,7 +157,7 @@ void Application::startSystemHooks() {
 
 QCoro::Task<void> Application::afterFirstFrame() {
     QPointer<Application> self(this);
-    QPointer<AppController> owner(&m_parts.controller);
+    QPointer<ControllerParts> owner(&m_parts.controller);
     bool succeeded = false;
     try {
         QCoro::Task<void> frame = m_parts.nextFrame
@@ -169,7 +173,7 @@ QCoro::Task<void> Application::afterFirstFrame() {
             co_return;
         startSystemHooks();
         QCoro::Task<void> init =
-            m_parts.initController ? m_parts.initController() : m_parts.controller.init();
+            m_parts.initController ? m_parts.initController() : m_parts.controller.startUp().init();
         co_await init;
         succeeded = true;
     } catch (...) {
@@ -179,7 +183,7 @@ QCoro::Task<void> Application::afterFirstFrame() {
     if (!self)
         co_return;
     if (succeeded && owner) {
-        owner->initLink();
+        owner->appOps().initLink();
         if (m_parts.initPanel) {
             try {
                 QCoro::Task<void> discovery = m_parts.initPanel();

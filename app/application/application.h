@@ -27,7 +27,7 @@
 namespace tw {
 
 class ApiService;
-class AppController;
+class ControllerParts;
 class AppStore;
 class ClashCore;
 class ClashMessage;
@@ -54,7 +54,7 @@ class Application : public QObject {
 public:
     struct Parts {
         AppStore &store;
-        AppController &controller;
+        ControllerParts &controller;
         Window &window;
         Navigator &navigator;
         Tray &tray;
@@ -72,7 +72,7 @@ public:
         OsAppearance *appearance = nullptr;
         ApiService *panel = nullptr;
         ThemeBinder *themeBinder = nullptr;
-        // The controller's start-up (AppController::init when not set).
+        // The controller's start-up (StartUp::init when not set).
         std::function<QCoro::Task<void>()> initController = {};
         // The panel's host discovery (InitService::initApp).
         std::function<QCoro::Task<void>()> initPanel = {};

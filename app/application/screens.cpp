@@ -5,6 +5,7 @@
 #include "application/support_wiring.h"
 #include "clash/clash_core.h"
 #include "controller/app_controller.h"
+#include "controller/proxy_selection.h"
 #include "l10n/app_localizations.h"
 #include "models/clash_runtime.h"
 #include "pages/chat/open_customer_service.h"
@@ -17,7 +18,6 @@
 #include "providers/app_store.h"
 #include "shell/app_routes.h"
 #include "tabs/profiles/profiles_tab.h"
-#include "tabs/proxies/delay_test.h"
 #include "tabs/proxies/proxies_tab.h"
 #include "tabs/settings/network_items.h"
 #include "tabs/tools/tools_screens.h"
@@ -40,8 +40,8 @@ void registerScreens(const ScreenParts &parts) {
     auto home = std::make_shared<QPointer<HomePage>>();
     appRoutes().registerPage(QString::fromLatin1(AppRoutes::kHomeRoute),
                              [parts, home](const QVariant &, QWidget *parent) -> QWidget * {
-                                 HomePage::Deps deps{parts.store, parts.controller, parts.pages,
-                                                     parts.setSafeMessageOffset};
+                                 HomePage::Deps deps{parts.store, parts.controller, parts.proxies,
+                                                     parts.pages, parts.setSafeMessageOffset};
                                  auto *page = new HomePage(std::move(deps), parent);
                                  page->setOutsideLoading(parts.ui.homeLoading());
                                  *home = page;
@@ -77,25 +77,25 @@ void registerScreens(const ScreenParts &parts) {
     // The dashboard, with the proxies view, the notice centre and the
     // network rows of the other areas.
     navigation().registerTab(PageLabel::dashboard, [parts](QWidget *parent) -> QWidget * {
-        DashboardDeps deps{parts.store, parts.controller, apiService(), configService()};
+        DashboardDeps deps{parts.store, parts.controller, parts.proxies, apiService(),
+                           configService()};
         deps.preferences = &preferences();
         deps.openNotices = [](QWidget *from) { openNoticeCentre(from); };
         deps.openPlanDetail = [](QWidget *from, const PlanDetail &plan) {
             PlanDetailPage::open(from, plan);
         };
         AppStore *store = &parts.store;
-        AppController *controller = &parts.controller;
-        deps.buildProxiesView = [store, controller](const QString &group,
-                                                    QHash<QString, double> &offsets,
-                                                    QWidget *viewParent) -> QWidget * {
+        ProxySelection *proxies = &parts.proxies;
+        deps.buildProxiesView = [store, proxies](const QString &group,
+                                                 QHash<QString, double> &offsets,
+                                                 QWidget *viewParent) -> QWidget * {
             std::optional<QString> initial;
             if (!group.isEmpty())
                 initial = group;
-            return new ProxiesTab(ProxiesTab::Deps{*store, *controller}, offsets, initial,
-                                  viewParent);
+            return new ProxiesTab(ProxiesTab::Deps{*store, *proxies}, offsets, initial, viewParent);
         };
-        deps.delayTest = [controller](const Group &group) {
-            return delayTest(*controller, group.all, group.testUrl);
+        deps.delayTest = [proxies](const Group &group) {
+            return proxies->delayTest(group.all, group.testUrl);
         };
         // The quick controls' sheets: a switch row and the row it leads to.
         deps.buildNetworkRows = [store](const QString &which, QWidget *rowsParent) -> QWidget * {

@@ -14,11 +14,13 @@ class AppController;
 class AppStore;
 class HotKeys;
 class PageController;
+class ProxySelection;
 class ShellUi;
 
 struct ScreenParts {
     AppStore &store;
     AppController &controller;
+    ProxySelection &proxies;
     PageController &pages;
     ShellUi &ui;
     // The message layer's offset (MessageManager::setSafeMessageOffset).

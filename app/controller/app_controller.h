@@ -1,29 +1,25 @@
 #pragma once
 
-// The application's command layer: screens, the tray, hot keys, the
-// managers and app links call these operations instead of changing state
-// themselves. It makes the parts that carry them out (start-up, profile
-// operations, the apply, run control, proxy selection, the app's own
-// operations), each given the parts it uses, and keeps their operation
-// names; it holds no logic of its own. The app shell makes one after its
-// first frame, runs init() and implements AppUi for everything that needs the
-// window.
+// What the screens ask of the app: profile operations, the apply, starting
+// and stopping the engine, moving between the home frame's pages, hot-key
+// settings, the log export and the update check. A facade over the
+// controller's parts (ControllerParts): each operation forwards to the part
+// that carries it out and keeps that part's name. Proxy choices and delays
+// are ProxySelection's, the engine's own tools EngineTools'; the managers
+// take the parts they run from the composition root.
 //
-//     AppController controller(deps);           // starts nothing
-//     QCoro::Task<void> start = controller.init();
-//     co_await start;                           // start-up sequence
-//     controller.changeProxyDebounce(group, proxy);
+//     ControllerParts parts(deps);
+//     AppController controller(parts);          // starts nothing
+//     QCoro::Task<void> applying = controller.applyProfile();
+//     co_await applying;
 //
-// UI thread only. An operation that suspends checks afterwards that the
-// controller still exists; destroying it ends its operations quietly.
+// UI thread only. An operation that suspends checks afterwards that its part
+// still exists; destroying the parts ends their operations quietly.
 
-#include "common/color_scheme.h"
-#include "controller/controller_deps.h"
-#include "models/clash_runtime.h"
-#include "models/color_schemes.h"
+#include "common/picked_file.h"
 #include "models/config.h"
 #include "models/profile.h"
-#include "models/view_state.h"
+#include "models/qt_json.h"
 
 #include <QObject>
 
@@ -33,38 +29,13 @@
 
 namespace tw {
 
-class AddressCheck;
-class AppOps;
-class ConfigApplier;
-class ControllerRuntime;
-class HomeLoading;
-class Log;
-class ProfileOps;
-class ProfileSources;
-class ProxySelection;
-class RunControl;
-class SettingsSaver;
-class StartUp;
+class ControllerParts;
 
 class AppController : public QObject {
     Q_OBJECT
 public:
-    explicit AppController(ControllerDeps deps, QObject *parent = nullptr);
+    explicit AppController(ControllerParts &parts, QObject *parent = nullptr);
     ~AppController() override;
-
-    const ControllerDeps &deps() const;
-    ConfigApplier &applier() { return *m_applier; }
-    ProxySelection &proxySelection() { return *m_proxySelection; }
-    HomeLoading &loading() { return *m_loading; }
-    ProfileSources &sources() { return *m_sources; }
-
-    // Start-up: the preferences check (which may end the app), the engine's
-    // initialisation and the apply, the run state, the GLOBAL correction, the
-    // tray, automatic profile updates and the update check (not awaited), and
-    // finally the Init state, which releases what waits for the start-up.
-    // The window is the app shell's: it shows before this runs.
-    [[nodiscard]] QCoro::Task<void> init();
-    [[nodiscard]] QCoro::Task<void> initCore();
 
     // Profiles.
     [[nodiscard]] QCoro::Task<void> addProfile(Profile profile);
@@ -74,96 +45,54 @@ public:
     void setProfiles(const QList<Profile> &profiles);
     void setProfileAndAutoApply(const Profile &profile);
     [[nodiscard]] QCoro::Task<void> updateProfile(Profile profile);
-    [[nodiscard]] QCoro::Task<void> autoUpdateProfiles();
+    // A short pause, then updateProfile under the home frame's loading run,
+    // which shows a failure; not awaited (the download after an edited URL).
+    void updateProfileLater(Profile profile);
     [[nodiscard]] QCoro::Task<void> deleteProfile(QString id);
-    [[nodiscard]] QCoro::Task<void> clearEffect(QString id);
-    void handleChangeProfile();
+    // The subscription at `url` downloaded, checked by the engine and saved
+    // as a new profile's file; the profile is not added.
+    [[nodiscard]] QCoro::Task<Profile> downloadProfile(QString url);
+    // `bytes` checked by the engine and written as the profile's file; the
+    // saved profile, or ProfileError with the text to show.
+    [[nodiscard]] QCoro::Task<Profile> saveProfileFile(Profile profile, QByteArray bytes);
+    // "" when the engine takes `text` as a configuration, else its error
+    // text (a time-out included).
+    [[nodiscard]] QCoro::Task<QString> validateProfileText(QString text);
+    // Where a profile's configuration file is kept.
+    QString profileFilePath(const QString &profileId) const;
+    // A configuration file the customer picks; none when cancelled.
+    [[nodiscard]] QCoro::Task<std::optional<PickedFile>> pickProfileFile();
+    // A subscription address moved onto the panel's current host, as an
+    // import of it would be.
+    QString importAddress(const QString &url) const;
 
     // The apply.
     [[nodiscard]] QCoro::Task<void> applyProfile(bool silence = false);
-    void applyProfileDebounce(bool silence = false);
-    [[nodiscard]] QCoro::Task<void> updateClashConfig(std::optional<bool> isPatch = std::nullopt);
     void updateClashConfigDebounce();
 
     // Run control.
     [[nodiscard]] QCoro::Task<void> updateStatus(bool isStart);
-    void updateStart();
     [[nodiscard]] QCoro::Task<void> restartCore();
-    [[nodiscard]] QCoro::Task<void> updateTraffic();
-    void updateRunTime();
-    void addCheckIpNumDebounce();
+    // The routing mode, as the dashboard's and the tray's mode rows set it.
     void changeMode(Mode mode);
-    void updateMode();
-    void updateTun();
-    void updateSystemProxy();
-    void updateVisible();
     void updateTray();
 
-    // Proxies, groups, delays and order.
-    [[nodiscard]] QCoro::Task<void> changeProxy(QString groupName, QString proxyName);
-    void changeProxyDebounce(const QString &groupName, const QString &proxyName);
-    void updateCurrentSelectedMap(const QString &groupName, const QString &proxyName);
-    [[nodiscard]] QCoro::Task<void> checkAndFixGlobalProxy();
-    QString getSelectedProxyName(const QString &groupName) const;
-    [[nodiscard]] QCoro::Task<QList<Proxy>>
-    getSortProxies(QList<Proxy> proxies, std::optional<QString> testUrl = std::nullopt);
-    void setDelay(const Delay &delay);
-    int addSortNum();
-    ProxyCardState getProxyCardState(const QString &proxyName) const;
-    QString getRealTestUrl(const std::optional<QString> &testUrl) const;
-    [[nodiscard]] QCoro::Task<void> updateGroups();
-    void updateGroupsDebounce();
-    [[nodiscard]] QCoro::Task<void> updateProviders();
-    QList<Group> getCurrentGroups() const;
-    std::optional<QString> getCurrentGroupName() const;
-    void updateCurrentGroupName(const QString &groupName);
-
-    // Writes the settings now (ConfigPersister::flush); false when a write failed.
-    [[nodiscard]] QCoro::Task<bool> savePreferences();
-    void savePreferencesDebounce();
-
-    // The window, the system and the app around the engine.
+    // The window and the app around the engine.
     // Shows the current navigation item at `index` (nothing beyond the last):
     // the page label follows it and the page view slides there when asked,
     // or with "animate to page" on the narrow layout, else jumps.
     void toPage(int index, bool hasAnimate = false);
-    void updateViewWidth(double width);
-    void updateBrightness(std::optional<Brightness> brightness);
-    void updateSystemColorSchemes(const ColorSchemes &schemes);
-    [[nodiscard]] QCoro::Task<void> updateLocalIp();
     void updateOrAddHotKeyAction(const HotKeyAction &action);
-    void addLog(const Log &log);
+    // The in-app log to a file the customer chooses: true when written.
     [[nodiscard]] QCoro::Task<bool> exportLogs();
-    // The window's close: hides it with "minimize on exit", else leaves.
-    [[nodiscard]] QCoro::Task<void> handleBackOrExit();
-    // The exit sequence (AppUi); the process ends.
-    [[nodiscard]] QCoro::Task<void> handleExit();
-    // The update check the user asked for.
+    // The update check the customer asked for.
     [[nodiscard]] QCoro::Task<void> checkUpdate();
-    // An update check's answer: the update dialog for an offer (AppUi).
+    // An update check's answer: the update dialog for an offer.
     [[nodiscard]] QCoro::Task<void> checkUpdateResultHandle(std::optional<Json> data,
                                                             bool handleError);
-    // Starts listening for app links that offer a subscription.
-    void initLink();
-
-    // The controller's work nobody awaits, not yet ended (spawned operations,
-    // after-frame sends); debounced calls wait in the Debouncer, sends in the
-    // apply queue.
-    int backgroundWork() const;
 
 private:
-    // Made in this order: each part is given the parts it uses.
-    ControllerRuntime *m_runtime;
-    HomeLoading *m_loading;
-    ProfileSources *m_sources;
-    AddressCheck *m_addressCheck;
-    SettingsSaver *m_saver;
-    ProxySelection *m_proxySelection;
-    ConfigApplier *m_applier;
-    RunControl *m_runControl;
-    ProfileOps *m_profileOps;
-    AppOps *m_appOps;
-    StartUp *m_startUp;
+    ControllerParts &m_parts;
 };
 
 } // namespace tw

@@ -3,9 +3,10 @@
 # download client. No Qt Widgets: the window is reached through AppUi.
 tw_add_library(tw_controller
   SOURCES address_check.cpp app_controller.cpp app_ops.cpp apply_queue.cpp config_applier.cpp
-          controller_runtime.cpp engine_controller_guard.cpp home_loading.cpp profile_ops.cpp
-          profile_sources.cpp proxy_selection.cpp proxy_sorter.cpp run_control.cpp
-          settings_saver.cpp start_up.cpp subscription_address.cpp
+          controller_parts.cpp controller_runtime.cpp delay_test.cpp engine_controller_guard.cpp
+          engine_tools.cpp home_loading.cpp profile_ops.cpp profile_sources.cpp
+          proxy_selection.cpp proxy_sorter.cpp run_control.cpp settings_saver.cpp start_up.cpp
+          subscription_address.cpp
   DEPS tw_providers_services tw_profiles tw_panel yaml-cpp Qt6::Concurrent Qt6::Network QCoro6::Core)
 tw_precompile(tw_controller ${TW_PCH_CORE})
 # Compiled on its own: inside a batch, GCC 12 at -O2 inlines yaml-cpp's

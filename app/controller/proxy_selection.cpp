@@ -6,6 +6,7 @@
 #include "common/error_text.h"
 #include "controller/address_check.h"
 #include "controller/controller_runtime.h"
+#include "controller/delay_test.h"
 #include "controller/proxy_sorter.h"
 #include "controller/settings_saver.h"
 #include "log/common_print.h"
@@ -253,6 +254,16 @@ void ProxySelection::updateCurrentGroupName(const QString &groupName) {
         return;
     profile->currentGroupName = groupName;
     store.profiles().setProfile(*profile);
+}
+
+QCoro::Task<void> ProxySelection::delayTest(QList<Proxy> proxies, std::optional<QString> testUrl) {
+    return tw::delayTest(*this, m_runtime.deps().core, std::move(proxies), std::move(testUrl));
+}
+
+QCoro::Task<void> ProxySelection::proxyDelayTest(QString proxyName,
+                                                 std::optional<QString> testUrl) {
+    return tw::proxyDelayTest(*this, m_runtime.deps().core, std::move(proxyName),
+                              std::move(testUrl));
 }
 
 } // namespace tw

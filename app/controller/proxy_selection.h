@@ -68,6 +68,12 @@ public:
     // A failure reaches the caller.
     [[nodiscard]] QCoro::Task<void> updateProviders();
 
+    // Tests every distinct proxy of `proxies` at once (controller/delay_test.h).
+    [[nodiscard]] QCoro::Task<void> delayTest(QList<Proxy> proxies, std::optional<QString> testUrl);
+    // One card's test.
+    [[nodiscard]] QCoro::Task<void> proxyDelayTest(QString proxyName,
+                                                   std::optional<QString> testUrl);
+
     QList<Group> getCurrentGroups() const;
     std::optional<QString> getCurrentGroupName() const;
     void updateCurrentGroupName(const QString &groupName);

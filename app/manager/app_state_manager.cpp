@@ -1,6 +1,7 @@
 #include "manager/app_state_manager.h"
 
-#include "controller/app_controller.h"
+#include "controller/app_ops.h"
+#include "controller/settings_saver.h"
 #include "log/spawn_logged.h"
 #include "shell/window.h"
 #include "ui_support/os_appearance.h"
@@ -10,10 +11,11 @@
 
 namespace tw {
 
-AppStateManager::AppStateManager(AppController &controller, Window &window, Render &render,
-                                 OsAppearance *appearance, QObject *parent)
+AppStateManager::AppStateManager(AppOps &appOps, SettingsSaver &saver, Window &window,
+                                 Render &render, OsAppearance *appearance, QObject *parent)
     : QObject(parent)
-    , m_controller(controller)
+    , m_appOps(appOps)
+    , m_saver(saver)
     , m_render(render)
     , m_appearance(appearance) {
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -23,7 +25,7 @@ AppStateManager::AppStateManager(AppController &controller, Window &window, Rend
     if (appearance)
         connect(appearance, &OsAppearance::changed, this, [this] {
             if (m_appearance)
-                m_controller.updateBrightness(m_appearance->brightness());
+                m_appOps.updateBrightness(m_appearance->brightness());
         });
 }
 
@@ -31,7 +33,7 @@ void AppStateManager::applicationStateChanged(Qt::ApplicationState state) {
     switch (state) {
     case Qt::ApplicationSuspended:
     case Qt::ApplicationInactive:
-        spawnLogged(ignoringResult(m_controller.savePreferences()),
+        spawnLogged(ignoringResult(m_saver.savePreferences()),
                     QStringLiteral("saving the settings"));
         m_render.pause();
         break;

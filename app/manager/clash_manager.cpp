@@ -3,8 +3,14 @@
 #include "clash/clash_core.h"
 #include "clash/clash_service.h"
 #include "common/debouncer.h"
-#include "controller/app_controller.h"
+#include "controller/app_ops.h"
 #include "controller/app_ui.h"
+#include "controller/config_applier.h"
+#include "controller/controller_parts.h"
+#include "controller/controller_runtime.h"
+#include "controller/profile_ops.h"
+#include "controller/proxy_selection.h"
+#include "controller/run_control.h"
 #include "log/spawn_logged.h"
 #include "models/log.h"
 #include "providers/app_store.h"
@@ -21,7 +27,7 @@ namespace {
 
 } // namespace
 
-ClashManager::ClashManager(AppController &controller, ClashMessage &messages, ClashCore &core,
+ClashManager::ClashManager(ControllerParts &controller, ClashMessage &messages, ClashCore &core,
                            Debouncer &debouncer, ClashService *link, QObject *parent)
     : QObject(parent)
     , m_controller(controller)
@@ -29,25 +35,27 @@ ClashManager::ClashManager(AppController &controller, ClashMessage &messages, Cl
     , m_core(core)
     , m_debouncer(debouncer) {
     m_messages.addListener(this);
-    AppStore &store = controller.deps().store;
-    store.currentProfileId().subscribe(
-        this, [this](const std::optional<QString> &) { m_controller.handleChangeProfile(); });
+    AppStore &store = controller.runtime().deps().store;
+    store.currentProfileId().subscribe(this, [this](const std::optional<QString> &) {
+        m_controller.profileOps().handleChangeProfile();
+    });
     store.derived().coreState().subscribe(this, [this](const CoreState &state) {
         spawnLogged(sendCoreState(m_core, state), QStringLiteral("sending the core state"));
     });
-    store.derived().clashConfigState().subscribe(
-        this, [this](const ClashConfigState &) { m_controller.updateClashConfigDebounce(); });
+    store.derived().clashConfigState().subscribe(this, [this](const ClashConfigState &) {
+        m_controller.applier().updateClashConfigDebounce();
+    });
     if (link) {
-        QPointer<AppController> owner(&controller);
+        QPointer<ControllerParts> owner(&controller);
         connect(link, &ClashService::linkError, this, [owner](const QString &text) {
             if (!owner)
                 return;
-            owner->deps().ui.showNotifier(text);
-            spawnLogged(owner->restartCore(), QStringLiteral("restarting the engine"));
+            owner->runtime().deps().ui.showNotifier(text);
+            spawnLogged(owner->runControl().restartCore(), QStringLiteral("restarting the engine"));
         });
         connect(link, &ClashService::engineStartFailed, this, [owner](const QString &text) {
             if (owner)
-                owner->deps().ui.showNotifier(text);
+                owner->runtime().deps().ui.showNotifier(text);
         });
     }
 }
@@ -57,14 +65,14 @@ ClashManager::~ClashManager() {
 }
 
 void ClashManager::onLog(const Log &log) {
-    m_controller.addLog(log);
+    m_controller.appOps().addLog(log);
     if (log.logLevel() == LogLevel::error)
-        m_controller.deps().ui.showNotifier(log.payload().value_or(QString()));
+        m_controller.runtime().deps().ui.showNotifier(log.payload().value_or(QString()));
 }
 
 void ClashManager::onDelay(const Delay &delay) {
-    m_controller.setDelay(delay);
-    QPointer<AppController> owner(&m_controller);
+    m_controller.proxySelection().setDelay(delay);
+    QPointer<ProxySelection> owner(&m_controller.proxySelection());
     m_debouncer.call(
         DebounceTag::updateDelay,
         [owner] {
@@ -75,7 +83,7 @@ void ClashManager::onDelay(const Delay &delay) {
 }
 
 void ClashManager::onRequest(const Connection &connection) {
-    m_controller.deps().store.requests().addRequest(connection);
+    m_controller.runtime().deps().store.requests().addRequest(connection);
 }
 
 void ClashManager::onLoaded(const QString &providerName) {
@@ -88,8 +96,8 @@ QCoro::Task<void> ClashManager::refreshProvider(QString name) {
     const std::optional<ExternalProvider> provider = co_await reading;
     if (!self)
         co_return;
-    m_controller.deps().store.providers().setProvider(provider);
-    m_controller.updateGroupsDebounce();
+    m_controller.runtime().deps().store.providers().setProvider(provider);
+    m_controller.proxySelection().updateGroupsDebounce();
 }
 
 } // namespace tw

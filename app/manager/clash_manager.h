@@ -20,7 +20,7 @@
 
 namespace tw {
 
-class AppController;
+class ControllerParts;
 class ClashCore;
 class ClashService;
 class Debouncer;
@@ -30,8 +30,9 @@ class ClashManager : public QObject, public AppMessageListener {
 public:
     static constexpr std::chrono::milliseconds kDelayQuiet{5000};
 
-    // `link` none: the engine is not reached through a ClashService (tests).
-    ClashManager(AppController &controller, ClashMessage &messages, ClashCore &core,
+    // It runs most of the controller's parts, so it takes them all. `link`
+    // none: the engine is not reached through a ClashService (tests).
+    ClashManager(ControllerParts &controller, ClashMessage &messages, ClashCore &core,
                  Debouncer &debouncer, ClashService *link = nullptr, QObject *parent = nullptr);
     ~ClashManager() override;
 
@@ -43,7 +44,7 @@ public:
 private:
     [[nodiscard]] QCoro::Task<void> refreshProvider(QString name);
 
-    AppController &m_controller;
+    ControllerParts &m_controller;
     ClashMessage &m_messages;
     ClashCore &m_core;
     Debouncer &m_debouncer;

@@ -1,6 +1,6 @@
 #include "manager/hot_key_manager.h"
 
-#include "controller/app_controller.h"
+#include "controller/run_control.h"
 #include "enum/enum_traits.h"
 #include "log/common_print.h"
 #include "providers/app_store.h"
@@ -8,10 +8,12 @@
 
 namespace tw {
 
-HotKeyManager::HotKeyManager(HotKeys &hotKeys, AppController &controller, QObject *parent)
+HotKeyManager::HotKeyManager(HotKeys &hotKeys, AppStore &store, RunControl &runControl,
+                             QObject *parent)
     : QObject(parent)
     , m_hotKeys(hotKeys)
-    , m_controller(controller) {
+    , m_store(store)
+    , m_runControl(runControl) {
     connect(&hotKeys, &HotKeys::triggered, this, &HotKeyManager::handle);
 }
 
@@ -20,32 +22,32 @@ void HotKeyManager::start() {
         return;
     m_started = true;
     HotKeys &hotKeys = m_hotKeys;
-    m_controller.deps().store.hotKeyActions().subscribe(
+    m_store.hotKeyActions().subscribe(
         this, [&hotKeys](const QList<HotKeyAction> &actions) { hotKeys.setActions(actions); },
         {.fireImmediately = true});
 }
 
 void HotKeyManager::handle(HotAction action) {
-    if (action != HotAction::view && !m_controller.deps().store.init().get()) {
+    if (action != HotAction::view && !m_store.init().get()) {
         commonPrint().log(QStringLiteral("hot key ignored until start-up completes: ") +
                           enumName(action));
         return;
     }
     switch (action) {
     case HotAction::start:
-        m_controller.updateStart();
+        m_runControl.updateStart();
         break;
     case HotAction::view:
-        m_controller.updateVisible();
+        m_runControl.updateVisible();
         break;
     case HotAction::mode:
-        m_controller.updateMode();
+        m_runControl.updateMode();
         break;
     case HotAction::proxy:
-        m_controller.updateSystemProxy();
+        m_runControl.updateSystemProxy();
         break;
     case HotAction::tun:
-        m_controller.updateTun();
+        m_runControl.updateTun();
         break;
     }
 }

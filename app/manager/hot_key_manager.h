@@ -14,14 +14,16 @@
 
 namespace tw {
 
-class AppController;
+class AppStore;
+class RunControl;
 class HotKeys;
 
 class HotKeyManager : public QObject {
     Q_OBJECT
 public:
     // Making it registers nothing; start() does.
-    HotKeyManager(HotKeys &hotKeys, AppController &controller, QObject *parent = nullptr);
+    HotKeyManager(HotKeys &hotKeys, AppStore &store, RunControl &runControl,
+                  QObject *parent = nullptr);
 
     // Registers the stored keys and follows the list from now on. Once.
     void start();
@@ -29,7 +31,8 @@ public:
 
 private:
     HotKeys &m_hotKeys;
-    AppController &m_controller;
+    AppStore &m_store;
+    RunControl &m_runControl;
     bool m_started = false;
 };
 

@@ -1,7 +1,8 @@
 #include "manager/tray_manager.h"
 
-#include "controller/app_controller.h"
+#include "controller/app_ops.h"
 #include "controller/app_ui.h"
+#include "controller/run_control.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "panel/api_service.h"
@@ -34,24 +35,26 @@ bool needsStartup(TrayAction action) {
 
 } // namespace
 
-TrayManager::TrayManager(Tray &tray, AppController &controller, Render &render, ApiService *panel,
-                         QObject *parent)
+TrayManager::TrayManager(Tray &tray, AppStore &store, AppUi &ui, RunControl &runControl,
+                         AppOps &appOps, Render &render, ApiService *panel, QObject *parent)
     : QObject(parent)
-    , m_controller(controller)
+    , m_store(store)
+    , m_ui(ui)
+    , m_runControl(runControl)
+    , m_appOps(appOps)
     , m_render(render) {
-    connect(&tray, &Tray::showRequested, this, [this] { m_controller.deps().ui.showWindow(); });
+    connect(&tray, &Tray::showRequested, this, [this] { m_ui.showWindow(); });
     connect(&tray, &Tray::actionTriggered, this, &TrayManager::handle);
-    controller.deps().store.derived().trayState().subscribe(
-        this, [this](const TrayState &) { m_controller.updateTray(); });
+    store.derived().trayState().subscribe(this,
+                                          [this](const TrayState &) { m_runControl.updateTray(); });
     // The switch rows are enabled once the start-up has completed.
-    controller.deps().store.init().subscribe(this,
-                                             [this](const bool &) { m_controller.updateTray(); });
+    store.init().subscribe(this, [this](const bool &) { m_runControl.updateTray(); });
     if (panel)
-        connect(panel, &ApiService::tokenChanged, &controller, &AppController::updateTray);
+        connect(panel, &ApiService::tokenChanged, &runControl, &RunControl::updateTray);
 }
 
 void TrayManager::handle(TrayAction action) {
-    if (needsStartup(action) && !m_controller.deps().store.init().get()) {
+    if (needsStartup(action) && !m_store.init().get()) {
         commonPrint().log(QStringLiteral("tray menu row ignored until start-up completes"));
         return;
     }
@@ -60,25 +63,25 @@ void TrayManager::handle(TrayAction action) {
     case TrayAction::copyEnvVar:
         break;
     case TrayAction::show:
-        m_controller.deps().ui.showWindow();
+        m_ui.showWindow();
         break;
     case TrayAction::toggleStart:
-        m_controller.updateStart();
+        m_runControl.updateStart();
         break;
     case TrayAction::modeRule:
-        m_controller.changeMode(Mode::rule);
+        m_runControl.changeMode(Mode::rule);
         break;
     case TrayAction::modeGlobal:
-        m_controller.changeMode(Mode::global);
+        m_runControl.changeMode(Mode::global);
         break;
     case TrayAction::toggleTun:
-        m_controller.updateTun();
+        m_runControl.updateTun();
         break;
     case TrayAction::toggleSystemProxy:
-        m_controller.updateSystemProxy();
+        m_runControl.updateSystemProxy();
         break;
     case TrayAction::exit:
-        spawnLogged(m_controller.handleExit(), QStringLiteral("leaving from the tray"));
+        spawnLogged(m_appOps.handleExit(), QStringLiteral("leaving from the tray"));
         break;
     }
     m_render.active();

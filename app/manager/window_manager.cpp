@@ -1,6 +1,8 @@
 #include "manager/window_manager.h"
 
-#include "controller/app_controller.h"
+#include "controller/app_ops.h"
+#include "controller/run_control.h"
+#include "controller/settings_saver.h"
 #include "log/spawn_logged.h"
 #include "providers/app_store.h"
 #include "shell/window.h"
@@ -11,11 +13,12 @@
 
 namespace tw {
 
-WindowManager::WindowManager(Window &window, WindowSystemEvents &events, AppController &controller,
+WindowManager::WindowManager(Window &window, WindowSystemEvents &events, AppStore &store,
+                             AppOps &appOps, RunControl &runControl, SettingsSaver &saver,
                              Render &render, QObject *parent)
     : QObject(parent)
     , m_window(window) {
-    QPointer<AppController> owner(&controller);
+    QPointer<AppOps> owner(&appOps);
     window.setCloseHandler([owner] {
         if (owner)
             spawnLogged(owner->handleBackOrExit(), QStringLiteral("closing the window"));
@@ -26,23 +29,23 @@ WindowManager::WindowManager(Window &window, WindowSystemEvents &events, AppCont
         else
             render.pause();
     });
-    connect(&window, &Window::minimized, &controller, &AppController::savePreferencesDebounce);
-    connect(&window, &Window::resized, &controller, [&controller](QSize size) {
-        controller.deps().store.windowSetting().updateState([size](WindowProps props) {
+    connect(&window, &Window::minimized, &saver, &SettingsSaver::savePreferencesDebounce);
+    connect(&window, &Window::resized, this, [&store](QSize size) {
+        store.windowSetting().updateState([size](WindowProps props) {
             props.width = size.width();
             props.height = size.height();
             return props;
         });
     });
-    connect(&window, &Window::moved, &controller, [&controller](QPoint topLeft) {
-        controller.deps().store.windowSetting().updateState([topLeft](WindowProps props) {
+    connect(&window, &Window::moved, this, [&store](QPoint topLeft) {
+        store.windowSetting().updateState([topLeft](WindowProps props) {
             props.top = topLeft.y();
             props.left = topLeft.x();
             return props;
         });
     });
-    connect(&events, &WindowSystemEvents::taskbarCreated, &controller, &AppController::updateTray);
-    connect(&events, &WindowSystemEvents::shouldTerminate, &controller, [owner] {
+    connect(&events, &WindowSystemEvents::taskbarCreated, &runControl, &RunControl::updateTray);
+    connect(&events, &WindowSystemEvents::shouldTerminate, &appOps, [owner] {
         if (owner)
             spawnLogged(owner->handleExit(), QStringLiteral("leaving at the end of the session"));
     });

@@ -10,7 +10,10 @@
 
 namespace tw {
 
-class AppController;
+class AppOps;
+class AppStore;
+class RunControl;
+class SettingsSaver;
 class Render;
 class Window;
 class WindowSystemEvents;
@@ -18,8 +21,9 @@ class WindowSystemEvents;
 class WindowManager : public QObject {
     Q_OBJECT
 public:
-    WindowManager(Window &window, WindowSystemEvents &events, AppController &controller,
-                  Render &render, QObject *parent = nullptr);
+    WindowManager(Window &window, WindowSystemEvents &events, AppStore &store, AppOps &appOps,
+                  RunControl &runControl, SettingsSaver &saver, Render &render,
+                  QObject *parent = nullptr);
     ~WindowManager() override;
 
 private:

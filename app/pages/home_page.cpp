@@ -1,15 +1,13 @@
 #include "pages/home_page.h"
 
 #include "controller/app_controller.h"
-#include "controller/profile_sources.h"
-#include "controller/subscription_address.h"
+#include "controller/proxy_selection.h"
 #include "log/common_print.h"
 #include "models/view_state.h"
 #include "pages/home_navigation.h"
 #include "pages/home_overlays.h"
 #include "pages/home_page_view.h"
 #include "pages/home_subscription_check.h"
-#include "profiles/profile_download.h"
 #include "providers/account_states.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
@@ -92,26 +90,21 @@ HomePage::HomePage(Deps deps, QWidget *parent)
         hooks.fetchSubscribeInfo = [&store]() { return store.account().fetchSubscribeInfo(); };
         hooks.profiles = [&store] { return store.config().profiles; };
         hooks.applyProfileSilently = [&controller]() { return controller.applyProfile(true); };
-        hooks.download = [&controller](QString url) -> QCoro::Task<Profile> {
-            // The downloader lives as long as its download.
-            auto downloader = std::make_shared<ProfileDownloader>(
-                controller.sources().downloaderFor(QStringLiteral("data")));
-            QCoro::Task<Profile> updating = downloader->update(Profile::normal(std::nullopt, url));
-            co_return co_await updating;
-        };
-        hooks.store = [&controller](Profile profile) -> QCoro::Task<void> {
+        hooks.download = [&controller](QString url) { return controller.downloadProfile(url); };
+        ProxySelection &proxies = m_deps.proxies;
+        hooks.store = [&controller, &proxies](Profile profile) -> QCoro::Task<void> {
             // In the frame, not the closure: the page may go while this waits.
             QPointer<AppController> guard(&controller);
+            QPointer<ProxySelection> selection(&proxies);
             QCoro::Task<void> adding = guard->addProfile(std::move(profile));
             co_await adding;
-            if (!guard)
+            if (!guard || !selection)
                 co_return;
-            QCoro::Task<void> reading = guard->updateGroups();
+            QCoro::Task<void> reading = selection->updateGroups();
             co_await reading;
         };
         hooks.retryAddress = [&controller](const QString &url) {
-            const auto &addresses = controller.deps().panelAddresses;
-            return subscriptionImportAddress(url, addresses ? addresses() : PanelAddresses{});
+            return controller.importAddress(url);
         };
         hooks.deleteProfile = [&controller](QString id) { return controller.deleteProfile(id); };
         hooks.setStatus = [&store](const SubscriptionStatus &status) {

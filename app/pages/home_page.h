@@ -31,6 +31,7 @@ class HomeSubscriptionCheck;
 class LoadingOverlay;
 class PageClock;
 class PageController;
+class ProxySelection;
 struct HomeState;
 
 class HomePage : public QWidget {
@@ -41,6 +42,7 @@ public:
     struct Deps {
         AppStore &store;
         AppController &controller;
+        ProxySelection &proxies;
         PageController &pages;
         // Where the offset for transient messages goes; may be empty.
         std::function<void(const QPointF &offset)> setSafeMessageOffset;

@@ -1,5 +1,6 @@
 #include "controller_session.h"
 
+#include "controller/config_applier.h"
 #include "models/profile_files.h"
 
 #include <QDir>
@@ -66,7 +67,8 @@ ControllerSession::ControllerSession()
                             co_return HttpResponse{};
                         },
                         {}};
-    m_controller = std::make_unique<AppController>(deps);
+    m_parts = std::make_unique<ControllerParts>(deps);
+    m_controller = std::make_unique<AppController>(*m_parts);
 }
 
 ControllerSession::~ControllerSession() = default;
@@ -94,7 +96,7 @@ QCoro::Task<void> ControllerSession::start(QByteArray profileText) {
         .write(Profile::kDefaultId, profileText);
     m_store->profiles().setProfile(Profile::normal(QStringLiteral("bench")));
     m_store->currentProfileId().set(Profile::kDefaultId);
-    co_await m_controller->initCore();
+    co_await m_parts->applier().initCore();
     throwOnFailure("the first apply");
     if (m_store->appState().groups.isEmpty())
         throw std::runtime_error("the first apply gave no proxy groups");
@@ -102,6 +104,7 @@ QCoro::Task<void> ControllerSession::start(QByteArray profileText) {
 
 QCoro::Task<void> ControllerSession::stop() {
     m_controller.reset();
+    m_parts.reset();
     co_await m_core.shutdown();
 }
 

@@ -8,6 +8,8 @@
 
 #include "controller/app_controller.h"
 #include "controller/app_ui.h"
+#include "controller/controller_parts.h"
+#include "controller/proxy_selection.h"
 
 #include "clash/clash_core.h"
 #include "clash/clash_service.h"
@@ -65,6 +67,7 @@ public:
     QCoro::Task<void> stop();
 
     AppController &controller() { return *m_controller; }
+    ProxySelection &proxies() { return m_parts->proxySelection(); }
     AppStore &store() { return *m_store; }
     // Throws with the texts of the failures shown since the last call.
     void throwOnFailure(const char *what);
@@ -80,6 +83,7 @@ private:
     std::unique_ptr<UpdateLoop> m_loop;
     std::unique_ptr<EngineParams> m_params;
     std::unique_ptr<Debouncer> m_debouncer;
+    std::unique_ptr<ControllerParts> m_parts;
     std::unique_ptr<AppController> m_controller;
 };
 

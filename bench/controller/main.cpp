@@ -76,7 +76,7 @@ QCoro::Task<void> measureApply(ControllerSession &session, Figures &figures) {
 QCoro::Task<void> measureSort(ControllerSession &session, ProxiesSortType type, int run,
                               Runs &stall, Runs &sortTime) {
     AppStore &store = session.store();
-    AppController &controller = session.controller();
+    ProxySelection &controller = session.proxies();
     const Group group = largestGroup(store.appState().groups);
     const QString url = controller.getRealTestUrl(group.testUrl);
     useSort(store, type);

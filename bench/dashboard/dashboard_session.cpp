@@ -10,7 +10,6 @@
 #include "tabs/dashboard/dashboard_tab.h"
 #include "tabs/dashboard/notice_dialog.h"
 #include "tabs/dashboard/start_button.h"
-#include "tabs/proxies/delay_test.h"
 #include "tabs/proxies/proxies_tab.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
@@ -35,7 +34,7 @@ DashboardSession::DashboardSession(int proxyCount) {
     QCoro::waitFor(m_controller.start(
         QByteArray::fromStdString(generateProfile(proxyCount, kAllProxiesGroup))));
     m_controller.throwOnFailure("applying the generated profile");
-    m_controller.controller().updateCurrentGroupName(QString::fromLatin1(kAllProxiesGroup));
+    m_controller.proxies().updateCurrentGroupName(QString::fromLatin1(kAllProxiesGroup));
     AppStore &store = m_controller.store();
     store.init().set(true);
     store.account().subscriptionStatus().set(SubscriptionStatus{true, std::nullopt});
@@ -57,16 +56,17 @@ void DashboardSession::showPage(int width) {
     m_navigator->setGeometry(m_window->rect());
     AppStore &store = m_controller.store();
     AppController &controller = m_controller.controller();
-    DashboardDeps deps{store, controller, m_api, m_config};
-    deps.buildProxiesView = [&store, &controller](const QString &group,
-                                                  QHash<QString, double> &offsets,
-                                                  QWidget *parent) -> QWidget * {
-        return new ProxiesTab({store, controller}, offsets,
+    ProxySelection &proxies = m_controller.proxies();
+    DashboardDeps deps{store, controller, proxies, m_api, m_config};
+    deps.buildProxiesView = [&store, &proxies](const QString &group,
+                                               QHash<QString, double> &offsets,
+                                               QWidget *parent) -> QWidget * {
+        return new ProxiesTab({store, proxies}, offsets,
                               group.isEmpty() ? std::nullopt : std::optional<QString>(group),
                               parent);
     };
-    deps.delayTest = [&controller](const Group &group) {
-        return delayTest(controller, group.all, group.testUrl);
+    deps.delayTest = [&proxies](const Group &group) {
+        return proxies.delayTest(group.all, group.testUrl);
     };
     m_page = new DashboardTab(std::move(deps));
     // The customer reads the stand-in's demo notice and closes it: the page

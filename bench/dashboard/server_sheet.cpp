@@ -9,6 +9,7 @@
 #include "ui_probe.h"
 
 #include "controller/app_controller.h"
+#include "controller/proxy_selection.h"
 #include "models/clash_runtime.h"
 #include "providers/app_store.h"
 #include "providers/delay_data_source.h"
@@ -36,7 +37,7 @@ double msSince(const QElapsedTimer &clock) {
 
 // The proxies of `group` with a result (not the "under test" mark) under the
 // URL the test used: a test that reached only part of the group measured too little.
-int testedProxies(AppStore &store, AppController &controller, const QString &group) {
+int testedProxies(AppStore &store, ProxySelection &controller, const QString &group) {
     for (const Group &g : store.groups().get()) {
         if (g.name != group)
             continue;
@@ -103,9 +104,8 @@ int run() {
         settle();
     }
     session.controller().throwOnFailure("the latency test");
-    const int tested =
-        testedProxies(session.controller().store(), session.controller().controller(),
-                      QString::fromLatin1(kAllProxiesGroup));
+    const int tested = testedProxies(session.controller().store(), session.controller().proxies(),
+                                     QString::fromLatin1(kAllProxiesGroup));
     if (tested < proxies)
         throw std::runtime_error("the latency test measured " + std::to_string(tested) + " of " +
                                  std::to_string(proxies) + " proxies");

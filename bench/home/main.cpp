@@ -36,7 +36,7 @@ int run() {
     window.resize(1280, 800);
     auto *navigator = new Navigator(&window);
     navigator->setGeometry(window.rect());
-    HomePage::Deps deps{store, session.controller(), pages, {}};
+    HomePage::Deps deps{store, session.controller(), session.proxies(), pages, {}};
     deps.checkSubscription = false;
     navigator->setInitialPage(new HomePage(std::move(deps)));
     window.show();

@@ -15,7 +15,6 @@
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
 #include "providers/state_families.h"
-#include "tabs/proxies/delay_test.h"
 #include "tabs/proxies/proxies_tab.h"
 #include "tabs/proxies/proxy_group_view.h"
 #include "widgets/navigator.h"
@@ -65,7 +64,7 @@ int runProxiesView(ControllerSession &session, int rounds) {
         auto *navigator = new Navigator(&window);
         navigator->setGeometry(window.rect());
         ProxiesTab::OffsetMap offsets;
-        auto *view = new ProxiesTab({store, session.controller()}, offsets);
+        auto *view = new ProxiesTab({store, session.proxies()}, offsets);
         navigator->setInitialPage(view);
         window.show();
         pump(20);
@@ -87,7 +86,7 @@ int runProxiesView(ControllerSession &session, int rounds) {
         for (const QString &group : store.derived().proxiesSelectorState().get().groupNames) {
             const ProxyGroupSelectorState state =
                 store.families().proxyGroupSelectorState(group)->get();
-            QCoro::waitFor(delayTest(session.controller(), state.proxies, state.testUrl));
+            QCoro::waitFor(session.proxies().delayTest(state.proxies, state.testUrl));
             QApplication::processEvents();
             worstFrame = std::max(worstFrame, paintTime(window));
         }

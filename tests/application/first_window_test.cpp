@@ -139,15 +139,15 @@ TEST(FirstWindowTest, ShowsBeforeTheStartUpAndHoldsWhatNeedsIt) {
     Gate frame;
     Gate startup;
     int listens = 0;
-    Application::Parts parts{h.store(), h.controller(), window,        *navigator, tray,
-                             hotKeys,   windowEvents,   connectivity,  links,      proxy,
-                             messages,  h.core(),       h.debouncer(), render};
+    Application::Parts parts{h.store(), h.parts(),    window,        *navigator, tray,
+                             hotKeys,   windowEvents, connectivity,  links,      proxy,
+                             messages,  h.core(),     h.debouncer(), render};
     parts.nextFrame = [&frame] { return frame.pass(); };
-    AppController *controller = &h.controller();
-    parts.initController = [&startup, controller]() -> QCoro::Task<void> {
+    StartUp *startUp = &h.startUp();
+    parts.initController = [&startup, startUp]() -> QCoro::Task<void> {
         QCoro::Task<void> held = startup.pass();
         co_await held;
-        QCoro::Task<void> init = controller->init();
+        QCoro::Task<void> init = startUp->init();
         co_await init;
     };
     parts.listenForLinks = [&listens] { ++listens; };

@@ -47,9 +47,9 @@ TEST(ControllerApply, SendsTheConfigurationThenReadsGroupsAndProviders) {
               (QStringList{"GLOBAL", "Proxies", "Global Proxy", "Auto"}));
     ASSERT_EQ(h.store().appState().providers.size(), 1);
     EXPECT_EQ(h.store().appState().providers[0].name, QStringLiteral("extra"));
-    EXPECT_EQ(h.controller().applier().appliedProfileModified(),
+    EXPECT_EQ(h.applier().appliedProfileModified(),
               ProfileFiles(h.profilesDir()).lastModifiedMicros(profile.id));
-    EXPECT_FALSE(h.controller().applier().appliedTunEnable());
+    EXPECT_FALSE(h.applier().appliedTunEnable());
     EXPECT_GE(h.store().checkIpNum().get(), 1);
 }
 
@@ -94,7 +94,7 @@ TEST(ControllerApply, SwitchingTunOnAsksForAuthorisation) {
         case AuthorizeCode::none:
             ASSERT_EQ(h.engineRequests("updateConfig").size(), 1) << c.what;
             EXPECT_TRUE(sentTun(h.engineRequests("updateConfig")[0])) << c.what;
-            EXPECT_TRUE(h.controller().applier().appliedTunEnable()) << c.what;
+            EXPECT_TRUE(h.applier().appliedTunEnable()) << c.what;
             break;
         case AuthorizeCode::success:
             // The restart initialises the engine again and applies the
@@ -104,12 +104,12 @@ TEST(ControllerApply, SwitchingTunOnAsksForAuthorisation) {
             h.settle();
             EXPECT_EQ(h.engineRequests("initClash").size(), 1) << c.what;
             EXPECT_TRUE(sentTun(h.engineRequests("updateConfig").last())) << c.what;
-            EXPECT_TRUE(h.controller().applier().appliedTunEnable()) << c.what;
+            EXPECT_TRUE(h.applier().appliedTunEnable()) << c.what;
             break;
         case AuthorizeCode::error:
             ASSERT_EQ(h.engineRequests("updateConfig").size(), 1) << c.what;
             EXPECT_TRUE(sentTun(h.engineRequests("updateConfig")[0])) << c.what;
-            EXPECT_FALSE(h.controller().applier().appliedTunEnable()) << c.what;
+            EXPECT_FALSE(h.applier().appliedTunEnable()) << c.what;
             runTask(h.controller().applyProfile());
             EXPECT_EQ(h.authorizeCalls, 2) << c.what << ": the next send asks again";
             break;
@@ -125,7 +125,7 @@ TEST(ControllerApply, ARefusedConfigurationLeavesTheWorkingOneRunning) {
     h.settle();
     const QList<Group> groups = h.store().appState().groups;
     const QList<ExternalProvider> providers = h.store().appState().providers;
-    const auto applied = h.controller().applier().appliedProfileModified();
+    const auto applied = h.applier().appliedProfileModified();
     ASSERT_FALSE(groups.isEmpty());
 
     h.writeProfile("data", refusedProfile());
@@ -139,7 +139,7 @@ TEST(ControllerApply, ARefusedConfigurationLeavesTheWorkingOneRunning) {
     EXPECT_EQ(h.ui.events.count("loading off"), 1);
     EXPECT_EQ(h.store().appState().groups, groups);
     EXPECT_EQ(h.store().appState().providers, providers);
-    EXPECT_EQ(h.controller().applier().appliedProfileModified(), applied);
+    EXPECT_EQ(h.applier().appliedProfileModified(), applied);
     EXPECT_EQ(groupNames(h.engineGroups()), groupNames(groups))
         << "the engine still runs the previous configuration";
     EXPECT_EQ(h.readProfile("data"), refusedProfile()) << "the apply never touches the file";
@@ -154,7 +154,7 @@ TEST(ControllerApply, ARefusedConfigurationLeavesTheWorkingOneRunning) {
     EXPECT_EQ(h.ui.messages.size(), 1);
 
     // Debounced and silent: nobody to reach but the user, by a transient message.
-    h.controller().applyProfileDebounce(true);
+    h.applier().applyProfileDebounce(true);
     h.settle();
     ASSERT_EQ(h.ui.notifiers.size(), 1);
     EXPECT_TRUE(h.ui.notifiers[0].contains("nowhere"));
@@ -166,14 +166,14 @@ TEST(ControllerApply, AppliesNeverOverlap) {
     h.addCurrentProfile(smallProfile());
     QCoro::Task<void> first = h.controller().applyProfile(true);
     QCoro::Task<void> second = h.controller().applyProfile(true);
-    QCoro::Task<void> third = h.controller().updateClashConfig(true);
+    QCoro::Task<void> third = h.applier().updateClashConfig(true);
     QCoro::Task<void> fourth = h.controller().applyProfile();
     runTask(std::move(first));
     runTask(std::move(second));
     runTask(std::move(third));
     runTask(std::move(fourth));
     h.settle();
-    EXPECT_EQ(h.controller().applier().queue().finishedRuns(), 2)
+    EXPECT_EQ(h.applier().queue().finishedRuns(), 2)
         << "the first run, then one for every request made meanwhile";
     EXPECT_EQ(h.engineRequests("updateConfig").size(), 2);
     EXPECT_GE(h.engineRequests("getProxies").size(), 2);

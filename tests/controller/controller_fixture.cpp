@@ -8,8 +8,15 @@
 
 #include "clash/clash_message.h"
 #include "clash/clash_service.h"
+#include "controller/app_ops.h"
 #include "controller/config_applier.h"
+#include "controller/controller_runtime.h"
 #include "controller/home_loading.h"
+#include "controller/profile_ops.h"
+#include "controller/proxy_selection.h"
+#include "controller/run_control.h"
+#include "controller/settings_saver.h"
+#include "controller/start_up.h"
 #include "log/common_print.h"
 #include "models/profile_files.h"
 #include "panel/api_service.h"
@@ -198,11 +205,13 @@ ControllerHarness::ControllerHarness(HarnessOptions options) {
     deps.timing.fileImportPause = std::chrono::milliseconds(0);
     deps.timing.sleep = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
     deps.timing.now = [this] { return now; };
-    m_controller = std::make_unique<AppController>(deps);
+    m_parts = std::make_unique<ControllerParts>(deps);
+    m_controller = std::make_unique<AppController>(*m_parts);
 }
 
 ControllerHarness::~ControllerHarness() {
     m_controller.reset();
+    m_parts.reset();
     if (m_service) {
         // Requests nobody awaits (resetTraffic, closeConnections) get their
         // answers before the link goes.
@@ -303,8 +312,8 @@ void ControllerHarness::settle() {
               DebounceTag::updateGroups, DebounceTag::addCheckIpNum})
             if (m_debouncer->isPending(tag))
                 return false;
-        return m_controller->backgroundWork() == 0 &&
-               !m_controller->applier().queue().isRunning() && !m_controller->loading().isLoading();
+        return m_parts->runtime().backgroundWork() == 0 &&
+               !m_parts->applier().queue().isRunning() && !m_parts->loading().isLoading();
     };
     // Idle, and still idle once the engine has answered everything sent so
     // far (its replies may start more work).

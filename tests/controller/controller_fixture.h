@@ -10,6 +10,14 @@
 // scripted transport instead.
 
 #include "controller/app_controller.h"
+#include "controller/app_ops.h"
+#include "controller/config_applier.h"
+#include "controller/controller_parts.h"
+#include "controller/profile_ops.h"
+#include "controller/proxy_selection.h"
+#include "controller/run_control.h"
+#include "controller/settings_saver.h"
+#include "controller/start_up.h"
 #include "fake_ui.h"
 
 #include "clash/clash_core.h"
@@ -94,9 +102,22 @@ public:
     explicit ControllerHarness(HarnessOptions options = {});
     ~ControllerHarness();
 
+    // The facade the screens see.
     AppController &controller() { return *m_controller; }
+    // The parts behind it, as the composition root hands them out.
+    ControllerParts &parts() { return *m_parts; }
+    ProxySelection &proxies() { return m_parts->proxySelection(); }
+    RunControl &runControl() { return m_parts->runControl(); }
+    ConfigApplier &applier() { return m_parts->applier(); }
+    ProfileOps &profileOps() { return m_parts->profileOps(); }
+    AppOps &appOps() { return m_parts->appOps(); }
+    StartUp &startUp() { return m_parts->startUp(); }
+    SettingsSaver &saver() { return m_parts->saver(); }
     // Ends the controller before the harness (its engine and store stay).
-    void destroyController() { m_controller.reset(); }
+    void destroyController() {
+        m_controller.reset();
+        m_parts.reset();
+    }
     AppStore &store() { return *m_store; }
     ClashCore &core() { return *m_core; }
     Debouncer &debouncer() { return *m_debouncer; }
@@ -156,6 +177,7 @@ private:
     std::unique_ptr<EngineParams> m_params;
     std::unique_ptr<Debouncer> m_debouncer;
     std::unique_ptr<Request> m_request;
+    std::unique_ptr<ControllerParts> m_parts;
     std::unique_ptr<AppController> m_controller;
 };
 

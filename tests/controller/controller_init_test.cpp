@@ -32,7 +32,7 @@ TEST(ControllerInit, RunsTheStartUpInOrder) {
     auto watch = h.store().init().subscribe([&](const bool &init) {
         initSeen << (init ? QStringLiteral("init") : QStringLiteral("not init"));
     });
-    runTask(h.controller().init());
+    runTask(h.startUp().init());
     h.settle();
 
     EXPECT_TRUE(containsInOrder(h.engineMethods(),
@@ -61,7 +61,7 @@ TEST(ControllerInit, InitCoreInitialisesOnlyAnUninitialisedEngine) {
     network.bypassDomain = {"*.corp.test"};
     h.store().networkSetting().set(network);
 
-    runTask(h.controller().initCore());
+    runTask(h.applier().initCore());
     h.settle();
     const QList<Json> states = h.engineRequests("setState");
     ASSERT_EQ(states.size(), 1);
@@ -72,7 +72,7 @@ TEST(ControllerInit, InitCoreInitialisesOnlyAnUninitialisedEngine) {
     EXPECT_EQ(h.engineRequests("initClash").size(), 1);
 
     h.forgetEngineRequests();
-    runTask(h.controller().initCore());
+    runTask(h.applier().initCore());
     h.settle();
     const QStringList again = h.engineMethods();
     EXPECT_TRUE(again.contains("getIsInit"));
@@ -97,7 +97,7 @@ TEST(ControllerInit, AnUnreadablePreferencesStoreEndsStartUp) {
         options.preferencesText = "{ this is no JSON";
         ControllerHarness h(options);
         h.ui.messageAnswer = c.answer;
-        runTask(h.controller().init());
+        runTask(h.startUp().init());
         h.settle();
         ASSERT_EQ(h.ui.messages.size(), 1) << c.what;
         EXPECT_EQ(h.ui.messages[0].title, appLocalizations().tip()) << c.what;
@@ -119,17 +119,17 @@ TEST(ControllerInit, WithoutTheHomePageNoConfigurationIsSent) {
     ControllerHarness h(options);
     h.addCurrentProfile(smallProfile());
 
-    runTask(h.controller().initCore());
+    runTask(h.applier().initCore());
     runTask(h.controller().applyProfile());
-    runTask(h.controller().updateClashConfig());
-    runTask(h.controller().updateClashConfig(true));
+    runTask(h.applier().updateClashConfig());
+    runTask(h.applier().updateClashConfig(true));
     h.settle();
     const QStringList methods = h.engineMethods();
     EXPECT_TRUE(methods.contains("initClash")) << "the engine itself is initialised";
     EXPECT_FALSE(methods.contains("updateConfig")) << methods.join(u' ').toStdString();
     EXPECT_FALSE(methods.contains("forceGc"));
     EXPECT_FALSE(h.ui.events.contains("loading on"));
-    EXPECT_FALSE(h.controller().applier().appliedProfileModified());
+    EXPECT_FALSE(h.applier().appliedProfileModified());
 
     // A silent apply has no indicator: it reads the groups, but the
     // configuration waits for the home page all the same.

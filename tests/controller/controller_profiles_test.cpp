@@ -296,7 +296,7 @@ TEST_F(ControllerProfiles, AutomaticUpdatesTakeOnlyDueProfiles) {
         p.lastUpdateDate = e.lastUpdate;
         h.store().profiles().setProfile(p);
     }
-    runTask(h.controller().autoUpdateProfiles());
+    runTask(h.profileOps().autoUpdateProfiles());
     for (const Entry &e : entries)
         EXPECT_EQ(ProfileFiles(h.profilesDir()).exists(e.id), e.updated) << e.id;
     QStringList infos;
@@ -358,7 +358,7 @@ TEST_F(ControllerProfiles, AnIdThatIsNoFileNameDeletesNothingOnDisk) {
     p.id = QStringLiteral("../outside");
     h.store().profiles().setProfile(p);
     runTask(h.controller().deleteProfile(p.id));
-    runTask(h.controller().clearEffect(p.id));
+    runTask(h.profileOps().clearEffect(p.id));
     EXPECT_TRUE(QFile::exists(outside));
     EXPECT_TRUE(h.store().config().profiles.isEmpty());
     EXPECT_TRUE(logs.contains("../outside"));
@@ -368,8 +368,8 @@ TEST_F(ControllerProfiles, ChangingTheCurrentProfileForgetsDelaysAndApplies) {
     ControllerHarness h;
     h.addCurrentProfile(smallProfile());
     const QString url = h.store().config().appSetting.testUrl;
-    h.controller().setDelay(Delay{"HK-02", url, 100});
-    h.controller().handleChangeProfile();
+    h.proxies().setDelay(Delay{"HK-02", url, 100});
+    h.profileOps().handleChangeProfile();
     EXPECT_EQ(h.store().delayDataSource().value(url, "HK-02"), std::nullopt);
     h.settle();
     EXPECT_EQ(h.engineRequests("updateConfig").size(), 1);

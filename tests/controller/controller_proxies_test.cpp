@@ -55,9 +55,9 @@ TEST_F(ControllerProxies, AGlobalGroupNeverKeepsDirectOrReject) {
     };
     for (const Case &c : cases) {
         h->forgetEngineRequests();
-        h->controller().updateCurrentSelectedMap(c.group, c.proxy);
+        h->proxies().updateCurrentSelectedMap(c.group, c.proxy);
         EXPECT_EQ(recorded(c.group), c.recorded) << c.what;
-        runTask(h->controller().changeProxy(c.group, c.proxy));
+        runTask(h->proxies().changeProxy(c.group, c.proxy));
         h->settle();
         EXPECT_EQ(h->sentChoices(), c.sent) << c.what;
     }
@@ -69,8 +69,8 @@ TEST(ControllerGlobalOnly, GlobalWithOnlyDirectAndRejectKeepsDirect) {
     runTask(h.controller().applyProfile(true));
     h.settle();
     h.forgetEngineRequests();
-    h.controller().updateCurrentSelectedMap("GLOBAL", "DIRECT");
-    runTask(h.controller().changeProxy("GLOBAL", "DIRECT"));
+    h.proxies().updateCurrentSelectedMap("GLOBAL", "DIRECT");
+    runTask(h.proxies().changeProxy("GLOBAL", "DIRECT"));
     h.settle();
     EXPECT_EQ(h.store().derived().currentProfile().get()->selectedMap.value("GLOBAL"), "DIRECT");
     EXPECT_EQ(h.sentChoices(), QStringList{"GLOBAL=DIRECT"});
@@ -83,7 +83,7 @@ TEST_F(ControllerProxies, AChoiceClosesConnectionsWhenTheSettingsAsk) {
         h->store().appSetting().set(app);
         h->forgetEngineRequests();
         const int bumps = h->store().checkIpNum().get();
-        runTask(h->controller().changeProxy("Proxies", "HK-02"));
+        runTask(h->proxies().changeProxy("Proxies", "HK-02"));
         h->settle();
         EXPECT_EQ(h->engineMethods().contains("closeConnections"), close) << close;
         EXPECT_EQ(h->store().checkIpNum().get(), bumps + 1);
@@ -92,14 +92,14 @@ TEST_F(ControllerProxies, AChoiceClosesConnectionsWhenTheSettingsAsk) {
 
 TEST_F(ControllerProxies, ARefusedChoiceIsLogged) {
     LogCapture logs;
-    runTask(h->controller().changeProxy("Proxies", "nowhere"));
+    runTask(h->proxies().changeProxy("Proxies", "nowhere"));
     EXPECT_TRUE(logs.contains("nowhere")) << logs.lines.join('\n').toStdString();
 }
 
 TEST_F(ControllerProxies, TheDebouncedChoiceSendsTheLastOneThenReadsTheGroups) {
     for (const char *proxy : {"香港 01", "HK-02", "jp-01"}) {
-        h->controller().updateCurrentSelectedMap("Proxies", proxy);
-        h->controller().changeProxyDebounce("Proxies", proxy);
+        h->proxies().updateCurrentSelectedMap("Proxies", proxy);
+        h->proxies().changeProxyDebounce("Proxies", proxy);
     }
     EXPECT_TRUE(h->debouncer().isPending(DebounceTag::changeProxy)) << "sent once the taps stop";
     EXPECT_EQ(recorded("Proxies"), "jp-01") << "recorded at once";
@@ -111,7 +111,7 @@ TEST_F(ControllerProxies, TheDebouncedChoiceSendsTheLastOneThenReadsTheGroups) {
     EXPECT_EQ(proxies->now, QStringLiteral("jp-01"));
 
     // A global group's DIRECT is replaced before it is debounced.
-    h->controller().changeProxyDebounce("Global Proxy", "DIRECT");
+    h->proxies().changeProxyDebounce("Global Proxy", "DIRECT");
     EXPECT_EQ(recorded("Global Proxy"), "HK-02");
     h->settle();
     EXPECT_TRUE(h->sentChoices().contains("Global Proxy=HK-02"));
@@ -122,14 +122,14 @@ TEST_F(ControllerProxies, TheCorrectionTakesOnlyTheFirstGlobalGroup) {
     // as its first member) stays: only the first global group is examined.
     EXPECT_EQ(recorded("GLOBAL"), "Proxies");
     EXPECT_EQ(recorded("Global Proxy"), "(none)");
-    EXPECT_EQ(h->controller().getSelectedProxyName("Global Proxy"), "REJECT");
+    EXPECT_EQ(h->proxies().getSelectedProxyName("Global Proxy"), "REJECT");
     EXPECT_GE(h->persister().writeCount(), 1) << "saved after the correction";
 
     Profile profile = *h->store().derived().currentProfile().get();
     profile.selectedMap.insert("GLOBAL", "REJECT");
     h->store().profiles().setProfile(profile);
     EXPECT_TRUE(h->persister().hasPendingChange());
-    runTask(h->controller().checkAndFixGlobalProxy());
+    runTask(h->proxies().checkAndFixGlobalProxy());
     EXPECT_EQ(recorded("GLOBAL"), "Proxies");
     EXPECT_EQ(h->sentChoices().first(), "GLOBAL=Proxies");
     EXPECT_FALSE(h->persister().hasPendingChange()) << "saved at once";
@@ -137,21 +137,21 @@ TEST_F(ControllerProxies, TheCorrectionTakesOnlyTheFirstGlobalGroup) {
     // Nothing without a current profile.
     h->store().currentProfileId().set(std::nullopt);
     h->forgetEngineRequests();
-    runTask(h->controller().checkAndFixGlobalProxy());
+    runTask(h->proxies().checkAndFixGlobalProxy());
     EXPECT_TRUE(h->sentChoices().isEmpty());
 }
 
 TEST_F(ControllerProxies, GroupsProvidersAndTheirViews) {
     EXPECT_EQ(h->store().appState().providers.size(), 1);
     QStringList current;
-    for (const Group &g : h->controller().getCurrentGroups())
+    for (const Group &g : h->proxies().getCurrentGroups())
         current << g.name;
     EXPECT_EQ(current, (QStringList{"Proxies", "Global Proxy"})) << "rule mode: no url-test group";
-    EXPECT_EQ(h->controller().getRealTestUrl(std::nullopt), h->store().config().appSetting.testUrl);
-    EXPECT_EQ(h->controller().getRealTestUrl(QStringLiteral("http://own.test")), "http://own.test");
-    EXPECT_EQ(h->controller().getProxyCardState("Proxies").proxyName, "DIRECT");
+    EXPECT_EQ(h->proxies().getRealTestUrl(std::nullopt), h->store().config().appSetting.testUrl);
+    EXPECT_EQ(h->proxies().getRealTestUrl(QStringLiteral("http://own.test")), "http://own.test");
+    EXPECT_EQ(h->proxies().getProxyCardState("Proxies").proxyName, "DIRECT");
 
-    h->controller().updateGroupsDebounce();
+    h->proxies().updateGroupsDebounce();
     EXPECT_TRUE(h->debouncer().isPending(DebounceTag::updateGroups));
     h->settle();
     EXPECT_EQ(h->engineRequests("getProxies").size(), 1);
@@ -172,7 +172,7 @@ TEST(ControllerGroups, ThreeEmptyAnswersKeepTheOldGroups) {
     const QList<Group> old = {Group{GroupType::Selector, {}, {}, false, {}, {}, "Old"}};
     h.store().groups().set(old);
 
-    runTask(h.controller().updateGroups());
+    runTask(h.proxies().updateGroups());
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(h.store().appState().groups, old);
     const QList<Log> logs = h.store().appState().logs.list();
@@ -183,7 +183,7 @@ TEST(ControllerGroups, ThreeEmptyAnswersKeepTheOldGroups) {
     // Two empty answers, then a list: the list is taken.
     emptyAnswers = 2;
     asked = 0;
-    runTask(h.controller().updateGroups());
+    runTask(h.proxies().updateGroups());
     EXPECT_EQ(asked, 3);
     ASSERT_EQ(h.store().appState().groups.size(), 1);
     EXPECT_EQ(h.store().appState().groups[0].name, "GLOBAL");

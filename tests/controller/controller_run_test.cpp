@@ -114,7 +114,7 @@ TEST(ControllerRun, DisconnectingClearsTrafficThenTheRunTime) {
 TEST(ControllerRun, RestartingTheEngineKeepsTheRunTime) {
     ControllerHarness h;
     h.addCurrentProfile(smallProfile());
-    runTask(h.controller().initCore());
+    runTask(h.applier().initCore());
     runTask(h.controller().updateStatus(true));
     h.settle();
     const auto started = h.loop().startTime();
@@ -137,9 +137,9 @@ TEST(ControllerRun, RestartingTheEngineKeepsTheRunTime) {
 
 TEST(ControllerRun, UpdateStartToggles) {
     ControllerHarness h;
-    h.controller().updateStart();
+    h.runControl().updateStart();
     ASSERT_TRUE(h.waitFor([&] { return h.store().runTime().get().has_value(); }));
-    h.controller().updateStart();
+    h.runControl().updateStart();
     ASSERT_TRUE(h.waitFor([&] { return !h.store().runTime().get().has_value(); }));
     EXPECT_TRUE(containsInOrder(h.engineMethods(), {"startListener", "stopListener"}));
 }
@@ -182,25 +182,25 @@ TEST(ControllerRun, TheModeCycleAndTheGlobalCorrection) {
             c.recorded == "DIRECT" ? QStringList() : QStringList{"GLOBAL=" + c.recorded};
         EXPECT_EQ(h.sentChoices(), expected) << c.what << ": sent after the next frame";
 
-        h.controller().updateMode();
+        h.runControl().updateMode();
         EXPECT_EQ(h.store().config().patchClashConfig.mode, Mode::direct) << c.what;
     }
 }
 
 TEST(ControllerRun, SwitchesWindowAndTray) {
     ControllerHarness h(HarnessOptions::withoutEngine());
-    h.controller().updateTun();
+    h.runControl().updateTun();
     EXPECT_TRUE(h.store().config().patchClashConfig.tun.enable);
-    h.controller().updateTun();
+    h.runControl().updateTun();
     EXPECT_FALSE(h.store().config().patchClashConfig.tun.enable);
     const NetworkProps before = h.store().config().networkProps;
-    h.controller().updateSystemProxy();
+    h.runControl().updateSystemProxy();
     EXPECT_EQ(h.store().config().networkProps.systemProxy, !before.systemProxy);
     EXPECT_EQ(h.store().config().networkProps.bypassDomain, before.bypassDomain);
 
     h.ui.windowVisible = true; // visible, maybe minimised: it hides
-    h.controller().updateVisible();
-    h.controller().updateVisible();
+    h.runControl().updateVisible();
+    h.runControl().updateVisible();
     EXPECT_EQ(h.ui.events, (QStringList{"hideWindow", "showWindow"}));
 
     h.controller().updateTray();

@@ -131,7 +131,7 @@ protected:
     }
     AppStore &store() { return harness.store(); }
     QStringList sorted(const QList<Proxy> &proxies, std::optional<QString> testUrl = {}) {
-        return namesOf(runTask(harness.controller().getSortProxies(proxies, testUrl)));
+        return namesOf(runTask(harness.proxies().getSortProxies(proxies, testUrl)));
     }
     ControllerHarness harness;
 };
@@ -142,8 +142,8 @@ TEST_F(SortThroughController, DelaysAreStoredAsThirtyPercentAndSortedSo) {
     // Measured: 400 -> 120, 150 -> 45, 1 -> never 0 (0 means a test under way).
     const QList<std::pair<QString, int>> measured = {{"slow", 400}, {"fast", 150}, {"tiny", 1}};
     for (const auto &[name, ms] : measured)
-        harness.controller().setDelay(Delay{name, url, ms});
-    harness.controller().setDelay(Delay{"lost", url, -1});
+        harness.proxies().setDelay(Delay{name, url, ms});
+    harness.proxies().setDelay(Delay{"lost", url, -1});
     EXPECT_EQ(store().delayDataSource().value(url, "tiny"), 1);
     EXPECT_EQ(store().families().getDelay("slow")->get(), 120);
     EXPECT_EQ(sorted(proxiesNamed({"lost", "untested", "slow", "tiny", "fast"})),
@@ -155,11 +155,11 @@ TEST_F(SortThroughController, AGroupMemberSortsByWhatItFinallyUses) {
     const QString url = store().config().appSetting.testUrl;
     store().groups().set({group({.name = "Inner", .members = {"x", "y"}, .now = "y"}),
                           group({.name = "Outer", .members = {"Inner", "z"}})});
-    harness.controller().setDelay(Delay{"y", url, 100}); // 30
-    harness.controller().setDelay(Delay{"z", url, 200}); // 60
+    harness.proxies().setDelay(Delay{"y", url, 100}); // 30
+    harness.proxies().setDelay(Delay{"z", url, 200}); // 60
     EXPECT_EQ(sorted(proxiesNamed({"z", "Inner"})), (QStringList{"Inner", "z"}));
     // A group's own test URL wins over the application's.
-    harness.controller().setDelay(Delay{"z", "http://own.test", 10});
+    harness.proxies().setDelay(Delay{"z", "http://own.test", 10});
     EXPECT_EQ(sorted(proxiesNamed({"Inner", "z"}), QStringLiteral("http://own.test")),
               (QStringList{"z", "Inner"}));
 }
@@ -170,8 +170,8 @@ TEST_F(SortThroughController, TheCurrentGroupDecidesTheGlobalFilter) {
     profile.currentGroupName = QStringLiteral("GLOBAL");
     store().profiles().setProfile(profile);
     EXPECT_EQ(sorted(proxiesNamed({"DIRECT", "b", "REJECT"})), (QStringList{"b"}));
-    harness.controller().updateCurrentGroupName(QStringLiteral("Proxies"));
-    EXPECT_EQ(harness.controller().getCurrentGroupName(), QStringLiteral("Proxies"));
+    harness.proxies().updateCurrentGroupName(QStringLiteral("Proxies"));
+    EXPECT_EQ(harness.proxies().getCurrentGroupName(), QStringLiteral("Proxies"));
     EXPECT_EQ(sorted(proxiesNamed({"DIRECT", "b", "REJECT"})),
               (QStringList{"DIRECT", "b", "REJECT"}));
 }
@@ -182,20 +182,19 @@ TEST_F(SortThroughController, LongListsSortOnAWorkerToTheSameOrder) {
     for (int i = 0; i < 1000; ++i) {
         many.append(proxy(QStringLiteral("%1-node-%2").arg(QChar(u'a' + (i * 7) % 26)).arg(i)));
         if (i % 3)
-            harness.controller().setDelay(Delay{many.last().name, url, (i * 37) % 500});
+            harness.proxies().setDelay(Delay{many.last().name, url, (i * 37) % 500});
     }
     ASSERT_GT(many.size(), ProxySelection::kInlineSortLimit);
     for (ProxiesSortType type : {ProxiesSortType::delay, ProxiesSortType::name}) {
         useSort(type);
-        const QList<std::optional<int>> delays =
-            harness.controller().proxySelection().delaysOf(many, std::nullopt);
+        const QList<std::optional<int>> delays = harness.proxies().delaysOf(many, std::nullopt);
         EXPECT_EQ(sorted(many), namesOf(ProxySorter::sorted(type, many, delays)));
     }
 }
 
 TEST_F(SortThroughController, AddSortNumGivesTheValueBeforeTheIncrement) {
-    EXPECT_EQ(harness.controller().addSortNum(), 0);
-    EXPECT_EQ(harness.controller().addSortNum(), 1);
+    EXPECT_EQ(harness.proxies().addSortNum(), 0);
+    EXPECT_EQ(harness.proxies().addSortNum(), 1);
     EXPECT_EQ(store().sortNum().get(), 2);
 }
 

@@ -70,7 +70,7 @@ TEST(ControllerStartRefused, ConnectingFailsWithTheReasonAndStaysStopped) {
         EXPECT_TRUE(h.store().appState().traffics.list().isEmpty()) << c.what;
 
         // The tray's and the hot keys' toggle has no caller to tell: a message.
-        h.controller().updateStart();
+        h.runControl().updateStart();
         ASSERT_TRUE(h.waitFor([&] { return !h.ui.notifiers.isEmpty(); })) << c.what;
         EXPECT_EQ(h.ui.notifiers.last(), c.reason) << c.what;
         EXPECT_EQ(h.store().runTime().get(), std::nullopt) << c.what;
@@ -80,7 +80,7 @@ TEST(ControllerStartRefused, ConnectingFailsWithTheReasonAndStaysStopped) {
 TEST(ControllerStartRefused, ARestartWhoseEngineRefusesDisconnects) {
     ControllerHarness h;
     h.addCurrentProfile(smallProfile());
-    runTask(h.controller().initCore());
+    runTask(h.applier().initCore());
     runTask(h.controller().updateStatus(true));
     ASSERT_TRUE(h.waitFor([&] { return h.store().runTime().get().has_value(); }));
 

@@ -166,7 +166,7 @@ public:
         window->resize(1280, 800);
         navigator = new Navigator(window.get());
         navigator->setGeometry(window->rect());
-        HomePage::Deps deps{harness.store(), harness.controller(), pages, {}};
+        HomePage::Deps deps{harness.store(), harness.controller(), harness.proxies(), pages, {}};
         deps.clock = &clock;
         deps.checkSubscription = true;
         page = new HomePage(std::move(deps));
@@ -231,8 +231,8 @@ public:
     ApiService api;
     test::ControllerHarness harness;
     // Applies a profile that becomes current, as in the app.
-    ClashManager engineManager{harness.controller(), clashMessage(), harness.core(),
-                               harness.debouncer(), harness.service()};
+    ClashManager engineManager{harness.parts(), clashMessage(), harness.core(), harness.debouncer(),
+                               harness.service()};
     PageController pages;
     test::FakePageClock clock;
     MessageLog messages;

@@ -70,7 +70,7 @@ struct HomeFixture {
         window->resize(width, height);
         navigator = new Navigator(window.get());
         navigator->setGeometry(window->rect());
-        HomePage::Deps deps{harness.store(), harness.controller(), pages,
+        HomePage::Deps deps{harness.store(), harness.controller(), harness.proxies(), pages,
                             [this](const QPointF &offset) { offsets << offset; }};
         deps.clock = &clock;
         deps.checkSubscription = check;
@@ -206,8 +206,13 @@ TEST(HomePageTest, ArrowsMoveAlongTheRailAndTheBarEnterActs) {
 TEST(HomePageTest, TheOverlayIsThereFromTheFirstFrameWhenACheckComes) {
     HomeFixture f(1280);
     EXPECT_FALSE(f.page->overlay()->isVisible());
-    HomePage checking(
-        HomePage::Deps{f.harness.store(), f.harness.controller(), f.pages, {}, &f.clock, true});
+    HomePage checking(HomePage::Deps{f.harness.store(),
+                                     f.harness.controller(),
+                                     f.harness.proxies(),
+                                     f.pages,
+                                     {},
+                                     &f.clock,
+                                     true});
     EXPECT_TRUE(checking.overlay()->isVisibleTo(&checking));
 }
 
@@ -314,8 +319,13 @@ TEST(HomePageTest, ASecondHomePageStartsOnTheControllersPage) {
     HomeFixture f(1280);
     f.page->rail()->destinations()[1]->click();
     flush();
-    auto *second = new HomePage(
-        HomePage::Deps{f.harness.store(), f.harness.controller(), f.pages, {}, &f.clock, false});
+    auto *second = new HomePage(HomePage::Deps{f.harness.store(),
+                                               f.harness.controller(),
+                                               f.harness.proxies(),
+                                               f.pages,
+                                               {},
+                                               &f.clock,
+                                               false});
     f.navigator->setInitialPage(second);
     flush();
     EXPECT_EQ(second->pageView()->currentIndex(), 1);

@@ -1,8 +1,8 @@
 // The proxies view's rules without a window: how the tabs follow the group
 // list, the delay box, the cell heights and the pacing of group tests.
 
+#include "controller/delay_test.h"
 #include "models/view_state.h"
-#include "tabs/proxies/delay_test.h"
 #include "tabs/proxies/proxy_card_look.h"
 #include "tabs/proxies/proxy_group_view.h"
 #include "tabs/proxies/tab_rules.h"

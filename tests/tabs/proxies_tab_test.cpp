@@ -6,12 +6,12 @@
 
 #include "../controller/controller_fixture.h"
 
+#include "controller/delay_test.h"
 #include "l10n/app_localizations.h"
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
 #include "providers/derived_states.h"
 #include "providers/state_families.h"
-#include "tabs/proxies/delay_test.h"
 #include "tabs/proxies/proxies_tab.h"
 #include "tabs/proxies/proxy_card_look.h"
 #include "tabs/proxies/proxy_group_model.h"
@@ -74,7 +74,7 @@ protected:
         window->resize(800, 600);
         navigator = new Navigator(window.get());
         navigator->setGeometry(window->rect());
-        tab = new ProxiesTab({h->store(), h->controller()}, offsets, std::move(initial));
+        tab = new ProxiesTab({h->store(), h->proxies()}, offsets, std::move(initial));
         navigator->setInitialPage(tab);
         window->show();
         flush();
@@ -131,11 +131,11 @@ TEST_F(ProxiesView, ATabSetsTheCurrentGroupAfterTheEventCycle) {
     const QList<QString> groups = h->store().derived().proxiesSelectorState().get().groupNames;
     ASSERT_GE(groups.size(), 2);
     const int other = tab->tabBar()->currentIndex() == 0 ? 1 : 0;
-    const auto before = h->controller().getCurrentGroupName();
+    const auto before = h->proxies().getCurrentGroupName();
     tab->tabBar()->setCurrentIndex(other);
-    EXPECT_EQ(h->controller().getCurrentGroupName(), before);
+    EXPECT_EQ(h->proxies().getCurrentGroupName(), before);
     flush();
-    EXPECT_EQ(h->controller().getCurrentGroupName(), groups.at(other));
+    EXPECT_EQ(h->proxies().getCurrentGroupName(), groups.at(other));
     EXPECT_EQ(tab->currentPage()->groupName(), groups.at(other));
     // Ctrl+Tab moves on to the next group, round.
     tab->currentPage()->setFocus();
@@ -155,7 +155,7 @@ TEST_F(ProxiesView, GroupKeysWorkFromAnywhereInTheSheetThatShowsTheView) {
     auto *column = new QVBoxLayout(sheet);
     auto *header = new QPushButton(QStringLiteral("Test"), sheet);
     column->addWidget(header);
-    auto *inSheet = new ProxiesTab({h->store(), h->controller()}, offsets);
+    auto *inSheet = new ProxiesTab({h->store(), h->proxies()}, offsets);
     column->addWidget(inSheet);
     QCoro::Task<std::optional<bool>> shown = showSheet<bool>(tab, sheet, QString(), true, 720);
     flush();
@@ -184,7 +184,7 @@ TEST_F(ProxiesView, AnInitialGroupOpensItsTab) {
     const QList<QString> groups = h->store().derived().proxiesSelectorState().get().groupNames;
     EXPECT_EQ(tab->tabBar()->currentIndex(), groups.indexOf("Global Proxy"));
     flush();
-    EXPECT_EQ(h->controller().getCurrentGroupName(), QString("Global Proxy"));
+    EXPECT_EQ(h->proxies().getCurrentGroupName(), QString("Global Proxy"));
 }
 
 TEST_F(ProxiesView, DirectModeShowsNoProxies) {
@@ -205,7 +205,7 @@ TEST_F(ProxiesView, ChoosingRecordsSendsAndClosesTheRoute) {
     open(test::smallProfile());
     // The view inside a route, as in the server sheet.
     ProxiesTab::OffsetMap sheetOffsets;
-    auto *inner = new ProxiesTab({h->store(), h->controller()}, sheetOffsets, QString("Proxies"));
+    auto *inner = new ProxiesTab({h->store(), h->proxies()}, sheetOffsets, QString("Proxies"));
     auto pushing = navigator->push<bool>(std::make_unique<CommonRoute>(inner));
     flush();
     ASSERT_EQ(navigator->routes().size(), 2);
@@ -230,10 +230,11 @@ TEST_F(ProxiesView, ChoosingRecordsSendsAndClosesTheRoute) {
 
 TEST_F(ProxiesView, ChoiceRulesByGroupType) {
     open(test::smallProfile());
-    AppController &c = h->controller();
+    ProxySelection &c = h->proxies();
     // LoadBalance and Relay cannot be chosen in: nothing is recorded.
     for (const GroupType type : {GroupType::LoadBalance, GroupType::Relay}) {
-        EXPECT_EQ(chooseProxy(c, "Proxies", type, "HK-02"), ChooseOutcome::notSelectable);
+        EXPECT_EQ(chooseProxy(h->store(), c, "Proxies", type, "HK-02"),
+                  ChooseOutcome::notSelectable);
         EXPECT_EQ(recorded("Proxies"), "(none)");
     }
     // URLTest: a tap pins, the pinned one again unpins (empty), another moves it.
@@ -249,7 +250,8 @@ TEST_F(ProxiesView, ChoiceRulesByGroupType) {
     const QList<Step> steps = {
         {"HK-02", "HK-02", 1}, {"HK-02", "", -1}, {"香港 01", "香港 01", 0}, {"HK-02", "HK-02", 1}};
     for (const Step &step : steps) {
-        EXPECT_EQ(chooseProxy(c, "Auto", GroupType::URLTest, step.tapped), ChooseOutcome::chosen);
+        EXPECT_EQ(chooseProxy(h->store(), c, "Auto", GroupType::URLTest, step.tapped),
+                  ChooseOutcome::chosen);
         EXPECT_EQ(recorded("Auto"), step.recorded) << step.tapped.toStdString();
         for (int row = 0; row < 2; ++row)
             EXPECT_EQ(model.index(row).data(ProxyGroupModel::PinnedRole).toBool(),
@@ -265,7 +267,7 @@ TEST_F(ProxiesView, AGroupTestMarksThenStoresEveryProxyAndSortsOnce) {
     const int sortBefore = h->store().sortNum().get();
     QList<Proxy> proxies = h->store().families().proxyGroupSelectorState("Proxies")->get().proxies;
     proxies.append(proxies); // repeats are tested once
-    auto testing = delayTest(h->controller(), proxies, std::nullopt);
+    auto testing = h->proxies().delayTest(proxies, std::nullopt);
     // Every test is marked as under way before any answer.
     EXPECT_EQ(delayOf("jp-01"), 0);
     test::runTask(std::move(testing));
@@ -282,7 +284,7 @@ TEST_F(ProxiesView, AGroupTestMarksThenStoresEveryProxyAndSortsOnce) {
 TEST_F(ProxiesView, ASingleTestNeitherMarksNorSorts) {
     open(test::smallProfile());
     const int sortBefore = h->store().sortNum().get();
-    auto testing = proxyDelayTest(h->controller(), "jp-01", std::nullopt);
+    auto testing = h->proxies().proxyDelayTest("jp-01", std::nullopt);
     EXPECT_EQ(delayOf("jp-01"), std::nullopt);
     test::runTask(std::move(testing));
     EXPECT_TRUE(delayOf("jp-01").has_value());
@@ -322,7 +324,7 @@ TEST_F(ProxiesView, SavedOffsetsComeBackOnceAndClamped) {
     // An offset of 0 restores nothing.
     offsets.insert("Big", 0);
     ProxiesTab::OffsetMap zero{{"Big", 0}};
-    auto *second = new ProxiesTab({h->store(), h->controller()}, zero);
+    auto *second = new ProxiesTab({h->store(), h->proxies()}, zero);
     second->resize(800, 600);
     second->show();
     flush();
@@ -347,7 +349,7 @@ TEST(ProxiesDelayReplies, AnUnreadableReplyFailsTheWaitButOthersAreStored) {
     const QList<Proxy> proxies{{"good", "Vmess", std::nullopt},
                                {"bad", "Vmess", std::nullopt},
                                {"fine", "Vmess", std::nullopt}};
-    EXPECT_ANY_THROW(test::runTask(delayTest(h.controller(), proxies, std::nullopt)));
+    EXPECT_ANY_THROW(test::runTask(h.proxies().delayTest(proxies, std::nullopt)));
     h.settle();
     EXPECT_EQ(h.store().sortNum().get(), sortBefore);
     EXPECT_TRUE(h.store().families().getDelay("good")->get().has_value());

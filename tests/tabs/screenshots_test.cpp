@@ -48,8 +48,8 @@ TEST(ProxiesProfilesScreenshots, Saved) {
     h.writeProfile("u1", test::otherProfile());
     h.store().profiles().setProfile(remote);
     // A delay of every look: none, under test, time-out, fast, slow.
-    h.controller().setDelay(Delay{"HK-02", h.controller().getRealTestUrl(std::nullopt), 0});
-    h.controller().setDelay(Delay{"jp-01", h.controller().getRealTestUrl(std::nullopt), -1});
+    h.proxies().setDelay(Delay{"HK-02", h.proxies().getRealTestUrl(std::nullopt), 0});
+    h.proxies().setDelay(Delay{"jp-01", h.proxies().getRealTestUrl(std::nullopt), -1});
 
     for (const test::ScreenLook &look : test::kScreenLooks) {
         test::applyScreenLook(look);
@@ -61,8 +61,7 @@ TEST(ProxiesProfilesScreenshots, Saved) {
             auto *navigator = new Navigator(&window);
             navigator->setGeometry(window.rect());
             ProxiesTab::OffsetMap offsets;
-            auto *proxies =
-                new ProxiesTab({h.store(), h.controller()}, offsets, QString("Proxies"));
+            auto *proxies = new ProxiesTab({h.store(), h.proxies()}, offsets, QString("Proxies"));
             navigator->setInitialPage(proxies);
             window.show();
             for (const ProxyCardType type :

@@ -28,12 +28,14 @@ class AppStore;
 class ApiService;
 class ConfigService;
 class PageClock;
+class ProxySelection;
 class Preferences;
 struct TextStyle;
 
 struct DashboardDeps {
     AppStore &store;
     AppController &controller;
+    ProxySelection &proxies;
     ApiService &api;
     ConfigService &config;
     // Where campus-network mode keeps what it changed (none: not kept).

@@ -76,8 +76,8 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget *parent)
                                                     *m_clock, m_deps.openPlanDetail},
                              mainCard);
     mainColumn->addWidget(m_card);
-    ServerSelector::Deps selectorDeps{
-        m_deps.store, m_deps.controller, m_deps.api, {}, m_deps.delayTest};
+    ServerSelector::Deps selectorDeps{m_deps.store, m_deps.controller, m_deps.proxies, m_deps.api,
+                                      {},           m_deps.delayTest};
     selectorDeps.buildProxiesView = m_deps.buildProxiesView;
     m_selector = new ServerSelector(selectorDeps, mainCard);
     mainColumn->addWidget(m_selector);

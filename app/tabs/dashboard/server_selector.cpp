@@ -2,7 +2,7 @@
 
 #include "common/error_text.h"
 #include "controller/app_controller.h"
-#include "controller/profile_sources.h"
+#include "controller/proxy_selection.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
@@ -167,14 +167,14 @@ void ServerSelector::rebindDelay(const QString &proxy, const std::optional<QStri
 void ServerSelector::fixGlobalGroup() {
     if (!isGlobalName(m_group))
         return;
-    const QString selected = m_deps.controller.getSelectedProxyName(m_group);
+    const QString selected = m_deps.proxies.getSelectedProxyName(m_group);
     QList<QString> proxies;
     for (const Group &g : m_deps.store.groups().get())
         if (g.name == m_group)
             for (const Proxy &p : g.all)
                 proxies.append(p.name);
     if (const auto replacement = globalReplacement(selected, proxies))
-        m_deps.controller.updateCurrentSelectedMap(m_group, *replacement);
+        m_deps.proxies.updateCurrentSelectedMap(m_group, *replacement);
 }
 
 void ServerSelector::onTapped() {
@@ -201,7 +201,7 @@ void ServerSelector::showSubscriptionAlert() {
 }
 
 void ServerSelector::showProxiesSheet() {
-    if (const std::optional<QString> current = m_deps.controller.getCurrentGroupName();
+    if (const std::optional<QString> current = m_deps.proxies.getCurrentGroupName();
         current && !current->isEmpty())
         lastGroupName() = *current;
     QWidget *proxies = m_deps.buildProxiesView
@@ -381,15 +381,12 @@ QCoro::Task<void> ServerSheet::smartImportOrUpdateConfig() {
             QCoro::Task<void> updating = controller.updateProfile(*existing);
             co_await updating;
         } else {
-            auto downloader = std::make_shared<ProfileDownloader>(
-                controller.sources().downloaderFor(QStringLiteral("data")));
-            QCoro::Task<Profile> downloading =
-                downloader->update(Profile::normal(std::nullopt, url));
+            QCoro::Task<Profile> downloading = controller.downloadProfile(url);
             Profile profile = co_await downloading;
             QCoro::Task<void> adding = controller.addProfile(profile);
             co_await adding;
         }
-        QCoro::Task<void> groups = controller.updateGroups();
+        QCoro::Task<void> groups = m_deps.proxies.updateGroups();
         co_await groups;
     } catch (...) {
         failure = withoutExceptionText(describeError(std::current_exception()));
@@ -408,10 +405,10 @@ QCoro::Task<void> ServerSheet::smartImportOrUpdateConfig() {
 
 QCoro::Task<void> ServerSheet::latencyTest() {
     QPointer<ServerSheet> self(this);
-    const QList<Group> groups = m_deps.controller.getCurrentGroups();
+    const QList<Group> groups = m_deps.proxies.getCurrentGroups();
     if (groups.isEmpty())
         co_return;
-    const QString current = m_deps.controller.getCurrentGroupName().value_or(QString());
+    const QString current = m_deps.proxies.getCurrentGroupName().value_or(QString());
     Group group = groups.first();
     for (const Group &g : groups)
         if (g.name == current) {

@@ -23,6 +23,7 @@ class QLabel;
 namespace tw {
 
 class AppController;
+class ProxySelection;
 class AppStore;
 class ApiService;
 class CommonCard;
@@ -46,6 +47,7 @@ public:
     struct Deps {
         AppStore &store;
         AppController &controller;
+        ProxySelection &proxies;
         ApiService &api;
         // The proxies view (group to open at, offsets per group kept for the
         // process); none: a placeholder.

@@ -1,13 +1,8 @@
 #include "tabs/profiles/edit_profile.h"
 
-#include "clash/clash_core.h"
 #include "common/date_ext_l10n.h"
 #include "common/error_text.h"
 #include "controller/app_controller.h"
-#include "controller/app_ui.h"
-#include "controller/controller_deps.h"
-#include "controller/home_loading.h"
-#include "controller/profile_sources.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
@@ -30,7 +25,6 @@
 #include "widgets/switch.h"
 #include "widgets/wrapping_line_edit.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -38,9 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 namespace tw {
 
@@ -77,32 +69,6 @@ QWidget *field(const QString &labelText, QWidget *input, QLabel *error) {
 
 QString fileDescText(const FileInfo &info) {
     return info.desc([](const DateTime &date) { return lastUpdateTimeDesc(date); });
-}
-
-QCoro::Task<void> pause(AppController &controller, std::chrono::milliseconds duration) {
-    if (const auto &sleep = controller.deps().timing.sleep) {
-        QCoro::Task<void> waiting = sleep(duration);
-        co_await waiting;
-        co_return;
-    }
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(duration);
-    co_await qCoro(&timer, &QTimer::timeout);
-}
-
-// The download after a URL change, under the home frame's loading run.
-QCoro::Task<void> downloadLater(AppController &controller, Profile edited) {
-    QCoro::Task<void> waiting = pause(controller, std::chrono::milliseconds(300));
-    co_await waiting;
-    QCoro::Task<void> updating = controller.updateProfile(std::move(edited));
-    co_await updating;
-}
-
-QCoro::Task<void> runDownload(QPointer<AppController> controller, Profile edited) {
-    QCoro::Task<void> work = downloadLater(*controller, std::move(edited));
-    QCoro::Task<bool> running = controller->loading().run(std::move(work));
-    co_await running;
 }
 
 } // namespace
@@ -202,9 +168,7 @@ EditProfile::EditProfile(AppController &controller, Profile profile, QWidget *pa
     layout->addWidget(new FloatLayout(new FloatWrapper(saveButton), scroll));
 
     // The file's size and age, when it exists.
-    const QString path = QDir(m_controller.deps().paths.profilesDir)
-                             .filePath(m_profile.id + QStringLiteral(".yaml"));
-    const QFileInfo file(path);
+    const QFileInfo file(m_controller.profileFilePath(m_profile.id));
     if (file.exists())
         setFileInfo(FileInfo{
             file.size(), DateTime::fromMillisSinceEpoch(file.lastModified().toMSecsSinceEpoch())});
@@ -296,8 +260,7 @@ QCoro::Task<void> EditProfile::save() {
     const bool urlChanged = m_profile.url != edited.url;
     if (!m_pending) {
         if (urlChanged) {
-            spawnLogged(runDownload(QPointer<AppController>(&m_controller), edited),
-                        QStringLiteral("downloading the edited profile"));
+            m_controller.updateProfileLater(edited);
         } else {
             m_controller.setProfileAndAutoApply(edited);
         }
@@ -314,11 +277,10 @@ QCoro::Task<void> EditProfile::save() {
             edited.autoUpdate = false;
     }
     // The guarded save: the engine checks the text before the file changes.
-    ProfileDownloader downloader = m_controller.sources().downloaderFor(edited.id);
     std::optional<Profile> saved;
     QString failure;
     try {
-        QCoro::Task<Profile> saving = downloader.saveFile(edited, *m_pending);
+        QCoro::Task<Profile> saving = m_controller.saveProfileFile(edited, *m_pending);
         saved = co_await saving;
     } catch (const std::exception &error) {
         failure = withoutExceptionText(QString::fromUtf8(error.what()));
@@ -361,9 +323,7 @@ QCoro::Task<void> EditProfile::leave() {
 QCoro::Task<void> EditProfile::editFile() {
     QPointer<EditProfile> self(this);
     if (!m_cachedText) {
-        const QString path = QDir(m_controller.deps().paths.profilesDir)
-                                 .filePath(m_profile.id + QStringLiteral(".yaml"));
-        QFile file(path);
+        QFile file(m_controller.profileFilePath(m_profile.id));
         if (!file.open(QIODevice::ReadOnly)) {
             commonPrint().log(QStringLiteral("profile file unreadable: ") + file.errorString());
             showNotifier(this, file.errorString());
@@ -403,8 +363,7 @@ QCoro::Task<void> EditProfile::editFile() {
 
 QCoro::Task<void> EditProfile::acceptEditedText(QWidget *editorPage, QString text) {
     QPointer<QWidget> page(editorPage);
-    ClashCore &core = m_controller.deps().core;
-    QCoro::Task<QString> checking = core.validateConfig(text);
+    QCoro::Task<QString> checking = m_controller.validateProfileText(text);
     QCoro::Task<std::optional<QString>> guarded =
         safeRun(editorPage, std::move(checking), SafeRunOptions{.silence = false});
     const std::optional<QString> answer = co_await guarded;
@@ -438,7 +397,7 @@ QCoro::Task<bool> EditProfile::editorMayLeave(QWidget *editorPage, QString text)
 
 QCoro::Task<void> EditProfile::uploadFile() {
     QPointer<EditProfile> self(this);
-    QCoro::Task<std::optional<PickedFile>> picking = m_controller.deps().ui.pickFile();
+    QCoro::Task<std::optional<PickedFile>> picking = m_controller.pickProfileFile();
     QCoro::Task<std::optional<std::optional<PickedFile>>> guarded =
         safeRun(this, std::move(picking), SafeRunOptions{.silence = true});
     const auto picked = co_await guarded;

@@ -233,8 +233,7 @@ QCoro::Task<void> ProfilesTab::updateProfile(Profile profile) {
 
 QCoro::Task<void> ProfilesTab::exportFile(Profile profile) {
     QPointer<ProfilesTab> self(this);
-    const QString path = QDir(m_deps.controller.deps().paths.profilesDir)
-                             .filePath(profile.id + QStringLiteral(".yaml"));
+    const QString path = m_deps.controller.profileFilePath(profile.id);
     Picker &files = m_deps.picker ? *m_deps.picker : picker();
     const QString name = safeExportName(profileTitle(profile), profile.id);
     auto work = [](Picker *files, QString path, QString name) -> QCoro::Task<bool> {

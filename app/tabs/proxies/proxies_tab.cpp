@@ -1,6 +1,6 @@
 #include "tabs/proxies/proxies_tab.h"
 
-#include "controller/app_controller.h"
+#include "controller/proxy_selection.h"
 #include "l10n/app_localizations.h"
 #include "log/spawn_logged.h"
 #include "models/view_state.h"
@@ -51,7 +51,7 @@ protected:
     }
 };
 
-QList<QString> currentGroupNames(AppController &controller) {
+QList<QString> currentGroupNames(ProxySelection &controller) {
     QList<QString> names;
     for (const Group &group : controller.getCurrentGroups())
         names.append(group.name);

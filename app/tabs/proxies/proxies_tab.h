@@ -21,7 +21,7 @@ class QTabBar;
 
 namespace tw {
 
-class AppController;
+class ProxySelection;
 class AppStore;
 class IconButton;
 class KeepStack;
@@ -34,7 +34,7 @@ class ProxiesTab : public QWidget {
 public:
     struct Deps {
         AppStore &store;
-        AppController &controller;
+        ProxySelection &controller;
     };
     using OffsetMap = QHash<QString, double>;
 

@@ -1,7 +1,6 @@
 #include "tabs/proxies/proxy_card_look.h"
 
-#include "controller/app_controller.h"
-#include "controller/controller_deps.h"
+#include "controller/proxy_selection.h"
 #include "providers/app_store.h"
 #include "providers/state_families.h"
 #include "ui_support/measure.h"
@@ -42,14 +41,13 @@ bool isComputedSelected(GroupType type) {
     return type == GroupType::URLTest || type == GroupType::Fallback;
 }
 
-ChooseOutcome chooseProxy(AppController &controller, const QString &groupName, GroupType groupType,
-                          const QString &proxyName) {
+ChooseOutcome chooseProxy(AppStore &store, ProxySelection &controller, const QString &groupName,
+                          GroupType groupType, const QString &proxyName) {
     if (groupType != GroupType::Selector && !isComputedSelected(groupType))
         return ChooseOutcome::notSelectable;
     QString chosen = proxyName;
     if (isComputedSelected(groupType)) {
-        const std::optional<QString> stored =
-            controller.deps().store.families().getProxyName(groupName)->get();
+        const std::optional<QString> stored = store.families().getProxyName(groupName)->get();
         if (stored == proxyName)
             chosen.clear();
     }

@@ -13,7 +13,8 @@
 
 namespace tw {
 
-class AppController;
+class AppStore;
+class ProxySelection;
 class Measure;
 
 // The height of one grid cell for the card type, from the measured line
@@ -48,8 +49,8 @@ enum class ChooseOutcome { chosen, notSelectable };
 // debounce; tapping the pinned member of a URLTest or Fallback group
 // removes the pin (an empty choice). LoadBalance and Relay groups cannot be
 // chosen in.
-ChooseOutcome chooseProxy(AppController &controller, const QString &groupName, GroupType groupType,
-                          const QString &proxyName);
+ChooseOutcome chooseProxy(AppStore &store, ProxySelection &controller, const QString &groupName,
+                          GroupType groupType, const QString &proxyName);
 
 // "<name>, <delay text>" ("<name>" alone while there is no text).
 QString proxyCardAccessibleName(const QString &name, std::optional<int> delay);

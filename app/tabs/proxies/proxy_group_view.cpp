@@ -1,12 +1,11 @@
 #include "tabs/proxies/proxy_group_view.h"
 
-#include "controller/app_controller.h"
+#include "controller/proxy_selection.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "providers/app_store.h"
 #include "providers/state_families.h"
-#include "tabs/proxies/delay_test.h"
 #include "tabs/proxies/proxy_card_delegate.h"
 #include "tabs/proxies/proxy_card_look.h"
 #include "tabs/proxies/proxy_group_model.h"
@@ -26,8 +25,9 @@ namespace tw {
 namespace {
 
 QCoro::Task<void>
-sortAndShow(QPointer<ProxyGroupView> view, AppController &controller, ProxyGroupSelectorState state,
-            int generation, std::function<void(const ProxyGroupSelectorState &, QList<Proxy>)> show,
+sortAndShow(QPointer<ProxyGroupView> view, ProxySelection &controller,
+            ProxyGroupSelectorState state, int generation,
+            std::function<void(const ProxyGroupSelectorState &, QList<Proxy>)> show,
             std::function<int()> currentGeneration) {
     QCoro::Task<QList<Proxy>> sorting = controller.getSortProxies(state.proxies, state.testUrl);
     QList<Proxy> sorted = co_await sorting;
@@ -36,10 +36,10 @@ sortAndShow(QPointer<ProxyGroupView> view, AppController &controller, ProxyGroup
     show(state, std::move(sorted));
 }
 
-QCoro::Task<void> runSingleTest(AppController &controller, QString name,
+QCoro::Task<void> runSingleTest(ProxySelection &controller, QString name,
                                 std::optional<QString> testUrl) {
     try {
-        QCoro::Task<void> testing = proxyDelayTest(controller, std::move(name), std::move(testUrl));
+        QCoro::Task<void> testing = controller.proxyDelayTest(std::move(name), std::move(testUrl));
         co_await testing;
     } catch (const std::exception &error) {
         commonPrint().log(QStringLiteral("delay test failed: ") + QString::fromUtf8(error.what()));
@@ -53,7 +53,7 @@ struct ProxyGroupView::Watch {
     reactive::Subscription subscription;
 };
 
-ProxyGroupView::ProxyGroupView(AppStore &store, AppController &controller, Options options,
+ProxyGroupView::ProxyGroupView(AppStore &store, ProxySelection &controller, Options options,
                                QWidget *parent)
     : QListView(parent)
     , m_store(store)
@@ -178,7 +178,8 @@ void ProxyGroupView::choose(const QModelIndex &index) {
     if (!index.isValid())
         return;
     const QString name = m_model->proxyAt(index.row()).name;
-    const auto outcome = chooseProxy(m_controller, m_options.groupName, m_model->groupType(), name);
+    const auto outcome =
+        chooseProxy(m_store, m_controller, m_options.groupName, m_model->groupType(), name);
     if (outcome == ChooseOutcome::notSelectable) {
         showNotifier(this, appLocalizations().notSelectedTip());
         return;

@@ -18,7 +18,7 @@ class QTimer;
 
 namespace tw {
 
-class AppController;
+class ProxySelection;
 class AppStore;
 class ProxyCardDelegate;
 class ProxyGroupModel;
@@ -32,7 +32,7 @@ public:
         std::function<void(double offset)> onScroll;
     };
 
-    ProxyGroupView(AppStore &store, AppController &controller, Options options,
+    ProxyGroupView(AppStore &store, ProxySelection &controller, Options options,
                    QWidget *parent = nullptr);
     ~ProxyGroupView() override;
 
@@ -65,7 +65,7 @@ private:
     void restoreOffset();
 
     AppStore &m_store;
-    AppController &m_controller;
+    ProxySelection &m_controller;
     Options m_options;
     ProxyGroupModel *m_model;
     ProxyCardDelegate *m_delegate;

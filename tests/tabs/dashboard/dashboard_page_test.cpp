@@ -110,7 +110,7 @@ protected:
         window->resize(width, 800);
         navigator = new Navigator(window.get());
         navigator->setGeometry(window->rect());
-        DashboardDeps deps{harness.store(), harness.controller(), api, config};
+        DashboardDeps deps{harness.store(), harness.controller(), harness.proxies(), api, config};
         deps.clock = &clock;
         deps.openNotices = [this](QWidget *) { ++noticeOpens; };
         deps.openPlanDetail = [this](QWidget *, const PlanDetail &plan) { openedPlans << plan.id; };

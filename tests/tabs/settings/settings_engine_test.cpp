@@ -41,8 +41,8 @@ protected:
     }
     QList<Json> updates() { return harness.engineRequests(QStringLiteral("updateConfig")); }
 
-    ClashManager engineManager{harness.controller(), clashMessage(), harness.core(),
-                               harness.debouncer(), harness.service()};
+    ClashManager engineManager{harness.parts(), clashMessage(), harness.core(), harness.debouncer(),
+                               harness.service()};
 };
 
 TEST_F(SettingsToEngine, ABurstOfRowChangesIsOneUpdateCarryingEveryValue) {

@@ -11,6 +11,7 @@
 #include "common/debouncer.h"
 #include "controller/apply_queue.h"
 #include "controller/config_applier.h"
+#include "controller/controller_runtime.h"
 #include "controller/home_loading.h"
 #include "event_loop.h"
 
@@ -49,7 +50,6 @@ void SettingsFixture::show(QWidget *page, const QString &title, int width) {
 }
 
 void SettingsFixture::settleNow() {
-    AppController &controller = harness.controller();
     const auto firePending = [this] {
         bool pending = false;
         for (QTimer *timer : harness.debouncer().findChildren<QTimer *>()) {
@@ -61,8 +61,9 @@ void SettingsFixture::settleNow() {
         return pending;
     };
     const bool idle = waitUntil([&] {
-        return !firePending() && controller.backgroundWork() == 0 &&
-               !controller.applier().queue().isRunning() && !controller.loading().isLoading();
+        ControllerParts &parts = harness.parts();
+        return !firePending() && parts.runtime().backgroundWork() == 0 &&
+               !parts.applier().queue().isRunning() && !parts.loading().isLoading();
     });
     EXPECT_TRUE(idle) << "the controller did not settle";
     harness.settle();

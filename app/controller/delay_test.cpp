@@ -1,7 +1,7 @@
-#include "tabs/proxies/delay_test.h"
+#include "controller/delay_test.h"
 
 #include "clash/clash_core.h"
-#include "controller/app_controller.h"
+#include "controller/proxy_selection.h"
 #include "models/clash_runtime.h"
 #include "models/view_state.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 // The name a card's test measures and the URL it uses; none when the proxy
 // resolves to nothing.
-std::optional<std::pair<QString, QString>> resolveTest(AppController &controller,
+std::optional<std::pair<QString, QString>> resolveTest(ProxySelection &controller,
                                                        const QString &proxyName,
                                                        const std::optional<QString> &testUrl) {
     const ProxyCardState state = controller.getProxyCardState(proxyName);
@@ -26,7 +26,7 @@ std::optional<std::pair<QString, QString>> resolveTest(AppController &controller
     return std::pair{state.proxyName, url};
 }
 
-QCoro::Task<void> testOne(QPointer<AppController> controller, QString proxyName,
+QCoro::Task<void> testOne(QPointer<ProxySelection> controller, ClashCore &core, QString proxyName,
                           std::optional<QString> testUrl, bool markUnderTest) {
     if (!controller)
         co_return;
@@ -36,7 +36,6 @@ QCoro::Task<void> testOne(QPointer<AppController> controller, QString proxyName,
     const auto &[name, url] = *target;
     if (markUnderTest)
         controller->setDelay(Delay{name, url, 0});
-    ClashCore &core = controller->deps().core;
     QCoro::Task<Delay> asking = core.getDelay(url, name);
     const Delay result = co_await asking;
     if (controller)
@@ -65,9 +64,9 @@ QList<int> delayTestBatches(int count, int batchSize) {
     return batches;
 }
 
-QCoro::Task<void> delayTest(AppController &controller, QList<Proxy> proxies,
+QCoro::Task<void> delayTest(ProxySelection &controller, ClashCore &core, QList<Proxy> proxies,
                             std::optional<QString> testUrl) {
-    QPointer<AppController> guard(&controller);
+    QPointer<ProxySelection> guard(&controller);
     const QList<QString> names = uniqueProxyNames(proxies);
     // Every test starts here, before anything is awaited: the groups below
     // only pace the waiting. A test left unawaited after a failure runs on
@@ -75,7 +74,7 @@ QCoro::Task<void> delayTest(AppController &controller, QList<Proxy> proxies,
     std::vector<QCoro::Task<void>> started;
     started.reserve(std::size_t(names.size()));
     for (const QString &name : names)
-        started.push_back(testOne(guard, name, testUrl, true));
+        started.push_back(testOne(guard, core, name, testUrl, true));
     std::size_t next = 0;
     for (const int size : delayTestBatches(int(started.size()))) {
         std::exception_ptr failure;
@@ -94,10 +93,10 @@ QCoro::Task<void> delayTest(AppController &controller, QList<Proxy> proxies,
         guard->addSortNum();
 }
 
-QCoro::Task<void> proxyDelayTest(AppController &controller, QString proxyName,
+QCoro::Task<void> proxyDelayTest(ProxySelection &controller, ClashCore &core, QString proxyName,
                                  std::optional<QString> testUrl) {
     QCoro::Task<void> testing =
-        testOne(QPointer<AppController>(&controller), proxyName, std::move(testUrl), false);
+        testOne(QPointer<ProxySelection>(&controller), core, proxyName, std::move(testUrl), false);
     co_await testing;
 }
 
