@@ -24,55 +24,21 @@
 
 namespace tw {
 
-namespace {
+AccountPageContext makeAccountPageContext(const ScreenContext &screens, Navigator &navigator) {
+    AppStore &store = *screens.store;
 
-// Completes at once when the application is gone or `passed` already holds,
-// else at its next `signal`.
-template <typename Signal>
-QCoro::Task<void> nextSignalUnless(QPointer<Application> app, bool (Application::*passed)() const,
-                                   Signal signal) {
-    if (!app || (app.data()->*passed)())
-        co_return;
-    Completer<bool> done;
-    QObject::connect(
-        app.data(), signal, app.data(), [done](auto &&...) mutable { done.complete(true); },
-        Qt::SingleShotConnection);
-    QCoro::Task<bool> waiting = done.future();
-    co_await waiting;
-}
-
-} // namespace
-
-AccountPageContext makeAccountPageContext(AppStore &store, AppController &controller,
-                                          Application &application, Navigator &navigator) {
     AccountPageContext context;
     AccountServices &s = context.services;
     s.api = &apiService();
     s.config = &configService();
     s.preferences = &preferences();
     // One clock for the account pages, living as long as the app.
-    s.clock = new PageClock(qApp);
-    QPointer<Application> app(&application);
-    s.waitForStartup = [app] {
-        return nextSignalUnless(app, &Application::startupEnded, &Application::startupFinished);
-    };
-    s.waitForFirstFrame = [app] {
-        return nextSignalUnless(app, &Application::firstFrameDone, &Application::firstFrameShown);
-    };
-    s.checkForUpdate = [] { return request().checkForUpdate(); };
-    QPointer<AppController> owner(&controller);
-    s.offerUpdate = [owner](const Json &offer) {
-        // After the current frame.
-        QTimer::singleShot(0, qApp, [owner, offer] {
-            if (owner)
-                spawnLogged(owner->checkUpdateResultHandle(offer, false),
-                            QStringLiteral("the update offer"));
-        });
-    };
-    s.updateTray = [owner] {
-        if (owner)
-            owner->updateTray();
-    };
+    s.clock = screens.clock;
+    s.waitForStartup = screens.shell.waitForStartup;
+    s.waitForFirstFrame = screens.shell.waitForFirstFrame;
+    s.checkForUpdate = screens.shell.checkForUpdate;
+    s.offerUpdate = screens.shell.offerUpdate;
+    s.updateTray = screens.shell.updateTray;
     AppStore *appStore = &store;
     s.openHomeOnDashboard = [appStore] {
         for (const NavigationItem &item : navigationTable())

@@ -6,15 +6,12 @@
 // signs in.
 
 #include "pages/account/account_page_context.h"
+#include "pages/screen_context.h"
 
 namespace tw {
 
-class AppController;
-class AppStore;
-class Application;
 class Navigator;
 
-AccountPageContext makeAccountPageContext(AppStore &store, AppController &controller,
-                                          Application &application, Navigator &navigator);
+AccountPageContext makeAccountPageContext(const ScreenContext &screens, Navigator &navigator);
 
 } // namespace tw

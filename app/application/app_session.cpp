@@ -5,12 +5,14 @@
 #include "application/application.h"
 #include "application/exit_sequence.h"
 #include "application/periodic_tasks.h"
+#include "application/screen_context_maker.h"
 #include "application/screens.h"
 #include "application/shell_ui.h"
 #include "clash/clash_core.h"
 #include "clash/clash_message.h"
 #include "clash/clash_service.h"
 #include "common/debouncer.h"
+#include "common/page_clock.h"
 #include "controller/app_controller.h"
 #include "controller/app_ops.h"
 #include "controller/controller_parts.h"
@@ -126,6 +128,7 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
     : QObject(parent)
     , m_links(links)
     , m_runner(std::make_unique<ProcessCommandRunner>())
+    , m_clock(std::make_unique<PageClock>())
     , m_startup(std::move(startup)) {
     const QSizeF screen = getScreenSize();
     m_store = std::make_unique<AppStore>(
@@ -238,12 +241,14 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
         applyLocaleAndTheme();
     };
     m_application = std::make_unique<Application>(std::move(parts));
+    m_screens = makeScreenContext(*m_store, *m_controllerParts, *m_controller, *m_application,
+                                  *m_ui, *m_pages, m_hotKeys.get(), *m_clock);
     // The sign-in screens, before "/" is first built.
-    registerAccountPages(
-        appRoutes(), makeAccountPageContext(*m_store, *m_controller, *m_application, *m_navigator));
+    registerAccountPages(appRoutes(), makeAccountPageContext(m_screens, *m_navigator));
 
     Application *application = m_application.get();
-    registerScreens({*m_store, *m_controller, m_controllerParts->proxySelection(), *m_pages, *m_ui,
+    registerScreens({m_screens, *m_store, *m_controller, m_controllerParts->proxySelection(),
+                     *m_pages, *m_ui,
                      [application](const QPointF &offset) {
                          if (MessageManager *messages = application->messageManager())
                              messages->setSafeMessageOffset(offset);

@@ -6,6 +6,7 @@
 // the exit sequence and the root object. main() makes one after the lock is
 // held and the engine preloaded (launch.h).
 
+#include "pages/screen_context.h"
 #include "providers/startup_loader.h"
 
 #include <QObject>
@@ -29,6 +30,7 @@ class LinkManager;
 class Navigator;
 class OsAppearance;
 class ProcessCommandRunner;
+class PageClock;
 class PageController;
 class ShellUi;
 class ThemeBinder;
@@ -62,6 +64,9 @@ private:
 
     AppLinkServer &m_links;
     std::unique_ptr<ProcessCommandRunner> m_runner;
+    // The app's clock for the screens' waits: it outlives the window and
+    // every page in it.
+    std::unique_ptr<PageClock> m_clock;
     std::unique_ptr<AppStore> m_store;
     std::unique_ptr<ConfigPersister> m_persister;
     std::unique_ptr<EngineParams> m_engineParams;
@@ -81,6 +86,8 @@ private:
     std::unique_ptr<ControllerParts> m_controllerParts;
     std::unique_ptr<AppController> m_controller;
     std::unique_ptr<Application> m_application;
+    // The one screen context.
+    ScreenContext m_screens;
     StartupResult m_startup;
 };
 

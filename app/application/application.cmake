@@ -3,7 +3,8 @@
 tw_add_library(tw_application
   SOURCES account_routes.cpp account_wiring.cpp app_session.cpp application.cpp
           engine_host_environment.cpp exit_sequence.cpp launch.cpp periodic_tasks.cpp screens.cpp
-          shell_ui.cpp support_wiring.cpp plan_screens.cpp
+          screen_context_maker.cpp shell_ui.cpp support_wiring.cpp
+          plan_screens.cpp
   DEPS tw_tabs tw_pages tw_manager tw_controller tw_shell tw_widgets tw_providers
        tw_providers_services tw_ui_window tw_ui_core tw_panel tw_clash tw_system tw_inproc
        tw_root tw_l10n_gui QCoro6::Core)

@@ -4,6 +4,8 @@
 // the controller and the managers exist; a route registered here no longer
 // shows its placeholder.
 
+#include "pages/screen_context.h"
+
 #include <QPointF>
 
 #include <functional>
@@ -18,6 +20,8 @@ class ProxySelection;
 class ShellUi;
 
 struct ScreenParts {
+    // The one screen context; the rest goes as each area takes it.
+    const ScreenContext &context;
     AppStore &store;
     AppController &controller;
     ProxySelection &proxies;

@@ -39,18 +39,12 @@ namespace {
 
 SupportServices baseServices(const ScreenParts &parts) {
     SupportServices s;
-    s.api = &apiService();
-    s.config = &configService();
-    // One clock for the support pages, living as long as the app.
-    static PageClock *clock = new PageClock(qApp);
-    s.clock = clock;
+    s.api = parts.context.api;
+    s.config = parts.context.config;
+    s.clock = parts.context.clock;
     s.account = &parts.store.account();
-    s.preferences = &preferences();
-    QPointer<AppController> controller(&parts.controller);
-    s.updateTray = [controller] {
-        if (controller)
-            controller->updateTray();
-    };
+    s.preferences = parts.context.preferences;
+    s.updateTray = parts.context.shell.updateTray;
     return s;
 }
 

@@ -140,10 +140,6 @@ void AppController::changeMode(Mode mode) {
     m_parts.runControl().changeMode(mode);
 }
 
-void AppController::updateTray() {
-    m_parts.runControl().updateTray();
-}
-
 void AppController::toPage(int index, bool hasAnimate) {
     m_parts.appOps().toPage(index, hasAnimate);
 }
@@ -158,11 +154,6 @@ QCoro::Task<bool> AppController::exportLogs() {
 
 QCoro::Task<void> AppController::checkUpdate() {
     return m_parts.appOps().checkUpdate();
-}
-
-QCoro::Task<void> AppController::checkUpdateResultHandle(std::optional<Json> data,
-                                                         bool handleError) {
-    return m_parts.runtime().deps().ui.checkUpdateResultHandle(std::move(data), handleError);
 }
 
 } // namespace tw

@@ -75,7 +75,6 @@ public:
     [[nodiscard]] QCoro::Task<void> restartCore();
     // The routing mode, as the dashboard's and the tray's mode rows set it.
     void changeMode(Mode mode);
-    void updateTray();
 
     // The window and the app around the engine.
     // Shows the current navigation item at `index` (nothing beyond the last):
@@ -87,9 +86,6 @@ public:
     [[nodiscard]] QCoro::Task<bool> exportLogs();
     // The update check the customer asked for.
     [[nodiscard]] QCoro::Task<void> checkUpdate();
-    // An update check's answer: the update dialog for an offer.
-    [[nodiscard]] QCoro::Task<void> checkUpdateResultHandle(std::optional<Json> data,
-                                                            bool handleError);
 
 private:
     ControllerParts &m_parts;

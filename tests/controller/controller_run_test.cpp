@@ -203,7 +203,7 @@ TEST(ControllerRun, SwitchesWindowAndTray) {
     h.runControl().updateVisible();
     EXPECT_EQ(h.ui.events, (QStringList{"hideWindow", "showWindow"}));
 
-    h.controller().updateTray();
+    h.runControl().updateTray();
     ASSERT_EQ(h.ui.trays.size(), 1);
     EXPECT_EQ(h.ui.trays[0], h.store().derived().trayState().get());
 }
