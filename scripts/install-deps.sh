@@ -16,6 +16,11 @@ packages=(
   libgtest-dev libgmock-dev googletest
   # windows under Xvfb, the tray host, screenshots, the secret service
   xvfb xauth dbus-x11 gnome-keyring imagemagick trayer x11-utils
+  # a private session bus with the desktop's settings for the Xvfb tests
+  # (tests/support/with-xvfb.sh --session): the bus and dbus-send, gsettings,
+  # its dconf back end and service, the proxy schema
+  dbus-daemon dbus-bin libglib2.0-bin dconf-gsettings-backend dconf-service
+  gsettings-desktop-schemas procps
   # a launcher that starts the app with a signal already waiting
   python3-minimal
   # typing into the real window under Xvfb (the sign-in step of tw_app_xvfb)

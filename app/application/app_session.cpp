@@ -155,35 +155,40 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
 
     Tray *tray = m_tray.get();
     ConfigPersister *persister = m_persister.get();
+    using namespace std::chrono_literals;
+    // Budgets, each well above what the step takes on a loaded machine: the
+    // desktop's proxy setting is a dozen gsettings runs (each a process and a
+    // bus call), the helper service's stop an HTTP call, the clean-up of
+    // related processes (Windows) a second's pause between two listings.
     QList<ExitSequence::Step> steps{
-        {QStringLiteral("put the system proxy back"),
+        {QStringLiteral("put the system proxy back"), 2000ms,
          []() -> QCoro::Task<void> {
              QCoro::Task<std::optional<bool>> clearing = proxy().stopProxy();
              require(co_await clearing, "the system proxy could not be put back");
          }},
-        {QStringLiteral("save the settings"),
+        {QStringLiteral("save the settings"), 1000ms,
          [persister]() -> QCoro::Task<void> {
              QCoro::Task<bool> saving = persister->flush();
              require(co_await saving, "the settings could not be saved");
          }},
-        {QStringLiteral("stop the engine"),
+        {QStringLiteral("stop the engine"), 1000ms,
          []() -> QCoro::Task<void> {
              QCoro::Task<void> stopping = clashCore().shutdown();
              co_await stopping;
          }},
-        {QStringLiteral("close the engine link"),
+        {QStringLiteral("close the engine link"), 200ms,
          []() -> QCoro::Task<void> {
              QCoro::Task<bool> closing = clashService().destroy();
              co_await closing;
          }},
-        {QStringLiteral("end related processes"),
+        {QStringLiteral("end related processes"), 2000ms,
          []() -> QCoro::Task<void> {
              if (Windows *w = windows()) {
                  QCoro::Task<void> ending = w->killAllRelatedProcesses();
                  co_await ending;
              }
          }},
-        {QStringLiteral("remove the tray icon"),
+        {QStringLiteral("remove the tray icon"), 200ms,
          [tray]() -> QCoro::Task<void> {
              tray->remove();
              co_return;

@@ -1,28 +1,35 @@
 #!/usr/bin/env bash
-# The real app on an Xvfb display with a tray host (tests/support/with-xvfb.sh,
-# TIDEWELL_XVFB_TRAY=1) and the engine stand-in beside it: it shows its
-# window, a second copy ends with 0 without starting an engine, and SIGTERM
-# ends it with 0, its engine stopped and reaped, leaving no system-proxy note
-# behind. A second launch brings a window hidden in the tray back; a SIGTERM
-# sent before the app could listen still leaves through the exit. Then once
-# more in Persian (the system's language, as no language is stored), right to
-# left; then with a damaged settings file, whose question shows in the drawn
-# window; last against the panel stand-in: the sign-in page takes the demo
-# account from the keyboard and "/home" replaces it. Saves screenshots of the
-# display in <bin>/../screenshots: app-window.png, app-window-fa.png,
-# app-damaged-settings.png, app-signin.png and app-home.png. Waits are safety
-# limits.
+# The real app on an Xvfb display with a tray host, a private session bus
+# with the desktop's settings (gsettings in dconf) and a throw-away keyring
+# (tests/support/with-xvfb.sh --tray --keyring), and the engine stand-in
+# beside it: it shows its window, a second copy ends with 0 without starting
+# an engine, and SIGTERM ends it with 0, its engine stopped and reaped,
+# leaving no system-proxy note behind. A second launch brings a window hidden
+# in the tray back; a SIGTERM sent before the app could listen still leaves
+# through the exit. Then once more in Persian (the system's language, as no
+# language is stored), right to left; then with a damaged settings file,
+# whose question shows in the drawn window; last against the panel stand-in:
+# the sign-in page takes the demo account from the keyboard and "/home"
+# replaces it; a hot key connects, which points the desktop's proxy at the
+# engine, and SIGTERM puts back the proxy the user had before. Saves
+# screenshots of the display in <bin>/../screenshots: app-window.png,
+# app-window-fa.png, app-damaged-settings.png, app-signin.png and
+# app-home.png. Waits are safety limits.
 set -uo pipefail
 bin=${1:?the bin folder}
 shots="$bin/../screenshots"
 mkdir -p "$shots"
-home=$(mktemp -d)
+# The private home of with-xvfb.sh: the session bus's settings service
+# writes under its XDG folders, so the app and gsettings here must use them.
+home=${TIDEWELL_XVFB_HOME:-}
+if [ -z "$home" ] || [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  echo "FAIL: run through tests/support/with-xvfb.sh --tray --keyring"
+  exit 1
+fi
 panel_pid=
-trap '[ -n "$panel_pid" ] && kill "$panel_pid" 2>/dev/null; rm -rf "$home"' EXIT
-export HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/share"
-export XDG_CONFIG_HOME="$home/config" QT_QPA_PLATFORM=xcb
+trap '[ -n "$panel_pid" ] && kill "$panel_pid" 2>/dev/null' EXIT
+export QT_QPA_PLATFORM=xcb
 export TIDEWELL_BENCH_MARKS="$home/marks" TIDEWELL_STANDIN_RECORD="$home/engine-lines"
-mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 log="$home/app.log"
 fail() { echo "FAIL: $*"; cat "$log" 2>/dev/null | tail -20; exit 1; }
 
@@ -44,20 +51,48 @@ window_viewable() {
   return 1
 }
 
-# Ends the app with SIGTERM: it leaves with 0 and its engine child is gone.
-stop_app() {
-  local engines code pid
+# Ends the app with SIGTERM and waits for it: it leaves with 0.
+# How long it took goes to exit_ms, for the summary line only.
+end_app() {
+  local code began
   engines=$(pgrep -P "$app" || true)
+  began=$(date +%s%N)
   kill -TERM "$app"
   wait "$app"
   code=$?
+  exit_ms=$((($(date +%s%N) - began) / 1000000))
   [ "$code" -eq 0 ] || fail "the app ended with $code after SIGTERM"
   grep -q "leaving on signal 15" "$log" || fail "SIGTERM did not run the exit"
+}
+
+# What end_app left: every exit step ended in time, the engine child was
+# stopped and reaped (not killed by Qt at the end), no system-proxy note.
+check_left_cleanly() {
+  local pid
+  grep -E "exit watchdog|ran out of its|退出过程中发生错误" "$log" && fail "an exit step did not end"
   grep -q "Destroyed while process" "$log" && fail "the engine outlived the exit sequence"
   for pid in $engines; do
     kill -0 "$pid" 2>/dev/null && fail "engine process $pid outlived the app"
   done
   [ -e "$home/share/Tidewell/system_proxy.json" ] && fail "a system-proxy note was left behind"
+}
+
+stop_app() {
+  end_app
+  check_left_cleanly
+}
+
+# The desktop's proxy setting, one "schema key value" line per key the app
+# writes.
+proxy_setting() {
+  local schema key
+  for schema in org.gnome.system.proxy.http org.gnome.system.proxy.https \
+    org.gnome.system.proxy.socks; do
+    for key in host port; do echo "$schema $key $(gsettings get "$schema" "$key")"; done
+  done
+  for key in ignore-hosts mode; do
+    echo "org.gnome.system.proxy $key $(gsettings get org.gnome.system.proxy "$key")"
+  done
 }
 
 start_app LANG=en_US.UTF-8
@@ -148,8 +183,25 @@ read -r _ _ email password < <(sed -n 2p "$home/panel")
 export TIDEWELL_REMOTE_CONFIG_URL="$panel/config.json" TIDEWELL_REMOTE_CONFIG_DNS_NAME=config.tidewell.test
 export TIDEWELL_DOH_ALIDNS_URL="$panel" TIDEWELL_DOH_CLOUDFLARE_URL="$panel"
 export TIDEWELL_UPDATE_MANIFEST_URL="$panel/update.json"
+# The customer's own proxy (a PAC setting, with hosts of its own under it)
+# and a hot key that connects: Ctrl+Shift+F9 (HID usage 0x42).
+gsettings set org.gnome.system.proxy.http host "'proxy.corp.test'"
+gsettings set org.gnome.system.proxy.http port 3128
+gsettings set org.gnome.system.proxy.socks host "'socks.corp.test'"
+gsettings set org.gnome.system.proxy.socks port 1080
+gsettings set org.gnome.system.proxy ignore-hosts "['localhost', '*.corp.test']"
+gsettings set org.gnome.system.proxy mode "'auto'"
+users_proxy=$(proxy_setting)
+mkdir -p "$home/share/Tidewell"
+printf '%s' '{"config": "{\"hotKeyActions\": [{\"action\": \"start\", \"key\": 458818, \"modifiers\": [\"control\", \"shift\"]}]}"}' \
+  >"$home/share/Tidewell/shared_preferences.json"
+# The app's gsettings answers 50 ms late, as a busy desktop's does: the
+# dozen runs that put the proxy back then take well over half a second.
+mkdir -p "$home/slow-bin"
+printf '#!/bin/sh\nsleep 0.05\nexec %s "$@"\n' "$(command -v gsettings)" >"$home/slow-bin/gsettings"
+chmod +x "$home/slow-bin/gsettings"
 log="$home/app-signin.log"
-start_app LANG=en_US.UTF-8
+start_app LANG=en_US.UTF-8 PATH="$home/slow-bin:$PATH"
 # The page found the panel (its host probe) before anything is typed.
 for ((i = 0; i < 100; i++)); do
   curl -s "$panel/__admin/requests?path=/api/v1/guest/comm/config" | grep -q '"GET"' && break
@@ -169,5 +221,25 @@ grep -q 'opened /home as the only page' "$log" || fail "the demo account did not
 grep -qF "$password" "$log" && fail "the password reached the log"
 sleep 0.5
 import -window root "$shots/app-home.png" || echo "note: no screenshot taken"
-stop_app
-echo "the app started, showed its window, refused a second copy and left cleanly ($lines_before engine lines); so it did in Persian; the demo account signed in to /home"
+
+# Connected, the desktop's proxy points at the engine's port; SIGTERM puts
+# the customer's own back, every key of it, before the engine stops.
+grep -q "hot key.*not registered\|hot keys: " "$log" && fail "the hot key was refused"
+xdotool key --clearmodifiers ctrl+shift+F9
+for ((i = 0; i < 150; i++)); do
+  [ "$(gsettings get org.gnome.system.proxy mode)" = "'manual'" ] &&
+    [ "$(gsettings get org.gnome.system.proxy.socks port)" = 7890 ] && break
+  sleep 0.1
+done
+connected_proxy=$(proxy_setting)
+grep -q "proxy.http host '127.0.0.1'" <<<"$connected_proxy" &&
+  grep -q "proxy mode 'manual'" <<<"$connected_proxy" ||
+  fail "connecting did not set the desktop's proxy: $connected_proxy"
+[ -e "$home/share/Tidewell/system_proxy.json" ] || fail "no note of the proxy the app set"
+end_app
+left_proxy=$(proxy_setting)
+[ "$left_proxy" = "$users_proxy" ] ||
+  fail "the desktop's proxy was not put back after SIGTERM:
+$(diff <(echo "$users_proxy") <(echo "$left_proxy"))"
+check_left_cleanly
+echo "the app started, showed its window, refused a second copy and left cleanly ($lines_before engine lines); so it did in Persian; the demo account signed in to /home, connected and quit in $exit_ms ms with the desktop's proxy put back"

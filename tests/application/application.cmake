@@ -5,9 +5,10 @@ tw_add_test(tw_application_test GUI
   DEPS tw_application Qt6::Test)
 target_include_directories(tw_application_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 
-# The real app on Xvfb with a tray host and the engine stand-in.
+# The real app on Xvfb with a tray host, a private session bus with the
+# desktop's settings and a keyring, and the engine stand-in.
 add_test(NAME tw_app_xvfb
-  COMMAND env TIDEWELL_XVFB_TRAY=1 bash ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh --tray --keyring
           bash ${CMAKE_CURRENT_LIST_DIR}/app_xvfb_test.sh ${CMAKE_BINARY_DIR}/bin)
 set_tests_properties(tw_app_xvfb PROPERTIES TIMEOUT 120)
 

@@ -2,6 +2,7 @@
 // system-proxy manager, with stand-ins for the lock, the engine and the
 // system proxy. Timers are fired by the tests, never waited for.
 #include "event_loop.h"
+#include "fake_page_clock.h"
 #include "l10n/message_lookup.h"
 #include "process_wide_environment.h"
 #include "run_task.h"
@@ -9,6 +10,7 @@
 #include "application/exit_sequence.h"
 #include "application/launch.h"
 #include "application/periodic_tasks.h"
+#include "common/completer.h"
 #include "log/common_print.h"
 #include "manager/proxy_manager.h"
 #include "models/app_state.h"
@@ -37,8 +39,21 @@ const auto *const kApplicationTestEnvironment = ::testing::AddGlobalTestEnvironm
 
 using test::drainEvents;
 
+using namespace std::chrono_literals;
+using Millis = ExitSequence::Millis;
+
+// The lines CommonPrint logs while it lives.
+struct LoggedLines {
+    QStringList lines;
+    QObject watcher;
+    LoggedLines() {
+        QObject::connect(&commonPrint(), &CommonPrint::logged, &watcher,
+                         [this](const QString &line) { lines << line; });
+    }
+};
+
 ExitSequence::Step step(QStringList &log, const QString &name, bool fails = false) {
-    return {name, [&log, name, fails]() -> QCoro::Task<void> {
+    return {name, 1000ms, [&log, name, fails]() -> QCoro::Task<void> {
                 log << name;
                 if (fails)
                     throw std::runtime_error("broken " + name.toStdString());
@@ -48,10 +63,7 @@ ExitSequence::Step step(QStringList &log, const QString &name, bool fails = fals
 
 TEST(ExitSequenceTest, AFailingStepDoesNotStopTheNextAndItRunsOnce) {
     QStringList log;
-    QStringList logged;
-    QObject watcher;
-    QObject::connect(&commonPrint(), &CommonPrint::logged, &watcher,
-                     [&logged](const QString &line) { logged << line; });
+    LoggedLines logged;
     int left = 0;
     ExitSequence exit({step(log, "proxy"), step(log, "save", true), step(log, "engine"),
                        step(log, "tray", true), step(log, "processes")},
@@ -59,26 +71,118 @@ TEST(ExitSequenceTest, AFailingStepDoesNotStopTheNextAndItRunsOnce) {
     test::runTask(exit.run());
     EXPECT_EQ(log, QStringList({"proxy", "save", "engine", "tray", "processes"}));
     // Each failure's line names its step.
-    EXPECT_EQ(logged, QStringList({"[Client] 退出过程中发生错误: save: broken save",
-                                   "[Client] 退出过程中发生错误: tray: broken tray"}));
+    EXPECT_EQ(logged.lines, QStringList({"[Client] 退出过程中发生错误: save: broken save",
+                                         "[Client] 退出过程中发生错误: tray: broken tray"}));
     EXPECT_EQ(left, 1);
     test::runTask(exit.run()); // the tray's exit after a signal's: nothing more
     EXPECT_EQ(log.size(), 5);
     EXPECT_EQ(left, 1);
 }
 
-TEST(ExitSequenceTest, TheWatchdogLeavesWhileAStepHangs) {
-    int left = 0;
-    QTimer never;
+// Steps that take time on a clock the test moves: each records when it
+// started and when it ended ("<name> <ms>" and "<name> ended <ms>"), and one
+// without a duration waits until the test releases it.
+struct TimedSteps {
+    test::FakePageClock clock;
+    QStringList log;
+    QList<Completer<bool>> held;
+
+    ExitSequence::Step make(const QString &name, Millis budget, std::optional<Millis> takes) {
+        return {name, budget, [this, name, takes]() -> QCoro::Task<void> {
+                    log << QStringLiteral("%1 %2").arg(name).arg(clock.now().count());
+                    Completer<bool> done;
+                    if (takes)
+                        clock.after(*takes, [done]() mutable { done.complete(true); });
+                    else
+                        held << done;
+                    QCoro::Task<bool> waiting = done.future();
+                    co_await waiting;
+                    log << QStringLiteral("%1 ended %2").arg(name).arg(clock.now().count());
+                }};
+    }
+    // Lets every held step end now.
+    void release() {
+        for (Completer<bool> &step : held)
+            step.complete(true);
+        held.clear();
+    }
+};
+
+// A step that runs out of its budget is named in the log and the next one
+// starts then; one that ends in time starts the next at once. The steps that
+// ran out end later without changing anything, and nothing leaves twice.
+TEST(ExitSequenceTest, AStepThatRunsOutOfItsBudgetIsNamedAndTheNextStarts) {
+    TimedSteps steps;
+    LoggedLines logged;
+    QStringList left;
     ExitSequence exit(
-        {{"hangs", [&never]() -> QCoro::Task<void> { co_await qCoro(&never, &QTimer::timeout); }}},
-        [&left] { ++left; });
-    EXPECT_EQ(exit.watchdog().interval(), 300);
-    exit.watchdog().setInterval(0); // fire it now instead of in 300 ms
+        {steps.make("proxy", 2000ms, std::nullopt), steps.make("save", 500ms, 100ms),
+         steps.make("engine", 400ms, 600ms), steps.make("tray", 200ms, 0ms)},
+        [&] { left << QString::number(steps.clock.now().count()); }, &steps.clock);
     auto running = exit.run();
-    drainEvents();
-    EXPECT_EQ(left, 1);
-    EXPECT_TRUE(exit.left());
+    steps.clock.advance(1999ms);
+    EXPECT_EQ(steps.log, QStringList({"proxy 0"}));
+    steps.clock.advance(1ms);
+    EXPECT_EQ(steps.log, QStringList({"proxy 0", "save 2000"}));
+    steps.clock.advance(5000ms);
+    EXPECT_EQ(steps.log, QStringList({"proxy 0", "save 2000", "save ended 2100", "engine 2100",
+                                      "tray 2500", "tray ended 2500", "engine ended 2700"}));
+    EXPECT_EQ(left, QStringList({"2500"}));
+    EXPECT_EQ(logged.lines,
+              QStringList({"[Client] exit step \"proxy\" ran out of its 2000 ms; going on",
+                           "[Client] exit step \"engine\" ran out of its 400 ms; going on"}));
+    steps.release(); // the proxy step ends long after the app left
+    EXPECT_EQ(steps.log.last(), "proxy ended 7000");
+    EXPECT_EQ(left.size(), 1);
+    EXPECT_EQ(logged.lines.size(), 2);
+}
+
+// The whole exit is bounded: steps each within their budgets but together
+// longer than the bound leave at the bound, naming the step under way; the
+// steps after it never start. Steps within their budgets log nothing.
+TEST(ExitSequenceTest, TheBoundLeavesDuringTheStepUnderWayAndNamesIt) {
+    EXPECT_EQ(ExitSequence::kBound, 3000ms);
+    struct Case {
+        const char *what;
+        bool waitForTheRun; // runAndWait's nested loop instead of run()
+    };
+    for (const Case &c : {Case{"run", false}, Case{"run and wait", true}}) {
+        SCOPED_TRACE(c.what);
+        TimedSteps steps;
+        LoggedLines logged;
+        int left = 0;
+        ExitSequence exit(
+            {steps.make("proxy", 2000ms, 1500ms), steps.make("save", 2000ms, 1000ms),
+             steps.make("engine", 2000ms, 1000ms), steps.make("tray", 200ms, 0ms)},
+            [&left] { ++left; }, &steps.clock);
+        std::optional<QCoro::Task<void>> running;
+        if (c.waitForTheRun)
+            // The nested loop turns until the bound; the clock is moved from
+            // inside it.
+            QTimer::singleShot(0, &exit, [&steps] {
+                steps.clock.advance(2999ms);
+                EXPECT_EQ(steps.log.size(), 5) << steps.log.join(", ").toStdString();
+                steps.clock.advance(1ms);
+            });
+        if (c.waitForTheRun)
+            exit.runAndWait();
+        else {
+            running.emplace(exit.run());
+            steps.clock.advance(2999ms);
+            EXPECT_EQ(left, 0);
+            steps.clock.advance(1ms);
+        }
+        EXPECT_EQ(left, 1);
+        EXPECT_TRUE(exit.left());
+        EXPECT_EQ(logged.lines,
+                  QStringList({"[Client] exit watchdog: leaving after 3000 ms, before \"engine\" "
+                               "ended"}));
+        steps.clock.advance(10000ms);
+        EXPECT_EQ(steps.log, QStringList({"proxy 0", "proxy ended 1500", "save 1500",
+                                          "save ended 2500", "engine 2500", "engine ended 3500"}));
+        EXPECT_EQ(left, 1);
+        EXPECT_EQ(logged.lines.size(), 1);
+    }
 }
 
 // Steps that finish only in later turns of the event loop: waiting for the
@@ -89,7 +193,7 @@ TEST(ExitSequenceTest, WaitingForTheRunReturnsOnlyOnceTheAppHasLeft) {
         SCOPED_TRACE(startedBefore);
         QStringList log;
         const auto later = [&log](const QString &name) -> ExitSequence::Step {
-            return {name, [&log, name]() -> QCoro::Task<void> {
+            return {name, 1000ms, [&log, name]() -> QCoro::Task<void> {
                         QTimer turn;
                         turn.setSingleShot(true);
                         turn.start(0);
