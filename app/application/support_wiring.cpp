@@ -95,9 +95,10 @@ SupportServices &noticeServices() {
 void registerSupportScreens(const ScreenParts &parts) {
     const SupportServices services = baseServices(parts);
     noticeServices() = services;
+    const ScreenContext &context = parts.context;
     appRoutes().registerPage(QStringLiteral("/tickets"),
-                             [services](const QVariant &, QWidget *parent) -> QWidget * {
-                                 return new TicketListPage(services, parent);
+                             [context](const QVariant &, QWidget *parent) -> QWidget * {
+                                 return new TicketListPage(context, parent);
                              });
     appRoutes().registerPage(QStringLiteral("/ticket_detail"),
                              [services](const QVariant &id, QWidget *parent) -> QWidget * {

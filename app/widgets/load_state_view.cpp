@@ -42,9 +42,14 @@ LoadStateView::LoadStateView(QWidget *content, QWidget *parent)
     , m_spinner(new BusySpinner)
     , m_errorLabel(messageLabel())
     , m_emptyLabel(messageLabel())
-    , m_retry(new FilledButton(QString())) {
+    , m_retry(new FilledButton(QString()))
+    , m_errorActions(new QWidget) {
+    auto *actions = new QVBoxLayout(m_errorActions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(8);
+    m_errorActions->hide();
     m_loadingPage = centredPage(this, {m_spinner});
-    m_errorPage = centredPage(this, {m_errorLabel, m_retry});
+    m_errorPage = centredPage(this, {m_errorLabel, m_retry, m_errorActions});
     m_emptyPage = centredPage(this, {m_emptyLabel});
     addWidget(m_loadingPage);
     addWidget(m_errorPage);
@@ -96,6 +101,18 @@ void LoadStateView::showEmpty(const QString &text) {
 
 void LoadStateView::showContent() {
     setState(State::content, m_content ? m_content : m_emptyPage);
+}
+
+void LoadStateView::setErrorActions(const QList<QWidget *> &actions) {
+    QLayout *column = m_errorActions->layout();
+    while (QLayoutItem *item = column->takeAt(0)) {
+        if (QWidget *old = item->widget())
+            old->hide();
+        delete item;
+    }
+    for (QWidget *action : actions)
+        column->addWidget(action);
+    m_errorActions->setVisible(!actions.isEmpty());
 }
 
 QString LoadStateView::errorText() const {

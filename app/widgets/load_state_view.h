@@ -31,6 +31,8 @@ public:
     void showErrorUnchanged(const QString &text);
     void showEmpty(const QString &text = {});
     void showContent();
+    // Controls shown under Retry in the error state (a page's way out).
+    void setErrorActions(const QList<QWidget *> &actions);
 
     State state() const { return m_state; }
     QString errorText() const;
@@ -58,6 +60,7 @@ private:
     QLabel *m_errorLabel;
     QLabel *m_emptyLabel;
     FilledButton *m_retry;
+    QWidget *m_errorActions;
     bool m_defaultEmptyText = true;
 };
 

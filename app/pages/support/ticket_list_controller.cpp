@@ -11,16 +11,16 @@
 
 namespace tw {
 
-TicketListController::TicketListController(SupportServices services, QObject *parent)
+TicketListController::TicketListController(const ScreenContext &context, QObject *parent)
     : QObject(parent)
-    , m_services(std::move(services)) {}
+    , m_context(context) {}
 
 QCoro::Task<void> TicketListController::fetchTickets() {
     QPointer<TicketListController> self(this);
     m_state.loading = true;
     m_state.error.reset();
     emit changed();
-    ApiService *api = m_services.api;
+    ApiService *api = m_context.api;
     try {
         QCoro::Task<QList<Ticket>> fetching = api->fetchTickets();
         QList<Ticket> tickets = co_await fetching;
@@ -39,7 +39,7 @@ QCoro::Task<void> TicketListController::fetchTickets() {
 }
 
 bool TicketListController::checkDebounce() {
-    return m_throttle.tryAccept(m_services.clock->now());
+    return m_throttle.tryAccept(m_context.clock->now());
 }
 
 QCoro::Task<void> TicketListController::closeTicket(qint64 ticketId, Confirm confirm) {
@@ -52,7 +52,7 @@ QCoro::Task<void> TicketListController::closeTicket(qint64 ticketId, Confirm con
         co_return;
     m_state.closing = true;
     emit changed();
-    ApiService *api = m_services.api;
+    ApiService *api = m_context.api;
     std::optional<QString> failure;
     bool closed = false;
     try {
@@ -92,7 +92,7 @@ QCoro::Task<void> TicketListController::createTicket(AskDraft ask) {
     m_draft = *draft;
     m_state.creating = true;
     emit changed();
-    ApiService *api = m_services.api;
+    ApiService *api = m_context.api;
     std::optional<QString> failure;
     bool created = false;
     try {

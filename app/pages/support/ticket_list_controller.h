@@ -7,6 +7,7 @@
 // page owns it and hands in the dialogs; results after the page is gone are
 // dropped.
 
+#include "pages/screen_context.h"
 #include "pages/support/action_throttle.h"
 #include "pages/support/support_services.h"
 
@@ -43,23 +44,23 @@ public:
     // when cancelled.
     using AskDraft = std::function<QCoro::Task<std::optional<TicketDraft>>(TicketDraft draft)>;
 
-    explicit TicketListController(SupportServices services, QObject *parent = nullptr);
+    explicit TicketListController(const ScreenContext &context, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
     const TicketDraft &pendingDraft() const { return m_draft; }
 
-    QCoro::Task<void> fetchTickets();
+    [[nodiscard]] QCoro::Task<void> fetchTickets();
     // The 2-second guard; true (and the time noted) when the action may run.
     bool checkDebounce();
-    QCoro::Task<void> closeTicket(qint64 ticketId, Confirm confirm);
-    QCoro::Task<void> createTicket(AskDraft ask);
+    [[nodiscard]] QCoro::Task<void> closeTicket(qint64 ticketId, Confirm confirm);
+    [[nodiscard]] QCoro::Task<void> createTicket(AskDraft ask);
 
 signals:
     void changed();
     void message(const QString &text, tw::support::Tone tone);
 
 private:
-    SupportServices m_services;
+    ScreenContext m_context;
     State m_state;
     TicketDraft m_draft;
     support::ActionThrottle m_throttle{std::chrono::seconds(2)};

@@ -7,12 +7,12 @@
 
 #include "l10n/app_localizations.h"
 #include "log/spawn_logged.h"
-#include "shell/app_routes.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/buttons.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
+#include "widgets/loading_page.h"
 
 #include <QPointer>
 #include <QStackedWidget>
@@ -20,13 +20,14 @@
 
 namespace tw {
 
-TicketListPage::TicketListPage(SupportServices services, QWidget *parent)
+TicketListPage::TicketListPage(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_controller(new TicketListController(std::move(services), this)) {
+    , m_controller(new TicketListController(context, this))
+    , m_context(context) {
     const AppLocalizations &l = appLocalizations();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new SupportPageFrame(l.myTickets(), this);
+    m_frame = new LoadingPage(l.myTickets(), LoadingPage::Frame::withBack, this);
     layout->addWidget(m_frame);
     setAccessibleName(l.myTickets());
 
@@ -43,7 +44,7 @@ TicketListPage::TicketListPage(SupportServices services, QWidget *parent)
     m_frame->body()->setContent(m_list);
 
     connect(m_create, &QAbstractButton::clicked, this, &TicketListPage::createTicket);
-    connect(m_frame, &SupportPageFrame::refreshRequested, this, &TicketListPage::refresh);
+    m_frame->setLoader([controller = m_controller] { return controller->fetchTickets(); });
     connect(m_list, &TicketListView::openRequested, this, &TicketListPage::openTicket);
     connect(m_list, &TicketListView::closeRequested, this, &TicketListPage::closeTicket);
     connect(m_controller, &TicketListController::changed, this, &TicketListPage::render);
@@ -53,24 +54,12 @@ TicketListPage::TicketListPage(SupportServices services, QWidget *parent)
     render();
 }
 
-void TicketListPage::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    refresh();
-}
-
-void TicketListPage::refresh() {
-    spawnLogged(m_controller->fetchTickets(), QStringLiteral("tickets"));
-}
-
 namespace {
 
 // Parameters live in the coroutine's frame (a capturing lambda's would not).
-QCoro::Task<void> openAndRefetch(QPointer<TicketListPage> page, qint64 id) {
+QCoro::Task<void> openAndRefetch(QPointer<TicketListPage> page, ScreenRoutes routes, qint64 id) {
     QCoro::Task<std::optional<std::any>> pushing =
-        appRoutes().push(page.data(), QStringLiteral("/ticket_detail"), QVariant(id));
+        routes.open(page.data(), QStringLiteral("/ticket_detail"), QVariant(id));
     co_await pushing;
     // Closed or left: the list may have changed either way.
     if (!page)
@@ -82,7 +71,8 @@ QCoro::Task<void> openAndRefetch(QPointer<TicketListPage> page, qint64 id) {
 } // namespace
 
 void TicketListPage::openTicket(qint64 id) {
-    spawnLogged(openAndRefetch(QPointer<TicketListPage>(this), id), QStringLiteral("a ticket"));
+    spawnLogged(openAndRefetch(QPointer<TicketListPage>(this), m_context.routes, id),
+                QStringLiteral("a ticket"));
 }
 
 void TicketListPage::closeTicket(qint64 id) {

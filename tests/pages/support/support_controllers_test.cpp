@@ -139,7 +139,7 @@ TEST_F(SupportControllersTest, CopiedCodesNeedTheConfiguration) {
 }
 
 TEST_F(SupportControllersTest, ClosingATicketIsConfirmedGuardedAndSentOnce) {
-    TicketListController page(support());
+    TicketListController page(screens());
     record(&page);
     runTask(page.fetchTickets());
     int asked = 0;
@@ -176,7 +176,7 @@ TEST_F(SupportControllersTest, ClosingATicketIsConfirmedGuardedAndSentOnce) {
 }
 
 TEST_F(SupportControllersTest, AnUnsentTicketFillsTheNextDialogUntilOneIsCreated) {
-    TicketListController page(support());
+    TicketListController page(screens());
     record(&page);
     runTask(page.fetchTickets());
     QList<TicketDraft> offered;

@@ -29,6 +29,20 @@ SupportServices SupportTest::support() {
     return s;
 }
 
+ScreenContext SupportTest::screens() {
+    ScreenContext s;
+    s.api = api;
+    s.config = config;
+    s.clock = &clock;
+    s.makeClock = [this](QObject *) { return &clock; };
+    s.preferences = preferences.get();
+    s.shell.updateTray = [this] { calls << QStringLiteral("tray"); };
+    s.routes.resetTo = [this](const QWidget *, const QString &route) {
+        calls << QStringLiteral("reset:") + route;
+    };
+    return s;
+}
+
 void SupportTest::useConfig(int exchange, const QString &inviteLink) {
     const std::string base = standin().base().toStdString();
     const Json c{{"host_source", base + "/"},

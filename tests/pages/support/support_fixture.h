@@ -6,6 +6,7 @@
 
 #include "account_fixture.h"
 
+#include "pages/screen_context.h"
 #include "pages/support/support_services.h"
 
 #include "providers/account_states.h"
@@ -21,6 +22,10 @@ protected:
     void TearDown() override;
 
     SupportServices support();
+    // The screen context of the pages: the stand-in's client, the remote
+    // configuration, the fake clock, the preferences; tray updates and
+    // route resets recorded in `calls`.
+    ScreenContext screens();
     // The remote configuration with the given "exchange" and invite link,
     // fetched into the cache.
     void useConfig(int exchange, const QString &inviteLink = QStringLiteral("abc"));

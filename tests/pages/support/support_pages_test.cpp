@@ -337,7 +337,7 @@ TEST_F(SupportPagesTest, BubblesSitAtTheEndForTheCustomerAndMirrorRightToLeft) {
 }
 
 TEST_F(SupportPagesTest, TheTicketListClosesByKeyAfterAConfirmation) {
-    auto *page = host(new TicketListPage(support()));
+    auto *page = host(new TicketListPage(screens()));
     ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
     pump();
     TicketListView *list = page->list();

@@ -105,7 +105,7 @@ TEST_P(SupportScreens, InvitesAndTickets) {
     auto *invites = host(new InviteCodePage(support()), GetParam().size);
     ASSERT_TRUE(settle([invites] { return !invites->controller()->state().loading; }));
     shoot(QStringLiteral("invites"));
-    auto *tickets = host(new TicketListPage(support()), GetParam().size);
+    auto *tickets = host(new TicketListPage(screens()), GetParam().size);
     ASSERT_TRUE(settle([tickets] { return !tickets->controller()->state().loading; }));
     shoot(QStringLiteral("tickets"));
     auto *ticket = host(new TicketDetailPage(1, support()), GetParam().size);
