@@ -71,7 +71,7 @@ private:
         guard->deleteLater();
 }
 
-QCoro::Task<void> nextPaintOf(QObject *window, std::chrono::milliseconds limit) {
+[[nodiscard]] QCoro::Task<void> nextPaintOf(QObject *window, std::chrono::milliseconds limit) {
     if (!window)
         co_return;
     Completer<bool> painted;

@@ -31,8 +31,8 @@ namespace {
 // Completes at once when the application is gone or `passed` already holds,
 // else at its next `signal`.
 template <typename Signal>
-QCoro::Task<void> nextSignalUnless(QPointer<Application> app, bool (Application::*passed)() const,
-                                   Signal signal) {
+[[nodiscard]] QCoro::Task<void>
+nextSignalUnless(QPointer<Application> app, bool (Application::*passed)() const, Signal signal) {
     if (!app || (app.data()->*passed)())
         co_return;
     Completer<bool> done;

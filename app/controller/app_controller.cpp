@@ -25,7 +25,7 @@ namespace {
 // first, so the loading run shows over the profiles page.
 constexpr std::chrono::milliseconds kEditedDownloadPause{300};
 
-QCoro::Task<void> updateAfterPause(QPointer<ControllerParts> parts, Profile profile) {
+[[nodiscard]] QCoro::Task<void> updateAfterPause(QPointer<ControllerParts> parts, Profile profile) {
     QCoro::Task<void> waiting = parts->runtime().wait(kEditedDownloadPause);
     co_await waiting;
     if (!parts)
@@ -34,7 +34,8 @@ QCoro::Task<void> updateAfterPause(QPointer<ControllerParts> parts, Profile prof
     co_await updating;
 }
 
-QCoro::Task<void> updateUnderLoading(QPointer<ControllerParts> parts, Profile profile) {
+[[nodiscard]] QCoro::Task<void> updateUnderLoading(QPointer<ControllerParts> parts,
+                                                   Profile profile) {
     QCoro::Task<void> work = updateAfterPause(parts, std::move(profile));
     QCoro::Task<bool> running = parts->loading().run(std::move(work));
     co_await running;

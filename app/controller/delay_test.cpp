@@ -26,8 +26,9 @@ std::optional<std::pair<QString, QString>> resolveTest(ProxySelection &controlle
     return std::pair{state.proxyName, url};
 }
 
-QCoro::Task<void> testOne(QPointer<ProxySelection> controller, ClashCore &core, QString proxyName,
-                          std::optional<QString> testUrl, bool markUnderTest) {
+[[nodiscard]] QCoro::Task<void> testOne(QPointer<ProxySelection> controller, ClashCore &core,
+                                        QString proxyName, std::optional<QString> testUrl,
+                                        bool markUnderTest) {
     if (!controller)
         co_return;
     const auto target = resolveTest(*controller, proxyName, testUrl);
@@ -64,8 +65,8 @@ QList<int> delayTestBatches(int count, int batchSize) {
     return batches;
 }
 
-QCoro::Task<void> delayTest(ProxySelection &controller, ClashCore &core, QList<Proxy> proxies,
-                            std::optional<QString> testUrl) {
+[[nodiscard]] QCoro::Task<void> delayTest(ProxySelection &controller, ClashCore &core,
+                                          QList<Proxy> proxies, std::optional<QString> testUrl) {
     QPointer<ProxySelection> guard(&controller);
     const QList<QString> names = uniqueProxyNames(proxies);
     // Every test starts here, before anything is awaited: the groups below
@@ -93,8 +94,8 @@ QCoro::Task<void> delayTest(ProxySelection &controller, ClashCore &core, QList<P
         guard->addSortNum();
 }
 
-QCoro::Task<void> proxyDelayTest(ProxySelection &controller, ClashCore &core, QString proxyName,
-                                 std::optional<QString> testUrl) {
+[[nodiscard]] QCoro::Task<void> proxyDelayTest(ProxySelection &controller, ClashCore &core,
+                                               QString proxyName, std::optional<QString> testUrl) {
     QCoro::Task<void> testing =
         testOne(QPointer<ProxySelection>(&controller), core, proxyName, std::move(testUrl), false);
     co_await testing;

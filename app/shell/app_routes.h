@@ -71,8 +71,8 @@ public:
     // Opens the route on the nearest navigator of `from` and then removes
     // every other route there (after sign-in and payment the home page is all
     // that is left); completes like push().
-    QCoro::Task<std::optional<std::any>> resetTo(const QWidget *from, QString name,
-                                                 QVariant argument = {}) const;
+    [[nodiscard]] QCoro::Task<std::optional<std::any>> resetTo(const QWidget *from, QString name,
+                                                               QVariant argument = {}) const;
 
     // The route a page was built for ("" for other widgets), and whether it
     // shows its real screen.
@@ -82,8 +82,8 @@ public:
     static bool holdsScreen(const Navigator &navigator, const QString &name);
 
 private:
-    QCoro::Task<std::optional<std::any>> open(const QWidget *from, QString name, QVariant argument,
-                                              bool reset) const;
+    [[nodiscard]] QCoro::Task<std::optional<std::any>> open(const QWidget *from, QString name,
+                                                            QVariant argument, bool reset) const;
 
     QHash<QString, PageFactory> m_factories;
 };

@@ -29,7 +29,7 @@ bool openWebUrl(const QUrl &url, const QString &what) {
     return true;
 }
 
-QCoro::Task<bool> openUrl(const QWidget *from, QString url) {
+[[nodiscard]] QCoro::Task<bool> openUrl(const QWidget *from, QString url) {
     const AppLocalizations &l = appLocalizations();
     const std::optional<QString> confirmText = l.go();
     QCoro::Task<std::optional<bool>> asking = showMessage(from, url, l.externalLink(), confirmText);

@@ -283,7 +283,7 @@ public:
         ++m_plugin.m_turn;
         emit m_plugin.turnEnded();
     }
-    QCoro::Task<void> wait() {
+    [[nodiscard]] QCoro::Task<void> wait() {
         while (m_plugin.m_turn != m_number) {
             auto turnEndedSignal = qCoro(&m_plugin, &ProxyPlugin::turnEnded);
             co_await turnEndedSignal;

@@ -109,7 +109,7 @@ public:
     // Opens the route on top and, once it has arrived, closes every other
     // route at once (their waiters get none): the route becomes the first
     // page, which can't be closed. Completes with the value it closes with.
-    QCoro::Task<std::optional<std::any>> resetTo(std::unique_ptr<Route> route);
+    [[nodiscard]] QCoro::Task<std::optional<std::any>> resetTo(std::unique_ptr<Route> route);
 
     // True when a route can be closed (the first page can't).
     bool canPop() const;

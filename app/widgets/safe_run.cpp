@@ -26,7 +26,8 @@ void reportSafeRunFailure(const QWidget *from, std::exception_ptr failure,
         QStringLiteral("a message dialog"));
 }
 
-QCoro::Task<bool> safeRun(const QWidget *from, QCoro::Task<void> task, SafeRunOptions options) {
+[[nodiscard]] QCoro::Task<bool> safeRun(const QWidget *from, QCoro::Task<void> task,
+                                        SafeRunOptions options) {
     QPointer<const QWidget> place(from);
     std::exception_ptr failure;
     try {

@@ -32,8 +32,8 @@ void reportSafeRunFailure(const QWidget *from, std::exception_ptr failure,
                           const SafeRunOptions &options);
 
 template <class T>
-QCoro::Task<std::optional<T>> safeRun(const QWidget *from, QCoro::Task<T> task,
-                                      SafeRunOptions options = {}) {
+[[nodiscard]] QCoro::Task<std::optional<T>> safeRun(const QWidget *from, QCoro::Task<T> task,
+                                                    SafeRunOptions options = {}) {
     QPointer<const QWidget> place(from);
     std::exception_ptr failure;
     try {
@@ -47,6 +47,7 @@ QCoro::Task<std::optional<T>> safeRun(const QWidget *from, QCoro::Task<T> task,
 }
 
 // For tasks without a result: true when the task succeeded.
-QCoro::Task<bool> safeRun(const QWidget *from, QCoro::Task<void> task, SafeRunOptions options = {});
+[[nodiscard]] QCoro::Task<bool> safeRun(const QWidget *from, QCoro::Task<void> task,
+                                        SafeRunOptions options = {});
 
 } // namespace tw
