@@ -1,5 +1,7 @@
 #include "standin_profile.h"
 
+#include "controller/yaml_merge_keys.h"
+
 #include <yaml-cpp/yaml.h>
 
 #include <cctype>
@@ -86,7 +88,9 @@ const ProxyEntry *Profile::proxy(const std::string &name) const {
 Profile parseProfile(const std::string &yamlText) {
     YAML::Node root;
     try {
-        root = YAML::Load(yamlText);
+        // Merge keys resolved at every depth first, as the engine reads the
+        // text: groups and proxies often take their type from a shared anchor.
+        root = tw::withAllMergeKeysResolved(YAML::Load(yamlText));
     } catch (const YAML::Exception &e) {
         throw std::runtime_error(std::string("yaml: ") + e.what());
     }
