@@ -1,6 +1,6 @@
 #include "controller/yaml_merge_keys.h"
 
-#include <vector>
+#include <set>
 
 namespace tw {
 
@@ -12,54 +12,79 @@ bool isMergeKey(const YAML::Node &key) {
     return key.IsScalar() && key.Scalar() == kMergeKey;
 }
 
+// The mappings a merge key's value names, in order: one mapping, or a list
+// of them (anything else in it is passed over, as the engine does).
+std::vector<YAML::Node> mergedMappings(const YAML::Node &value) {
+    std::vector<YAML::Node> mappings;
+    if (value.IsMap()) {
+        mappings.push_back(value);
+    } else if (value.IsSequence()) {
+        for (const YAML::Node &item : value)
+            if (item.IsMap())
+                mappings.push_back(item);
+    }
+    return mappings;
+}
+
 } // namespace
 
-YAML::Node withMergeKeysResolved(const YAML::Node &mapping, bool *hadMerge) {
+std::vector<std::pair<YAML::Node, YAML::Node>> mergedEntries(const YAML::Node &mapping,
+                                                             bool *hadMerge) {
     if (hadMerge)
         *hadMerge = false;
+    std::vector<std::pair<YAML::Node, YAML::Node>> entries;
     if (!mapping.IsMap())
-        return mapping;
-    YAML::Node resolved(YAML::NodeType::Map);
+        return entries;
+    std::set<std::string> keys;
     std::vector<YAML::Node> merged;
     for (auto it = mapping.begin(); it != mapping.end(); ++it) {
         if (isMergeKey(it->first)) {
             if (hadMerge)
                 *hadMerge = true;
-            if (it->second.IsMap())
-                merged.push_back(withMergeKeysResolved(it->second));
-            else if (it->second.IsSequence())
-                for (const YAML::Node &item : it->second)
-                    if (item.IsMap())
-                        merged.push_back(withMergeKeysResolved(item));
+            for (const YAML::Node &source : mergedMappings(it->second))
+                merged.push_back(source);
             continue;
         }
-        resolved.force_insert(it->first, it->second);
+        if (it->first.IsScalar())
+            keys.insert(it->first.Scalar());
+        entries.emplace_back(it->first, it->second);
     }
-    for (const YAML::Node &map : merged)
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            // Looked up through a const view: a plain look-up would add the key.
-            const YAML::Node &view = resolved;
-            if (it->first.IsScalar() && !view[it->first.Scalar()])
-                resolved.force_insert(it->first, it->second);
-        }
-    return resolved;
+    for (const YAML::Node &source : merged)
+        for (auto &[key, value] : mergedEntries(source))
+            if (key.IsScalar() && keys.insert(key.Scalar()).second)
+                entries.emplace_back(key, value);
+    return entries;
 }
 
-YAML::Node withAllMergeKeysResolved(const YAML::Node &node) {
-    if (node.IsMap()) {
-        const YAML::Node merged = withMergeKeysResolved(node);
-        YAML::Node resolved(YAML::NodeType::Map);
-        for (auto it = merged.begin(); it != merged.end(); ++it)
-            resolved.force_insert(it->first, withAllMergeKeysResolved(it->second));
-        return resolved;
+YAML::Node mergedValue(const YAML::Node &mapping, const std::string &key) {
+    if (mapping.IsMap()) {
+        std::vector<YAML::Node> merged;
+        for (auto it = mapping.begin(); it != mapping.end(); ++it) {
+            if (!it->first.IsScalar())
+                continue;
+            if (it->first.Scalar() == key && key != kMergeKey)
+                return it->second;
+            if (isMergeKey(it->first))
+                for (const YAML::Node &source : mergedMappings(it->second))
+                    merged.push_back(source);
+        }
+        for (const YAML::Node &source : merged)
+            if (YAML::Node value = mergedValue(source, key))
+                return value;
     }
-    if (node.IsSequence()) {
-        YAML::Node resolved(YAML::NodeType::Sequence);
-        for (const YAML::Node &item : node)
-            resolved.push_back(withAllMergeKeysResolved(item));
-        return resolved;
+    return YAML::Node(YAML::NodeType::Undefined);
+}
+
+YAML::Node withMergeKeysResolved(const YAML::Node &mapping, bool *hadMerge) {
+    if (!mapping.IsMap()) {
+        if (hadMerge)
+            *hadMerge = false;
+        return mapping;
     }
-    return node;
+    YAML::Node resolved(YAML::NodeType::Map);
+    for (const auto &[key, value] : mergedEntries(mapping, hadMerge))
+        resolved.force_insert(key, value);
+    return resolved;
 }
 
 } // namespace tw

@@ -7,19 +7,35 @@
 // proxies and groups this way, so whatever reads a configuration as the
 // engine would must resolve them.
 //
+// Reading through these builds no new nodes (except withMergeKeysResolved):
+// yaml-cpp copies a whole document's node table into every node made beside
+// it, so resolving a large subscription entry by entry into new nodes would
+// take quadratic time.
+//
 // Qt-free (yaml-cpp only): the engine stand-in (tools/engine_standin) reads
 // configurations with it too.
 
 #include <yaml-cpp/yaml.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace tw {
 
-// One mapping with its merge keys resolved; deeper mappings stay as written.
-// `hadMerge`, when given, tells whether the mapping had a merge key.
-YAML::Node withMergeKeysResolved(const YAML::Node &mapping, bool *hadMerge = nullptr);
+// The entries of a mapping as the engine reads it: its own (merge keys left
+// out) in their order, then what its merged mappings add. Empty for a node
+// that is not a mapping. `hadMerge`, when given, tells whether the mapping
+// had a merge key.
+std::vector<std::pair<YAML::Node, YAML::Node>> mergedEntries(const YAML::Node &mapping,
+                                                             bool *hadMerge = nullptr);
 
-// The whole document (or any node) with the merge keys of every mapping at
-// every depth resolved. Scalars come through as they are.
-YAML::Node withAllMergeKeysResolved(const YAML::Node &node);
+// The value of `key` in a mapping as the engine reads it; an undefined node
+// (false as a condition) when the mapping, merged ones included, lacks it.
+YAML::Node mergedValue(const YAML::Node &mapping, const std::string &key);
+
+// The mapping's entries (mergedEntries) as a new mapping; deeper mappings
+// stay as written. A node that is not a mapping comes back as it is.
+YAML::Node withMergeKeysResolved(const YAML::Node &mapping, bool *hadMerge = nullptr);
 
 } // namespace tw

@@ -38,11 +38,17 @@ std::string groupTypeName(const std::string &configType) {
     return it == names.end() ? std::string() : it->second;
 }
 
+// A value as the engine reads it: merge keys ("<<: *base") resolved, the
+// entry's own keys winning (the app's own resolution).
+YAML::Node value(const YAML::Node &node, const char *key) {
+    return tw::mergedValue(node, key);
+}
+
 std::string text(const YAML::Node &node, const char *key) {
-    const auto value = node[key];
-    if (!value || !value.IsScalar())
+    const auto found = value(node, key);
+    if (!found || !found.IsScalar())
         return {};
-    return value.as<std::string>();
+    return found.as<std::string>();
 }
 
 std::string vehicleName(const std::string &configType) {
@@ -54,12 +60,12 @@ std::string vehicleName(const std::string &configType) {
 }
 
 void readProviders(const YAML::Node &root, const char *key, const char *type, Profile &profile) {
-    const auto node = root[key];
+    const auto node = value(root, key);
     if (!node || node.IsNull())
         return;
     if (!node.IsMap())
         throw std::runtime_error(std::string(key) + ": must be a map");
-    for (const auto &item : node) {
+    for (const auto &item : tw::mergedEntries(node)) {
         ProviderEntry p;
         p.name = item.first.as<std::string>();
         p.type = type;
@@ -67,7 +73,7 @@ void readProviders(const YAML::Node &root, const char *key, const char *type, Pr
         p.path = text(item.second, "path");
         if (p.path.empty())
             p.path = "./providers/" + p.name + ".yaml";
-        const auto payload = item.second["payload"];
+        const auto payload = value(item.second, "payload");
         p.count = payload && payload.IsSequence() ? static_cast<int>(payload.size()) : 0;
         profile.providers.push_back(std::move(p));
     }
@@ -88,9 +94,7 @@ const ProxyEntry *Profile::proxy(const std::string &name) const {
 Profile parseProfile(const std::string &yamlText) {
     YAML::Node root;
     try {
-        // Merge keys resolved at every depth first, as the engine reads the
-        // text: groups and proxies often take their type from a shared anchor.
-        root = tw::withAllMergeKeysResolved(YAML::Load(yamlText));
+        root = YAML::Load(yamlText);
     } catch (const YAML::Exception &e) {
         throw std::runtime_error(std::string("yaml: ") + e.what());
     }
@@ -105,7 +109,7 @@ Profile parseProfile(const std::string &yamlText) {
             profile.mode = mode;
 
         std::unordered_set<std::string> names = {"DIRECT", "REJECT", "GLOBAL"};
-        if (const auto proxies = root["proxies"]; proxies && !proxies.IsNull()) {
+        if (const auto proxies = value(root, "proxies"); proxies && !proxies.IsNull()) {
             if (!proxies.IsSequence())
                 throw std::runtime_error("proxies: must be a list");
             int index = 0;
@@ -126,7 +130,7 @@ Profile parseProfile(const std::string &yamlText) {
             }
         }
 
-        if (const auto groups = root["proxy-groups"]; groups && !groups.IsNull()) {
+        if (const auto groups = value(root, "proxy-groups"); groups && !groups.IsNull()) {
             if (!groups.IsSequence())
                 throw std::runtime_error("proxy-groups: must be a list");
             int index = 0;
@@ -142,10 +146,11 @@ Profile parseProfile(const std::string &yamlText) {
                                              text(item, "type") + "'");
                 if (!names.insert(g.name).second)
                     throw std::runtime_error("proxy group " + g.name + " is the duplicate name");
-                if (const auto members = item["proxies"]; members && members.IsSequence())
+                if (const auto members = value(item, "proxies"); members && members.IsSequence())
                     for (const auto &m : members)
                         g.members.push_back(m.as<std::string>());
-                g.hidden = item["hidden"] && item["hidden"].as<bool>(false);
+                const auto hidden = value(item, "hidden");
+                g.hidden = hidden && hidden.as<bool>(false);
                 g.icon = text(item, "icon");
                 g.testUrl = text(item, "url");
                 profile.groupIndex.emplace(g.name, profile.groups.size());
