@@ -11,7 +11,7 @@ packages=(
   # Qt and the libraries of the app
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-svg-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
-  qtkeychain-qt6-dev qcoro-qt6-dev libqrencode-dev libqscintilla2-qt6-dev
+  qtkeychain-qt6-dev qcoro-qt6-dev libqrencode-dev
   libicu-dev nlohmann-json3-dev libyaml-cpp-dev libcpp-httplib-dev libfontconfig-dev
   libgtest-dev libgmock-dev googletest
   # windows under Xvfb, the tray host, screenshots, the secret service

@@ -77,11 +77,26 @@ void AppOps::addLog(const Log &log) {
 }
 
 QCoro::Task<bool> AppOps::exportLogs() {
+    // One export at a time, whoever asks: a second would open another save
+    // dialog while the first export is still under way.
+    if (m_exporting)
+        co_return false;
+    m_exporting = true;
+    QPointer<AppOps> self(this);
     QStringList lines;
     for (const Log &log : m_runtime.deps().store.logs().get().list())
         lines << log.toString();
     QCoro::Task<bool> saving = m_runtime.deps().ui.exportLogLines(std::move(lines));
-    co_return co_await saving;
+    try {
+        const bool written = co_await saving;
+        if (self)
+            m_exporting = false;
+        co_return written;
+    } catch (...) {
+        if (self)
+            m_exporting = false;
+        throw;
+    }
 }
 
 QCoro::Task<void> AppOps::handleBackOrExit() {

@@ -45,7 +45,8 @@ public:
     // Replaces the setting of the same action, or appends it.
     void updateOrAddHotKeyAction(const HotKeyAction &action);
     void addLog(const Log &log);
-    // The in-app log to a file the user chooses: true when written.
+    // The in-app log to a file the user chooses: true when written. While
+    // one export is under way, another ends at once with false.
     [[nodiscard]] QCoro::Task<bool> exportLogs();
     // Closing the window: with "minimize on exit" the settings are saved
     // soon and the window goes; otherwise the app leaves.
@@ -66,6 +67,7 @@ private:
     ControllerRuntime &m_runtime;
     SettingsSaver &m_saver;
     ProfileOps &m_profileOps;
+    bool m_exporting = false;
 };
 
 } // namespace tw

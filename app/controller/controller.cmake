@@ -7,8 +7,13 @@ tw_add_library(tw_controller
           engine_tools.cpp home_loading.cpp profile_ops.cpp profile_sources.cpp
           proxy_selection.cpp proxy_sorter.cpp run_control.cpp settings_saver.cpp start_up.cpp
           subscription_address.cpp
-  DEPS tw_providers_services tw_profiles tw_panel yaml-cpp Qt6::Concurrent Qt6::Network QCoro6::Core)
+  DEPS tw_providers_services tw_profiles tw_panel tw_yaml_merge yaml-cpp Qt6::Concurrent
+       Qt6::Network QCoro6::Core)
 tw_precompile(tw_controller ${TW_PCH_CORE})
+
+# Merge keys resolved as the engine resolves them: Qt-free, so that the engine
+# stand-in (tools/engine_standin) reads configurations with it too.
+tw_add_library(tw_yaml_merge SOURCES yaml_merge_keys.cpp DEPS yaml-cpp)
 # Compiled on its own: inside a batch, GCC 12 at -O2 inlines yaml-cpp's
 # iterators differently and reports a dangling pointer in yaml-cpp's header
 # that is not there.

@@ -1,5 +1,7 @@
 #include "controller/engine_controller_guard.h"
 
+#include "controller/yaml_merge_keys.h"
+
 #include <QHostAddress>
 #include <QStringDecoder>
 
@@ -7,46 +9,12 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace tw {
 
 namespace {
 
 const char *const kControllerKeys[] = {"external-controller", "external-controller-tls"};
-const char *const kMergeKey = "<<";
-
-bool isScalarKey(const YAML::Node &key, const std::string &name) {
-    return key.IsScalar() && key.Scalar() == name;
-}
-
-// The top-level mapping as the engine reads it: merge keys ("<<: *base")
-// resolved, a key of the mapping itself winning over a merged one.
-YAML::Node resolvedTopLevel(const YAML::Node &root, bool &hadMerge) {
-    hadMerge = false;
-    YAML::Node resolved(YAML::NodeType::Map);
-    std::vector<YAML::Node> merged;
-    for (auto it = root.begin(); it != root.end(); ++it) {
-        if (isScalarKey(it->first, kMergeKey)) {
-            hadMerge = true;
-            if (it->second.IsMap())
-                merged.push_back(it->second);
-            else if (it->second.IsSequence())
-                for (const YAML::Node &item : it->second)
-                    if (item.IsMap())
-                        merged.push_back(item);
-            continue;
-        }
-        resolved.force_insert(it->first, it->second);
-    }
-    for (const YAML::Node &map : merged)
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            const YAML::Node &view = resolved;
-            if (it->first.IsScalar() && !view[it->first.Scalar()])
-                resolved.force_insert(it->first, it->second);
-        }
-    return resolved;
-}
 
 bool hasSecret(const YAML::Node &top) {
     const YAML::Node secret = top["secret"];
@@ -228,8 +196,9 @@ EngineControllerGuard guardEngineController(const QByteArray &original) {
     if (!root.IsMap())
         return result;
 
+    // The top-level mapping as the engine reads it.
     bool hadMerge = false;
-    YAML::Node top = resolvedTopLevel(root, hadMerge);
+    YAML::Node top = withMergeKeysResolved(root, &hadMerge);
     const bool secret = hasSecret(top);
     QList<QByteArray> keys;
     for (const char *key : kControllerKeys) {

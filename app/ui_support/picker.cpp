@@ -1,6 +1,7 @@
 #include "ui_support/picker.h"
 
 #include "base/process_wide.h"
+#include "common/completer.h"
 #include "common/off_thread.h"
 #include "log/common_print.h"
 
@@ -9,10 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
 #include <QSaveFile>
-
-#include <QCoro/QCoroSignal>
 
 #include <cerrno>
 
@@ -89,16 +87,32 @@ SystemFileDialogs::SystemFileDialogs(QWidget *parent)
     : m_parent(parent) {}
 
 namespace {
-// Shows the dialog without a nested event loop and waits for its end.
+// Shows the dialog without a nested event loop and waits for its end. The
+// path is taken from the dialog while it still exists, when it finishes;
+// only then is the dialog let go. (A dialog that deletes itself on closing
+// is gone before a queued wait for its end could run, so that wait never
+// ends.) A dialog destroyed unfinished, with its window, counts as cancelled.
 [[nodiscard]] QCoro::Task<std::optional<QString>> runDialog(QFileDialog *dialog) {
-    QPointer<QFileDialog> guard(dialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    Completer<std::optional<QString>> chosen;
+    // Completed from the event loop, never from inside the dialog's own
+    // signal or destructor: the awaiting code goes on to write or read files.
+    const auto answer = [chosen](std::optional<QString> path) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [chosen, path]() mutable { chosen.complete(path); },
+            Qt::QueuedConnection);
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int result) {
+        const QStringList files = dialog->selectedFiles();
+        if (result == QDialog::Accepted && !files.isEmpty())
+            answer(files.constFirst());
+        else
+            answer(std::nullopt);
+        dialog->deleteLater();
+    });
+    QObject::connect(dialog, &QObject::destroyed, [answer] { answer(std::nullopt); });
     dialog->open();
-    auto finishedSignal = qCoro(dialog, &QDialog::finished);
-    const auto finished = co_await finishedSignal;
-    if (!guard || finished != QDialog::Accepted || guard->selectedFiles().isEmpty())
-        co_return std::nullopt;
-    co_return guard->selectedFiles().constFirst();
+    auto choosing = chosen.future();
+    co_return co_await choosing;
 }
 } // namespace
 

@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -111,9 +112,14 @@ enum class Phase { idle, head, checking, body, working, writing };
 struct Connection {
     net::Socket socket = net::kNoSocket;
     PeerAddress peer;
+    // Whether a whole request head has come on it: one that has sent none
+    // gives way before one that has.
+    bool served = false;
+    // A request on it passed the caller check: it is the app's, which never
+    // gives way to another.
+    bool callerChecked = false;
     Phase phase = Phase::idle;
     Clock::time_point deadline = Clock::time_point::max();
-    Clock::time_point lastActive;
     std::string in;
     std::string out;
     std::size_t outSent = 0;
@@ -129,9 +135,13 @@ struct Connection {
     Clock::time_point sendBlockedSince = Clock::time_point::max();
 
     bool busy() const { return phase != Phase::idle && phase != Phase::head; }
-    // Its reply is ready but the client does not take it.
+    // The client does not take its reply and has already sent further
+    // requests behind it. A client that reads its replies sends its next
+    // request only once it has one; while it is still taking a long reply
+    // (the log ring) nothing waits behind it.
     bool stalled() const {
-        return phase == Phase::writing && sendBlockedSince != Clock::time_point::max();
+        return phase == Phase::writing && sendBlockedSince != Clock::time_point::max() &&
+               (!in.empty() || net::hasInputWaiting(socket));
     }
 };
 
@@ -222,7 +232,8 @@ struct HttpServer::Impl {
 
     void loop();
     void admit(net::Accepted accepted);
-    bool makeRoom(const std::string &address);
+    std::optional<std::uint64_t> nextToGiveWay() const;
+    bool makeRoom();
     void close(std::uint64_t id);
     void readFrom(std::uint64_t id);
     void writeTo(std::uint64_t id);
@@ -341,57 +352,69 @@ void HttpServer::Impl::loop() {
     }
 }
 
-bool HttpServer::Impl::makeRoom(const std::string &address) {
-    // The one to give way: first the connection that has left its reply
-    // unread longest (it sends requests it never reads the answers of), then
-    // the one quiet longest among those without a request in progress. A new
-    // connection is always the quiet one most recently active, so a client
-    // that keeps replies unread cannot push out a caller that just came.
-    const auto quietest = [this](const std::string *sameAddress) {
-        std::optional<std::uint64_t> stalled;
-        std::optional<std::uint64_t> quiet;
-        Clock::time_point stalledSince = Clock::time_point::max();
-        Clock::time_point quietSince = Clock::time_point::max();
-        for (const auto &[id, c] : connections) {
-            if (sameAddress && c.peer.remoteAddress != *sameAddress)
-                continue;
-            if (c.stalled() && c.sendBlockedSince < stalledSince) {
+std::optional<std::uint64_t> HttpServer::Impl::nextToGiveWay() const {
+    // Every local program reaches the service from the loopback address, the
+    // app included, so neither the address nor the order of activity tells
+    // the app apart: a connection that says nothing, or sends a byte now and
+    // then, always looks busier than the app's kept-alive connection between
+    // two calls. What a connection has done decides instead, in this order:
+    //  1. the one that has left its reply unread longest while sending more
+    //     requests (it never reads the answers);
+    //  2. the oldest of those that have not sent a whole request head (idle
+    //     or slow clients; the newest may be a caller whose request is on its
+    //     way);
+    //  3. the newest of those that have been served and wait for their next
+    //     request, so a connection in use keeps its place against later ones.
+    // A connection whose request passed the caller check is the app's and
+    // never gives way; nor does one with a request in progress.
+    std::optional<std::uint64_t> stalled;
+    std::optional<std::uint64_t> unserved;
+    std::optional<std::uint64_t> served;
+    Clock::time_point stalledSince = Clock::time_point::max();
+    for (const auto &[id, c] : connections) { // in the order they came
+        if (c.stalled()) {
+            if (c.sendBlockedSince < stalledSince) {
                 stalledSince = c.sendBlockedSince;
                 stalled = id;
-            } else if (!c.busy() && c.lastActive < quietSince) {
-                quietSince = c.lastActive;
-                quiet = id;
             }
+        } else if (c.busy() || c.callerChecked) {
+            continue;
+        } else if (!c.served) {
+            if (!unserved)
+                unserved = id;
+        } else {
+            served = id;
         }
-        return stalled ? stalled : quiet;
-    };
-    const auto fromAddress = std::count_if(connections.begin(), connections.end(), [&](auto &e) {
-        return e.second.peer.remoteAddress == address;
-    });
-    const auto kind = [this](std::uint64_t id) {
-        return connections.at(id).stalled() ? std::string("a connection that leaves its replies "
-                                                          "unread")
-                                            : std::string("a quiet connection");
-    };
-    if (fromAddress >= limits.connectionsPerPeer) {
-        const auto oldest = quietest(&address);
-        if (!oldest)
-            return false;
-        report("closed " + kind(*oldest) + " from " + address + ": too many from that address");
-        close(*oldest);
     }
-    if (int(connections.size()) >= limits.connections) {
-        const auto oldest = quietest(nullptr);
-        if (!oldest)
+    if (stalled)
+        return stalled;
+    return unserved ? unserved : served;
+}
+
+bool HttpServer::Impl::makeRoom() {
+    std::set<std::uint64_t> looked;
+    while (int(connections.size()) >= limits.connections) {
+        const auto next = nextToGiveWay();
+        if (!next)
             return false;
-        report("closed " + kind(*oldest) + ": too many connections");
-        close(*oldest);
+        const Connection &c = connections.at(*next);
+        // What it sent since the last poll is read first: a request waiting
+        // in its socket is served (or under way), not pushed out unanswered.
+        if (!c.stalled() && looked.insert(*next).second) {
+            readFrom(*next);
+            continue;
+        }
+        const std::string kind = c.stalled() ? "a connection that leaves its replies unread"
+                                 : c.served  ? "a quiet connection"
+                                             : "a connection that sent no request";
+        report("closed " + kind + " from " + c.peer.remoteAddress + ": too many connections");
+        close(*next);
     }
     return true;
 }
 
 void HttpServer::Impl::admit(net::Accepted accepted) {
-    if (!makeRoom(accepted.remoteAddress)) {
+    if (!makeRoom()) {
         report("refused a connection from " + accepted.remoteAddress +
                ": every connection is busy");
         net::closeSocket(accepted.socket);
@@ -401,8 +424,7 @@ void HttpServer::Impl::admit(net::Accepted accepted) {
     c.socket = accepted.socket;
     c.peer = PeerAddress{accepted.remoteAddress, accepted.remotePort, accepted.localAddress,
                          accepted.localPort};
-    c.lastActive = Clock::now();
-    c.deadline = c.lastActive + limits.idleTimeout;
+    c.deadline = Clock::now() + limits.idleTimeout;
     connections.emplace(nextId++, std::move(c));
 }
 
@@ -434,7 +456,6 @@ void HttpServer::Impl::readFrom(std::uint64_t id) {
             break;
         }
         c.in.append(buffer, received);
-        c.lastActive = Clock::now();
     }
     progress(id);
 }
@@ -538,6 +559,7 @@ void HttpServer::Impl::startRequest(std::uint64_t id, Connection &c) {
     }
     const HttpHeadRead read = readHttpHead(std::string_view(c.in).substr(0, *length));
     c.in.erase(0, *length);
+    c.served = true;
     if (!read.head) {
         refuse(c, read.status, "Bad request: " + read.error);
         return;
@@ -606,6 +628,7 @@ void HttpServer::Impl::afterCallerCheck(std::uint64_t id, const std::optional<Hu
         reply(c, *refusal, c.bodyLength > 0);
         return;
     }
+    c.callerChecked = true;
     if (auto wrongType = hub->checkBodyType(c.request)) {
         reply(c, *wrongType, c.bodyLength > 0);
         return;

@@ -30,10 +30,12 @@ struct HttpServerLimits {
     std::chrono::milliseconds idleTimeout{5000};
     // A reply the client does not take within this closes the connection.
     std::chrono::milliseconds writeTimeout{5000};
-    // Connections from one address; when a new one comes, the one that has
-    // been quiet longest among those without a request in progress gives way.
-    int connectionsPerPeer = 16;
-    // All connections, given way the same.
+    // All connections. Every local program, the app included, comes from the
+    // loopback address, so there is no share per address: when a new
+    // connection comes, one gives way by what it has done (a client that
+    // leaves replies unread, then one that has sent no request, then the
+    // newest of the served ones); the app's connections and requests in
+    // progress never do.
     int connections = 256;
     // Threads for caller checks and route work (start, stop, logs).
     int workers = 4;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -198,6 +199,16 @@ IoResult sendSome(Socket socket, const char *data, std::size_t size, std::size_t
             continue;
         return wouldBlock(error) ? IoResult::wouldBlock : IoResult::failed;
     }
+}
+
+bool hasInputWaiting(Socket socket) {
+#ifdef _WIN32
+    u_long waiting = 0;
+    return ioctlsocket(socket, FIONREAD, &waiting) == 0 && waiting > 0;
+#else
+    int waiting = 0;
+    return ioctl(socket, FIONREAD, &waiting) == 0 && waiting > 0;
+#endif
 }
 
 void shutdownSending(Socket socket) {

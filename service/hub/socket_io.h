@@ -62,6 +62,8 @@ IoResult receiveSome(Socket socket, char *buffer, std::size_t size, std::size_t 
 IoResult sendSome(Socket socket, const char *data, std::size_t size, std::size_t &sent);
 // Ends the sending side (the reply is complete).
 void shutdownSending(Socket socket);
+// Whether received bytes wait to be read.
+bool hasInputWaiting(Socket socket);
 
 // Waits for events; the number of entries with events, or -1.
 int pollSockets(std::vector<PollEntry> &entries, int timeoutMs);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -30,6 +33,14 @@ TEST(EngineStandin, ValidatesConfigurations) {
         {"proxies:\n  - {name: A, type: ss}\n  - {name: A, type: ss}\n", false}, // duplicate
         {"proxy-groups:\n  - {name: G, type: magic, proxies: []}\n", false},     // unknown kind
         {"proxy-groups:\n  - {name: G, type: select, proxies: [Nowhere]}\n", false},
+        // The kind (or a member's type) from a merged anchor, in block and flow style.
+        {"x: &sel {type: select}\nproxy-groups:\n  - <<: *sel\n    name: G\n    proxies: "
+         "[DIRECT]\n",
+         true},
+        {"x: &ss {type: ss, cipher: c}\nproxies:\n  - {<<: *ss, name: A}\n", true},
+        // A merged anchor does not stand in for a missing name or an unknown kind.
+        {"x: &sel {type: select}\nproxy-groups:\n  - {<<: *sel, proxies: [DIRECT]}\n", false},
+        {"x: &bad {type: magic}\nproxy-groups:\n  - {<<: *bad, name: G, proxies: []}\n", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(standin::validateProfile(c.text).empty(), c.valid) << c.text;
@@ -58,6 +69,100 @@ TEST(EngineStandin, ShowsTypesAndGroupsAsAnEngineDoes) {
     EXPECT_EQ(profile.providers[0].vehicle, "HTTP");
     EXPECT_EQ(profile.providers[1].type, "Rule");
     EXPECT_EQ(profile.providers[1].count, 2);
+}
+
+std::string subscriptionFixture() {
+    std::ifstream file(TW_SUBSCRIPTION_FIXTURE, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(EngineStandin, ReadsASubscriptionWrittenWithAnchorsFlowMapsAndProviders) {
+    const std::string text = subscriptionFixture();
+    ASSERT_FALSE(text.empty()) << TW_SUBSCRIPTION_FIXTURE;
+    ASSERT_EQ(standin::validateProfile(text), "");
+    const auto profile = standin::parseProfile(text);
+    EXPECT_EQ(profile.mode, "rule");
+
+    std::map<std::string, std::string> proxyTypes;
+    for (const auto &p : profile.proxies)
+        proxyTypes[p.name] = p.type;
+    EXPECT_EQ(proxyTypes, (std::map<std::string, std::string>{
+                              {"🇭🇰 香港 01", "Shadowsocks"}, // flow map with a merge key
+                              {"🇭🇰 香港 02 | 专线", "Shadowsocks"},
+                              {"🇯🇵 日本 东京", "Vmess"}, // merge key after the name
+                              {"🇺🇸 美国 Trojan", "Trojan"},
+                              {"直连 Direct", "Direct"},
+                          }));
+
+    struct Expected {
+        const char *name;
+        const char *type;
+        bool hidden;
+        const char *icon;
+        const char *testUrl;
+        std::vector<std::string> members;
+    };
+    const Expected groups[] = {
+        {"🚀 节点选择",
+         "Selector",
+         false,
+         "https://icons.example/select.png",
+         "",
+         {"♻️ 自动选择", "🔯 故障转移", "🇭🇰 香港 01", "🇭🇰 香港 02 | 专线", "🇯🇵 日本 东京",
+          "🇺🇸 美国 Trojan", "DIRECT"}},
+        {"♻️ 自动选择",
+         "URLTest",
+         false,
+         "",
+         "https://www.gstatic.com/generate_204",
+         {"🇭🇰 香港 01", "🇭🇰 香港 02 | 专线", "🇯🇵 日本 东京"}},
+        {"🔯 故障转移",
+         "Fallback",
+         true,
+         "",
+         "https://cp.cloudflare.com/generate_204",
+         {"🇭🇰 香港 02 | 专线", "🇭🇰 香港 01"}},
+        {"🎞️ PikPak",
+         "Selector",
+         false,
+         "https://icons.example/select.png",
+         "",
+         {"🚀 节点选择", "直连 Direct", "DIRECT"}},
+        // Of two merged anchors the first wins, the second adds what it lacks.
+        {"🌏 亚洲自动",
+         "URLTest",
+         false,
+         "https://icons.example/select.png",
+         "https://www.gstatic.com/generate_204",
+         {"🇭🇰 香港 01", "🇯🇵 日本 东京"}},
+        {"🛑 广告拦截", "Selector", false, "", "", {"REJECT", "DIRECT"}},
+        {"📦 订阅节点", "Selector", false, "", "", {}}, // providers only
+        {"🐟 漏网之鱼", "Selector", false, "", "", {"🚀 节点选择", "DIRECT"}},
+    };
+    ASSERT_EQ(profile.groups.size(), std::size(groups));
+    for (const Expected &want : groups) {
+        SCOPED_TRACE(want.name);
+        const auto *group = profile.group(want.name);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->type, want.type);
+        EXPECT_EQ(group->hidden, want.hidden);
+        EXPECT_EQ(group->icon, want.icon);
+        EXPECT_EQ(group->testUrl, want.testUrl);
+        EXPECT_EQ(group->members, want.members);
+    }
+
+    std::vector<std::string> providers;
+    for (const auto &p : profile.providers)
+        providers.push_back(p.name + " " + p.type + " " + p.vehicle + " " + p.path);
+    EXPECT_EQ(providers, (std::vector<std::string>{
+                             "机场订阅 Proxy HTTP ./providers/airport.yaml",
+                             "📦 Backup Proxy HTTP ./providers/backup.yaml",
+                             "inline-nodes Proxy Inline ./providers/inline-nodes.yaml",
+                             "reject Rule HTTP ./ruleset/reject.yaml",
+                             "中国域名 Rule Inline ./providers/中国域名.yaml",
+                         }));
 }
 
 TEST(EngineStandin, AGeoDataUpdateNeedsADownloadAddress) {

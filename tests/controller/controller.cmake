@@ -15,3 +15,5 @@ tw_add_test(tw_controller_standin_test
   TIMEOUT 180)
 add_dependencies(tw_controller_test tw_engine_standin panel_standin)
 add_dependencies(tw_controller_standin_test tw_engine_standin panel_standin)
+target_compile_definitions(tw_controller_standin_test PRIVATE
+  TW_SUBSCRIPTION_FIXTURE="${PROJECT_SOURCE_DIR}/tests/clash/data/subscription_with_anchors.yaml")

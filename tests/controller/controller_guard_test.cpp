@@ -95,6 +95,10 @@ TEST(EngineControllerGuard, WritesOutAgainWhatItCannotEditInPlace) {
     const QList<Case> cases = {
         {"flow style", "{external-controller: 0.0.0.0:9090, mode: rule, secret: s3}"},
         {"a merge key", "base: &b\n  external-controller: 0.0.0.0:9090\n<<: *b\nmode: rule\n"},
+        // The engine resolves the merged mapping's own merge key too.
+        {"a merge key in a merged mapping",
+         "inner: &i\n  external-controller: 0.0.0.0:9090\nouter: &o\n  <<: *i\n  log-level: "
+         "info\n<<: *o\nmode: rule\n"},
         {"an escaped key", "\"external\\x2dcontroller\": 0.0.0.0:9090\nmode: rule\n"},
     };
     for (const Case &c : cases) {

@@ -238,6 +238,61 @@ TEST_F(ControllerProfiles, ImportsAFileTheUserPicks) {
     }
 }
 
+QByteArray subscriptionFixture() {
+    QFile file(QString::fromUtf8(TW_SUBSCRIPTION_FIXTURE));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A subscription as public ones are written (merge keys in groups and proxies,
+// flow maps, providers, Han and emoji names): imported, checked and applied by
+// the engine, its groups shown and a choice taken.
+TEST_F(ControllerProfiles, ImportsAndUsesASubscriptionWrittenWithAnchorsAndProviders) {
+    const QByteArray text = subscriptionFixture();
+    ASSERT_FALSE(text.isEmpty());
+    ControllerHarness h;
+    h.ui.pickedFile = PickedFile{QStringLiteral("订阅 🚀.yaml"), text};
+    runTask(h.controller().addProfileFormFile());
+    h.settle();
+    ASSERT_EQ(h.store().config().profiles.size(), 1)
+        << (h.ui.messages.isEmpty() ? std::string() : h.ui.messages[0].text.toStdString());
+    EXPECT_EQ(h.store().config().profiles[0].label, QStringLiteral("订阅 🚀.yaml"));
+    EXPECT_EQ(h.readProfile("data"), text);
+    // An import does not apply: the customer's connect does.
+    runTask(h.controller().applyProfile(true));
+    h.settle();
+
+    QMap<QString, Group> groups;
+    for (const Group &g : h.engineGroups())
+        groups.insert(g.name, g);
+    const Group pikPak = groups.value(QStringLiteral("🎞️ PikPak"));
+    EXPECT_EQ(pikPak.type, GroupType::Selector);
+    QStringList members;
+    for (const Proxy &p : pikPak.all)
+        members << p.name;
+    EXPECT_EQ(members, (QStringList{"🚀 节点选择", "直连 Direct", "DIRECT"}));
+    EXPECT_EQ(groups.value(QStringLiteral("♻️ 自动选择")).type, GroupType::URLTest);
+    EXPECT_EQ(groups.value(QStringLiteral("🔯 故障转移")).type, GroupType::Fallback);
+    EXPECT_EQ(groups.value(QStringLiteral("🌏 亚洲自动")).type, GroupType::URLTest);
+    QStringList providers;
+    for (const ExternalProvider &p : h.store().appState().providers)
+        providers << p.name;
+    EXPECT_TRUE(providers.contains(QStringLiteral("机场订阅")))
+        << providers.join(',').toStdString();
+
+    LogCapture logs;
+    runTask(h.controller().changeProxy(QStringLiteral("🎞️ PikPak"),
+                                       QStringLiteral("直连 Direct")));
+    h.settle();
+    EXPECT_TRUE(h.sentChoices().contains(QStringLiteral("🎞️ PikPak=直连 Direct")))
+        << h.sentChoices().join(',').toStdString();
+    EXPECT_FALSE(logs.contains(QStringLiteral("did not take")));
+    for (const Group &g : h.engineGroups()) {
+        if (g.name == QStringLiteral("🎞️ PikPak")) {
+            EXPECT_EQ(g.now, QStringLiteral("直连 Direct"));
+        }
+    }
+}
+
 TEST_F(ControllerProfiles, UpdatingAppliesOnlyTheCurrentProfile) {
     ControllerHarness h;
     const QString url = ControllerHarness::subscriptionUrl();

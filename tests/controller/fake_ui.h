@@ -3,6 +3,7 @@
 // A recording stand-in for the window around the controller: every call is
 // kept in order in `events`, answers are scripted.
 
+#include "common/completer.h"
 #include "controller/app_ui.h"
 #include "models/view_state.h"
 
@@ -37,6 +38,8 @@ public:
     QList<std::pair<std::optional<Json>, bool>> updateOffers;
     QList<QStringList> exportedLogs;
     bool exportAnswer = true;
+    // When set, the export waits until the test completes it.
+    std::optional<Completer<bool>> exportWaits;
     // Moves the test's page view, when it has one.
     std::function<void(int index, bool animate)> movePage;
     // The listener of the last listenForAppLinks call.
@@ -102,6 +105,11 @@ public:
     QCoro::Task<bool> exportLogLines(QStringList lines) override {
         events << QStringLiteral("exportLogs");
         exportedLogs.append(lines);
+        if (exportWaits) {
+            const Completer<bool> waits = *exportWaits;
+            auto waiting = waits.future();
+            co_return co_await waiting;
+        }
         co_return exportAnswer;
     }
     void listenForAppLinks(std::function<void(const QString &)> onInstallConfig) override {

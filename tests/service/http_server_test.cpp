@@ -289,36 +289,104 @@ TEST_F(HelperHttp, KeptAliveConnectionsServeOneRequestAfterAnother) {
     EXPECT_EQ(third.substr(third.size() - 7), kPingVersionTag);
 }
 
-TEST_F(HelperHttp, IdleOrSlowConnectionsDoNotStarveThePing) {
-    stopServer();
-    // Nothing gives way by a time-out in this test.
-    HttpServerLimits patient;
-    patient.headTimeout = patient.bodyTimeout = patient.idleTimeout = std::chrono::hours(1);
-    startServer([](const PeerAddress &) { return true; }, patient);
-    std::vector<std::unique_ptr<RawConnection>> quiet;
-    const std::string host = "Host: 127.0.0.1:" + std::to_string(server->port()) + "\r\n";
-    for (int i = 0; i < 64; ++i) {
-        auto connection = std::make_unique<RawConnection>(server->port());
-        ASSERT_TRUE(connection->connected());
-        // Half of them send the start of a request and stall.
-        if (i % 2)
-            connection->send("POST /stop HTTP/1.1\r\n" + host + "Content-Le");
-        quiet.push_back(std::move(connection));
+// What other local programs may do to the service: hold connections that
+// say nothing, send a request's head a byte at a time and never finish it, or
+// send requests and never read the replies.
+enum class Hostile { idle, slow, nonReading };
+
+const char *hostileName(Hostile kind) {
+    switch (kind) {
+    case Hostile::idle:
+        return "idle";
+    case Hostile::slow:
+        return "slow";
+    case Hostile::nonReading:
+        return "non-reading";
     }
-    // The app's own calls, with the app's limit of 2 s.
-    httplib::Client app(kListenAddress, server->port());
-    app.set_connection_timeout(2, 0);
-    app.set_read_timeout(2, 0);
-    auto ping = app.Get("/ping");
-    ASSERT_TRUE(ping);
-    EXPECT_EQ(ping->status, 200);
-    EXPECT_EQ(ping->body, kPingVersionTag);
-    auto logs = app.Get("/logs");
-    ASSERT_TRUE(logs);
-    EXPECT_EQ(logs->status, 200);
-    // Each address keeps at most its share; the quietest gave way.
-    EXPECT_TRUE(quiet.front()->closedByService());
-    EXPECT_TRUE(diagnosed("too many from that address"));
+    return "";
+}
+
+// One reply from a kept-alive connection: its head and the body its
+// Content-Length announces; "" when the connection closed first (or at the
+// connection's read limit, a safety net).
+std::string readOneReply(RawConnection &connection) {
+    std::string reply;
+    for (;;) {
+        const auto headEnd = reply.find("\r\n\r\n");
+        if (headEnd != std::string::npos) {
+            const auto field = reply.find("Content-Length: ");
+            if (field != std::string::npos && field < headEnd) {
+                const std::size_t length = std::stoul(reply.substr(field + 16));
+                if (reply.size() >= headEnd + 4 + length)
+                    return reply;
+            }
+        }
+        const std::string part = connection.readSome();
+        if (part.empty())
+            return std::string();
+        reply += part;
+    }
+}
+
+TEST_F(HelperHttp, TheAppIsAnsweredWhateverOtherLocalProgramsDo) {
+    const std::string request = " HTTP/1.1\r\nHost: 127.0.0.1:";
+    const auto call = [&](const std::string &path) {
+        return "GET " + path + request + std::to_string(server->port()) + "\r\n\r\n";
+    };
+    // Nothing gives way by a time-out here: only the limits can close a
+    // connection. The defaults, and a small total that every round exceeds
+    // several times over.
+    HttpServerLimits patient;
+    patient.headTimeout = patient.bodyTimeout = patient.idleTimeout = patient.writeTimeout =
+        std::chrono::hours(1);
+    HttpServerLimits crowded = patient;
+    crowded.connections = 16;
+    for (const HttpServerLimits &limits : {patient, crowded}) {
+        for (const Hostile kind : {Hostile::idle, Hostile::slow, Hostile::nonReading}) {
+            SCOPED_TRACE(std::string(hostileName(kind)) + ", at most " +
+                         std::to_string(limits.connections) + " connections");
+            stopServer();
+            startServer([](const PeerAddress &) { return true; }, limits);
+            // The app keeps its connection alive between calls, as its HTTP
+            // client does; the read limit is a hang guard.
+            RawConnection app(server->port(), std::chrono::seconds(20));
+            ASSERT_TRUE(app.connected());
+            app.send(call("/ping"));
+            ASSERT_EQ(readOneReply(app).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+
+            std::vector<std::unique_ptr<RawConnection>> others;
+            int answered = 0;
+            const int rounds = 3;
+            for (int round = 0; round < rounds; ++round) {
+                for (int i = 0; i < 64; ++i) {
+                    others.push_back(std::make_unique<RawConnection>(server->port()));
+                    if (kind == Hostile::slow)
+                        others.back()->send("GET /ping HTTP/1.1\r\nX-Slow: ");
+                    if (kind == Hostile::nonReading)
+                        others.back()->send(call("/ping") + call("/ping") + call("/ping"));
+                }
+                if (kind == Hostile::slow)
+                    for (auto &other : others)
+                        other->send("a"); // one more byte of a head that never ends
+                // Connections are accepted in the order they came: once this
+                // one is answered, the service has taken every one before it.
+                {
+                    RawConnection last(server->port(), std::chrono::seconds(20));
+                    last.send(call("/ping"));
+                    ASSERT_EQ(readOneReply(last).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+                }
+                app.send(call("/ping"));
+                const std::string ping = readOneReply(app);
+                app.send(call("/logs"));
+                const std::string logs = readOneReply(app);
+                EXPECT_EQ(logs.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << "round " << round;
+                if (ping.rfind("HTTP/1.1 200 OK\r\n", 0) == 0 &&
+                    ping.compare(ping.size() - 7, 7, kPingVersionTag) == 0)
+                    ++answered;
+            }
+            EXPECT_EQ(answered, rounds);
+        }
+    }
 }
 
 TEST_F(HelperHttp, ClientsThatNeverReadTheirRepliesDoNotStarveTheApp) {
@@ -333,15 +401,15 @@ TEST_F(HelperHttp, ClientsThatNeverReadTheirRepliesDoNotStarveTheApp) {
     HttpServerLimits patient;
     patient.headTimeout = patient.bodyTimeout = patient.idleTimeout = std::chrono::hours(1);
     patient.writeTimeout = std::chrono::hours(1);
-    // A small share per address keeps the test short; the rule is the same.
-    patient.connectionsPerPeer = 4;
+    // A small total keeps the test short; the rule is the same.
+    patient.connections = 4;
     startServer([](const PeerAddress &) { return true; }, patient);
     const std::string ping =
         "GET /ping HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server->port()) + "\r\n\r\n";
     // As many connections as one address may hold pipeline pings and never
     // read a reply, until the service has stopped taking their requests.
     std::vector<std::unique_ptr<RawConnection>> greedy;
-    for (int i = 0; i < patient.connectionsPerPeer; ++i) {
+    for (int i = 0; i < patient.connections; ++i) {
         greedy.push_back(
             std::make_unique<RawConnection>(server->port(), std::chrono::seconds(2), 4096));
         ASSERT_TRUE(greedy.back()->connected());
@@ -367,7 +435,7 @@ TEST_F(HelperHttp, ClientsThatNeverReadTheirRepliesDoNotStarveTheApp) {
         }
         EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << "call " << call << ": " << reply;
     }
-    EXPECT_TRUE(diagnosed("too many from that address"));
+    EXPECT_TRUE(diagnosed("leaves its replies unread"));
 }
 
 TEST_F(HelperHttp, ConnectionsThatSayNothingOrTooLittleAreClosed) {

@@ -63,8 +63,9 @@ public:
         return m_connected;
     }
 
+    // A send on a connection the service closed fails (no SIGPIPE).
     void send(const std::string &bytes) {
-        ::send(m_socket, bytes.data(), static_cast<int>(bytes.size()), 0);
+        ::send(m_socket, bytes.data(), static_cast<int>(bytes.size()), kNoSignal);
     }
     // Nothing more will be sent.
     void endSending() {
@@ -108,8 +109,8 @@ public:
             batch += request;
         std::size_t sent = 0;
         while (sent < limit) {
-            const int n =
-                static_cast<int>(::send(m_socket, batch.data(), static_cast<int>(batch.size()), 0));
+            const int n = static_cast<int>(
+                ::send(m_socket, batch.data(), static_cast<int>(batch.size()), kNoSignal));
             if (n <= 0)
                 break;
             sent += std::size_t(n);
@@ -123,6 +124,11 @@ public:
     }
 
 private:
+#ifdef MSG_NOSIGNAL
+    static constexpr int kNoSignal = MSG_NOSIGNAL;
+#else
+    static constexpr int kNoSignal = 0;
+#endif
 #ifdef _WIN32
     SOCKET m_socket;
 #else

@@ -1,5 +1,7 @@
 #include "standin_profile.h"
 
+#include "controller/yaml_merge_keys.h"
+
 #include <yaml-cpp/yaml.h>
 
 #include <cctype>
@@ -36,11 +38,17 @@ std::string groupTypeName(const std::string &configType) {
     return it == names.end() ? std::string() : it->second;
 }
 
+// A value as the engine reads it: merge keys ("<<: *base") resolved, the
+// entry's own keys winning (the app's own resolution).
+YAML::Node value(const YAML::Node &node, const char *key) {
+    return tw::mergedValue(node, key);
+}
+
 std::string text(const YAML::Node &node, const char *key) {
-    const auto value = node[key];
-    if (!value || !value.IsScalar())
+    const auto found = value(node, key);
+    if (!found || !found.IsScalar())
         return {};
-    return value.as<std::string>();
+    return found.as<std::string>();
 }
 
 std::string vehicleName(const std::string &configType) {
@@ -52,12 +60,12 @@ std::string vehicleName(const std::string &configType) {
 }
 
 void readProviders(const YAML::Node &root, const char *key, const char *type, Profile &profile) {
-    const auto node = root[key];
+    const auto node = value(root, key);
     if (!node || node.IsNull())
         return;
     if (!node.IsMap())
         throw std::runtime_error(std::string(key) + ": must be a map");
-    for (const auto &item : node) {
+    for (const auto &item : tw::mergedEntries(node)) {
         ProviderEntry p;
         p.name = item.first.as<std::string>();
         p.type = type;
@@ -65,7 +73,7 @@ void readProviders(const YAML::Node &root, const char *key, const char *type, Pr
         p.path = text(item.second, "path");
         if (p.path.empty())
             p.path = "./providers/" + p.name + ".yaml";
-        const auto payload = item.second["payload"];
+        const auto payload = value(item.second, "payload");
         p.count = payload && payload.IsSequence() ? static_cast<int>(payload.size()) : 0;
         profile.providers.push_back(std::move(p));
     }
@@ -101,7 +109,7 @@ Profile parseProfile(const std::string &yamlText) {
             profile.mode = mode;
 
         std::unordered_set<std::string> names = {"DIRECT", "REJECT", "GLOBAL"};
-        if (const auto proxies = root["proxies"]; proxies && !proxies.IsNull()) {
+        if (const auto proxies = value(root, "proxies"); proxies && !proxies.IsNull()) {
             if (!proxies.IsSequence())
                 throw std::runtime_error("proxies: must be a list");
             int index = 0;
@@ -122,7 +130,7 @@ Profile parseProfile(const std::string &yamlText) {
             }
         }
 
-        if (const auto groups = root["proxy-groups"]; groups && !groups.IsNull()) {
+        if (const auto groups = value(root, "proxy-groups"); groups && !groups.IsNull()) {
             if (!groups.IsSequence())
                 throw std::runtime_error("proxy-groups: must be a list");
             int index = 0;
@@ -138,10 +146,11 @@ Profile parseProfile(const std::string &yamlText) {
                                              text(item, "type") + "'");
                 if (!names.insert(g.name).second)
                     throw std::runtime_error("proxy group " + g.name + " is the duplicate name");
-                if (const auto members = item["proxies"]; members && members.IsSequence())
+                if (const auto members = value(item, "proxies"); members && members.IsSequence())
                     for (const auto &m : members)
                         g.members.push_back(m.as<std::string>());
-                g.hidden = item["hidden"] && item["hidden"].as<bool>(false);
+                const auto hidden = value(item, "hidden");
+                g.hidden = hidden && hidden.as<bool>(false);
                 g.icon = text(item, "icon");
                 g.testUrl = text(item, "url");
                 profile.groupIndex.emplace(g.name, profile.groups.size());

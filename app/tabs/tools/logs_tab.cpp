@@ -122,12 +122,19 @@ int LogsTab::rowExtent(const QModelIndex &index, int width) {
 
 QCoro::Task<void> LogsTab::exportAll() {
     CommonScaffold *frame = commonScaffoldState(this);
-    if (!frame || !m_exportLogs)
+    if (!frame || !m_exportLogs || m_exporting)
         co_return;
+    // One export at a time: the action waits until this one has ended.
+    m_exporting = true;
+    m_export->setEnabled(false);
     QPointer<LogsTab> self(this);
     auto running = frame->loadingRun(m_exportLogs(), appLocalizations().exportLogs());
     const std::optional<bool> written = co_await running;
-    if (!self || !written || !*written)
+    if (!self)
+        co_return;
+    m_exporting = false;
+    m_export->setEnabled(true);
+    if (!written || !*written)
         co_return;
     const QString text = appLocalizations().exportSuccess();
     const QString title = appLocalizations().tip();

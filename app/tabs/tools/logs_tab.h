@@ -51,8 +51,10 @@ public:
     bool isPaused() const { return m_paused; }
     void setPaused(bool paused);
 
-    // The export as the action runs it; done when its dialogs are up.
+    // The export as the action runs it; done when its dialogs are up. While
+    // one runs, the action is disabled and another call does nothing.
     QCoro::Task<void> exportAll();
+    bool isExporting() const { return m_exporting; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -74,6 +76,7 @@ private:
     RowHeightCache m_heights;
     OldestEndAnchor *m_anchor;
     bool m_paused = false;
+    bool m_exporting = false;
 };
 
 } // namespace tw

@@ -548,6 +548,49 @@ TEST(LogsTabTest, ExportReportsSuccessFailureAndNothingWhenCancelled) {
     }
 }
 
+TEST(LogsTabTest, ASecondExportCannotStartWhileOneIsUnderWay) {
+    test::ControllerHarness h(test::HarnessOptions::withoutEngine());
+    h.store().logs().addLog(Log(LogLevel::info, QStringLiteral("a line")));
+    auto *page = new LogsTab(h.store(), [&h] { return h.controller().exportLogs(); });
+    Host host(page);
+    for (const bool written : {true, false}) {
+        SCOPED_TRACE(written ? "written" : "cancelled");
+        h.ui.events.clear();
+        h.ui.exportWaits.emplace();
+        page->exportButton()->click();
+        flush();
+        EXPECT_TRUE(page->isExporting());
+        EXPECT_FALSE(page->exportButton()->isEnabled());
+        EXPECT_TRUE(host.frame->isLoading());
+        // Neither the page nor anyone else asking the controller starts another.
+        QCoro::Task<void> fromThePage = page->exportAll();
+        bool answer = true;
+        auto asking = [&]() -> QCoro::Task<void> {
+            QCoro::Task<bool> exporting = h.controller().exportLogs();
+            answer = co_await exporting;
+        };
+        QCoro::Task<void> fromElsewhere = asking();
+        flush();
+        EXPECT_FALSE(answer);
+        EXPECT_EQ(h.ui.events.count(QStringLiteral("exportLogs")), 1);
+
+        h.ui.exportWaits->complete(written);
+        flush();
+        EXPECT_FALSE(page->isExporting());
+        EXPECT_TRUE(page->exportButton()->isEnabled());
+        EXPECT_FALSE(host.frame->isLoading());
+        EXPECT_EQ(host.dialogs().size(), written ? 1 : 0);
+        host.closeDialogs();
+    }
+    // Once ended, the next export starts as usual.
+    h.ui.exportWaits.reset();
+    h.ui.events.clear();
+    page->exportButton()->click();
+    flush();
+    EXPECT_EQ(h.ui.events.count(QStringLiteral("exportLogs")), 1);
+    host.closeDialogs();
+}
+
 TEST(LogsTabTest, PositionCountsFromTheOldestEndAndIsRemembered) {
     rememberedLogsPosition() = 0;
     test::ControllerHarness h(test::HarnessOptions::withoutEngine());
