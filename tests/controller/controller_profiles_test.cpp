@@ -280,8 +280,8 @@ TEST_F(ControllerProfiles, ImportsAndUsesASubscriptionWrittenWithAnchorsAndProvi
         << providers.join(',').toStdString();
 
     LogCapture logs;
-    runTask(h.controller().changeProxy(QStringLiteral("🎞️ PikPak"),
-                                       QStringLiteral("直连 Direct")));
+    runTask(
+        h.proxies().changeProxy(QStringLiteral("🎞️ PikPak"), QStringLiteral("直连 Direct")));
     h.settle();
     EXPECT_TRUE(h.sentChoices().contains(QStringLiteral("🎞️ PikPak=直连 Direct")))
         << h.sentChoices().join(',').toStdString();
