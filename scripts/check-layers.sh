@@ -10,11 +10,20 @@
 #   - a project header is included with <...> (that skips the layer's own
 #     folder and hides the header among the system's);
 #   - an app header is reached by a relative path ("../x/y.h", "./y.h"),
-#     which walks around the include folders.
+#     which walks around the include folders, or by a path that climbs out
+#     of the layer it names ("models/../panel/x.h" compiles wherever models
+#     does, as the layer's include folder links to app/models);
+#   - a function returning a task is declared without [[nodiscard]] (a task
+#     dropped by accident must not compile), in the app, the helper service
+#     and the stand-ins (scripts/house/nodiscard.awk);
+#   - a co_await's operand is a call ("co_await f();"): GCC 12 may destroy
+#     a temporary written inside the expression twice, so the task is named
+#     in a local first ("auto t = f(); co_await t;").
 # It reads the files on disk, tracked or not. Run by the test command (as a
 # CTest test) and on its own; an optional argument names another tree.
 set -euo pipefail
-root=${1:-"$(dirname "$0")/.."}
+scripts=$(cd "$(dirname "$0")" && pwd)
+root=${1:-"$scripts/.."}
 cd "$root"
 
 table=docs/layers.md
@@ -94,6 +103,26 @@ done < <(sources app | xargs -0 -r grep -nHE '^ *# *include *"\.\.?/' || true)
 while IFS= read -r line; do
   complain "${line%%:*}: reaches into the app by a relative path: ${line#*:*:}"
 done < <(sources "${project_dirs[@]}" | xargs -0 -r grep -nHE '^ *# *include *"(\.\./)+app/' || true)
+
+# Paths that climb out of the layer they name.
+while IFS= read -r line; do
+  complain "${line%%:*}: an include that climbs out of the layer it names: ${line#*:*:}"
+done < <(sources app | xargs -0 -r grep -nHE '^ *# *include *"[^"]*/\.\.?/' || true)
+
+# Tasks: [[nodiscard]] on every task-returning function, no call as a
+# co_await's operand. The product's code: the app, the helper service, the
+# stand-ins.
+task_dirs=()
+for dir in app service tools; do
+  [ -d "$dir" ] && task_dirs+=("$dir")
+done
+while IFS= read -r line; do
+  complain "$line"
+done < <(sources "${task_dirs[@]}" | xargs -0 -r awk -f "$scripts/house/nodiscard.awk" || true)
+while IFS= read -r line; do
+  complain "${line%%:*}: co_await of a call (name the task in a local first): ${line#*:*:}"
+done < <(sources "${task_dirs[@]}" |
+  xargs -0 -r grep -nHE '^[^/]*\bco_await[[:space:]]+[A-Za-z_][A-Za-z0-9_:.>-]*[[:space:]]*(<[^;]*>)?[[:space:]]*\(' || true)
 
 if [ "$wrong" -gt 0 ]; then
   echo "$wrong faults in the layers ($table)."

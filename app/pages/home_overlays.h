@@ -59,7 +59,7 @@ public:
     FilledButton *retryButton() const { return m_retry; }
 
     // Shows the dialog on the root navigator of `from`: true for Retry.
-    static QCoro::Task<bool> ask(const QWidget *from, int retryCount, int maxRetries);
+    [[nodiscard]] static QCoro::Task<bool> ask(const QWidget *from, int retryCount, int maxRetries);
 
 protected:
     bool event(QEvent *event) override;

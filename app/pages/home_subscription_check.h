@@ -99,12 +99,12 @@ signals:
     void loadingChanged(bool loading);
 
 private:
-    QCoro::Task<void> attempt(int maxRetries, int retryCount);
-    QCoro::Task<void> failurePath(int maxRetries, int retryCount);
+    [[nodiscard]] QCoro::Task<void> attempt(int maxRetries, int retryCount);
+    [[nodiscard]] QCoro::Task<void> failurePath(int maxRetries, int retryCount);
     bool handleSubscriptionInfo(const SubscribeInfo &info);
     bool hasValidLocalConfig() const;
-    QCoro::Task<bool> updateConfig(QString url, int retryCount);
-    QCoro::Task<void> cleanupProfiles();
+    [[nodiscard]] QCoro::Task<bool> updateConfig(QString url, int retryCount);
+    [[nodiscard]] QCoro::Task<void> cleanupProfiles();
     void scheduleRetry(int retryCount, int maxRetries, const QString &message);
     void spawn(int maxRetries, int retryCount);
     void setLoading(bool loading);

@@ -116,7 +116,7 @@ private:
     int m_role;
 };
 
-QCoro::Task<void> openLink(QPointer<QWidget> from) {
+[[nodiscard]] QCoro::Task<void> openLink(QPointer<QWidget> from) {
     if (!from)
         co_return;
     QCoro::Task<bool> opening = openUrl(from, QString::fromLatin1(kAboutLinkUrl));

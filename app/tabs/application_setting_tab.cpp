@@ -22,7 +22,8 @@ SettingField<AppSettingProps, bool> appFlag(AppStore &store, bool AppSettingProp
             }};
 }
 
-QCoro::Task<void> turnLogsOn(QPointer<ListItem> row, SettingField<AppSettingProps, bool> field) {
+[[nodiscard]] QCoro::Task<void> turnLogsOn(QPointer<ListItem> row,
+                                           SettingField<AppSettingProps, bool> field) {
     QCoro::Task<bool> asking = askLogAccessCode(row);
     const bool granted = co_await asking;
     if (granted && row)
@@ -54,7 +55,7 @@ QWidget *named(QWidget *row, const char *name) {
 
 } // namespace
 
-QCoro::Task<bool> askLogAccessCode(const QWidget *from) {
+[[nodiscard]] QCoro::Task<bool> askLogAccessCode(const QWidget *from) {
     QCoro::Task<std::optional<bool>> asking =
         showCommonDialog<bool>(from, new AccessCodeDialog, DialogOptions{false});
     const std::optional<bool> answer = co_await asking;

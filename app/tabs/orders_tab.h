@@ -109,8 +109,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QCoro::Task<void> fetchOrders();
-    QCoro::Task<void> runCancel(Order order);
+    [[nodiscard]] QCoro::Task<void> fetchOrders();
+    [[nodiscard]] QCoro::Task<void> runCancel(Order order);
     void render();
     void rebuildButtons();
     void updateCancelButton(const QString &tradeNo);

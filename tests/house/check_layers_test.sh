@@ -19,6 +19,12 @@ name_unknown_layer() {
   sed -i 's/^\(| `app\/panel\/` | `tw_panel` | \)/\1utils, /' "$scratch/tree/docs/layers.md"
 }
 
+# A task type on a line of its own, the name on the next.
+plant_split_task() {
+  printf '%s\n' 'QCoro::Task<QList<Proxy>>' '    getSortProxies(QList<Proxy> proxies);' \
+    > "$scratch/tree/app/tabs/probe.h"
+}
+
 failed=0
 fresh_copy
 if ! out=$(bash "$here/scripts/check-layers.sh" "$scratch/tree" 2>&1); then
@@ -57,6 +63,11 @@ test reaching into the app|tests/probe/probe_test.cpp|#include "../../app/base/p
 folder missing from the table|-|mkdir "$scratch/tree/app/newlayer"|app/newlayer/ is not a row
 row without a folder|-|rm -rf "$scratch/tree/app/root"|lists app/root/, which does not exist
 row using an unknown layer|-|name_unknown_layer|uses "utils", which is not a layer
+include climbing out of its layer|app/models/probe.cpp|#include "models/../panel/panel_settings.h"|climbs out of the layer it names
+task without nodiscard|app/pages/probe.h|QCoro::Task<void> fetch();|without [[nodiscard]]
+task alone on its line without nodiscard|-|plant_split_task|without [[nodiscard]]
+co_await of a call|app/controller/probe.cpp|    co_await m_core.shutdown();|co_await of a call
+co_await of a templated call|app/widgets/probe.cpp|    auto r = co_await navigator->push<QString>(std::move(route));|co_await of a call
 CASES
 
 [ "$failed" -eq 0 ] || exit 1

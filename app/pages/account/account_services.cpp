@@ -42,7 +42,7 @@ QString shownFailure(const std::exception_ptr &error) {
     return withoutExceptionText(failureText(error));
 }
 
-QCoro::Task<std::optional<QString>> requestEmailCode(ApiService *api, QString email) {
+[[nodiscard]] QCoro::Task<std::optional<QString>> requestEmailCode(ApiService *api, QString email) {
     try {
         QCoro::Task<void> sending = api->sendEmailVerify(email);
         co_await sending;
@@ -52,15 +52,15 @@ QCoro::Task<std::optional<QString>> requestEmailCode(ApiService *api, QString em
     co_return std::nullopt;
 }
 
-QCoro::Task<void> waitOn(PageClock *clock, std::chrono::milliseconds wait) {
+[[nodiscard]] QCoro::Task<void> waitOn(PageClock *clock, std::chrono::milliseconds wait) {
     Completer<bool> done;
     clock->after(wait, [done]() mutable { done.complete(true); });
     QCoro::Task<bool> waiting = done.future();
     co_await waiting;
 }
 
-QCoro::Task<void> runCountdown(AccountServices services, QObject *owner,
-                               std::function<bool()> step) {
+[[nodiscard]] QCoro::Task<void> runCountdown(AccountServices services, QObject *owner,
+                                             std::function<bool()> step) {
     QPointer<QObject> alive(owner);
     while (true) {
         QCoro::Task<void> waiting = waitOn(services.clock, std::chrono::seconds(1));
@@ -70,7 +70,7 @@ QCoro::Task<void> runCountdown(AccountServices services, QObject *owner,
     }
 }
 
-QCoro::Task<RememberedSignIn> readRemembered(Preferences *preferences) {
+[[nodiscard]] QCoro::Task<RememberedSignIn> readRemembered(Preferences *preferences) {
     // Each task named before its co_await (GCC 12 and heap-owned temporaries).
     QCoro::Task<bool> opening = preferences->isInit();
     if (!co_await opening)
@@ -94,7 +94,7 @@ QCoro::Task<RememberedSignIn> readRemembered(Preferences *preferences) {
     co_return data;
 }
 
-QCoro::Task<void> writeRemembered(Preferences *preferences, RememberedSignIn data) {
+[[nodiscard]] QCoro::Task<void> writeRemembered(Preferences *preferences, RememberedSignIn data) {
     // Each task named before its co_await (GCC 12 and heap-owned temporaries).
     QCoro::Task<bool> email = preferences->setString(kEmail, data.email);
     if (!co_await email)
@@ -112,7 +112,7 @@ QCoro::Task<void> writeRemembered(Preferences *preferences, RememberedSignIn dat
         logWriteFailure(kRememberAccount);
 }
 
-QCoro::Task<void> forgetSignIn(Preferences *preferences) {
+[[nodiscard]] QCoro::Task<void> forgetSignIn(Preferences *preferences) {
     QCoro::Task<bool> autoLogin = preferences->setBool(kAutoLogin, false);
     if (!co_await autoLogin)
         logWriteFailure(kAutoLogin);

@@ -76,29 +76,29 @@ QString shownFailure(const std::exception_ptr &error);
 
 // Asks the panel to mail a code to `email` (as given): none when it did,
 // else the failure as the error box shows it.
-QCoro::Task<std::optional<QString>> requestEmailCode(ApiService *api, QString email);
+[[nodiscard]] QCoro::Task<std::optional<QString>> requestEmailCode(ApiService *api, QString email);
 
 // Completes `wait` from now on the clock.
-QCoro::Task<void> waitOn(PageClock *clock, std::chrono::milliseconds wait);
+[[nodiscard]] QCoro::Task<void> waitOn(PageClock *clock, std::chrono::milliseconds wait);
 
 // A code's resend countdown: one-second waits, each followed by `step` while
 // `owner` exists; it ends when `step` answers false.
-QCoro::Task<void> runCountdown(AccountServices services, QObject *owner,
-                               std::function<bool()> step);
+[[nodiscard]] QCoro::Task<void> runCountdown(AccountServices services, QObject *owner,
+                                             std::function<bool()> step);
 
 // Reads the remembered data; a failing read of the file raises
 // std::runtime_error (the caller treats the data as unreadable).
-QCoro::Task<RememberedSignIn> readRemembered(Preferences *preferences);
+[[nodiscard]] QCoro::Task<RememberedSignIn> readRemembered(Preferences *preferences);
 
 // Writes the remembered data in the order e-mail, password, "autoLogin",
 // "rememberAccount". An empty password removes the store's entry (and any
 // legacy file value) instead of writing an empty one. Failures are logged
 // without the password and do not stop the other writes.
-QCoro::Task<void> writeRemembered(Preferences *preferences, RememberedSignIn data);
+[[nodiscard]] QCoro::Task<void> writeRemembered(Preferences *preferences, RememberedSignIn data);
 
 // Forgets the account: "autoLogin" false, "email" empty, the password entry
 // removed; "rememberAccount" is left as it is.
-QCoro::Task<void> forgetSignIn(Preferences *preferences);
+[[nodiscard]] QCoro::Task<void> forgetSignIn(Preferences *preferences);
 
 } // namespace account
 

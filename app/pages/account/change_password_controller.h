@@ -39,7 +39,7 @@ public:
     void toggleHidden(Field field);
 
     // The page validated the form. The texts are sent as typed.
-    QCoro::Task<void> handleSubmit();
+    [[nodiscard]] QCoro::Task<void> handleSubmit();
 
 signals:
     void changed();

@@ -51,17 +51,17 @@ public:
     // Starts the start sequence without waiting for it (once per page).
     void start();
 
-    QCoro::Task<void> initializeApp();
-    QCoro::Task<void> loadSavedCredentials();
+    [[nodiscard]] QCoro::Task<void> initializeApp();
+    [[nodiscard]] QCoro::Task<void> loadSavedCredentials();
     // One check at a time; the retry control runs it again.
-    QCoro::Task<void> loadOssConfig();
-    QCoro::Task<void> checkAndAttemptAutoLogin();
-    QCoro::Task<void> attemptAutoLoginIfNeeded();
+    [[nodiscard]] QCoro::Task<void> loadOssConfig();
+    [[nodiscard]] QCoro::Task<void> checkAndAttemptAutoLogin();
+    [[nodiscard]] QCoro::Task<void> attemptAutoLoginIfNeeded();
     // True when an update is offered; its dialog is then scheduled.
-    QCoro::Task<bool> checkForUpdate();
+    [[nodiscard]] QCoro::Task<bool> checkForUpdate();
     // A manual sign-in; a failure shows in the error text.
-    QCoro::Task<void> login();
-    QCoro::Task<void> saveCredentials();
+    [[nodiscard]] QCoro::Task<void> login();
+    [[nodiscard]] QCoro::Task<void> saveCredentials();
 
     // The configuration failure text for ConfigService::lastErrorType.
     static QString errorMessageFor(const std::optional<QString> &lastErrorType);
@@ -73,7 +73,7 @@ signals:
 
 private:
     // The sign-in itself; a failure is passed on to the caller.
-    QCoro::Task<void> signIn(bool isAutoLogin);
+    [[nodiscard]] QCoro::Task<void> signIn(bool isAutoLogin);
     void update(const std::function<void(State &)> &change);
 
     AccountServices m_services;

@@ -364,7 +364,7 @@ QWidget *buildThemeMenu(AppStore *store, std::function<void()> openColorPicker) 
     return surface;
 }
 
-QCoro::Task<void> showColorPicker(QWidget *from, AppStore *store, bool wide) {
+[[nodiscard]] QCoro::Task<void> showColorPicker(QWidget *from, AppStore *store, bool wide) {
     const AppLocalizations &l = appLocalizations();
     const std::optional<std::int64_t> current =
         store ? store->config().themeProps.primaryColor : std::nullopt;

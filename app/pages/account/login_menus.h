@@ -44,6 +44,6 @@ QWidget *buildLanguageMenu(AppStore *store);
 QWidget *buildThemeMenu(AppStore *store, std::function<void()> openColorPicker);
 
 // The picker dialog on the root navigator: 10 swatches a row when wide, else 5.
-QCoro::Task<void> showColorPicker(QWidget *from, AppStore *store, bool wide);
+[[nodiscard]] QCoro::Task<void> showColorPicker(QWidget *from, AppStore *store, bool wide);
 
 } // namespace tw

@@ -45,7 +45,7 @@ public:
 
     // Fetches the guest rules once, without waiting.
     void start();
-    QCoro::Task<void> initConfig();
+    [[nodiscard]] QCoro::Task<void> initConfig();
     // The panel's guest rules (only the integer 1 sets a rule: GuestConfig).
     void updateConfigFromData(const GuestConfig &data);
 
@@ -58,9 +58,9 @@ public:
     void togglePasswordHidden();
 
     bool canSendCode() const { return !m_state.countingDown && !m_state.busy; }
-    QCoro::Task<void> sendEmailVerificationCode();
+    [[nodiscard]] QCoro::Task<void> sendEmailVerificationCode();
     // Registers (the page validated the form), stores and signs in.
-    QCoro::Task<void> registerAccount();
+    [[nodiscard]] QCoro::Task<void> registerAccount();
 
 signals:
     void changed();
@@ -69,7 +69,7 @@ signals:
 
 private:
     void startCountDown();
-    QCoro::Task<void> autoLogin();
+    [[nodiscard]] QCoro::Task<void> autoLogin();
     void update(const std::function<void(State &)> &change);
 
     AccountServices m_services;

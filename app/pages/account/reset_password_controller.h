@@ -38,9 +38,9 @@ public:
 
     bool canSendCode() const { return !m_state.countingDown && !m_state.loading; }
     // The e-mail is sent as typed: only an empty field is refused.
-    QCoro::Task<void> sendEmailVerificationCode();
+    [[nodiscard]] QCoro::Task<void> sendEmailVerificationCode();
     // The page validated the form; success emits succeeded().
-    QCoro::Task<void> resetPassword();
+    [[nodiscard]] QCoro::Task<void> resetPassword();
 
 signals:
     void changed();

@@ -38,7 +38,7 @@ signals:
     void ready();
 
 private:
-    QCoro::Task<void> decode(quint64 generation);
+    [[nodiscard]] QCoro::Task<void> decode(quint64 generation);
 
     QString m_path;
     QImage m_image;

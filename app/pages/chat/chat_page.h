@@ -77,8 +77,8 @@ protected:
     PageClock *clock() const { return m_clock; }
 
 private:
-    QCoro::Task<void> checkRuntime();
-    QCoro::Task<void> recheck();
+    [[nodiscard]] QCoro::Task<void> checkRuntime();
+    [[nodiscard]] QCoro::Task<void> recheck();
     void download();
 
     ChatPageDeps m_deps;

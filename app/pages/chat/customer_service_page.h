@@ -29,7 +29,7 @@ public:
     QWidget *errorView() const { return m_error; }
     QWidget *spinnerView() const { return m_spinner; }
 
-    QCoro::Task<void> initCrisp();
+    [[nodiscard]] QCoro::Task<void> initCrisp();
 
 protected:
     void render() override;

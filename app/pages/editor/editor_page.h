@@ -55,8 +55,8 @@ public:
     void requestLeave();
 
 private:
-    QCoro::Task<void> leave();
-    QCoro::Task<void> save();
+    [[nodiscard]] QCoro::Task<void> leave();
+    [[nodiscard]] QCoro::Task<void> save();
     void updateButtons();
 
     Options m_options;

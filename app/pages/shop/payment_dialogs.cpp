@@ -265,7 +265,8 @@ BandDialogCard *makeWarningDialog(const WarningQuestion &question) {
     return card;
 }
 
-QCoro::Task<std::optional<bool>> askWarning(const QWidget *from, WarningQuestion question) {
+[[nodiscard]] QCoro::Task<std::optional<bool>> askWarning(const QWidget *from,
+                                                          WarningQuestion question) {
     BandDialogCard *dialog = makeWarningDialog(question);
     QCoro::Task<std::optional<bool>> showing = showCommonDialog<bool>(from, dialog);
     co_return co_await showing;

@@ -64,8 +64,8 @@ private:
     void setChecking(bool checking);
     // Closes this dialog, then runs the paid step.
     void closeAsPaid();
-    QCoro::Task<void> runCheckPaid();
-    QCoro::Task<void> runThinkAgain();
+    [[nodiscard]] QCoro::Task<void> runCheckPaid();
+    [[nodiscard]] QCoro::Task<void> runThinkAgain();
 
     PaymentDialogHooks m_hooks;
     QrCodeView *m_qr = nullptr;

@@ -48,7 +48,7 @@ struct ChannelIcons {
         spawnLogged(fetch(address, url), QStringLiteral("a payment method icon"));
     }
 
-    static QCoro::Task<void> fetch(QString address, QUrl url) {
+    [[nodiscard]] static QCoro::Task<void> fetch(QString address, QUrl url) {
         QImage image;
         try {
             QCoro::Task<HttpResponse> getting = request().getFileResponseForUrl(url);

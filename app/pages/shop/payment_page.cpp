@@ -60,7 +60,7 @@ QLabel *coloured(QLabel *label, const QColor &colour) {
 
 // A plain function, not a capturing lambda: what a coroutine keeps must live
 // in its own frame.
-QCoro::Task<qint64> checkStatusOf(QPointer<PaymentPage> page, QString tradeNo) {
+[[nodiscard]] QCoro::Task<qint64> checkStatusOf(QPointer<PaymentPage> page, QString tradeNo) {
     if (!page)
         co_return -1;
     QCoro::Task<qint64> checking = page->checkOrderStatus(std::move(tradeNo));

@@ -105,11 +105,11 @@ private:
     void select(qint64 id);
     void loadBoth();
     void spawnFetchOrder();
-    QCoro::Task<void> fetchPaymentMethods();
-    QCoro::Task<void> fetchOrderDetail();
-    QCoro::Task<void> runSubmit();
-    QCoro::Task<std::optional<bool>> askChangePlan();
-    QCoro::Task<void> handleExternalPayment(QString url);
+    [[nodiscard]] QCoro::Task<void> fetchPaymentMethods();
+    [[nodiscard]] QCoro::Task<void> fetchOrderDetail();
+    [[nodiscard]] QCoro::Task<void> runSubmit();
+    [[nodiscard]] QCoro::Task<std::optional<bool>> askChangePlan();
+    [[nodiscard]] QCoro::Task<void> handleExternalPayment(QString url);
     void handleDirectPaymentSuccess();
     void handleQrCodePayment(const QString &data);
     void showDialog(PaymentDialog *dialog);
@@ -117,7 +117,7 @@ private:
     PaymentDialogHooks dialogHooks();
     void paidFromDialog();
     void cancelFromDialog();
-    QCoro::Task<void> runCancel();
+    [[nodiscard]] QCoro::Task<void> runCancel();
     const PaymentMethod *chosenMethod() const;
     bool canPay() const;
 

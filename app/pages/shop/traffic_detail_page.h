@@ -77,7 +77,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QCoro::Task<void> fetchTrafficLogs();
+    [[nodiscard]] QCoro::Task<void> fetchTrafficLogs();
     void render();
 
     CommonScaffold *m_frame;

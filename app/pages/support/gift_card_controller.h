@@ -23,7 +23,7 @@ public:
     const QString &code() const { return m_code; }
     void setCode(const QString &code) { m_code = code; }
 
-    QCoro::Task<void> redeem();
+    [[nodiscard]] QCoro::Task<void> redeem();
 
 signals:
     void changed();

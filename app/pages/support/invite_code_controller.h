@@ -36,8 +36,8 @@ public:
         return !m_state.loading && m_state.data && m_state.data->codes.size() < kMaxCodes;
     }
 
-    QCoro::Task<void> fetchData();
-    QCoro::Task<void> createInviteCode();
+    [[nodiscard]] QCoro::Task<void> fetchData();
+    [[nodiscard]] QCoro::Task<void> createInviteCode();
     // The text to put on the clipboard for a code, or the failure to show.
     struct Copy {
         std::optional<QString> text;

@@ -31,8 +31,8 @@ namespace tw {
 
 namespace {
 
-QCoro::Task<void> fetchImage(QPointer<NoticeImage> target, QUrl url,
-                             std::function<void(const QImage &)> done) {
+[[nodiscard]] QCoro::Task<void> fetchImage(QPointer<NoticeImage> target, QUrl url,
+                                           std::function<void(const QImage &)> done) {
     QImage image;
     try {
         QCoro::Task<HttpResponse> fetching =

@@ -39,7 +39,7 @@ public:
 
     // Loads the notices; a load less than 2 s after the last accepted one is
     // refused with `noRefresh`.
-    QCoro::Task<void> fetchNotices();
+    [[nodiscard]] QCoro::Task<void> fetchNotices();
     void toggleExpanded(int index);
 
 signals:

@@ -39,23 +39,23 @@ public:
     const SupportServices &services() const { return m_services; }
     void toggleExpanded();
 
-    QCoro::Task<void> fetchData();
+    [[nodiscard]] QCoro::Task<void> fetchData();
 
     // The 2-second guard of the plan-detail opening.
     bool acceptPlanDetail();
     // The plan of the subscription, or none after showing the failure.
-    QCoro::Task<std::optional<PlanDetail>> fetchPlanDetail();
+    [[nodiscard]] QCoro::Task<std::optional<PlanDetail>> fetchPlanDetail();
 
     // The withdrawal methods, or none after showing why there is no dialog.
-    QCoro::Task<std::optional<QStringList>> fetchWithdrawMethods();
+    [[nodiscard]] QCoro::Task<std::optional<QStringList>> fetchWithdrawMethods();
     // True when the panel took it (the account is reloaded); the messages
     // are shown from here.
-    QCoro::Task<bool> submitWithdraw(QString collectionAccount, QString method);
-    QCoro::Task<bool> submitTransfer(QString typedAmount);
+    [[nodiscard]] QCoro::Task<bool> submitWithdraw(QString collectionAccount, QString method);
+    [[nodiscard]] QCoro::Task<bool> submitTransfer(QString typedAmount);
 
     // Drops the token, turns the automatic sign-in off (awaited), rebuilds
     // the tray and opens the sign-in page alone.
-    QCoro::Task<void> signOut();
+    [[nodiscard]] QCoro::Task<void> signOut();
 
 signals:
     void changed();
@@ -64,8 +64,8 @@ signals:
 private:
     // Awaits a commission request: its messages, and the account reloaded
     // after a success.
-    QCoro::Task<bool> finishRequest(QCoro::Task<bool> request, QString what, QString doneText,
-                                    QString failedText);
+    [[nodiscard]] QCoro::Task<bool> finishRequest(QCoro::Task<bool> request, QString what,
+                                                  QString doneText, QString failedText);
 
     SupportServices m_services;
     State m_state;

@@ -40,9 +40,9 @@ public:
     bool isOpen() const;
 
     void setReply(const QString &text) { m_state.reply = text; }
-    QCoro::Task<void> fetchTicketDetail();
-    QCoro::Task<void> submitReply();
-    QCoro::Task<void> closeTicket();
+    [[nodiscard]] QCoro::Task<void> fetchTicketDetail();
+    [[nodiscard]] QCoro::Task<void> submitReply();
+    [[nodiscard]] QCoro::Task<void> closeTicket();
 
 signals:
     void changed();

@@ -103,7 +103,8 @@ AlertDialog *makeTicketDraftDialog(const TicketDraft &draft, TicketDraftForm **f
     return dialog;
 }
 
-QCoro::Task<std::optional<TicketDraft>> askTicketDraft(const QWidget *from, TicketDraft draft) {
+[[nodiscard]] QCoro::Task<std::optional<TicketDraft>> askTicketDraft(const QWidget *from,
+                                                                     TicketDraft draft) {
     AlertDialog *dialog = makeTicketDraftDialog(draft);
     QCoro::Task<std::optional<std::optional<TicketDraft>>> showing =
         showCommonDialog<std::optional<TicketDraft>>(from, dialog);

@@ -48,6 +48,7 @@ private:
 AlertDialog *makeTicketDraftDialog(const TicketDraft &draft, TicketDraftForm **form = nullptr);
 
 // Shows the dialog over `from` and completes with the draft, or none.
-QCoro::Task<std::optional<TicketDraft>> askTicketDraft(const QWidget *from, TicketDraft draft);
+[[nodiscard]] QCoro::Task<std::optional<TicketDraft>> askTicketDraft(const QWidget *from,
+                                                                     TicketDraft draft);
 
 } // namespace tw

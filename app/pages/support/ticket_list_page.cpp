@@ -57,7 +57,8 @@ TicketListPage::TicketListPage(const ScreenContext &context, QWidget *parent)
 namespace {
 
 // Parameters live in the coroutine's frame (a capturing lambda's would not).
-QCoro::Task<void> openAndRefetch(QPointer<TicketListPage> page, ScreenRoutes routes, qint64 id) {
+[[nodiscard]] QCoro::Task<void> openAndRefetch(QPointer<TicketListPage> page, ScreenRoutes routes,
+                                               qint64 id) {
     QCoro::Task<std::optional<std::any>> pushing =
         routes.open(page.data(), QStringLiteral("/ticket_detail"), QVariant(id));
     co_await pushing;

@@ -26,7 +26,7 @@ namespace {
 constexpr std::chrono::milliseconds kTurnEvery{5000};
 constexpr std::chrono::milliseconds kTapGap{2000};
 
-QCoro::Task<QByteArray> fetchWithRequest(QUrl url) {
+[[nodiscard]] QCoro::Task<QByteArray> fetchWithRequest(QUrl url) {
     // Cut off while it arrives: a banner past the cap is never held whole.
     QCoro::Task<HttpResponse> fetching =
         request().getFileResponseForUrl(url, BannerCarousel::kMaxImageBytes);

@@ -64,8 +64,8 @@ void setSubmitting(const RequestDialog &d, bool submitting) {
 }
 
 // Parameters live in the coroutine's frame.
-QCoro::Task<void> submit(RequestDialog d, QPointer<ProfileController> controller,
-                         std::function<QCoro::Task<bool>(ProfileController *)> send) {
+[[nodiscard]] QCoro::Task<void> submit(RequestDialog d, QPointer<ProfileController> controller,
+                                       std::function<QCoro::Task<bool>(ProfileController *)> send) {
     QPointer<AlertDialog> dialog(d.dialog);
     if (!controller || !d.confirm->isEnabled())
         co_return;

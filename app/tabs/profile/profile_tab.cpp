@@ -65,8 +65,9 @@ QHBoxLayout *makeHeader(QWidget *card, const QString &icon, const QColor &colour
     return row;
 }
 
-QCoro::Task<void> openPlanDetail(QPointer<ProfileTab> tab, QPointer<ProfileController> controller,
-                                 std::function<void(const QWidget *, const PlanDetail &)> open) {
+[[nodiscard]] QCoro::Task<void>
+openPlanDetail(QPointer<ProfileTab> tab, QPointer<ProfileController> controller,
+               std::function<void(const QWidget *, const PlanDetail &)> open) {
     std::optional<PlanDetail> plan;
     {
         LoadingDialogScope loading(tab.data(), appLocalizations().gettingPlanInfo());
@@ -77,8 +78,9 @@ QCoro::Task<void> openPlanDetail(QPointer<ProfileTab> tab, QPointer<ProfileContr
         open(tab.data(), *plan);
 }
 
-QCoro::Task<void> openWithdraw(QPointer<ProfileTab> tab, QPointer<ProfileController> controller,
-                               std::function<void(QWidget *)> shown) {
+[[nodiscard]] QCoro::Task<void> openWithdraw(QPointer<ProfileTab> tab,
+                                             QPointer<ProfileController> controller,
+                                             std::function<void(QWidget *)> shown) {
     std::optional<QStringList> methods;
     {
         LoadingDialogScope loading(tab.data(), appLocalizations().getWithdraw());
@@ -89,7 +91,8 @@ QCoro::Task<void> openWithdraw(QPointer<ProfileTab> tab, QPointer<ProfileControl
         shown(openWithdrawDialog(tab.data(), controller.data(), *methods));
 }
 
-QCoro::Task<void> confirmSignOut(QPointer<ProfileTab> tab, QPointer<ProfileController> controller) {
+[[nodiscard]] QCoro::Task<void> confirmSignOut(QPointer<ProfileTab> tab,
+                                               QPointer<ProfileController> controller) {
     const AppLocalizations &l = appLocalizations();
     QCoro::Task<std::optional<bool>> asking =
         showMessage(tab.data(), l.logoutConfirm(), l.logout(), l.confirmLogout());

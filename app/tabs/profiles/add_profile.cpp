@@ -28,7 +28,7 @@ QWidget *addRow(const QString &icon, const QString &title, const QString &subtit
     return new ListItem(options);
 }
 
-QCoro::Task<void> importFromUrl(QPointer<QWidget> from, AppController &controller) {
+[[nodiscard]] QCoro::Task<void> importFromUrl(QPointer<QWidget> from, AppController &controller) {
     AlertDialog *dialog = makeUrlFormDialog();
     QCoro::Task<std::optional<QString>> asking = showCommonDialog<QString>(from, dialog);
     const std::optional<QString> url = co_await asking;
@@ -38,7 +38,7 @@ QCoro::Task<void> importFromUrl(QPointer<QWidget> from, AppController &controlle
     co_await adding;
 }
 
-QCoro::Task<void> importFromFile(AppController &controller) {
+[[nodiscard]] QCoro::Task<void> importFromFile(AppController &controller) {
     QCoro::Task<void> adding = controller.addProfileFormFile();
     co_await adding;
 }

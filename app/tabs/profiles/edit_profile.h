@@ -54,15 +54,15 @@ public:
     const std::optional<FileInfo> &fileInfo() const { return m_fileInfo; }
 
     // The page's steps, as its controls run them.
-    QCoro::Task<void> save();
-    QCoro::Task<void> leave();
-    QCoro::Task<void> editFile();
-    QCoro::Task<void> uploadFile();
+    [[nodiscard]] QCoro::Task<void> save();
+    [[nodiscard]] QCoro::Task<void> leave();
+    [[nodiscard]] QCoro::Task<void> editFile();
+    [[nodiscard]] QCoro::Task<void> uploadFile();
     // The editor's save: the engine checks the text; a refusal shows its
     // message and keeps the editor open, else the editor closes with it.
-    QCoro::Task<void> acceptEditedText(QWidget *editorPage, QString text);
+    [[nodiscard]] QCoro::Task<void> acceptEditedText(QWidget *editorPage, QString text);
     // The editor's leave check.
-    QCoro::Task<bool> editorMayLeave(QWidget *editorPage, QString text);
+    [[nodiscard]] QCoro::Task<bool> editorMayLeave(QWidget *editorPage, QString text);
 
 signals:
     // A save or leave has ended (the page closed, or stays).

@@ -55,7 +55,7 @@ Profile withUpdating(Profile profile, bool updating) {
     return profile;
 }
 
-QCoro::Task<void> updateOne(AppController &controller, Profile profile) {
+[[nodiscard]] QCoro::Task<void> updateOne(AppController &controller, Profile profile) {
     controller.setProfile(withUpdating(profile, true));
     std::exception_ptr failure;
     try {
@@ -71,7 +71,8 @@ QCoro::Task<void> updateOne(AppController &controller, Profile profile) {
 }
 
 // One job of sync-all: the failure's line, or none.
-QCoro::Task<std::optional<QString>> syncJob(QPointer<AppController> controller, Profile profile) {
+[[nodiscard]] QCoro::Task<std::optional<QString>> syncJob(QPointer<AppController> controller,
+                                                          Profile profile) {
     if (profile.url.isEmpty() || !controller)
         co_return std::nullopt;
     controller->setProfile(withUpdating(profile, true));
@@ -89,7 +90,7 @@ QCoro::Task<std::optional<QString>> syncJob(QPointer<AppController> controller, 
     co_return syncFailureLine(profile, errorTextOf(failure));
 }
 
-QCoro::Task<QByteArray> readProfileFile(QString path) {
+[[nodiscard]] QCoro::Task<QByteArray> readProfileFile(QString path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw PickerError(path, file.errorString());

@@ -55,10 +55,10 @@ public:
     int columns() const { return m_columns; }
 
     // The actions, as their controls run them.
-    QCoro::Task<void> updateProfile(Profile profile);
-    QCoro::Task<void> exportFile(Profile profile);
-    QCoro::Task<void> deleteProfile(Profile profile);
-    QCoro::Task<void> syncAll();
+    [[nodiscard]] QCoro::Task<void> updateProfile(Profile profile);
+    [[nodiscard]] QCoro::Task<void> exportFile(Profile profile);
+    [[nodiscard]] QCoro::Task<void> deleteProfile(Profile profile);
+    [[nodiscard]] QCoro::Task<void> syncAll();
     void showSortSheet();
     void showAddPage();
     void showEditPage(const Profile &profile);

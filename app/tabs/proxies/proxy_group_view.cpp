@@ -24,7 +24,7 @@ namespace tw {
 
 namespace {
 
-QCoro::Task<void>
+[[nodiscard]] QCoro::Task<void>
 sortAndShow(QPointer<ProxyGroupView> view, ProxySelection &controller,
             ProxyGroupSelectorState state, int generation,
             std::function<void(const ProxyGroupSelectorState &, QList<Proxy>)> show,
@@ -36,8 +36,8 @@ sortAndShow(QPointer<ProxyGroupView> view, ProxySelection &controller,
     show(state, std::move(sorted));
 }
 
-QCoro::Task<void> runSingleTest(ProxySelection &controller, QString name,
-                                std::optional<QString> testUrl) {
+[[nodiscard]] QCoro::Task<void> runSingleTest(ProxySelection &controller, QString name,
+                                              std::optional<QString> testUrl) {
     try {
         QCoro::Task<void> testing = controller.proxyDelayTest(std::move(name), std::move(testUrl));
         co_await testing;

@@ -12,7 +12,8 @@ namespace tw {
 
 namespace {
 
-QCoro::Task<void> confirmReset(QPointer<QWidget> page, std::function<void()> onConfirmed) {
+[[nodiscard]] QCoro::Task<void> confirmReset(QPointer<QWidget> page,
+                                             std::function<void()> onConfirmed) {
     if (!page)
         co_return;
     const AppLocalizations &l = appLocalizations();

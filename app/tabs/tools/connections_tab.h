@@ -57,8 +57,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QCoro::Task<void> pollCycle();
-    QCoro::Task<void> fetchAfterClose();
+    [[nodiscard]] QCoro::Task<void> pollCycle();
+    [[nodiscard]] QCoro::Task<void> fetchAfterClose();
     void setConnections(const QList<Connection> &connections);
     void refresh();
     int rowExtent(const QModelIndex &index, int width);

@@ -53,7 +53,7 @@ public:
 
     // The export as the action runs it; done when its dialogs are up. While
     // one runs, the action is disabled and another call does nothing.
-    QCoro::Task<void> exportAll();
+    [[nodiscard]] QCoro::Task<void> exportAll();
     bool isExporting() const { return m_exporting; }
 
 protected:

@@ -60,8 +60,8 @@ public:
     bool showsFileSpinner() const;
 
     // What the chips run; done when the dialogs they open are closed.
-    QCoro::Task<void> sync();
-    QCoro::Task<void> editAddress();
+    [[nodiscard]] QCoro::Task<void> sync();
+    [[nodiscard]] QCoro::Task<void> editAddress();
     void readFileInfo();
 
 signals:
@@ -74,7 +74,7 @@ protected:
 private:
     void setUpdating(bool updating);
     void showAddress();
-    QCoro::Task<void> refuse(const QString &text);
+    [[nodiscard]] QCoro::Task<void> refuse(const QString &text);
 
     GeoItem m_item;
     GeoRowDeps m_deps;

@@ -17,7 +17,7 @@ struct Waiting {
     std::optional<QCoro::Task<void>> task;
 };
 
-QCoro::Task<void> askMessage(QWidget *from, QLabel *result) {
+[[nodiscard]] QCoro::Task<void> askMessage(QWidget *from, QLabel *result) {
     QCoro::Task<std::optional<bool>> pending =
         showMessage(from,
                     QStringLiteral("The subscription could not be updated: the panel did not "
@@ -42,7 +42,7 @@ QWidget *nameDialog() {
     return dialog;
 }
 
-QCoro::Task<void> askName(QWidget *from, QLabel *result) {
+[[nodiscard]] QCoro::Task<void> askName(QWidget *from, QLabel *result) {
     QCoro::Task<std::optional<QString>> pending = showCommonDialog<QString>(from, nameDialog());
     const std::optional<QString> name = co_await pending;
     result->setText(name ? QStringLiteral("Name: ") + *name : QStringLiteral("No name"));

@@ -37,7 +37,7 @@ struct Demo {
     std::optional<QCoro::Task<void>> waiting;
 };
 
-QCoro::Task<void> pushAndReport(QWidget *from, QLabel *result, ViewMode mode) {
+[[nodiscard]] QCoro::Task<void> pushAndReport(QWidget *from, QLabel *result, ViewMode mode) {
     setViewModeSource([mode] { return mode; });
     QCoro::Task<std::optional<int>> pending = BaseNavigator::push<int>(from, pushedPage(1));
     setViewModeSource(nullptr);

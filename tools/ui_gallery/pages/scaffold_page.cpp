@@ -70,7 +70,7 @@ public:
         };
     }
 
-    QCoro::Task<void> runTask(bool failing) {
+    [[nodiscard]] QCoro::Task<void> runTask(bool failing) {
         CommonScaffold *frame = commonScaffoldState(this);
         if (!frame)
             co_return;

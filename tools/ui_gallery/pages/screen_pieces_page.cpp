@@ -27,12 +27,12 @@ struct Waiting {
     std::optional<QCoro::Task<void>> task;
 };
 
-QCoro::Task<int> failingTask() {
+[[nodiscard]] QCoro::Task<int> failingTask() {
     throw std::runtime_error("Exception: the panel did not answer within 10 seconds");
     co_return 0;
 }
 
-QCoro::Task<void> runFailing(QWidget *from, bool silence) {
+[[nodiscard]] QCoro::Task<void> runFailing(QWidget *from, bool silence) {
     QCoro::Task<std::optional<int>> running =
         safeRun(from, failingTask(), {.silence = silence, .title = std::nullopt});
     co_await running;

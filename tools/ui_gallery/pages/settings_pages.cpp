@@ -25,7 +25,7 @@ AppStore &galleryStore() {
     return *store;
 }
 
-QCoro::Task<void> noCheck() {
+[[nodiscard]] QCoro::Task<void> noCheck() {
     co_return;
 }
 
