@@ -11,7 +11,7 @@
 #include "panel/api_service.h"
 #include "panel/config_service.h"
 #include "providers/app_store.h"
-#include "providers/navigation.h"
+#include "models/navigation_table.h"
 #include "shell/app_routes.h"
 #include "system/preferences.h"
 #include "system/request.h"

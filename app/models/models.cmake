@@ -7,7 +7,7 @@ tw_add_library(tw_models
           core.cpp clash_runtime.cpp external_provider.cpp log.cpp traffic.cpp page_states.cpp
           common_records.cpp color_schemes.cpp app_state.cpp view_state.cpp core_mobile.cpp
           panel_convert.cpp panel_records.cpp panel_shop.cpp panel_remote_config.cpp
-          panel_texts.cpp
+          panel_texts.cpp navigation_table.cpp
   DEPS tw_enum tw_common tw_l10n Qt6::Core nlohmann_json::nlohmann_json)
 
 # Where the default geo-data download locations point (the four file names are

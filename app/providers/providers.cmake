@@ -2,7 +2,7 @@
 # account states, start-up loading, the engine's parameter records, the
 # one-second update loop and the settings persister. No Qt Widgets.
 tw_add_library(tw_providers
-  SOURCES runtime_notifiers.cpp delay_data_source.cpp settings_notifiers.cpp navigation.cpp
+  SOURCES runtime_notifiers.cpp delay_data_source.cpp settings_notifiers.cpp
           derived_rules.cpp derived_states.cpp state_families.cpp current_page_watch.cpp account_states.cpp
           app_store.cpp
   DEPS tw_reactive tw_models tw_panel tw_common tw_system Qt6::Core QCoro6::Core)

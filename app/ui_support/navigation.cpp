@@ -1,7 +1,7 @@
 #include "ui_support/navigation.h"
 
 #include "base/process_wide.h"
-#include "providers/navigation.h"
+#include "models/navigation_table.h"
 
 #include "log/common_print.h"
 

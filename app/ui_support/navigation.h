@@ -1,7 +1,7 @@
 #pragma once
 
 // The home shell's pages with their views: the rows of the state layer's
-// navigationTable() (providers/navigation.h), each with one builder handle per
+// navigationTable() (models/navigation_table.h), each with one builder handle per
 // page. Page areas register the builders of their views later; a row
 // compares equal (and identical) before and after registration.
 

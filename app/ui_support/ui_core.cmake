@@ -4,5 +4,5 @@
 tw_add_library(tw_ui_core
   SOURCES color_ext.cpp text_style.cpp blur_filter.cpp measure.cpp app_color_scheme.cpp
           os_appearance.cpp navigation.cpp
-  DEPS tw_common tw_models tw_providers Qt6::Gui QCoro6::Core
+  DEPS tw_common tw_models Qt6::Gui QCoro6::Core
   PRIVATE_DEPS tw_platform_appearance tw_system tw_log tw_l10n_gui)

@@ -4,7 +4,7 @@
 #include "providers/delay_data_source.h"
 #include "providers/derived_rules.h"
 #include "providers/derived_states.h"
-#include "providers/navigation.h"
+#include "models/navigation_table.h"
 #include "providers/state_families.h"
 #include "store_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "providers/navigation.h"
+#include "models/navigation_table.h"
 
 namespace tw {
 
