@@ -41,9 +41,16 @@ QString ProfileOps::importTitle() const {
 
 void ProfileOps::addProfile(const Profile &profile) {
     AppStore &store = m_runtime.deps().store;
+    const std::optional<QString> current = store.config().currentProfileId;
     store.profiles().setProfile(profile);
-    if (!store.config().currentProfileId)
+    if (!current) {
+        // The new current profile is applied as the current one changes.
         store.currentProfileId().set(profile.id);
+    } else if (*current == profile.id) {
+        // An import replaced the current profile's text: the engine takes it
+        // now, connected or not, so the proxies view shows its groups.
+        m_applier.applyProfileDebounce(true);
+    }
 }
 
 QCoro::Task<Profile> ProfileOps::importFromAddress(QString url) {

@@ -34,7 +34,8 @@ public:
                ConfigApplier &applier, ProxySelection &selection, RunControl &runControl,
                QObject *parent);
 
-    // Stores the profile; makes it current when none is.
+    // Stores the profile; makes it current when none is, and applies it
+    // (silently) when it replaced the current one.
     void addProfile(const Profile &profile);
     // The new profile's id, or none (home page not shown, or the import failed:
     // its dialog was shown and nothing was stored).

@@ -66,9 +66,12 @@ TEST_F(ControllerProfiles, ImportsTheSubscriptionOfThePanel) {
     h.settle();
 
     ASSERT_EQ(id, QStringLiteral("data"));
-    EXPECT_EQ(h.ui.events, (QStringList{"pop", "toProfiles", "loading on", "loading off"}));
+    // The import's loading run, then the silent apply of the replaced
+    // current profile (its indicator only, no dialog).
+    EXPECT_EQ(h.ui.events, (QStringList{"pop", "toProfiles", "loading on", "loading off",
+                                        "loading on", "loading off"}));
     EXPECT_EQ(h.sentChoices(), QStringList{"GLOBAL=Proxies"}) << "the GLOBAL correction follows";
-    EXPECT_FALSE(h.engineMethods().contains("updateConfig")) << "an import does not apply";
+    EXPECT_EQ(h.engineRequests("updateConfig").size(), 1) << "the engine takes the new text";
     EXPECT_TRUE(h.ui.messages.isEmpty());
     const std::optional<Profile> profile = h.store().derived().currentProfile().get();
     ASSERT_TRUE(profile);
@@ -429,6 +432,32 @@ TEST_F(ControllerProfiles, ChangingTheCurrentProfileForgetsDelaysAndApplies) {
     h.settle();
     EXPECT_EQ(h.engineRequests("updateConfig").size(), 1);
     EXPECT_TRUE(h.ui.events.contains("loading on")) << "not silent";
+}
+
+TEST_F(ControllerProfiles, AnImportThatReplacesTheCurrentProfileReachesTheEngineWhileDisconnected) {
+    ControllerHarness h;
+    h.addCurrentProfile(smallProfile());
+    runTask(h.controller().applyProfile(true));
+    h.settle();
+    ASSERT_FALSE(h.store().runTime().isStart());
+    const auto hasGroup = [&h](const QString &name) {
+        for (const Group &g : h.store().groups().get())
+            if (g.name == name)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(hasGroup(QStringLiteral("Proxies")));
+    h.forgetEngineRequests();
+
+    // A new import of the subscription: the same profile id, another text.
+    h.writeProfile(QStringLiteral("data"), otherProfile());
+    Profile imported = Profile::normal(QStringLiteral("Imported"));
+    runTask(h.controller().addProfile(imported));
+    h.settle();
+    EXPECT_EQ(h.engineRequests("updateConfig").size(), 1) << "sent while disconnected";
+    EXPECT_TRUE(hasGroup(QStringLiteral("Other"))) << "the views show its groups";
+    EXPECT_FALSE(hasGroup(QStringLiteral("Proxies")));
+    EXPECT_TRUE(h.ui.messages.isEmpty()) << "silently";
 }
 
 TEST_F(ControllerProfiles, StoringTheCurrentProfileAppliesItSilently) {
