@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -120,9 +121,18 @@ protected:
         return result.value_or(QVariant());
     }
 
+    // Holds the views; keeps the keys that reach it.
+    struct Host : QWidget {
+        void keyPressEvent(QKeyEvent *event) override {
+            keys << event->key();
+            event->accept();
+        }
+        QList<int> keys;
+    };
+
     QUrl origin;
     ChatEngine *engine = nullptr;
-    QWidget host;
+    Host host;
     QList<ChatView *> made;
     QList<QUrl> outside;
     QStringList picked;
@@ -273,6 +283,33 @@ TEST_F(ChatWebEngineTest, TheHostilePageGetsNothingAndLeavesOnlyWhereTheCustomer
     EXPECT_EQ(outside, QList<QUrl>{QUrl("https://other.example.org/")});
     drainEvents();
     EXPECT_EQ(pageOf(view)->url(), hostile) << "nothing replaced the page";
+}
+
+TEST_F(ChatWebEngineTest, EscGoesToTheViewsHoldersAndNotToThePage) {
+    QUrl hostile = origin;
+    hostile.setPath(QStringLiteral("/chat/hostile"));
+    std::optional<QUrl> loaded;
+    ChatViewEvents events;
+    events.loadFinished = [&](const QUrl &url) { loaded = url; };
+    ChatView *view = engine->createView(options(), events, &host);
+    made << view;
+    view->widget()->resize(host.size());
+    view->widget()->show();
+    view->load(hostile);
+    ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }, 60000));
+    // A page that keeps every key to itself, as a chat's text box does.
+    js(view, QStringLiteral("window.seenKeys = [];"
+                            "document.addEventListener('keydown', function (e) {"
+                            "  window.seenKeys.push(e.key); e.preventDefault(); }); 1"));
+    QWidget *input = inputOf(view);
+    host.activateWindow();
+    input->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return input->hasFocus(); }));
+    QTest::keyClick(input, Qt::Key_Escape);
+    QTest::keyClick(input, Qt::Key_A);
+    ASSERT_TRUE(waitUntil([&] { return js(view, "window.seenKeys.length").toInt() > 0; }, 20000));
+    EXPECT_EQ(js(view, "window.seenKeys.join(',')").toString(), QStringLiteral("a"));
+    EXPECT_EQ(host.keys, QList<int>{Qt::Key_Escape});
 }
 
 TEST_F(ChatWebEngineTest, BridgeCallsFromAnotherPageDoNothing) {

@@ -16,6 +16,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+#include <memory>
+
 namespace tw {
 
 namespace {
@@ -87,6 +89,10 @@ QString loadErrorType(const QWebEngineLoadingInfo &info) {
         break;
     }
     return QStringLiteral("UNKNOWN");
+}
+
+bool isLeaveKey(const QKeyEvent &key) {
+    return key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier;
 }
 
 // The keys that follow a focused link or press a focused button.
@@ -301,6 +307,17 @@ bool ChatWebView::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto *key = static_cast<QKeyEvent *>(event);
+        if (event->type() != QEvent::ShortcutOverride && isLeaveKey(*key)) {
+            // Esc leaves the page, as Alt+Left does, even while the web view
+            // has the focus: it goes up to the view's holders as a key the
+            // view ignored, and the page inside never sees it.
+            if (event->type() == QEvent::KeyPress && parentWidget()) {
+                const std::unique_ptr<QEvent> up(event->clone());
+                QCoreApplication::sendEvent(parentWidget(), up.get());
+            }
+            event->accept();
+            return true;
+        }
         if (event->type() == QEvent::KeyPress && isActivationKey(*key))
             m_page->noteCustomerInput();
         if (event->type() != QEvent::KeyRelease && m_options.fixedZoom && isZoomKey(*key))
