@@ -101,6 +101,8 @@ const char *kHostileBody = R"HTML(
 <a id="file" href="file:///etc/passwd">file</a>
 <a id="other" href="https://other.example.org/">other</a>
 <a id="blank" href="https://other.example.org/new" target="_blank">new window</a>
+<a id="away" href="/chat/away">away through a redirect</a>
+<button id="burst" onclick="for (var i = 0; i < 5; i++) window.open('https://other.example.org/burst' + i)">five windows</button>
 )HTML";
 
 const char *kHostileScript = R"JS(
@@ -149,6 +151,8 @@ void installChatRoutes(httplib::Server &server, Hooks &hooks) {
     addRoute(server, hooks, "GET", "/chat/hostile", [](const auto &, auto &res) {
         html(res, page("Hostile", kHostileBody, kHostileScript));
     });
+    addRoute(server, hooks, "GET", "/chat/away",
+             [](const auto &, auto &res) { res.set_redirect("https://other.example.org/away"); });
     addRoute(server, hooks, "POST", "/__chat/report", [](const httplib::Request &req, auto &res) {
         std::cout << "chat report: " << req.body << std::endl;
         res.status = 204;

@@ -2,6 +2,8 @@
 
 #include "pages/chat/chat_choice.h"
 
+#include <utility>
+
 namespace tw {
 
 namespace {
@@ -23,7 +25,7 @@ bool isOnOrigin(const QUrl &url, const QList<QUrl> &origins) {
 }
 
 NavigationVerdict judgeNavigation(const QUrl &url, const QList<QUrl> &providerOrigins,
-                                  bool mainFrame) {
+                                  bool mainFrame, bool byCustomer) {
     if (url == QUrl(QStringLiteral("about:blank")))
         return NavigationVerdict::load;
     const QString scheme = url.scheme().toLower();
@@ -32,7 +34,23 @@ NavigationVerdict judgeNavigation(const QUrl &url, const QList<QUrl> &providerOr
         return NavigationVerdict::refuse;
     if (isSecureWebUrl(url) && isOnOrigin(url, providerOrigins))
         return NavigationVerdict::load;
-    return mainFrame ? NavigationVerdict::openOutside : NavigationVerdict::refuse;
+    return mainFrame && byCustomer ? NavigationVerdict::openOutside : NavigationVerdict::refuse;
+}
+
+bool CustomerInput::take(Navigation navigation, Millis now) {
+    switch (navigation) {
+    case Navigation::followedLink: {
+        const std::optional<Millis> at = std::exchange(m_inputAt, std::nullopt);
+        m_following = at && now >= *at && now - *at <= kLifetime;
+        return m_following;
+    }
+    case Navigation::redirect:
+        return m_following;
+    case Navigation::other:
+        m_following = false;
+        return false;
+    }
+    return false;
 }
 
 bool isRequestAllowed(const QUrl &url) {

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QPointer>
 
+#include <chrono>
+
 namespace tw {
 
 namespace {
@@ -41,8 +43,23 @@ void CrispChatController::start() {
     if (isClosed() || m_started)
         return;
     m_started = true;
-    createView(m_setup.embedUrl);
+    loadEmbedPage();
     initWebView();
+}
+
+void CrispChatController::loadEmbedPage() {
+    createView(m_setup.embedUrl);
+    // Counted from here, whatever the view reports or fails to report: a
+    // page that never finishes loading, or scripts that never answer, end
+    // in the error too.
+    const quint64 current = generation();
+    QPointer<CrispChatController> self(this);
+    clock()->after(std::chrono::seconds(kStartLimitSeconds), [self, current] {
+        if (!self || !self->isCurrent(current) || self->m_state != ChatLoadingState::loading)
+            return;
+        self->handleError(kLoadFailed + QStringLiteral("客服在 ") +
+                          QString::number(kStartLimitSeconds) + QStringLiteral(" 秒内没有启动"));
+    });
 }
 
 void CrispChatController::setState(ChatLoadingState state) {
@@ -51,7 +68,7 @@ void CrispChatController::setState(ChatLoadingState state) {
     if (state == ChatLoadingState::error)
         dropView();
     else if (old == ChatLoadingState::error)
-        createView(m_setup.embedUrl);
+        loadEmbedPage();
     emit changed();
 }
 
@@ -137,19 +154,19 @@ void CrispChatController::onLoadFinished(const QUrl &) {
                 self->handleError(kLoadFailed + setup.error);
                 return;
             }
-            self->watchStart(current, self->clock()->now());
+            self->watchStart(current);
         });
     });
 }
 
 // Crisp's own script may fail inside the page, where nobody sees it; asking
-// once a second keeps the cover from spinning for good.
-void CrispChatController::watchStart(quint64 current, std::chrono::milliseconds since) {
+// once a second notices that well before the start limit.
+void CrispChatController::watchStart(quint64 current) {
     QPointer<CrispChatController> self(this);
-    clock()->after(std::chrono::seconds(1), [self, current, since] {
+    clock()->after(std::chrono::seconds(1), [self, current] {
         if (!self || !self->isCurrent(current) || self->m_state != ChatLoadingState::loading)
             return;
-        self->runScript(crispProbeScript(), [self, current, since](const ScriptResult &probe) {
+        self->runScript(crispProbeScript(), [self, current](const ScriptResult &probe) {
             if (self->m_state != ChatLoadingState::loading)
                 return;
             if (!probe.ok) {
@@ -157,17 +174,12 @@ void CrispChatController::watchStart(quint64 current, std::chrono::milliseconds 
                 return;
             }
             const Probe p = readProbe(probe.value);
-            if (p.started) {
+            if (p.started)
                 self->setLoaded();
-            } else if (!p.failure.isEmpty()) {
+            else if (!p.failure.isEmpty())
                 self->handleError(kLoadFailed + p.failure);
-            } else if (self->clock()->now() - since >= std::chrono::seconds(kStartLimitSeconds)) {
-                self->handleError(kLoadFailed + QStringLiteral("客服在 ") +
-                                  QString::number(kStartLimitSeconds) +
-                                  QStringLiteral(" 秒内没有启动"));
-            } else {
-                self->watchStart(current, since);
-            }
+            else
+                self->watchStart(current);
         });
     });
 }

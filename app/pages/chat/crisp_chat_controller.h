@@ -2,15 +2,14 @@
 
 // The Crisp chat view's rules: the embed page loads, the app probes whether
 // Crisp already runs, otherwise injects the setup script and then probes once
-// a second until Crisp has started; a failure the script recorded, or 30 s
-// without a start, is an error like a load error. An error drops the web
-// view; automatic attempts follow after 2, 4 and 6 s, the retry button
-// starts a fresh count. Closing removes the handlers and clears the cache.
+// a second until Crisp has started; a failure the script recorded, or no
+// start within 30 s of the view's making (whatever the view did meanwhile),
+// is an error like a load error. An error drops the web view; automatic
+// attempts follow after 2, 4 and 6 s, the retry button starts a fresh count.
+// Closing removes the handlers and clears the cache.
 
 #include "pages/chat/chat_controller.h"
 #include "pages/chat/chat_scripts.h"
-
-#include <chrono>
 
 namespace tw {
 
@@ -54,7 +53,9 @@ protected:
 private:
     void setState(ChatLoadingState state);
     void setLoaded();
-    void watchStart(quint64 generation, std::chrono::milliseconds since);
+    // A new view loading the embed page, with its start limit.
+    void loadEmbedPage();
+    void watchStart(quint64 generation);
 
     Setup m_setup;
     ChatLoadingState m_state = ChatLoadingState::initial;

@@ -51,6 +51,17 @@ foreach(_tw_case
     LABELS webengine TIMEOUT 120 RESOURCE_LOCK webengine ENVIRONMENT "${_tw_envs}")
 endforeach()
 
+# The first chat page of fresh starts of the real app on Xvfb: it opens, the
+# window keeps the focus and draws, Esc leaves. Three starts here (25 s alone,
+# about a minute beside the other tests); ten by hand, about 75 s:
+# tests/support/with-xvfb.sh bash tests/pages/chat/chat_first_page_xvfb_test.sh
+# build/bin 10
+add_test(NAME tw_chat_first_page_xvfb
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh
+          bash ${CMAKE_CURRENT_LIST_DIR}/chat_first_page_xvfb_test.sh ${CMAKE_BINARY_DIR}/bin 3)
+set_tests_properties(tw_chat_first_page_xvfb PROPERTIES
+  LABELS webengine TIMEOUT 300 RESOURCE_LOCK webengine)
+
 # The pages drawn in light, dark and Persian; the Xvfb run saves them as
 # <build>/screenshots/chat-*.png.
 tw_add_test(tw_chat_screens_test GUI

@@ -138,6 +138,7 @@ TEST_F(CrispFixture, AProbeThatFindsCrispRunningEndsTheLoad) {
 }
 
 TEST_F(CrispFixture, FailuresOfTheScriptsAndSilenceAreErrors) {
+    const QString kSilence = QStringLiteral("加载失败: 客服在 30 秒内没有启动");
     struct Case {
         const char *name;
         std::function<void(FakeChatView *, FakePageClock &)> play;
@@ -146,17 +147,20 @@ TEST_F(CrispFixture, FailuresOfTheScriptsAndSilenceAreErrors) {
     const Case cases[] = {
         {"probe fails",
          [](FakeChatView *v, FakePageClock &) {
+             v->finishLoad();
              v->answerScript({false, {}, "boom"});
          },
          "加载失败: boom"},
         {"setup fails",
          [](FakeChatView *v, FakePageClock &) {
+             v->finishLoad();
              v->answerScript({true, probe(false), {}});
              v->answerScript({false, {}, "syntax"});
          },
          "加载失败: syntax"},
         {"the page's script recorded a failure",
          [](FakeChatView *v, FakePageClock &c) {
+             v->finishLoad();
              v->answerScript({true, probe(false), {}});
              v->answerScript(kTrue);
              c.advance(1000);
@@ -165,6 +169,7 @@ TEST_F(CrispFixture, FailuresOfTheScriptsAndSilenceAreErrors) {
          "加载失败: Crisp script did not load"},
         {"thirty seconds without a start",
          [](FakeChatView *v, FakePageClock &c) {
+             v->finishLoad();
              v->answerScript({true, probe(false), {}});
              v->answerScript(kTrue);
              for (int i = 0; i < 30; ++i) {
@@ -172,17 +177,55 @@ TEST_F(CrispFixture, FailuresOfTheScriptsAndSilenceAreErrors) {
                  v->answerScript({true, probe(false), {}});
              }
          },
-         "加载失败: 客服在 30 秒内没有启动"},
+         kSilence},
+        // The limit runs from the view's making, whatever the view does.
+        {"the page never finishes loading",
+         [](FakeChatView *, FakePageClock &c) { c.advance(30000); }, kSilence},
+        {"the probe never answers",
+         [](FakeChatView *v, FakePageClock &c) {
+             v->finishLoad();
+             c.advance(30000);
+         },
+         kSilence},
+        {"the probes stop answering",
+         [](FakeChatView *v, FakePageClock &c) {
+             c.advance(20000);
+             v->finishLoad();
+             v->answerScript({true, probe(false), {}});
+             v->answerScript(kTrue);
+             c.advance(10000);
+         },
+         kSilence},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        views.last()->finishLoad();
         c.play(views.last(), clock);
         EXPECT_EQ(chat->state(), S::error);
         EXPECT_EQ(chat->errorMessage(), c.error);
         EXPECT_EQ(chat->retryCount(), 1);
     }
+}
+
+TEST_F(CrispFixture, EachAttemptHasItsOwnStartLimitAndALoadedChatHasNone) {
+    clock.advance(10000);
+    fail();
+    clock.advance(2000);
+    ASSERT_EQ(chat->state(), S::loading) << "the automatic attempt at 12 s";
+    clock.advance(18000);
+    EXPECT_EQ(chat->state(), S::loading) << "the first attempt's limit ends nothing";
+    clock.advance(11999);
+    EXPECT_EQ(chat->state(), S::loading);
+    clock.advance(1);
+    EXPECT_EQ(chat->state(), S::error) << "30 s after the second attempt began";
+    EXPECT_EQ(chat->retryCount(), 2);
+
+    chat->retry();
+    views.last()->finishLoad();
+    views.last()->answerScript(kTrue);
+    ASSERT_EQ(chat->state(), S::loaded);
+    clock.advance(60000);
+    EXPECT_EQ(chat->state(), S::loaded);
 }
 
 TEST_F(CrispFixture, EventsOfADroppedViewChangeNothing) {

@@ -86,35 +86,103 @@ TEST(ChatChoiceTest, PicksThePageAndItsAddresses) {
     }
 }
 
-TEST(ChatWebRulesTest, OnlyTheProvidersPagesLoadAndOtherWebLinksOpenOutside) {
+TEST(ChatWebRulesTest, OnlyTheProvidersPagesLoadAndOtherWebLinksTheCustomerFollowsOpenOutside) {
     const QList<QUrl> origins{QUrl("https://chat.example.com"), QUrl("http://127.0.0.1:4000")};
     using V = NavigationVerdict;
     struct Case {
         const char *url;
         bool mainFrame;
-        V verdict;
+        V byCustomer; // the verdict when the customer's input led to it
+        V byPage;     // the verdict when the page went by itself
     };
     const Case cases[] = {
-        {"https://chat.example.com/chat/embed/", true, V::load},
-        {"https://CHAT.example.com:443/x", true, V::load},
-        {"about:blank", true, V::load},
-        {"http://127.0.0.1:4000/page", true, V::load},
-        {"http://127.0.0.1:4001/page", true, V::openOutside},
-        {"http://chat.example.com/x", true, V::openOutside},
-        {"https://other.example.org/help", true, V::openOutside},
-        {"https://chat.example.com.evil.org/", true, V::openOutside},
-        {"https://other.example.org/frame", false, V::refuse},
-        {"https://chat.example.com/frame", false, V::load},
-        {"file:///etc/passwd", true, V::refuse},
-        {"crisp://open", true, V::refuse},
-        {"javascript:alert(1)", true, V::refuse},
-        {"data:text/html,hi", true, V::refuse},
-        {"mailto:help@example.com", true, V::refuse},
+        {"https://chat.example.com/chat/embed/", true, V::load, V::load},
+        {"https://CHAT.example.com:443/x", true, V::load, V::load},
+        {"about:blank", true, V::load, V::load},
+        {"http://127.0.0.1:4000/page", true, V::load, V::load},
+        {"http://127.0.0.1:4001/page", true, V::openOutside, V::refuse},
+        {"http://chat.example.com/x", true, V::openOutside, V::refuse},
+        {"https://other.example.org/help", true, V::openOutside, V::refuse},
+        {"https://chat.example.com.evil.org/", true, V::openOutside, V::refuse},
+        {"https://other.example.org/frame", false, V::refuse, V::refuse},
+        {"https://chat.example.com/frame", false, V::load, V::load},
+        {"file:///etc/passwd", true, V::refuse, V::refuse},
+        {"crisp://open", true, V::refuse, V::refuse},
+        {"javascript:alert(1)", true, V::refuse, V::refuse},
+        {"data:text/html,hi", true, V::refuse, V::refuse},
+        {"mailto:help@example.com", true, V::refuse, V::refuse},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
-        EXPECT_EQ(judgeNavigation(QUrl(QString::fromLatin1(c.url)), origins, c.mainFrame),
-                  c.verdict);
+        const QUrl url(QString::fromLatin1(c.url));
+        EXPECT_EQ(judgeNavigation(url, origins, c.mainFrame, true), c.byCustomer);
+        EXPECT_EQ(judgeNavigation(url, origins, c.mainFrame, false), c.byPage);
+    }
+}
+
+TEST(ChatWebRulesTest, EachInputLetsOneFollowedLinkAndItsRedirectsCountAsTheCustomers) {
+    using N = CustomerInput::Navigation;
+    enum class E { input, drop, settled, link, redirect, other };
+    struct Step {
+        int atMs;
+        E event;
+        bool counts = false; // for the navigations
+    };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"no input", {{0, E::link}, {100, E::redirect}, {200, E::other}}},
+        {"one input, one link", {{1000, E::input}, {1000, E::link, true}, {1001, E::link}}},
+        {"at the end of its lifetime", {{1000, E::input}, {6000, E::link, true}}},
+        {"past its lifetime", {{1000, E::input}, {6001, E::link}, {6002, E::link}}},
+        {"input again after one was used",
+         {{1000, E::input}, {1100, E::link, true}, {9000, E::input}, {9100, E::link, true}}},
+        {"two inputs count once",
+         {{1000, E::input}, {1200, E::input}, {1300, E::link, true}, {1400, E::link}}},
+        {"input is not a redirect or a page's own navigation",
+         {{1000, E::input}, {1100, E::redirect}, {1200, E::other}, {1300, E::link, true}}},
+        {"a window the input opened used it up",
+         {{1000, E::input}, {1100, E::drop}, {1200, E::link}}},
+        {"redirects of a followed link count until its page settles",
+         {{1000, E::input},
+          {1100, E::link, true},
+          {1200, E::redirect, true},
+          {1300, E::redirect, true},
+          {1400, E::settled},
+          {1500, E::redirect}}},
+        {"a redirect of the page's own link does not count",
+         {{1000, E::input}, {1100, E::link, true}, {1200, E::link}, {1300, E::redirect}}},
+        {"another navigation ends the followed one",
+         {{1000, E::input}, {1100, E::link, true}, {1200, E::other}, {1300, E::redirect}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CustomerInput input;
+        for (const Step &step : c.steps) {
+            const std::chrono::milliseconds at(step.atMs);
+            switch (step.event) {
+            case E::input:
+                input.note(at);
+                break;
+            case E::drop:
+                input.drop();
+                break;
+            case E::settled:
+                input.pageSettled();
+                break;
+            case E::link:
+                EXPECT_EQ(input.take(N::followedLink, at), step.counts) << step.atMs;
+                break;
+            case E::redirect:
+                EXPECT_EQ(input.take(N::redirect, at), step.counts) << step.atMs;
+                break;
+            case E::other:
+                EXPECT_EQ(input.take(N::other, at), step.counts) << step.atMs;
+                break;
+            }
+        }
     }
 }
 

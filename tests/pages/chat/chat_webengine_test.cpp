@@ -7,6 +7,7 @@
 #include "event_loop.h"
 #include "l10n/message_lookup.h"
 #include "log/common_print.h"
+#include "log_capture.h"
 #include "panel_standin_fixture.h"
 #include "process_wide_environment.h"
 
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -95,6 +97,23 @@ protected:
     static QWebEnginePage *pageOf(ChatView *view) {
         return static_cast<QWebEngineView *>(view->widget())->page();
     }
+    // The engine's widget that takes the view's input.
+    static QWidget *inputOf(ChatView *view) {
+        QWidget *widget = view->widget();
+        return widget->focusProxy() ? widget->focusProxy() : widget;
+    }
+    // A click of the customer's on the middle of the page's element.
+    void clickElement(ChatView *view, const QString &id) {
+        const QVariantList box =
+            js(view,
+               QStringLiteral("(function () { var r = document.getElementById('") + id +
+                   QStringLiteral("').getBoundingClientRect();"
+                                  " return [r.left + r.width / 2, r.top + r.height / 2]; })()"))
+                .toList();
+        ASSERT_EQ(box.size(), 2) << id.toStdString();
+        const QPoint at(int(box[0].toDouble()), int(box[1].toDouble()));
+        QTest::mouseClick(inputOf(view), Qt::LeftButton, Qt::NoModifier, at);
+    }
     static QVariant js(ChatView *view, const QString &script) {
         std::optional<QVariant> result;
         pageOf(view)->runJavaScript(script, [&](const QVariant &v) { result = v; });
@@ -102,9 +121,18 @@ protected:
         return result.value_or(QVariant());
     }
 
+    // Holds the views; keeps the keys that reach it.
+    struct Host : QWidget {
+        void keyPressEvent(QKeyEvent *event) override {
+            keys << event->key();
+            event->accept();
+        }
+        QList<int> keys;
+    };
+
     QUrl origin;
     ChatEngine *engine = nullptr;
-    QWidget host;
+    Host host;
     QList<ChatView *> made;
     QList<QUrl> outside;
     QStringList picked;
@@ -167,7 +195,8 @@ TEST_F(ChatWebEngineTest, CrispReceivesAwkwardValuesUnchanged) {
               (QJsonArray{QJsonObject{{"name", "picked.txt"}, {"size", 5}}}));
 }
 
-TEST_F(ChatWebEngineTest, TheHostilePageGetsNothingAndLeavesOnlyThroughTheOpener) {
+TEST_F(ChatWebEngineTest, TheHostilePageGetsNothingAndLeavesOnlyWhereTheCustomerClicked) {
+    LogCapture log;
     QUrl hostile = origin;
     hostile.setPath(QStringLiteral("/chat/hostile"));
     std::optional<QUrl> loaded;
@@ -185,23 +214,102 @@ TEST_F(ChatWebEngineTest, TheHostilePageGetsNothingAndLeavesOnlyThroughTheOpener
     const QList<QJsonObject> asked = reportsOf("permission");
     EXPECT_EQ(asked.size(), 8);
     for (const QJsonObject &p : asked) {
-        // A new window opens for the page, but only as the default browser.
+        // The page gets a window to hold, which goes nowhere (below).
         if (p.value("name").toString() == QLatin1String("window-open"))
             continue;
         EXPECT_FALSE(p.value("granted").toBool()) << p.value("name").toString().toStdString();
     }
-    EXPECT_TRUE(outside.contains(QUrl("https://other.example.org/popup")));
 
-    js(view, QStringLiteral("document.getElementById('file').click(); 1"));
-    js(view, QStringLiteral("document.getElementById('other').click(); 1"));
-    js(view, QStringLiteral("document.getElementById('blank').click(); 1"));
-    ASSERT_TRUE(waitUntil([&] { return outside.size() >= 2; }, 20000));
-    EXPECT_TRUE(outside.contains(QUrl("https://other.example.org/")));
-    EXPECT_TRUE(outside.contains(QUrl("https://other.example.org/new")));
-    for (const QUrl &url : outside)
-        EXPECT_NE(url.scheme(), QStringLiteral("file"));
+    // The page's own tries to leave, without a click: its script clicks its
+    // links, opens windows, goes elsewhere directly, through the stand-in's
+    // redirect and through a refresh; one at a time, each until refused.
+    struct Try {
+        const char *script;
+        const char *refused; // the log's words
+    };
+    const Try tries[] = {
+        {"document.getElementById('other').click()",
+         "refused to open https://other.example.org/ (no click led to it)"},
+        {"document.getElementById('blank').click()",
+         "refused a window for https://other.example.org/new (no click opened it)"},
+        {"for (var i = 0; i < 5; i++) window.open('https://other.example.org/script' + i)",
+         "refused a window for https://other.example.org/script4 (no click opened it)"},
+        {"setTimeout(function () { location.href = 'https://other.example.org/later'; }, 0)",
+         "refused to open https://other.example.org/later (no click led to it)"},
+        {"location.href = '/chat/away'",
+         "refused to open https://other.example.org/away (no click led to it)"},
+        {"var m = document.createElement('meta'); m.httpEquiv = 'refresh';"
+         "m.content = '0;url=https://other.example.org/refresh'; document.head.appendChild(m)",
+         "refused to open https://other.example.org/refresh (no click led to it)"},
+    };
+    for (const Try &t : tries) {
+        SCOPED_TRACE(t.script);
+        js(view, QString::fromLatin1(t.script) + QStringLiteral("; 1"));
+        ASSERT_TRUE(waitUntil([&] { return log.contains(QString::fromLatin1(t.refused)); }, 20000))
+            << log.lines.join('\n').toStdString();
+    }
+    EXPECT_TRUE(outside.isEmpty()) << outside.first().toString().toStdString();
+
+    // The customer's clicks: a link, a link to a new window, a link the
+    // server sends elsewhere, and one click whose page opens five windows,
+    // which opens one.
+    struct Click {
+        const char *element;
+        QUrl opens;
+    };
+    const Click clicks[] = {
+        {"other", QUrl("https://other.example.org/")},
+        {"blank", QUrl("https://other.example.org/new")},
+        {"away", QUrl("https://other.example.org/away")},
+        {"burst", QUrl("https://other.example.org/burst0")},
+    };
+    for (const Click &click : clicks) {
+        SCOPED_TRACE(click.element);
+        outside.clear();
+        clickElement(view, QString::fromLatin1(click.element));
+        ASSERT_TRUE(waitUntil([&] { return !outside.isEmpty(); }, 20000));
+        EXPECT_EQ(outside.first(), click.opens);
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] { return log.contains("refused a window for https://other.example.org/burst4"); },
+        20000));
+    EXPECT_EQ(outside.size(), 1) << outside.last().toString().toStdString();
+    // A file link stays shut even to a click (the next click shows it went
+    // nowhere).
+    outside.clear();
+    clickElement(view, QStringLiteral("file"));
+    clickElement(view, QStringLiteral("other"));
+    ASSERT_TRUE(waitUntil([&] { return !outside.isEmpty(); }, 20000));
+    EXPECT_EQ(outside, QList<QUrl>{QUrl("https://other.example.org/")});
     drainEvents();
     EXPECT_EQ(pageOf(view)->url(), hostile) << "nothing replaced the page";
+}
+
+TEST_F(ChatWebEngineTest, EscGoesToTheViewsHoldersAndNotToThePage) {
+    QUrl hostile = origin;
+    hostile.setPath(QStringLiteral("/chat/hostile"));
+    std::optional<QUrl> loaded;
+    ChatViewEvents events;
+    events.loadFinished = [&](const QUrl &url) { loaded = url; };
+    ChatView *view = engine->createView(options(), events, &host);
+    made << view;
+    view->widget()->resize(host.size());
+    view->widget()->show();
+    view->load(hostile);
+    ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }, 60000));
+    // A page that keeps every key to itself, as a chat's text box does.
+    js(view, QStringLiteral("window.seenKeys = [];"
+                            "document.addEventListener('keydown', function (e) {"
+                            "  window.seenKeys.push(e.key); e.preventDefault(); }); 1"));
+    QWidget *input = inputOf(view);
+    host.activateWindow();
+    input->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return input->hasFocus(); }));
+    QTest::keyClick(input, Qt::Key_Escape);
+    QTest::keyClick(input, Qt::Key_A);
+    ASSERT_TRUE(waitUntil([&] { return js(view, "window.seenKeys.length").toInt() > 0; }, 20000));
+    EXPECT_EQ(js(view, "window.seenKeys.join(',')").toString(), QStringLiteral("a"));
+    EXPECT_EQ(host.keys, QList<int>{Qt::Key_Escape});
 }
 
 TEST_F(ChatWebEngineTest, BridgeCallsFromAnotherPageDoNothing) {

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QWebEngineCertificateError>
 #include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -40,6 +41,17 @@ private:
     std::function<void(const QUrl &)> m_take;
 };
 
+CustomerInput::Navigation navigationOf(QWebEnginePage::NavigationType type) {
+    switch (type) {
+    case QWebEnginePage::NavigationTypeLinkClicked:
+        return CustomerInput::Navigation::followedLink;
+    case QWebEnginePage::NavigationTypeRedirect:
+        return CustomerInput::Navigation::redirect;
+    default:
+        return CustomerInput::Navigation::other;
+    }
+}
+
 } // namespace
 
 ChatWebPage::ChatWebPage(QWebEngineProfile *profile, const ChatViewOptions &options, Log log,
@@ -47,6 +59,7 @@ ChatWebPage::ChatWebPage(QWebEngineProfile *profile, const ChatViewOptions &opti
     : QWebEnginePage(profile, parent)
     , m_options(options)
     , m_log(std::move(log)) {
+    m_clock.start();
     QWebEngineSettings *s = settings();
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
@@ -80,35 +93,63 @@ ChatWebPage::ChatWebPage(QWebEngineProfile *profile, const ChatViewOptions &opti
                 m_log(QStringLiteral("chat: refused a protocol handler"));
                 request.reject();
             });
+    connect(this, &QWebEnginePage::newWindowRequested, this, &ChatWebPage::takeNewWindow);
+    connect(this, &QWebEnginePage::loadFinished, this, [this] { m_input.pageSettled(); });
 }
 
-bool ChatWebPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) {
-    switch (judgeNavigation(url, m_options.providerOrigins, isMainFrame)) {
+void ChatWebPage::noteCustomerInput() {
+    m_input.note(now());
+}
+
+bool ChatWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) {
+    // Every followed link of the main frame uses the input up, so the page a
+    // click opened cannot leave on that same click.
+    const bool byCustomer = isMainFrame && m_input.take(navigationOf(type), now());
+    switch (judgeNavigation(url, m_options.providerOrigins, isMainFrame, byCustomer)) {
     case NavigationVerdict::load:
         return true;
     case NavigationVerdict::openOutside:
+        m_input.pageSettled();
         openOutside(url);
         return false;
     case NavigationVerdict::refuse:
         break;
     }
-    m_log(QStringLiteral("chat: refused to open ") + shown(url));
+    const bool clickWouldOpen =
+        !byCustomer && judgeNavigation(url, m_options.providerOrigins, isMainFrame, true) ==
+                           NavigationVerdict::openOutside;
+    m_log(QStringLiteral("chat: refused to open ") + shown(url) +
+          (clickWouldOpen ? QStringLiteral(" (no click led to it)") : QString()));
     return false;
 }
 
 QWebEnginePage *ChatWebPage::createWindow(WebWindowType) {
-    // A new window never opens in the app: its address goes through the
-    // same rule as a link, where a provider page also opens outside.
-    return new OutsideLinkPage(
+    // Asked before newWindowRequested, without saying whether a click opened
+    // the window: the request, which does, decides.
+    return nullptr;
+}
+
+void ChatWebPage::takeNewWindow(QWebEngineNewWindowRequest &request) {
+    // The click that opened a window cannot also send this page away.
+    m_input.drop();
+    if (!request.isUserInitiated()) {
+        m_log(QStringLiteral("chat: refused a window for ") + shown(request.requestedUrl()) +
+              QStringLiteral(" (no click opened it)"));
+        return;
+    }
+    // A new window never opens in the app: the address it goes to first
+    // (known only once a script sets it, for an empty window) goes through
+    // the rule of a followed link, where a provider page also opens outside.
+    request.openIn(new OutsideLinkPage(
         profile(),
         [this](const QUrl &url) {
-            const NavigationVerdict verdict = judgeNavigation(url, {}, true);
+            const NavigationVerdict verdict = judgeNavigation(url, {}, true, true);
             if (verdict == NavigationVerdict::openOutside)
                 openOutside(url);
             else
                 m_log(QStringLiteral("chat: refused a window for ") + shown(url));
         },
-        this);
+        this));
 }
 
 void ChatWebPage::openOutside(const QUrl &url) {

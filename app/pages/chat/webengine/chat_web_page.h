@@ -1,13 +1,18 @@
 #pragma once
 
 // The page of a chat view: only the provider's own pages load, other web
-// links open outside, everything else is refused; new windows never open in
-// the app; every permission is denied, certificate errors refused, downloads
-// cancelled; uploads get only the files the customer picks.
+// links the customer follows open outside, everything else is refused; new
+// windows never open in the app, and outside only when the customer's click
+// opened them; every permission is denied, certificate errors refused,
+// downloads cancelled; uploads get only the files the customer picks.
 
 #include "pages/chat/chat_view.h"
+#include "pages/chat/chat_web_rules.h"
 
+#include <QElapsedTimer>
 #include <QWebEnginePage>
+
+class QWebEngineNewWindowRequest;
 
 namespace tw {
 
@@ -19,6 +24,9 @@ public:
     ChatWebPage(QWebEngineProfile *profile, const ChatViewOptions &options, Log log,
                 QObject *parent = nullptr);
 
+    // A click or an activating key reached the view.
+    void noteCustomerInput();
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage *createWindow(WebWindowType type) override;
@@ -29,9 +37,13 @@ protected:
 
 private:
     void openOutside(const QUrl &url);
+    void takeNewWindow(QWebEngineNewWindowRequest &request);
+    CustomerInput::Millis now() const { return CustomerInput::Millis(m_clock.elapsed()); }
 
     ChatViewOptions m_options;
     Log m_log;
+    QElapsedTimer m_clock;
+    CustomerInput m_input;
 };
 
 } // namespace tw

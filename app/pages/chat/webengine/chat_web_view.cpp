@@ -9,11 +9,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+
+#include <memory>
 
 namespace tw {
 
@@ -86,6 +89,22 @@ QString loadErrorType(const QWebEngineLoadingInfo &info) {
         break;
     }
     return QStringLiteral("UNKNOWN");
+}
+
+bool isLeaveKey(const QKeyEvent &key) {
+    return key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier;
+}
+
+// The keys that follow a focused link or press a focused button.
+bool isActivationKey(const QKeyEvent &key) {
+    return !key.isAutoRepeat() && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter ||
+                                   key.key() == Qt::Key_Space);
+}
+
+bool isZoomKey(const QKeyEvent &key) {
+    const bool zoomKey = key.key() == Qt::Key_Plus || key.key() == Qt::Key_Minus ||
+                         key.key() == Qt::Key_Equal || key.key() == Qt::Key_0;
+    return (key.modifiers() & Qt::ControlModifier) && zoomKey;
 }
 
 QUrl originOf(const QUrl &url) {
@@ -270,22 +289,48 @@ void ChatWebView::dispose() {
 
 void ChatWebView::childEvent(QChildEvent *event) {
     QWebEngineView::childEvent(event);
-    if (m_options.fixedZoom && event->added() && event->child()->isWidgetType())
+    // The engine's input widget (the focus proxy) is a child made later.
+    if (event->added() && event->child()->isWidgetType())
         event->child()->installEventFilter(this);
 }
 
 bool ChatWebView::eventFilter(QObject *watched, QEvent *event) {
-    if (m_options.fixedZoom) {
-        if (event->type() == QEvent::Wheel &&
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent *>(event)->button() & (Qt::LeftButton | Qt::MiddleButton))
+            m_page->noteCustomerInput();
+        break;
+    case QEvent::TouchEnd:
+        m_page->noteCustomerInput();
+        break;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (event->type() != QEvent::ShortcutOverride && isLeaveKey(*key)) {
+            // Esc leaves the page, as Alt+Left does, even while the web view
+            // has the focus: it goes up to the view's holders as a key the
+            // view ignored, and the page inside never sees it.
+            if (event->type() == QEvent::KeyPress && parentWidget()) {
+                const std::unique_ptr<QEvent> up(event->clone());
+                QCoreApplication::sendEvent(parentWidget(), up.get());
+            }
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && isActivationKey(*key))
+            m_page->noteCustomerInput();
+        if (event->type() != QEvent::KeyRelease && m_options.fixedZoom && isZoomKey(*key))
+            return true;
+        break;
+    }
+    case QEvent::Wheel:
+        if (m_options.fixedZoom &&
             (static_cast<QInputEvent *>(event)->modifiers() & Qt::ControlModifier))
             return true;
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            const bool zoomKey = key->key() == Qt::Key_Plus || key->key() == Qt::Key_Minus ||
-                                 key->key() == Qt::Key_Equal || key->key() == Qt::Key_0;
-            if ((key->modifiers() & Qt::ControlModifier) && zoomKey)
-                return true;
-        }
+        break;
+    default:
+        break;
     }
     return QWebEngineView::eventFilter(watched, event);
 }

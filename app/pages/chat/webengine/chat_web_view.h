@@ -3,7 +3,9 @@
 // One chat page's web view: our own page (what may load, new windows,
 // permissions, certificates, file choice), a web channel with the bridge
 // object that answers the page's handler calls and script results, and the
-// load events of the main frame.
+// load events of the main frame. It watches the engine's input widget: the
+// customer's clicks and keys tell the page what the customer followed, and
+// Esc goes to the view's holders instead of the page.
 
 #include "pages/chat/chat_view.h"
 

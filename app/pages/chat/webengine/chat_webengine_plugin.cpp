@@ -3,6 +3,7 @@
 #include "pages/chat/webengine/chat_request_filter.h"
 #include "pages/chat/webengine/chat_web_view.h"
 #include "pages/chat/webengine/gl_share_context.h"
+#include "pages/chat/webengine/window_activation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -136,6 +137,7 @@ void ChatWebEnginePlugin::probe(QObject *context, std::function<void(bool)> done
 ChatView *ChatWebEnginePlugin::createView(const ChatViewOptions &options,
                                           const ChatViewEvents &events, QWidget *parent) {
     QWebEngineProfile *p = profile(options.identity, options.mobileUserAgent);
+    keepWebViewWindowsActive();
     return new ChatWebView(
         p, options, events, [this](const QString &line) { log(line); }, parent);
 }
