@@ -1,7 +1,7 @@
 #include "providers/derived_states.h"
 
-#include "providers/derived_rules.h"
 #include "models/navigation_table.h"
+#include "providers/derived_rules.h"
 #include "providers/runtime_notifiers.h"
 #include "providers/settings_notifiers.h"
 

@@ -1,10 +1,10 @@
 // The derived states and families: their rules as tables of cases, and how
 // little they recompute.
+#include "models/navigation_table.h"
 #include "providers/current_page_watch.h"
 #include "providers/delay_data_source.h"
 #include "providers/derived_rules.h"
 #include "providers/derived_states.h"
-#include "models/navigation_table.h"
 #include "providers/state_families.h"
 #include "store_fixture.h"
 
