@@ -65,7 +65,7 @@ AccountPageContext makeAccountPageContext(const ScreenContext &screens, Navigato
         showTransientMessage(from, TransientMessage{text});
     };
     // From the sign-in page: nobody is signed in, so no account records.
-    context.openCustomerService = [](QWidget *from) { openCustomerService(from); };
+    context.openCustomerService = [screens](QWidget *from) { openCustomerService(from, screens); };
     return context;
 }
 

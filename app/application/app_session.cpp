@@ -23,6 +23,7 @@
 #include "log/spawn_logged.h"
 #include "manager/message_manager.h"
 #include "models/log.h"
+#include "pages/chat/chat_runtime.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
 #include "panel/init_service.h"
@@ -246,8 +247,16 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
         applyLocaleAndTheme();
     };
     m_application = std::make_unique<Application>(std::move(parts));
+    m_chat = std::make_unique<ChatRuntime>();
+    // What the chat pages keep belongs to the customer who signed in.
+    ApiService *api = &apiService();
+    ChatRuntime *chat = m_chat.get();
+    connect(api, &ApiService::tokenChanged, chat, [api, chat] {
+        if (!api->token())
+            chat->dropProfiles();
+    });
     m_screens = makeScreenContext(*m_store, *m_controllerParts, *m_controller, *m_application,
-                                  *m_ui, *m_pages, m_hotKeys.get(), *m_clock);
+                                  *m_ui, *m_pages, m_hotKeys.get(), *m_clock, *m_chat);
     // The sign-in screens, before "/" is first built.
     registerAccountPages(appRoutes(), makeAccountPageContext(m_screens, *m_navigator));
 

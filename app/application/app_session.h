@@ -39,6 +39,8 @@ class UpdateLoop;
 class Window;
 class WindowSystemEvents;
 
+class ChatRuntime;
+
 class AppSession : public QObject {
     Q_OBJECT
 public:
@@ -86,7 +88,8 @@ private:
     std::unique_ptr<ControllerParts> m_controllerParts;
     std::unique_ptr<AppController> m_controller;
     std::unique_ptr<Application> m_application;
-    // The one screen context.
+    // The chat pages' web engine and the one screen context.
+    std::unique_ptr<ChatRuntime> m_chat;
     ScreenContext m_screens;
     StartupResult m_startup;
 };

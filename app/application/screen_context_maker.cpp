@@ -8,7 +8,6 @@
 #include "controller/run_control.h"
 #include "log/spawn_logged.h"
 #include "manager/message_manager.h"
-#include "pages/chat/chat_engine_loader.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
 #include "shell/app_routes.h"
@@ -76,7 +75,7 @@ std::function<void(const QString &)> systemRunElevated() {
 
 ScreenContext makeScreenContext(AppStore &store, ControllerParts &parts, AppController &controller,
                                 Application &application, ShellUi &ui, PageController &pages,
-                                HotKeys *hotKeys, PageClock &clock) {
+                                HotKeys *hotKeys, PageClock &clock, ChatRuntime &chat) {
     ScreenContext context;
     context.store = &store;
     context.controller = &controller;
@@ -126,7 +125,7 @@ ScreenContext makeScreenContext(AppStore &store, ControllerParts &parts, AppCont
     shell.homeDir = appPath().homeDirPath();
     shell.pages = &pages;
     shell.hotKeys = hotKeys;
-    context.chatEngine = [] { return chatEngine(); };
+    context.chat = &chat;
     return context;
 }
 

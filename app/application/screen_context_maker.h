@@ -11,6 +11,7 @@
 namespace tw {
 
 class AppController;
+class ChatRuntime;
 class Application;
 class ControllerParts;
 class HotKeys;
@@ -20,6 +21,6 @@ class ShellUi;
 
 ScreenContext makeScreenContext(AppStore &store, ControllerParts &parts, AppController &controller,
                                 Application &application, ShellUi &ui, PageController &pages,
-                                HotKeys *hotKeys, PageClock &clock);
+                                HotKeys *hotKeys, PageClock &clock, ChatRuntime &chat);
 
 } // namespace tw

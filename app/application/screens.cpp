@@ -59,11 +59,11 @@ void registerScreens(const ScreenParts &parts) {
         auto *profiles = new ProfilesTab(ProfilesTab::Deps{parts.store, parts.controller});
         showExtendPage(page, profiles, [] { return appLocalizations().profile(); });
     });
+    const ScreenContext &context = parts.context;
     appRoutes().registerPage(QStringLiteral("/customer_service"),
-                             [](const QVariant &, QWidget *parent) -> QWidget * {
-                                 return makeCustomerServiceRoutePage(parent);
+                             [context](const QVariant &, QWidget *parent) -> QWidget * {
+                                 return makeCustomerServiceRoutePage(context, parent);
                              });
-    forgetChatDataOnSignOut();
     registerSupportScreens(parts);
     registerToolsTabs(parts.store, parts.controller, toolsEngineOf(clashCore()));
     AppStore *store = &parts.store;

@@ -75,9 +75,10 @@ ProfileTabHooks profileHooks(const ScreenParts &parts) {
     AppController *tools = &parts.controller;
     HotKeys *hotKeys = parts.hotKeys;
     hooks.makeTools = [store, tools, hotKeys] { return makeToolsTab(*store, *tools, hotKeys); };
-    hooks.openCustomerService = [](const QWidget *from, const UserInfo &user,
-                                   const SubscribeInfo &subscribe) {
-        openCustomerService(from, user, subscribe);
+    const ScreenContext context = parts.context;
+    hooks.openCustomerService = [context](const QWidget *from, const UserInfo &user,
+                                          const SubscribeInfo &subscribe) {
+        openCustomerService(from, context, user, subscribe);
     };
     hooks.push = [](const QWidget *from, const QString &route) { pushRoute(from, route); };
     hooks.openUrl = [](const QUrl &url) { return openWebUrl(url, QStringLiteral("account tab")); };

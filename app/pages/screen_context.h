@@ -34,7 +34,7 @@ namespace tw {
 class ApiService;
 class AppController;
 class AppStore;
-class ChatEngine;
+class ChatRuntime;
 class ConfigService;
 class EngineTools;
 class HotKeys;
@@ -117,9 +117,8 @@ struct ScreenContext {
 
     ScreenRoutes routes;
     ScreenShell shell;
-    // The web engine of the chat pages, loaded at the first call; none when
-    // it can't be loaded.
-    std::function<ChatEngine *()> chatEngine;
+    // The chat pages' web engine (loaded at the first chat page).
+    ChatRuntime *chat = nullptr;
 };
 
 } // namespace tw

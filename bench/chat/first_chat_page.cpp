@@ -7,6 +7,8 @@
 #include "ui_probe.h"
 
 #include "base/process_wide.h"
+#include "common/page_clock.h"
+#include "pages/chat/chat_runtime.h"
 #include "pages/chat/crisp_chat_controller.h"
 #include "pages/chat/customer_service_page.h"
 #include "pages/chat/open_customer_service.h"
@@ -118,11 +120,12 @@ struct Opening {
 
 // The chat page pushed as the headset button pushes it, until drawn and
 // until its chat has loaded; left open.
-Opening openChat(Navigator &navigator, QWidget &first, PaintWatch &watch) {
+Opening openChat(Navigator &navigator, QWidget &first, PaintWatch &watch,
+                 const ScreenContext &context) {
     UiProbe probe;
     probe.start();
     watch.arm();
-    openCustomerService(&first);
+    openCustomerService(&first, context);
     CustomerServicePage *page = nullptr;
     const bool loaded = waitFor(
         [&] {
@@ -163,6 +166,13 @@ int measureFirstChatPage() {
     config->setSettings(settings);
     // The configuration is at hand, as after the app's start.
     QCoro::waitFor(config->fetchConfig());
+    // The chat pages' part of the app's screen context.
+    ChatRuntime chat;
+    ScreenContext context;
+    context.config = config.get();
+    context.makeClock = [](QObject *owner) { return new PageClock(owner); };
+    context.shell.openUrl = [](const QUrl &, const QString &) { return false; };
+    context.chat = &chat;
 
     QWidget window;
     window.resize(1000, 700);
@@ -187,7 +197,7 @@ int measureFirstChatPage() {
 
     printFigure(std::cout, "engine-mapped-before", engineMapped() ? 1 : 0);
     printFigure(std::cout, "rss-before-kib", static_cast<double>(ownResidentKib()));
-    const Opening firstOpen = openChat(*navigator, *first, watch);
+    const Opening firstOpen = openChat(*navigator, *first, watch, context);
     printFigure(std::cout, "cover-ms", firstOpen.coverMs);
     printFigure(std::cout, "loaded-ms", firstOpen.loadedMs);
     printFigure(std::cout, "open-stall-ms", firstOpen.stallMs);
@@ -205,7 +215,7 @@ int measureFirstChatPage() {
     printFigure(std::cout, "helpers-closed-count", closed.count);
     printFigure(std::cout, "engine-mapped-closed", engineMapped() ? 1 : 0);
 
-    const Opening again = openChat(*navigator, *first, watch);
+    const Opening again = openChat(*navigator, *first, watch, context);
     printFigure(std::cout, "again-cover-ms", again.coverMs);
     printFigure(std::cout, "again-loaded-ms", again.loadedMs);
     closeTop(*navigator);

@@ -4,12 +4,9 @@
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
-#include "pages/chat/chat_engine_loader.h"
 #include "pages/chat/chat_layers.h"
-#include "pages/chat/web_runtime_check.h"
+#include "pages/chat/chat_runtime.h"
 #include "pages/chat/web_runtime_prompt.h"
-#include "panel/config_service.h"
-#include "shell/web_url.h"
 #include "widgets/navigator.h"
 #include "widgets/scaffold.h"
 
@@ -18,30 +15,11 @@
 
 namespace tw {
 
-ChatPageDeps appChatPageDeps() {
-    ChatPageDeps deps;
-    deps.config = &configService();
-    deps.settings = chatSettings();
-    deps.makeView = [](const ChatViewOptions &options, const ChatViewEvents &events,
-                       QWidget *parent) -> ChatView * {
-        // Without its helper program the engine would end the process.
-        ChatEngine *engine = chatEngine();
-        if (!engine || !engine->startProblem().isEmpty())
-            return nullptr;
-        return engine->createView(options, events, parent);
-    };
-    deps.clearCaches = [] {
-        if (ChatEngine *engine = chatEngine())
-            engine->clearCaches();
-    };
-    deps.openOutside = [](const QUrl &url) { openWebUrl(url, QStringLiteral("a chat link")); };
-    return deps;
-}
-
-ChatPage::ChatPage(ChatPageDeps deps, QWidget *parent)
+ChatPage::ChatPage(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_deps(std::move(deps))
-    , m_clock(m_deps.clock ? m_deps.clock : new PageClock(this))
+    , m_context(context)
+    , m_settings(context.chat->settings())
+    , m_clock(context.makeClock(this))
     , m_stack(new QStackedWidget)
     , m_prompt(new WebRuntimePrompt(m_stack)) {
     const QString title = appLocalizations().onlineCustomerService();
@@ -84,7 +62,7 @@ void ChatPage::startRuntimeCheck() {
 
 QCoro::Task<void> ChatPage::checkRuntime() {
     QPointer<ChatPage> self(this);
-    QCoro::Task<bool> asking = WebRuntimeCheck::isAvailable();
+    QCoro::Task<bool> asking = m_context.chat->isAvailable();
     const bool available = co_await asking;
     if (!self || self->m_disposed)
         co_return;
@@ -97,28 +75,33 @@ QCoro::Task<void> ChatPage::checkRuntime() {
 }
 
 QCoro::Task<void> ChatPage::recheck() {
-    WebRuntimeCheck::clear();
+    m_context.chat->clearCheck();
     QCoro::Task<void> checking = checkRuntime();
     co_await checking;
 }
 
+void ChatPage::clearCaches() const {
+    m_context.chat->clearCaches();
+}
+
 void ChatPage::download() {
-    const QUrl url = m_deps.settings.runtimeDownloadUrl;
-    if (!url.isValid() || !m_deps.openOutside)
-        return;
-    m_deps.openOutside(url);
+    const QUrl url = m_settings.runtimeDownloadUrl;
+    if (url.isValid())
+        m_context.shell.openUrl(url, QStringLiteral("the web engine's download page"));
 }
 
 ChatViewOptions ChatPage::viewOptions() const {
     ChatViewOptions options;
-    options.openOutside = m_deps.openOutside;
-    options.chooseFiles = m_deps.chooseFiles;
+    const auto openUrl = m_context.shell.openUrl;
+    options.openOutside = [openUrl](const QUrl &url) {
+        openUrl(url, QStringLiteral("a chat link"));
+    };
     return options;
 }
 
 ChatView *ChatPage::makeView(const ChatViewOptions &options, const ChatViewEvents &events,
                              QWidget *parent) const {
-    return m_deps.makeView ? m_deps.makeView(options, events, parent) : nullptr;
+    return m_context.chat->createView(options, events, parent);
 }
 
 ChatController::ViewFactory ChatPage::viewFactory(const ChatViewOptions &options,

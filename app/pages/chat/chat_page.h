@@ -2,12 +2,13 @@
 
 // What the three chat pages share: their frame (title "Online customer
 // service", back arrow), the web engine check with its prompt, and the ways
-// they reach the world (web views, caches, the browser, messages), which
-// tests replace.
+// they reach the world (the chat runtime's web views and caches, the
+// browser), all through the screen context, which tests fill with fakes.
 
 #include "pages/chat/chat_controller.h"
 #include "pages/chat/chat_settings.h"
 #include "pages/chat/chat_view.h"
+#include "pages/screen_context.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -19,26 +20,8 @@ namespace tw {
 
 class ChatLayers;
 class CommonScaffold;
-class ConfigService;
 class PageClock;
 class WebRuntimePrompt;
-
-struct ChatPageDeps {
-    ConfigService *config = nullptr;
-    // None: the page keeps its own clock.
-    PageClock *clock = nullptr;
-    std::function<ChatView *(const ChatViewOptions &, const ChatViewEvents &, QWidget *parent)>
-        makeView;
-    std::function<void()> clearCaches;
-    std::function<void(const QUrl &url)> openOutside;
-    // None: Qt's file dialog.
-    std::function<QStringList(bool multiple, const QStringList &accepted)> chooseFiles;
-    ChatSettings settings;
-};
-
-// The app's: the engine plugin's views and caches, the default browser, the
-// build's provider settings and the app's configuration service.
-ChatPageDeps appChatPageDeps();
 
 class ChatPage : public QWidget {
     Q_OBJECT
@@ -51,7 +34,7 @@ public:
     CommonScaffold *scaffold() const { return m_scaffold; }
 
 protected:
-    ChatPage(ChatPageDeps deps, QWidget *parent);
+    ChatPage(const ScreenContext &context, QWidget *parent);
 
     // Shows `body` (one of the page's own) in place of the current one.
     void showBody(QWidget *body);
@@ -73,7 +56,11 @@ protected:
     // A white holder for a chat view with its layers (`layers` gets them).
     static QWidget *makeChatHolder(const QString &coverLine, ChatLayers **layers);
 
-    const ChatPageDeps &deps() const { return m_deps; }
+    const ScreenContext &context() const { return m_context; }
+    // The chat providers' addresses.
+    const ChatSettings &settings() const { return m_settings; }
+    // Clears the chat profiles' caches.
+    void clearCaches() const;
     PageClock *clock() const { return m_clock; }
 
 private:
@@ -81,7 +68,8 @@ private:
     [[nodiscard]] QCoro::Task<void> recheck();
     void download();
 
-    ChatPageDeps m_deps;
+    ScreenContext m_context;
+    ChatSettings m_settings;
     PageClock *m_clock;
     CommonScaffold *m_scaffold;
     QStackedWidget *m_stack;

@@ -8,12 +8,12 @@
 
 namespace tw {
 
-ChatwootCustomerServicePage::ChatwootCustomerServicePage(ChatPageDeps deps, QString baseUrl,
-                                                         QString websiteToken,
+ChatwootCustomerServicePage::ChatwootCustomerServicePage(const ScreenContext &context,
+                                                         QString baseUrl, QString websiteToken,
                                                          std::optional<UserInfo> userInfo,
                                                          std::optional<SubscribeInfo> subscribeInfo,
                                                          QWidget *parent)
-    : ChatPage(std::move(deps), parent)
+    : ChatPage(context, parent)
     , m_baseUrl(std::move(baseUrl))
     , m_websiteToken(std::move(websiteToken))
     , m_userInfo(std::move(userInfo))

@@ -18,10 +18,11 @@ namespace {
 constexpr int kChatColumnWidth = 559;
 }
 
-CustomerServicePage::CustomerServicePage(ChatPageDeps deps, std::optional<UserInfo> userInfo,
+CustomerServicePage::CustomerServicePage(const ScreenContext &context,
+                                         std::optional<UserInfo> userInfo,
                                          std::optional<SubscribeInfo> subscribeInfo,
                                          QWidget *parent)
-    : ChatPage(std::move(deps), parent)
+    : ChatPage(context, parent)
     , m_userInfo(std::move(userInfo))
     , m_subscribeInfo(std::move(subscribeInfo))
     , m_spinner(new QWidget) {
@@ -43,7 +44,7 @@ CrispChatController *CustomerServicePage::chatController() const {
 
 QCoro::Task<void> CustomerServicePage::initCrisp() {
     QPointer<CustomerServicePage> self(this);
-    ConfigService *config = deps().config;
+    ConfigService *config = context().config;
     try {
         QString id;
         if (config && config->cachedConfig())
@@ -96,12 +97,12 @@ void CustomerServicePage::render() {
         return;
     }
     if (!m_chat) {
-        const ChatSettings &s = deps().settings;
+        const ChatSettings &s = settings();
         CrispChatController::Setup setup;
         setup.customer = crispCustomer(*m_websiteId, m_userInfo, m_subscribeInfo);
         setup.embedUrl = s.crispEmbedUrl();
         setup.clientScriptUrl = s.crispClientScriptUrl();
-        setup.clearCaches = deps().clearCaches;
+        setup.clearCaches = [this] { clearCaches(); };
         ChatViewOptions options = viewOptions();
         options.providerOrigins = {s.crispEmbedOrigin, s.crispClientOrigin};
         auto *chat = new QWidget;

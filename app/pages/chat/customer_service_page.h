@@ -18,7 +18,7 @@ class CrispChatView;
 class CustomerServicePage : public ChatPage {
     Q_OBJECT
 public:
-    CustomerServicePage(ChatPageDeps deps, std::optional<UserInfo> userInfo,
+    CustomerServicePage(const ScreenContext &context, std::optional<UserInfo> userInfo,
                         std::optional<SubscribeInfo> subscribeInfo, QWidget *parent = nullptr);
     ~CustomerServicePage() override;
 

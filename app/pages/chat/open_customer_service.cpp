@@ -4,12 +4,10 @@
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "pages/chat/chat_choice.h"
-#include "pages/chat/chat_engine_loader.h"
 #include "pages/chat/chat_view.h"
 #include "pages/chat/chatwoot_customer_service_page.h"
 #include "pages/chat/customer_service_page.h"
 #include "pages/chat/salesmartly_customer_service_page.h"
-#include "panel/api_service.h"
 #include "panel/config_service.h"
 #include "widgets/base_navigator.h"
 #include "widgets/navigator.h"
@@ -29,9 +27,10 @@ void push(const QWidget *from, QWidget *page) {
 
 } // namespace
 
-void openCustomerService(const QWidget *from, const std::optional<UserInfo> &userInfo,
+void openCustomerService(const QWidget *from, const ScreenContext &context,
+                         const std::optional<UserInfo> &userInfo,
                          const std::optional<SubscribeInfo> &subscribeInfo) {
-    const std::optional<RemoteConfig> &cached = configService().cachedConfig();
+    const std::optional<RemoteConfig> &cached = context.config->cachedConfig();
     const std::optional<QString> value =
         cached ? std::optional<QString>(cached->crisp) : std::nullopt;
     const ChatChoice choice = chooseChat(value, appLocalizations().noFoundSubscription());
@@ -41,29 +40,20 @@ void openCustomerService(const QWidget *from, const std::optional<UserInfo> &use
         showTransientMessage(from, TransientMessage{choice.message});
         return;
     case ChatChoice::Kind::chatwoot:
-        push(from, new ChatwootCustomerServicePage(appChatPageDeps(), choice.baseUrl,
-                                                   choice.websiteToken, userInfo, subscribeInfo));
+        push(from, new ChatwootCustomerServicePage(context, choice.baseUrl, choice.websiteToken,
+                                                   userInfo, subscribeInfo));
         return;
     case ChatChoice::Kind::salesmartly:
-        push(from, new SalesmartlyCustomerServicePage(appChatPageDeps(), choice.url));
+        push(from, new SalesmartlyCustomerServicePage(context, choice.url));
         return;
     case ChatChoice::Kind::crisp:
-        push(from, new CustomerServicePage(appChatPageDeps(), userInfo, subscribeInfo));
+        push(from, new CustomerServicePage(context, userInfo, subscribeInfo));
         return;
     }
 }
 
-void forgetChatDataOnSignOut() {
-    ApiService *api = &apiService();
-    QObject::connect(api, &ApiService::tokenChanged, api, [api] {
-        ChatEngine *engine = loadedChatEngine();
-        if (engine && !api->token())
-            engine->dropProfiles();
-    });
-}
-
-QWidget *makeCustomerServiceRoutePage(QWidget *parent) {
-    return new CustomerServicePage(appChatPageDeps(), std::nullopt, std::nullopt, parent);
+QWidget *makeCustomerServiceRoutePage(const ScreenContext &context, QWidget *parent) {
+    return new CustomerServicePage(context, std::nullopt, std::nullopt, parent);
 }
 
 } // namespace tw

@@ -6,6 +6,7 @@
 // sign-in page passes no account records.
 
 #include "models/panel_records.h"
+#include "pages/screen_context.h"
 
 #include <optional>
 
@@ -13,14 +14,11 @@ class QWidget;
 
 namespace tw {
 
-void openCustomerService(const QWidget *from,
+void openCustomerService(const QWidget *from, const ScreenContext &context,
                          const std::optional<UserInfo> &userInfo = std::nullopt,
                          const std::optional<SubscribeInfo> &subscribeInfo = std::nullopt);
 
-// Signing out (the panel token dropped) forgets what the chat profiles hold.
-void forgetChatDataOnSignOut();
-
 // The page "/customer_service" shows: the Crisp page without records.
-QWidget *makeCustomerServiceRoutePage(QWidget *parent);
+QWidget *makeCustomerServiceRoutePage(const ScreenContext &context, QWidget *parent);
 
 } // namespace tw

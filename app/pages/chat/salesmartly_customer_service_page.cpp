@@ -8,9 +8,9 @@
 
 namespace tw {
 
-SalesmartlyCustomerServicePage::SalesmartlyCustomerServicePage(ChatPageDeps deps, QString url,
-                                                               QWidget *parent)
-    : ChatPage(std::move(deps), parent)
+SalesmartlyCustomerServicePage::SalesmartlyCustomerServicePage(const ScreenContext &context,
+                                                               QString url, QWidget *parent)
+    : ChatPage(context, parent)
     , m_url(std::move(url))
     , m_reload(new IconButton(QStringLiteral("refresh"), appLocalizations().refresh(), this)) {
     connect(m_reload, &IconButton::clicked, this, [this] {
@@ -61,8 +61,8 @@ void SalesmartlyCustomerServicePage::makeChat() {
     options.providerOrigins = {
         QUrl(m_url).adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)};
     m_chat = makeChatHolder(QString(), &m_layers);
-    m_controller = new SalesmartlyChatController(QUrl(m_url), deps().clearCaches, clock(),
-                                                 viewFactory(options, m_chat), m_chat);
+    m_controller = new SalesmartlyChatController(
+        QUrl(m_url), [this] { clearCaches(); }, clock(), viewFactory(options, m_chat), m_chat);
     followViews(m_layers, m_controller);
     connect(m_controller, &ChatController::changed, m_chat, [this] { renderChat(); });
     connect(m_layers, &ChatLayers::retryClicked, m_controller,

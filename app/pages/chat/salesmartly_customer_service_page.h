@@ -14,7 +14,8 @@ class SalesmartlyChatController;
 class SalesmartlyCustomerServicePage : public ChatPage {
     Q_OBJECT
 public:
-    SalesmartlyCustomerServicePage(ChatPageDeps deps, QString url, QWidget *parent = nullptr);
+    SalesmartlyCustomerServicePage(const ScreenContext &context, QString url,
+                                   QWidget *parent = nullptr);
     ~SalesmartlyCustomerServicePage() override;
 
     SalesmartlyChatController *chatController() const { return m_controller; }

@@ -11,7 +11,6 @@
 #include "pages/chat/chatwoot_chat_controller.h"
 #include "pages/chat/crisp_chat_controller.h"
 #include "pages/chat/salesmartly_chat_controller.h"
-#include "pages/chat/web_runtime_check.h"
 #include "run_task.h"
 
 #include <QJsonObject>
@@ -409,21 +408,16 @@ TEST(ChatControllersTest, TheRedrawAfterAnErrorAlreadyNamesTheNextAttempt) {
     }
 }
 
-TEST(WebRuntimeCheckTest, TheAnswerIsKeptUntilCleared) {
-    int asked = 0;
-    bool answer = false;
-    WebRuntimeCheck::setProbe([&]() -> QCoro::Task<bool> {
-        ++asked;
-        co_return answer;
-    });
-    EXPECT_FALSE(test::runTask(WebRuntimeCheck::isAvailable()));
-    answer = true;
-    EXPECT_FALSE(test::runTask(WebRuntimeCheck::isAvailable()));
-    EXPECT_EQ(asked, 1);
-    WebRuntimeCheck::clear();
-    EXPECT_TRUE(test::runTask(WebRuntimeCheck::isAvailable()));
-    EXPECT_EQ(asked, 2);
-    WebRuntimeCheck::setProbe(nullptr);
+TEST(ChatRuntimeTest, TheEngineCheckIsKeptUntilCleared) {
+    test::FakeChatRuntime runtime;
+    runtime.runtime = false;
+    EXPECT_FALSE(test::runTask(runtime.isAvailable()));
+    runtime.runtime = true;
+    EXPECT_FALSE(test::runTask(runtime.isAvailable()));
+    EXPECT_EQ(runtime.probes, 1);
+    runtime.clearCheck();
+    EXPECT_TRUE(test::runTask(runtime.isAvailable()));
+    EXPECT_EQ(runtime.probes, 2);
 }
 
 } // namespace

@@ -20,7 +20,6 @@
 #include "pages/chat/customer_service_page.h"
 #include "pages/chat/salesmartly_chat_controller.h"
 #include "pages/chat/salesmartly_customer_service_page.h"
-#include "pages/chat/web_runtime_check.h"
 #include "pages/chat/web_runtime_prompt.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
@@ -62,28 +61,26 @@ protected:
         PanelSettings s;
         s.configSources = {PanelStandin::instance().base() + QStringLiteral("/config.b64")};
         config->setSettings(s);
-        WebRuntimeCheck::setProbe([this]() -> QCoro::Task<bool> {
-            ++probes;
-            co_return runtime;
-        });
     }
     void TearDown() override {
         page.reset();
-        WebRuntimeCheck::setProbe(nullptr);
         drainEvents();
     }
-    ChatPageDeps deps() {
-        ChatPageDeps d;
-        d.config = config;
-        d.clock = &clock;
-        d.makeView = views.pageFactory();
-        d.clearCaches = [this] { ++cacheClears; };
-        d.openOutside = [this](const QUrl &url) { opened << url; };
-        d.settings.crispEmbedOrigin = QUrl("https://embed.example");
-        d.settings.crispClientOrigin = QUrl("https://client.example");
-        d.settings.runtimeDownloadUrl =
+    ScreenContext deps() {
+        fakeChat.makeView = views.pageFactory();
+        fakeChat.chatSettings.crispEmbedOrigin = QUrl("https://embed.example");
+        fakeChat.chatSettings.crispClientOrigin = QUrl("https://client.example");
+        fakeChat.chatSettings.runtimeDownloadUrl =
             QUrl("https://download.example/zh-cn/microsoft-edge/webview2/");
-        return d;
+        ScreenContext c;
+        c.config = config;
+        c.makeClock = [this](QObject *) { return &clock; };
+        c.shell.openUrl = [this](const QUrl &url, const QString &) {
+            opened << url;
+            return true;
+        };
+        c.chat = &fakeChat;
+        return c;
     }
     template <class Page> Page *show(Page *made) {
         page.reset(made);
@@ -99,9 +96,7 @@ protected:
     FakeViewFactory views;
     std::unique_ptr<QWidget> page;
     QList<QUrl> opened;
-    int cacheClears = 0;
-    int probes = 0;
-    bool runtime = true;
+    FakeChatRuntime fakeChat;
 };
 
 TEST_F(ChatPagesTest, CrispPageFetchesItsIdShowsTheChatAndClearsTheCacheOnClosing) {
@@ -127,7 +122,7 @@ TEST_F(ChatPagesTest, CrispPageFetchesItsIdShowsTheChatAndClearsTheCacheOnClosin
     EXPECT_EQ(crisp->chatController()->state(), ChatLoadingState::loading);
     EXPECT_EQ(views.count(), 2);
     page.reset();
-    EXPECT_EQ(cacheClears, 1);
+    EXPECT_EQ(fakeChat.cacheClears, 1);
     EXPECT_TRUE(views.last()->handlersRemoved);
 }
 
@@ -154,20 +149,24 @@ TEST_F(ChatPagesTest, CrispPageWithoutAConfigurationShowsLoadingFailedWithRetry)
 }
 
 TEST_F(ChatPagesTest, EveryPageShowsTheSamePromptAndTheRecheckShowsTheChatInPlace) {
-    runtime = false;
-    using Maker = std::function<ChatPage *(ChatPageDeps)>;
+    fakeChat.runtime = false;
+    using Maker = std::function<ChatPage *(const ScreenContext &)>;
     const Maker makers[] = {
-        [](ChatPageDeps d) { return new CustomerServicePage(d, std::nullopt, std::nullopt); },
-        [](ChatPageDeps d) {
+        [](const ScreenContext &d) {
+            return new CustomerServicePage(d, std::nullopt, std::nullopt);
+        },
+        [](const ScreenContext &d) {
             return new ChatwootCustomerServicePage(d, "https://c.example", "tok", std::nullopt,
                                                    std::nullopt);
         },
-        [](ChatPageDeps d) { return new SalesmartlyCustomerServicePage(d, "https://s.example/"); },
+        [](const ScreenContext &d) {
+            return new SalesmartlyCustomerServicePage(d, "https://s.example/");
+        },
     };
     const AppLocalizations &l = appLocalizations();
     for (const Maker &make : makers) {
-        runtime = false;
-        WebRuntimeCheck::clear();
+        fakeChat.runtime = false;
+        fakeChat.clearCheck();
         ChatPage *chat = show(make(deps()));
         ASSERT_TRUE(waitUntil([&] { return !chat->isRuntimeAvailable(); }));
         drainEvents();
@@ -185,13 +184,13 @@ TEST_F(ChatPagesTest, EveryPageShowsTheSamePromptAndTheRecheckShowsTheChatInPlac
         ASSERT_FALSE(opened.isEmpty());
         EXPECT_EQ(opened.last().path(), QStringLiteral("/zh-cn/microsoft-edge/webview2/"));
 
-        const int asked = probes;
+        const int asked = fakeChat.probes;
         static_cast<QPushButton *>(chat->prompt()->recheckButton())->click();
         drainEvents();
-        EXPECT_EQ(probes, asked + 1) << "asked again on every press";
+        EXPECT_EQ(fakeChat.probes, asked + 1) << "asked again on every press";
         EXPECT_TRUE(chat->prompt()->isVisible());
 
-        runtime = true;
+        fakeChat.runtime = true;
         const int made = views.count();
         static_cast<QPushButton *>(chat->prompt()->recheckButton())->click();
         ASSERT_TRUE(waitUntil([&] { return chat->isRuntimeAvailable(); }));
@@ -205,14 +204,14 @@ TEST_F(ChatPagesTest, EveryPageShowsTheSamePromptAndTheRecheckShowsTheChatInPlac
 }
 
 TEST_F(ChatPagesTest, ALaterPageTakesTheStoredAnswerWithoutAsking) {
-    runtime = false;
-    WebRuntimeCheck::clear();
+    fakeChat.runtime = false;
+    fakeChat.clearCheck();
     auto *first = show(new SalesmartlyCustomerServicePage(deps(), "https://s.example/"));
     ASSERT_TRUE(waitUntil([&] { return !first->isRuntimeAvailable(); }));
-    const int asked = probes;
+    const int asked = fakeChat.probes;
     auto *second = show(new SalesmartlyCustomerServicePage(deps(), "https://s.example/"));
     ASSERT_TRUE(waitUntil([&] { return !second->isRuntimeAvailable(); }));
-    EXPECT_EQ(probes, asked);
+    EXPECT_EQ(fakeChat.probes, asked);
 }
 
 TEST_F(ChatPagesTest, ChatwootPageErrorReplacesTheChatAndRetryBuildsANewOne) {
@@ -236,7 +235,7 @@ TEST_F(ChatPagesTest, ChatwootPageErrorReplacesTheChatAndRetryBuildsANewOne) {
     ASSERT_NE(chat->chatController(), nullptr);
     EXPECT_EQ(chat->chatController()->retryCount(), 0);
     EXPECT_EQ(views.count(), 2);
-    EXPECT_EQ(cacheClears, 0) << "the Chatwoot page keeps the cache";
+    EXPECT_EQ(fakeChat.cacheClears, 0) << "the Chatwoot page keeps the cache";
 }
 
 TEST_F(ChatPagesTest, SalesmartlyPageUsesThePhoneIdentityAndANamedReloadAction) {
@@ -251,7 +250,7 @@ TEST_F(ChatPagesTest, SalesmartlyPageUsesThePhoneIdentityAndANamedReloadAction) 
     chat->reloadButton()->click();
     EXPECT_EQ(views.last()->reloads, 1);
     page.reset();
-    EXPECT_EQ(cacheClears, 1);
+    EXPECT_EQ(fakeChat.cacheClears, 1);
 }
 
 TEST_F(ChatPagesTest, TabReachesTheBackArrowAndTheRetryButton) {

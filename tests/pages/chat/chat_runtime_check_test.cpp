@@ -4,8 +4,7 @@
 
 #include "l10n/message_lookup.h"
 #include "log/common_print.h"
-#include "pages/chat/chat_engine_loader.h"
-#include "pages/chat/web_runtime_check.h"
+#include "pages/chat/chat_runtime.h"
 #include "process_wide_environment.h"
 #include "run_task.h"
 
@@ -23,6 +22,14 @@ namespace {
 const auto *const kChatRuntimeCheckTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new tw::test::ProcessWideEnvironment<l10n::MessageLookup, CommonPrint>);
 
+// The plugin in the build folder, or the one the case names.
+QString pluginPath() {
+    return qEnvironmentVariableIsSet("TIDEWELL_CHAT_PLUGIN")
+               ? qEnvironmentVariable("TIDEWELL_CHAT_PLUGIN")
+               : QDir(qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR"))
+                     .absoluteFilePath(QStringLiteral("libtw_chat_webengine.so"));
+}
+
 bool webEngineMapped() {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
@@ -34,9 +41,10 @@ TEST(ChatRuntimeCheckTest, AnswersAsExpectedAndTheAppLivesOn) {
     if (qgetenv("TIDEWELL_EXPECT_RUNTIME") == "root" && geteuid() != 0)
         GTEST_SKIP() << "only as root";
     const bool expected = qgetenv("TIDEWELL_EXPECT_RUNTIME") == "yes";
-    EXPECT_EQ(runTask(WebRuntimeCheck::isAvailable()), expected);
+    ChatRuntime runtime(pluginPath());
+    EXPECT_EQ(runTask(runtime.isAvailable()), expected);
     // Asked again: the stored answer.
-    EXPECT_EQ(runTask(WebRuntimeCheck::isAvailable()), expected);
+    EXPECT_EQ(runTask(runtime.isAvailable()), expected);
 }
 
 } // namespace
@@ -49,10 +57,5 @@ int main(int argc, char **argv) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    const QString plugin = qEnvironmentVariableIsSet("TIDEWELL_CHAT_PLUGIN")
-                               ? qEnvironmentVariable("TIDEWELL_CHAT_PLUGIN")
-                               : QDir(qEnvironmentVariable("TIDEWELL_TEST_BIN_DIR"))
-                                     .absoluteFilePath(QStringLiteral("libtw_chat_webengine.so"));
-    tw::setChatEnginePluginPathForTesting(plugin);
     return RUN_ALL_TESTS();
 }

@@ -16,7 +16,6 @@
 #include "pages/chat/customer_service_page.h"
 #include "pages/chat/salesmartly_chat_controller.h"
 #include "pages/chat/salesmartly_customer_service_page.h"
-#include "pages/chat/web_runtime_check.h"
 #include "panel/config_service.h"
 #include "widgets/navigator.h"
 #include "widgets/theme.h"
@@ -46,18 +45,14 @@ protected:
     void SetUp() override {
         const Variant v = GetParam();
         applyScreenLook(v.brightness, v.locale);
-        WebRuntimeCheck::setProbe([this]() -> QCoro::Task<bool> { co_return runtime; });
     }
     void TearDown() override {
         navigator.reset();
-        WebRuntimeCheck::setProbe(nullptr);
         resetScreenLook();
     }
-    ChatPageDeps deps() {
-        ChatPageDeps d;
-        d.config = &config;
-        d.clock = &clock;
-        d.makeView = [this](const ChatViewOptions &o, const ChatViewEvents &e, QWidget *parent) {
+    ScreenContext deps() {
+        fakeChat.makeView = [this](const ChatViewOptions &o, const ChatViewEvents &e,
+                                   QWidget *parent) {
             ChatView *v = views.pageFactory()(o, e, parent);
             QWidget *w = v->widget();
             w->setAutoFillBackground(true);
@@ -70,6 +65,11 @@ protected:
                               Qt::AlignTop);
             return v;
         };
+        ScreenContext d;
+        d.config = &config;
+        d.makeClock = [this](QObject *) { return &clock; };
+        d.shell.openUrl = [](const QUrl &, const QString &) { return true; };
+        d.chat = &fakeChat;
         return d;
     }
     template <class Page> Page *open(Page *page, QSize size) {
@@ -97,13 +97,13 @@ protected:
     FakePageClock clock;
     FakeViewFactory views;
     std::unique_ptr<Navigator> navigator;
-    bool runtime = true;
+    FakeChatRuntime fakeChat;
 };
 
 TEST_P(ChatScreens, CoverChatErrorAndPrompt) {
     for (const QSize size : {QSize(1280, 800), QSize(400, 760)}) {
-        runtime = true;
-        WebRuntimeCheck::clear();
+        fakeChat.runtime = true;
+        fakeChat.clearCheck();
         auto *page = open(new SalesmartlyCustomerServicePage(deps(), "https://s.example/"), size);
         shoot(QStringLiteral("cover"), size);
         views.last()->finishLoad();
@@ -113,8 +113,8 @@ TEST_P(ChatScreens, CoverChatErrorAndPrompt) {
         EXPECT_EQ(page->chatController()->retryButtonText(), QStringLiteral("重试 (2/3)"));
         shoot(QStringLiteral("error"), size);
 
-        runtime = false;
-        WebRuntimeCheck::clear();
+        fakeChat.runtime = false;
+        fakeChat.clearCheck();
         auto *prompted =
             open(new SalesmartlyCustomerServicePage(deps(), "https://s.example/"), size);
         pump();

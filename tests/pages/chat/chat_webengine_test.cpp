@@ -13,13 +13,12 @@
 
 #include "common/page_clock.h"
 #include "models/panel_records.h"
-#include "pages/chat/chat_engine_loader.h"
+#include "pages/chat/chat_runtime.h"
 #include "pages/chat/chat_scripts.h"
 #include "pages/chat/chat_view.h"
 #include "pages/chat/chatwoot_chat_controller.h"
 #include "pages/chat/crisp_chat_controller.h"
 #include "pages/chat/salesmartly_chat_controller.h"
-#include "pages/chat/web_runtime_check.h"
 
 #include <algorithm>
 
@@ -37,6 +36,10 @@
 #include <gtest/gtest.h>
 
 namespace tw::test {
+
+// The plugin in the build folder, loaded once for the program (main makes it).
+ChatRuntime *theRuntime = nullptr;
+
 namespace {
 
 const auto *const kChatWebengineTestEnvironment = ::testing::AddGlobalTestEnvironment(
@@ -63,7 +66,7 @@ protected:
     void SetUp() override {
         PanelStandin::instance().reset();
         origin = QUrl(PanelStandin::instance().base());
-        engine = chatEngine();
+        engine = theRuntime->engine();
         ASSERT_NE(engine, nullptr) << "the plugin beside the test";
         host.resize(800, 600);
         host.show();
@@ -413,8 +416,8 @@ int main(int argc, char **argv) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    tw::setChatEnginePluginPathForTesting(
-        QDir(QString::fromLocal8Bit(qgetenv("TIDEWELL_TEST_BIN_DIR")))
-            .absoluteFilePath(QStringLiteral("libtw_chat_webengine.so")));
+    tw::ChatRuntime runtime(QDir(QString::fromLocal8Bit(qgetenv("TIDEWELL_TEST_BIN_DIR")))
+                                .absoluteFilePath(QStringLiteral("libtw_chat_webengine.so")));
+    tw::test::theRuntime = &runtime;
     return RUN_ALL_TESTS();
 }

@@ -2,8 +2,10 @@
 
 // A chat web view without a web engine: it records what the page asked of
 // it and lets the test play the page's side (load events, handler calls,
-// script results).
+// script results); and a chat runtime that makes such views, answers the
+// engine check as the test says and counts its cache clears.
 
+#include "pages/chat/chat_runtime.h"
 #include "pages/chat/chat_view.h"
 
 #include <QPointer>
@@ -109,6 +111,32 @@ struct FakeViewFactory {
             made.push_back(std::make_unique<FakeChatView>(options, events, parent));
             return made.back().get();
         };
+    }
+};
+
+// The chat pages' runtime without a web engine.
+class FakeChatRuntime : public ChatRuntime {
+public:
+    // What the engine check answers, and how often it was asked.
+    bool runtime = true;
+    int probes = 0;
+    int cacheClears = 0;
+    ChatSettings chatSettings;
+    // Makes the views (the factory's pageFactory() by default).
+    std::function<ChatView *(const ChatViewOptions &, const ChatViewEvents &, QWidget *)> makeView;
+
+    ChatSettings settings() const override { return chatSettings; }
+    ChatView *createView(const ChatViewOptions &options, const ChatViewEvents &events,
+                         QWidget *parent) override {
+        return makeView ? makeView(options, events, parent) : nullptr;
+    }
+    void clearCaches() override { ++cacheClears; }
+    void dropProfiles() override {}
+
+protected:
+    QCoro::Task<bool> probe() override {
+        ++probes;
+        co_return runtime;
     }
 };
 
