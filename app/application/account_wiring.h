@@ -1,17 +1,17 @@
 #pragma once
 
-// The account pages' context over the running app's objects: the panel
-// client, the preferences, the store, the controller (tray, update dialog)
-// and the root navigator; "/" waits for the controller's start-up before it
-// signs in.
+// The account pages' screen context: the app's one context, except that
+// their resetTo replaces every page of the window's root navigator, whoever
+// asks. A sign-in opens "/home" and a sign-out "/" there, also when the page
+// that asked is gone (a password change answered after its page was left),
+// so the account controllers ask from no page.
 
-#include "pages/account/account_page_context.h"
 #include "pages/screen_context.h"
 
 namespace tw {
 
 class Navigator;
 
-AccountPageContext makeAccountPageContext(const ScreenContext &screens, Navigator &navigator);
+ScreenContext accountScreenContext(const ScreenContext &screens, Navigator &root);
 
 } // namespace tw

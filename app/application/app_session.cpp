@@ -249,7 +249,7 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
     m_screens = makeScreenContext(*m_store, *m_controllerParts, *m_controller, *m_application,
                                   *m_ui, *m_pages, m_hotKeys.get(), *m_clock);
     // The sign-in screens, before "/" is first built.
-    registerAccountPages(appRoutes(), makeAccountPageContext(m_screens, *m_navigator));
+    registerAccountPages(appRoutes(), accountScreenContext(m_screens, *m_navigator));
 
     Application *application = m_application.get();
     registerScreens({m_screens, *m_store, *m_controller, m_controllerParts->proxySelection(),

@@ -5,6 +5,8 @@
 #include "common/page_clock.h"
 #include "log/common_print.h"
 #include "panel/api_service.h"
+#include "providers/app_store.h"
+#include "providers/navigation.h"
 #include "system/preferences.h"
 
 #include <QPointer>
@@ -59,11 +61,11 @@ QString shownFailure(const std::exception_ptr &error) {
     co_await waiting;
 }
 
-[[nodiscard]] QCoro::Task<void> runCountdown(AccountServices services, QObject *owner,
+[[nodiscard]] QCoro::Task<void> runCountdown(PageClock *clock, QObject *owner,
                                              std::function<bool()> step) {
     QPointer<QObject> alive(owner);
     while (true) {
-        QCoro::Task<void> waiting = waitOn(services.clock, std::chrono::seconds(1));
+        QCoro::Task<void> waiting = waitOn(clock, std::chrono::seconds(1));
         co_await waiting;
         if (!alive || !step())
             co_return;
@@ -122,6 +124,14 @@ QString shownFailure(const std::exception_ptr &error) {
     QCoro::Task<bool> password = preferences->remove(kPassword);
     if (!co_await password)
         logWriteFailure(kPassword);
+}
+
+void openHomeOnDashboard(AppStore &store) {
+    for (const NavigationItem &item : navigationTable())
+        if (item.label == PageLabel::dashboard) {
+            store.currentPageLabel().set(PageLabel::dashboard);
+            return;
+        }
 }
 
 } // namespace tw::account

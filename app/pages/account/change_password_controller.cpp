@@ -8,9 +8,9 @@
 
 namespace tw {
 
-ChangePasswordController::ChangePasswordController(AccountServices services, QObject *parent)
+ChangePasswordController::ChangePasswordController(const ScreenContext &context, QObject *parent)
     : QObject(parent)
-    , m_services(std::move(services)) {}
+    , m_context(context) {}
 
 void ChangePasswordController::update(const std::function<void(State &)> &change) {
     change(m_state);
@@ -32,12 +32,12 @@ QCoro::Task<void> ChangePasswordController::handleSubmit() {
     QPointer<ChangePasswordController> self(this);
     update([](State &s) { s.loading = true; });
     // What the sign-out needs stays valid after the page is gone.
-    const AccountServices services = m_services;
+    const ScreenContext context = m_context;
     bool accepted = false;
     std::optional<QString> failure;
     try {
         QCoro::Task<bool> changing =
-            services.api->changePassword(m_state.currentPassword, m_state.newPassword);
+            context.api->changePassword(m_state.currentPassword, m_state.newPassword);
         accepted = co_await changing;
     } catch (...) {
         // The full text, nothing removed.
@@ -48,11 +48,12 @@ QCoro::Task<void> ChangePasswordController::handleSubmit() {
         if (self)
             emit message(appLocalizations().changePasswordSuccess());
         // The panel signed every session out: so does this device, page or not.
-        services.api->clearToken();
-        QCoro::Task<void> forgetting = account::forgetSignIn(services.preferences);
+        context.api->clearToken();
+        QCoro::Task<void> forgetting = account::forgetSignIn(context.preferences);
         co_await forgetting;
-        services.updateTray();
-        services.resetTo(QStringLiteral("/"));
+        context.shell.updateTray();
+        // The account pages' resetTo acts on the root navigator, from no page.
+        context.routes.resetTo(nullptr, QStringLiteral("/"));
         co_return;
     }
     if (!self)

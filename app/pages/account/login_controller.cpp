@@ -17,9 +17,9 @@ constexpr std::chrono::milliseconds kUpdateDialogPause{800};
 
 } // namespace
 
-LoginController::LoginController(AccountServices services, QObject *parent)
+LoginController::LoginController(const ScreenContext &context, QObject *parent)
     : QObject(parent)
-    , m_services(std::move(services)) {}
+    , m_context(context) {}
 
 void LoginController::update(const std::function<void(State &)> &change) {
     change(m_state);
@@ -65,8 +65,8 @@ void LoginController::start() {
 QCoro::Task<void> LoginController::initializeApp() {
     QPointer<LoginController> self(this);
     try {
-        if (m_services.waitForFirstFrame) {
-            QCoro::Task<void> framing = m_services.waitForFirstFrame();
+        if (m_context.shell.waitForFirstFrame) {
+            QCoro::Task<void> framing = m_context.shell.waitForFirstFrame();
             co_await framing;
             if (!self)
                 co_return;
@@ -92,7 +92,7 @@ QCoro::Task<void> LoginController::initializeApp() {
 QCoro::Task<void> LoginController::loadSavedCredentials() {
     QPointer<LoginController> self(this);
     try {
-        QCoro::Task<RememberedSignIn> reading = account::readRemembered(m_services.preferences);
+        QCoro::Task<RememberedSignIn> reading = account::readRemembered(m_context.preferences);
         const RememberedSignIn stored = co_await reading;
         if (!self)
             co_return;
@@ -148,7 +148,7 @@ QCoro::Task<void> LoginController::loadOssConfig() {
     std::optional<QString> failure;
     bool available = false;
     try {
-        QCoro::Task<bool> checking = m_services.config->checkAvailability();
+        QCoro::Task<bool> checking = m_context.config->checkAvailability();
         available = co_await checking;
     } catch (...) {
         failure = account::failureText(std::current_exception());
@@ -158,7 +158,7 @@ QCoro::Task<void> LoginController::loadOssConfig() {
     if (failure) {
         m_state.errorText = *failure; // the check's own text, unchanged
     } else if (!available) {
-        m_state.errorText = errorMessageFor(m_services.config->lastErrorType());
+        m_state.errorText = errorMessageFor(m_context.config->lastErrorType());
     }
     m_state.configReady = available && !failure;
     m_state.configFailed = !m_state.configReady;
@@ -175,7 +175,7 @@ QCoro::Task<void> LoginController::checkAndAttemptAutoLogin() {
     QPointer<LoginController> self(this);
     try {
         // The stored values, not the fields: the customer may have edited them.
-        QCoro::Task<RememberedSignIn> reading = account::readRemembered(m_services.preferences);
+        QCoro::Task<RememberedSignIn> reading = account::readRemembered(m_context.preferences);
         const RememberedSignIn stored = co_await reading;
         if (!self)
             co_return;
@@ -211,7 +211,7 @@ QCoro::Task<void> LoginController::attemptAutoLoginIfNeeded() {
         });
         co_return;
     }
-    QCoro::Task<void> pausing = account::waitOn(m_services.clock, kAutoLoginPause);
+    QCoro::Task<void> pausing = account::waitOn(m_context.clock, kAutoLoginPause);
     co_await pausing;
     if (!self)
         co_return;
@@ -235,18 +235,18 @@ QCoro::Task<void> LoginController::attemptAutoLoginIfNeeded() {
 QCoro::Task<bool> LoginController::checkForUpdate() {
     QPointer<LoginController> self(this);
     try {
-        QCoro::Task<std::optional<Json>> checking = m_services.checkForUpdate();
+        QCoro::Task<std::optional<Json>> checking = m_context.shell.checkForUpdate();
         const std::optional<Json> offer = co_await checking;
         if (!offer)
             co_return false;
         if (!self)
             co_return true;
-        QCoro::Task<void> pausing = account::waitOn(m_services.clock, kUpdateDialogPause);
+        QCoro::Task<void> pausing = account::waitOn(m_context.clock, kUpdateDialogPause);
         co_await pausing;
         if (!self)
             co_return true;
         update([](State &s) { s.autoSettled = true; });
-        m_services.offerUpdate(*offer);
+        m_context.shell.offerUpdate(*offer);
         co_return true;
     } catch (...) {
         // A failed check counts as no update: the sign-in goes on.
@@ -285,19 +285,19 @@ QCoro::Task<void> LoginController::signIn(bool isAutoLogin) {
     // The texts as they were when the sign-in began.
     const QString email = m_state.email;
     const QString password = m_state.password;
-    const AccountServices services = m_services;
+    const ScreenContext context = m_context;
     try {
         // Nothing is applied while the engine is still starting.
-        QCoro::Task<void> starting = services.waitForStartup();
+        QCoro::Task<void> starting = context.shell.waitForStartup();
         co_await starting;
         if (!self)
             co_return;
-        if (!services.api->baseUrl() || services.api->baseUrl()->isEmpty()) {
-            QCoro::Task<bool> checking = services.config->checkAvailability();
+        if (!context.api->baseUrl() || context.api->baseUrl()->isEmpty()) {
+            QCoro::Task<bool> checking = context.config->checkAvailability();
             if (!co_await checking)
-                throw ApiError(errorMessageFor(services.config->lastErrorType()));
+                throw ApiError(errorMessageFor(context.config->lastErrorType()));
         }
-        QCoro::Task<AuthData> signing = services.api->login(email, password);
+        QCoro::Task<AuthData> signing = context.api->login(email, password);
         co_await signing;
         if (!isAutoLogin && self) {
             QCoro::Task<void> saving = saveCredentials();
@@ -305,9 +305,10 @@ QCoro::Task<void> LoginController::signIn(bool isAutoLogin) {
         }
         if (!self)
             co_return;
-        services.updateTray();
-        services.openHomeOnDashboard();
-        services.resetTo(QStringLiteral("/home"));
+        context.shell.updateTray();
+        account::openHomeOnDashboard(*context.store);
+        // The account pages' resetTo acts on the root navigator, from no page.
+        context.routes.resetTo(nullptr, QStringLiteral("/home"));
     } catch (...) {
         if (!self)
             co_return;
@@ -327,7 +328,7 @@ QCoro::Task<void> LoginController::saveCredentials() {
         data = {false, true, m_state.email, m_state.password};
     }
     // Neither box: the empty e-mail, no password entry, both flags false.
-    QCoro::Task<void> writing = account::writeRemembered(m_services.preferences, std::move(data));
+    QCoro::Task<void> writing = account::writeRemembered(m_context.preferences, std::move(data));
     co_await writing;
 }
 

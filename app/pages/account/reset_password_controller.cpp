@@ -9,9 +9,9 @@
 
 namespace tw {
 
-ResetPasswordController::ResetPasswordController(AccountServices services, QObject *parent)
+ResetPasswordController::ResetPasswordController(const ScreenContext &context, QObject *parent)
     : QObject(parent)
-    , m_services(std::move(services)) {}
+    , m_context(context) {}
 
 void ResetPasswordController::update(const std::function<void(State &)> &change) {
     change(m_state);
@@ -35,7 +35,7 @@ QCoro::Task<void> ResetPasswordController::sendEmailVerificationCode() {
         s.errorText.reset();
     });
     QCoro::Task<std::optional<QString>> sending =
-        account::requestEmailCode(m_services.api, m_state.email);
+        account::requestEmailCode(m_context.api, m_state.email);
     const std::optional<QString> failure = co_await sending;
     if (!self)
         co_return;
@@ -57,7 +57,7 @@ QCoro::Task<void> ResetPasswordController::sendEmailVerificationCode() {
         update([](State &s) { s.countingDown = false; });
         return false;
     };
-    spawnLogged(account::runCountdown(m_services, this, std::move(step)),
+    spawnLogged(account::runCountdown(m_context.clock, this, std::move(step)),
                 QStringLiteral("reset code countdown"));
     emit message(appLocalizations().emailCodeSendSuccess());
 }
@@ -73,7 +73,7 @@ QCoro::Task<void> ResetPasswordController::resetPassword() {
     std::optional<QString> failure;
     try {
         QCoro::Task<void> resetting =
-            m_services.api->resetPassword(m_state.email, m_state.emailCode, m_state.password);
+            m_context.api->resetPassword(m_state.email, m_state.emailCode, m_state.password);
         co_await resetting;
     } catch (...) {
         failure = account::shownFailure(std::current_exception());

@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(PasswordPagesTest, ResetSendsTheCodeAsTypedAndCountsDown) {
-    auto page = std::make_unique<ResetPasswordController>(services());
+    auto page = std::make_unique<ResetPasswordController>(context());
     QStringList messages;
     QObject::connect(page.get(), &ResetPasswordController::message,
                      [&messages](const QString &text) { messages << text; });
@@ -57,7 +57,7 @@ TEST_F(PasswordPagesTest, ResetSendsTheCodeAsTypedAndCountsDown) {
 }
 
 TEST_F(PasswordPagesTest, ResetSucceedsOrShowsThePanelText) {
-    ResetPasswordController page(services());
+    ResetPasswordController page(context());
     int successes = 0;
     QObject::connect(&page, &ResetPasswordController::succeeded, [&successes] { ++successes; });
     page.setEmail(standin().demoEmail());
@@ -83,7 +83,7 @@ TEST_F(PasswordPagesTest, ResetSucceedsOrShowsThePanelText) {
 TEST_F(PasswordPagesTest, AChangeSignsOutAndForgetsTheRememberedSignIn) {
     signIn();
     remember(true, true, standin().demoEmail(), standin().demoPassword());
-    ChangePasswordController page(services());
+    ChangePasswordController page(context());
     QStringList messages;
     QObject::connect(&page, &ChangePasswordController::message,
                      [&messages](const QString &text) { messages << text; });
@@ -107,7 +107,7 @@ TEST_F(PasswordPagesTest, APageLeftBeforeTheAnswerStillSignsOut) {
     remember(true, false, standin().demoEmail(), standin().demoPassword());
     standin().script(QStringLiteral("/api/v1/user/changePassword"), 200, QByteArray(), 1, 200,
                      true);
-    auto page = std::make_unique<ChangePasswordController>(services());
+    auto page = std::make_unique<ChangePasswordController>(context());
     QStringList messages;
     QObject::connect(page.get(), &ChangePasswordController::message,
                      [&messages](const QString &text) { messages << text; });
@@ -125,7 +125,7 @@ TEST_F(PasswordPagesTest, APageLeftBeforeTheAnswerStillSignsOut) {
 TEST_F(PasswordPagesTest, AFailedChangeShowsTheFullTextAndKeepsTheSignIn) {
     signIn();
     remember(true, false, standin().demoEmail(), standin().demoPassword());
-    ChangePasswordController page(services());
+    ChangePasswordController page(context());
     QStringList messages;
     QObject::connect(&page, &ChangePasswordController::message,
                      [&messages](const QString &text) { messages << text; });
@@ -144,7 +144,7 @@ TEST_F(PasswordPagesTest, AFailedChangeShowsTheFullTextAndKeepsTheSignIn) {
 }
 
 TEST_F(PasswordPagesTest, EachEyeTogglesItsOwnField) {
-    ChangePasswordController page(services());
+    ChangePasswordController page(context());
     page.toggleHidden(ChangePasswordController::Field::fresh);
     EXPECT_TRUE(page.state().currentHidden);
     EXPECT_FALSE(page.state().newHidden);
