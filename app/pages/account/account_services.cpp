@@ -40,16 +40,12 @@ QString failureText(const std::exception_ptr &error) {
     }
 }
 
-QString shownFailure(const std::exception_ptr &error) {
-    return withoutExceptionText(failureText(error));
-}
-
 [[nodiscard]] QCoro::Task<std::optional<QString>> requestEmailCode(ApiService *api, QString email) {
     try {
         QCoro::Task<void> sending = api->sendEmailVerify(email);
         co_await sending;
     } catch (...) {
-        co_return shownFailure(std::current_exception());
+        co_return withoutExceptionText(describeError(std::current_exception()));
     }
     co_return std::nullopt;
 }

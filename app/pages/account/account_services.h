@@ -39,8 +39,6 @@ namespace account {
 // the error's own description. Callers remove "Exception: " where the page
 // asks for it.
 QString failureText(const std::exception_ptr &error);
-// The same with every "Exception: " removed, as the pages' error boxes show it.
-QString shownFailure(const std::exception_ptr &error);
 
 // Asks the panel to mail a code to `email` (as given): none when it did,
 // else the failure as the error box shows it.

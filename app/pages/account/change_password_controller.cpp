@@ -1,5 +1,6 @@
 #include "pages/account/change_password_controller.h"
 
+#include "common/error_text.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "panel/api_service.h"
@@ -41,7 +42,7 @@ QCoro::Task<void> ChangePasswordController::handleSubmit() {
         accepted = co_await changing;
     } catch (...) {
         // The full text, nothing removed.
-        failure = account::failureText(std::current_exception());
+        failure = describeError(std::current_exception());
         commonPrint().log(QStringLiteral("password change failed: ") + *failure);
     }
     if (accepted) {

@@ -1,5 +1,6 @@
 #include "pages/account/login_controller.h"
 
+#include "common/error_text.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
@@ -80,7 +81,7 @@ QCoro::Task<void> LoginController::initializeApp() {
     } catch (...) {
         if (!self)
             co_return;
-        const QString text = account::failureText(std::current_exception());
+        const QString text = describeError(std::current_exception());
         commonPrint().log(QStringLiteral("sign-in start failed: ") + text);
         update([&text](State &s) {
             s.errorText = QStringLiteral("初始化失败: ") + text;
@@ -122,7 +123,7 @@ QCoro::Task<void> LoginController::loadSavedCredentials() {
         if (!self)
             co_return;
         commonPrint().log(QStringLiteral("the remembered sign-in could not be read: ") +
-                          account::failureText(std::current_exception()));
+                          describeError(std::current_exception()));
         update([](State &s) { s.autoSettled = true; });
     }
 }
@@ -151,7 +152,7 @@ QCoro::Task<void> LoginController::loadOssConfig() {
         QCoro::Task<bool> checking = m_context.config->checkAvailability();
         available = co_await checking;
     } catch (...) {
-        failure = account::failureText(std::current_exception());
+        failure = describeError(std::current_exception());
     }
     if (!self)
         co_return;
@@ -188,7 +189,7 @@ QCoro::Task<void> LoginController::checkAndAttemptAutoLogin() {
         if (!self)
             co_return;
         commonPrint().log(QStringLiteral("the remembered sign-in could not be read: ") +
-                          account::failureText(std::current_exception()));
+                          describeError(std::current_exception()));
         update([](State &s) { s.autoSettled = true; });
     }
 }
@@ -220,7 +221,7 @@ QCoro::Task<void> LoginController::attemptAutoLoginIfNeeded() {
         QCoro::Task<void> signing = signIn(true);
         co_await signing;
     } catch (...) {
-        failure = account::shownFailure(std::current_exception());
+        failure = withoutExceptionText(describeError(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -251,7 +252,7 @@ QCoro::Task<bool> LoginController::checkForUpdate() {
     } catch (...) {
         // A failed check counts as no update: the sign-in goes on.
         commonPrint().log(QStringLiteral("update check before the automatic sign-in failed: ") +
-                          account::failureText(std::current_exception()));
+                          describeError(std::current_exception()));
         co_return false;
     }
 }
@@ -312,7 +313,7 @@ QCoro::Task<void> LoginController::signIn(bool isAutoLogin) {
     } catch (...) {
         if (!self)
             co_return;
-        const QString text = account::shownFailure(std::current_exception());
+        const QString text = withoutExceptionText(describeError(std::current_exception()));
         commonPrint().log(QStringLiteral("sign-in failed: ") + text);
         if (!isAutoLogin)
             update([&text](State &s) { s.errorText = text; });

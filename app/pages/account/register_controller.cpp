@@ -1,5 +1,6 @@
 #include "pages/account/register_controller.h"
 
+#include "common/error_text.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
@@ -33,7 +34,7 @@ QCoro::Task<void> RegisterController::initConfig() {
         data = co_await fetching;
     } catch (...) {
         commonPrint().log(QStringLiteral("registration settings unavailable: ") +
-                          account::failureText(std::current_exception()));
+                          describeError(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -149,7 +150,7 @@ QCoro::Task<void> RegisterController::registerAccount() {
         QCoro::Task<void> signing = autoLogin();
         co_await signing;
     } catch (...) {
-        failure = account::shownFailure(std::current_exception());
+        failure = withoutExceptionText(describeError(std::current_exception()));
         commonPrint().log(QStringLiteral("registration failed: ") + *failure);
     }
     if (!self)

@@ -1,5 +1,6 @@
 #include "pages/account/reset_password_controller.h"
 
+#include "common/error_text.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
@@ -76,7 +77,7 @@ QCoro::Task<void> ResetPasswordController::resetPassword() {
             m_context.api->resetPassword(m_state.email, m_state.emailCode, m_state.password);
         co_await resetting;
     } catch (...) {
-        failure = account::shownFailure(std::current_exception());
+        failure = withoutExceptionText(describeError(std::current_exception()));
         commonPrint().log(QStringLiteral("password reset failed: ") + *failure);
     }
     if (!self)
