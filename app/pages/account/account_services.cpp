@@ -45,7 +45,9 @@ QString failureText(const std::exception_ptr &error) {
         QCoro::Task<void> sending = api->sendEmailVerify(email);
         co_await sending;
     } catch (...) {
-        co_return withoutExceptionText(describeError(std::current_exception()));
+        const QString failure = withoutExceptionText(describeError(std::current_exception()));
+        commonPrint().log(QStringLiteral("e-mail code request failed: ") + failure);
+        co_return failure;
     }
     co_return std::nullopt;
 }

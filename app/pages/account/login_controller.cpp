@@ -153,6 +153,7 @@ QCoro::Task<void> LoginController::loadOssConfig() {
         available = co_await checking;
     } catch (...) {
         failure = describeError(std::current_exception());
+        commonPrint().log(QStringLiteral("panel host check failed: ") + *failure);
     }
     if (!self)
         co_return;
@@ -266,6 +267,8 @@ QCoro::Task<void> LoginController::login() {
         co_await signing;
     } catch (...) {
         // signIn showed it; the page needs nothing more.
+        commonPrint().log(QStringLiteral("manual sign-in ended with a failure: ") +
+                          describeError(std::current_exception()));
     }
     if (self && m_state.signingIn)
         update([](State &s) { s.signingIn = false; });

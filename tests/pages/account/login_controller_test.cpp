@@ -324,6 +324,7 @@ TEST_F(LoginControllerTest, AFailedManualSignInShowsThePanelTextAndKeepsEverythi
     EXPECT_EQ(storedPassword(), QStringLiteral("stored-one"));
     EXPECT_EQ(storedBool(QStringLiteral("rememberAccount")), true);
     EXPECT_FALSE(calls.contains(QStringLiteral("reset:/home")));
+    EXPECT_TRUE(log.contains(QStringLiteral("manual sign-in ended with a failure: 登录失败")));
     for (const QString &line : log.lines)
         EXPECT_FALSE(line.contains(QStringLiteral("wrong password"))) << line.toStdString();
 }

@@ -4,6 +4,7 @@
 #include "pages/account/reset_password_controller.h"
 
 #include "l10n/app_localizations.h"
+#include "log_capture.h"
 #include "run_task.h"
 
 #include <memory>
@@ -26,6 +27,7 @@ protected:
 };
 
 TEST_F(PasswordPagesTest, ResetSendsTheCodeAsTypedAndCountsDown) {
+    LogCapture log;
     auto page = std::make_unique<ResetPasswordController>(context());
     QStringList messages;
     QObject::connect(page.get(), &ResetPasswordController::message,
@@ -41,6 +43,7 @@ TEST_F(PasswordPagesTest, ResetSendsTheCodeAsTypedAndCountsDown) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["params"]["email"], "   ") << sent[0].dump();
     EXPECT_FALSE(page->state().countingDown); // a failed send starts nothing
+    EXPECT_TRUE(log.contains(QStringLiteral("e-mail code request failed: ")));
     EXPECT_TRUE(page->canSendCode());
 
     page->setEmail(standin().demoEmail());
