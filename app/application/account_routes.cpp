@@ -1,6 +1,5 @@
 #include "application/account_routes.h"
 
-#include "pages/account/account_page_context.h"
 #include "pages/account/change_password_page.h"
 #include "pages/account/login_page.h"
 #include "pages/account/register_page.h"
@@ -10,7 +9,7 @@
 
 namespace tw {
 
-void registerAccountPages(AppRoutes &routes, const AccountPageContext &context) {
+void registerAccountPages(AppRoutes &routes, const ScreenContext &context) {
     const auto signIn = [context](const QVariant &, QWidget *parent) -> QWidget * {
         return new LoginPage(context, parent);
     };

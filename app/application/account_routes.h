@@ -6,8 +6,8 @@
 namespace tw {
 
 class AppRoutes;
-struct AccountPageContext;
+struct ScreenContext;
 
-void registerAccountPages(AppRoutes &routes, const AccountPageContext &context);
+void registerAccountPages(AppRoutes &routes, const ScreenContext &context);
 
 } // namespace tw

@@ -1,7 +1,6 @@
 #include "application/app_session.h"
 
 #include "application/account_routes.h"
-#include "application/account_wiring.h"
 #include "application/application.h"
 #include "application/exit_sequence.h"
 #include "application/periodic_tasks.h"
@@ -256,9 +255,10 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
             chat->dropProfiles();
     });
     m_screens = makeScreenContext(*m_store, *m_controllerParts, *m_controller, *m_application,
-                                  *m_ui, *m_pages, m_hotKeys.get(), *m_clock, *m_chat);
+                                  *m_ui, *m_pages, *m_navigator, m_hotKeys.get(), *m_clock,
+                                  *m_chat);
     // The sign-in screens, before "/" is first built.
-    registerAccountPages(appRoutes(), makeAccountPageContext(m_screens, *m_navigator));
+    registerAccountPages(appRoutes(), m_screens);
 
     Application *application = m_application.get();
     registerScreens({m_screens, *m_store, *m_controller, m_controllerParts->proxySelection(),

@@ -1,7 +1,7 @@
 # The app's root object, its window for the controller (ShellUi), the exit
 # sequence, the periodic tasks, the start-up order, and the executable.
 tw_add_library(tw_application
-  SOURCES account_routes.cpp account_wiring.cpp app_session.cpp application.cpp
+  SOURCES account_routes.cpp app_session.cpp application.cpp
           engine_host_environment.cpp exit_sequence.cpp launch.cpp periodic_tasks.cpp screens.cpp
           screen_context_maker.cpp shell_ui.cpp support_wiring.cpp
           plan_screens.cpp

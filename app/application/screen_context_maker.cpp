@@ -6,6 +6,7 @@
 #include "common/page_clock.h"
 #include "controller/controller_parts.h"
 #include "controller/run_control.h"
+#include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "manager/message_manager.h"
 #include "panel/api_service.h"
@@ -17,6 +18,7 @@
 #include "system/request.h"
 #include "system/windows.h"
 #include "ui_support/picker.h"
+#include "widgets/navigator.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -42,7 +44,11 @@ nextSignalUnless(QPointer<Application> app, bool (Application::*passed)() const,
     co_await waiting;
 }
 
-ScreenRoutes appRouteActions() {
+// A route opened from no page goes to the window's root navigator: a
+// sign-in opens "/home" and a sign-out "/" there, also when the page that
+// asked is gone by the time its answer came.
+ScreenRoutes appRouteActions(Navigator &root) {
+    QPointer<Navigator> window(&root);
     ScreenRoutes routes;
     routes.open = [](const QWidget *from, QString route, QVariant argument) {
         return appRoutes().push(from, std::move(route), std::move(argument));
@@ -51,9 +57,13 @@ ScreenRoutes appRouteActions() {
         spawnLogged(ignoringResult(appRoutes().push(from, route, argument)),
                     QStringLiteral("opening ") + route);
     };
-    routes.resetTo = [](const QWidget *from, const QString &route) {
-        spawnLogged(ignoringResult(appRoutes().resetTo(from, route)),
+    routes.resetTo = [window](const QWidget *from, const QString &route) {
+        if (!from && !window)
+            return;
+        const QWidget *on = from ? from : window.data();
+        spawnLogged(ignoringResult(appRoutes().resetTo(on, route)),
                     QStringLiteral("opening ") + route + QStringLiteral(" as the only page"));
+        commonPrint().log(QStringLiteral("opened ") + route + QStringLiteral(" as the only page"));
     };
     return routes;
 }
@@ -75,7 +85,8 @@ std::function<void(const QString &)> systemRunElevated() {
 
 ScreenContext makeScreenContext(AppStore &store, ControllerParts &parts, AppController &controller,
                                 Application &application, ShellUi &ui, PageController &pages,
-                                HotKeys *hotKeys, PageClock &clock, ChatRuntime &chat) {
+                                Navigator &root, HotKeys *hotKeys, PageClock &clock,
+                                ChatRuntime &chat) {
     ScreenContext context;
     context.store = &store;
     context.controller = &controller;
@@ -87,7 +98,7 @@ ScreenContext makeScreenContext(AppStore &store, ControllerParts &parts, AppCont
     context.picker = &picker();
     context.clock = &clock;
     context.makeClock = [](QObject *owner) { return new PageClock(owner); };
-    context.routes = appRouteActions();
+    context.routes = appRouteActions(root);
 
     ScreenShell &shell = context.shell;
     QPointer<Application> app(&application);

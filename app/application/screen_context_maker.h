@@ -15,12 +15,14 @@ class ChatRuntime;
 class Application;
 class ControllerParts;
 class HotKeys;
+class Navigator;
 class PageClock;
 class PageController;
 class ShellUi;
 
 ScreenContext makeScreenContext(AppStore &store, ControllerParts &parts, AppController &controller,
                                 Application &application, ShellUi &ui, PageController &pages,
-                                HotKeys *hotKeys, PageClock &clock, ChatRuntime &chat);
+                                Navigator &root, HotKeys *hotKeys, PageClock &clock,
+                                ChatRuntime &chat);
 
 } // namespace tw

@@ -55,7 +55,9 @@ struct ScreenRoutes {
     // The same without waiting for it to close (a failure is logged).
     std::function<void(const QWidget *from, const QString &route, const QVariant &argument)> push;
     // Opens `route` on the nearest navigator of `from` and removes every
-    // other page there (after sign-in, sign-out and payment).
+    // other page there (after sign-in, sign-out and payment). With no `from`
+    // it is the window's root navigator: the answer of a sign-in or a
+    // password change may come after its page was left.
     std::function<void(const QWidget *from, const QString &route)> resetTo;
 };
 

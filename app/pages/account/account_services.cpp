@@ -5,6 +5,8 @@
 #include "common/page_clock.h"
 #include "log/common_print.h"
 #include "panel/api_service.h"
+#include "providers/app_store.h"
+#include "providers/navigation.h"
 #include "system/preferences.h"
 
 #include <QPointer>
@@ -38,16 +40,14 @@ QString failureText(const std::exception_ptr &error) {
     }
 }
 
-QString shownFailure(const std::exception_ptr &error) {
-    return withoutExceptionText(failureText(error));
-}
-
 [[nodiscard]] QCoro::Task<std::optional<QString>> requestEmailCode(ApiService *api, QString email) {
     try {
         QCoro::Task<void> sending = api->sendEmailVerify(email);
         co_await sending;
     } catch (...) {
-        co_return shownFailure(std::current_exception());
+        const QString failure = withoutExceptionText(describeError(std::current_exception()));
+        commonPrint().log(QStringLiteral("e-mail code request failed: ") + failure);
+        co_return failure;
     }
     co_return std::nullopt;
 }
@@ -59,11 +59,11 @@ QString shownFailure(const std::exception_ptr &error) {
     co_await waiting;
 }
 
-[[nodiscard]] QCoro::Task<void> runCountdown(AccountServices services, QObject *owner,
+[[nodiscard]] QCoro::Task<void> runCountdown(PageClock *clock, QObject *owner,
                                              std::function<bool()> step) {
     QPointer<QObject> alive(owner);
     while (true) {
-        QCoro::Task<void> waiting = waitOn(services.clock, std::chrono::seconds(1));
+        QCoro::Task<void> waiting = waitOn(clock, std::chrono::seconds(1));
         co_await waiting;
         if (!alive || !step())
             co_return;
@@ -122,6 +122,14 @@ QString shownFailure(const std::exception_ptr &error) {
     QCoro::Task<bool> password = preferences->remove(kPassword);
     if (!co_await password)
         logWriteFailure(kPassword);
+}
+
+void openHomeOnDashboard(AppStore &store) {
+    for (const NavigationItem &item : navigationTable())
+        if (item.label == PageLabel::dashboard) {
+            store.currentPageLabel().set(PageLabel::dashboard);
+            return;
+        }
 }
 
 } // namespace tw::account

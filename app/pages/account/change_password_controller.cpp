@@ -1,5 +1,6 @@
 #include "pages/account/change_password_controller.h"
 
+#include "common/error_text.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "panel/api_service.h"
@@ -8,9 +9,9 @@
 
 namespace tw {
 
-ChangePasswordController::ChangePasswordController(AccountServices services, QObject *parent)
+ChangePasswordController::ChangePasswordController(const ScreenContext &context, QObject *parent)
     : QObject(parent)
-    , m_services(std::move(services)) {}
+    , m_context(context) {}
 
 void ChangePasswordController::update(const std::function<void(State &)> &change) {
     change(m_state);
@@ -32,27 +33,28 @@ QCoro::Task<void> ChangePasswordController::handleSubmit() {
     QPointer<ChangePasswordController> self(this);
     update([](State &s) { s.loading = true; });
     // What the sign-out needs stays valid after the page is gone.
-    const AccountServices services = m_services;
+    const ScreenContext context = m_context;
     bool accepted = false;
     std::optional<QString> failure;
     try {
         QCoro::Task<bool> changing =
-            services.api->changePassword(m_state.currentPassword, m_state.newPassword);
+            context.api->changePassword(m_state.currentPassword, m_state.newPassword);
         accepted = co_await changing;
     } catch (...) {
         // The full text, nothing removed.
-        failure = account::failureText(std::current_exception());
+        failure = describeError(std::current_exception());
         commonPrint().log(QStringLiteral("password change failed: ") + *failure);
     }
     if (accepted) {
         if (self)
             emit message(appLocalizations().changePasswordSuccess());
         // The panel signed every session out: so does this device, page or not.
-        services.api->clearToken();
-        QCoro::Task<void> forgetting = account::forgetSignIn(services.preferences);
+        context.api->clearToken();
+        QCoro::Task<void> forgetting = account::forgetSignIn(context.preferences);
         co_await forgetting;
-        services.updateTray();
-        services.resetTo(QStringLiteral("/"));
+        context.shell.updateTray();
+        // The account pages' resetTo acts on the root navigator, from no page.
+        context.routes.resetTo(nullptr, QStringLiteral("/"));
         co_return;
     }
     if (!self)

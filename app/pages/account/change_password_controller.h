@@ -7,6 +7,7 @@
 // are then skipped. The page owns it.
 
 #include "pages/account/account_services.h"
+#include "pages/screen_context.h"
 
 #include <QObject>
 #include <QString>
@@ -29,7 +30,7 @@ public:
     };
     enum class Field { current, fresh, confirm };
 
-    explicit ChangePasswordController(AccountServices services, QObject *parent = nullptr);
+    explicit ChangePasswordController(const ScreenContext &context, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
 
@@ -48,7 +49,7 @@ signals:
 private:
     void update(const std::function<void(State &)> &change);
 
-    AccountServices m_services;
+    ScreenContext m_context;
     State m_state;
 };
 

@@ -12,16 +12,17 @@
 #include "log/spawn_logged.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
+#include "widgets/transient_message.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace tw {
 
-ChangePasswordPage::ChangePasswordPage(AccountPageContext context, QWidget *parent)
+ChangePasswordPage::ChangePasswordPage(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_context(std::move(context))
-    , m_controller(new ChangePasswordController(m_context.services, this))
+    , m_context(context)
+    , m_controller(new ChangePasswordController(m_context, this))
     , m_validator(new FormValidator) {
     const AppLocalizations &l = appLocalizations();
     setAccessibleName(l.changePassword());
@@ -85,10 +86,8 @@ ChangePasswordPage::ChangePasswordPage(AccountPageContext context, QWidget *pare
     connect(m_confirm, &PasswordField::submitted, this, &ChangePasswordPage::submit);
     connect(m_submit, &BusyButton::clicked, this, &ChangePasswordPage::submit);
     connect(m_controller, &ChangePasswordController::changed, this, &ChangePasswordPage::render);
-    connect(m_controller, &ChangePasswordController::message, this, [this](const QString &text) {
-        if (m_context.showMessage)
-            m_context.showMessage(this, text);
-    });
+    connect(m_controller, &ChangePasswordController::message, this,
+            [this](const QString &text) { showTransientMessage(this, TransientMessage{text}); });
     render();
 }
 

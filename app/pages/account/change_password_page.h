@@ -4,7 +4,7 @@
 // password, each with its own eye; a change the panel accepts signs out to
 // the sign-in page.
 
-#include "pages/account/account_page_context.h"
+#include "pages/screen_context.h"
 
 #include <QWidget>
 
@@ -18,7 +18,7 @@ class PasswordField;
 class ChangePasswordPage : public QWidget {
     Q_OBJECT
 public:
-    explicit ChangePasswordPage(AccountPageContext context, QWidget *parent = nullptr);
+    explicit ChangePasswordPage(const ScreenContext &context, QWidget *parent = nullptr);
     ~ChangePasswordPage() override;
 
     ChangePasswordController *controller() const { return m_controller; }
@@ -32,7 +32,7 @@ public:
 private:
     void render();
 
-    AccountPageContext m_context;
+    ScreenContext m_context;
     ChangePasswordController *m_controller;
     FormValidator *m_validator;
     PasswordField *m_current;

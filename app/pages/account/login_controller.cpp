@@ -1,5 +1,6 @@
 #include "pages/account/login_controller.h"
 
+#include "common/error_text.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
@@ -17,9 +18,9 @@ constexpr std::chrono::milliseconds kUpdateDialogPause{800};
 
 } // namespace
 
-LoginController::LoginController(AccountServices services, QObject *parent)
+LoginController::LoginController(const ScreenContext &context, QObject *parent)
     : QObject(parent)
-    , m_services(std::move(services)) {}
+    , m_context(context) {}
 
 void LoginController::update(const std::function<void(State &)> &change) {
     change(m_state);
@@ -65,8 +66,8 @@ void LoginController::start() {
 QCoro::Task<void> LoginController::initializeApp() {
     QPointer<LoginController> self(this);
     try {
-        if (m_services.waitForFirstFrame) {
-            QCoro::Task<void> framing = m_services.waitForFirstFrame();
+        if (m_context.shell.waitForFirstFrame) {
+            QCoro::Task<void> framing = m_context.shell.waitForFirstFrame();
             co_await framing;
             if (!self)
                 co_return;
@@ -80,7 +81,7 @@ QCoro::Task<void> LoginController::initializeApp() {
     } catch (...) {
         if (!self)
             co_return;
-        const QString text = account::failureText(std::current_exception());
+        const QString text = describeError(std::current_exception());
         commonPrint().log(QStringLiteral("sign-in start failed: ") + text);
         update([&text](State &s) {
             s.errorText = QStringLiteral("初始化失败: ") + text;
@@ -92,7 +93,7 @@ QCoro::Task<void> LoginController::initializeApp() {
 QCoro::Task<void> LoginController::loadSavedCredentials() {
     QPointer<LoginController> self(this);
     try {
-        QCoro::Task<RememberedSignIn> reading = account::readRemembered(m_services.preferences);
+        QCoro::Task<RememberedSignIn> reading = account::readRemembered(m_context.preferences);
         const RememberedSignIn stored = co_await reading;
         if (!self)
             co_return;
@@ -122,7 +123,7 @@ QCoro::Task<void> LoginController::loadSavedCredentials() {
         if (!self)
             co_return;
         commonPrint().log(QStringLiteral("the remembered sign-in could not be read: ") +
-                          account::failureText(std::current_exception()));
+                          describeError(std::current_exception()));
         update([](State &s) { s.autoSettled = true; });
     }
 }
@@ -148,17 +149,18 @@ QCoro::Task<void> LoginController::loadOssConfig() {
     std::optional<QString> failure;
     bool available = false;
     try {
-        QCoro::Task<bool> checking = m_services.config->checkAvailability();
+        QCoro::Task<bool> checking = m_context.config->checkAvailability();
         available = co_await checking;
     } catch (...) {
-        failure = account::failureText(std::current_exception());
+        failure = describeError(std::current_exception());
+        commonPrint().log(QStringLiteral("panel host check failed: ") + *failure);
     }
     if (!self)
         co_return;
     if (failure) {
         m_state.errorText = *failure; // the check's own text, unchanged
     } else if (!available) {
-        m_state.errorText = errorMessageFor(m_services.config->lastErrorType());
+        m_state.errorText = errorMessageFor(m_context.config->lastErrorType());
     }
     m_state.configReady = available && !failure;
     m_state.configFailed = !m_state.configReady;
@@ -175,7 +177,7 @@ QCoro::Task<void> LoginController::checkAndAttemptAutoLogin() {
     QPointer<LoginController> self(this);
     try {
         // The stored values, not the fields: the customer may have edited them.
-        QCoro::Task<RememberedSignIn> reading = account::readRemembered(m_services.preferences);
+        QCoro::Task<RememberedSignIn> reading = account::readRemembered(m_context.preferences);
         const RememberedSignIn stored = co_await reading;
         if (!self)
             co_return;
@@ -188,7 +190,7 @@ QCoro::Task<void> LoginController::checkAndAttemptAutoLogin() {
         if (!self)
             co_return;
         commonPrint().log(QStringLiteral("the remembered sign-in could not be read: ") +
-                          account::failureText(std::current_exception()));
+                          describeError(std::current_exception()));
         update([](State &s) { s.autoSettled = true; });
     }
 }
@@ -211,7 +213,7 @@ QCoro::Task<void> LoginController::attemptAutoLoginIfNeeded() {
         });
         co_return;
     }
-    QCoro::Task<void> pausing = account::waitOn(m_services.clock, kAutoLoginPause);
+    QCoro::Task<void> pausing = account::waitOn(m_context.clock, kAutoLoginPause);
     co_await pausing;
     if (!self)
         co_return;
@@ -220,7 +222,7 @@ QCoro::Task<void> LoginController::attemptAutoLoginIfNeeded() {
         QCoro::Task<void> signing = signIn(true);
         co_await signing;
     } catch (...) {
-        failure = account::shownFailure(std::current_exception());
+        failure = withoutExceptionText(describeError(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -235,23 +237,23 @@ QCoro::Task<void> LoginController::attemptAutoLoginIfNeeded() {
 QCoro::Task<bool> LoginController::checkForUpdate() {
     QPointer<LoginController> self(this);
     try {
-        QCoro::Task<std::optional<Json>> checking = m_services.checkForUpdate();
+        QCoro::Task<std::optional<Json>> checking = m_context.shell.checkForUpdate();
         const std::optional<Json> offer = co_await checking;
         if (!offer)
             co_return false;
         if (!self)
             co_return true;
-        QCoro::Task<void> pausing = account::waitOn(m_services.clock, kUpdateDialogPause);
+        QCoro::Task<void> pausing = account::waitOn(m_context.clock, kUpdateDialogPause);
         co_await pausing;
         if (!self)
             co_return true;
         update([](State &s) { s.autoSettled = true; });
-        m_services.offerUpdate(*offer);
+        m_context.shell.offerUpdate(*offer);
         co_return true;
     } catch (...) {
         // A failed check counts as no update: the sign-in goes on.
         commonPrint().log(QStringLiteral("update check before the automatic sign-in failed: ") +
-                          account::failureText(std::current_exception()));
+                          describeError(std::current_exception()));
         co_return false;
     }
 }
@@ -265,6 +267,8 @@ QCoro::Task<void> LoginController::login() {
         co_await signing;
     } catch (...) {
         // signIn showed it; the page needs nothing more.
+        commonPrint().log(QStringLiteral("manual sign-in ended with a failure: ") +
+                          describeError(std::current_exception()));
     }
     if (self && m_state.signingIn)
         update([](State &s) { s.signingIn = false; });
@@ -285,19 +289,19 @@ QCoro::Task<void> LoginController::signIn(bool isAutoLogin) {
     // The texts as they were when the sign-in began.
     const QString email = m_state.email;
     const QString password = m_state.password;
-    const AccountServices services = m_services;
+    const ScreenContext context = m_context;
     try {
         // Nothing is applied while the engine is still starting.
-        QCoro::Task<void> starting = services.waitForStartup();
+        QCoro::Task<void> starting = context.shell.waitForStartup();
         co_await starting;
         if (!self)
             co_return;
-        if (!services.api->baseUrl() || services.api->baseUrl()->isEmpty()) {
-            QCoro::Task<bool> checking = services.config->checkAvailability();
+        if (!context.api->baseUrl() || context.api->baseUrl()->isEmpty()) {
+            QCoro::Task<bool> checking = context.config->checkAvailability();
             if (!co_await checking)
-                throw ApiError(errorMessageFor(services.config->lastErrorType()));
+                throw ApiError(errorMessageFor(context.config->lastErrorType()));
         }
-        QCoro::Task<AuthData> signing = services.api->login(email, password);
+        QCoro::Task<AuthData> signing = context.api->login(email, password);
         co_await signing;
         if (!isAutoLogin && self) {
             QCoro::Task<void> saving = saveCredentials();
@@ -305,13 +309,14 @@ QCoro::Task<void> LoginController::signIn(bool isAutoLogin) {
         }
         if (!self)
             co_return;
-        services.updateTray();
-        services.openHomeOnDashboard();
-        services.resetTo(QStringLiteral("/home"));
+        context.shell.updateTray();
+        account::openHomeOnDashboard(*context.store);
+        // The account pages' resetTo acts on the root navigator, from no page.
+        context.routes.resetTo(nullptr, QStringLiteral("/home"));
     } catch (...) {
         if (!self)
             co_return;
-        const QString text = account::shownFailure(std::current_exception());
+        const QString text = withoutExceptionText(describeError(std::current_exception()));
         commonPrint().log(QStringLiteral("sign-in failed: ") + text);
         if (!isAutoLogin)
             update([&text](State &s) { s.errorText = text; });
@@ -327,7 +332,7 @@ QCoro::Task<void> LoginController::saveCredentials() {
         data = {false, true, m_state.email, m_state.password};
     }
     // Neither box: the empty e-mail, no password entry, both flags false.
-    QCoro::Task<void> writing = account::writeRemembered(m_services.preferences, std::move(data));
+    QCoro::Task<void> writing = account::writeRemembered(m_context.preferences, std::move(data));
     co_await writing;
 }
 

@@ -7,6 +7,7 @@
 // this object) is gone changes nothing.
 
 #include "pages/account/account_services.h"
+#include "pages/screen_context.h"
 
 #include <QObject>
 #include <QString>
@@ -35,7 +36,7 @@ public:
         bool credentialsLoaded = false;
     };
 
-    explicit LoginController(AccountServices services, QObject *parent = nullptr);
+    explicit LoginController(const ScreenContext &context, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
 
@@ -76,7 +77,7 @@ private:
     [[nodiscard]] QCoro::Task<void> signIn(bool isAutoLogin);
     void update(const std::function<void(State &)> &change);
 
-    AccountServices m_services;
+    ScreenContext m_context;
     State m_state;
     bool m_started = false;
 };

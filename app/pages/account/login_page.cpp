@@ -9,6 +9,7 @@
 #include "pages/account/shared/password_field.h"
 #include "pages/account/sign_in_picture.h"
 #include "pages/account/sign_in_pieces.h"
+#include "pages/chat/open_customer_service.h"
 
 #include "common/color_scheme.h"
 #include "l10n/app_localizations.h"
@@ -22,6 +23,7 @@
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/popup.h"
+#include "widgets/transient_message.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -72,10 +74,10 @@ private:
 
 } // namespace
 
-LoginPage::LoginPage(AccountPageContext context, QWidget *parent)
+LoginPage::LoginPage(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_context(std::move(context))
-    , m_controller(new LoginController(m_context.services, this))
+    , m_context(context)
+    , m_controller(new LoginController(m_context, this))
     , m_validator(new FormValidator)
     , m_picture(new SignInPicture(QStringLiteral(":/pages/account/assets/images/bgm.jpg"), this)) {
     setAccessibleName(appLocalizations().login());
@@ -233,14 +235,10 @@ void LoginPage::buildForm() {
     connect(m_remember, &QCheckBox::clicked, m_controller, &LoginController::setRememberChosen);
     connect(m_auto, &QCheckBox::clicked, m_controller, &LoginController::setAutoChosen);
     connect(m_button, &SignInButton::clicked, this, &LoginPage::submit);
-    connect(m_register, &TextButton::clicked, this, [this] {
-        if (m_context.push)
-            m_context.push(this, QStringLiteral("/register"));
-    });
-    connect(m_forgot, &TextButton::clicked, this, [this] {
-        if (m_context.push)
-            m_context.push(this, QStringLiteral("/reset_password"));
-    });
+    connect(m_register, &TextButton::clicked, this,
+            [this] { m_context.routes.push(this, QStringLiteral("/register"), {}); });
+    connect(m_forgot, &TextButton::clicked, this,
+            [this] { m_context.routes.push(this, QStringLiteral("/reset_password"), {}); });
 }
 
 void LoginPage::buildCorners() {
@@ -325,7 +323,7 @@ void LoginPage::render() {
     else
         m_button->setFace(SignInButton::Face::configLoading);
     const std::optional<QString> lastError =
-        m_context.services.config ? m_context.services.config->lastErrorType() : std::nullopt;
+        m_context.config ? m_context.config->lastErrorType() : std::nullopt;
     m_error->setError(s.errorText.value_or(QString()), configErrorIcon(lastError));
     m_retry->setVisible(s.configFailed);
     m_retry->setEnabled(!s.configLoading);
@@ -337,8 +335,8 @@ void LoginPage::render() {
 void LoginPage::updateCornerButtons() {
     const ColorScheme &scheme = colorScheme(this);
     const LoginController::State &s = m_controller->state();
-    const bool hasCrisp = m_context.services.config && m_context.services.config->cachedConfig() &&
-                          !m_context.services.config->cachedConfig()->crisp.isEmpty();
+    const bool hasCrisp = m_context.config && m_context.config->cachedConfig() &&
+                          !m_context.config->cachedConfig()->crisp.isEmpty();
     m_service->setVisible(s.configReady && hasCrisp);
     std::optional<QString> locale;
     if (m_context.store)
@@ -492,18 +490,16 @@ void LoginPage::openColorPicker() {
 
 void LoginPage::handleCustomerServiceTap() {
     if (!m_controller->state().configReady) {
-        if (m_context.showMessage)
-            m_context.showMessage(this, QStringLiteral("配置正在加载中，请稍后再试"));
+        showTransientMessage(this, TransientMessage{QStringLiteral("配置正在加载中，请稍后再试")});
         return;
     }
-    const auto &cached = m_context.services.config->cachedConfig();
+    const auto &cached = m_context.config->cachedConfig();
     if (!cached || cached->crisp.isEmpty()) {
-        if (m_context.showMessage)
-            m_context.showMessage(this, appLocalizations().noFoundSubscription());
+        showTransientMessage(this, TransientMessage{appLocalizations().noFoundSubscription()});
         return;
     }
-    if (m_context.openCustomerService)
-        m_context.openCustomerService(this);
+    // From the sign-in page: nobody is signed in, so no account records.
+    openCustomerService(this, m_context);
 }
 
 } // namespace tw

@@ -7,7 +7,7 @@
 // language, theme and customer-service controls and, while no panel host is
 // known, the retry control.
 
-#include "pages/account/account_page_context.h"
+#include "pages/screen_context.h"
 
 #include <QWidget>
 
@@ -37,7 +37,7 @@ class LoginPage : public QWidget {
 public:
     static constexpr int kWideAbove = 768;
 
-    explicit LoginPage(AccountPageContext context, QWidget *parent = nullptr);
+    explicit LoginPage(const ScreenContext &context, QWidget *parent = nullptr);
     ~LoginPage() override;
 
     LoginController *controller() const { return m_controller; }
@@ -78,7 +78,7 @@ private:
     void placeCorners();
     void updateCornerButtons();
 
-    AccountPageContext m_context;
+    ScreenContext m_context;
     LoginController *m_controller;
     FormValidator *m_validator;
     bool m_wide = false;

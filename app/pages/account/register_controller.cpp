@@ -1,5 +1,6 @@
 #include "pages/account/register_controller.h"
 
+#include "common/error_text.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
@@ -9,9 +10,9 @@
 
 namespace tw {
 
-RegisterController::RegisterController(AccountServices services, QObject *parent)
+RegisterController::RegisterController(const ScreenContext &context, QObject *parent)
     : QObject(parent)
-    , m_services(std::move(services)) {}
+    , m_context(context) {}
 
 void RegisterController::update(const std::function<void(State &)> &change) {
     change(m_state);
@@ -29,11 +30,11 @@ QCoro::Task<void> RegisterController::initConfig() {
     QPointer<RegisterController> self(this);
     std::optional<GuestConfig> data;
     try {
-        QCoro::Task<GuestConfig> fetching = m_services.api->fetchEmailWhitelistConfig();
+        QCoro::Task<GuestConfig> fetching = m_context.api->fetchEmailWhitelistConfig();
         data = co_await fetching;
     } catch (...) {
         commonPrint().log(QStringLiteral("registration settings unavailable: ") +
-                          account::failureText(std::current_exception()));
+                          describeError(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -92,7 +93,7 @@ QCoro::Task<void> RegisterController::sendEmailVerificationCode() {
         s.errorText.reset();
     });
     QCoro::Task<std::optional<QString>> sending =
-        account::requestEmailCode(m_services.api, m_state.fullEmail);
+        account::requestEmailCode(m_context.api, m_state.fullEmail);
     const std::optional<QString> failure = co_await sending;
     if (!self)
         co_return;
@@ -119,7 +120,7 @@ void RegisterController::startCountDown() {
         update([](State &s) { s.countingDown = false; });
         return false;
     };
-    spawnLogged(account::runCountdown(m_services, this, std::move(step)),
+    spawnLogged(account::runCountdown(m_context.clock, this, std::move(step)),
                 QStringLiteral("registration code countdown"));
 }
 
@@ -132,24 +133,24 @@ QCoro::Task<void> RegisterController::registerAccount() {
         s.errorText.reset();
     });
     const State sent = m_state;
-    const AccountServices services = m_services;
+    const ScreenContext context = m_context;
     std::optional<QString> failure;
     try {
         const std::optional<QString> code =
             sent.codeRequired ? std::optional<QString>(sent.emailCode) : std::nullopt;
         QCoro::Task<AuthData> registering =
-            services.api->registerAccount(sent.fullEmail, code, sent.inviteCode, sent.password);
+            context.api->registerAccount(sent.fullEmail, code, sent.inviteCode, sent.password);
         co_await registering;
         // Stored as a sign-in with "Remember me" would; a failing write is only logged.
         QCoro::Task<void> storing = account::writeRemembered(
-            services.preferences, RememberedSignIn{false, true, sent.fullEmail, sent.password});
+            context.preferences, RememberedSignIn{false, true, sent.fullEmail, sent.password});
         co_await storing;
         if (!self)
             co_return;
         QCoro::Task<void> signing = autoLogin();
         co_await signing;
     } catch (...) {
-        failure = account::shownFailure(std::current_exception());
+        failure = withoutExceptionText(describeError(std::current_exception()));
         commonPrint().log(QStringLiteral("registration failed: ") + *failure);
     }
     if (!self)
@@ -163,17 +164,18 @@ QCoro::Task<void> RegisterController::registerAccount() {
 
 QCoro::Task<void> RegisterController::autoLogin() {
     QPointer<RegisterController> self(this);
-    const AccountServices services = m_services;
-    QCoro::Task<void> starting = services.waitForStartup();
+    const ScreenContext context = m_context;
+    QCoro::Task<void> starting = context.shell.waitForStartup();
     co_await starting;
     if (!self)
         co_return;
-    QCoro::Task<AuthData> signing = services.api->login(m_state.fullEmail, m_state.password);
+    QCoro::Task<AuthData> signing = context.api->login(m_state.fullEmail, m_state.password);
     co_await signing;
     if (!self)
         co_return;
     // The tray and the first home page are left as they are.
-    services.resetTo(QStringLiteral("/home"));
+    // The account pages' resetTo acts on the root navigator, from no page.
+    context.routes.resetTo(nullptr, QStringLiteral("/home"));
 }
 
 } // namespace tw

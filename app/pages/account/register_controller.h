@@ -6,6 +6,7 @@
 // by storing the credentials and signing in. The page owns it.
 
 #include "pages/account/account_services.h"
+#include "pages/screen_context.h"
 
 #include "models/panel_records.h"
 
@@ -39,7 +40,7 @@ public:
         std::optional<QString> selectedSuffix;
     };
 
-    explicit RegisterController(AccountServices services, QObject *parent = nullptr);
+    explicit RegisterController(const ScreenContext &context, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
 
@@ -72,7 +73,7 @@ private:
     [[nodiscard]] QCoro::Task<void> autoLogin();
     void update(const std::function<void(State &)> &change);
 
-    AccountServices m_services;
+    ScreenContext m_context;
     State m_state;
     bool m_started = false;
 };

@@ -16,6 +16,7 @@
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/navigator.h"
+#include "widgets/transient_message.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -56,10 +57,10 @@ protected:
 
 } // namespace
 
-RegisterPage::RegisterPage(AccountPageContext context, QWidget *parent)
+RegisterPage::RegisterPage(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_context(std::move(context))
-    , m_controller(new RegisterController(m_context.services, this))
+    , m_context(context)
+    , m_controller(new RegisterController(m_context, this))
     , m_validator(new FormValidator) {
     const AppLocalizations &l = appLocalizations();
     setAccessibleName(l.createAccount());
@@ -128,10 +129,8 @@ RegisterPage::RegisterPage(AccountPageContext context, QWidget *parent)
     connect(m_submit, &BusyButton::clicked, this, &RegisterPage::submit);
     connect(toLogin, &TextButton::clicked, this, [this] { closeRoute(this); });
     connect(m_controller, &RegisterController::changed, this, &RegisterPage::render);
-    connect(m_controller, &RegisterController::message, this, [this](const QString &text) {
-        if (m_context.showMessage)
-            m_context.showMessage(this, text);
-    });
+    connect(m_controller, &RegisterController::message, this,
+            [this](const QString &text) { showTransientMessage(this, TransientMessage{text}); });
     render();
     m_controller->start();
 }

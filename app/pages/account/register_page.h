@@ -5,7 +5,7 @@
 // optional invitation, the e-mail code with its countdown). A registration
 // stores the credentials, signs in and opens "/home" alone.
 
-#include "pages/account/account_page_context.h"
+#include "pages/screen_context.h"
 
 #include <QWidget>
 
@@ -27,7 +27,7 @@ class TextButton;
 class RegisterPage : public QWidget {
     Q_OBJECT
 public:
-    explicit RegisterPage(AccountPageContext context, QWidget *parent = nullptr);
+    explicit RegisterPage(const ScreenContext &context, QWidget *parent = nullptr);
     ~RegisterPage() override;
 
     RegisterController *controller() const { return m_controller; }
@@ -47,7 +47,7 @@ private:
     void render();
     void applyRules();
 
-    AccountPageContext m_context;
+    ScreenContext m_context;
     RegisterController *m_controller;
     FormValidator *m_validator;
     QStackedLayout *m_stack;

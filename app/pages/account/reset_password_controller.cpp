@@ -1,5 +1,6 @@
 #include "pages/account/reset_password_controller.h"
 
+#include "common/error_text.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
@@ -9,9 +10,9 @@
 
 namespace tw {
 
-ResetPasswordController::ResetPasswordController(AccountServices services, QObject *parent)
+ResetPasswordController::ResetPasswordController(const ScreenContext &context, QObject *parent)
     : QObject(parent)
-    , m_services(std::move(services)) {}
+    , m_context(context) {}
 
 void ResetPasswordController::update(const std::function<void(State &)> &change) {
     change(m_state);
@@ -35,7 +36,7 @@ QCoro::Task<void> ResetPasswordController::sendEmailVerificationCode() {
         s.errorText.reset();
     });
     QCoro::Task<std::optional<QString>> sending =
-        account::requestEmailCode(m_services.api, m_state.email);
+        account::requestEmailCode(m_context.api, m_state.email);
     const std::optional<QString> failure = co_await sending;
     if (!self)
         co_return;
@@ -57,7 +58,7 @@ QCoro::Task<void> ResetPasswordController::sendEmailVerificationCode() {
         update([](State &s) { s.countingDown = false; });
         return false;
     };
-    spawnLogged(account::runCountdown(m_services, this, std::move(step)),
+    spawnLogged(account::runCountdown(m_context.clock, this, std::move(step)),
                 QStringLiteral("reset code countdown"));
     emit message(appLocalizations().emailCodeSendSuccess());
 }
@@ -73,10 +74,10 @@ QCoro::Task<void> ResetPasswordController::resetPassword() {
     std::optional<QString> failure;
     try {
         QCoro::Task<void> resetting =
-            m_services.api->resetPassword(m_state.email, m_state.emailCode, m_state.password);
+            m_context.api->resetPassword(m_state.email, m_state.emailCode, m_state.password);
         co_await resetting;
     } catch (...) {
-        failure = account::shownFailure(std::current_exception());
+        failure = withoutExceptionText(describeError(std::current_exception()));
         commonPrint().log(QStringLiteral("password reset failed: ") + *failure);
     }
     if (!self)

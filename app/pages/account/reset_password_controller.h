@@ -4,6 +4,7 @@
 // 60-second countdown and the reset itself. The page owns it.
 
 #include "pages/account/account_services.h"
+#include "pages/screen_context.h"
 
 #include <QObject>
 #include <QString>
@@ -27,7 +28,7 @@ public:
         int countdown = 60;
     };
 
-    explicit ResetPasswordController(AccountServices services, QObject *parent = nullptr);
+    explicit ResetPasswordController(const ScreenContext &context, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
 
@@ -51,7 +52,7 @@ signals:
 private:
     void update(const std::function<void(State &)> &change);
 
-    AccountServices m_services;
+    ScreenContext m_context;
     State m_state;
 };
 

@@ -13,6 +13,7 @@
 #include "log/spawn_logged.h"
 #include "widgets/buttons.h"
 #include "widgets/navigator.h"
+#include "widgets/transient_message.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,10 +22,10 @@
 
 namespace tw {
 
-ResetPasswordPage::ResetPasswordPage(AccountPageContext context, QWidget *parent)
+ResetPasswordPage::ResetPasswordPage(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_context(std::move(context))
-    , m_controller(new ResetPasswordController(m_context.services, this))
+    , m_context(context)
+    , m_controller(new ResetPasswordController(m_context, this))
     , m_validator(new FormValidator) {
     const AppLocalizations &l = appLocalizations();
     setAccessibleName(l.retrievePassword());
@@ -79,13 +80,10 @@ ResetPasswordPage::ResetPasswordPage(AccountPageContext context, QWidget *parent
     connect(m_submit, &BusyButton::clicked, this, &ResetPasswordPage::submit);
     connect(toLogin, &TextButton::clicked, this, [this] { closeRoute(this); });
     connect(m_controller, &ResetPasswordController::changed, this, &ResetPasswordPage::render);
-    connect(m_controller, &ResetPasswordController::message, this, [this](const QString &text) {
-        if (m_context.showMessage)
-            m_context.showMessage(this, text);
-    });
+    connect(m_controller, &ResetPasswordController::message, this,
+            [this](const QString &text) { showTransientMessage(this, TransientMessage{text}); });
     connect(m_controller, &ResetPasswordController::succeeded, this, [this] {
-        if (m_context.showMessage)
-            m_context.showMessage(this, appLocalizations().resetPasswordSuccess());
+        showTransientMessage(this, TransientMessage{appLocalizations().resetPasswordSuccess()});
         closeRoute(this);
     });
     render();

@@ -4,7 +4,7 @@
 // with its send button and countdown, the new password; back to the sign-in
 // page by the arrow, "Back to login" or a successful reset.
 
-#include "pages/account/account_page_context.h"
+#include "pages/screen_context.h"
 
 #include <QWidget>
 
@@ -21,7 +21,7 @@ class TextButton;
 class ResetPasswordPage : public QWidget {
     Q_OBJECT
 public:
-    explicit ResetPasswordPage(AccountPageContext context, QWidget *parent = nullptr);
+    explicit ResetPasswordPage(const ScreenContext &context, QWidget *parent = nullptr);
     ~ResetPasswordPage() override;
 
     ResetPasswordController *controller() const { return m_controller; }
@@ -37,7 +37,7 @@ public:
 private:
     void render();
 
-    AccountPageContext m_context;
+    ScreenContext m_context;
     ResetPasswordController *m_controller;
     FormValidator *m_validator;
     ErrorBox *m_error;

@@ -16,6 +16,13 @@ void AccountTest::SetUp() {
     api->setRetryUnit(std::chrono::milliseconds(5));
     fixConfigSources();
     preferences = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.json")), &store);
+    AppState state;
+    state.pageLabel = PageLabel::profile; // so that a sign-in's first page shows
+    appStore = std::make_unique<AppStore>(Config{}, state);
+    appStore->currentPageLabel().subscribe(appStore.get(), [this](const PageLabel &label) {
+        if (label == PageLabel::dashboard)
+            calls << QStringLiteral("dashboard");
+    });
 }
 
 void AccountTest::TearDown() {
@@ -38,12 +45,14 @@ void AccountTest::breakConfigSources() {
     config->setSettings(s);
 }
 
-AccountServices AccountTest::services() {
-    AccountServices s;
-    s.api = api;
-    s.config = config;
-    s.preferences = preferences.get();
-    s.clock = &clock;
+ScreenContext AccountTest::context() {
+    ScreenContext c;
+    c.store = appStore.get();
+    c.api = api;
+    c.config = config;
+    c.preferences = preferences.get();
+    c.clock = &clock;
+    ScreenShell &s = c.shell;
     s.waitForStartup = [this]() -> QCoro::Task<void> {
         if (startupDone)
             co_return;
@@ -58,9 +67,13 @@ AccountServices AccountTest::services() {
         calls << QStringLiteral("offer:") + QString::fromStdString(offer.value("version", ""));
     };
     s.updateTray = [this] { calls << QStringLiteral("tray"); };
-    s.openHomeOnDashboard = [this] { calls << QStringLiteral("dashboard"); };
-    s.resetTo = [this](const QString &route) { calls << QStringLiteral("reset:") + route; };
-    return s;
+    c.routes.resetTo = [this](const QWidget *, const QString &route) {
+        calls << QStringLiteral("reset:") + route;
+    };
+    c.routes.push = [this](const QWidget *, const QString &route, const QVariant &) {
+        calls << QStringLiteral("push:") + route;
+    };
+    return c;
 }
 
 void AccountTest::remember(bool autoLogin, bool rememberAccount, const QString &email,

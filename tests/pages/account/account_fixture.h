@@ -2,17 +2,18 @@
 
 // What the account controllers' tests share: the panel stand-in with a panel
 // client that found it, a temporary preferences file over an in-memory
-// credential store, a fake clock for the pages' waits and the recorded calls
-// of the services.
+// credential store, a fake clock for the pages' waits, an app store and the
+// recorded calls of the screen context.
 
 #include "event_loop.h"
 #include "fake_page_clock.h"
-#include "pages/account/account_services.h"
+#include "pages/screen_context.h"
 #include "panel_standin_fixture.h"
 
 #include "common/completer.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
+#include "providers/app_store.h"
 #include "system/credential_store.h"
 #include "system/preferences.h"
 
@@ -34,8 +35,9 @@ protected:
     void TearDown() override;
     static PanelStandin &standin() { return PanelStandin::instance(); }
 
-    // The services over the fixture's objects, recording what they are asked.
-    AccountServices services();
+    // A screen context over the fixture's objects, recording what its
+    // actions are asked; the store's first home page is recorded too.
+    ScreenContext context();
     // Points the configuration at nothing that answers (CONFIG_ERROR).
     void breakConfigSources();
     void fixConfigSources();
@@ -56,8 +58,10 @@ protected:
     ApiService *api = nullptr; // outlive the test: late probes end on their own
     ConfigService *config = nullptr;
     FakePageClock clock; // moved on by hand
+    std::unique_ptr<AppStore> appStore;
 
-    // Recorded service calls: "tray", "dashboard", "reset:<route>", "offer:<version>".
+    // Recorded calls: "tray", "dashboard", "reset:<route>", "push:<route>",
+    // "updateCheck", "offer:<version>".
     QStringList calls;
     std::optional<Json> updateOffer;
     bool startupDone = true;

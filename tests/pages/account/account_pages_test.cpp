@@ -50,23 +50,6 @@ using namespace std::chrono_literals;
 
 class AccountPagesTest : public AccountTest {
 protected:
-    void SetUp() override {
-        AccountTest::SetUp();
-        store = std::make_unique<AppStore>(Config{}, AppState{});
-    }
-    AccountPageContext context() {
-        AccountPageContext c;
-        c.services = services();
-        c.store = store.get();
-        c.push = [this](QWidget *, const QString &route) {
-            calls << QStringLiteral("push:") + route;
-        };
-        c.showMessage = [this](QWidget *, const QString &text) {
-            calls << QStringLiteral("message:") + text;
-        };
-        c.openCustomerService = [this](QWidget *) { calls << QStringLiteral("chat"); };
-        return c;
-    }
     // A page in a window of its own, shown offscreen.
     template <class Page> Page *show(int width = 1000, int height = 760) {
         window = std::make_unique<QWidget>();
@@ -80,7 +63,6 @@ protected:
         return int(standin().requests(QStringLiteral("/api/v1") + QLatin1String(path)).size());
     }
 
-    std::unique_ptr<AppStore> store;
     std::unique_ptr<QWidget> window;
 };
 
@@ -227,15 +209,15 @@ TEST_F(AccountPagesTest, ControlsAreNamedAndReachedByTab) {
 }
 
 TEST_F(AccountPagesTest, TheLanguageMenuWritesTheStoredLocale) {
-    QWidget *menu = buildLanguageMenu(store.get());
+    QWidget *menu = buildLanguageMenu(appStore.get());
     std::unique_ptr<QWidget> owner(menu);
     const auto rows = menu->findChildren<QAbstractButton *>();
     ASSERT_EQ(rows.size(), loginLanguageValues().size());
     EXPECT_TRUE(rows[0]->isChecked()); // "system" while nothing is stored
     rows[2]->click();                  // "fa"
-    EXPECT_EQ(store->config().appSetting.locale, QStringLiteral("fa"));
+    EXPECT_EQ(appStore->config().appSetting.locale, QStringLiteral("fa"));
     rows[0]->click();
-    EXPECT_EQ(store->config().appSetting.locale, std::nullopt);
+    EXPECT_EQ(appStore->config().appSetting.locale, std::nullopt);
 
     const std::pair<QString, QString> names[] = {
         {QStringLiteral("zh_CN"), appLocalizations().zh_CN()},
@@ -251,14 +233,14 @@ TEST_F(AccountPagesTest, TheLanguageMenuWritesTheStoredLocale) {
 }
 
 TEST_F(AccountPagesTest, TheThemeMenuWritesModeAndPureBlack) {
-    QWidget *menu = buildThemeMenu(store.get(), [this] { calls << QStringLiteral("picker"); });
+    QWidget *menu = buildThemeMenu(appStore.get(), [this] { calls << QStringLiteral("picker"); });
     std::unique_ptr<QWidget> owner(menu);
     const auto rows = menu->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(rows.size(), 5); // three modes, pure black, colour
     rows[2]->click();
-    EXPECT_EQ(store->config().themeProps.themeMode, ThemeMode::dark);
+    EXPECT_EQ(appStore->config().themeProps.themeMode, ThemeMode::dark);
     rows[3]->click();
-    EXPECT_TRUE(store->config().themeProps.pureBlack);
+    EXPECT_TRUE(appStore->config().themeProps.pureBlack);
     rows[4]->click();
     EXPECT_TRUE(calls.contains(QStringLiteral("picker")));
     EXPECT_EQ(loginColorSwatches().size(), 15);
@@ -273,7 +255,7 @@ TEST_F(AccountPagesTest, TheThemeMenuIsAsWideAsItsWidestRow) {
     for (const char *locale : {"en", "fa"}) {
         SCOPED_TRACE(locale);
         AppLocalizationDelegate().load(*LocaleId::fromString(QString::fromLatin1(locale)));
-        QWidget *menu = buildThemeMenu(store.get(), {});
+        QWidget *menu = buildThemeMenu(appStore.get(), {});
         std::unique_ptr<QWidget> owner(menu);
         const auto rows = menu->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
         ASSERT_EQ(rows.size(), 5);
@@ -368,10 +350,10 @@ TEST_F(AccountPagesTest, EscOrAltLeftLeavesThePage) {
     };
     const Key keys[] = {{"Esc", Qt::Key_Escape, Qt::NoModifier},
                         {"Alt+Left", Qt::Key_Left, Qt::AltModifier}};
-    const std::function<QWidget *(AccountPageContext)> pages[] = {
-        [](AccountPageContext c) { return new RegisterPage(std::move(c)); },
-        [](AccountPageContext c) { return new ResetPasswordPage(std::move(c)); },
-        [](AccountPageContext c) { return new ChangePasswordPage(std::move(c)); },
+    const std::function<QWidget *(const ScreenContext &)> pages[] = {
+        [](const ScreenContext &c) { return new RegisterPage(c); },
+        [](const ScreenContext &c) { return new ResetPasswordPage(c); },
+        [](const ScreenContext &c) { return new ChangePasswordPage(c); },
     };
     for (const Key &key : keys) {
         for (const auto &make : pages) {

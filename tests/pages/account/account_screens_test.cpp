@@ -59,19 +59,12 @@ protected:
     void SetUp() override {
         AccountTest::SetUp();
         api->updateBaseUrl(standin().api());
-        store = std::make_unique<AppStore>(Config{}, AppState{});
         const Variant v = GetParam();
         applyScreenLook(v.brightness, v.locale);
     }
     void TearDown() override {
         resetScreenLook();
         AccountTest::TearDown();
-    }
-    AccountPageContext context() {
-        AccountPageContext c;
-        c.services = services();
-        c.store = store.get();
-        return c;
     }
     // The page as the only route of a navigator of the given size.
     template <class Page> Page *open(QSize size) {
@@ -94,7 +87,6 @@ protected:
             QStringLiteral("account-%1-%2.png").arg(what, QString::fromLatin1(GetParam().name)));
     }
 
-    std::unique_ptr<AppStore> store;
     std::unique_ptr<Navigator> navigator;
 };
 
@@ -134,7 +126,7 @@ TEST_P(AccountScreens, SignIn) {
 TEST_P(AccountScreens, SignInFollowsALiveSwitchFromItsThemeMenu) {
     ThemeBinder binder(theme(), nullptr);
     const QString locale = QString::fromLatin1(GetParam().locale);
-    store->themeSetting().subscribe(store.get(), [&binder, locale](const ThemeProps &props) {
+    appStore->themeSetting().subscribe(appStore.get(), [&binder, locale](const ThemeProps &props) {
         binder.setThemeProps(props);
         const LocaleId applied = applyToolkitLocale(LocaleId::fromString(locale));
         theme().setTextTheme(TextTheme::standard(applied.textForm()));

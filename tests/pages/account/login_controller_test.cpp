@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 class LoginControllerTest : public AccountTest {
 protected:
     std::unique_ptr<LoginController> startPage() {
-        auto page = std::make_unique<LoginController>(services());
+        auto page = std::make_unique<LoginController>(context());
         page->start();
         return page;
     }
@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(LoginControllerTest, StartsWithNothingChosenAndTheRetryControlShown) {
-    LoginController page(services());
+    LoginController page(context());
     const auto &s = page.state();
     EXPECT_TRUE(s.configFailed);
     EXPECT_FALSE(s.configReady || s.configLoading || s.signingIn || s.autoRunning);
@@ -284,7 +284,7 @@ TEST_F(LoginControllerTest, TheRememberedPasswordGoesToTheSystemKeychain) {
 }
 
 TEST_F(LoginControllerTest, TheBoxesExcludeEachOther) {
-    LoginController page(services());
+    LoginController page(context());
     page.setRememberChosen(true);
     page.setAutoChosen(true); // locked while "Remember me" is ticked
     EXPECT_FALSE(page.state().autoChosen);
@@ -324,6 +324,7 @@ TEST_F(LoginControllerTest, AFailedManualSignInShowsThePanelTextAndKeepsEverythi
     EXPECT_EQ(storedPassword(), QStringLiteral("stored-one"));
     EXPECT_EQ(storedBool(QStringLiteral("rememberAccount")), true);
     EXPECT_FALSE(calls.contains(QStringLiteral("reset:/home")));
+    EXPECT_TRUE(log.contains(QStringLiteral("manual sign-in ended with a failure: 登录失败")));
     for (const QString &line : log.lines)
         EXPECT_FALSE(line.contains(QStringLiteral("wrong password"))) << line.toStdString();
 }
@@ -359,8 +360,8 @@ TEST_F(LoginControllerTest, AWrongStoredPasswordIsTriedOnce) {
 TEST_F(LoginControllerTest, NothingIsReadOrFetchedBeforeTheWindowsFirstFrame) {
     remember(true, false, standin().demoEmail(), standin().demoPassword());
     Completer<bool> frame;
-    AccountServices s = services();
-    s.waitForFirstFrame = [frame]() mutable -> QCoro::Task<void> {
+    ScreenContext s = context();
+    s.shell.waitForFirstFrame = [frame]() mutable -> QCoro::Task<void> {
         QCoro::Task<bool> waiting = frame.future();
         co_await waiting;
     };

@@ -4,6 +4,7 @@
 #include "pages/account/reset_password_controller.h"
 
 #include "l10n/app_localizations.h"
+#include "log_capture.h"
 #include "run_task.h"
 
 #include <memory>
@@ -26,7 +27,8 @@ protected:
 };
 
 TEST_F(PasswordPagesTest, ResetSendsTheCodeAsTypedAndCountsDown) {
-    auto page = std::make_unique<ResetPasswordController>(services());
+    LogCapture log;
+    auto page = std::make_unique<ResetPasswordController>(context());
     QStringList messages;
     QObject::connect(page.get(), &ResetPasswordController::message,
                      [&messages](const QString &text) { messages << text; });
@@ -41,6 +43,7 @@ TEST_F(PasswordPagesTest, ResetSendsTheCodeAsTypedAndCountsDown) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["params"]["email"], "   ") << sent[0].dump();
     EXPECT_FALSE(page->state().countingDown); // a failed send starts nothing
+    EXPECT_TRUE(log.contains(QStringLiteral("e-mail code request failed: ")));
     EXPECT_TRUE(page->canSendCode());
 
     page->setEmail(standin().demoEmail());
@@ -57,7 +60,7 @@ TEST_F(PasswordPagesTest, ResetSendsTheCodeAsTypedAndCountsDown) {
 }
 
 TEST_F(PasswordPagesTest, ResetSucceedsOrShowsThePanelText) {
-    ResetPasswordController page(services());
+    ResetPasswordController page(context());
     int successes = 0;
     QObject::connect(&page, &ResetPasswordController::succeeded, [&successes] { ++successes; });
     page.setEmail(standin().demoEmail());
@@ -83,7 +86,7 @@ TEST_F(PasswordPagesTest, ResetSucceedsOrShowsThePanelText) {
 TEST_F(PasswordPagesTest, AChangeSignsOutAndForgetsTheRememberedSignIn) {
     signIn();
     remember(true, true, standin().demoEmail(), standin().demoPassword());
-    ChangePasswordController page(services());
+    ChangePasswordController page(context());
     QStringList messages;
     QObject::connect(&page, &ChangePasswordController::message,
                      [&messages](const QString &text) { messages << text; });
@@ -107,7 +110,7 @@ TEST_F(PasswordPagesTest, APageLeftBeforeTheAnswerStillSignsOut) {
     remember(true, false, standin().demoEmail(), standin().demoPassword());
     standin().script(QStringLiteral("/api/v1/user/changePassword"), 200, QByteArray(), 1, 200,
                      true);
-    auto page = std::make_unique<ChangePasswordController>(services());
+    auto page = std::make_unique<ChangePasswordController>(context());
     QStringList messages;
     QObject::connect(page.get(), &ChangePasswordController::message,
                      [&messages](const QString &text) { messages << text; });
@@ -125,7 +128,7 @@ TEST_F(PasswordPagesTest, APageLeftBeforeTheAnswerStillSignsOut) {
 TEST_F(PasswordPagesTest, AFailedChangeShowsTheFullTextAndKeepsTheSignIn) {
     signIn();
     remember(true, false, standin().demoEmail(), standin().demoPassword());
-    ChangePasswordController page(services());
+    ChangePasswordController page(context());
     QStringList messages;
     QObject::connect(&page, &ChangePasswordController::message,
                      [&messages](const QString &text) { messages << text; });
@@ -144,7 +147,7 @@ TEST_F(PasswordPagesTest, AFailedChangeShowsTheFullTextAndKeepsTheSignIn) {
 }
 
 TEST_F(PasswordPagesTest, EachEyeTogglesItsOwnField) {
-    ChangePasswordController page(services());
+    ChangePasswordController page(context());
     page.toggleHidden(ChangePasswordController::Field::fresh);
     EXPECT_TRUE(page.state().currentHidden);
     EXPECT_FALSE(page.state().newHidden);

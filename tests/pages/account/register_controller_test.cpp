@@ -19,7 +19,7 @@ protected:
         api->updateBaseUrl(standin().api());
     }
     std::unique_ptr<RegisterController> openPage() {
-        auto page = std::make_unique<RegisterController>(services());
+        auto page = std::make_unique<RegisterController>(context());
         page->start();
         EXPECT_TRUE(settle([&] { return !page->state().configLoading; }));
         return page;
@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(RegisterControllerTest, LoadsTheGuestRulesOnceAndShowsLoadingUntilThen) {
-    RegisterController first(services());
+    RegisterController first(context());
     EXPECT_TRUE(first.state().configLoading);
     first.start();
     ASSERT_TRUE(settle([&] { return !first.state().configLoading; }));
@@ -46,7 +46,7 @@ TEST_F(RegisterControllerTest, LoadsTheGuestRulesOnceAndShowsLoadingUntilThen) {
 }
 
 TEST_F(RegisterControllerTest, OnlyTheInteger1SetsARule) {
-    RegisterController page(services());
+    RegisterController page(context());
     const std::pair<const char *, bool> cases[] = {
         {R"({"is_email_verify":1,"is_invite_force":1})", true},
         {R"({"is_email_verify":"1","is_invite_force":"1"})", false},
@@ -77,7 +77,7 @@ TEST_F(RegisterControllerTest, UnavailableRulesLeaveTheDefaults) {
 }
 
 TEST_F(RegisterControllerTest, TheSentAddressFollowsTheFieldAndTheDomain) {
-    RegisterController page(services());
+    RegisterController page(context());
     page.updateConfigFromData(
         GuestConfig::readJson(Json::parse(R"({"email_whitelist_suffix":["@a.com","@b.com"]})")));
     const std::pair<const char *, const char *> typed[] = {
@@ -93,7 +93,7 @@ TEST_F(RegisterControllerTest, TheSentAddressFollowsTheFieldAndTheDomain) {
     page.selectSuffix(QStringLiteral("@b.com"));
     EXPECT_EQ(page.state().fullEmail, QStringLiteral("name@b.com"));
 
-    RegisterController free(services());
+    RegisterController free(context());
     free.updateConfigFromData(GuestConfig{});
     free.updateEmail(QStringLiteral(" me@x.org "));
     EXPECT_EQ(free.state().fullEmail, QStringLiteral("me@x.org"));
