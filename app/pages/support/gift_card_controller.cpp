@@ -1,7 +1,6 @@
 #include "pages/support/gift_card_controller.h"
 
-#include "pages/account/account_services.h"
-
+#include "common/error_text.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "models/panel_remote_config.h"
@@ -39,7 +38,7 @@ QCoro::Task<void> GiftCardController::redeem() {
         if (!co_await redeeming)
             failure = QStringLiteral("兑换礼品卡失败");
     } catch (...) {
-        failure = account::failureText(std::current_exception());
+        failure = describeError(std::current_exception());
     }
     if (failure)
         commonPrint().log(QStringLiteral("gift card: ") + *failure);

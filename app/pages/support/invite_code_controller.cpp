@@ -1,8 +1,8 @@
 #include "pages/support/invite_code_controller.h"
 
-#include "pages/account/account_services.h"
 #include "pages/support/support_rules.h"
 
+#include "common/error_text.h"
 #include "common/page_clock.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
@@ -30,7 +30,7 @@ QCoro::Task<void> InviteCodeController::fetchData() {
             co_return;
         m_state.data = std::move(data);
     } catch (...) {
-        const QString failure = account::failureText(std::current_exception());
+        const QString failure = describeError(std::current_exception());
         commonPrint().log(QStringLiteral("invite codes: ") + failure);
         if (!self)
             co_return;
@@ -55,7 +55,7 @@ QCoro::Task<void> InviteCodeController::createInviteCode() {
         QCoro::Task<void> creating = api->createInviteCode();
         co_await creating;
     } catch (...) {
-        const QString failure = account::failureText(std::current_exception());
+        const QString failure = describeError(std::current_exception());
         commonPrint().log(QStringLiteral("invite code creation: ") + failure);
         if (!self)
             co_return;

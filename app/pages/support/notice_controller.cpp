@@ -1,6 +1,5 @@
 #include "pages/support/notice_controller.h"
 
-#include "pages/account/account_services.h"
 #include "pages/support/support_rules.h"
 
 #include "common/error_text.h"
@@ -41,7 +40,7 @@ QCoro::Task<void> NoticeController::fetchNotices() {
                 kept.append(notice);
         }
     } catch (...) {
-        failure = withoutExceptionText(account::failureText(std::current_exception()));
+        failure = withoutExceptionText(describeError(std::current_exception()));
         commonPrint().log(QStringLiteral("notices: ") + *failure);
     }
     if (!self)

@@ -1,6 +1,5 @@
 #include "pages/support/profile_controller.h"
 
-#include "pages/account/account_services.h"
 #include "pages/support/support_rules.h"
 
 #include "common/error_text.h"
@@ -52,7 +51,7 @@ QCoro::Task<void> ProfileController::fetchData() {
         m_state.user = user.data;
         m_state.subscribe = subscribe.data;
     } catch (...) {
-        const QString failure = account::failureText(std::current_exception());
+        const QString failure = describeError(std::current_exception());
         commonPrint().log(QStringLiteral("account tab: ") + failure);
         if (!self)
             co_return;
@@ -77,8 +76,7 @@ QCoro::Task<std::optional<PlanDetail>> ProfileController::fetchPlanDetail() {
             co_return std::nullopt;
         co_return plan;
     } catch (...) {
-        const QString failure =
-            withoutExceptionText(account::failureText(std::current_exception()));
+        const QString failure = withoutExceptionText(describeError(std::current_exception()));
         commonPrint().log(QStringLiteral("plan detail: ") + failure);
         if (self)
             emit message(appLocalizations().gettingPlanInfoFailed() + QStringLiteral(": ") +
@@ -101,7 +99,7 @@ QCoro::Task<std::optional<QStringList>> ProfileController::fetchWithdrawMethods(
         for (const Json &method : *it)
             methods << (method.is_string() ? jsonString(method) : jsonToText(method));
     } catch (...) {
-        const QString failure = account::failureText(std::current_exception());
+        const QString failure = describeError(std::current_exception());
         commonPrint().log(QStringLiteral("withdraw settings: ") + failure);
         if (self)
             emit message(appLocalizations().getWithdrawConfigFailed() + QStringLiteral(": ") +
@@ -154,7 +152,7 @@ QCoro::Task<bool> ProfileController::finishRequest(QCoro::Task<bool> request, QS
     try {
         accepted = co_await request;
     } catch (...) {
-        failure = account::failureText(std::current_exception());
+        failure = describeError(std::current_exception());
         commonPrint().log(what + QStringLiteral(": ") + *failure);
     }
     if (!self)

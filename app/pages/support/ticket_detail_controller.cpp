@@ -41,7 +41,7 @@ QCoro::Task<void> TicketDetailController::fetchTicketDetail() {
             emit changed();
             co_return;
         } catch (...) {
-            failure = withoutExceptionText(account::failureText(std::current_exception()));
+            failure = withoutExceptionText(describeError(std::current_exception()));
             commonPrint().log(QStringLiteral("ticket ") + QString::number(id) +
                               QStringLiteral(", attempt ") + QString::number(attempt) +
                               QStringLiteral(": ") + failure);
@@ -76,12 +76,14 @@ QCoro::Task<void> TicketDetailController::submitReply() {
         if (!co_await replying)
             failure = QStringLiteral("回复工单失败");
     } catch (...) {
-        failure = withoutExceptionText(account::failureText(std::current_exception()));
+        failure = withoutExceptionText(describeError(std::current_exception()));
     }
+    // Logged even when the page is gone by now.
+    if (failure)
+        commonPrint().log(QStringLiteral("ticket reply: ") + *failure);
     if (!self)
         co_return;
     if (failure) {
-        commonPrint().log(QStringLiteral("ticket reply: ") + *failure);
         emit message(appLocalizations().replyFailed() + QStringLiteral(":") + *failure,
                      support::Tone::failure);
     } else {
@@ -107,7 +109,7 @@ QCoro::Task<void> TicketDetailController::closeTicket() {
         if (!co_await closing)
             failure = QStringLiteral("关闭工单失败");
     } catch (...) {
-        failure = withoutExceptionText(account::failureText(std::current_exception()));
+        failure = withoutExceptionText(describeError(std::current_exception()));
     }
     if (failure)
         commonPrint().log(QStringLiteral("ticket close: ") + *failure);
