@@ -13,16 +13,16 @@
 
 namespace tw {
 
-InviteCodeController::InviteCodeController(SupportServices services, QObject *parent)
+InviteCodeController::InviteCodeController(const ScreenContext &context, QObject *parent)
     : QObject(parent)
-    , m_services(std::move(services)) {}
+    , m_context(context) {}
 
 QCoro::Task<void> InviteCodeController::fetchData() {
     QPointer<InviteCodeController> self(this);
     m_state.loading = true;
     m_state.error.reset();
     emit changed();
-    ApiService *api = m_services.api;
+    ApiService *api = m_context.api;
     try {
         QCoro::Task<InviteCodeResponse> fetching = api->fetchInviteCodes();
         InviteCodeResponse data = co_await fetching;
@@ -42,7 +42,7 @@ QCoro::Task<void> InviteCodeController::fetchData() {
 
 QCoro::Task<void> InviteCodeController::createInviteCode() {
     const AppLocalizations &l = appLocalizations();
-    if (!m_throttle.tryAccept(m_services.clock->now())) {
+    if (!m_throttle.tryAccept(m_context.clock->now())) {
         emit message(l.createInviteCodeBusy(), support::Tone::plain);
         co_return;
     }
@@ -50,7 +50,7 @@ QCoro::Task<void> InviteCodeController::createInviteCode() {
     m_state.loading = true;
     m_state.error.reset();
     emit changed();
-    ApiService *api = m_services.api;
+    ApiService *api = m_context.api;
     try {
         QCoro::Task<void> creating = api->createInviteCode();
         co_await creating;
@@ -77,7 +77,7 @@ QCoro::Task<void> InviteCodeController::createInviteCode() {
 InviteCodeController::Copy InviteCodeController::copyFor(const QString &code) const {
     const AppLocalizations &l = appLocalizations();
     const std::optional<QString> text =
-        support::inviteCopyText(m_services.config->cachedConfig(), code);
+        support::inviteCopyText(m_context.config->cachedConfig(), code);
     if (!text)
         return {std::nullopt,
                 l.copyInviteCodeFailed() + QStringLiteral(": ") + l.cannotGetConfigError(),

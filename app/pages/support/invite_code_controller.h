@@ -4,8 +4,9 @@
 // statistics, creates a code (at most one every 3 s) and says what a copied
 // code becomes. The page owns it; results after the page is gone are dropped.
 
+#include "pages/screen_context.h"
 #include "pages/support/action_throttle.h"
-#include "pages/support/support_services.h"
+#include "pages/support/support_tone.h"
 
 #include "models/panel_records.h"
 
@@ -29,7 +30,7 @@ public:
         std::optional<InviteCodeResponse> data;
     };
 
-    explicit InviteCodeController(SupportServices services, QObject *parent = nullptr);
+    explicit InviteCodeController(const ScreenContext &context, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
     bool canCreate() const {
@@ -51,7 +52,7 @@ signals:
     void message(const QString &text, tw::support::Tone tone);
 
 private:
-    SupportServices m_services;
+    ScreenContext m_context;
     State m_state;
     support::ActionThrottle m_throttle{std::chrono::seconds(3)};
 };

@@ -71,9 +71,9 @@ QWidget *makeTile(QWidget *parent, const QColor &accent, const QString &icon,
 
 } // namespace
 
-InviteCodePage::InviteCodePage(SupportServices services, QWidget *parent)
+InviteCodePage::InviteCodePage(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_controller(new InviteCodeController(std::move(services), this)) {
+    , m_controller(new InviteCodeController(context, this)) {
     const AppLocalizations &l = appLocalizations();
     const ColorScheme &scheme = colorScheme(this);
     auto *layout = new QVBoxLayout(this);
@@ -168,8 +168,8 @@ InviteCodePage::InviteCodePage(SupportServices services, QWidget *parent)
     render();
 }
 
-void InviteCodePage::open(const QWidget *from, const SupportServices &services) {
-    auto *page = new InviteCodePage(services);
+void InviteCodePage::open(const QWidget *from, const ScreenContext &context) {
+    auto *page = new InviteCodePage(context);
     QCoro::Task<std::optional<bool>> pushing = BaseNavigator::push<bool>(from, page);
     spawnLogged(ignoringResult(std::move(pushing)), QStringLiteral("the invite codes"));
 }

@@ -4,7 +4,7 @@
 // creation times (each row copies its code, or the invitation link built from
 // it), the create button while there are fewer than ten codes, refresh and F5.
 
-#include "pages/support/support_services.h"
+#include "pages/screen_context.h"
 
 #include <QList>
 #include <QWidget>
@@ -23,7 +23,7 @@ class SupportPageFrame;
 class InviteCodePage : public QWidget {
     Q_OBJECT
 public:
-    InviteCodePage(SupportServices services, QWidget *parent = nullptr);
+    explicit InviteCodePage(const ScreenContext &context, QWidget *parent = nullptr);
 
     InviteCodeController *controller() const { return m_controller; }
     SupportPageFrame *frame() const { return m_frame; }
@@ -32,7 +32,7 @@ public:
     QList<PushButton *> codeRows() const { return m_rows; }
     QStringList tileValues() const;
 
-    static void open(const QWidget *from, const SupportServices &services);
+    static void open(const QWidget *from, const ScreenContext &context);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -12,12 +12,12 @@
 
 namespace tw {
 
-NoticeController::NoticeController(SupportServices services, QObject *parent)
+NoticeController::NoticeController(const ScreenContext &context, QObject *parent)
     : QObject(parent)
-    , m_services(std::move(services)) {}
+    , m_context(context) {}
 
 QCoro::Task<void> NoticeController::fetchNotices() {
-    if (!m_throttle.tryAccept(m_services.clock->now())) {
+    if (!m_throttle.tryAccept(m_context.clock->now())) {
         emit message(appLocalizations().noRefresh(), support::Tone::plain);
         co_return;
     }
@@ -26,7 +26,7 @@ QCoro::Task<void> NoticeController::fetchNotices() {
     m_state.refreshing = true;
     m_state.error.reset();
     emit changed();
-    ApiService *api = m_services.api;
+    ApiService *api = m_context.api;
     QList<Json> kept;
     std::optional<QString> failure;
     try {

@@ -20,9 +20,9 @@
 
 namespace tw {
 
-NoticePage::NoticePage(SupportServices services, QWidget *parent)
+NoticePage::NoticePage(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_controller(new NoticeController(std::move(services), this)) {
+    , m_controller(new NoticeController(context, this)) {
     const AppLocalizations &l = appLocalizations();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -59,8 +59,8 @@ NoticePage::NoticePage(SupportServices services, QWidget *parent)
     render();
 }
 
-void NoticePage::open(const QWidget *from, const SupportServices &services) {
-    auto *page = new NoticePage(services);
+void NoticePage::open(const QWidget *from, const ScreenContext &context) {
+    auto *page = new NoticePage(context);
     QCoro::Task<std::optional<bool>> pushing = BaseNavigator::push<bool>(from, page);
     spawnLogged(ignoringResult(std::move(pushing)), QStringLiteral("the notice centre"));
 }

@@ -4,7 +4,7 @@
 // body, a refresh action (disabled with a spinner while a load runs), F5,
 // and the loading, error and empty views. The dashboard's bell opens it.
 
-#include "pages/support/support_services.h"
+#include "pages/screen_context.h"
 
 #include <QList>
 #include <QWidget>
@@ -23,7 +23,7 @@ class SupportPageFrame;
 class NoticePage : public QWidget {
     Q_OBJECT
 public:
-    NoticePage(SupportServices services, QWidget *parent = nullptr);
+    explicit NoticePage(const ScreenContext &context, QWidget *parent = nullptr);
 
     NoticeController *controller() const { return m_controller; }
     SupportPageFrame *frame() const { return m_frame; }
@@ -31,7 +31,7 @@ public:
     QList<NoticeCard *> cards() const { return m_cards; }
 
     // Pushes the page on the nearest navigator of `from`.
-    static void open(const QWidget *from, const SupportServices &services);
+    static void open(const QWidget *from, const ScreenContext &context);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -5,7 +5,7 @@
 // the transient messages of the support pages (green for a success, red for
 // a failure).
 
-#include "pages/support/support_services.h"
+#include "pages/support/support_tone.h"
 
 #include <QList>
 #include <QWidget>

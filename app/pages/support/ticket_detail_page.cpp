@@ -48,9 +48,9 @@ void ReplyField::keyPressEvent(QKeyEvent *event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
-TicketDetailPage::TicketDetailPage(qint64 ticketId, SupportServices services, QWidget *parent)
+TicketDetailPage::TicketDetailPage(const ScreenContext &context, qint64 ticketId, QWidget *parent)
     : QWidget(parent)
-    , m_controller(new TicketDetailController(ticketId, std::move(services), this)) {
+    , m_controller(new TicketDetailController(context, ticketId, this)) {
     const AppLocalizations &l = appLocalizations();
     const ColorScheme &scheme = colorScheme(this);
     const TextTheme &text = textTheme(this);

@@ -5,7 +5,7 @@
 // reply bar (Enter sends, Shift+Enter starts a new line) and the close
 // action. A successful close leaves the page with true.
 
-#include "pages/support/support_services.h"
+#include "pages/screen_context.h"
 
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -38,7 +38,7 @@ protected:
 class TicketDetailPage : public QWidget {
     Q_OBJECT
 public:
-    TicketDetailPage(qint64 ticketId, SupportServices services, QWidget *parent = nullptr);
+    TicketDetailPage(const ScreenContext &context, qint64 ticketId, QWidget *parent = nullptr);
 
     TicketDetailController *controller() const { return m_controller; }
     SupportPageFrame *frame() const { return m_frame; }

@@ -18,9 +18,9 @@
 
 namespace tw {
 
-GiftCardBox::GiftCardBox(SupportServices services, QWidget *parent)
+GiftCardBox::GiftCardBox(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_controller(new GiftCardController(std::move(services), this)) {
+    , m_controller(new GiftCardController(context, this)) {
     const AppLocalizations &l = appLocalizations();
     const ColorScheme &scheme = colorScheme(this);
     setObjectName(QStringLiteral("gift_card_manager"));

@@ -4,17 +4,13 @@
 // gated by the cached remote configuration, decided again when it changes,
 // the gift-card box among them) and the account-management card with
 // sign-out. Loading shows a spinner, a failure the error with Retry; F5
-// reloads. Entries that lead to other areas' screens go through the hooks
-// below, which show placeholders until those screens exist.
+// reloads.
 
-#include "pages/support/support_services.h"
-
-#include "models/panel_records.h"
+#include "pages/screen_context.h"
 
 #include <QPointer>
 #include <QWidget>
 
-#include <cstdint>
 #include <functional>
 
 class QVBoxLayout;
@@ -26,33 +22,12 @@ class GiftCardBox;
 class LoadStateView;
 class ProfileController;
 class PushButton;
-struct PlanDetail;
 class UserCard;
-
-struct ProfileTabHooks {
-    // The home shell's page of the plans item, when there is one (none: no such item).
-    std::function<std::optional<int>()> plansPageIndex;
-    std::function<void(int index)> toPage;
-    // Opens the plan detail for a fetched plan.
-    std::function<void(const QWidget *from, const PlanDetail &plan)> openPlanDetail;
-    // The order list and the tools page, shown as extend pages.
-    std::function<QWidget *()> makeOrders;
-    std::function<QWidget *()> makeTools;
-    // The customer-service chat for the loaded account.
-    std::function<void(const QWidget *from, const UserInfo &user, const SubscribeInfo &subscribe)>
-        openCustomerService;
-    // Opens a route ("/tickets", "/traffic_detail", "/change_password").
-    std::function<void(const QWidget *from, const QString &route)> push;
-    // Opens a web address; false when it was refused.
-    std::function<bool(const QUrl &url)> openUrl;
-    // Unix seconds now (the expiry test).
-    std::function<std::int64_t()> nowSeconds;
-};
 
 class ProfileTab : public QWidget {
     Q_OBJECT
 public:
-    ProfileTab(SupportServices services, ProfileTabHooks hooks, QWidget *parent = nullptr);
+    explicit ProfileTab(const ScreenContext &context, QWidget *parent = nullptr);
 
     ProfileController *controller() const { return m_controller; }
     LoadStateView *body() const { return m_body; }
@@ -74,10 +49,10 @@ protected:
 private:
     void render();
     void rebuildSupportEntries();
+    void pushRoute(const QString &route);
     PushButton *makeEntry(const QString &icon, const QString &label, std::function<void()> action);
 
-    SupportServices m_services;
-    ProfileTabHooks m_hooks;
+    ScreenContext m_context;
     ProfileController *m_controller;
     LoadStateView *m_body;
     UserCard *m_userCard;
