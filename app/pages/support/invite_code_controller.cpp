@@ -40,6 +40,13 @@ QCoro::Task<void> InviteCodeController::fetchData() {
     emit changed();
 }
 
+QCoro::Task<void> InviteCodeController::reload() {
+    if (m_creating)
+        co_return;
+    QCoro::Task<void> fetching = fetchData();
+    co_await fetching;
+}
+
 QCoro::Task<void> InviteCodeController::createInviteCode() {
     const AppLocalizations &l = appLocalizations();
     if (!m_throttle.tryAccept(m_context.clock->now())) {
@@ -47,6 +54,7 @@ QCoro::Task<void> InviteCodeController::createInviteCode() {
         co_return;
     }
     QPointer<InviteCodeController> self(this);
+    m_creating = true;
     m_state.loading = true;
     m_state.error.reset();
     emit changed();
@@ -59,6 +67,7 @@ QCoro::Task<void> InviteCodeController::createInviteCode() {
         commonPrint().log(QStringLiteral("invite code creation: ") + failure);
         if (!self)
             co_return;
+        m_creating = false;
         m_state.error = failure;
         m_state.loading = false;
         emit changed();
@@ -70,8 +79,10 @@ QCoro::Task<void> InviteCodeController::createInviteCode() {
         co_return;
     QCoro::Task<void> reloading = fetchData();
     co_await reloading;
-    if (self)
-        emit message(l.createInviteCodeSuccess(), support::Tone::success);
+    if (!self)
+        co_return;
+    m_creating = false;
+    emit message(l.createInviteCodeSuccess(), support::Tone::success);
 }
 
 InviteCodeController::Copy InviteCodeController::copyFor(const QString &code) const {

@@ -38,6 +38,9 @@ public:
     }
 
     [[nodiscard]] QCoro::Task<void> fetchData();
+    // The page's load (its first show, refresh, F5 and Retry): nothing while
+    // a creation runs, which loads the codes itself when it ends.
+    [[nodiscard]] QCoro::Task<void> reload();
     [[nodiscard]] QCoro::Task<void> createInviteCode();
     // The text to put on the clipboard for a code, or the failure to show.
     struct Copy {
@@ -54,6 +57,7 @@ signals:
 private:
     ScreenContext m_context;
     State m_state;
+    bool m_creating = false;
     support::ActionThrottle m_throttle{std::chrono::seconds(3)};
 };
 

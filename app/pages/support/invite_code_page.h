@@ -2,7 +2,8 @@
 
 // The invite codes: four statistics tiles, the codes with their local
 // creation times (each row copies its code, or the invitation link built from
-// it), the create button while there are fewer than ten codes, refresh and F5.
+// it), the create button while there are fewer than ten codes, refresh and F5
+// (widgets/loading_page.h).
 
 #include "pages/screen_context.h"
 
@@ -17,8 +18,8 @@ namespace tw {
 class FilledButton;
 class IconButton;
 class InviteCodeController;
+class LoadingPage;
 class PushButton;
-class SupportPageFrame;
 
 class InviteCodePage : public QWidget {
     Q_OBJECT
@@ -26,7 +27,7 @@ public:
     explicit InviteCodePage(const ScreenContext &context, QWidget *parent = nullptr);
 
     InviteCodeController *controller() const { return m_controller; }
-    SupportPageFrame *frame() const { return m_frame; }
+    LoadingPage *frame() const { return m_frame; }
     IconButton *refreshButton() const { return m_refresh; }
     FilledButton *createButton() const { return m_create; }
     QList<PushButton *> codeRows() const { return m_rows; }
@@ -34,16 +35,12 @@ public:
 
     static void open(const QWidget *from, const ScreenContext &context);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void render();
-    void refresh();
     void copy(const QString &code);
 
     InviteCodeController *m_controller;
-    SupportPageFrame *m_frame;
+    LoadingPage *m_frame;
     IconButton *m_refresh;
     FilledButton *m_create;
     QWidget *m_content;
@@ -51,7 +48,6 @@ private:
     QVBoxLayout *m_codes;
     QList<PushButton *> m_rows;
     QWidget *m_noCodes;
-    bool m_started = false;
 };
 
 } // namespace tw

@@ -1,6 +1,6 @@
 #pragma once
 
-// How a support page shows the outcome of an action (support_page_frame.h
+// How a support page shows the outcome of an action (support_widgets.h
 // draws it: green for a success, red for a failure).
 
 namespace tw::support {

@@ -18,8 +18,8 @@ namespace tw {
 class ConversationView;
 class FilledButton;
 class IconButton;
+class LoadingPage;
 class StartLabel;
-class SupportPageFrame;
 class TicketDetailController;
 
 // The reply field: Enter (or the keypad's) sends, Shift+Enter is a new line.
@@ -41,7 +41,7 @@ public:
     TicketDetailPage(const ScreenContext &context, qint64 ticketId, QWidget *parent = nullptr);
 
     TicketDetailController *controller() const { return m_controller; }
-    SupportPageFrame *frame() const { return m_frame; }
+    LoadingPage *frame() const { return m_frame; }
     ConversationView *conversation() const { return m_conversation; }
     ReplyField *replyField() const { return m_reply; }
     FilledButton *sendButton() const { return m_send; }
@@ -50,16 +50,12 @@ public:
     QWidget *replyBar() const { return m_replyBar; }
     QString statusText() const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void render();
-    void refresh();
     void send();
 
     TicketDetailController *m_controller;
-    SupportPageFrame *m_frame;
+    LoadingPage *m_frame;
     IconButton *m_close;
     IconButton *m_refresh;
     StartLabel *m_subject;
@@ -72,7 +68,6 @@ private:
     ReplyField *m_reply;
     QStackedWidget *m_sendSlot;
     FilledButton *m_send;
-    bool m_started = false;
 };
 
 } // namespace tw

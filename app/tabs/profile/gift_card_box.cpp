@@ -1,7 +1,7 @@
 #include "tabs/profile/gift_card_box.h"
 
 #include "pages/support/gift_card_controller.h"
-#include "pages/support/support_page_frame.h"
+#include "pages/support/support_widgets.h"
 
 #include "common/color_scheme.h"
 #include "l10n/app_localizations.h"

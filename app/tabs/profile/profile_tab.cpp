@@ -4,8 +4,8 @@
 #include "pages/shop/plan_detail_page.h"
 #include "pages/support/invite_code_page.h"
 #include "pages/support/profile_controller.h"
-#include "pages/support/support_page_frame.h"
 #include "pages/support/support_rules.h"
+#include "pages/support/support_widgets.h"
 #include "tabs/orders_tab.h"
 #include "tabs/profile/commission_dialogs.h"
 #include "tabs/profile/gift_card_box.h"
@@ -26,13 +26,13 @@
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
+#include "widgets/loading_page.h"
 #include "widgets/sheets.h"
 #include "widgets/start_label.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -118,8 +118,8 @@ ProfileTab::ProfileTab(const ScreenContext &context, QWidget *parent)
     setAccessibleName(l.my());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_body = new LoadStateView(nullptr, this);
-    layout->addWidget(m_body);
+    m_frame = new LoadingPage(l.my(), LoadingPage::Frame::none, this);
+    layout->addWidget(m_frame);
 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -162,12 +162,9 @@ ProfileTab::ProfileTab(const ScreenContext &context, QWidget *parent)
     column->addWidget(account);
     column->addStretch();
     scroll->setWidget(content);
-    m_body->setContent(scroll);
+    m_frame->setContent(scroll);
 
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, &ProfileTab::reload);
-    connect(m_body, &LoadStateView::retry, this, &ProfileTab::reload);
+    m_frame->setLoader([controller = m_controller] { return controller->fetchData(); });
     connect(m_controller, &ProfileController::changed, this, &ProfileTab::render);
     connect(m_controller, &ProfileController::message, this,
             [this](const QString &text, support::Tone tone) {
@@ -192,12 +189,8 @@ ProfileTab::ProfileTab(const ScreenContext &context, QWidget *parent)
     render();
 }
 
-void ProfileTab::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    reload();
+LoadStateView *ProfileTab::body() const {
+    return m_frame->body();
 }
 
 void ProfileTab::reload() {
@@ -206,17 +199,18 @@ void ProfileTab::reload() {
 
 void ProfileTab::render() {
     const ProfileController::State &s = m_controller->state();
+    LoadStateView *body = m_frame->body();
     if (s.loading) {
-        m_body->showLoading();
+        body->showLoading();
     } else if (s.error) {
-        m_body->showError(*s.error);
+        body->showError(*s.error);
     } else if (s.user && s.subscribe) {
         m_userCard->display(*s.user, *s.subscribe, s.expanded,
                             m_context.shell.nowSeconds ? m_context.shell.nowSeconds() : 0);
         rebuildSupportEntries();
-        m_body->showContent();
+        body->showContent();
     } else {
-        m_body->showEmpty(appLocalizations().noMessage());
+        body->showEmpty(appLocalizations().noMessage());
     }
 }
 

@@ -4,7 +4,8 @@
 // gated by the cached remote configuration, decided again when it changes,
 // the gift-card box among them) and the account-management card with
 // sign-out. Loading shows a spinner, a failure the error with Retry; F5
-// reloads.
+// reloads (widgets/loading_page.h, without a frame of its own: the home
+// frame's).
 
 #include "pages/screen_context.h"
 
@@ -20,6 +21,7 @@ namespace tw {
 class FilledButton;
 class GiftCardBox;
 class LoadStateView;
+class LoadingPage;
 class ProfileController;
 class PushButton;
 class UserCard;
@@ -30,21 +32,20 @@ public:
     explicit ProfileTab(const ScreenContext &context, QWidget *parent = nullptr);
 
     ProfileController *controller() const { return m_controller; }
-    LoadStateView *body() const { return m_body; }
+    LoadingPage *frame() const { return m_frame; }
+    LoadStateView *body() const;
     UserCard *userCard() const { return m_userCard; }
     GiftCardBox *giftCardBox() const { return m_giftCard; }
     FilledButton *logoutButton() const { return m_logout; }
     // The support card's entries now, by accessible name.
     QList<PushButton *> supportEntries() const;
 
+    // Loads the account again, also while a load runs (after a redemption).
     void reload();
     void launchUrl(const QString &kind);
     void tapExpiry();
     void showWithdraw();
     void signOut();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void render();
@@ -54,13 +55,12 @@ private:
 
     ScreenContext m_context;
     ProfileController *m_controller;
-    LoadStateView *m_body;
+    LoadingPage *m_frame;
     UserCard *m_userCard;
     QWidget *m_entryArea;
     QVBoxLayout *m_entries;
     GiftCardBox *m_giftCard;
     FilledButton *m_logout;
-    bool m_started = false;
     // The withdraw or transfer dialog last opened, while it exists.
     QPointer<QWidget> m_requestDialog;
 };

@@ -128,6 +128,22 @@ TEST_F(SupportControllersTest, InviteCreationSendsOnceInThreeSecondsAndReloads) 
     EXPECT_EQ(shown[0].tone, Tone::failure);
 }
 
+// F5 and Retry while a creation runs load nothing: the creation loads the
+// codes itself when it ends.
+TEST_F(SupportControllersTest, TheInvitePageLoadsNothingWhileACreationRuns) {
+    InviteCodeController page(screens());
+    runTask(page.reload());
+    const auto fetches = requests("/user/invite/fetch").size();
+    ASSERT_EQ(fetches, 1u);
+    auto creating = page.createInviteCode(); // waits for the panel now
+    runTask(page.reload());
+    EXPECT_EQ(requests("/user/invite/fetch").size(), fetches);
+    runTask(std::move(creating));
+    EXPECT_EQ(requests("/user/invite/fetch").size(), fetches + 1);
+    runTask(page.reload());
+    EXPECT_EQ(requests("/user/invite/fetch").size(), fetches + 2);
+}
+
 TEST_F(SupportControllersTest, CopiedCodesNeedTheConfiguration) {
     InviteCodeController page(screens());
     const auto none = page.copyFor(QStringLiteral("XYZ"));

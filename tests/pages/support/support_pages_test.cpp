@@ -133,6 +133,11 @@ TEST_F(ProfileTabTest, AFailedLoadShowsItsTextWithRetry) {
               appLocalizations().getMessageFailed() + QStringLiteral(": 维护中"));
     tab->body()->retryButton()->click();
     ASSERT_TRUE(settle([tab] { return tab->body()->state() == LoadStateView::State::content; }));
+    // F5 loads the account again.
+    const auto reads = requests("/user/info").size();
+    QTest::keyClick(tab, Qt::Key_F5);
+    ASSERT_TRUE(settle([reads] { return requests("/user/info").size() == reads + 1; }));
+    ASSERT_TRUE(settle([tab] { return tab->body()->state() == LoadStateView::State::content; }));
 }
 
 TEST_F(ProfileTabTest, LinksGoThroughTheOpenerAndRefusalsAreShown) {
