@@ -254,9 +254,9 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
         if (!api->token())
             chat->dropProfiles();
     });
-    m_screens = makeScreenContext(*m_store, *m_controllerParts, *m_controller, *m_application,
-                                  *m_ui, *m_pages, *m_navigator, m_hotKeys.get(), *m_clock,
-                                  *m_chat);
+    m_screens =
+        makeScreenContext(*m_store, *m_controllerParts, *m_controller, *m_application, *m_ui,
+                          *m_pages, *m_navigator, m_hotKeys.get(), *m_clock, *m_chat);
     // The sign-in screens, before "/" is first built.
     registerAccountPages(appRoutes(), m_screens);
 

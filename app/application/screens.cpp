@@ -14,6 +14,7 @@
 #include "pages/shop/payment_services.h"
 #include "pages/shop/plan_detail_page.h"
 #include "pages/shop/traffic_detail_page.h"
+#include "pages/support/notice_page.h"
 #include "providers/account_states.h"
 #include "providers/app_store.h"
 #include "shell/app_routes.h"
@@ -80,7 +81,9 @@ void registerScreens(const ScreenParts &parts) {
         DashboardDeps deps{parts.store, parts.controller, parts.proxies, apiService(),
                            configService()};
         deps.preferences = &preferences();
-        deps.openNotices = [](QWidget *from) { openNoticeCentre(from); };
+        deps.openNotices = [context = parts.context](QWidget *from) {
+            NoticePage::open(from, context);
+        };
         deps.openPlanDetail = [](QWidget *from, const PlanDetail &plan) {
             PlanDetailPage::open(from, plan);
         };

@@ -10,7 +10,7 @@ tw_add_library(tw_support_logic
        Qt6::Core QCoro6::Core)
 
 list(APPEND TW_PAGES_SOURCES
-  support/support_page_frame.cpp support/notice_card.cpp support/notice_page.cpp
+  support/support_widgets.cpp support/notice_card.cpp support/notice_page.cpp
   support/invite_code_page.cpp support/ticket_list_view.cpp support/ticket_draft_dialog.cpp
   support/ticket_list_page.cpp support/conversation_view.cpp support/ticket_detail_page.cpp)
 list(APPEND TW_PAGES_DEPS tw_support_logic)

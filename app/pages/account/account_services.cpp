@@ -4,9 +4,9 @@
 #include "common/error_text.h"
 #include "common/page_clock.h"
 #include "log/common_print.h"
+#include "models/navigation_table.h"
 #include "panel/api_service.h"
 #include "providers/app_store.h"
-#include "providers/navigation.h"
 #include "system/preferences.h"
 
 #include <QPointer>

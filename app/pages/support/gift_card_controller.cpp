@@ -1,21 +1,21 @@
 #include "pages/support/gift_card_controller.h"
 
-#include "pages/account/account_services.h"
-
+#include "common/error_text.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "models/panel_remote_config.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
 #include "providers/account_states.h"
+#include "providers/app_store.h"
 
 #include <QPointer>
 
 namespace tw {
 
-GiftCardController::GiftCardController(SupportServices services, QObject *parent)
+GiftCardController::GiftCardController(const ScreenContext &context, QObject *parent)
     : QObject(parent)
-    , m_services(std::move(services)) {}
+    , m_context(context) {}
 
 QCoro::Task<void> GiftCardController::redeem() {
     if (m_loading)
@@ -28,18 +28,18 @@ QCoro::Task<void> GiftCardController::redeem() {
     QPointer<GiftCardController> self(this);
     m_loading = true;
     emit changed();
-    const SupportServices services = m_services;
-    const std::optional<RemoteConfig> &config = services.config->cachedConfig();
+    ApiService *api = m_context.api;
+    const std::optional<RemoteConfig> &config = m_context.config->cachedConfig();
     const bool secondKind = config && config->exchange == 2;
-    QPointer<AccountStates> states(services.account);
+    QPointer<AccountStates> states(&m_context.store->account());
     std::optional<QString> failure;
     try {
-        QCoro::Task<bool> redeeming = secondKind ? services.api->redeemXboardGiftCard(code)
-                                                 : services.api->redeemGiftCard(code);
+        QCoro::Task<bool> redeeming =
+            secondKind ? api->redeemXboardGiftCard(code) : api->redeemGiftCard(code);
         if (!co_await redeeming)
             failure = QStringLiteral("兑换礼品卡失败");
     } catch (...) {
-        failure = account::failureText(std::current_exception());
+        failure = describeError(std::current_exception());
     }
     if (failure)
         commonPrint().log(QStringLiteral("gift card: ") + *failure);

@@ -6,7 +6,8 @@
 // raises the payment counter, which happens even when the box is gone by
 // then; a failure keeps the code and shows the whole failure text.
 
-#include "pages/support/support_services.h"
+#include "pages/screen_context.h"
+#include "pages/support/support_tone.h"
 
 #include <QObject>
 
@@ -17,7 +18,7 @@ namespace tw {
 class GiftCardController : public QObject {
     Q_OBJECT
 public:
-    explicit GiftCardController(SupportServices services, QObject *parent = nullptr);
+    explicit GiftCardController(const ScreenContext &context, QObject *parent = nullptr);
 
     bool isLoading() const { return m_loading; }
     const QString &code() const { return m_code; }
@@ -32,7 +33,7 @@ signals:
     void redeemed();
 
 private:
-    SupportServices m_services;
+    ScreenContext m_context;
     bool m_loading = false;
     QString m_code;
 };

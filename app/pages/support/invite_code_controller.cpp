@@ -1,8 +1,8 @@
 #include "pages/support/invite_code_controller.h"
 
-#include "pages/account/account_services.h"
 #include "pages/support/support_rules.h"
 
+#include "common/error_text.h"
 #include "common/page_clock.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
@@ -13,16 +13,16 @@
 
 namespace tw {
 
-InviteCodeController::InviteCodeController(SupportServices services, QObject *parent)
+InviteCodeController::InviteCodeController(const ScreenContext &context, QObject *parent)
     : QObject(parent)
-    , m_services(std::move(services)) {}
+    , m_context(context) {}
 
 QCoro::Task<void> InviteCodeController::fetchData() {
     QPointer<InviteCodeController> self(this);
     m_state.loading = true;
     m_state.error.reset();
     emit changed();
-    ApiService *api = m_services.api;
+    ApiService *api = m_context.api;
     try {
         QCoro::Task<InviteCodeResponse> fetching = api->fetchInviteCodes();
         InviteCodeResponse data = co_await fetching;
@@ -30,7 +30,7 @@ QCoro::Task<void> InviteCodeController::fetchData() {
             co_return;
         m_state.data = std::move(data);
     } catch (...) {
-        const QString failure = account::failureText(std::current_exception());
+        const QString failure = describeError(std::current_exception());
         commonPrint().log(QStringLiteral("invite codes: ") + failure);
         if (!self)
             co_return;
@@ -40,25 +40,34 @@ QCoro::Task<void> InviteCodeController::fetchData() {
     emit changed();
 }
 
+QCoro::Task<void> InviteCodeController::reload() {
+    if (m_creating)
+        co_return;
+    QCoro::Task<void> fetching = fetchData();
+    co_await fetching;
+}
+
 QCoro::Task<void> InviteCodeController::createInviteCode() {
     const AppLocalizations &l = appLocalizations();
-    if (!m_throttle.tryAccept(m_services.clock->now())) {
+    if (!m_throttle.tryAccept(m_context.clock->now())) {
         emit message(l.createInviteCodeBusy(), support::Tone::plain);
         co_return;
     }
     QPointer<InviteCodeController> self(this);
+    m_creating = true;
     m_state.loading = true;
     m_state.error.reset();
     emit changed();
-    ApiService *api = m_services.api;
+    ApiService *api = m_context.api;
     try {
         QCoro::Task<void> creating = api->createInviteCode();
         co_await creating;
     } catch (...) {
-        const QString failure = account::failureText(std::current_exception());
+        const QString failure = describeError(std::current_exception());
         commonPrint().log(QStringLiteral("invite code creation: ") + failure);
         if (!self)
             co_return;
+        m_creating = false;
         m_state.error = failure;
         m_state.loading = false;
         emit changed();
@@ -70,14 +79,16 @@ QCoro::Task<void> InviteCodeController::createInviteCode() {
         co_return;
     QCoro::Task<void> reloading = fetchData();
     co_await reloading;
-    if (self)
-        emit message(l.createInviteCodeSuccess(), support::Tone::success);
+    if (!self)
+        co_return;
+    m_creating = false;
+    emit message(l.createInviteCodeSuccess(), support::Tone::success);
 }
 
 InviteCodeController::Copy InviteCodeController::copyFor(const QString &code) const {
     const AppLocalizations &l = appLocalizations();
     const std::optional<QString> text =
-        support::inviteCopyText(m_services.config->cachedConfig(), code);
+        support::inviteCopyText(m_context.config->cachedConfig(), code);
     if (!text)
         return {std::nullopt,
                 l.copyInviteCodeFailed() + QStringLiteral(": ") + l.cannotGetConfigError(),

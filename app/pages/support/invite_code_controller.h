@@ -4,8 +4,9 @@
 // statistics, creates a code (at most one every 3 s) and says what a copied
 // code becomes. The page owns it; results after the page is gone are dropped.
 
+#include "pages/screen_context.h"
 #include "pages/support/action_throttle.h"
-#include "pages/support/support_services.h"
+#include "pages/support/support_tone.h"
 
 #include "models/panel_records.h"
 
@@ -29,7 +30,7 @@ public:
         std::optional<InviteCodeResponse> data;
     };
 
-    explicit InviteCodeController(SupportServices services, QObject *parent = nullptr);
+    explicit InviteCodeController(const ScreenContext &context, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
     bool canCreate() const {
@@ -37,6 +38,9 @@ public:
     }
 
     [[nodiscard]] QCoro::Task<void> fetchData();
+    // The page's load (its first show, refresh, F5 and Retry): nothing while
+    // a creation runs, which loads the codes itself when it ends.
+    [[nodiscard]] QCoro::Task<void> reload();
     [[nodiscard]] QCoro::Task<void> createInviteCode();
     // The text to put on the clipboard for a code, or the failure to show.
     struct Copy {
@@ -51,8 +55,9 @@ signals:
     void message(const QString &text, tw::support::Tone tone);
 
 private:
-    SupportServices m_services;
+    ScreenContext m_context;
     State m_state;
+    bool m_creating = false;
     support::ActionThrottle m_throttle{std::chrono::seconds(3)};
 };
 

@@ -1,8 +1,8 @@
 #include "pages/support/invite_code_page.h"
 
 #include "pages/support/invite_code_controller.h"
-#include "pages/support/support_page_frame.h"
 #include "pages/support/support_rules.h"
+#include "pages/support/support_widgets.h"
 
 #include "common/color_scheme.h"
 #include "common/num_ext.h"
@@ -14,6 +14,7 @@
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
+#include "widgets/loading_page.h"
 #include "widgets/start_label.h"
 
 #include <QClipboard>
@@ -71,14 +72,14 @@ QWidget *makeTile(QWidget *parent, const QColor &accent, const QString &icon,
 
 } // namespace
 
-InviteCodePage::InviteCodePage(SupportServices services, QWidget *parent)
+InviteCodePage::InviteCodePage(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_controller(new InviteCodeController(std::move(services), this)) {
+    , m_controller(new InviteCodeController(context, this)) {
     const AppLocalizations &l = appLocalizations();
     const ColorScheme &scheme = colorScheme(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new SupportPageFrame(l.inviteCodeManagement(), this);
+    m_frame = new LoadingPage(l.inviteCodeManagement(), LoadingPage::Frame::withBack, this);
     layout->addWidget(m_frame);
     setAccessibleName(l.inviteCodeManagement());
     m_refresh = new IconButton(QStringLiteral("refresh"), l.refresh());
@@ -150,13 +151,10 @@ InviteCodePage::InviteCodePage(SupportServices services, QWidget *parent)
     column->addWidget(codes);
     column->addStretch();
     scroll->setWidget(m_content);
-    m_frame->body()->setContent(scroll);
+    m_frame->setContent(scroll);
 
-    connect(m_refresh, &QAbstractButton::clicked, this, &InviteCodePage::refresh);
-    connect(m_frame, &SupportPageFrame::refreshRequested, this, [this] {
-        if (!m_controller->state().loading)
-            refresh();
-    });
+    connect(m_refresh, &QAbstractButton::clicked, m_frame, &LoadingPage::refresh);
+    m_frame->setLoader([controller = m_controller] { return controller->reload(); });
     connect(m_create, &QAbstractButton::clicked, this, [this] {
         if (m_controller->canCreate())
             spawnLogged(m_controller->createInviteCode(), QStringLiteral("invite code creation"));
@@ -168,22 +166,10 @@ InviteCodePage::InviteCodePage(SupportServices services, QWidget *parent)
     render();
 }
 
-void InviteCodePage::open(const QWidget *from, const SupportServices &services) {
-    auto *page = new InviteCodePage(services);
+void InviteCodePage::open(const QWidget *from, const ScreenContext &context) {
+    auto *page = new InviteCodePage(context);
     QCoro::Task<std::optional<bool>> pushing = BaseNavigator::push<bool>(from, page);
     spawnLogged(ignoringResult(std::move(pushing)), QStringLiteral("the invite codes"));
-}
-
-void InviteCodePage::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    refresh();
-}
-
-void InviteCodePage::refresh() {
-    spawnLogged(m_controller->fetchData(), QStringLiteral("invite codes"));
 }
 
 QStringList InviteCodePage::tileValues() const {

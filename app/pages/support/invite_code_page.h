@@ -2,9 +2,10 @@
 
 // The invite codes: four statistics tiles, the codes with their local
 // creation times (each row copies its code, or the invitation link built from
-// it), the create button while there are fewer than ten codes, refresh and F5.
+// it), the create button while there are fewer than ten codes, refresh and F5
+// (widgets/loading_page.h).
 
-#include "pages/support/support_services.h"
+#include "pages/screen_context.h"
 
 #include <QList>
 #include <QWidget>
@@ -17,33 +18,29 @@ namespace tw {
 class FilledButton;
 class IconButton;
 class InviteCodeController;
+class LoadingPage;
 class PushButton;
-class SupportPageFrame;
 
 class InviteCodePage : public QWidget {
     Q_OBJECT
 public:
-    InviteCodePage(SupportServices services, QWidget *parent = nullptr);
+    explicit InviteCodePage(const ScreenContext &context, QWidget *parent = nullptr);
 
     InviteCodeController *controller() const { return m_controller; }
-    SupportPageFrame *frame() const { return m_frame; }
+    LoadingPage *frame() const { return m_frame; }
     IconButton *refreshButton() const { return m_refresh; }
     FilledButton *createButton() const { return m_create; }
     QList<PushButton *> codeRows() const { return m_rows; }
     QStringList tileValues() const;
 
-    static void open(const QWidget *from, const SupportServices &services);
-
-protected:
-    void showEvent(QShowEvent *event) override;
+    static void open(const QWidget *from, const ScreenContext &context);
 
 private:
     void render();
-    void refresh();
     void copy(const QString &code);
 
     InviteCodeController *m_controller;
-    SupportPageFrame *m_frame;
+    LoadingPage *m_frame;
     IconButton *m_refresh;
     FilledButton *m_create;
     QWidget *m_content;
@@ -51,7 +48,6 @@ private:
     QVBoxLayout *m_codes;
     QList<PushButton *> m_rows;
     QWidget *m_noCodes;
-    bool m_started = false;
 };
 
 } // namespace tw

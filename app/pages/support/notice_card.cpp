@@ -1,7 +1,7 @@
 #include "pages/support/notice_card.h"
 
-#include "pages/support/support_page_frame.h"
 #include "pages/support/support_rules.h"
+#include "pages/support/support_widgets.h"
 
 #include "common/color_scheme.h"
 #include "l10n/app_localizations.h"

@@ -1,6 +1,5 @@
 #include "pages/support/notice_controller.h"
 
-#include "pages/account/account_services.h"
 #include "pages/support/support_rules.h"
 
 #include "common/error_text.h"
@@ -13,12 +12,12 @@
 
 namespace tw {
 
-NoticeController::NoticeController(SupportServices services, QObject *parent)
+NoticeController::NoticeController(const ScreenContext &context, QObject *parent)
     : QObject(parent)
-    , m_services(std::move(services)) {}
+    , m_context(context) {}
 
 QCoro::Task<void> NoticeController::fetchNotices() {
-    if (!m_throttle.tryAccept(m_services.clock->now())) {
+    if (!m_throttle.tryAccept(m_context.clock->now())) {
         emit message(appLocalizations().noRefresh(), support::Tone::plain);
         co_return;
     }
@@ -27,7 +26,7 @@ QCoro::Task<void> NoticeController::fetchNotices() {
     m_state.refreshing = true;
     m_state.error.reset();
     emit changed();
-    ApiService *api = m_services.api;
+    ApiService *api = m_context.api;
     QList<Json> kept;
     std::optional<QString> failure;
     try {
@@ -41,7 +40,7 @@ QCoro::Task<void> NoticeController::fetchNotices() {
                 kept.append(notice);
         }
     } catch (...) {
-        failure = withoutExceptionText(account::failureText(std::current_exception()));
+        failure = withoutExceptionText(describeError(std::current_exception()));
         commonPrint().log(QStringLiteral("notices: ") + *failure);
     }
     if (!self)

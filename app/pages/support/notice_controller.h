@@ -5,8 +5,9 @@
 // open. The page owns it; a load that ends after the page is gone changes
 // nothing.
 
+#include "pages/screen_context.h"
 #include "pages/support/action_throttle.h"
-#include "pages/support/support_services.h"
+#include "pages/support/support_tone.h"
 
 #include "models/qt_json.h"
 
@@ -32,7 +33,7 @@ public:
         bool refreshing = false;
     };
 
-    explicit NoticeController(SupportServices services, QObject *parent = nullptr);
+    explicit NoticeController(const ScreenContext &context, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
     bool isExpanded(int index) const { return m_state.expanded.value(index, false); }
@@ -47,7 +48,7 @@ signals:
     void message(const QString &text, tw::support::Tone tone);
 
 private:
-    SupportServices m_services;
+    ScreenContext m_context;
     State m_state;
     support::ActionThrottle m_throttle{std::chrono::seconds(2)};
 };

@@ -2,7 +2,7 @@
 
 #include "pages/support/notice_card.h"
 #include "pages/support/notice_controller.h"
-#include "pages/support/support_page_frame.h"
+#include "pages/support/support_widgets.h"
 
 #include "common/color_scheme.h"
 #include "l10n/app_localizations.h"
@@ -12,6 +12,7 @@
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
+#include "widgets/loading_page.h"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -20,13 +21,13 @@
 
 namespace tw {
 
-NoticePage::NoticePage(SupportServices services, QWidget *parent)
+NoticePage::NoticePage(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_controller(new NoticeController(std::move(services), this)) {
+    , m_controller(new NoticeController(context, this)) {
     const AppLocalizations &l = appLocalizations();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new SupportPageFrame(l.noticeCenter(), this);
+    m_frame = new LoadingPage(l.noticeCenter(), LoadingPage::Frame::withBack, this);
     layout->addWidget(m_frame);
     setAccessibleName(l.noticeCenter());
 
@@ -48,10 +49,10 @@ NoticePage::NoticePage(SupportServices services, QWidget *parent)
     m_column->setSpacing(8);
     m_column->addStretch();
     m_scroll->setWidget(m_list);
-    m_frame->body()->setContent(m_scroll);
+    m_frame->setContent(m_scroll);
 
-    connect(m_refresh, &QAbstractButton::clicked, this, &NoticePage::refresh);
-    connect(m_frame, &SupportPageFrame::refreshRequested, this, &NoticePage::refresh);
+    connect(m_refresh, &QAbstractButton::clicked, m_frame, &LoadingPage::refresh);
+    m_frame->setLoader([controller = m_controller] { return controller->fetchNotices(); });
     connect(m_controller, &NoticeController::changed, this, &NoticePage::render);
     connect(
         m_controller, &NoticeController::message, this,
@@ -59,22 +60,10 @@ NoticePage::NoticePage(SupportServices services, QWidget *parent)
     render();
 }
 
-void NoticePage::open(const QWidget *from, const SupportServices &services) {
-    auto *page = new NoticePage(services);
+void NoticePage::open(const QWidget *from, const ScreenContext &context) {
+    auto *page = new NoticePage(context);
     QCoro::Task<std::optional<bool>> pushing = BaseNavigator::push<bool>(from, page);
     spawnLogged(ignoringResult(std::move(pushing)), QStringLiteral("the notice centre"));
-}
-
-void NoticePage::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    refresh();
-}
-
-void NoticePage::refresh() {
-    spawnLogged(m_controller->fetchNotices(), QStringLiteral("notices"));
 }
 
 void NoticePage::render() {

@@ -2,9 +2,10 @@
 
 // The notice centre: the panel's listed notices as cards that open to their
 // body, a refresh action (disabled with a spinner while a load runs), F5,
-// and the loading, error and empty views. The dashboard's bell opens it.
+// and the loading, error and empty views (widgets/loading_page.h). The
+// dashboard's bell opens it.
 
-#include "pages/support/support_services.h"
+#include "pages/screen_context.h"
 
 #include <QList>
 #include <QWidget>
@@ -16,41 +17,38 @@ class QVBoxLayout;
 namespace tw {
 
 class IconButton;
+class LoadingPage;
 class NoticeCard;
 class NoticeController;
-class SupportPageFrame;
 
 class NoticePage : public QWidget {
     Q_OBJECT
 public:
-    NoticePage(SupportServices services, QWidget *parent = nullptr);
+    explicit NoticePage(const ScreenContext &context, QWidget *parent = nullptr);
 
     NoticeController *controller() const { return m_controller; }
-    SupportPageFrame *frame() const { return m_frame; }
+    LoadingPage *frame() const { return m_frame; }
     IconButton *refreshButton() const { return m_refresh; }
     QList<NoticeCard *> cards() const { return m_cards; }
 
     // Pushes the page on the nearest navigator of `from`.
-    static void open(const QWidget *from, const SupportServices &services);
+    static void open(const QWidget *from, const ScreenContext &context);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void refresh();
     void render();
     void rebuildCards();
 
     NoticeController *m_controller;
-    SupportPageFrame *m_frame;
+    LoadingPage *m_frame;
     IconButton *m_refresh;
     QStackedWidget *m_refreshSlot;
     QScrollArea *m_scroll;
     QWidget *m_list;
     QVBoxLayout *m_column;
     QList<NoticeCard *> m_cards;
-    bool m_started = false;
     // The notices the cards were built for.
     const void *m_builtFor = nullptr;
     qsizetype m_builtCount = -1;

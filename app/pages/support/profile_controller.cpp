@@ -1,6 +1,5 @@
 #include "pages/support/profile_controller.h"
 
-#include "pages/account/account_services.h"
 #include "pages/support/support_rules.h"
 
 #include "common/error_text.h"
@@ -11,15 +10,17 @@
 #include "models/panel_shop.h"
 #include "panel/api_service.h"
 #include "providers/account_states.h"
+#include "providers/app_store.h"
+#include "providers/derived_states.h"
 #include "system/preferences.h"
 
 #include <QPointer>
 
 namespace tw {
 
-ProfileController::ProfileController(SupportServices services, QObject *parent)
+ProfileController::ProfileController(const ScreenContext &context, QObject *parent)
     : QObject(parent)
-    , m_services(std::move(services)) {}
+    , m_context(context) {}
 
 void ProfileController::toggleExpanded() {
     m_state.expanded = !m_state.expanded;
@@ -31,28 +32,27 @@ QCoro::Task<void> ProfileController::fetchData() {
     m_state.loading = true;
     m_state.error.reset();
     emit changed();
-    const SupportServices services = m_services;
-    const std::optional<QString> token = services.api->token();
+    ApiService *api = m_context.api;
+    AccountStates &account = m_context.store->account();
+    const std::optional<QString> token = api->token();
     try {
-        QCoro::Task<UserInfoResponse> fetchingUser = services.api->fetchUserInfo();
+        QCoro::Task<UserInfoResponse> fetchingUser = api->fetchUserInfo();
         const UserInfoResponse user = co_await fetchingUser;
         if (!self)
             co_return;
-        QCoro::Task<SubscribeResponse> fetchingSubscribe = services.api->fetchSubscribeInfo();
+        QCoro::Task<SubscribeResponse> fetchingSubscribe = api->fetchSubscribeInfo();
         const SubscribeResponse subscribe = co_await fetchingSubscribe;
         if (!self)
             co_return;
         // An answer for an account that has signed out since is not kept.
-        if (services.api->token() != token)
+        if (api->token() != token)
             throw ApiError(QStringLiteral("未登录，无法获取用户信息"));
-        if (services.account) {
-            services.account->userInfo().set(user.data);
-            services.account->subscribeInfo().set(subscribe.data);
-        }
+        account.userInfo().set(user.data);
+        account.subscribeInfo().set(subscribe.data);
         m_state.user = user.data;
         m_state.subscribe = subscribe.data;
     } catch (...) {
-        const QString failure = account::failureText(std::current_exception());
+        const QString failure = describeError(std::current_exception());
         commonPrint().log(QStringLiteral("account tab: ") + failure);
         if (!self)
             co_return;
@@ -62,14 +62,23 @@ QCoro::Task<void> ProfileController::fetchData() {
     emit changed();
 }
 
+std::optional<int> ProfileController::plansPageIndex() const {
+    const QList<NavigationItem> items =
+        m_context.store->derived().homeState().get().navigationItems;
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i].label == PageLabel::plans)
+            return i;
+    return std::nullopt;
+}
+
 bool ProfileController::acceptPlanDetail() {
-    return m_planDetailThrottle.tryAccept(m_services.clock->now());
+    return m_planDetailThrottle.tryAccept(m_context.clock->now());
 }
 
 QCoro::Task<std::optional<PlanDetail>> ProfileController::fetchPlanDetail() {
     QPointer<ProfileController> self(this);
     const qint64 planId = m_state.subscribe ? m_state.subscribe->plan.id : 0;
-    ApiService *api = m_services.api;
+    ApiService *api = m_context.api;
     try {
         QCoro::Task<PlanDetail> fetching = api->fetchPlanDetail(planId);
         PlanDetail plan = co_await fetching;
@@ -77,8 +86,7 @@ QCoro::Task<std::optional<PlanDetail>> ProfileController::fetchPlanDetail() {
             co_return std::nullopt;
         co_return plan;
     } catch (...) {
-        const QString failure =
-            withoutExceptionText(account::failureText(std::current_exception()));
+        const QString failure = withoutExceptionText(describeError(std::current_exception()));
         commonPrint().log(QStringLiteral("plan detail: ") + failure);
         if (self)
             emit message(appLocalizations().gettingPlanInfoFailed() + QStringLiteral(": ") +
@@ -90,7 +98,7 @@ QCoro::Task<std::optional<PlanDetail>> ProfileController::fetchPlanDetail() {
 
 QCoro::Task<std::optional<QStringList>> ProfileController::fetchWithdrawMethods() {
     QPointer<ProfileController> self(this);
-    ApiService *api = m_services.api;
+    ApiService *api = m_context.api;
     QStringList methods;
     try {
         QCoro::Task<Json> fetching = api->fetchWithdrawConfig();
@@ -101,7 +109,7 @@ QCoro::Task<std::optional<QStringList>> ProfileController::fetchWithdrawMethods(
         for (const Json &method : *it)
             methods << (method.is_string() ? jsonString(method) : jsonToText(method));
     } catch (...) {
-        const QString failure = account::failureText(std::current_exception());
+        const QString failure = describeError(std::current_exception());
         commonPrint().log(QStringLiteral("withdraw settings: ") + failure);
         if (self)
             emit message(appLocalizations().getWithdrawConfigFailed() + QStringLiteral(": ") +
@@ -125,7 +133,7 @@ QCoro::Task<bool> ProfileController::submitWithdraw(QString collectionAccount, Q
         emit message(l.pleaseInputCollectionAccount(), support::Tone::plain);
         co_return false;
     }
-    QCoro::Task<bool> submitting = m_services.api->submitWithdraw(trimmed, method);
+    QCoro::Task<bool> submitting = m_context.api->submitWithdraw(trimmed, method);
     QCoro::Task<bool> finishing = finishRequest(std::move(submitting), QStringLiteral("withdrawal"),
                                                 l.withdrawSubmit(), l.withdrawFailed());
     co_return co_await finishing;
@@ -140,7 +148,7 @@ QCoro::Task<bool> ProfileController::submitTransfer(QString typedAmount) {
         co_return false;
     }
     QCoro::Task<bool> transferring =
-        m_services.api->transferCommission(std::get<std::int64_t>(amount));
+        m_context.api->transferCommission(std::get<std::int64_t>(amount));
     QCoro::Task<bool> finishing = finishRequest(std::move(transferring), QStringLiteral("transfer"),
                                                 l.transferSuccess(), l.transferFailed());
     co_return co_await finishing;
@@ -154,7 +162,7 @@ QCoro::Task<bool> ProfileController::finishRequest(QCoro::Task<bool> request, QS
     try {
         accepted = co_await request;
     } catch (...) {
-        failure = account::failureText(std::current_exception());
+        failure = describeError(std::current_exception());
         commonPrint().log(what + QStringLiteral(": ") + *failure);
     }
     if (!self)
@@ -170,20 +178,18 @@ QCoro::Task<bool> ProfileController::finishRequest(QCoro::Task<bool> request, QS
     co_return false;
 }
 
-QCoro::Task<void> ProfileController::signOut() {
+QCoro::Task<void> ProfileController::signOut(const QWidget *from) {
     QPointer<ProfileController> self(this);
-    const SupportServices services = m_services;
-    services.api->clearToken();
-    if (services.preferences) {
-        QCoro::Task<bool> storing =
-            services.preferences->setBool(QStringLiteral("autoLogin"), false);
-        if (!co_await storing)
-            commonPrint().log(QStringLiteral("sign-out: \"autoLogin\" could not be written"));
-    }
-    if (services.updateTray)
-        services.updateTray();
-    if (self && services.resetTo)
-        services.resetTo(QStringLiteral("/"));
+    const ScreenContext context = m_context;
+    context.api->clearToken();
+    QCoro::Task<bool> storing = context.preferences->setBool(QStringLiteral("autoLogin"), false);
+    if (!co_await storing)
+        commonPrint().log(QStringLiteral("sign-out: \"autoLogin\" could not be written"));
+    if (context.shell.updateTray)
+        context.shell.updateTray();
+    // `from` is in the tab that owns this controller: there while it is.
+    if (self)
+        context.routes.resetTo(from, QStringLiteral("/"));
 }
 
 } // namespace tw

@@ -6,8 +6,9 @@
 // a transfer and signs out. The tab owns it and shows its dialogs; results
 // after the tab is gone are dropped.
 
+#include "pages/screen_context.h"
 #include "pages/support/action_throttle.h"
-#include "pages/support/support_services.h"
+#include "pages/support/support_tone.h"
 
 #include "models/panel_records.h"
 
@@ -33,14 +34,15 @@ public:
         bool expanded = false;
     };
 
-    explicit ProfileController(SupportServices services, QObject *parent = nullptr);
+    explicit ProfileController(const ScreenContext &context, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
-    const SupportServices &services() const { return m_services; }
     void toggleExpanded();
 
     [[nodiscard]] QCoro::Task<void> fetchData();
 
+    // The home frame's page of the plans item, when there is one.
+    std::optional<int> plansPageIndex() const;
     // The 2-second guard of the plan-detail opening.
     bool acceptPlanDetail();
     // The plan of the subscription, or none after showing the failure.
@@ -54,8 +56,8 @@ public:
     [[nodiscard]] QCoro::Task<bool> submitTransfer(QString typedAmount);
 
     // Drops the token, turns the automatic sign-in off (awaited), rebuilds
-    // the tray and opens the sign-in page alone.
-    [[nodiscard]] QCoro::Task<void> signOut();
+    // the tray and opens the sign-in page alone on the navigator of `from`.
+    [[nodiscard]] QCoro::Task<void> signOut(const QWidget *from);
 
 signals:
     void changed();
@@ -67,7 +69,7 @@ private:
     [[nodiscard]] QCoro::Task<bool> finishRequest(QCoro::Task<bool> request, QString what,
                                                   QString doneText, QString failedText);
 
-    SupportServices m_services;
+    ScreenContext m_context;
     State m_state;
     support::ActionThrottle m_planDetailThrottle{std::chrono::seconds(2)};
 };

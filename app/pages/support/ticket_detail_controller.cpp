@@ -12,11 +12,11 @@
 
 namespace tw {
 
-TicketDetailController::TicketDetailController(qint64 ticketId, SupportServices services,
+TicketDetailController::TicketDetailController(const ScreenContext &context, qint64 ticketId,
                                                QObject *parent)
     : QObject(parent)
-    , m_ticketId(ticketId)
-    , m_services(std::move(services)) {}
+    , m_context(context)
+    , m_ticketId(ticketId) {}
 
 bool TicketDetailController::isOpen() const {
     return m_state.ticket && m_state.ticket->status == 0;
@@ -27,12 +27,13 @@ QCoro::Task<void> TicketDetailController::fetchTicketDetail() {
     m_state.loading = true;
     m_state.error.reset();
     emit changed();
-    const SupportServices services = m_services;
+    ApiService *api = m_context.api;
+    PageClock *clock = m_context.clock;
     const qint64 id = m_ticketId;
     QString failure;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         try {
-            QCoro::Task<Ticket> fetching = services.api->fetchTicketDetail(id);
+            QCoro::Task<Ticket> fetching = api->fetchTicketDetail(id);
             Ticket ticket = co_await fetching;
             if (!self)
                 co_return;
@@ -41,7 +42,7 @@ QCoro::Task<void> TicketDetailController::fetchTicketDetail() {
             emit changed();
             co_return;
         } catch (...) {
-            failure = withoutExceptionText(account::failureText(std::current_exception()));
+            failure = withoutExceptionText(describeError(std::current_exception()));
             commonPrint().log(QStringLiteral("ticket ") + QString::number(id) +
                               QStringLiteral(", attempt ") + QString::number(attempt) +
                               QStringLiteral(": ") + failure);
@@ -49,7 +50,7 @@ QCoro::Task<void> TicketDetailController::fetchTicketDetail() {
         if (!self)
             co_return;
         if (attempt < kAttempts) {
-            QCoro::Task<void> waiting = account::waitOn(services.clock, std::chrono::seconds(1));
+            QCoro::Task<void> waiting = account::waitOn(clock, std::chrono::seconds(1));
             co_await waiting;
             if (!self)
                 co_return;
@@ -61,7 +62,7 @@ QCoro::Task<void> TicketDetailController::fetchTicketDetail() {
 }
 
 QCoro::Task<void> TicketDetailController::submitReply() {
-    if (!m_throttle.tryAccept(m_services.clock->now()))
+    if (!m_throttle.tryAccept(m_context.clock->now()))
         co_return;
     const QString text = m_state.reply.trimmed();
     if (text.isEmpty())
@@ -69,19 +70,21 @@ QCoro::Task<void> TicketDetailController::submitReply() {
     QPointer<TicketDetailController> self(this);
     m_state.submitting = true;
     emit changed();
-    ApiService *api = m_services.api;
+    ApiService *api = m_context.api;
     std::optional<QString> failure;
     try {
         QCoro::Task<bool> replying = api->replyTicket(m_ticketId, text);
         if (!co_await replying)
             failure = QStringLiteral("回复工单失败");
     } catch (...) {
-        failure = withoutExceptionText(account::failureText(std::current_exception()));
+        failure = withoutExceptionText(describeError(std::current_exception()));
     }
+    // Logged even when the page is gone by now.
+    if (failure)
+        commonPrint().log(QStringLiteral("ticket reply: ") + *failure);
     if (!self)
         co_return;
     if (failure) {
-        commonPrint().log(QStringLiteral("ticket reply: ") + *failure);
         emit message(appLocalizations().replyFailed() + QStringLiteral(":") + *failure,
                      support::Tone::failure);
     } else {
@@ -97,17 +100,17 @@ QCoro::Task<void> TicketDetailController::submitReply() {
 }
 
 QCoro::Task<void> TicketDetailController::closeTicket() {
-    if (!m_throttle.tryAccept(m_services.clock->now()))
+    if (!m_throttle.tryAccept(m_context.clock->now()))
         co_return;
     QPointer<TicketDetailController> self(this);
-    ApiService *api = m_services.api;
+    ApiService *api = m_context.api;
     std::optional<QString> failure;
     try {
         QCoro::Task<bool> closing = api->closeTicket(m_ticketId);
         if (!co_await closing)
             failure = QStringLiteral("关闭工单失败");
     } catch (...) {
-        failure = withoutExceptionText(account::failureText(std::current_exception()));
+        failure = withoutExceptionText(describeError(std::current_exception()));
     }
     if (failure)
         commonPrint().log(QStringLiteral("ticket close: ") + *failure);

@@ -6,8 +6,9 @@
 // panel took it. The page owns it; results after the page is gone are
 // dropped.
 
+#include "pages/screen_context.h"
 #include "pages/support/action_throttle.h"
-#include "pages/support/support_services.h"
+#include "pages/support/support_tone.h"
 
 #include "models/panel_records.h"
 
@@ -32,7 +33,8 @@ public:
         QString reply;
     };
 
-    TicketDetailController(qint64 ticketId, SupportServices services, QObject *parent = nullptr);
+    TicketDetailController(const ScreenContext &context, qint64 ticketId,
+                           QObject *parent = nullptr);
 
     qint64 ticketId() const { return m_ticketId; }
     const State &state() const { return m_state; }
@@ -51,8 +53,8 @@ signals:
     void closed();
 
 private:
+    ScreenContext m_context;
     qint64 m_ticketId;
-    SupportServices m_services;
     State m_state;
     support::ActionThrottle m_throttle{std::chrono::seconds(2)};
 };

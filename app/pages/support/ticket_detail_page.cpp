@@ -1,8 +1,8 @@
 #include "pages/support/ticket_detail_page.h"
 
 #include "pages/support/conversation_view.h"
-#include "pages/support/support_page_frame.h"
 #include "pages/support/support_rules.h"
+#include "pages/support/support_widgets.h"
 #include "pages/support/ticket_detail_controller.h"
 
 #include "common/color_scheme.h"
@@ -14,6 +14,7 @@
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
+#include "widgets/loading_page.h"
 #include "widgets/navigator.h"
 #include "widgets/start_label.h"
 
@@ -48,15 +49,15 @@ void ReplyField::keyPressEvent(QKeyEvent *event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
-TicketDetailPage::TicketDetailPage(qint64 ticketId, SupportServices services, QWidget *parent)
+TicketDetailPage::TicketDetailPage(const ScreenContext &context, qint64 ticketId, QWidget *parent)
     : QWidget(parent)
-    , m_controller(new TicketDetailController(ticketId, std::move(services), this)) {
+    , m_controller(new TicketDetailController(context, ticketId, this)) {
     const AppLocalizations &l = appLocalizations();
     const ColorScheme &scheme = colorScheme(this);
     const TextTheme &text = textTheme(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new SupportPageFrame(l.ticketDetail(), this);
+    m_frame = new LoadingPage(l.ticketDetail(), LoadingPage::Frame::withBack, this);
     layout->addWidget(m_frame);
     setAccessibleName(l.ticketDetail());
     m_close = new IconButton(QStringLiteral("close"), l.closeTicket());
@@ -128,12 +129,12 @@ TicketDetailPage::TicketDetailPage(qint64 ticketId, SupportServices services, QW
     bar->addWidget(m_reply, 1);
     bar->addWidget(m_sendSlot, 0, Qt::AlignVCenter);
     column->addWidget(m_replyBar);
-    m_frame->body()->setContent(content);
+    m_frame->setContent(content);
 
     connect(m_close, &QAbstractButton::clicked, this,
             [this] { spawnLogged(m_controller->closeTicket(), QStringLiteral("ticket close")); });
-    connect(m_refresh, &QAbstractButton::clicked, this, &TicketDetailPage::refresh);
-    connect(m_frame, &SupportPageFrame::refreshRequested, this, &TicketDetailPage::refresh);
+    connect(m_refresh, &QAbstractButton::clicked, m_frame, &LoadingPage::refresh);
+    m_frame->setLoader([controller = m_controller] { return controller->fetchTicketDetail(); });
     connect(m_reply, &QPlainTextEdit::textChanged, this,
             [this] { m_controller->setReply(m_reply->toPlainText()); });
     connect(m_reply, &ReplyField::sendRequested, this, &TicketDetailPage::send);
@@ -145,18 +146,6 @@ TicketDetailPage::TicketDetailPage(qint64 ticketId, SupportServices services, QW
     connect(m_controller, &TicketDetailController::closed, this,
             [this] { closeRoute(this, std::any(true)); });
     render();
-}
-
-void TicketDetailPage::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    refresh();
-}
-
-void TicketDetailPage::refresh() {
-    spawnLogged(m_controller->fetchTicketDetail(), QStringLiteral("ticket detail"));
 }
 
 void TicketDetailPage::send() {

@@ -5,7 +5,7 @@
 // reply bar (Enter sends, Shift+Enter starts a new line) and the close
 // action. A successful close leaves the page with true.
 
-#include "pages/support/support_services.h"
+#include "pages/screen_context.h"
 
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -18,8 +18,8 @@ namespace tw {
 class ConversationView;
 class FilledButton;
 class IconButton;
+class LoadingPage;
 class StartLabel;
-class SupportPageFrame;
 class TicketDetailController;
 
 // The reply field: Enter (or the keypad's) sends, Shift+Enter is a new line.
@@ -38,10 +38,10 @@ protected:
 class TicketDetailPage : public QWidget {
     Q_OBJECT
 public:
-    TicketDetailPage(qint64 ticketId, SupportServices services, QWidget *parent = nullptr);
+    TicketDetailPage(const ScreenContext &context, qint64 ticketId, QWidget *parent = nullptr);
 
     TicketDetailController *controller() const { return m_controller; }
-    SupportPageFrame *frame() const { return m_frame; }
+    LoadingPage *frame() const { return m_frame; }
     ConversationView *conversation() const { return m_conversation; }
     ReplyField *replyField() const { return m_reply; }
     FilledButton *sendButton() const { return m_send; }
@@ -50,16 +50,12 @@ public:
     QWidget *replyBar() const { return m_replyBar; }
     QString statusText() const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void render();
-    void refresh();
     void send();
 
     TicketDetailController *m_controller;
-    SupportPageFrame *m_frame;
+    LoadingPage *m_frame;
     IconButton *m_close;
     IconButton *m_refresh;
     StartLabel *m_subject;
@@ -72,7 +68,6 @@ private:
     ReplyField *m_reply;
     QStackedWidget *m_sendSlot;
     FilledButton *m_send;
-    bool m_started = false;
 };
 
 } // namespace tw

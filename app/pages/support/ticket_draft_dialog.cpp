@@ -1,6 +1,6 @@
 #include "pages/support/ticket_draft_dialog.h"
 
-#include "pages/support/support_page_frame.h"
+#include "pages/support/support_widgets.h"
 
 #include "common/color_scheme.h"
 #include "l10n/app_localizations.h"

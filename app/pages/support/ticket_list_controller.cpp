@@ -1,7 +1,6 @@
 #include "pages/support/ticket_list_controller.h"
 
-#include "pages/account/account_services.h"
-
+#include "common/error_text.h"
 #include "common/page_clock.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
@@ -28,7 +27,7 @@ QCoro::Task<void> TicketListController::fetchTickets() {
             co_return;
         m_state.tickets = std::move(tickets);
     } catch (...) {
-        const QString failure = account::failureText(std::current_exception());
+        const QString failure = describeError(std::current_exception());
         commonPrint().log(QStringLiteral("tickets: ") + failure);
         if (!self)
             co_return;
@@ -62,7 +61,7 @@ QCoro::Task<void> TicketListController::closeTicket(qint64 ticketId, Confirm con
         if (!closed)
             failure = QStringLiteral("关闭工单失败");
     } catch (...) {
-        failure = account::failureText(std::current_exception());
+        failure = describeError(std::current_exception());
     }
     if (failure)
         commonPrint().log(QStringLiteral("ticket close: ") + *failure);
@@ -102,7 +101,7 @@ QCoro::Task<void> TicketListController::createTicket(AskDraft ask) {
         if (!created)
             failure = QStringLiteral("创建工单失败");
     } catch (...) {
-        failure = account::failureText(std::current_exception());
+        failure = describeError(std::current_exception());
     }
     if (failure)
         commonPrint().log(QStringLiteral("ticket creation: ") + *failure);

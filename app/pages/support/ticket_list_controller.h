@@ -9,7 +9,7 @@
 
 #include "pages/screen_context.h"
 #include "pages/support/action_throttle.h"
-#include "pages/support/support_services.h"
+#include "pages/support/support_tone.h"
 
 #include "models/panel_records.h"
 

@@ -1,6 +1,6 @@
 #include "pages/support/ticket_list_page.h"
 
-#include "pages/support/support_page_frame.h"
+#include "pages/support/support_widgets.h"
 #include "pages/support/ticket_draft_dialog.h"
 #include "pages/support/ticket_list_controller.h"
 #include "pages/support/ticket_list_view.h"

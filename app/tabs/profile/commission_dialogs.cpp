@@ -1,7 +1,7 @@
 #include "tabs/profile/commission_dialogs.h"
 
 #include "pages/support/profile_controller.h"
-#include "pages/support/support_page_frame.h"
+#include "pages/support/support_widgets.h"
 
 #include "common/num_ext.h"
 #include "l10n/app_localizations.h"

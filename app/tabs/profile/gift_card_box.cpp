@@ -1,7 +1,7 @@
 #include "tabs/profile/gift_card_box.h"
 
 #include "pages/support/gift_card_controller.h"
-#include "pages/support/support_page_frame.h"
+#include "pages/support/support_widgets.h"
 
 #include "common/color_scheme.h"
 #include "l10n/app_localizations.h"
@@ -18,9 +18,9 @@
 
 namespace tw {
 
-GiftCardBox::GiftCardBox(SupportServices services, QWidget *parent)
+GiftCardBox::GiftCardBox(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_controller(new GiftCardController(std::move(services), this)) {
+    , m_controller(new GiftCardController(context, this)) {
     const AppLocalizations &l = appLocalizations();
     const ColorScheme &scheme = colorScheme(this);
     setObjectName(QStringLiteral("gift_card_manager"));

@@ -4,7 +4,7 @@
 // (its clear button shows while it holds text) and the redeem button,
 // disabled while a redemption runs. It takes no space when hidden.
 
-#include "pages/support/support_services.h"
+#include "pages/screen_context.h"
 
 #include <QWidget>
 
@@ -20,7 +20,7 @@ class PushButton;
 class GiftCardBox : public QWidget {
     Q_OBJECT
 public:
-    GiftCardBox(SupportServices services, QWidget *parent = nullptr);
+    explicit GiftCardBox(const ScreenContext &context, QWidget *parent = nullptr);
 
     GiftCardController *controller() const { return m_controller; }
     PushButton *header() const { return m_header; }

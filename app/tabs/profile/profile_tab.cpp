@@ -1,14 +1,19 @@
 #include "tabs/profile/profile_tab.h"
 
+#include "pages/chat/open_customer_service.h"
+#include "pages/shop/plan_detail_page.h"
 #include "pages/support/invite_code_page.h"
 #include "pages/support/profile_controller.h"
-#include "pages/support/support_page_frame.h"
 #include "pages/support/support_rules.h"
+#include "pages/support/support_widgets.h"
+#include "tabs/orders_tab.h"
 #include "tabs/profile/commission_dialogs.h"
 #include "tabs/profile/gift_card_box.h"
 #include "tabs/profile/user_card.h"
+#include "tabs/tools/tools_screens.h"
 
 #include "common/color_scheme.h"
+#include "controller/app_controller.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
@@ -21,13 +26,13 @@
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
+#include "widgets/loading_page.h"
 #include "widgets/sheets.h"
 #include "widgets/start_label.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -65,17 +70,16 @@ QHBoxLayout *makeHeader(QWidget *card, const QString &icon, const QColor &colour
     return row;
 }
 
-[[nodiscard]] QCoro::Task<void>
-openPlanDetail(QPointer<ProfileTab> tab, QPointer<ProfileController> controller,
-               std::function<void(const QWidget *, const PlanDetail &)> open) {
+[[nodiscard]] QCoro::Task<void> openPlanDetail(QPointer<ProfileTab> tab,
+                                               QPointer<ProfileController> controller) {
     std::optional<PlanDetail> plan;
     {
         LoadingDialogScope loading(tab.data(), appLocalizations().gettingPlanInfo());
         QCoro::Task<std::optional<PlanDetail>> fetching = controller->fetchPlanDetail();
         plan = co_await fetching;
     }
-    if (tab && plan && open)
-        open(tab.data(), *plan);
+    if (tab && plan)
+        PlanDetailPage::open(tab.data(), *plan);
 }
 
 [[nodiscard]] QCoro::Task<void> openWithdraw(QPointer<ProfileTab> tab,
@@ -99,24 +103,23 @@ openPlanDetail(QPointer<ProfileTab> tab, QPointer<ProfileController> controller,
     const std::optional<bool> answer = co_await asking;
     if (!answer.value_or(false) || !controller)
         co_return;
-    QCoro::Task<void> signingOut = controller->signOut();
+    QCoro::Task<void> signingOut = controller->signOut(tab.data());
     co_await signingOut;
 }
 
 } // namespace
 
-ProfileTab::ProfileTab(SupportServices services, ProfileTabHooks hooks, QWidget *parent)
+ProfileTab::ProfileTab(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_services(std::move(services))
-    , m_hooks(std::move(hooks))
-    , m_controller(new ProfileController(m_services, this)) {
+    , m_context(context)
+    , m_controller(new ProfileController(context, this)) {
     const AppLocalizations &l = appLocalizations();
     const ColorScheme &scheme = colorScheme(this);
     setAccessibleName(l.my());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_body = new LoadStateView(nullptr, this);
-    layout->addWidget(m_body);
+    m_frame = new LoadingPage(l.my(), LoadingPage::Frame::none, this);
+    layout->addWidget(m_frame);
 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -140,7 +143,7 @@ ProfileTab::ProfileTab(SupportServices services, ProfileTabHooks hooks, QWidget 
     m_entries->setContentsMargins(0, 0, 0, 0);
     m_entries->setSpacing(5);
     supportColumn->addWidget(m_entryArea);
-    m_giftCard = new GiftCardBox(m_services, support);
+    m_giftCard = new GiftCardBox(m_context, support);
     column->addWidget(support);
 
     auto *account = new TabCard(content);
@@ -159,12 +162,9 @@ ProfileTab::ProfileTab(SupportServices services, ProfileTabHooks hooks, QWidget 
     column->addWidget(account);
     column->addStretch();
     scroll->setWidget(content);
-    m_body->setContent(scroll);
+    m_frame->setContent(scroll);
 
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, &ProfileTab::reload);
-    connect(m_body, &LoadStateView::retry, this, &ProfileTab::reload);
+    m_frame->setLoader([controller = m_controller] { return controller->fetchData(); });
     connect(m_controller, &ProfileController::changed, this, &ProfileTab::render);
     connect(m_controller, &ProfileController::message, this,
             [this](const QString &text, support::Tone tone) {
@@ -176,28 +176,21 @@ ProfileTab::ProfileTab(SupportServices services, ProfileTabHooks hooks, QWidget 
             });
     connect(m_userCard, &UserCard::toggleRequested, m_controller,
             &ProfileController::toggleExpanded);
-    connect(m_userCard, &UserCard::avatarPressed, this, [this] {
-        if (m_hooks.push)
-            m_hooks.push(this, QStringLiteral("/change_password"));
-    });
+    connect(m_userCard, &UserCard::avatarPressed, this,
+            [this] { pushRoute(QStringLiteral("/change_password")); });
     connect(m_userCard, &UserCard::expiryPressed, this, &ProfileTab::tapExpiry);
     connect(m_userCard, &UserCard::withdrawRequested, this, &ProfileTab::showWithdraw);
     connect(m_userCard, &UserCard::transferRequested, this,
             [this] { m_requestDialog = openTransferDialog(this, m_controller); });
     connect(m_giftCard, &GiftCardBox::redeemed, this, &ProfileTab::reload);
     connect(m_logout, &QAbstractButton::clicked, this, &ProfileTab::signOut);
-    if (m_services.config)
-        connect(m_services.config, &ConfigService::configChanged, this,
-                &ProfileTab::rebuildSupportEntries);
+    connect(m_context.config, &ConfigService::configChanged, this,
+            &ProfileTab::rebuildSupportEntries);
     render();
 }
 
-void ProfileTab::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    reload();
+LoadStateView *ProfileTab::body() const {
+    return m_frame->body();
 }
 
 void ProfileTab::reload() {
@@ -206,17 +199,18 @@ void ProfileTab::reload() {
 
 void ProfileTab::render() {
     const ProfileController::State &s = m_controller->state();
+    LoadStateView *body = m_frame->body();
     if (s.loading) {
-        m_body->showLoading();
+        body->showLoading();
     } else if (s.error) {
-        m_body->showError(*s.error);
+        body->showError(*s.error);
     } else if (s.user && s.subscribe) {
         m_userCard->display(*s.user, *s.subscribe, s.expanded,
-                            m_hooks.nowSeconds ? m_hooks.nowSeconds() : 0);
+                            m_context.shell.nowSeconds ? m_context.shell.nowSeconds() : 0);
         rebuildSupportEntries();
-        m_body->showContent();
+        body->showContent();
     } else {
-        m_body->showEmpty(appLocalizations().noMessage());
+        body->showEmpty(appLocalizations().noMessage());
     }
 }
 
@@ -263,7 +257,7 @@ void ProfileTab::rebuildSupportEntries() {
     const AppLocalizations &l = appLocalizations();
     const std::optional<RemoteConfig> none;
     const support::SupportEntries shown =
-        support::supportEntries(m_services.config ? m_services.config->cachedConfig() : none);
+        support::supportEntries(m_context.config ? m_context.config->cachedConfig() : none);
     m_giftCard->setParent(nullptr);
     while (QLayoutItem *item = m_entries->takeAt(0)) {
         // Hidden at once: the old entries must not show until they are deleted.
@@ -285,28 +279,22 @@ void ProfileTab::rebuildSupportEntries() {
     auto *first = new QHBoxLayout;
     first->setSpacing(10);
     first->addWidget(makeEntry(QStringLiteral("receipt_long"), l.orders(), [this] {
-        QWidget *orders = m_hooks.makeOrders ? m_hooks.makeOrders() : nullptr;
-        if (orders)
-            showExtendPage(
-                this, orders, [] { return appLocalizations().orders(); }, 360, true, true);
+        showExtendPage(
+            this, new OrdersTab, [] { return appLocalizations().orders(); }, 360, true, true);
     }));
     if (shown.trafficDetail)
-        first->addWidget(makeEntry(QStringLiteral("data_usage"), l.trafficDetail(), [this] {
-            if (m_hooks.push)
-                m_hooks.push(this, QStringLiteral("/traffic_detail"));
-        }));
+        first->addWidget(makeEntry(QStringLiteral("data_usage"), l.trafficDetail(),
+                                   [this] { pushRoute(QStringLiteral("/traffic_detail")); }));
     m_entries->addLayout(first);
     if (shown.tickets)
-        m_entries->addWidget(makeEntry(QStringLiteral("support"), l.myTickets(), [this] {
-            if (m_hooks.push)
-                m_hooks.push(this, QStringLiteral("/tickets"));
-        }));
+        m_entries->addWidget(makeEntry(QStringLiteral("support"), l.myTickets(),
+                                       [this] { pushRoute(QStringLiteral("/tickets")); }));
     if (shown.customerService)
         m_entries->addWidget(
             makeEntry(QStringLiteral("headset_mic"), l.onlineCustomerService(), [this] {
                 const ProfileController::State &s = m_controller->state();
-                if (m_hooks.openCustomerService && s.user && s.subscribe)
-                    m_hooks.openCustomerService(this, *s.user, *s.subscribe);
+                if (s.user && s.subscribe)
+                    openCustomerService(this, m_context, *s.user, *s.subscribe);
             }));
     auto *links = new QHBoxLayout;
     links->setSpacing(12);
@@ -318,17 +306,17 @@ void ProfileTab::rebuildSupportEntries() {
                                    [this] { launchUrl(QStringLiteral("group")); }));
     m_entries->addLayout(links);
     m_entries->addWidget(makeEntry(QStringLiteral("people"), l.inviteCodeManagement(),
-                                   [this] { InviteCodePage::open(this, m_services); }));
+                                   [this] { InviteCodePage::open(this, m_context); }));
     m_giftCard->setParent(m_entryArea);
     m_giftCard->setVisible(shown.giftCard);
     m_entries->addWidget(m_giftCard);
     const QString toolsLabel = l.tools() + l.settings();
     m_entries->addWidget(makeEntry(QStringLiteral("settings"), toolsLabel, [this] {
-        QWidget *tools = m_hooks.makeTools ? m_hooks.makeTools() : nullptr;
-        if (tools)
-            showExtendPage(
-                this, tools,
-                [] { return appLocalizations().tools() + appLocalizations().settings(); }, 360);
+        QWidget *tools =
+            makeToolsTab(*m_context.store, *m_context.controller, m_context.shell.hotKeys);
+        showExtendPage(
+            this, tools, [] { return appLocalizations().tools() + appLocalizations().settings(); },
+            360);
     }));
     // The entries are built afresh: Tab walks them in their order.
     QWidget *previous = nullptr;
@@ -339,17 +327,21 @@ void ProfileTab::rebuildSupportEntries() {
     }
 }
 
+void ProfileTab::pushRoute(const QString &route) {
+    m_context.routes.push(this, route, QVariant());
+}
+
 void ProfileTab::launchUrl(const QString &kind) {
     const std::optional<RemoteConfig> none;
     const auto address =
-        support::linkAddress(m_services.config ? m_services.config->cachedConfig() : none, kind);
+        support::linkAddress(m_context.config ? m_context.config->cachedConfig() : none, kind);
     if (const auto *refusal = std::get_if<support::Refusal>(&address)) {
         commonPrint().log(QStringLiteral("account tab link: ") + refusal->message);
         showSupportMessage(this, refusal->message, support::Tone::failure);
         return;
     }
     const QString target = std::get<QString>(address);
-    if (!m_hooks.openUrl || !m_hooks.openUrl(QUrl(target))) {
+    if (!m_context.shell.openUrl(QUrl(target), QStringLiteral("account tab"))) {
         commonPrint().log(QStringLiteral("account tab link not opened: ") + kind);
         showSupportMessage(this,
                            appLocalizations().unableToOpenLink() + QStringLiteral("：") + target,
@@ -361,17 +353,15 @@ void ProfileTab::tapExpiry() {
     const ProfileController::State &s = m_controller->state();
     const support::Expiry expiry = m_userCard->expiryState();
     if (expiry.kind == support::Expiry::Kind::noPlan) {
-        const std::optional<int> index =
-            m_hooks.plansPageIndex ? m_hooks.plansPageIndex() : std::nullopt;
-        if (index && m_hooks.toPage)
-            m_hooks.toPage(*index);
+        if (const std::optional<int> index = m_controller->plansPageIndex())
+            m_context.controller->toPage(*index);
         return;
     }
     if (!expiry.tappable() || !s.subscribe || !m_controller->acceptPlanDetail())
         return;
-    spawnLogged(openPlanDetail(QPointer<ProfileTab>(this),
-                               QPointer<ProfileController>(m_controller), m_hooks.openPlanDetail),
-                QStringLiteral("plan detail"));
+    spawnLogged(
+        openPlanDetail(QPointer<ProfileTab>(this), QPointer<ProfileController>(m_controller)),
+        QStringLiteral("plan detail"));
 }
 
 void ProfileTab::showWithdraw() {

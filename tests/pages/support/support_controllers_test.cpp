@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(SupportControllersTest, NoticesListTrueOrOneAndReloadAtMostEveryTwoSeconds) {
-    NoticeController page(support());
+    NoticeController page(screens());
     record(&page);
     scriptData("/user/notice/fetch",
                Json::parse(R"([{"title":"a","show":true},{"title":"b","show":1},
@@ -86,7 +86,7 @@ TEST_F(SupportControllersTest, NoticesListTrueOrOneAndReloadAtMostEveryTwoSecond
 }
 
 TEST_F(SupportControllersTest, NoticeFailuresLoseTheExceptionWordAndLateAnswersAreDropped) {
-    auto page = std::make_unique<NoticeController>(support());
+    auto page = std::make_unique<NoticeController>(screens());
     standin().scriptJson(QStringLiteral("/api/v1/user/notice/fetch"), 500,
                          Json{{"message", "Exception: 维护中"}});
     runTask(page->fetchNotices());
@@ -99,7 +99,7 @@ TEST_F(SupportControllersTest, NoticeFailuresLoseTheExceptionWordAndLateAnswersA
 }
 
 TEST_F(SupportControllersTest, InviteCreationSendsOnceInThreeSecondsAndReloads) {
-    InviteCodeController page(support());
+    InviteCodeController page(screens());
     record(&page);
     runTask(page.fetchData());
     ASSERT_TRUE(page.state().data);
@@ -128,8 +128,24 @@ TEST_F(SupportControllersTest, InviteCreationSendsOnceInThreeSecondsAndReloads) 
     EXPECT_EQ(shown[0].tone, Tone::failure);
 }
 
+// F5 and Retry while a creation runs load nothing: the creation loads the
+// codes itself when it ends.
+TEST_F(SupportControllersTest, TheInvitePageLoadsNothingWhileACreationRuns) {
+    InviteCodeController page(screens());
+    runTask(page.reload());
+    const auto fetches = requests("/user/invite/fetch").size();
+    ASSERT_EQ(fetches, 1u);
+    auto creating = page.createInviteCode(); // waits for the panel now
+    runTask(page.reload());
+    EXPECT_EQ(requests("/user/invite/fetch").size(), fetches);
+    runTask(std::move(creating));
+    EXPECT_EQ(requests("/user/invite/fetch").size(), fetches + 1);
+    runTask(page.reload());
+    EXPECT_EQ(requests("/user/invite/fetch").size(), fetches + 2);
+}
+
 TEST_F(SupportControllersTest, CopiedCodesNeedTheConfiguration) {
-    InviteCodeController page(support());
+    InviteCodeController page(screens());
     const auto none = page.copyFor(QStringLiteral("XYZ"));
     EXPECT_FALSE(none.text);
     EXPECT_EQ(none.message, appLocalizations().copyInviteCodeFailed() + QStringLiteral(": ") +
@@ -211,7 +227,7 @@ TEST_F(SupportControllersTest, AnUnsentTicketFillsTheNextDialogUntilOneIsCreated
 }
 
 TEST_F(SupportControllersTest, TicketDetailTriesThreeTimesOneSecondApart) {
-    TicketDetailController page(1, support());
+    TicketDetailController page(screens(), 1);
     standin().scriptJson(QStringLiteral("/api/v1/user/ticket/fetch"), 500,
                          Json{{"message", "Exception: 忙"}}, 2);
     auto fetching = page.fetchTicketDetail();
@@ -252,7 +268,7 @@ TEST_F(SupportControllersTest, TicketDetailTriesThreeTimesOneSecondApart) {
 }
 
 TEST_F(SupportControllersTest, ARefusedReplyKeepsItsTextAndTheGuardCoversReplyAndClose) {
-    TicketDetailController page(1, support());
+    TicketDetailController page(screens(), 1);
     record(&page);
     int closedSignals = 0;
     QObject::connect(&page, &TicketDetailController::closed, [&closedSignals] { ++closedSignals; });
@@ -290,7 +306,7 @@ TEST_F(SupportControllersTest, ARefusedReplyKeepsItsTextAndTheGuardCoversReplyAn
 }
 
 TEST_F(SupportControllersTest, TheTabLoadsAccountThenSubscriptionAndPublishesBoth) {
-    ProfileController tab(support());
+    ProfileController tab(screens());
     runTask(tab.fetchData());
     const Json all = standin().requests(QString());
     QStringList order;
@@ -315,7 +331,7 @@ TEST_F(SupportControllersTest, TheTabLoadsAccountThenSubscriptionAndPublishesBot
 }
 
 TEST_F(SupportControllersTest, TransfersSendHundredthsAndWithdrawalsNeedAnAccount) {
-    ProfileController tab(support());
+    ProfileController tab(screens());
     record(&tab);
     runTask(tab.fetchData());
     const qint64 commission = tab.state().user->commissionBalance;
@@ -346,12 +362,26 @@ TEST_F(SupportControllersTest, TransfersSendHundredthsAndWithdrawalsNeedAnAccoun
 }
 
 TEST_F(SupportControllersTest, PlanDetailOpensAtMostOncePerTwoSeconds) {
-    ProfileController tab(support());
+    ProfileController tab(screens());
     EXPECT_TRUE(tab.acceptPlanDetail());
     clock.advance(1999ms);
     EXPECT_FALSE(tab.acceptPlanDetail());
     clock.advance(1ms);
     EXPECT_TRUE(tab.acceptPlanDetail());
+}
+
+// The expiry of an account without a plan leads to the plans item of the
+// home frame's rail, wherever the rail shows it now.
+TEST_F(SupportControllersTest, ThePlansPageIsFoundOnTheRailAsItIsNow) {
+    ProfileController tab(screens());
+    EXPECT_EQ(tab.plansPageIndex(), 1); // dashboard, plans, my
+    appStore->appSetting().updateState([](AppSettingProps p) {
+        p.openLogs = true;
+        return p;
+    });
+    EXPECT_EQ(tab.plansPageIndex(), 2); // the logs item comes before it
+    appStore->viewWidth().set(400);
+    EXPECT_EQ(tab.plansPageIndex(), 1); // the narrow rail leaves the logs out
 }
 
 TEST_F(SupportControllersTest, GiftCardsGoByTheExchangeSettingAndRaiseTheCounter) {
@@ -364,7 +394,7 @@ TEST_F(SupportControllersTest, GiftCardsGoByTheExchangeSettingAndRaiseTheCounter
         standin().reset();
         runTask(api->login(standin().demoEmail(), standin().demoPassword()));
         useConfig(c.exchange);
-        GiftCardController box(support());
+        GiftCardController box(screens());
         record(&box);
         int redeemed = 0;
         QObject::connect(&box, &GiftCardController::redeemed, [&redeemed] { ++redeemed; });
@@ -398,7 +428,7 @@ TEST_F(SupportControllersTest, GiftCardsGoByTheExchangeSettingAndRaiseTheCounter
 
 TEST_F(SupportControllersTest, ARedemptionRaisesTheCounterEvenWhenTheBoxIsGone) {
     useConfig(1);
-    auto box = std::make_unique<GiftCardController>(support());
+    auto box = std::make_unique<GiftCardController>(screens());
     box->setCode(QStringLiteral("GIFT-2026-DEMO"));
     const int counter = states->paymentSuccess().get();
     auto redeeming = box->redeem();
@@ -409,8 +439,8 @@ TEST_F(SupportControllersTest, ARedemptionRaisesTheCounterEvenWhenTheBoxIsGone) 
 
 TEST_F(SupportControllersTest, SignOutTurnsOnlyTheAutomaticSignInOff) {
     remember(true, true, standin().demoEmail(), QStringLiteral("secret"));
-    ProfileController tab(support());
-    runTask(tab.signOut());
+    ProfileController tab(screens());
+    runTask(tab.signOut(nullptr));
     EXPECT_FALSE(api->token().has_value());
     EXPECT_EQ(storedBool(QStringLiteral("autoLogin")), false);
     EXPECT_EQ(storedBool(QStringLiteral("rememberAccount")), true);

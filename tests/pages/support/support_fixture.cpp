@@ -8,35 +8,28 @@ void SupportTest::SetUp() {
     AccountTest::SetUp();
     api->updateBaseUrl(standin().api());
     runTask(api->login(standin().demoEmail(), standin().demoPassword()));
-    context = reactive::Context::create();
-    states = std::make_unique<AccountStates>(context, api);
+    appStore = std::make_unique<AppStore>(Config{}, AppState::initial(800, 10), api);
+    states = &appStore->account();
 }
 
 void SupportTest::TearDown() {
     AccountTest::TearDown();
-    states.reset();
-}
-
-SupportServices SupportTest::support() {
-    SupportServices s;
-    s.api = api;
-    s.config = config;
-    s.clock = &clock;
-    s.account = states.get();
-    s.preferences = preferences.get();
-    s.updateTray = [this] { calls << QStringLiteral("tray"); };
-    s.resetTo = [this](const QString &route) { calls << QStringLiteral("reset:") + route; };
-    return s;
+    states = nullptr;
+    appStore.reset();
 }
 
 ScreenContext SupportTest::screens() {
     ScreenContext s;
+    s.store = appStore.get();
     s.api = api;
     s.config = config;
     s.clock = &clock;
     s.makeClock = [this](QObject *) { return &clock; };
     s.preferences = preferences.get();
     s.shell.updateTray = [this] { calls << QStringLiteral("tray"); };
+    s.routes.push = [this](const QWidget *, const QString &route, const QVariant &) {
+        calls << QStringLiteral("push:") + route;
+    };
     s.routes.resetTo = [this](const QWidget *, const QString &route) {
         calls << QStringLiteral("reset:") + route;
     };

@@ -1,16 +1,16 @@
 #pragma once
 
 // What the support tests share: the account fixture signed in to the
-// stand-in as the demo account, the shared account states, the services the
-// support controllers get, and a remote configuration scripted into the cache.
+// stand-in as the demo account, a small app store with its account states,
+// the screen context the support pages get, and a remote configuration
+// scripted into the cache.
 
 #include "account_fixture.h"
 
 #include "pages/screen_context.h"
-#include "pages/support/support_services.h"
 
 #include "providers/account_states.h"
-#include "reactive/context.h"
+#include "providers/app_store.h"
 
 #include <memory>
 
@@ -21,10 +21,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    SupportServices support();
-    // The screen context of the pages: the stand-in's client, the remote
-    // configuration, the fake clock, the preferences; tray updates and
-    // route resets recorded in `calls`.
+    // The screen context of the pages: the store, the stand-in's client, the
+    // remote configuration, the fake clock, the preferences; tray updates,
+    // pushed routes and route resets recorded in `calls`.
     ScreenContext screens();
     // The remote configuration with the given "exchange" and invite link,
     // fetched into the cache.
@@ -33,8 +32,9 @@ protected:
         return standin().requests(QStringLiteral("/api/v1") + QLatin1String(path));
     }
 
-    std::shared_ptr<reactive::Context> context;
-    std::unique_ptr<AccountStates> states;
+    std::unique_ptr<AppStore> appStore;
+    // The store's account states.
+    AccountStates *states = nullptr;
 };
 
 } // namespace tw::test

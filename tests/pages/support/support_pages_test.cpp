@@ -1,6 +1,7 @@
 // The account tab and the support pages offscreen, against the stand-in's
 // demo account: what each view shows, the gating of the support entries, the
 // dialogs, keys and accessible names.
+#include "controller_fixture.h"
 #include "support_pages_fixture.h"
 
 #include "pages/support/conversation_view.h"
@@ -45,22 +46,20 @@ using namespace std::chrono_literals;
 
 class ProfileTabTest : public SupportPagesTest {
 protected:
-    ProfileTabHooks hooks() {
-        ProfileTabHooks h;
-        h.plansPageIndex = [this]() { return plansIndex; };
-        h.toPage = [this](int index) { calls << QStringLiteral("page:%1").arg(index); };
-        h.push = [this](const QWidget *, const QString &route) {
-            calls << QStringLiteral("push:") + route;
-        };
-        h.openUrl = [this](const QUrl &url) {
+    // The fixture's context with the browser recorded in `calls` and a
+    // fixed wall clock.
+    ScreenContext tabContext() {
+        ScreenContext c = screens();
+        c.shell.openUrl = [this](const QUrl &url, const QString &) {
             calls << QStringLiteral("open:") + url.toString();
             return openerWorks;
         };
-        h.nowSeconds = [] { return std::int64_t(1765000000); };
-        return h;
+        c.shell.nowSeconds = [] { return qint64(1765000000); };
+        return c;
     }
-    ProfileTab *openTab() {
-        auto *tab = host(new ProfileTab(support(), hooks()));
+    ProfileTab *openTab() { return openTab(tabContext()); }
+    ProfileTab *openTab(const ScreenContext &context) {
+        auto *tab = host(new ProfileTab(context));
         EXPECT_TRUE(settle([tab] { return !tab->controller()->state().loading; }));
         pump();
         return tab;
@@ -82,7 +81,6 @@ protected:
             names << entry->accessibleName();
         return names;
     }
-    std::optional<int> plansIndex = 1;
     bool openerWorks = true;
 };
 
@@ -135,6 +133,11 @@ TEST_F(ProfileTabTest, AFailedLoadShowsItsTextWithRetry) {
               appLocalizations().getMessageFailed() + QStringLiteral(": 维护中"));
     tab->body()->retryButton()->click();
     ASSERT_TRUE(settle([tab] { return tab->body()->state() == LoadStateView::State::content; }));
+    // F5 loads the account again.
+    const auto reads = requests("/user/info").size();
+    QTest::keyClick(tab, Qt::Key_F5);
+    ASSERT_TRUE(settle([reads] { return requests("/user/info").size() == reads + 1; }));
+    ASSERT_TRUE(settle([tab] { return tab->body()->state() == LoadStateView::State::content; }));
 }
 
 TEST_F(ProfileTabTest, LinksGoThroughTheOpenerAndRefusalsAreShown) {
@@ -178,7 +181,7 @@ TEST_F(ProfileTabTest, TheTransferDialogSendsOnceForEnterAndAClick) {
 // transfer dialog, which stays open with the amount, and nothing is sent.
 TEST_F(ProfileTabTest, ARefusedTransferShowsItsMessageOverTheDialog) {
     // In the app the tab lives in the home frame, which hosts its messages.
-    auto *tab = new ProfileTab(support(), hooks());
+    auto *tab = new ProfileTab(tabContext());
     CommonScaffold::Options frame;
     frame.body = tab;
     host(new CommonScaffold(frame));
@@ -208,18 +211,31 @@ TEST_F(ProfileTabTest, ARefusedTransferShowsItsMessageOverTheDialog) {
 TEST_F(ProfileTabTest, TheExpiryOfNoPlanSwitchesToThePlansPage) {
     standin().scriptJson(QStringLiteral("/api/v1/user/getSubscribe"), 200,
                          Json{{"data", Json{{"plan_id", 0}, {"plan", nullptr}}}});
-    ProfileTab *tab = openTab();
+    // The home frame's pages move through the app's controller.
+    HarnessOptions options = HarnessOptions::withoutEngine();
+    options.api = api;
+    ControllerHarness harness(options);
+    ScreenContext context = tabContext();
+    context.store = &harness.store();
+    context.controller = &harness.controller();
+    ProfileTab *tab = openTab(context);
     EXPECT_EQ(tab->userCard()->expiryState().kind, support::Expiry::Kind::noPlan);
+    harness.ui.events.clear();
     tab->userCard()->expiry()->click();
-    EXPECT_EQ(calls.last(), QStringLiteral("page:1"));
-    plansIndex.reset();
-    const auto before = calls.size();
+    EXPECT_EQ(harness.ui.events, QStringList{QStringLiteral("page 1")});
+    EXPECT_EQ(harness.store().currentPageLabel().get(), PageLabel::plans);
+    // The rail shows the logs too: the plans page is one further on.
+    harness.store().appSetting().updateState([](AppSettingProps p) {
+        p.openLogs = true;
+        return p;
+    });
     tab->userCard()->expiry()->click();
-    EXPECT_EQ(calls.size(), before);
+    EXPECT_EQ(harness.ui.events.last(), QStringLiteral("page 2"));
+    navigator.reset(); // the tab goes before the store it reads
 }
 
 TEST_F(SupportPagesTest, NoticesListAsCardsThatOpenToTheirBody) {
-    auto *page = host(new NoticePage(support()));
+    auto *page = host(new NoticePage(screens()));
     ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
     pump();
     EXPECT_TRUE(page->refreshButton()->isEnabled());
@@ -263,7 +279,7 @@ TEST_F(SupportPagesTest, InviteTilesAndTheCreateButtonUnderTenCodes) {
     standin().scriptJson(
         QStringLiteral("/api/v1/user/invite/fetch"), 200,
         Json{{"data", Json{{"codes", codes}, {"stat", Json::array({3, 12345, 500, 20})}}}});
-    auto *page = host(new InviteCodePage(support()));
+    auto *page = host(new InviteCodePage(screens()));
     ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
     pump();
     EXPECT_EQ(page->tileValues(),
@@ -285,7 +301,7 @@ TEST_F(SupportPagesTest, InviteTilesAndTheCreateButtonUnderTenCodes) {
 }
 
 TEST_F(SupportPagesTest, AnOpenTicketTakesRepliesByEnter) {
-    auto *page = host(new TicketDetailPage(1, support()));
+    auto *page = host(new TicketDetailPage(screens(), 1));
     ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
     pump();
     EXPECT_FALSE(page->replyBar()->isHidden());
@@ -309,7 +325,7 @@ TEST_F(SupportPagesTest, AnOpenTicketTakesRepliesByEnter) {
 }
 
 TEST_F(SupportPagesTest, AClosedTicketCanOnlyBeRead) {
-    auto *page = host(new TicketDetailPage(2, support()), {400, 760});
+    auto *page = host(new TicketDetailPage(screens(), 2), {400, 760});
     ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
     pump();
     EXPECT_TRUE(page->replyBar()->isHidden());
@@ -318,7 +334,7 @@ TEST_F(SupportPagesTest, AClosedTicketCanOnlyBeRead) {
 }
 
 TEST_F(SupportPagesTest, BubblesSitAtTheEndForTheCustomerAndMirrorRightToLeft) {
-    auto *page = host(new TicketDetailPage(1, support()), {400, 760});
+    auto *page = host(new TicketDetailPage(screens(), 1), {400, 760});
     ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
     pump();
     ConversationView *view = page->conversation();
@@ -364,7 +380,7 @@ TEST_F(SupportPagesTest, TheTicketListClosesByKeyAfterAConfirmation) {
 
 TEST_F(SupportPagesTest, TheGiftCardBoxClearsAfterASuccess) {
     useConfig(1);
-    GiftCardBox box(support());
+    GiftCardBox box(screens());
     box.show();
     box.header()->click();
     EXPECT_TRUE(box.isExpanded());

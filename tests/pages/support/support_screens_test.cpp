@@ -71,9 +71,9 @@ protected:
 };
 
 TEST_P(SupportScreens, AccountTab) {
-    ProfileTabHooks hooks;
-    hooks.nowSeconds = [] { return std::int64_t(1765000000); };
-    auto *tab = host(new ProfileTab(support(), hooks), GetParam().size);
+    ScreenContext context = screens();
+    context.shell.nowSeconds = [] { return qint64(1765000000); };
+    auto *tab = host(new ProfileTab(context), GetParam().size);
     ASSERT_TRUE(settle([tab] { return !tab->controller()->state().loading; }));
     shoot(QStringLiteral("tab"));
     tab->userCard()->row()->click();
@@ -89,7 +89,7 @@ TEST_P(SupportScreens, AccountTab) {
 }
 
 TEST_P(SupportScreens, Notices) {
-    auto *page = host(new NoticePage(support()), GetParam().size);
+    auto *page = host(new NoticePage(screens()), GetParam().size);
     ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
     pump();
     ASSERT_GE(page->cards().size(), 2);
@@ -102,13 +102,13 @@ TEST_P(SupportScreens, Notices) {
 }
 
 TEST_P(SupportScreens, InvitesAndTickets) {
-    auto *invites = host(new InviteCodePage(support()), GetParam().size);
+    auto *invites = host(new InviteCodePage(screens()), GetParam().size);
     ASSERT_TRUE(settle([invites] { return !invites->controller()->state().loading; }));
     shoot(QStringLiteral("invites"));
     auto *tickets = host(new TicketListPage(screens()), GetParam().size);
     ASSERT_TRUE(settle([tickets] { return !tickets->controller()->state().loading; }));
     shoot(QStringLiteral("tickets"));
-    auto *ticket = host(new TicketDetailPage(1, support()), GetParam().size);
+    auto *ticket = host(new TicketDetailPage(screens(), 1), GetParam().size);
     ASSERT_TRUE(settle([ticket] { return !ticket->controller()->state().loading; }));
     shoot(QStringLiteral("conversation"));
 }
