@@ -30,16 +30,6 @@ void logWriteFailure(const QString &key) {
 
 } // namespace
 
-QString failureText(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError &e) {
-        return e.text();
-    } catch (...) {
-        return describeError(std::current_exception());
-    }
-}
-
 [[nodiscard]] QCoro::Task<std::optional<QString>> requestEmailCode(ApiService *api, QString email) {
     try {
         QCoro::Task<void> sending = api->sendEmailVerify(email);

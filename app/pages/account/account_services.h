@@ -35,11 +35,6 @@ struct RememberedSignIn {
 
 namespace account {
 
-// The text a caught failure shows: the panel's text for an ApiError, else
-// the error's own description. Callers remove "Exception: " where the page
-// asks for it.
-QString failureText(const std::exception_ptr &error);
-
 // Asks the panel to mail a code to `email` (as given): none when it did,
 // else the failure as the error box shows it.
 [[nodiscard]] QCoro::Task<std::optional<QString>> requestEmailCode(ApiService *api, QString email);
