@@ -304,7 +304,8 @@ QCoro::Task<void> LoginController::signIn(bool isAutoLogin) {
         QCoro::Task<AuthData> signing = context.api->login(email, password);
         co_await signing;
         if (!isAutoLogin && self) {
-            QCoro::Task<void> saving = saveCredentials();
+            // What signed in, not what the fields hold by now.
+            QCoro::Task<void> saving = saveCredentials(email, password);
             co_await saving;
         }
         if (!self)
@@ -324,12 +325,12 @@ QCoro::Task<void> LoginController::signIn(bool isAutoLogin) {
     }
 }
 
-QCoro::Task<void> LoginController::saveCredentials() {
+QCoro::Task<void> LoginController::saveCredentials(QString email, QString password) {
     RememberedSignIn data;
     if (m_state.autoChosen) {
-        data = {true, false, m_state.email, m_state.password};
+        data = {true, false, std::move(email), std::move(password)};
     } else if (m_state.rememberChosen) {
-        data = {false, true, m_state.email, m_state.password};
+        data = {false, true, std::move(email), std::move(password)};
     }
     // Neither box: the empty e-mail, no password entry, both flags false.
     QCoro::Task<void> writing = account::writeRemembered(m_context.preferences, std::move(data));

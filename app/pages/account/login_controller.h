@@ -62,7 +62,8 @@ public:
     [[nodiscard]] QCoro::Task<bool> checkForUpdate();
     // A manual sign-in; a failure shows in the error text.
     [[nodiscard]] QCoro::Task<void> login();
-    [[nodiscard]] QCoro::Task<void> saveCredentials();
+    // Remembers the e-mail and password that signed in, as the boxes ask.
+    [[nodiscard]] QCoro::Task<void> saveCredentials(QString email, QString password);
 
     // The configuration failure text for ConfigService::lastErrorType.
     static QString errorMessageFor(const std::optional<QString> &lastErrorType);

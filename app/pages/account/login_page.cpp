@@ -300,6 +300,10 @@ void LoginPage::render() {
     const bool locked = s.autoRunning;
     m_email->setEnabled(!locked);
     m_password->setEnabled(!locked);
+    // A manual sign-in sends the texts as they were when it began: nothing
+    // typed meanwhile may change them, and the focus stays where it is.
+    m_email->edit()->setReadOnly(s.signingIn);
+    m_password->edit()->setReadOnly(s.signingIn);
     m_password->setTextHidden(s.passwordHidden);
     m_remember->setChecked(s.rememberChosen);
     m_auto->setChecked(s.autoChosen);

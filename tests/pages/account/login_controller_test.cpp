@@ -393,6 +393,25 @@ TEST_F(LoginControllerTest, SignInWaitsForTheStartUpAndShowsBusyMeanwhile) {
     EXPECT_TRUE(calls.contains(QStringLiteral("reset:/home")));
 }
 
+TEST_F(LoginControllerTest, WhatIsTypedWhileSigningInIsNotRemembered) {
+    startupDone = false;
+    auto page = startPage();
+    ASSERT_TRUE(settle([&] { return page->state().configReady; }));
+    page->setRememberChosen(true);
+    page->setEmail(standin().demoEmail());
+    page->setPassword(standin().demoPassword());
+    QCoro::Task<void> signing = page->login();
+    ASSERT_TRUE(page->state().signingIn);
+    // The panel is slow to answer; the customer types on meanwhile.
+    page->setEmail(standin().demoEmail() + QStringLiteral("x"));
+    page->setPassword(standin().demoPassword() + QStringLiteral("x"));
+    startup.complete(true);
+    runTask(std::move(signing));
+    ASSERT_TRUE(calls.contains(QStringLiteral("reset:/home")));
+    EXPECT_EQ(storedEmail(), standin().demoEmail()) << "what signed in";
+    EXPECT_EQ(storedPassword(), standin().demoPassword()) << "what signed in";
+}
+
 TEST_F(LoginControllerTest, ALostHostIsFoundAgainBeforeSigningIn) {
     auto page = startPage();
     ASSERT_TRUE(settle([&] { return page->state().configReady; }));

@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <memory>
+
 namespace tw::test {
 namespace {
 
@@ -71,7 +73,10 @@ protected:
 };
 
 TEST_F(PlanDetailTest, HeaderOptionsAndTheCheckingResetCard) {
-    PlanDetailPage *page = openPlan();
+    // Judged before the page is shown: once shown, the stand-in may answer the
+    // subscription fetch while the window's first events are delivered.
+    auto *page = new PlanDetailPage(run(api->fetchPlanDetail(1)), context());
+    std::unique_ptr<PlanDetailPage> owner(page);
     EXPECT_EQ(page->nameLabel()->text(), QStringLiteral("标准套餐"));
     EXPECT_EQ(page->headerLine()->text(), QStringLiteral("Traffic: 100 GB  |  Device: 3"));
     EXPECT_EQ(types(page), (QStringList{kMonth, "quarter_price", "year_price", kReset}));
@@ -86,8 +91,10 @@ TEST_F(PlanDetailTest, HeaderOptionsAndTheCheckingResetCard) {
     EXPECT_FALSE(reset->isEnabled());
     reset->click();
     EXPECT_EQ(page->selectedType(), kMonth);
+    EXPECT_EQ(arrivals("/user/getSubscribe"), 0);
     // After the first paint the page asks for the subscription; the demo
     // account has used about 10 % of its plan, so the offer goes.
+    host(owner.release());
     ASSERT_TRUE(waitUntil([page] { return !page->resetLoading(); }));
     EXPECT_EQ(arrivals("/user/getSubscribe"), 1);
     EXPECT_FALSE(page->resetOffered());
