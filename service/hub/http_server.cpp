@@ -118,6 +118,11 @@ struct Connection {
     // A request on it passed the caller check: it is the app's, which never
     // gives way to another.
     bool callerChecked = false;
+    // It sent a request before the one in front was answered (pipelining).
+    // The app never does; a client that never reads its replies does so from
+    // its first requests, long before its replies fill the socket buffers
+    // (which the system grows to megabytes) and it is seen as stalled.
+    bool sentAhead = false;
     Phase phase = Phase::idle;
     Clock::time_point deadline = Clock::time_point::max();
     std::string in;
@@ -143,6 +148,8 @@ struct Connection {
         return phase == Phase::writing && sendBlockedSince != Clock::time_point::max() &&
                (!in.empty() || net::hasInputWaiting(socket));
     }
+    // It gives way before connections that send one request at a time.
+    bool sendsAhead() const { return stalled() || (sentAhead && !callerChecked); }
 };
 
 // Work for the worker threads and its outcome.
@@ -358,16 +365,24 @@ std::optional<std::uint64_t> HttpServer::Impl::nextToGiveWay() const {
     // the app apart: a connection that says nothing, or sends a byte now and
     // then, always looks busier than the app's kept-alive connection between
     // two calls. What a connection has done decides instead, in this order:
-    //  1. the one that has left its reply unread longest while sending more
-    //     requests (it never reads the answers);
+    //  1. those that send requests without waiting for their replies: the one
+    //     that has left its reply unread longest while sending more requests,
+    //     else the oldest that sent a request before the one in front was
+    //     answered. The app sends one request at a time; a client that never
+    //     reads looks like this from its first requests, while a busy service
+    //     is still working through them and its replies still fit in the
+    //     socket buffers;
     //  2. the oldest of those that have not sent a whole request head (idle
     //     or slow clients; the newest may be a caller whose request is on its
     //     way);
     //  3. the newest of those that have been served and wait for their next
     //     request, so a connection in use keeps its place against later ones.
     // A connection whose request passed the caller check is the app's and
-    // never gives way; nor does one with a request in progress.
+    // never gives way; nor does one with a request in progress, unless it
+    // sent further requests behind it (its request is then at most in the
+    // caller check, which nothing waits for once it is closed).
     std::optional<std::uint64_t> stalled;
+    std::optional<std::uint64_t> ahead;
     std::optional<std::uint64_t> unserved;
     std::optional<std::uint64_t> served;
     Clock::time_point stalledSince = Clock::time_point::max();
@@ -377,7 +392,12 @@ std::optional<std::uint64_t> HttpServer::Impl::nextToGiveWay() const {
                 stalledSince = c.sendBlockedSince;
                 stalled = id;
             }
-        } else if (c.busy() || c.callerChecked) {
+        } else if (c.callerChecked) {
+            continue;
+        } else if (c.sentAhead) {
+            if (!ahead)
+                ahead = id;
+        } else if (c.busy()) {
             continue;
         } else if (!c.served) {
             if (!unserved)
@@ -386,9 +406,10 @@ std::optional<std::uint64_t> HttpServer::Impl::nextToGiveWay() const {
             served = id;
         }
     }
-    if (stalled)
-        return stalled;
-    return unserved ? unserved : served;
+    for (const auto &candidate : {stalled, ahead, unserved})
+        if (candidate)
+            return candidate;
+    return served;
 }
 
 bool HttpServer::Impl::makeRoom() {
@@ -400,13 +421,17 @@ bool HttpServer::Impl::makeRoom() {
         const Connection &c = connections.at(*next);
         // What it sent since the last poll is read first: a request waiting
         // in its socket is served (or under way), not pushed out unanswered.
-        if (!c.stalled() && looked.insert(*next).second) {
+        // One that sends requests without waiting for the replies has more
+        // queued anyway.
+        const bool ahead = c.sendsAhead();
+        if (!ahead && looked.insert(*next).second) {
             readFrom(*next);
             continue;
         }
-        const std::string kind = c.stalled() ? "a connection that leaves its replies unread"
-                                 : c.served  ? "a quiet connection"
-                                             : "a connection that sent no request";
+        const std::string kind = ahead      ? "a connection that sends requests without waiting "
+                                              "for its replies"
+                                 : c.served ? "a quiet connection"
+                                            : "a connection that sent no request";
         report("closed " + kind + " from " + c.peer.remoteAddress + ": too many connections");
         close(*next);
     }
@@ -521,6 +546,8 @@ void HttpServer::Impl::progress(std::uint64_t id) {
         if (c.in.size() >= c.bodyLength) {
             c.request.body = c.in.substr(0, c.bodyLength);
             c.in.erase(0, c.bodyLength);
+            if (!c.in.empty())
+                c.sentAhead = true;
             c.phase = Phase::working;
             c.deadline = Clock::time_point::max();
             post(id, Step::acted, c.request);
@@ -585,6 +612,8 @@ void HttpServer::Impl::startRequest(std::uint64_t id, Connection &c) {
         return;
     }
     c.bodyLength = static_cast<std::size_t>(bodyLength.value_or(0));
+    if (c.bodyLength == 0 && !c.in.empty())
+        c.sentAhead = true;
     if (const auto expect = head.single("expect"); head.count("expect") > 0) {
         if (!expect || !equalsIgnoreCase(*expect, "100-continue")) {
             refuse(c, 417, "Expectation Failed: only 100-continue is understood");

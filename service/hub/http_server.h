@@ -33,9 +33,9 @@ struct HttpServerLimits {
     // All connections. Every local program, the app included, comes from the
     // loopback address, so there is no share per address: when a new
     // connection comes, one gives way by what it has done (a client that
-    // leaves replies unread, then one that has sent no request, then the
-    // newest of the served ones); the app's connections and requests in
-    // progress never do.
+    // sends requests without waiting for its replies, then one that has sent
+    // no request, then the newest of the served ones); the app's connections
+    // never do, nor one with a request in progress and nothing sent behind it.
     int connections = 256;
     // Threads for caller checks and route work (start, stop, logs).
     int workers = 4;

@@ -375,6 +375,21 @@ TEST_F(HelperHttp, TheAppIsAnsweredWhateverOtherLocalProgramsDo) {
                     last.send(call("/ping"));
                     ASSERT_EQ(readOneReply(last).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
                 }
+                {
+                    // The app's client may open a fresh connection for a call;
+                    // the service may take it before its request arrives (on a
+                    // busy machine), and another program's connection may come
+                    // in between. Once that one is answered, the service has
+                    // made room for it.
+                    RawConnection fresh(server->port(), std::chrono::seconds(20));
+                    ASSERT_TRUE(fresh.connected());
+                    RawConnection other(server->port(), std::chrono::seconds(20));
+                    other.send(call("/ping"));
+                    ASSERT_EQ(readOneReply(other).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+                    fresh.send(call("/ping"));
+                    EXPECT_EQ(readOneReply(fresh).rfind("HTTP/1.1 200 OK\r\n", 0), 0u)
+                        << "round " << round << ", fresh connection";
+                }
                 app.send(call("/ping"));
                 const std::string ping = readOneReply(app);
                 app.send(call("/logs"));
@@ -406,8 +421,10 @@ TEST_F(HelperHttp, ClientsThatNeverReadTheirRepliesDoNotStarveTheApp) {
     startServer([](const PeerAddress &) { return true; }, patient);
     const std::string ping =
         "GET /ping HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server->port()) + "\r\n\r\n";
-    // As many connections as one address may hold pipeline pings and never
-    // read a reply, until the service has stopped taking their requests.
+    // As many connections as the service takes pipeline pings and never read
+    // a reply, until the service stops taking their requests (or one send
+    // waits in vain: on a busy machine the service may still be working
+    // through them, which changes nothing here).
     std::vector<std::unique_ptr<RawConnection>> greedy;
     for (int i = 0; i < patient.connections; ++i) {
         greedy.push_back(
@@ -435,7 +452,49 @@ TEST_F(HelperHttp, ClientsThatNeverReadTheirRepliesDoNotStarveTheApp) {
         }
         EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << "call " << call << ": " << reply;
     }
-    EXPECT_TRUE(diagnosed("leaves its replies unread"));
+    EXPECT_TRUE(diagnosed("sends requests without waiting for its replies"));
+}
+
+TEST_F(HelperHttp, PipelinedRequestsHeldInTheCallerCheckGiveWayToTheApp) {
+    stopServer();
+    // The check holds every request until released, so each connection below
+    // has a request in progress when the app comes.
+    std::atomic<bool> release{false};
+    std::atomic<int> checking{0};
+    HttpServerLimits patient;
+    patient.headTimeout = patient.bodyTimeout = patient.idleTimeout = patient.writeTimeout =
+        std::chrono::hours(1);
+    patient.connections = 4;
+    patient.workers = patient.connections;
+    startServer(
+        [&](const PeerAddress &) {
+            ++checking;
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return false; // another program
+        },
+        patient);
+    const auto request = [&](const std::string &path) {
+        return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server->port()) +
+               "\r\n\r\n";
+    };
+    std::vector<std::unique_ptr<RawConnection>> others;
+    for (int i = 0; i < patient.connections; ++i) {
+        others.push_back(std::make_unique<RawConnection>(server->port()));
+        // The second request goes out before the first is answered.
+        others.back()->send(request("/logs") + request("/logs"));
+    }
+    const bool allHeld = waitUntil([&] { return checking == patient.connections; });
+    std::string reply;
+    if (allHeld) {
+        RawConnection app(server->port(), std::chrono::seconds(20));
+        app.send(request("/ping"));
+        reply = readOneReply(app);
+    }
+    release = true; // before any assertion ends the test: the workers wait on it
+    ASSERT_TRUE(allHeld);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
+    EXPECT_TRUE(diagnosed("sends requests without waiting for its replies"));
 }
 
 TEST_F(HelperHttp, ConnectionsThatSayNothingOrTooLittleAreClosed) {
