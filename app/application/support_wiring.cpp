@@ -72,9 +72,7 @@ ProfileTabHooks profileHooks(const ScreenParts &parts) {
         PlanDetailPage::open(from, plan);
     };
     hooks.makeOrders = [] { return new OrdersTab; };
-    AppController *tools = &parts.controller;
-    HotKeys *hotKeys = parts.hotKeys;
-    hooks.makeTools = [store, tools, hotKeys] { return makeToolsTab(*store, *tools, hotKeys); };
+    hooks.makeTools = [context = parts.context] { return makeToolsTab(context); };
     hooks.openCustomerService = [](const QWidget *from, const UserInfo &user,
                                    const SubscribeInfo &subscribe) {
         openCustomerService(from, user, subscribe);

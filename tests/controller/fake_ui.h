@@ -40,6 +40,8 @@ public:
     bool exportAnswer = true;
     // When set, the export waits until the test completes it.
     std::optional<Completer<bool>> exportWaits;
+    // When set, the update check runs this (a page's test scripts its answer).
+    std::function<QCoro::Task<void>()> updateCheck;
     // Moves the test's page view, when it has one.
     std::function<void(int index, bool animate)> movePage;
     // The listener of the last listenForAppLinks call.
@@ -95,7 +97,10 @@ public:
     }
     QCoro::Task<void> checkUpdate() override {
         events << QStringLiteral("checkUpdate");
-        co_return;
+        if (updateCheck) {
+            QCoro::Task<void> checking = updateCheck();
+            co_await checking;
+        }
     }
     QCoro::Task<void> checkUpdateResultHandle(std::optional<Json> data, bool handleError) override {
         events << QStringLiteral("updateOffer");

@@ -33,23 +33,19 @@ void registerToolsTabs(AppStore &store, AppController &controller, ToolsEngine e
     });
 }
 
-ToolsTab::SettingsPages toolsSettingsPages(AppStore &store, AppController &controller,
-                                           HotKeys *hotKeys) {
+ToolsTab::SettingsPages toolsSettingsPages(const ScreenContext &context) {
     ToolsTab::SettingsPages pages;
-    pages.theme = [&store] { return new ThemeTab(store); };
-    pages.hotKey = [&store, &controller, hotKeys] {
-        return new HotKeyTab(store, controller, hotKeys);
-    };
-    pages.config = [&store] { return new ConfigTab(store); };
-    pages.applicationSetting = [&store] { return new ApplicationSettingTab(store); };
-    pages.about = [&controller] { return new AboutTab(controller); };
+    pages.theme = [context] { return new ThemeTab(context); };
+    pages.hotKey = [context] { return new HotKeyTab(context); };
+    pages.config = [context] { return new ConfigTab(context); };
+    pages.applicationSetting = [context] { return new ApplicationSettingTab(context); };
+    pages.about = [context] { return new AboutTab(context); };
     return pages;
 }
 
-ToolsTab *makeToolsTab(AppStore &store, AppController &controller, HotKeys *hotKeys,
-                       QWidget *parent) {
-    ToolsTab::Deps deps{store, toolsSettingsPages(store, controller, hotKeys),
-                        ToolsTab::systemRunElevated(), appPath().executableDirPath()};
+ToolsTab *makeToolsTab(const ScreenContext &context, QWidget *parent) {
+    ToolsTab::Deps deps{*context.store, toolsSettingsPages(context), context.shell.runElevated,
+                        context.shell.executableDir};
     return new ToolsTab(std::move(deps), parent);
 }
 

@@ -11,16 +11,13 @@ namespace tw {
 
 class AppController;
 class AppStore;
-class HotKeys;
+struct ScreenContext;
 
 void registerToolsTabs(AppStore &store, AppController &controller, ToolsEngine engine);
 
-// The settings pages the tools page opens. With the shell's `hotKeys` the
-// hot-key page pauses them while it records one and shows refusals.
-ToolsTab::SettingsPages toolsSettingsPages(AppStore &store, AppController &controller,
-                                           HotKeys *hotKeys = nullptr);
+// The settings pages the tools page opens, each made with `context`.
+ToolsTab::SettingsPages toolsSettingsPages(const ScreenContext &context);
 
-ToolsTab *makeToolsTab(AppStore &store, AppController &controller, HotKeys *hotKeys = nullptr,
-                       QWidget *parent = nullptr);
+ToolsTab *makeToolsTab(const ScreenContext &context, QWidget *parent = nullptr);
 
 } // namespace tw
