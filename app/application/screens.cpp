@@ -3,7 +3,6 @@
 #include "application/plan_screens.h"
 #include "application/shell_ui.h"
 #include "application/support_wiring.h"
-#include "clash/clash_core.h"
 #include "controller/app_controller.h"
 #include "controller/proxy_selection.h"
 #include "l10n/app_localizations.h"
@@ -65,7 +64,7 @@ void registerScreens(const ScreenParts &parts) {
                              });
     forgetChatDataOnSignOut();
     registerSupportScreens(parts);
-    registerToolsTabs(parts.store, parts.controller, toolsEngineOf(clashCore()));
+    registerToolsTabs(parts.context);
     AppStore *store = &parts.store;
     setPaymentServices(
         PaymentServices{nullptr, [store] { store->account().notifyPaymentSuccess(); }, {}});

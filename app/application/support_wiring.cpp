@@ -8,7 +8,7 @@
 #include "pages/support/ticket_list_page.h"
 #include "tabs/orders_tab.h"
 #include "tabs/profile/profile_tab.h"
-#include "tabs/tools/tools_screens.h"
+#include "tabs/tools/tools_tab.h"
 
 #include "common/page_clock.h"
 #include "controller/app_controller.h"
@@ -72,7 +72,7 @@ ProfileTabHooks profileHooks(const ScreenParts &parts) {
         PlanDetailPage::open(from, plan);
     };
     hooks.makeOrders = [] { return new OrdersTab; };
-    hooks.makeTools = [context = parts.context] { return makeToolsTab(context); };
+    hooks.makeTools = [context = parts.context] { return new ToolsTab(context); };
     hooks.openCustomerService = [](const QWidget *from, const UserInfo &user,
                                    const SubscribeInfo &subscribe) {
         openCustomerService(from, user, subscribe);

@@ -38,6 +38,7 @@ public:
     QList<std::pair<std::optional<Json>, bool>> updateOffers;
     QList<QStringList> exportedLogs;
     bool exportAnswer = true;
+    QString exportFailure; // non-empty: exportLogLines throws this text
     // When set, the export waits until the test completes it.
     std::optional<Completer<bool>> exportWaits;
     // When set, the update check runs this (a page's test scripts its answer).
@@ -110,6 +111,8 @@ public:
     QCoro::Task<bool> exportLogLines(QStringList lines) override {
         events << QStringLiteral("exportLogs");
         exportedLogs.append(lines);
+        if (!exportFailure.isEmpty())
+            throw std::runtime_error(exportFailure.toStdString());
         if (exportWaits) {
             const Completer<bool> waits = *exportWaits;
             auto waiting = waits.future();

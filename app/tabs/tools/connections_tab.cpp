@@ -1,6 +1,7 @@
 #include "tabs/tools/connections_tab.h"
 
 #include "common/date_time.h"
+#include "controller/engine_tools.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "tabs/tools/connection_rows.h"
@@ -23,9 +24,9 @@
 
 namespace tw {
 
-ConnectionsTab::ConnectionsTab(ToolsEngine engine, QWidget *parent)
+ConnectionsTab::ConnectionsTab(const ScreenContext &context, QWidget *parent)
     : LiveListPage(appLocalizations().nullConnectionsDesc(), parent)
-    , m_engine(std::move(engine))
+    , m_context(context)
     , m_rows(new ConnectionRows([] { return DateTime::now(); }, this))
     , m_closeAll(new IconButton(QStringLiteral("delete_sweep"), QString(), this))
     , m_timer(new QTimer(this))
@@ -96,7 +97,7 @@ QCoro::Task<void> ConnectionsTab::pollCycle() {
     m_polling = true;
     std::optional<QList<Connection>> answer;
     try {
-        auto fetching = m_engine.getConnections();
+        auto fetching = m_context.engine->getConnections();
         answer = co_await fetching;
     } catch (...) {
         commonPrint().log(QStringLiteral("connections: a poll failed: ") +
@@ -116,14 +117,12 @@ void ConnectionsTab::deleteRow(const QModelIndex &index) {
 }
 
 void ConnectionsTab::closeConnection(const QString &id) {
-    if (m_engine.closeConnection)
-        m_engine.closeConnection(id);
+    m_context.engine->closeConnection(id);
     QCoro::Task<void> fetching = fetchAfterClose();
 }
 
 void ConnectionsTab::closeAll() {
-    if (m_engine.closeConnections)
-        m_engine.closeConnections();
+    m_context.engine->closeConnections();
     QCoro::Task<void> fetching = fetchAfterClose();
 }
 
@@ -131,7 +130,7 @@ QCoro::Task<void> ConnectionsTab::fetchAfterClose() {
     QPointer<ConnectionsTab> self(this);
     std::optional<QList<Connection>> answer;
     try {
-        auto fetching = m_engine.getConnections();
+        auto fetching = m_context.engine->getConnections();
         answer = co_await fetching;
     } catch (...) {
         commonPrint().log(QStringLiteral("connections: the fetch after a close failed: ") +

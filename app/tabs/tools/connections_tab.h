@@ -7,8 +7,8 @@
 // connection, the page's sweep action closes all; each then fetches the list.
 
 #include "models/page_states.h"
+#include "pages/screen_context.h"
 #include "tabs/tools/live_list_page.h"
-#include "tabs/tools/tools_engine.h"
 
 #include <QHash>
 #include <QPointer>
@@ -29,7 +29,8 @@ class ConnectionsTab : public LiveListPage {
 public:
     static constexpr int kPollMs = 1000;
 
-    explicit ConnectionsTab(ToolsEngine engine, QWidget *parent = nullptr);
+    // The engine is the context's (EngineTools).
+    explicit ConnectionsTab(const ScreenContext &context, QWidget *parent = nullptr);
     ~ConnectionsTab() override;
 
     QList<QWidget *> actions() const override;
@@ -64,7 +65,7 @@ private:
     int rowExtent(const QModelIndex &index, int width);
     void retranslate();
 
-    ToolsEngine m_engine;
+    ScreenContext m_context;
     ConnectionsState m_state;
     ConnectionRows *m_rows;
     LiveRowDelegate *m_delegate;

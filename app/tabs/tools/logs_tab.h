@@ -8,17 +8,16 @@
 // the list reopens where it was left.
 
 #include "models/page_states.h"
+#include "pages/screen_context.h"
 #include "tabs/tools/live_list_page.h"
 #include "tabs/tools/row_extents.h"
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
 #include <memory>
 
 namespace tw {
 
-class AppStore;
 class IconButton;
 class LiveRowDelegate;
 class LogRows;
@@ -31,11 +30,9 @@ public:
     static constexpr int kThrottleMs = 300;
     static inline const QString kThrottleKey = QStringLiteral("logs");
 
-    // `exportLogs` writes the whole log (AppController::exportLogs): true
-    // when written, false when the customer cancelled.
-    using ExportLogs = std::function<QCoro::Task<bool>()>;
-
-    LogsTab(AppStore &store, ExportLogs exportLogs, QWidget *parent = nullptr);
+    // The log is the context's store's; the export is the controller's
+    // (AppController::exportLogs).
+    explicit LogsTab(const ScreenContext &context, QWidget *parent = nullptr);
     ~LogsTab() override;
 
     QList<QWidget *> actions() const override;
@@ -52,7 +49,8 @@ public:
     void setPaused(bool paused);
 
     // The export as the action runs it; done when its dialogs are up. While
-    // one runs, the action is disabled and another call does nothing.
+    // one runs, the action is disabled and another call does nothing; without
+    // a controller it does nothing.
     [[nodiscard]] QCoro::Task<void> exportAll();
     bool isExporting() const { return m_exporting; }
 
@@ -65,7 +63,7 @@ private:
     int rowExtent(const QModelIndex &index, int width);
     void retranslate();
 
-    ExportLogs m_exportLogs;
+    ScreenContext m_context;
     LogsState m_state;
     QList<Log> m_latest;
     LogRows *m_rows;

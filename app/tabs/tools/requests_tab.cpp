@@ -22,8 +22,9 @@
 
 namespace tw {
 
-RequestsTab::RequestsTab(AppStore &store, QWidget *parent)
+RequestsTab::RequestsTab(const ScreenContext &context, QWidget *parent)
     : LiveListPage(appLocalizations().nullRequestsDesc(), parent)
+    , m_context(context)
     , m_rows(new ConnectionRows([] { return DateTime::now(); }, this))
     , m_measure(std::make_unique<Measure>(theme().textTheme())) {
     m_delegate = new LiveRowDelegate(
@@ -35,6 +36,7 @@ RequestsTab::RequestsTab(AppStore &store, QWidget *parent)
     m_anchor =
         new OldestEndAnchor(view()->verticalScrollBar(), &rememberedRequestsPosition(), this);
 
+    AppStore &store = *m_context.store;
     m_state.connections = store.requests().get().list();
     m_latest = m_state.connections;
     followThrottled(this, store.requests(), m_latest, kThrottleKey,

@@ -6,6 +6,7 @@
 // request and width; the list reopens where it was left.
 
 #include "models/page_states.h"
+#include "pages/screen_context.h"
 #include "tabs/tools/live_list_page.h"
 #include "tabs/tools/row_extents.h"
 
@@ -13,7 +14,6 @@
 
 namespace tw {
 
-class AppStore;
 class ConnectionRows;
 class LiveRowDelegate;
 class Measure;
@@ -25,7 +25,8 @@ public:
     static constexpr int kThrottleMs = 300;
     static inline const QString kThrottleKey = QStringLiteral("request");
 
-    explicit RequestsTab(AppStore &store, QWidget *parent = nullptr);
+    // The list is the context's store's.
+    explicit RequestsTab(const ScreenContext &context, QWidget *parent = nullptr);
     ~RequestsTab() override;
 
     void setQuery(const QString &query) override;
@@ -45,6 +46,7 @@ private:
     void refresh();
     int rowExtent(const QModelIndex &index, int width);
 
+    ScreenContext m_context;
     ConnectionsState m_state;
     QList<Connection> m_latest;
     ConnectionRows *m_rows;
