@@ -26,7 +26,7 @@
 
 namespace tw {
 
-LogsTab::LogsTab(const ScreenContext &context, QWidget *parent)
+LogsTab::LogsTab(const ScreenContext &context, RememberedPosition position, QWidget *parent)
     : LiveListPage(appLocalizations().nullLogsDesc(), parent)
     , m_context(context)
     , m_rows(new LogRows(this))
@@ -38,7 +38,7 @@ LogsTab::LogsTab(const ScreenContext &context, QWidget *parent)
         [this](const QModelIndex &index, int width) { return rowExtent(index, width); }, this);
     view()->setModel(m_rows);
     setDelegate(m_delegate);
-    m_anchor = new OldestEndAnchor(view()->verticalScrollBar(), &rememberedLogsPosition(), this);
+    m_anchor = new OldestEndAnchor(view()->verticalScrollBar(), std::move(position), this);
     m_pause->hide();
     m_export->hide();
     connect(m_pause, &QAbstractButton::clicked, this, [this] { setPaused(!m_paused); });

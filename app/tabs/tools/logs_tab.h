@@ -5,11 +5,13 @@
 // actions: pause (the list keeps what it shows while lines still join the
 // log; resuming shows the newest) and export (the whole log to a file the
 // customer chooses). Row heights are measured once per payload and width;
-// the list reopens where it was left.
+// the list reopens where the page before it sharing `position` was left
+// (none: at the newest).
 
 #include "models/page_states.h"
 #include "pages/screen_context.h"
 #include "tabs/tools/live_list_page.h"
+#include "tabs/tools/oldest_end_anchor.h"
 #include "tabs/tools/row_extents.h"
 
 #include <QCoro/QCoroTask>
@@ -22,7 +24,6 @@ class IconButton;
 class LiveRowDelegate;
 class LogRows;
 class Measure;
-class OldestEndAnchor;
 
 class LogsTab : public LiveListPage {
     Q_OBJECT
@@ -32,7 +33,8 @@ public:
 
     // The log is the context's store's; the export is the controller's
     // (AppController::exportLogs).
-    explicit LogsTab(const ScreenContext &context, QWidget *parent = nullptr);
+    explicit LogsTab(const ScreenContext &context, RememberedPosition position = {},
+                     QWidget *parent = nullptr);
     ~LogsTab() override;
 
     QList<QWidget *> actions() const override;

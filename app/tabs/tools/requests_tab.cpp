@@ -22,7 +22,7 @@
 
 namespace tw {
 
-RequestsTab::RequestsTab(const ScreenContext &context, QWidget *parent)
+RequestsTab::RequestsTab(const ScreenContext &context, RememberedPosition position, QWidget *parent)
     : LiveListPage(appLocalizations().nullRequestsDesc(), parent)
     , m_context(context)
     , m_rows(new ConnectionRows([] { return DateTime::now(); }, this))
@@ -33,8 +33,7 @@ RequestsTab::RequestsTab(const ScreenContext &context, QWidget *parent)
     view()->setModel(m_rows);
     setDelegate(m_delegate);
     view()->setAccessibleName(appLocalizations().text(QStringLiteral("requests")));
-    m_anchor =
-        new OldestEndAnchor(view()->verticalScrollBar(), &rememberedRequestsPosition(), this);
+    m_anchor = new OldestEndAnchor(view()->verticalScrollBar(), std::move(position), this);
 
     AppStore &store = *m_context.store;
     m_state.connections = store.requests().get().list();

@@ -3,11 +3,13 @@
 // The recent requests the engine reported (the store's bounded list), newest
 // on top, redrawn at most once per 300 ms however fast they arrive, filtered
 // by the frame's search and keywords. Row heights are measured once per
-// request and width; the list reopens where it was left.
+// request and width; the list reopens where the page before it sharing
+// `position` was left (none: at the newest).
 
 #include "models/page_states.h"
 #include "pages/screen_context.h"
 #include "tabs/tools/live_list_page.h"
+#include "tabs/tools/oldest_end_anchor.h"
 #include "tabs/tools/row_extents.h"
 
 #include <memory>
@@ -17,7 +19,6 @@ namespace tw {
 class ConnectionRows;
 class LiveRowDelegate;
 class Measure;
-class OldestEndAnchor;
 
 class RequestsTab : public LiveListPage {
     Q_OBJECT
@@ -26,7 +27,8 @@ public:
     static inline const QString kThrottleKey = QStringLiteral("request");
 
     // The list is the context's store's.
-    explicit RequestsTab(const ScreenContext &context, QWidget *parent = nullptr);
+    explicit RequestsTab(const ScreenContext &context, RememberedPosition position = {},
+                         QWidget *parent = nullptr);
     ~RequestsTab() override;
 
     void setQuery(const QString &query) override;

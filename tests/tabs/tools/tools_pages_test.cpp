@@ -30,6 +30,7 @@
 #include "tabs/tools/requests_tab.h"
 #include "tabs/tools/resources_tab.h"
 #include "tabs/tools/row_extents.h"
+#include "tabs/tools/tools_screens.h"
 #include "tabs/tools/tools_tab.h"
 #include "ui_support/measure.h"
 #include "ui_support/navigation.h"
@@ -333,7 +334,6 @@ TEST(ConnectionsTabTest, AnAnswerAfterThePageClosedChangesNothing) {
 // ---- requests ---------------------------------------------------------------
 
 TEST(RequestsTabTest, ShowsTheStoredListThenAtMostOneRefreshPerWindow) {
-    rememberedRequestsPosition() = 0;
     test::ControllerHarness h(test::HarnessOptions::withoutEngine());
     h.store().requests().addRequest(
         connection(QStringLiteral("1"), QStringLiteral("one.test"), {}));
@@ -587,13 +587,13 @@ TEST(LogsTabTest, ASecondExportCannotStartWhileOneIsUnderWay) {
 }
 
 TEST(LogsTabTest, PositionCountsFromTheOldestEndAndIsRemembered) {
-    rememberedLogsPosition() = 0;
     test::ControllerHarness h(test::HarnessOptions::withoutEngine());
     for (int i = 0; i < 60; ++i)
         h.store().logs().addLog(Log(LogLevel::info, QStringLiteral("line %1").arg(i)));
+    const RememberedPosition position = std::make_shared<double>(0);
     int remembered = 0;
     {
-        auto *page = new LogsTab(test::screensOf(h));
+        auto *page = new LogsTab(test::screensOf(h), position);
         Host host(page);
         QScrollBar *bar = page->view()->verticalScrollBar();
         ASSERT_GT(bar->maximum(), 300);
@@ -611,18 +611,18 @@ TEST(LogsTabTest, PositionCountsFromTheOldestEndAndIsRemembered) {
         fireThrottle(LogsTab::kThrottleKey);
         EXPECT_EQ(bar->maximum() - bar->value(), fromOldest);
         remembered = fromOldest;
-        EXPECT_EQ(rememberedLogsPosition(), fromOldest);
+        EXPECT_EQ(*position, fromOldest);
     }
     {
-        auto *page = new LogsTab(test::screensOf(h));
+        auto *page = new LogsTab(test::screensOf(h), position);
         Host host(page);
         QScrollBar *bar = page->view()->verticalScrollBar();
         EXPECT_EQ(bar->maximum() - bar->value(), remembered);
         bar->setValue(0);
-        EXPECT_EQ(rememberedLogsPosition(), 0);
+        EXPECT_EQ(*position, 0);
     }
     {
-        auto *page = new LogsTab(test::screensOf(h));
+        auto *page = new LogsTab(test::screensOf(h), position);
         Host host(page);
         EXPECT_EQ(page->view()->verticalScrollBar()->value(), 0);
     }
@@ -849,6 +849,46 @@ TEST(ResourcesTest, TheAddressDialogStoresOnlyANewUrl) {
 }
 
 // ---- tools ----------------------------------------------------------------------
+
+// The views registered for the app share one position per list: a requests
+// or logs page opened again shows where the last one was left.
+TEST(ToolsScreensTest, RegisteredListsReopenWhereTheLastPageWasLeft) {
+    test::ControllerHarness h(test::HarnessOptions::withoutEngine());
+    for (int i = 0; i < 60; ++i) {
+        h.store().logs().addLog(Log(LogLevel::info, QStringLiteral("line %1").arg(i)));
+        h.store().requests().addRequest(
+            connection(QString::number(i), QStringLiteral("host%1.test").arg(i), {}));
+    }
+    registerToolsTabs(test::screensOf(h));
+    auto open = [](PageLabel label) -> LiveListPage * {
+        for (const NavigationItem &item : navigation().getItems(true))
+            if (item.label == label && item.fragment)
+                return qobject_cast<LiveListPage *>(
+                    (*item.fragment)(static_cast<QWidget *>(nullptr)));
+        return nullptr;
+    };
+    for (PageLabel label : {PageLabel::requests, PageLabel::logs}) {
+        SCOPED_TRACE(enumName(label).toStdString());
+        int left = 0;
+        {
+            LiveListPage *page = open(label);
+            ASSERT_NE(page, nullptr);
+            Host host(page);
+            QScrollBar *bar = page->view()->verticalScrollBar();
+            ASSERT_GT(bar->maximum(), 300);
+            bar->setValue(200);
+            left = bar->maximum() - bar->value();
+        }
+        LiveListPage *again = open(label);
+        ASSERT_NE(again, nullptr);
+        Host host(again);
+        QScrollBar *bar = again->view()->verticalScrollBar();
+        EXPECT_EQ(bar->maximum() - bar->value(), left);
+    }
+    for (PageLabel label :
+         {PageLabel::requests, PageLabel::connections, PageLabel::resources, PageLabel::logs})
+        navigation().registerTab(label, PageBuilder());
+}
 
 struct ToolsFixture {
     explicit ToolsFixture(int width)
