@@ -1,15 +1,16 @@
 #include "tabs/tools/connections_tab.h"
 
 #include "common/date_time.h"
+#include "common/error_text.h"
 #include "controller/engine_tools.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "tabs/tools/connection_rows.h"
 #include "tabs/tools/live_row_delegate.h"
 #include "tabs/tools/row_extents.h"
 #include "ui_support/measure.h"
 #include "widgets/icons.h"
-#include "widgets/scaffold.h"
 #include "widgets/setting_text_card.h"
 #include "widgets/theme.h"
 
@@ -89,7 +90,7 @@ void ConnectionsTab::poll() {
     if (m_polling)
         return;
     m_timer->stop();
-    QCoro::Task<void> cycle = pollCycle();
+    spawnLogged(pollCycle(), QStringLiteral("connections: a poll"));
 }
 
 QCoro::Task<void> ConnectionsTab::pollCycle() {
@@ -101,7 +102,7 @@ QCoro::Task<void> ConnectionsTab::pollCycle() {
         answer = co_await fetching;
     } catch (...) {
         commonPrint().log(QStringLiteral("connections: a poll failed: ") +
-                          errorText(std::current_exception()));
+                          describeError(std::current_exception()));
     }
     if (!self)
         co_return; // the page closed meanwhile
@@ -118,12 +119,12 @@ void ConnectionsTab::deleteRow(const QModelIndex &index) {
 
 void ConnectionsTab::closeConnection(const QString &id) {
     m_context.engine->closeConnection(id);
-    QCoro::Task<void> fetching = fetchAfterClose();
+    spawnLogged(fetchAfterClose(), QStringLiteral("connections: the fetch after a close"));
 }
 
 void ConnectionsTab::closeAll() {
     m_context.engine->closeConnections();
-    QCoro::Task<void> fetching = fetchAfterClose();
+    spawnLogged(fetchAfterClose(), QStringLiteral("connections: the fetch after a close"));
 }
 
 QCoro::Task<void> ConnectionsTab::fetchAfterClose() {
@@ -134,7 +135,7 @@ QCoro::Task<void> ConnectionsTab::fetchAfterClose() {
         answer = co_await fetching;
     } catch (...) {
         commonPrint().log(QStringLiteral("connections: the fetch after a close failed: ") +
-                          errorText(std::current_exception()));
+                          describeError(std::current_exception()));
     }
     if (self && answer)
         self->setConnections(*answer);

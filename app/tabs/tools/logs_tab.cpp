@@ -2,6 +2,7 @@
 
 #include "controller/app_controller.h"
 #include "l10n/app_localizations.h"
+#include "log/spawn_logged.h"
 #include "providers/app_store.h"
 #include "tabs/tools/live_row_delegate.h"
 #include "tabs/tools/log_rows.h"
@@ -43,7 +44,7 @@ LogsTab::LogsTab(const ScreenContext &context, RememberedPosition position, QWid
     m_export->hide();
     connect(m_pause, &QAbstractButton::clicked, this, [this] { setPaused(!m_paused); });
     connect(m_export, &QAbstractButton::clicked, this,
-            [this] { QCoro::Task<void> run = exportAll(); });
+            [this] { spawnLogged(exportAll(), QStringLiteral("the logs export")); });
 
     AppStore &store = *m_context.store;
     m_state.logs = store.logs().get().list();

@@ -5,6 +5,7 @@
 #include "controller/engine_tools.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "models/clash_config.h"
 #include "models/common_records.h"
 #include "models/core.h"
@@ -106,11 +107,13 @@ GeoDataRow::GeoDataRow(const ScreenContext &context, const GeoItem &item, QWidge
     auto *flow = new FlowLayout(chips, 12, 6);
     flow->setContentsMargins(0, 0, 0, 0);
     m_edit = new CommonChip(
-        appLocalizations().edit(), [this] { QCoro::Task<void> editing = editAddress(); },
+        appLocalizations().edit(),
+        [this] { spawnLogged(editAddress(), QStringLiteral("editing a geo-data address")); },
         ChipType::action, QStringLiteral("edit"));
     m_sync = new CommonChip(
-        appLocalizations().sync(), [this] { QCoro::Task<void> syncing = sync(); }, ChipType::action,
-        QStringLiteral("sync"));
+        appLocalizations().sync(),
+        [this] { spawnLogged(sync(), QStringLiteral("updating a geo-data file")); },
+        ChipType::action, QStringLiteral("sync"));
     flow->addWidget(m_edit);
     flow->addWidget(m_sync);
     column->addWidget(chips);
