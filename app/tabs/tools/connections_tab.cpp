@@ -1,12 +1,10 @@
 #include "tabs/tools/connections_tab.h"
 
 #include "common/date_time.h"
-#include "common/error_text.h"
-#include "controller/engine_tools.h"
 #include "l10n/app_localizations.h"
-#include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "tabs/tools/connection_rows.h"
+#include "tabs/tools/connections_controller.h"
 #include "tabs/tools/live_row_delegate.h"
 #include "tabs/tools/row_extents.h"
 #include "ui_support/measure.h"
@@ -28,9 +26,9 @@ namespace tw {
 ConnectionsTab::ConnectionsTab(const ScreenContext &context, QWidget *parent)
     : LiveListPage(appLocalizations().nullConnectionsDesc(), parent)
     , m_context(context)
+    , m_controller(new ConnectionsController(context, this))
     , m_rows(new ConnectionRows([] { return DateTime::now(); }, this))
     , m_closeAll(new IconButton(QStringLiteral("delete_sweep"), QString(), this))
-    , m_timer(new QTimer(this))
     , m_measure(std::make_unique<Measure>(theme().textTheme())) {
     m_delegate = new LiveRowDelegate(
         LiveRowDelegate::Look::connection, true,
@@ -41,9 +39,8 @@ ConnectionsTab::ConnectionsTab(const ScreenContext &context, QWidget *parent)
             [this](const QModelIndex &index) { deleteRow(index); });
     m_closeAll->hide();
     connect(m_closeAll, &QAbstractButton::clicked, this, &ConnectionsTab::closeAll);
-    m_timer->setSingleShot(true);
-    m_timer->setInterval(kPollMs);
-    connect(m_timer, &QTimer::timeout, this, &ConnectionsTab::poll);
+    connect(m_controller, &ConnectionsController::changed, this,
+            [this] { setConnections(m_controller->connections()); });
     retranslate();
     refresh();
 }
@@ -86,30 +83,16 @@ void ConnectionsTab::setKeywords(const QStringList &keywords) {
     refresh();
 }
 
-void ConnectionsTab::poll() {
-    if (m_polling)
-        return;
-    m_timer->stop();
-    spawnLogged(pollCycle(), QStringLiteral("connections: a poll"));
+QTimer *ConnectionsTab::pollTimer() const {
+    return m_controller->pollTimer();
 }
 
-QCoro::Task<void> ConnectionsTab::pollCycle() {
-    QPointer<ConnectionsTab> self(this);
-    m_polling = true;
-    std::optional<QList<Connection>> answer;
-    try {
-        auto fetching = m_context.engine->getConnections();
-        answer = co_await fetching;
-    } catch (...) {
-        commonPrint().log(QStringLiteral("connections: a poll failed: ") +
-                          describeError(std::current_exception()));
-    }
-    if (!self)
-        co_return; // the page closed meanwhile
-    m_polling = false;
-    if (answer)
-        setConnections(*answer);
-    m_timer->start();
+bool ConnectionsTab::isPolling() const {
+    return m_controller->isPolling();
+}
+
+void ConnectionsTab::poll() {
+    spawnLogged(m_controller->poll(), QStringLiteral("connections: a poll"));
 }
 
 void ConnectionsTab::deleteRow(const QModelIndex &index) {
@@ -118,27 +101,11 @@ void ConnectionsTab::deleteRow(const QModelIndex &index) {
 }
 
 void ConnectionsTab::closeConnection(const QString &id) {
-    m_context.engine->closeConnection(id);
-    spawnLogged(fetchAfterClose(), QStringLiteral("connections: the fetch after a close"));
+    spawnLogged(m_controller->closeConnection(id), QStringLiteral("connections: closing one"));
 }
 
 void ConnectionsTab::closeAll() {
-    m_context.engine->closeConnections();
-    spawnLogged(fetchAfterClose(), QStringLiteral("connections: the fetch after a close"));
-}
-
-QCoro::Task<void> ConnectionsTab::fetchAfterClose() {
-    QPointer<ConnectionsTab> self(this);
-    std::optional<QList<Connection>> answer;
-    try {
-        auto fetching = m_context.engine->getConnections();
-        answer = co_await fetching;
-    } catch (...) {
-        commonPrint().log(QStringLiteral("connections: the fetch after a close failed: ") +
-                          describeError(std::current_exception()));
-    }
-    if (self && answer)
-        self->setConnections(*answer);
+    spawnLogged(m_controller->closeAll(), QStringLiteral("connections: closing all"));
 }
 
 void ConnectionsTab::setConnections(const QList<Connection> &connections) {
