@@ -3,7 +3,6 @@
 #include "application/plan_screens.h"
 #include "application/shell_ui.h"
 #include "application/support_wiring.h"
-#include "clash/clash_core.h"
 #include "controller/app_controller.h"
 #include "controller/proxy_selection.h"
 #include "l10n/app_localizations.h"
@@ -66,7 +65,7 @@ void registerScreens(const ScreenParts &parts) {
                                  return makeCustomerServiceRoutePage(context, parent);
                              });
     registerSupportScreens(parts);
-    registerToolsTabs(parts.store, parts.controller, toolsEngineOf(clashCore()));
+    registerToolsTabs(parts.context);
     AppStore *store = &parts.store;
     setPaymentServices(
         PaymentServices{nullptr, [store] { store->account().notifyPaymentSuccess(); }, {}});
@@ -101,16 +100,17 @@ void registerScreens(const ScreenParts &parts) {
             return proxies->delayTest(group.all, group.testUrl);
         };
         // The quick controls' sheets: a switch row and the row it leads to.
-        deps.buildNetworkRows = [store](const QString &which, QWidget *rowsParent) -> QWidget * {
+        const ScreenContext &context = parts.context;
+        deps.buildNetworkRows = [context](const QString &which, QWidget *rowsParent) -> QWidget * {
             auto *rows = new QWidget(rowsParent);
             auto *column = new QVBoxLayout(rows);
             column->setContentsMargins(0, 0, 0, 0);
             if (which == QLatin1String("tun")) {
-                column->addWidget(new TUNItem(*store, rows));
-                column->addWidget(new TunStackItem(*store, rows));
+                column->addWidget(new TUNItem(context, rows));
+                column->addWidget(new TunStackItem(context, rows));
             } else {
-                column->addWidget(new SystemProxyItem(*store, rows));
-                column->addWidget(new BypassDomainItem(*store, rows));
+                column->addWidget(new SystemProxyItem(context, rows));
+                column->addWidget(new BypassDomainItem(context, rows));
             }
             column->addStretch();
             return rows;

@@ -125,15 +125,9 @@ private:
 
 } // namespace
 
-AboutTab::AboutTab(AppController &controller, QWidget *parent)
-    : AboutTab(
-          QCoreApplication::applicationVersion(),
-          [&controller] { return controller.checkUpdate(); }, parent) {}
-
-AboutTab::AboutTab(const QString &version, std::function<QCoro::Task<void>()> checkUpdate,
-                   QWidget *parent)
+AboutTab::AboutTab(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_checkUpdate(std::move(checkUpdate)) {
+    , m_context(context) {
     const AppLocalizations &l = appLocalizations();
     auto *column = new QVBoxLayout;
     column->setContentsMargins(16, 16, 16, 16);
@@ -151,7 +145,7 @@ AboutTab::AboutTab(const QString &version, std::function<QCoro::Task<void>()> ch
     auto *verified = new IconView(QStringLiteral("verified"), 20);
     verified->setColor(Qt::white);
     badgeRow->addWidget(verified);
-    auto *versionLabel = new QLabel(QStringLiteral("v") + version);
+    auto *versionLabel = new QLabel(QStringLiteral("v") + QCoreApplication::applicationVersion());
     versionLabel->setObjectName(QStringLiteral("aboutVersion"));
     versionLabel->setStyleSheet(QStringLiteral("color: white; font-weight: 600;"));
     badgeRow->addWidget(versionLabel);
@@ -194,9 +188,9 @@ AboutTab::AboutTab(const QString &version, std::function<QCoro::Task<void>()> ch
 
 QCoro::Task<void> AboutTab::checkForUpdate() {
     CommonScaffold *frame = commonScaffoldState(this);
-    if (!frame || !isVisible() || !m_checkUpdate)
+    if (!frame || !isVisible() || !m_context.controller)
         co_return;
-    QCoro::Task<void> checking = m_checkUpdate();
+    QCoro::Task<void> checking = m_context.controller->checkUpdate();
     QCoro::Task<bool> running =
         frame->loadingRun(std::move(checking), appLocalizations().checkUpdate());
     co_await running;

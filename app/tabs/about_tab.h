@@ -5,15 +5,14 @@
 // check (under the frame's loading bar, titled "Check for updates"), and the
 // project and core links, which ask before they open their address.
 
+#include "pages/screen_context.h"
+
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
-
 namespace tw {
 
-class AppController;
 class PaintedButton;
 
 // The address both link tiles open.
@@ -22,20 +21,20 @@ inline constexpr const char *kAboutLinkUrl = "https://duckduckgo.com";
 class AboutTab : public QWidget {
     Q_OBJECT
 public:
-    // `checkUpdate` is the controller's update check (AppController::checkUpdate).
-    AboutTab(const QString &version, std::function<QCoro::Task<void>()> checkUpdate,
-             QWidget *parent = nullptr);
-    AboutTab(AppController &controller, QWidget *parent = nullptr);
+    // Shows the application's version; the update tile runs the
+    // controller's check (AppController::checkUpdate).
+    explicit AboutTab(const ScreenContext &context, QWidget *parent = nullptr);
 
     PaintedButton *updateTile() const { return m_update; }
     PaintedButton *projectTile() const { return m_project; }
     PaintedButton *coreTile() const { return m_core; }
 
-    // The update check under the frame's loading bar; nothing without a frame.
+    // The update check under the frame's loading bar; nothing without a frame
+    // or a controller.
     [[nodiscard]] QCoro::Task<void> checkForUpdate();
 
 private:
-    std::function<QCoro::Task<void>()> m_checkUpdate;
+    ScreenContext m_context;
     PaintedButton *m_update;
     PaintedButton *m_project;
     PaintedButton *m_core;

@@ -62,8 +62,10 @@ QWidget *named(QWidget *row, const char *name) {
     co_return answer == true;
 }
 
-ApplicationSettingTab::ApplicationSettingTab(AppStore &store, QWidget *parent)
-    : QWidget(parent) {
+ApplicationSettingTab::ApplicationSettingTab(const ScreenContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context) {
+    AppStore &store = *m_context.store;
     const AppLocalizations &l = appLocalizations();
     const QList<QWidget *> rows{
         named(switchRow<AppSettingProps>({{}, l.minimizeOnExit(), l.minimizeOnExitDesc()},

@@ -4,18 +4,21 @@
 // only with the log access code), closing connections after a server
 // change, counting only proxied traffic, the update check at start-up.
 
+#include "pages/screen_context.h"
+
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
 namespace tw {
 
-class AppStore;
-
 class ApplicationSettingTab : public QWidget {
     Q_OBJECT
 public:
-    explicit ApplicationSettingTab(AppStore &store, QWidget *parent = nullptr);
+    explicit ApplicationSettingTab(const ScreenContext &context, QWidget *parent = nullptr);
+
+private:
+    ScreenContext m_context;
 };
 
 // Shows the access-code dialog over `from`: true only after the right code.

@@ -11,21 +11,21 @@
 
 namespace tw {
 
-ConfigTab::ConfigTab(AppStore &store, QWidget *parent)
-    : QWidget(parent) {
+ConfigTab::ConfigTab(const ScreenContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context) {
     const AppLocalizations &l = appLocalizations();
-    AppStore *shared = &store;
     m_network = openRow(
         {QStringLiteral("vpn_key"), l.network(), l.networkDesc()},
         [] { return appLocalizations().network(); },
-        [shared]() -> QWidget * { return new NetworkListView(*shared); });
+        [context]() -> QWidget * { return new NetworkListView(context); });
     m_general = openRow(
         {QStringLiteral("build"), l.general(), l.generalDesc()},
         [] { return appLocalizations().general(); },
-        [shared]() -> QWidget * { return makeGeneralPage(*shared); });
+        [context]() -> QWidget * { return makeGeneralPage(context); });
     m_dns =
         openRow({QStringLiteral("dns"), QStringLiteral("DNS"), l.dnsDesc()}, QStringLiteral("DNS"),
-                [shared]() -> QWidget * { return new DnsListView(*shared); });
+                [context]() -> QWidget * { return new DnsListView(context); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(generateListView(generateSection({m_network, m_general, m_dns})));

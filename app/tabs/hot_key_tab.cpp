@@ -36,11 +36,10 @@ QLabel *bindingLabel(const QString &text) {
 
 } // namespace
 
-HotKeyTab::HotKeyTab(AppStore &store, AppController &controller, HotKeys *hotKeys, QWidget *parent)
+HotKeyTab::HotKeyTab(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_store(store)
-    , m_controller(controller)
-    , m_hotKeys(hotKeys) {
+    , m_context(context)
+    , m_hotKeys(context.shell.hotKeys) {
     QList<QWidget *> rows;
     if (m_hotKeys && !m_hotKeys->unsupportedReason().isEmpty()) {
         auto *note = new QLabel(m_hotKeys->unsupportedReason());
@@ -75,7 +74,7 @@ HotKeyTab::HotKeyTab(AppStore &store, AppController &controller, HotKeys *hotKey
         column->addWidget(warning);
         rows.append(box);
 
-        auto member = store.families().getHotKeyAction(action);
+        auto member = m_context.store->families().getHotKeyAction(action);
         member->subscribe(row,
                           [row, member](const HotKeyAction &binding) {
                               QLabel *label = bindingLabel(hotKeyText(binding));
@@ -116,7 +115,7 @@ void HotKeyTab::showProblems() {
 
 QCoro::Task<void> HotKeyTab::record(HotAction action) {
     QPointer<HotKeyTab> self(this);
-    const HotKeyAction current = m_store.families().getHotKeyAction(action)->get();
+    const HotKeyAction current = m_context.store->families().getHotKeyAction(action)->get();
     // Global hot keys pause while a key is recorded.
     QPointer<HotKeys> hotKeys(m_hotKeys);
     if (hotKeys)
@@ -128,14 +127,14 @@ QCoro::Task<void> HotKeyTab::record(HotAction action) {
     if (!self)
         co_return;
     if (hotKeys)
-        hotKeys->setActions(m_store.hotKeyActions().get());
+        hotKeys->setActions(m_context.store->hotKeyActions().get());
     if (!outcome)
         co_return;
     const AppLocalizations &l = appLocalizations();
     if (outcome->remove) {
         HotKeyAction cleared;
         cleared.action = action;
-        m_controller.updateOrAddHotKeyAction(cleared);
+        m_context.controller->updateOrAddHotKeyAction(cleared);
         co_return;
     }
     const HotKeyAction &binding = outcome->binding;
@@ -145,7 +144,7 @@ QCoro::Task<void> HotKeyTab::record(HotAction action) {
         co_await telling;
         co_return;
     }
-    for (const HotKeyAction &stored : m_store.hotKeyActions().get()) {
+    for (const HotKeyAction &stored : m_context.store->hotKeyActions().get()) {
         if (sameBinding(stored, binding)) {
             QCoro::Task<std::optional<bool>> telling =
                 showMessage(this, l.hotkeyConflict(), l.tip());
@@ -153,7 +152,7 @@ QCoro::Task<void> HotKeyTab::record(HotAction action) {
             co_return;
         }
     }
-    m_controller.updateOrAddHotKeyAction(binding);
+    m_context.controller->updateOrAddHotKeyAction(binding);
 }
 
 } // namespace tw

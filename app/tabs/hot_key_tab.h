@@ -8,6 +8,7 @@
 // system refused a warning on its row.
 
 #include "enum/enums.h"
+#include "pages/screen_context.h"
 
 #include <QMap>
 #include <QWidget>
@@ -16,18 +17,14 @@
 
 namespace tw {
 
-class AppController;
-class AppStore;
-class HotKeys;
 class ListItem;
 struct HotKeyAction;
 
 class HotKeyTab : public QWidget {
     Q_OBJECT
 public:
-    // `hotKeys` may be null (no global hot keys to pause or report).
-    HotKeyTab(AppStore &store, AppController &controller, HotKeys *hotKeys,
-              QWidget *parent = nullptr);
+    // The shell's hot keys may be none (no global hot keys to pause or report).
+    explicit HotKeyTab(const ScreenContext &context, QWidget *parent = nullptr);
 
     ListItem *row(HotAction action) const { return m_rows.value(action); }
     QWidget *note() const { return m_note; }
@@ -38,8 +35,7 @@ public:
 private:
     void showProblems();
 
-    AppStore &m_store;
-    AppController &m_controller;
+    ScreenContext m_context;
     HotKeys *m_hotKeys;
     QMap<HotAction, ListItem *> m_rows;
     QMap<HotAction, QWidget *> m_warnings;

@@ -76,8 +76,10 @@ QWidget *modeFace(const QString &icon, const QString &label) {
 
 } // namespace
 
-ThemeTab::ThemeTab(AppStore &store, QWidget *parent)
-    : QWidget(parent) {
+ThemeTab::ThemeTab(const ScreenContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context) {
+    AppStore &store = *m_context.store;
     const AppLocalizations &l = appLocalizations();
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 16, 0, 64);

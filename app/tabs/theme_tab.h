@@ -5,12 +5,13 @@
 // Each choice writes one field of the theme settings at once; the window
 // follows them.
 
+#include "pages/screen_context.h"
+
 #include <QList>
 #include <QWidget>
 
 namespace tw {
 
-class AppStore;
 class ColorSchemeBox;
 class CommonCard;
 class ListItem;
@@ -18,13 +19,14 @@ class ListItem;
 class ThemeTab : public QWidget {
     Q_OBJECT
 public:
-    explicit ThemeTab(AppStore &store, QWidget *parent = nullptr);
+    explicit ThemeTab(const ScreenContext &context, QWidget *parent = nullptr);
 
     QList<CommonCard *> modeCards() const { return m_modeCards; }
     QList<ColorSchemeBox *> swatches() const { return m_swatches; }
     ListItem *pureBlackItem() const { return m_pureBlack; }
 
 private:
+    ScreenContext m_context;
     QList<CommonCard *> m_modeCards;
     QList<ColorSchemeBox *> m_swatches;
     ListItem *m_pureBlack = nullptr;

@@ -6,8 +6,10 @@
 #include "base/process_wide.h"
 #include "clash/clash_message.h"
 #include "common/throttler.h"
+#include "controller/engine_tools.h"
 #include "l10n/message_lookup.h"
 #include "log/common_print.h"
+#include "pages/screen_context.h"
 #include "tabs/tools/connections_tab.h"
 #include "widgets/theme.h"
 
@@ -28,7 +30,10 @@ QCoro::Task<void> showPage(EngineSession &session, QWidget &window) {
     co_await initialising;
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ConnectionsTab(toolsEngineOf(session.core())));
+    // The page reaches the engine through the controller's facade, as in the app.
+    ScreenContext context;
+    context.engine = new EngineTools(session.core(), &window);
+    layout->addWidget(new ConnectionsTab(context));
     window.resize(360, 800);
     window.show();
 }

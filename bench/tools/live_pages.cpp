@@ -15,6 +15,7 @@
 #include "clash/clash_core.h"
 #include "clash/clash_handler_interface.h"
 #include "common/throttler.h"
+#include "pages/screen_context.h"
 #include "providers/app_store.h"
 #include "tabs/tools/connection_rows.h"
 #include "tabs/tools/log_rows.h"
@@ -58,15 +59,22 @@ QCoro::Task<void> startLogging(ClashCore &core) {
     co_return;
 }
 
+// The pages reach nothing but the store (the logs page's export stays unused).
+ScreenContext storeOnly(AppStore &store) {
+    ScreenContext context;
+    context.store = &store;
+    return context;
+}
+
 QWidget *makeRequestsPage(AppStore &store) {
-    return new RequestsTab(store);
+    return new RequestsTab(storeOnly(store));
 }
 
 // Filtered by the "info" level and a search every flood line passes, so the
 // filter runs over every line and the page shows as many as it can; the
 // stand-in's own debug lines are filtered out.
 QWidget *makeLogsPage(AppStore &store) {
-    auto *page = new LogsTab(store, []() -> QCoro::Task<bool> { co_return false; });
+    auto *page = new LogsTab(storeOnly(store));
     page->setKeywords({QStringLiteral("info")});
     page->setQuery(QStringLiteral("example.com"));
     return page;

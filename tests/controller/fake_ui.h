@@ -38,8 +38,11 @@ public:
     QList<std::pair<std::optional<Json>, bool>> updateOffers;
     QList<QStringList> exportedLogs;
     bool exportAnswer = true;
+    QString exportFailure; // non-empty: exportLogLines throws this text
     // When set, the export waits until the test completes it.
     std::optional<Completer<bool>> exportWaits;
+    // When set, the update check runs this (a page's test scripts its answer).
+    std::function<QCoro::Task<void>()> updateCheck;
     // Moves the test's page view, when it has one.
     std::function<void(int index, bool animate)> movePage;
     // The listener of the last listenForAppLinks call.
@@ -95,7 +98,10 @@ public:
     }
     QCoro::Task<void> checkUpdate() override {
         events << QStringLiteral("checkUpdate");
-        co_return;
+        if (updateCheck) {
+            QCoro::Task<void> checking = updateCheck();
+            co_await checking;
+        }
     }
     QCoro::Task<void> checkUpdateResultHandle(std::optional<Json> data, bool handleError) override {
         events << QStringLiteral("updateOffer");
@@ -105,6 +111,8 @@ public:
     QCoro::Task<bool> exportLogLines(QStringList lines) override {
         events << QStringLiteral("exportLogs");
         exportedLogs.append(lines);
+        if (!exportFailure.isEmpty())
+            throw std::runtime_error(exportFailure.toStdString());
         if (exportWaits) {
             const Completer<bool> waits = *exportWaits;
             auto waiting = waits.future();

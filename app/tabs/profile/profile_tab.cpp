@@ -10,7 +10,7 @@
 #include "tabs/profile/commission_dialogs.h"
 #include "tabs/profile/gift_card_box.h"
 #include "tabs/profile/user_card.h"
-#include "tabs/tools/tools_screens.h"
+#include "tabs/tools/tools_tab.h"
 
 #include "common/color_scheme.h"
 #include "controller/app_controller.h"
@@ -312,8 +312,7 @@ void ProfileTab::rebuildSupportEntries() {
     m_entries->addWidget(m_giftCard);
     const QString toolsLabel = l.tools() + l.settings();
     m_entries->addWidget(makeEntry(QStringLiteral("settings"), toolsLabel, [this] {
-        QWidget *tools =
-            makeToolsTab(*m_context.store, *m_context.controller, m_context.shell.hotKeys);
+        QWidget *tools = new ToolsTab(m_context);
         showExtendPage(
             this, tools, [] { return appLocalizations().tools() + appLocalizations().settings(); },
             360);

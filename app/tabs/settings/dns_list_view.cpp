@@ -57,8 +57,10 @@ QWidget *withObjectName(QWidget *row, const char *name) {
 
 } // namespace
 
-DnsListView::DnsListView(AppStore &store, QWidget *parent)
-    : SettingPage(parent) {
+DnsListView::DnsListView(const ScreenContext &context, QWidget *parent)
+    : SettingPage(parent)
+    , m_context(context) {
+    AppStore &store = *m_context.store;
     const AppLocalizations &l = appLocalizations();
     auto *overrideItem = switchRow<bool>(
         {{}, l.overrideDns(), l.overrideDnsDesc()},

@@ -5,16 +5,18 @@
 // settings. Its Reset restores the default DNS settings (the override switch
 // keeps its value). Rows are named after their job (objectName "ListenItem").
 
+#include "pages/screen_context.h"
 #include "tabs/settings/setting_page.h"
 
 namespace tw {
 
-class AppStore;
-
 class DnsListView : public SettingPage {
     Q_OBJECT
 public:
-    explicit DnsListView(AppStore &store, QWidget *parent = nullptr);
+    explicit DnsListView(const ScreenContext &context, QWidget *parent = nullptr);
+
+private:
+    ScreenContext m_context;
 };
 
 } // namespace tw

@@ -4,6 +4,7 @@
 #include "enum/enum_traits.h"
 #include "l10n/app_localizations.h"
 #include "models/config.h"
+#include "pages/screen_context.h"
 #include "tabs/settings/setting_rows.h"
 #include "widgets/icons.h"
 #include "widgets/list_section.h"
@@ -154,7 +155,8 @@ QString newControllerSecret() {
     return secret;
 }
 
-QList<QWidget *> generalItems(AppStore &store) {
+QList<QWidget *> generalItems(const ScreenContext &context) {
+    AppStore &store = *context.store;
     const AppLocalizations &l = appLocalizations();
     QList<QWidget *> rows;
     auto named = [&rows](QWidget *row, const char *name) {
@@ -247,8 +249,8 @@ QList<QWidget *> generalItems(AppStore &store) {
     return generateSection(rows);
 }
 
-QWidget *makeGeneralPage(AppStore &store, QWidget *parent) {
-    auto *page = generateListView(generalItems(store), parent);
+QWidget *makeGeneralPage(const ScreenContext &context, QWidget *parent) {
+    auto *page = generateListView(generalItems(context), parent);
     page->setObjectName(QStringLiteral("generalPage"));
     return page;
 }

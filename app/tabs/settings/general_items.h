@@ -14,12 +14,12 @@ class QWidget;
 
 namespace tw {
 
-class AppStore;
+struct ScreenContext;
 
 // The rows in screen order, a divider between neighbours.
-QList<QWidget *> generalItems(AppStore &store);
+QList<QWidget *> generalItems(const ScreenContext &context);
 // The page: the rows in one scrolling list.
-QWidget *makeGeneralPage(AppStore &store, QWidget *parent = nullptr);
+QWidget *makeGeneralPage(const ScreenContext &context, QWidget *parent = nullptr);
 
 // A whole number as the input rows take it: an optional sign and ASCII
 // digits within 64 bits; anything else is none.

@@ -42,15 +42,15 @@ NetworkItem::NetworkItem(ListItem *row, const char *name, QWidget *parent)
     layout->addWidget(row);
 }
 
-SystemProxyItem::SystemProxyItem(AppStore &store, QWidget *parent)
+SystemProxyItem::SystemProxyItem(const ScreenContext &context, QWidget *parent)
     : NetworkItem(switchRow<NetworkProps>(
                       {{}, appLocalizations().systemProxy(), appLocalizations().systemProxyDesc()},
-                      networkField(store, &NetworkProps::systemProxy)),
+                      networkField(*context.store, &NetworkProps::systemProxy)),
                   "SystemProxyItem", parent) {}
 
-SettingPage *makeBypassDomainPage(AppStore &store) {
+SettingPage *makeBypassDomainPage(const ScreenContext &context) {
     const SettingField<NetworkProps, QList<QString>> field =
-        networkField(store, &NetworkProps::bypassDomain);
+        networkField(*context.store, &NetworkProps::bypassDomain);
     auto *page = new SettingPage;
     page->setObjectName(QStringLiteral("bypassDomainPage"));
     page->setContent(textListPage(field, appLocalizations().bypassDomain()));
@@ -58,23 +58,24 @@ SettingPage *makeBypassDomainPage(AppStore &store) {
     return page;
 }
 
-BypassDomainItem::BypassDomainItem(AppStore &store, QWidget *parent)
+BypassDomainItem::BypassDomainItem(const ScreenContext &context, QWidget *parent)
     : NetworkItem(
           openRow(
               {{}, appLocalizations().bypassDomain(), appLocalizations().bypassDomainDesc()},
               [] { return appLocalizations().bypassDomain(); },
-              [&store]() -> QWidget * { return makeBypassDomainPage(store); }),
+              [context]() -> QWidget * { return makeBypassDomainPage(context); }),
           "BypassDomainItem", parent) {}
 
-TUNItem::TUNItem(AppStore &store, QWidget *parent)
+TUNItem::TUNItem(const ScreenContext &context, QWidget *parent)
     : NetworkItem(
           switchRow<ClashConfig>({{}, appLocalizations().tun(), appLocalizations().tunDesc()},
-                                 tunField(store, &Tun::enable)),
+                                 tunField(*context.store, &Tun::enable)),
           "TUNItem", parent) {}
 
-TunStackItem::TunStackItem(AppStore &store, QWidget *parent)
+TunStackItem::TunStackItem(const ScreenContext &context, QWidget *parent)
     : NetworkItem(optionsRow<ClashConfig, TunStack>(
-                      {{}, appLocalizations().stackMode(), {}}, tunField(store, &Tun::stack),
+                      {{}, appLocalizations().stackMode(), {}},
+                      tunField(*context.store, &Tun::stack),
                       OptionsSpec<TunStack>{appLocalizations().stackMode(),
                                             enumValues<TunStack>(),
                                             [](const TunStack &s) { return enumName(s); },
@@ -82,10 +83,10 @@ TunStackItem::TunStackItem(AppStore &store, QWidget *parent)
                                             true}),
                   "TunStackItem", parent) {}
 
-RouteModeItem::RouteModeItem(AppStore &store, QWidget *parent)
+RouteModeItem::RouteModeItem(const ScreenContext &context, QWidget *parent)
     : NetworkItem(optionsRow<NetworkProps, RouteMode>(
                       {{}, appLocalizations().routeMode(), {}},
-                      networkField(store, &NetworkProps::routeMode),
+                      networkField(*context.store, &NetworkProps::routeMode),
                       OptionsSpec<RouteMode>{appLocalizations().routeMode(),
                                              enumValues<RouteMode>(),
                                              [](const RouteMode &m) { return routeModeLabel(m); },
@@ -93,16 +94,16 @@ RouteModeItem::RouteModeItem(AppStore &store, QWidget *parent)
                                              true}),
                   "RouteModeItem", parent) {}
 
-RouteAddressItem::RouteAddressItem(AppStore &store, QWidget *parent)
+RouteAddressItem::RouteAddressItem(const ScreenContext &context, QWidget *parent)
     : NetworkItem(
           listRow<ClashConfig>(
               {{}, appLocalizations().routeAddress(), appLocalizations().routeAddressDesc()},
-              tunField(store, &Tun::routeAddress),
+              tunField(*context.store, &Tun::routeAddress),
               {appLocalizations().routeAddress(), appLocalizations().routeAddress()}),
           "RouteAddressItem", parent) {
     // Takes no space while the route mode is bypassPrivate; the list stays.
     QPointer<RouteAddressItem> self(this);
-    bindField<NetworkProps, RouteMode>(this, networkField(store, &NetworkProps::routeMode),
+    bindField<NetworkProps, RouteMode>(this, networkField(*context.store, &NetworkProps::routeMode),
                                        [self](const RouteMode &mode) {
                                            if (!self)
                                                return;
@@ -113,19 +114,20 @@ RouteAddressItem::RouteAddressItem(AppStore &store, QWidget *parent)
                                        });
 }
 
-NetworkListView::NetworkListView(AppStore &store, QWidget *parent)
-    : SettingPage(parent) {
+NetworkListView::NetworkListView(const ScreenContext &context, QWidget *parent)
+    : SettingPage(parent)
+    , m_context(context) {
     const AppLocalizations &l = appLocalizations();
     QList<QWidget *> items =
-        generateSection({new SystemProxyItem(store), new BypassDomainItem(store)}, l.system());
-    items += generateSection({new TUNItem(store), new TunStackItem(store), new RouteModeItem(store),
-                              new RouteAddressItem(store)},
+        generateSection({new SystemProxyItem(context), new BypassDomainItem(context)}, l.system());
+    items += generateSection({new TUNItem(context), new TunStackItem(context),
+                              new RouteModeItem(context), new RouteAddressItem(context)},
                              l.options());
     auto *list = generateListView(items);
     list->setObjectName(QStringLiteral("networkList"));
     setContent(list);
-    VpnSetting *vpn = &store.vpnSetting();
-    PatchClashConfig *config = &store.patchClashConfig();
+    VpnSetting *vpn = &m_context.store->vpnSetting();
+    PatchClashConfig *config = &m_context.store->patchClashConfig();
     setOnReset([vpn, config] {
         vpn->updateState([](const VpnProps &) { return VpnProps{}; });
         config->updateState([](const ClashConfig &c) {

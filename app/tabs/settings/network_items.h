@@ -5,11 +5,11 @@
 // and its stack, the route mode and, only in config mode, the route
 // addresses. Each is a widget holding one settings row (row()).
 
+#include "pages/screen_context.h"
 #include "tabs/settings/setting_page.h"
 
 namespace tw {
 
-class AppStore;
 class ListItem;
 
 class NetworkItem : public QWidget {
@@ -28,7 +28,7 @@ private:
 class SystemProxyItem : public NetworkItem {
     Q_OBJECT
 public:
-    explicit SystemProxyItem(AppStore &store, QWidget *parent = nullptr);
+    explicit SystemProxyItem(const ScreenContext &context, QWidget *parent = nullptr);
 };
 
 // NetworkProps.bypassDomain in a list page with a Reset of its own (the 17
@@ -36,46 +36,49 @@ public:
 class BypassDomainItem : public NetworkItem {
     Q_OBJECT
 public:
-    explicit BypassDomainItem(AppStore &store, QWidget *parent = nullptr);
+    explicit BypassDomainItem(const ScreenContext &context, QWidget *parent = nullptr);
 };
 
 // The engine configuration's tun.enable.
 class TUNItem : public NetworkItem {
     Q_OBJECT
 public:
-    explicit TUNItem(AppStore &store, QWidget *parent = nullptr);
+    explicit TUNItem(const ScreenContext &context, QWidget *parent = nullptr);
 };
 
 // The engine configuration's tun.stack.
 class TunStackItem : public NetworkItem {
     Q_OBJECT
 public:
-    explicit TunStackItem(AppStore &store, QWidget *parent = nullptr);
+    explicit TunStackItem(const ScreenContext &context, QWidget *parent = nullptr);
 };
 
 // NetworkProps.routeMode.
 class RouteModeItem : public NetworkItem {
     Q_OBJECT
 public:
-    explicit RouteModeItem(AppStore &store, QWidget *parent = nullptr);
+    explicit RouteModeItem(const ScreenContext &context, QWidget *parent = nullptr);
 };
 
 // The engine configuration's tun.routeAddress; shown only in config mode.
 class RouteAddressItem : public NetworkItem {
     Q_OBJECT
 public:
-    explicit RouteAddressItem(AppStore &store, QWidget *parent = nullptr);
+    explicit RouteAddressItem(const ScreenContext &context, QWidget *parent = nullptr);
 };
 
 // The bypass list page: the list editor and its Reset.
-SettingPage *makeBypassDomainPage(AppStore &store);
+SettingPage *makeBypassDomainPage(const ScreenContext &context);
 
 // The Network page: the System and Options sections; its Reset writes the
 // default VpnProps, then the default Tun part (nothing else changes).
 class NetworkListView : public SettingPage {
     Q_OBJECT
 public:
-    explicit NetworkListView(AppStore &store, QWidget *parent = nullptr);
+    explicit NetworkListView(const ScreenContext &context, QWidget *parent = nullptr);
+
+private:
+    ScreenContext m_context;
 };
 
 } // namespace tw

@@ -2,13 +2,13 @@
 
 #include "common/date_time.h"
 #include "l10n/app_localizations.h"
-#include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "tabs/tools/connection_rows.h"
+#include "tabs/tools/connections_controller.h"
 #include "tabs/tools/live_row_delegate.h"
 #include "tabs/tools/row_extents.h"
 #include "ui_support/measure.h"
 #include "widgets/icons.h"
-#include "widgets/scaffold.h"
 #include "widgets/setting_text_card.h"
 #include "widgets/theme.h"
 
@@ -23,12 +23,12 @@
 
 namespace tw {
 
-ConnectionsTab::ConnectionsTab(ToolsEngine engine, QWidget *parent)
+ConnectionsTab::ConnectionsTab(const ScreenContext &context, QWidget *parent)
     : LiveListPage(appLocalizations().nullConnectionsDesc(), parent)
-    , m_engine(std::move(engine))
+    , m_context(context)
+    , m_controller(new ConnectionsController(context, this))
     , m_rows(new ConnectionRows([] { return DateTime::now(); }, this))
     , m_closeAll(new IconButton(QStringLiteral("delete_sweep"), QString(), this))
-    , m_timer(new QTimer(this))
     , m_measure(std::make_unique<Measure>(theme().textTheme())) {
     m_delegate = new LiveRowDelegate(
         LiveRowDelegate::Look::connection, true,
@@ -39,9 +39,8 @@ ConnectionsTab::ConnectionsTab(ToolsEngine engine, QWidget *parent)
             [this](const QModelIndex &index) { deleteRow(index); });
     m_closeAll->hide();
     connect(m_closeAll, &QAbstractButton::clicked, this, &ConnectionsTab::closeAll);
-    m_timer->setSingleShot(true);
-    m_timer->setInterval(kPollMs);
-    connect(m_timer, &QTimer::timeout, this, &ConnectionsTab::poll);
+    connect(m_controller, &ConnectionsController::changed, this,
+            [this] { setConnections(m_controller->connections()); });
     retranslate();
     refresh();
 }
@@ -84,30 +83,16 @@ void ConnectionsTab::setKeywords(const QStringList &keywords) {
     refresh();
 }
 
-void ConnectionsTab::poll() {
-    if (m_polling)
-        return;
-    m_timer->stop();
-    QCoro::Task<void> cycle = pollCycle();
+QTimer *ConnectionsTab::pollTimer() const {
+    return m_controller->pollTimer();
 }
 
-QCoro::Task<void> ConnectionsTab::pollCycle() {
-    QPointer<ConnectionsTab> self(this);
-    m_polling = true;
-    std::optional<QList<Connection>> answer;
-    try {
-        auto fetching = m_engine.getConnections();
-        answer = co_await fetching;
-    } catch (...) {
-        commonPrint().log(QStringLiteral("connections: a poll failed: ") +
-                          errorText(std::current_exception()));
-    }
-    if (!self)
-        co_return; // the page closed meanwhile
-    m_polling = false;
-    if (answer)
-        setConnections(*answer);
-    m_timer->start();
+bool ConnectionsTab::isPolling() const {
+    return m_controller->isPolling();
+}
+
+void ConnectionsTab::poll() {
+    spawnLogged(m_controller->poll(), QStringLiteral("connections: a poll"));
 }
 
 void ConnectionsTab::deleteRow(const QModelIndex &index) {
@@ -116,29 +101,11 @@ void ConnectionsTab::deleteRow(const QModelIndex &index) {
 }
 
 void ConnectionsTab::closeConnection(const QString &id) {
-    if (m_engine.closeConnection)
-        m_engine.closeConnection(id);
-    QCoro::Task<void> fetching = fetchAfterClose();
+    spawnLogged(m_controller->closeConnection(id), QStringLiteral("connections: closing one"));
 }
 
 void ConnectionsTab::closeAll() {
-    if (m_engine.closeConnections)
-        m_engine.closeConnections();
-    QCoro::Task<void> fetching = fetchAfterClose();
-}
-
-QCoro::Task<void> ConnectionsTab::fetchAfterClose() {
-    QPointer<ConnectionsTab> self(this);
-    std::optional<QList<Connection>> answer;
-    try {
-        auto fetching = m_engine.getConnections();
-        answer = co_await fetching;
-    } catch (...) {
-        commonPrint().log(QStringLiteral("connections: the fetch after a close failed: ") +
-                          errorText(std::current_exception()));
-    }
-    if (self && answer)
-        self->setConnections(*answer);
+    spawnLogged(m_controller->closeAll(), QStringLiteral("connections: closing all"));
 }
 
 void ConnectionsTab::setConnections(const QList<Connection> &connections) {

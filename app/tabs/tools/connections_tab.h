@@ -5,21 +5,20 @@
 // last list and polls again), filtered by the frame's search and keywords.
 // Each row's block button (or Delete on a focused row) closes that
 // connection, the page's sweep action closes all; each then fetches the list.
+// The polls and the closes are its controller's (ConnectionsController).
 
 #include "models/page_states.h"
+#include "pages/screen_context.h"
 #include "tabs/tools/live_list_page.h"
-#include "tabs/tools/tools_engine.h"
 
 #include <QHash>
-#include <QPointer>
-
-#include <QCoro/QCoroTask>
 
 class QTimer;
 
 namespace tw {
 
 class ConnectionRows;
+class ConnectionsController;
 class IconButton;
 class LiveRowDelegate;
 class Measure;
@@ -27,9 +26,8 @@ class Measure;
 class ConnectionsTab : public LiveListPage {
     Q_OBJECT
 public:
-    static constexpr int kPollMs = 1000;
-
-    explicit ConnectionsTab(ToolsEngine engine, QWidget *parent = nullptr);
+    // The engine is the context's (EngineTools).
+    explicit ConnectionsTab(const ScreenContext &context, QWidget *parent = nullptr);
     ~ConnectionsTab() override;
 
     QList<QWidget *> actions() const override;
@@ -39,9 +37,10 @@ public:
     const ConnectionsState &state() const { return m_state; }
     ConnectionRows *rows() const { return m_rows; }
     LiveRowDelegate *delegate() const { return m_delegate; }
+    ConnectionsController *controller() const { return m_controller; }
     // The one-second timer between polls (tests drive it).
-    QTimer *pollTimer() const { return m_timer; }
-    bool isPolling() const { return m_polling; }
+    QTimer *pollTimer() const;
+    bool isPolling() const;
     // One poll now, unless one is under way.
     void poll();
     void closeConnection(const QString &id);
@@ -57,23 +56,20 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    [[nodiscard]] QCoro::Task<void> pollCycle();
-    [[nodiscard]] QCoro::Task<void> fetchAfterClose();
     void setConnections(const QList<Connection> &connections);
     void refresh();
     int rowExtent(const QModelIndex &index, int width);
     void retranslate();
 
-    ToolsEngine m_engine;
+    ScreenContext m_context;
+    ConnectionsController *m_controller;
     ConnectionsState m_state;
     ConnectionRows *m_rows;
     LiveRowDelegate *m_delegate;
     IconButton *m_closeAll;
-    QTimer *m_timer;
     std::unique_ptr<Measure> m_measure;
     QHash<QString, double> m_heights; // content height per connection id
     double m_heightsWidth = 0;
-    bool m_polling = false;
     bool m_started = false;
 };
 

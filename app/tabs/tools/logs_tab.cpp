@@ -1,6 +1,8 @@
 #include "tabs/tools/logs_tab.h"
 
+#include "controller/app_controller.h"
 #include "l10n/app_localizations.h"
+#include "log/spawn_logged.h"
 #include "providers/app_store.h"
 #include "tabs/tools/live_row_delegate.h"
 #include "tabs/tools/log_rows.h"
@@ -25,9 +27,9 @@
 
 namespace tw {
 
-LogsTab::LogsTab(AppStore &store, ExportLogs exportLogs, QWidget *parent)
+LogsTab::LogsTab(const ScreenContext &context, RememberedPosition position, QWidget *parent)
     : LiveListPage(appLocalizations().nullLogsDesc(), parent)
-    , m_exportLogs(std::move(exportLogs))
+    , m_context(context)
     , m_rows(new LogRows(this))
     , m_pause(new IconButton(QStringLiteral("pause"), QString(), this))
     , m_export(new IconButton(QStringLiteral("file_download"), QString(), this))
@@ -37,13 +39,14 @@ LogsTab::LogsTab(AppStore &store, ExportLogs exportLogs, QWidget *parent)
         [this](const QModelIndex &index, int width) { return rowExtent(index, width); }, this);
     view()->setModel(m_rows);
     setDelegate(m_delegate);
-    m_anchor = new OldestEndAnchor(view()->verticalScrollBar(), &rememberedLogsPosition(), this);
+    m_anchor = new OldestEndAnchor(view()->verticalScrollBar(), std::move(position), this);
     m_pause->hide();
     m_export->hide();
     connect(m_pause, &QAbstractButton::clicked, this, [this] { setPaused(!m_paused); });
     connect(m_export, &QAbstractButton::clicked, this,
-            [this] { QCoro::Task<void> run = exportAll(); });
+            [this] { spawnLogged(exportAll(), QStringLiteral("the logs export")); });
 
+    AppStore &store = *m_context.store;
     m_state.logs = store.logs().get().list();
     m_latest = m_state.logs;
     followThrottled(this, store.logs(), m_latest, kThrottleKey,
@@ -122,13 +125,14 @@ int LogsTab::rowExtent(const QModelIndex &index, int width) {
 
 QCoro::Task<void> LogsTab::exportAll() {
     CommonScaffold *frame = commonScaffoldState(this);
-    if (!frame || !m_exportLogs || m_exporting)
+    if (!frame || !m_context.controller || m_exporting)
         co_return;
     // One export at a time: the action waits until this one has ended.
     m_exporting = true;
     m_export->setEnabled(false);
     QPointer<LogsTab> self(this);
-    auto running = frame->loadingRun(m_exportLogs(), appLocalizations().exportLogs());
+    auto running =
+        frame->loadingRun(m_context.controller->exportLogs(), appLocalizations().exportLogs());
     const std::optional<bool> written = co_await running;
     if (!self)
         co_return;

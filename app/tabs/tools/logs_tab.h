@@ -5,25 +5,25 @@
 // actions: pause (the list keeps what it shows while lines still join the
 // log; resuming shows the newest) and export (the whole log to a file the
 // customer chooses). Row heights are measured once per payload and width;
-// the list reopens where it was left.
+// the list reopens where the page before it sharing `position` was left
+// (none: at the newest).
 
 #include "models/page_states.h"
+#include "pages/screen_context.h"
 #include "tabs/tools/live_list_page.h"
+#include "tabs/tools/oldest_end_anchor.h"
 #include "tabs/tools/row_extents.h"
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
 #include <memory>
 
 namespace tw {
 
-class AppStore;
 class IconButton;
 class LiveRowDelegate;
 class LogRows;
 class Measure;
-class OldestEndAnchor;
 
 class LogsTab : public LiveListPage {
     Q_OBJECT
@@ -31,11 +31,10 @@ public:
     static constexpr int kThrottleMs = 300;
     static inline const QString kThrottleKey = QStringLiteral("logs");
 
-    // `exportLogs` writes the whole log (AppController::exportLogs): true
-    // when written, false when the customer cancelled.
-    using ExportLogs = std::function<QCoro::Task<bool>()>;
-
-    LogsTab(AppStore &store, ExportLogs exportLogs, QWidget *parent = nullptr);
+    // The log is the context's store's; the export is the controller's
+    // (AppController::exportLogs).
+    explicit LogsTab(const ScreenContext &context, RememberedPosition position = {},
+                     QWidget *parent = nullptr);
     ~LogsTab() override;
 
     QList<QWidget *> actions() const override;
@@ -52,7 +51,8 @@ public:
     void setPaused(bool paused);
 
     // The export as the action runs it; done when its dialogs are up. While
-    // one runs, the action is disabled and another call does nothing.
+    // one runs, the action is disabled and another call does nothing; without
+    // a controller it does nothing.
     [[nodiscard]] QCoro::Task<void> exportAll();
     bool isExporting() const { return m_exporting; }
 
@@ -65,7 +65,7 @@ private:
     int rowExtent(const QModelIndex &index, int width);
     void retranslate();
 
-    ExportLogs m_exportLogs;
+    ScreenContext m_context;
     LogsState m_state;
     QList<Log> m_latest;
     LogRows *m_rows;

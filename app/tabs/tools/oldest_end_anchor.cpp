@@ -7,12 +7,12 @@
 
 namespace tw {
 
-OldestEndAnchor::OldestEndAnchor(QScrollBar *bar, double *remembered, QObject *parent)
+OldestEndAnchor::OldestEndAnchor(QScrollBar *bar, RememberedPosition remembered, QObject *parent)
     : QObject(parent)
     , m_bar(bar)
-    , m_remembered(remembered)
-    , m_atNewest(!remembered || *remembered == 0)
-    , m_fromOldest(remembered ? *remembered : 0) {
+    , m_remembered(std::move(remembered))
+    , m_atNewest(!m_remembered || *m_remembered == 0)
+    , m_fromOldest(m_remembered ? *m_remembered : 0) {
     connect(bar, &QScrollBar::rangeChanged, this, &OldestEndAnchor::follow);
     connect(bar, &QScrollBar::valueChanged, this, &OldestEndAnchor::onValueChanged);
     follow();
@@ -35,16 +35,6 @@ void OldestEndAnchor::onValueChanged(int value) {
     m_fromOldest = m_atNewest ? 0 : double(m_bar->maximum() - value);
     if (m_remembered)
         *m_remembered = m_fromOldest;
-}
-
-double &rememberedRequestsPosition() {
-    static double position = 0;
-    return position;
-}
-
-double &rememberedLogsPosition() {
-    static double position = 0;
-    return position;
 }
 
 } // namespace tw

@@ -8,15 +8,21 @@
 
 #include <QObject>
 
+#include <memory>
+
 class QScrollBar;
 
 namespace tw {
 
+// Where a list was left, counted from its oldest end (0: at the newest),
+// shared by the pages that show the same list one after another.
+using RememberedPosition = std::shared_ptr<double>;
+
 class OldestEndAnchor : public QObject {
     Q_OBJECT
 public:
-    // `remembered` outlives the list (a process-wide position); may be null.
-    OldestEndAnchor(QScrollBar *bar, double *remembered, QObject *parent = nullptr);
+    // `remembered` may be null: the list opens at the newest rows.
+    OldestEndAnchor(QScrollBar *bar, RememberedPosition remembered, QObject *parent = nullptr);
 
     bool atNewest() const { return m_atNewest; }
     // Pixels between the bottom of the list and the bottom of the view.
@@ -27,14 +33,10 @@ private:
     void onValueChanged(int value);
 
     QScrollBar *m_bar;
-    double *m_remembered;
+    RememberedPosition m_remembered;
     bool m_atNewest;
     double m_fromOldest;
     bool m_adjusting = false;
 };
-
-// The process-wide remembered positions of the requests and the logs lists.
-double &rememberedRequestsPosition();
-double &rememberedLogsPosition();
 
 } // namespace tw

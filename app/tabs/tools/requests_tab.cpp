@@ -22,8 +22,9 @@
 
 namespace tw {
 
-RequestsTab::RequestsTab(AppStore &store, QWidget *parent)
+RequestsTab::RequestsTab(const ScreenContext &context, RememberedPosition position, QWidget *parent)
     : LiveListPage(appLocalizations().nullRequestsDesc(), parent)
+    , m_context(context)
     , m_rows(new ConnectionRows([] { return DateTime::now(); }, this))
     , m_measure(std::make_unique<Measure>(theme().textTheme())) {
     m_delegate = new LiveRowDelegate(
@@ -32,9 +33,9 @@ RequestsTab::RequestsTab(AppStore &store, QWidget *parent)
     view()->setModel(m_rows);
     setDelegate(m_delegate);
     view()->setAccessibleName(appLocalizations().text(QStringLiteral("requests")));
-    m_anchor =
-        new OldestEndAnchor(view()->verticalScrollBar(), &rememberedRequestsPosition(), this);
+    m_anchor = new OldestEndAnchor(view()->verticalScrollBar(), std::move(position), this);
 
+    AppStore &store = *m_context.store;
     m_state.connections = store.requests().get().list();
     m_latest = m_state.connections;
     followThrottled(this, store.requests(), m_latest, kThrottleKey,

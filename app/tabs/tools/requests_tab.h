@@ -3,21 +3,22 @@
 // The recent requests the engine reported (the store's bounded list), newest
 // on top, redrawn at most once per 300 ms however fast they arrive, filtered
 // by the frame's search and keywords. Row heights are measured once per
-// request and width; the list reopens where it was left.
+// request and width; the list reopens where the page before it sharing
+// `position` was left (none: at the newest).
 
 #include "models/page_states.h"
+#include "pages/screen_context.h"
 #include "tabs/tools/live_list_page.h"
+#include "tabs/tools/oldest_end_anchor.h"
 #include "tabs/tools/row_extents.h"
 
 #include <memory>
 
 namespace tw {
 
-class AppStore;
 class ConnectionRows;
 class LiveRowDelegate;
 class Measure;
-class OldestEndAnchor;
 
 class RequestsTab : public LiveListPage {
     Q_OBJECT
@@ -25,7 +26,9 @@ public:
     static constexpr int kThrottleMs = 300;
     static inline const QString kThrottleKey = QStringLiteral("request");
 
-    explicit RequestsTab(AppStore &store, QWidget *parent = nullptr);
+    // The list is the context's store's.
+    explicit RequestsTab(const ScreenContext &context, RememberedPosition position = {},
+                         QWidget *parent = nullptr);
     ~RequestsTab() override;
 
     void setQuery(const QString &query) override;
@@ -45,6 +48,7 @@ private:
     void refresh();
     int rowExtent(const QModelIndex &index, int width);
 
+    ScreenContext m_context;
     ConnectionsState m_state;
     QList<Connection> m_latest;
     ConnectionRows *m_rows;

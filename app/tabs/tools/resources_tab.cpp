@@ -2,8 +2,10 @@
 
 #include "common/date_ext_l10n.h"
 #include "common/string_ext.h"
+#include "controller/engine_tools.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
+#include "log/spawn_logged.h"
 #include "models/clash_config.h"
 #include "models/common_records.h"
 #include "models/core.h"
@@ -71,10 +73,10 @@ GeoXUrl withGeoUrl(GeoXUrl urls, const QString &key, const QString &url) {
     return urls;
 }
 
-GeoDataRow::GeoDataRow(const GeoItem &item, GeoRowDeps deps, QWidget *parent)
+GeoDataRow::GeoDataRow(const ScreenContext &context, const GeoItem &item, QWidget *parent)
     : QWidget(parent)
-    , m_item(item)
-    , m_deps(std::move(deps)) {
+    , m_context(context)
+    , m_item(item) {
     auto *subtitle = new QWidget;
     auto *column = new QVBoxLayout(subtitle);
     column->setContentsMargins(0, 4, 0, 0);
@@ -105,11 +107,13 @@ GeoDataRow::GeoDataRow(const GeoItem &item, GeoRowDeps deps, QWidget *parent)
     auto *flow = new FlowLayout(chips, 12, 6);
     flow->setContentsMargins(0, 0, 0, 0);
     m_edit = new CommonChip(
-        appLocalizations().edit(), [this] { QCoro::Task<void> editing = editAddress(); },
+        appLocalizations().edit(),
+        [this] { spawnLogged(editAddress(), QStringLiteral("editing a geo-data address")); },
         ChipType::action, QStringLiteral("edit"));
     m_sync = new CommonChip(
-        appLocalizations().sync(), [this] { QCoro::Task<void> syncing = sync(); }, ChipType::action,
-        QStringLiteral("sync"));
+        appLocalizations().sync(),
+        [this] { spawnLogged(sync(), QStringLiteral("updating a geo-data file")); },
+        ChipType::action, QStringLiteral("sync"));
     flow->addWidget(m_edit);
     flow->addWidget(m_sync);
     column->addWidget(chips);
@@ -133,13 +137,14 @@ GeoDataRow::GeoDataRow(const GeoItem &item, GeoRowDeps deps, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_row);
 
-    m_deps.store.patchClashConfig().subscribe(this, [this](const ClashConfig &) { showAddress(); });
+    m_context.store->patchClashConfig().subscribe(this,
+                                                  [this](const ClashConfig &) { showAddress(); });
     showAddress();
     readFileInfo();
 }
 
 QString GeoDataRow::address() const {
-    return geoUrlFor(m_deps.store.config().patchClashConfig.geoXUrl, m_item.key);
+    return geoUrlFor(m_context.store->config().patchClashConfig.geoXUrl, m_item.key);
 }
 
 void GeoDataRow::showAddress() {
@@ -157,7 +162,7 @@ bool GeoDataRow::showsFileSpinner() const {
 }
 
 void GeoDataRow::readFileInfo() {
-    const QString home = m_deps.homeDir ? m_deps.homeDir() : QString();
+    const QString home = m_context.shell.homeDir;
     const QFileInfo file(QDir(home).filePath(m_item.fileName));
     if (home.isEmpty() || !file.exists() || !file.isFile() || !file.isReadable()) {
         m_fileLine->setCurrentIndex(0);
@@ -200,7 +205,7 @@ QCoro::Task<void> GeoDataRow::sync() {
     params.geoName = m_item.fileName;
     std::exception_ptr failure;
     try {
-        auto updating = m_deps.engine.updateGeoData(params);
+        auto updating = m_context.engine->updateGeoData(params);
         const QString answer = co_await updating;
         if (!answer.isEmpty())
             throw std::runtime_error(answer.toStdString());
@@ -234,7 +239,7 @@ QCoro::Task<void> GeoDataRow::editAddress() {
     }
     const QString key = m_item.key;
     const QString url = *text;
-    m_deps.store.patchClashConfig().updateState(
+    m_context.store->patchClashConfig().updateState(
         [key, url](const ClashConfig &config) -> std::optional<ClashConfig> {
             ClashConfig next = config;
             next.geoXUrl = withGeoUrl(next.geoXUrl, key, url);
@@ -258,12 +263,12 @@ void GeoDataRow::changeEvent(QEvent *event) {
     }
 }
 
-Resources::Resources(AppStore &store, ToolsEngine engine, std::function<QString()> homeDir,
-                     QWidget *parent)
-    : QWidget(parent) {
+Resources::Resources(const ScreenContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context) {
     QList<QWidget *> views;
     for (const GeoItem &item : geoItems()) {
-        auto *row = new GeoDataRow(item, GeoRowDeps{store, engine, homeDir});
+        auto *row = new GeoDataRow(m_context, item);
         m_rows.append(row);
         views.append(row);
     }

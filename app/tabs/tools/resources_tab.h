@@ -2,16 +2,17 @@
 
 // The geo-data files the engine's rules use: for each of the four, its size
 // and age, its download address, and the chips `edit` (change the address)
-// and `sync` (download it again through the engine).
+// and `sync` (download it again through the engine). The files are read in
+// the shell's home folder (the engine's), the addresses are the store's and
+// the downloads the engine's (EngineTools).
 
-#include "tabs/tools/tools_engine.h"
+#include "pages/screen_context.h"
 
 #include <QList>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -19,7 +20,6 @@ class QStackedLayout;
 
 namespace tw {
 
-class AppStore;
 class BusySpinner;
 class CommonChip;
 class ListItem;
@@ -37,16 +37,10 @@ const QList<GeoItem> &geoItems();
 QString geoUrlFor(const GeoXUrl &urls, const QString &key);
 GeoXUrl withGeoUrl(GeoXUrl urls, const QString &key, const QString &url);
 
-struct GeoRowDeps {
-    AppStore &store;
-    ToolsEngine engine;
-    std::function<QString()> homeDir; // the engine's home folder
-};
-
 class GeoDataRow : public QWidget {
     Q_OBJECT
 public:
-    GeoDataRow(const GeoItem &item, GeoRowDeps deps, QWidget *parent = nullptr);
+    GeoDataRow(const ScreenContext &context, const GeoItem &item, QWidget *parent = nullptr);
 
     const GeoItem &item() const { return m_item; }
     QString address() const;
@@ -76,8 +70,8 @@ private:
     void showAddress();
     [[nodiscard]] QCoro::Task<void> refuse(const QString &text);
 
+    ScreenContext m_context;
     GeoItem m_item;
-    GeoRowDeps m_deps;
     ListItem *m_row;
     QLabel *m_fileText;
     BusySpinner *m_fileSpinner;
@@ -92,11 +86,11 @@ private:
 class Resources : public QWidget {
     Q_OBJECT
 public:
-    Resources(AppStore &store, ToolsEngine engine, std::function<QString()> homeDir,
-              QWidget *parent = nullptr);
+    explicit Resources(const ScreenContext &context, QWidget *parent = nullptr);
     QList<GeoDataRow *> rows() const { return m_rows; }
 
 private:
+    ScreenContext m_context;
     QList<GeoDataRow *> m_rows;
 };
 

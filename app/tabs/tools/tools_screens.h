@@ -1,26 +1,15 @@
 #pragma once
 
 // How the app reaches the pages of this area: the navigation table's
-// requests, connections, resources and logs rows get their views, and the
-// account tab makes the tools page here.
-
-#include "tabs/tools/tools_engine.h"
-#include "tabs/tools/tools_tab.h"
+// requests, connections, resources and logs rows get their views, each made
+// with the app's screen context; the requests and logs pages made there
+// reopen where the last one was left. (The account tab makes the tools page
+// itself: new ToolsTab(context).)
 
 namespace tw {
 
-class AppController;
-class AppStore;
-class HotKeys;
+struct ScreenContext;
 
-void registerToolsTabs(AppStore &store, AppController &controller, ToolsEngine engine);
-
-// The settings pages the tools page opens. With the shell's `hotKeys` the
-// hot-key page pauses them while it records one and shows refusals.
-ToolsTab::SettingsPages toolsSettingsPages(AppStore &store, AppController &controller,
-                                           HotKeys *hotKeys = nullptr);
-
-ToolsTab *makeToolsTab(AppStore &store, AppController &controller, HotKeys *hotKeys = nullptr,
-                       QWidget *parent = nullptr);
+void registerToolsTabs(const ScreenContext &context);
 
 } // namespace tw

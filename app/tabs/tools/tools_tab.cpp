@@ -8,7 +8,11 @@
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
 #include "shell/placeholder_page.h"
-#include "system/windows.h"
+#include "tabs/about_tab.h"
+#include "tabs/application_setting_tab.h"
+#include "tabs/config_tab.h"
+#include "tabs/hot_key_tab.h"
+#include "tabs/theme_tab.h"
 #include "ui_support/navigation.h"
 #include "ui_support/page_builder.h"
 #include "widgets/icons.h"
@@ -31,12 +35,6 @@ QWidget *icon(const QString &name) {
     return view;
 }
 
-ToolsTab::PageFactory orPlaceholder(const ToolsTab::PageFactory &factory, const QString &route) {
-    if (factory)
-        return factory;
-    return [route] { return new PlaceholderPage(route); };
-}
-
 // The page keeps the row's title, in the language of the moment.
 ListItem *openRow(const QString &iconName, const SheetTitle &title,
                   const std::optional<QString> &subtitle, const ToolsTab::PageFactory &page,
@@ -55,14 +53,14 @@ ListItem *openRow(const QString &iconName, const SheetTitle &title,
 
 } // namespace
 
-ToolsTab::ToolsTab(Deps deps, QWidget *parent)
+ToolsTab::ToolsTab(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_deps(std::move(deps)) {
+    , m_context(context) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_deps.store.derived().moreToolsSelectorState().subscribe(
+    m_context.store->derived().moreToolsSelectorState().subscribe(
         this, [this](const MoreToolsSelectorState &) { rebuild(); });
-    m_deps.store.appSetting().subscribe(
+    m_context.store->appSetting().subscribe(
         this, [this](const AppSettingProps *previous, const AppSettingProps &next) {
             if (!previous || previous->locale != next.locale)
                 rebuild();
@@ -94,7 +92,7 @@ void ToolsTab::rebuild() {
 QList<QWidget *> ToolsTab::buildMore() {
     const AppLocalizations &l10n = appLocalizations();
     const QList<NavigationItem> items =
-        m_deps.store.derived().moreToolsSelectorState().get().navigationItems;
+        m_context.store->derived().moreToolsSelectorState().get().navigationItems;
     QList<QWidget *> rows;
     for (const NavigationItem &item : items) {
         const QString titleKey = pageLabelKey(item.label);
@@ -125,13 +123,13 @@ QList<QWidget *> ToolsTab::buildMore() {
 
 QList<QWidget *> ToolsTab::buildSettings() {
     const AppLocalizations &l10n = appLocalizations();
-    const SettingsPages &pages = m_deps.pages;
+    const ScreenContext &context = m_context;
 
     // Language: none (follow the system) and the supported languages.
     ListItemOptions language;
     language.leading = icon(QStringLiteral("language"));
     language.title = listText(l10n.language());
-    const std::optional<QString> stored = m_deps.store.appSetting().get().locale;
+    const std::optional<QString> stored = m_context.store->appSetting().get().locale;
     language.subtitle = listText(localeLabel(stored));
     QList<std::optional<LocaleId>> options{std::nullopt};
     for (const LocaleId &locale : supportedLocales())
@@ -161,25 +159,23 @@ QList<QWidget *> ToolsTab::buildSettings() {
         languageRow,
         openRow(
             QStringLiteral("style"), [] { return appLocalizations().theme(); }, l10n.themeDesc(),
-            orPlaceholder(pages.theme, QStringLiteral("/tools/theme")), kPanelWidth),
+            [context] { return new ThemeTab(context); }, kPanelWidth),
         openRow(
             QStringLiteral("keyboard"), [] { return appLocalizations().hotkeyManagement(); },
-            l10n.hotkeyManagementDesc(),
-            orPlaceholder(pages.hotKey, QStringLiteral("/tools/hotkey")), std::nullopt),
+            l10n.hotkeyManagementDesc(), [context] { return new HotKeyTab(context); },
+            std::nullopt),
         loopbackRow,
         openRow(
             QStringLiteral("edit"), [] { return appLocalizations().override(); },
-            l10n.overrideDesc(), orPlaceholder(pages.config, QStringLiteral("/tools/override")),
-            std::nullopt),
+            l10n.overrideDesc(), [context] { return new ConfigTab(context); }, std::nullopt),
         openRow(
             QStringLiteral("settings"), [] { return appLocalizations().application(); },
-            l10n.applicationDesc(),
-            orPlaceholder(pages.applicationSetting, QStringLiteral("/tools/application")),
+            l10n.applicationDesc(), [context] { return new ApplicationSettingTab(context); },
             std::nullopt),
     };
     m_aboutRow = openRow(
         QStringLiteral("info"), [] { return appLocalizations().about(); }, std::nullopt,
-        orPlaceholder(pages.about, QStringLiteral("/tools/about")), std::nullopt);
+        [context] { return new AboutTab(context); }, std::nullopt);
 
     QList<QWidget *> settings(m_settingsRows.begin(), m_settingsRows.end());
     QList<QWidget *> views = generateSection(settings, l10n.settings());
@@ -188,30 +184,19 @@ QList<QWidget *> ToolsTab::buildSettings() {
 }
 
 void ToolsTab::chooseLocale(const std::optional<QString> &locale) {
-    m_deps.store.appSetting().updateState([locale](AppSettingProps props) {
+    m_context.store->appSetting().updateState([locale](AppSettingProps props) {
         props.locale = locale;
         return props;
     });
 }
 
 void ToolsTab::startLoopback() {
-    if (!m_deps.runElevated)
+    const ScreenShell &shell = m_context.shell;
+    if (!shell.runElevated)
         return;
     const QString path = QDir::toNativeSeparators(
-        QDir(m_deps.executableDir).filePath(QStringLiteral("EnableLoopback.exe")));
-    m_deps.runElevated(QLatin1Char('"') + path + QLatin1Char('"'));
-}
-
-std::function<void(const QString &)> ToolsTab::systemRunElevated() {
-    if (!windows())
-        return {};
-    return [](const QString &quotedPath) {
-        Windows *system = windows();
-        if (!system)
-            return;
-        // Windows::runas logs its own outcome.
-        QCoro::Task<bool> starting = system->runas(quotedPath, QString());
-    };
+        QDir(shell.executableDir).filePath(QStringLiteral("EnableLoopback.exe")));
+    shell.runElevated(QLatin1Char('"') + path + QLatin1Char('"'));
 }
 
 void ToolsTab::changeEvent(QEvent *event) {

@@ -4,7 +4,10 @@
 // table listed under "more" (requests, connections, resources, and logs in
 // mobile view while logs are on), the settings rows (language, theme, hot
 // keys, loopback tool, override, application) and the about page. Every row
-// but language and loopback opens its page through the row's open delegate.
+// but language and loopback opens its page through the row's open delegate;
+// the settings pages are made with the tools page's context.
+
+#include "pages/screen_context.h"
 
 #include <QWidget>
 
@@ -12,7 +15,6 @@
 
 namespace tw {
 
-class AppStore;
 class ListItem;
 
 class ToolsTab : public QWidget {
@@ -20,26 +22,10 @@ class ToolsTab : public QWidget {
 public:
     using PageFactory = std::function<QWidget *()>;
 
-    // The settings pages the rows open; a page not given shows a placeholder.
-    struct SettingsPages {
-        PageFactory theme;
-        PageFactory hotKey;
-        PageFactory config;
-        PageFactory applicationSetting;
-        PageFactory about;
-    };
-
-    struct Deps {
-        AppStore &store;
-        SettingsPages pages;
-        // Starts a program elevated (Windows().runas); none elsewhere, where
-        // the loopback row does nothing.
-        std::function<void(const QString &quotedPath)> runElevated;
-        // The running executable's folder.
-        QString executableDir;
-    };
-
-    explicit ToolsTab(Deps deps, QWidget *parent = nullptr);
+    // The loopback row starts its tool through the shell's runElevated (none
+    // where no elevation exists: the row does nothing), from the
+    // executable's folder.
+    explicit ToolsTab(const ScreenContext &context, QWidget *parent = nullptr);
 
     // The rows, top to bottom, without headers and dividers.
     QList<ListItem *> moreRows() const { return m_moreRows; }
@@ -53,9 +39,6 @@ public:
     // The language row's choice (none: follow the system).
     void chooseLocale(const std::optional<QString> &locale);
 
-    // The default elevation: Windows().runas when it exists, else none.
-    static std::function<void(const QString &)> systemRunElevated();
-
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -64,7 +47,7 @@ private:
     QList<QWidget *> buildMore();
     QList<QWidget *> buildSettings();
 
-    Deps m_deps;
+    ScreenContext m_context;
     QWidget *m_list = nullptr;
     QList<ListItem *> m_moreRows;
     QList<ListItem *> m_settingsRows;

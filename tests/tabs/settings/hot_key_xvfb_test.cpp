@@ -39,7 +39,7 @@ TEST_F(HotKeyOnX11, ARecordedBindingFiresThroughTheGrab) {
     harness.store().hotKeyActions().subscribe(
         &hotKeys, [&](const QList<HotKeyAction> &list) { hotKeys.setActions(list); });
 
-    auto *tab = new HotKeyTab(harness.store(), harness.controller(), &hotKeys);
+    auto *tab = new HotKeyTab(context(&hotKeys));
     show(tab, "Hot keys");
     window->activateWindow();
     ASSERT_TRUE(test::waitUntil([&] { return window->isActiveWindow(); }));

@@ -49,7 +49,7 @@ using test::kb;
 
 class ApplicationPage : public test::SettingsFixture {
 protected:
-    void SetUp() override { show(new ApplicationSettingTab(harness.store())); }
+    void SetUp() override { show(new ApplicationSettingTab(context())); }
     AppSettingProps app() { return harness.store().config().appSetting; }
     AccessCodeDialog *codeDialog() { return dialog<AccessCodeDialog>(); }
 };
@@ -140,7 +140,7 @@ TEST_F(ApplicationPage, CancelOrEscLeavesLogcatOffAndTheNextOpeningStartsClean) 
 class ThemePage : public test::SettingsFixture {
 protected:
     void open() {
-        page = new ThemeTab(harness.store());
+        page = new ThemeTab(context());
         show(page, "Theme");
     }
     ThemeProps themeProps() { return harness.store().config().themeProps; }
@@ -225,7 +225,7 @@ QKeyEvent keyEvent(QEvent::Type type, int key, quint32 native, Qt::KeyboardModif
 class HotKeyPage : public test::SettingsFixture {
 protected:
     void SetUp() override {
-        page = new HotKeyTab(harness.store(), harness.controller(), nullptr);
+        page = new HotKeyTab(context());
         show(page, "Hot keys");
     }
     HotKeyRecorder *recorder() { return dialog<HotKeyRecorder>(); }
@@ -389,7 +389,7 @@ TEST_F(HotKeyPage, GlobalHotKeysPauseWhileRecordingAndRefusalsShowOnTheirRow) {
     hotKeys.setActions(harness.store().hotKeyActions().get());
     ASSERT_TRUE(test::waitUntil([&] { return !hotKeys.busy(); }));
     flush();
-    auto *tab = new HotKeyTab(harness.store(), harness.controller(), &hotKeys);
+    auto *tab = new HotKeyTab(context(&hotKeys));
     show(tab, "Hot keys");
     auto *warning = tab->row(HotAction::tun)->parentWidget()->findChild<QLabel *>("hotKeyWarning");
     ASSERT_NE(warning, nullptr);
@@ -410,7 +410,7 @@ TEST_F(HotKeyPage, GlobalHotKeysPauseWhileRecordingAndRefusalsShowOnTheirRow) {
 
 TEST_F(HotKeyPage, ADesktopWithoutGlobalHotKeysGetsANote) {
     HotKeys hotKeys(std::make_unique<platform::UnsupportedHotKeyBackend>());
-    auto *tab = new HotKeyTab(harness.store(), harness.controller(), &hotKeys);
+    auto *tab = new HotKeyTab(context(&hotKeys));
     show(tab, "Hot keys");
     ASSERT_NE(tab->note(), nullptr);
     EXPECT_EQ(qobject_cast<QLabel *>(tab->note())->text(),
@@ -419,8 +419,12 @@ TEST_F(HotKeyPage, ADesktopWithoutGlobalHotKeysGetsANote) {
 
 class AboutPage : public test::SettingsFixture {
 protected:
+    AboutPage() { QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3")); }
+    ~AboutPage() override { QCoreApplication::setApplicationVersion(QString()); }
+    // The page over the harness, whose update check runs `check`.
     void open(std::function<QCoro::Task<void>()> check) {
-        page = new AboutTab("1.2.3", std::move(check));
+        harness.ui.updateCheck = std::move(check);
+        page = new AboutTab(context());
         show(page, "About");
     }
     AboutTab *page = nullptr;

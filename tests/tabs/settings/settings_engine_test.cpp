@@ -33,8 +33,8 @@ protected:
         settleNow();
         auto *both = new QWidget;
         auto *column = new QVBoxLayout(both);
-        column->addWidget(makeGeneralPage(harness.store()));
-        column->addWidget(new DnsListView(harness.store()));
+        column->addWidget(makeGeneralPage(context()));
+        column->addWidget(new DnsListView(context()));
         show(both, "Settings", 1280);
         settleNow();
         harness.forgetEngineRequests();

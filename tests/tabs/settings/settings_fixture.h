@@ -6,6 +6,7 @@
 // answer the dialogs they open.
 
 #include "controller_fixture.h"
+#include "harness_screens.h"
 
 #include "widgets/dialogs.h"
 #include "widgets/list_item.h"
@@ -54,6 +55,14 @@ public:
     void submitInput(const QString &text);
     // Answers a message dialog: true confirm, false cancel, none dismiss.
     void answer(std::optional<bool> answer);
+
+    // What the pages reach: the harness's store and facades, and the shell's
+    // global hot keys when given.
+    ScreenContext context(HotKeys *hotKeys = nullptr) {
+        ScreenContext screens = screensOf(harness);
+        screens.shell.hotKeys = hotKeys;
+        return screens;
+    }
 
     ClashConfig clash() { return harness.store().config().patchClashConfig; }
     // With long debounces: fires every pending debounced call now (its timer

@@ -34,7 +34,7 @@ using test::flush;
 
 class GeneralPage : public test::SettingsFixture {
 protected:
-    void SetUp() override { show(makeGeneralPage(harness.store())); }
+    void SetUp() override { show(makeGeneralPage(context())); }
     QString subtitleOf(const QString &name) {
         ListItem *item = row(name);
         auto *label = item ? qobject_cast<QLabel *>(item->tile()->subtitle()) : nullptr;
@@ -198,7 +198,7 @@ TEST_F(GeneralPage, AChangeRepaintsOnlyTheRowOfThatField) {
 class DnsPage : public test::SettingsFixture {
 protected:
     void SetUp() override {
-        page = new DnsListView(harness.store());
+        page = new DnsListView(context());
         show(page, "DNS");
     }
     Dns dns() { return clash().dns; }
@@ -345,7 +345,7 @@ TEST_F(DnsPage, ResetRestoresTheDefaultDnsOnlyWhenConfirmed) {
 class NetworkPage : public test::SettingsFixture {
 protected:
     void SetUp() override {
-        page = new NetworkListView(harness.store());
+        page = new NetworkListView(context());
         show(page, "Network");
     }
     NetworkProps network() { return harness.store().config().networkProps; }
@@ -453,8 +453,8 @@ TEST_F(NetworkPage, TheBypassResetRestoresTheSeventeenDefaultsInOrder) {
 
 TEST_F(NetworkPage, TheQuickControlRowsWorkOnTheirOwn) {
     auto *box = new QWidget;
-    auto *proxy = new SystemProxyItem(harness.store(), box);
-    auto *tun = new TUNItem(harness.store(), box);
+    auto *proxy = new SystemProxyItem(context(), box);
+    auto *tun = new TUNItem(context(), box);
     proxy->row()->tap();
     tun->row()->tap();
     EXPECT_FALSE(network().systemProxy);
@@ -467,7 +467,7 @@ TEST_F(NetworkPage, TheQuickControlRowsWorkOnTheirOwn) {
 }
 
 TEST_F(NetworkPage, TheEngineSettingsOpenEachPageBesideTheList) {
-    auto *config = new ConfigTab(harness.store());
+    auto *config = new ConfigTab(context());
     show(config, "Override");
     const struct {
         ListItem *entry;

@@ -6,6 +6,7 @@
 //     TIDEWELL_SETTINGS_SCREENSHOTS=build/screenshots build/bin/tw_settings_screens_test
 
 #include "controller_fixture.h"
+#include "harness_screens.h"
 #include "process_wide_environment.h"
 #include "screen_look.h"
 
@@ -119,7 +120,7 @@ protected:
 
 TEST_P(SettingsScreens, EnginePages) {
     const AppLocalizations &l = appLocalizations();
-    auto *config = new ConfigTab(harness.store());
+    auto *config = new ConfigTab(screensOf(harness));
     open(config, l.override());
     shoot("config");
     config->networkEntry()->tap();
@@ -133,7 +134,7 @@ TEST_P(SettingsScreens, EnginePages) {
     navigator->pop();
     pump();
 
-    open(makeGeneralPage(harness.store()), l.general());
+    open(makeGeneralPage(screensOf(harness)), l.general());
     row("ExternalControllerItem")->tap();
     row("MixedPortItem")->tap();
     pump();
@@ -146,12 +147,12 @@ TEST_P(SettingsScreens, EnginePages) {
     pump();
     shoot("general-invalid-port");
 
-    open(new DnsListView(harness.store()), QStringLiteral("DNS"));
+    open(new DnsListView(screensOf(harness)), QStringLiteral("DNS"));
     shoot("dns");
     row("NameserverPolicyItem")->tap();
     pump();
     shoot("dns-policy");
-    open(new DnsListView(harness.store()), QStringLiteral("DNS"));
+    open(new DnsListView(screensOf(harness)), QStringLiteral("DNS"));
     row("DnsModeItem")->tap();
     pump();
     shoot("dns-mode-dialog");
@@ -160,7 +161,7 @@ TEST_P(SettingsScreens, EnginePages) {
         n.routeMode = RouteMode::config;
         return n;
     });
-    auto *network = new NetworkListView(harness.store());
+    auto *network = new NetworkListView(screensOf(harness));
     open(network, l.network());
     network->resetButton()->click();
     pump();
@@ -169,7 +170,7 @@ TEST_P(SettingsScreens, EnginePages) {
 
 TEST_P(SettingsScreens, AppPages) {
     const AppLocalizations &l = appLocalizations();
-    open(new ApplicationSettingTab(harness.store()), l.application());
+    open(new ApplicationSettingTab(screensOf(harness)), l.application());
     shoot("application");
     row("OpenLogsItem")->tap();
     pump();
@@ -183,7 +184,7 @@ TEST_P(SettingsScreens, AppPages) {
     pump();
     shoot("access-code-error");
 
-    open(new ThemeTab(harness.store()), l.theme());
+    open(new ThemeTab(screensOf(harness)), l.theme());
     shoot("theme");
 
     HotKeyAction bound;
@@ -192,7 +193,7 @@ TEST_P(SettingsScreens, AppPages) {
     bound.modifiers =
         OrderedSet<KeyboardModifier>{KeyboardModifier::control, KeyboardModifier::shift};
     harness.controller().updateOrAddHotKeyAction(bound);
-    auto *hotKeys = new HotKeyTab(harness.store(), harness.controller(), nullptr);
+    auto *hotKeys = new HotKeyTab(screensOf(harness));
     open(hotKeys, l.hotkeyManagement());
     shoot("hotkeys");
     hotKeys->row(HotAction::start)->tap();
@@ -204,8 +205,8 @@ TEST_P(SettingsScreens, AppPages) {
     pump();
     shoot("hotkey-recorder-empty");
 
-    open(new AboutTab(QStringLiteral("1.0.0"), []() -> QCoro::Task<void> { co_return; }),
-         l.about());
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    open(new AboutTab(screensOf(harness)), l.about());
     shoot("about");
 }
 

@@ -7,6 +7,7 @@
 
 #include "../../clash/clash_test_support.h"
 #include "../../controller/controller_fixture.h"
+#include "../../controller/harness_screens.h"
 
 #include "clash/clash_message.h"
 #include "common/throttler.h"
@@ -18,6 +19,7 @@
 #include "models/color_schemes.h"
 #include "providers/app_store.h"
 #include "shell/placeholder_page.h"
+#include "tabs/theme_tab.h"
 #include "tabs/tools/connection_rows.h"
 #include "tabs/tools/connections_tab.h"
 #include "tabs/tools/geo_url_dialog.h"
@@ -28,7 +30,7 @@
 #include "tabs/tools/requests_tab.h"
 #include "tabs/tools/resources_tab.h"
 #include "tabs/tools/row_extents.h"
-#include "tabs/tools/tools_engine.h"
+#include "tabs/tools/tools_screens.h"
 #include "tabs/tools/tools_tab.h"
 #include "ui_support/measure.h"
 #include "ui_support/navigation.h"
@@ -185,7 +187,7 @@ struct StandinConnections {
 
 TEST(ConnectionsTabTest, PollsCloseOneAndAllAgainstTheEngine) {
     StandinConnections s(5);
-    auto *page = new ConnectionsTab(toolsEngineOf(s.harness.core()));
+    auto *page = new ConnectionsTab(test::screensOf(s.harness));
     Host host(page);
     ASSERT_TRUE(test::waitUntil([&] { return page->rows()->rowCount() == 5; }));
     // The next poll is armed only after the answer.
@@ -243,7 +245,7 @@ TEST(ConnectionsTabTest, ChipsAddTheirKeywordOnceAndFilter) {
         }
         return Json(true);
     }));
-    auto *page = new ConnectionsTab(toolsEngineOf(h.core()));
+    auto *page = new ConnectionsTab(test::screensOf(h));
     Host host(page);
     ASSERT_TRUE(test::waitUntil([&] { return page->rows()->rowCount() == 2; }));
     const QModelIndex top = page->rows()->index(0);
@@ -288,7 +290,7 @@ TEST(ConnectionsTabTest, AFailedOrLatePollKeepsTheListAndPollsAgain) {
             return Json("not json");
         return Json(); // no answer
     }));
-    auto *page = new ConnectionsTab(toolsEngineOf(h.core()));
+    auto *page = new ConnectionsTab(test::screensOf(h));
     Host host(page);
     ASSERT_TRUE(test::waitUntil([&] { return page->rows()->rowCount() == 1; }));
 
@@ -317,7 +319,7 @@ TEST(ConnectionsTabTest, AnAnswerAfterThePageClosedChangesNothing) {
         return Json(true);
     }));
     {
-        auto *page = new ConnectionsTab(toolsEngineOf(h.core()));
+        auto *page = new ConnectionsTab(test::screensOf(h));
         Host host(page);
         ASSERT_TRUE(page->isPolling());
     }
@@ -332,11 +334,10 @@ TEST(ConnectionsTabTest, AnAnswerAfterThePageClosedChangesNothing) {
 // ---- requests ---------------------------------------------------------------
 
 TEST(RequestsTabTest, ShowsTheStoredListThenAtMostOneRefreshPerWindow) {
-    rememberedRequestsPosition() = 0;
     test::ControllerHarness h(test::HarnessOptions::withoutEngine());
     h.store().requests().addRequest(
         connection(QStringLiteral("1"), QStringLiteral("one.test"), {}));
-    auto *page = new RequestsTab(h.store());
+    auto *page = new RequestsTab(test::screensOf(h));
     Host host(page);
     EXPECT_EQ(page->rows()->rowCount(), 1);
 
@@ -361,7 +362,7 @@ TEST(RequestsTabTest, QueryAndKeywordsFilterTheList) {
     h.store().requests().addRequest(connection(QStringLiteral("2"), QString(),
                                                {QStringLiteral("JP")}, QString(),
                                                QStringLiteral("10.0.0.9")));
-    auto *page = new RequestsTab(h.store());
+    auto *page = new RequestsTab(test::screensOf(h));
     Host host(page);
     struct Case {
         const char *name;
@@ -393,7 +394,7 @@ TEST(RequestsTabTest, HeightsAreMeasuredOncePerRequestAndWidth) {
         h.store().requests().addRequest(
             connection(QString::number(i), QStringLiteral("host%1.test").arg(i),
                        {QStringLiteral("Proxies"), QStringLiteral("HK 01")}));
-    auto *page = new RequestsTab(h.store());
+    auto *page = new RequestsTab(test::screensOf(h));
     Host host(page, 360);
     const double width = page->heights().width();
     EXPECT_EQ(width, page->view()->viewport()->width() - rowExtent::kSideSpace);
@@ -448,20 +449,12 @@ TEST(RowExtentTest, ConnectionAndLogContentHeights) {
 
 // ---- logs ---------------------------------------------------------------------
 
-QCoro::Task<bool> answer(bool written) {
-    co_return written;
-}
-QCoro::Task<bool> failing() {
-    throw std::runtime_error("disk full");
-    co_return false;
-}
-
 TEST(LogsTabTest, LevelKeywordsAndQueryFilter) {
     test::ControllerHarness h(test::HarnessOptions::withoutEngine());
     h.store().logs().addLog(Log(LogLevel::info, QStringLiteral("hello")));
     h.store().logs().addLog(Log(LogLevel::warning, QStringLiteral("disk low")));
     h.store().logs().addLog(Log(LogLevel::error, std::nullopt));
-    auto *page = new LogsTab(h.store(), [] { return answer(true); });
+    auto *page = new LogsTab(test::screensOf(h));
     Host host(page);
     EXPECT_EQ(page->rows()->rowCount(), 3);
     // Newest first; a line without payload has an empty title.
@@ -494,7 +487,7 @@ TEST(LogsTabTest, SamePayloadSharesOneHeightAndPauseHoldsTheList) {
     test::ControllerHarness h(test::HarnessOptions::withoutEngine());
     h.store().logs().addLog(Log(LogLevel::info, QStringLiteral("same")));
     h.store().logs().addLog(Log(LogLevel::info, QStringLiteral("same")));
-    auto *page = new LogsTab(h.store(), [] { return answer(true); });
+    auto *page = new LogsTab(test::screensOf(h));
     Host host(page);
     EXPECT_EQ(page->rows()->rowCount(), 2);
     EXPECT_EQ(page->heights().size(), 1);
@@ -518,20 +511,22 @@ TEST(LogsTabTest, ExportReportsSuccessFailureAndNothingWhenCancelled) {
     test::ControllerHarness h(test::HarnessOptions::withoutEngine());
     struct Case {
         const char *name;
-        std::function<QCoro::Task<bool>()> run;
-        QString title; // of the dialog; empty: none
+        bool written;    // the save dialog's answer
+        QString failure; // non-empty: the save fails with it
+        QString title;   // of the dialog; empty: none
         QString text;
     };
     const QList<Case> cases = {
-        {"written", [] { return answer(true); }, appLocalizations().tip(),
-         appLocalizations().exportSuccess()},
-        {"cancelled", [] { return answer(false); }, QString(), QString()},
-        {"failed", [] { return failing(); }, appLocalizations().exportLogs(),
+        {"written", true, QString(), appLocalizations().tip(), appLocalizations().exportSuccess()},
+        {"cancelled", false, QString(), QString(), QString()},
+        {"failed", true, QStringLiteral("disk full"), appLocalizations().exportLogs(),
          QStringLiteral("disk full")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto *page = new LogsTab(h.store(), c.run);
+        h.ui.exportAnswer = c.written;
+        h.ui.exportFailure = c.failure;
+        auto *page = new LogsTab(test::screensOf(h));
         Host host(page);
         page->exportButton()->click();
         flush();
@@ -551,7 +546,7 @@ TEST(LogsTabTest, ExportReportsSuccessFailureAndNothingWhenCancelled) {
 TEST(LogsTabTest, ASecondExportCannotStartWhileOneIsUnderWay) {
     test::ControllerHarness h(test::HarnessOptions::withoutEngine());
     h.store().logs().addLog(Log(LogLevel::info, QStringLiteral("a line")));
-    auto *page = new LogsTab(h.store(), [&h] { return h.controller().exportLogs(); });
+    auto *page = new LogsTab(test::screensOf(h));
     Host host(page);
     for (const bool written : {true, false}) {
         SCOPED_TRACE(written ? "written" : "cancelled");
@@ -592,13 +587,13 @@ TEST(LogsTabTest, ASecondExportCannotStartWhileOneIsUnderWay) {
 }
 
 TEST(LogsTabTest, PositionCountsFromTheOldestEndAndIsRemembered) {
-    rememberedLogsPosition() = 0;
     test::ControllerHarness h(test::HarnessOptions::withoutEngine());
     for (int i = 0; i < 60; ++i)
         h.store().logs().addLog(Log(LogLevel::info, QStringLiteral("line %1").arg(i)));
+    const RememberedPosition position = std::make_shared<double>(0);
     int remembered = 0;
     {
-        auto *page = new LogsTab(h.store(), [] { return answer(true); });
+        auto *page = new LogsTab(test::screensOf(h), position);
         Host host(page);
         QScrollBar *bar = page->view()->verticalScrollBar();
         ASSERT_GT(bar->maximum(), 300);
@@ -616,18 +611,18 @@ TEST(LogsTabTest, PositionCountsFromTheOldestEndAndIsRemembered) {
         fireThrottle(LogsTab::kThrottleKey);
         EXPECT_EQ(bar->maximum() - bar->value(), fromOldest);
         remembered = fromOldest;
-        EXPECT_EQ(rememberedLogsPosition(), fromOldest);
+        EXPECT_EQ(*position, fromOldest);
     }
     {
-        auto *page = new LogsTab(h.store(), [] { return answer(true); });
+        auto *page = new LogsTab(test::screensOf(h), position);
         Host host(page);
         QScrollBar *bar = page->view()->verticalScrollBar();
         EXPECT_EQ(bar->maximum() - bar->value(), remembered);
         bar->setValue(0);
-        EXPECT_EQ(rememberedLogsPosition(), 0);
+        EXPECT_EQ(*position, 0);
     }
     {
-        auto *page = new LogsTab(h.store(), [] { return answer(true); });
+        auto *page = new LogsTab(test::screensOf(h), position);
         Host host(page);
         EXPECT_EQ(page->view()->verticalScrollBar()->value(), 0);
     }
@@ -641,8 +636,9 @@ struct GeoFixture {
         // The build may carry no default addresses: every row gets one.
         for (const GeoItem &item : geoItems())
             setUrl(item.key, QStringLiteral("https://geo.test/") + item.fileName);
-        page = new Resources(harness.store(), toolsEngineOf(harness.core()),
-                             [this] { return harness.homeDir(); });
+        ScreenContext context = test::screensOf(harness);
+        context.shell.homeDir = harness.homeDir();
+        page = new Resources(context);
         host = std::make_unique<Host>(page, 360, 900);
     }
     GeoDataRow *row(int i) { return page->rows().at(i); }
@@ -854,15 +850,54 @@ TEST(ResourcesTest, TheAddressDialogStoresOnlyANewUrl) {
 
 // ---- tools ----------------------------------------------------------------------
 
+// The views registered for the app share one position per list: a requests
+// or logs page opened again shows where the last one was left.
+TEST(ToolsScreensTest, RegisteredListsReopenWhereTheLastPageWasLeft) {
+    test::ControllerHarness h(test::HarnessOptions::withoutEngine());
+    for (int i = 0; i < 60; ++i) {
+        h.store().logs().addLog(Log(LogLevel::info, QStringLiteral("line %1").arg(i)));
+        h.store().requests().addRequest(
+            connection(QString::number(i), QStringLiteral("host%1.test").arg(i), {}));
+    }
+    registerToolsTabs(test::screensOf(h));
+    auto open = [](PageLabel label) -> LiveListPage * {
+        for (const NavigationItem &item : navigation().getItems(true))
+            if (item.label == label && item.fragment)
+                return qobject_cast<LiveListPage *>(
+                    (*item.fragment)(static_cast<QWidget *>(nullptr)));
+        return nullptr;
+    };
+    for (PageLabel label : {PageLabel::requests, PageLabel::logs}) {
+        SCOPED_TRACE(enumName(label).toStdString());
+        int left = 0;
+        {
+            LiveListPage *page = open(label);
+            ASSERT_NE(page, nullptr);
+            Host host(page);
+            QScrollBar *bar = page->view()->verticalScrollBar();
+            ASSERT_GT(bar->maximum(), 300);
+            bar->setValue(200);
+            left = bar->maximum() - bar->value();
+        }
+        LiveListPage *again = open(label);
+        ASSERT_NE(again, nullptr);
+        Host host(again);
+        QScrollBar *bar = again->view()->verticalScrollBar();
+        EXPECT_EQ(bar->maximum() - bar->value(), left);
+    }
+    for (PageLabel label :
+         {PageLabel::requests, PageLabel::connections, PageLabel::resources, PageLabel::logs})
+        navigation().registerTab(label, PageBuilder());
+}
+
 struct ToolsFixture {
     explicit ToolsFixture(int width)
         : harness(test::HarnessOptions::withoutEngine()) {
         harness.store().viewWidth().set(width);
-        ToolsTab::Deps deps{harness.store(),
-                            {},
-                            [this](const QString &path) { started << path; },
-                            QStringLiteral("/opt/tidewell")};
-        page = new ToolsTab(std::move(deps));
+        ScreenContext context = test::screensOf(harness);
+        context.shell.runElevated = [this](const QString &path) { started << path; };
+        context.shell.executableDir = QStringLiteral("/opt/tidewell");
+        page = new ToolsTab(context);
         host = std::make_unique<Host>(page, width, 800);
     }
     QStringList moreTitles() const {
@@ -950,8 +985,8 @@ TEST(ToolsTabTest, SettingsRowsInOrder) {
     ASSERT_NE(theme, nullptr);
     EXPECT_EQ(theme->extendPageWidth, std::optional<int>(360));
     ASSERT_TRUE(theme->content);
-    std::unique_ptr<QWidget> placeholder(theme->content());
-    EXPECT_NE(placeholder, nullptr);
+    std::unique_ptr<QWidget> page(theme->content());
+    EXPECT_NE(qobject_cast<ThemeTab *>(page.get()), nullptr);
 }
 
 TEST(ToolsTabTest, LanguageChoiceIsStoredAndShown) {
@@ -1002,8 +1037,11 @@ TEST(ToolsTabTest, LoopbackStartsTheToolElevatedOnlyWhereItCan) {
               QLatin1Char('"') +
                   QDir::toNativeSeparators(QStringLiteral("/opt/tidewell/EnableLoopback.exe")) +
                   QLatin1Char('"'));
-    // Elsewhere nothing exists to start it with.
-    EXPECT_FALSE(ToolsTab::systemRunElevated());
+    // Where nothing exists to start it with, the row does nothing.
+    auto *bare = new ToolsTab(test::screensOf(f.harness));
+    Host host(bare);
+    bare->settingsRows().at(3)->tap();
+    EXPECT_EQ(f.started.size(), 1);
 }
 
 // ---- screenshots ------------------------------------------------------------------
@@ -1071,21 +1109,19 @@ TEST(ToolsScreenshots, Saved) {
         QString title;
     };
     const QList<Page> pages = {
-        {"tools",
-         [&]() -> QWidget * {
-             ToolsTab::Deps deps{h.store(), {}, {}, QString()};
-             return new ToolsTab(std::move(deps));
-         },
+        {"tools", [&]() -> QWidget * { return new ToolsTab(test::screensOf(h)); },
          QStringLiteral("Tools")},
-        {"connections", [&]() -> QWidget * { return new ConnectionsTab(toolsEngineOf(h.core())); },
+        {"connections", [&]() -> QWidget * { return new ConnectionsTab(test::screensOf(h)); },
          QStringLiteral("Connections")},
-        {"requests", [&]() -> QWidget * { return new RequestsTab(h.store()); },
+        {"requests", [&]() -> QWidget * { return new RequestsTab(test::screensOf(h)); },
          QStringLiteral("Requests")},
-        {"logs", [&]() -> QWidget * { return new LogsTab(h.store(), [] { return answer(true); }); },
+        {"logs", [&]() -> QWidget * { return new LogsTab(test::screensOf(h)); },
          QStringLiteral("Logs")},
         {"resources",
          [&]() -> QWidget * {
-             return new Resources(h.store(), toolsEngineOf(h.core()), [&] { return h.homeDir(); });
+             ScreenContext context = test::screensOf(h);
+             context.shell.homeDir = h.homeDir();
+             return new Resources(context);
          },
          QStringLiteral("Resources")},
     };

@@ -1,11 +1,13 @@
 // The settings pages over a store of their own (default settings): the
 // engine settings with General, Network and DNS, the application settings
-// with the access-code dialog, the theme and about pages.
+// with the access-code dialog, the theme and about pages. Their context holds
+// the store only: the about page's update tile does nothing here.
 
 #include "gallery.h"
 
 #include "models/app_state.h"
 #include "models/config.h"
+#include "pages/screen_context.h"
 #include "providers/app_store.h"
 #include "tabs/about_tab.h"
 #include "tabs/application_setting_tab.h"
@@ -25,14 +27,16 @@ AppStore &galleryStore() {
     return *store;
 }
 
-[[nodiscard]] QCoro::Task<void> noCheck() {
-    co_return;
+ScreenContext galleryContext() {
+    ScreenContext context;
+    context.store = &galleryStore();
+    return context;
 }
 
 TW_GALLERY_PAGE(
     settings_engine, 400, "Engine settings",
     [](tw::gallery::PageContext &context) {
-        return gallery::framed(QStringLiteral("Override"), new ConfigTab(galleryStore()),
+        return gallery::framed(QStringLiteral("Override"), new ConfigTab(galleryContext()),
                                context.parent);
     },
     tw::gallery::Shot{"network", [](QWidget *page) {
@@ -41,16 +45,17 @@ TW_GALLERY_PAGE(
                       }});
 
 TW_GALLERY_PAGE(settings_general, 401, "General settings", [](tw::gallery::PageContext &context) {
-    return gallery::framed(QStringLiteral("General"), makeGeneralPage(galleryStore()),
+    return gallery::framed(QStringLiteral("General"), makeGeneralPage(galleryContext()),
                            context.parent);
 });
 
 TW_GALLERY_PAGE(settings_dns, 402, "DNS settings", [](tw::gallery::PageContext &context) {
-    return gallery::framed(QStringLiteral("DNS"), new DnsListView(galleryStore()), context.parent);
+    return gallery::framed(QStringLiteral("DNS"), new DnsListView(galleryContext()),
+                           context.parent);
 });
 
 TW_GALLERY_PAGE(settings_network, 403, "Network settings", [](tw::gallery::PageContext &context) {
-    return gallery::framed(QStringLiteral("Network"), new NetworkListView(galleryStore()),
+    return gallery::framed(QStringLiteral("Network"), new NetworkListView(galleryContext()),
                            context.parent);
 });
 
@@ -58,7 +63,7 @@ TW_GALLERY_PAGE(
     settings_application, 404, "Application settings",
     [](tw::gallery::PageContext &context) {
         return gallery::framed(QStringLiteral("Application"),
-                               new ApplicationSettingTab(galleryStore()), context.parent);
+                               new ApplicationSettingTab(galleryContext()), context.parent);
     },
     tw::gallery::Shot{"access-code", [](QWidget *page) {
                           if (QWidget *logs =
@@ -68,12 +73,13 @@ TW_GALLERY_PAGE(
                       }});
 
 TW_GALLERY_PAGE(settings_theme, 405, "Theme settings", [](tw::gallery::PageContext &context) {
-    return gallery::framed(QStringLiteral("Theme"), new ThemeTab(galleryStore()), context.parent);
+    return gallery::framed(QStringLiteral("Theme"), new ThemeTab(galleryContext()), context.parent);
 });
 
 TW_GALLERY_PAGE(settings_about, 406, "About", [](tw::gallery::PageContext &context) {
-    return gallery::framed(QStringLiteral("About"), new AboutTab(QStringLiteral("1.0.0"), noCheck),
-                           context.parent);
+    if (QCoreApplication::applicationVersion().isEmpty())
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    return gallery::framed(QStringLiteral("About"), new AboutTab(galleryContext()), context.parent);
 });
 
 } // namespace
