@@ -50,8 +50,8 @@ HomePage::HomePage(Deps deps, QWidget *parent)
     , m_deps(std::move(deps))
     , m_clock(m_deps.clock ? m_deps.clock : new PageClock(this))
     , m_view(new HomePageView(m_deps.pages))
-    , m_rail(new HomeNavigation(HomeNavigation::Look::rail))
-    , m_bar(new HomeNavigation(HomeNavigation::Look::bar)) {
+    , m_rail(new HomeNavigation(HomeNavigation::Look::rail, m_labels))
+    , m_bar(new HomeNavigation(HomeNavigation::Look::bar, m_labels)) {
     m_sideSlot = slotFor(m_rail);
     m_bottomSlot = slotFor(m_bar);
     CommonScaffold::Options options;
@@ -146,9 +146,7 @@ HomePage::HomePage(Deps deps, QWidget *parent)
                                  {.fireImmediately = true});
 }
 
-HomePage::~HomePage() {
-    HomeNavigation::clearCaches();
-}
+HomePage::~HomePage() = default;
 
 HomeNavigation *HomePage::navigation() const {
     return m_mobile ? m_bar : m_rail;
@@ -167,7 +165,7 @@ void HomePage::setOverlayShown(bool shown) {
 QString HomePage::titleFor(PageLabel label) {
     if (m_cachedTitleLabel != label) {
         m_cachedTitleLabel = label;
-        m_cachedTitle = HomeNavigation::cachedLabel(label);
+        m_cachedTitle = m_labels.labelOf(label);
     }
     return m_cachedTitle;
 }
@@ -283,7 +281,7 @@ void HomePage::changeEvent(QEvent *event) {
     if (event->type() == QEvent::LanguageChange) {
         // Texts follow the language: the title is computed anew.
         m_cachedTitleLabel.reset();
-        HomeNavigation::clearCaches();
+        m_labels.clear();
         const HomeState state = m_deps.store.derived().homeState().get();
         m_frame->setTitle(titleFor(state.pageLabel));
     }

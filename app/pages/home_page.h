@@ -11,6 +11,7 @@
 
 #include "common/page_clock.h"
 #include "enum/enums.h"
+#include "pages/home_navigation.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -25,7 +26,6 @@ namespace tw {
 class AppController;
 class AppStore;
 class CommonScaffold;
-class HomeNavigation;
 class HomePageView;
 class HomeSubscriptionCheck;
 class LoadingOverlay;
@@ -68,7 +68,7 @@ public:
     // runs through ShellUi::setHomeLoading).
     void setOutsideLoading(bool loading);
 
-    // The title of a page label (cached while the label stays).
+    // The title of a page label (kept while the label stays).
     QString titleFor(PageLabel label);
 
 protected:
@@ -84,6 +84,7 @@ private:
     void setOverlayShown(bool shown);
 
     Deps m_deps;
+    NavigationLabels m_labels;
     PageClock *m_clock;
     CommonScaffold *m_frame;
     HomePageView *m_view;

@@ -94,9 +94,8 @@ ProxyGroupView::ProxyGroupView(AppStore &store, ProxySelection &controller, Opti
     // Spinners of cards under test turn while any card waits for its result.
     m_spinner->setInterval(60);
     connect(m_spinner, &QTimer::timeout, this, [this] {
-        static double phase = 0;
-        phase = std::fmod(phase + 0.08, 1.0);
-        m_delegate->setSpinnerPhase(phase);
+        m_spinnerPhase = std::fmod(m_spinnerPhase + 0.08, 1.0);
+        m_delegate->setSpinnerPhase(m_spinnerPhase);
         viewport()->update();
     });
     connect(m_model, &ProxyGroupModel::underTestChanged, this, [this](bool any) {
