@@ -37,27 +37,26 @@ namespace tw {
 
 void registerScreens(const ScreenParts &parts) {
     // The latest home page: the profiles page opens over it.
+    const ScreenContext &context = parts.context;
     auto home = std::make_shared<QPointer<HomePage>>();
     appRoutes().registerPage(QString::fromLatin1(AppRoutes::kHomeRoute),
-                             [parts, home](const QVariant &, QWidget *parent) -> QWidget * {
-                                 HomePage::Deps deps{parts.store, parts.controller, parts.proxies,
-                                                     parts.pages, parts.setSafeMessageOffset};
-                                 auto *page = new HomePage(std::move(deps), parent);
-                                 page->setOutsideLoading(parts.ui.homeLoading());
+                             [context, home](const QVariant &, QWidget *parent) -> QWidget * {
+                                 auto *page = new HomePage(context, parent);
+                                 page->setOutsideLoading(context.shell.homeLoading());
                                  *home = page;
                                  return page;
                              });
-    appRoutes().registerPage(QStringLiteral("/editor"), [](const QVariant &, QWidget *parent) {
-        EditorPage::Options options;
-        options.title = QString::fromUtf8(EditorPage::kRouteTitle);
-        return static_cast<QWidget *>(new EditorPage(std::move(options), parent));
-    });
-    parts.ui.setProfilesOpener([parts, home] {
+    appRoutes().registerPage(QStringLiteral("/editor"),
+                             [context](const QVariant &, QWidget *parent) -> QWidget * {
+                                 EditorPage::Options options;
+                                 options.title = QString::fromUtf8(EditorPage::kRouteTitle);
+                                 return new EditorPage(context, std::move(options), parent);
+                             });
+    parts.ui.setProfilesOpener([context, home] {
         HomePage *page = home->data();
         if (!page)
             return;
-        auto *profiles = new ProfilesTab(ProfilesTab::Deps{parts.store, parts.controller});
-        showExtendPage(page, profiles, [] { return appLocalizations().profile(); });
+        showExtendPage(page, new ProfilesTab(context), [] { return appLocalizations().profile(); });
     });
     appRoutes().registerPage(QStringLiteral("/customer_service"),
                              [](const QVariant &, QWidget *parent) -> QWidget * {
@@ -76,7 +75,7 @@ void registerScreens(const ScreenParts &parts) {
 
     // The dashboard, with the proxies view, the notice centre and the
     // network rows of the other areas.
-    navigation().registerTab(PageLabel::dashboard, [parts](QWidget *parent) -> QWidget * {
+    navigation().registerTab(PageLabel::dashboard, [parts, context](QWidget *parent) -> QWidget * {
         DashboardDeps deps{parts.store, parts.controller, parts.proxies, apiService(),
                            configService()};
         deps.preferences = &preferences();
@@ -86,13 +85,12 @@ void registerScreens(const ScreenParts &parts) {
         };
         AppStore *store = &parts.store;
         ProxySelection *proxies = &parts.proxies;
-        deps.buildProxiesView = [store, proxies](const QString &group,
-                                                 QHash<QString, double> &offsets,
-                                                 QWidget *viewParent) -> QWidget * {
+        deps.buildProxiesView = [context](const QString &group, QHash<QString, double> &offsets,
+                                          QWidget *viewParent) -> QWidget * {
             std::optional<QString> initial;
             if (!group.isEmpty())
                 initial = group;
-            return new ProxiesTab(ProxiesTab::Deps{*store, *proxies}, offsets, initial, viewParent);
+            return new ProxiesTab(context, offsets, initial, viewParent);
         };
         deps.delayTest = [proxies](const Group &group) {
             return proxies->delayTest(group.all, group.testUrl);

@@ -25,8 +25,9 @@ QString toolkitEditText(const char *text) {
 
 } // namespace
 
-EditorPage::EditorPage(Options options, QWidget *parent)
+EditorPage::EditorPage(const ScreenContext &context, Options options, QWidget *parent)
     : QWidget(parent)
+    , m_context(context)
     , m_options(std::move(options))
     , m_editor(new CodeEditor)
     , m_find(new FindBar(m_editor))

@@ -73,9 +73,10 @@ QString fileDescText(const FileInfo &info) {
 
 } // namespace
 
-EditProfile::EditProfile(AppController &controller, Profile profile, QWidget *parent)
+EditProfile::EditProfile(const ScreenContext &context, Profile profile, QWidget *parent)
     : QWidget(parent)
-    , m_controller(controller)
+    , m_context(context)
+    , m_controller(*m_context.controller)
     , m_profile(std::move(profile))
     , m_isUrlProfile(!m_profile.url.isEmpty())
     , m_guard(new LeaveGuard(
@@ -351,7 +352,7 @@ QCoro::Task<void> EditProfile::editFile() {
         QCoro::Task<bool> checking = self->editorMayLeave(page, std::move(text));
         co_return co_await checking;
     };
-    auto *page = new EditorPage(std::move(options));
+    auto *page = new EditorPage(m_context, std::move(options));
     QCoro::Task<std::optional<QString>> editing =
         navigator->push<QString>(std::make_unique<CommonRoute>(page));
     const std::optional<QString> text = co_await editing;

@@ -10,6 +10,7 @@
 
 #include "models/common_records.h"
 #include "models/profile.h"
+#include "pages/screen_context.h"
 
 #include <QCoro/QCoroTask>
 
@@ -31,7 +32,7 @@ class Switch;
 class EditProfile : public QWidget {
     Q_OBJECT
 public:
-    EditProfile(AppController &controller, Profile profile, QWidget *parent = nullptr);
+    EditProfile(const ScreenContext &context, Profile profile, QWidget *parent = nullptr);
     ~EditProfile() override;
 
     QLineEdit *nameField() const { return m_name; }
@@ -75,6 +76,7 @@ private:
     void setPending(const QByteArray &bytes);
     void close();
 
+    ScreenContext m_context;
     AppController &m_controller;
     Profile m_profile;
     bool m_isUrlProfile;
