@@ -8,9 +8,11 @@
 // validating save: a text the engine refuses is never stored, and the page
 // stays open with its pending bytes. Leaving with pending bytes asks first.
 
+#include "pages/screen_context.h"
+#include "tabs/profiles/edit_profile_controller.h"
+
 #include "models/common_records.h"
 #include "models/profile.h"
-#include "pages/screen_context.h"
 
 #include <QCoro/QCoroTask>
 
@@ -24,7 +26,6 @@ class QPlainTextEdit;
 
 namespace tw {
 
-class AppController;
 class CommonChip;
 class LeaveGuard;
 class Switch;
@@ -50,11 +51,13 @@ public:
     QString urlError() const;
     QString intervalError() const;
 
-    const std::optional<QByteArray> &pendingBytes() const { return m_pending; }
-    const std::optional<QString> &cachedText() const { return m_cachedText; }
-    const std::optional<FileInfo> &fileInfo() const { return m_fileInfo; }
+    EditProfileController *controller() const { return m_controller; }
+    const std::optional<QByteArray> &pendingBytes() const { return m_controller->state().pending; }
+    const std::optional<QString> &cachedText() const { return m_controller->state().cachedText; }
+    const std::optional<FileInfo> &fileInfo() const { return m_controller->state().fileInfo; }
 
-    // The page's steps, as its controls run them.
+    // The page's steps, as its controls run them: the controller's, with the
+    // page's form and dialogs.
     [[nodiscard]] QCoro::Task<void> save();
     [[nodiscard]] QCoro::Task<void> leave();
     [[nodiscard]] QCoro::Task<void> editFile();
@@ -71,14 +74,17 @@ signals:
 
 private:
     bool validate();
+    // The form as edited; none when a field is wrong (marked under it).
+    std::optional<Profile> readForm();
+    // A text in the tip dialog over the page.
+    EditProfileController::Ask tipDialog();
+    EditProfileController::Editor editorHandles(QWidget *editorPage) const;
+    [[nodiscard]] QCoro::Task<std::optional<QString>> openEditor(QString text);
     void setAutoUpdate(bool on);
-    void setFileInfo(const FileInfo &info);
-    void setPending(const QByteArray &bytes);
-    void close();
+    void render();
 
     ScreenContext m_context;
-    AppController &m_controller;
-    Profile m_profile;
+    EditProfileController *m_controller;
     bool m_isUrlProfile;
     QLineEdit *m_name;
     QLabel *m_nameError;
@@ -95,10 +101,6 @@ private:
     QWidget *m_saveButton;
     LeaveGuard *m_guard;
     bool m_autoUpdateOn = false;
-    std::optional<FileInfo> m_fileInfo;
-    std::optional<QString> m_cachedText;
-    std::optional<QByteArray> m_pending;
-    bool m_saving = false;
 };
 
 } // namespace tw
