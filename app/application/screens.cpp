@@ -5,33 +5,26 @@
 #include "application/support_wiring.h"
 #include "clash/clash_core.h"
 #include "controller/app_controller.h"
-#include "controller/proxy_selection.h"
 #include "l10n/app_localizations.h"
 #include "models/clash_runtime.h"
 #include "pages/chat/open_customer_service.h"
 #include "pages/editor/editor_page.h"
 #include "pages/home_page.h"
 #include "pages/shop/payment_services.h"
-#include "pages/shop/plan_detail_page.h"
 #include "pages/shop/traffic_detail_page.h"
 #include "providers/account_states.h"
 #include "providers/app_store.h"
 #include "shell/app_routes.h"
 #include "tabs/profiles/profiles_tab.h"
-#include "tabs/proxies/proxies_tab.h"
-#include "tabs/settings/network_items.h"
 #include "tabs/tools/tools_screens.h"
 #include "widgets/sheets.h"
 
-#include "panel/api_service.h"
-#include "panel/config_service.h"
 #include "shell/app_routes.h"
-#include "system/preferences.h"
 #include "tabs/dashboard/dashboard_tab.h"
+#include "tabs/dashboard/server_selector.h"
 #include "tabs/tools/tools_screens.h"
 #include "ui_support/navigation.h"
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace tw {
 
@@ -73,45 +66,13 @@ void registerScreens(const ScreenParts &parts) {
                                  return static_cast<QWidget *>(new TrafficDetailPage(parent));
                              });
 
-    // The dashboard, with the proxies view, the notice centre and the
-    // network rows of the other areas.
-    navigation().registerTab(PageLabel::dashboard, [parts, context](QWidget *parent) -> QWidget * {
-        DashboardDeps deps{parts.store, parts.controller, parts.proxies, apiService(),
-                           configService()};
-        deps.preferences = &preferences();
-        deps.openNotices = [](QWidget *from) { openNoticeCentre(from); };
-        deps.openPlanDetail = [](QWidget *from, const PlanDetail &plan) {
-            PlanDetailPage::open(from, plan);
-        };
-        AppStore *store = &parts.store;
-        ProxySelection *proxies = &parts.proxies;
-        deps.buildProxiesView = [context](const QString &group, QHash<QString, double> &offsets,
-                                          QWidget *viewParent) -> QWidget * {
-            std::optional<QString> initial;
-            if (!group.isEmpty())
-                initial = group;
-            return new ProxiesTab(context, offsets, initial, viewParent);
-        };
-        deps.delayTest = [proxies](const Group &group) {
-            return proxies->delayTest(group.all, group.testUrl);
-        };
-        // The quick controls' sheets: a switch row and the row it leads to.
-        deps.buildNetworkRows = [store](const QString &which, QWidget *rowsParent) -> QWidget * {
-            auto *rows = new QWidget(rowsParent);
-            auto *column = new QVBoxLayout(rows);
-            column->setContentsMargins(0, 0, 0, 0);
-            if (which == QLatin1String("tun")) {
-                column->addWidget(new TUNItem(*store, rows));
-                column->addWidget(new TunStackItem(*store, rows));
-            } else {
-                column->addWidget(new SystemProxyItem(*store, rows));
-                column->addWidget(new BypassDomainItem(*store, rows));
-            }
-            column->addStretch();
-            return rows;
-        };
-        return new DashboardTab(std::move(deps), parent);
-    });
+    // The dashboard; its server sheet remembers its group and offsets for as
+    // long as the app runs, across every dashboard built.
+    auto sheetMemory = std::make_shared<ServerSheetMemory>();
+    navigation().registerTab(PageLabel::dashboard,
+                             [context, sheetMemory](QWidget *parent) -> QWidget * {
+                                 return new DashboardTab(context, *sheetMemory, parent);
+                             });
     registerPlanScreens(parts);
 }
 

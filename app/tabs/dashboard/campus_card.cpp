@@ -25,9 +25,10 @@ namespace tw {
 
 using namespace dashboard;
 
-CampusCard::CampusCard(Deps deps, QWidget *parent)
+CampusCard::CampusCard(const ScreenContext &context, PageClock &clock, QWidget *parent)
     : QWidget(parent)
-    , m_deps(std::move(deps)) {
+    , m_context(context)
+    , m_clock(clock) {
     m_card = new SwitchCard(
         appLocalizations().campusnetworkmode(), QStringLiteral("school"),
         [this](bool on) { spawnLogged(onSwitch(on), QStringLiteral("campus-network mode")); }, {},
@@ -35,14 +36,16 @@ CampusCard::CampusCard(Deps deps, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_card);
-    m_deps.store.patchClashConfig().subscribe(this,
-                                              [this](const auto &) { m_card->setValue(isOn()); });
-    m_deps.store.overrideDns().subscribe(this, [this](const auto &) { m_card->setValue(isOn()); });
+    m_context.store->patchClashConfig().subscribe(
+        this, [this](const auto &) { m_card->setValue(isOn()); });
+    m_context.store->overrideDns().subscribe(this,
+                                             [this](const auto &) { m_card->setValue(isOn()); });
     m_card->setValue(isOn());
 }
 
 bool CampusCard::isOn() const {
-    return m_deps.store.config().patchClashConfig.dns.useHosts && m_deps.store.config().overrideDns;
+    const Config &config = m_context.store->config();
+    return config.patchClashConfig.dns.useHosts && config.overrideDns;
 }
 
 QCoro::Task<void> CampusCard::onSwitch(bool on) {
@@ -55,37 +58,32 @@ QCoro::Task<void> CampusCard::onSwitch(bool on) {
         co_await disabling;
         co_return;
     }
-    bool confirmed = false;
-    if (m_deps.confirm) {
-        QCoro::Task<bool> asking = m_deps.confirm(this);
-        confirmed = co_await asking;
-    } else {
-        QCoro::Task<std::optional<bool>> asking = showMessage(
-            this, appLocalizations().pleasenote(), appLocalizations().campusnetworkmode());
-        confirmed = (co_await asking).value_or(false);
-    }
+    QCoro::Task<std::optional<bool>> asking =
+        showMessage(this, appLocalizations().pleasenote(), appLocalizations().campusnetworkmode());
+    const bool confirmed = (co_await asking).value_or(false);
     if (!self || !confirmed)
         co_return;
     QCoro::Task<void> enabling = enable();
     co_await enabling;
 }
 
-QCoro::Task<std::optional<QString>> CampusCard::restartAndRefresh(Deps deps, QPointer<QWidget> from,
+QCoro::Task<std::optional<QString>> CampusCard::restartAndRefresh(ScreenContext context,
+                                                                  QPointer<QWidget> from,
                                                                   QPointer<QWidget> &progress,
                                                                   QString restartText) {
     closeDialog(progress);
     progress = showProgressDialog(from, restartText);
-    QCoro::Task<void> restarting = deps.controller.restartCore();
+    QCoro::Task<void> restarting = context.controller->restartCore();
     co_await restarting;
     // The current profile from an address is downloaded again; a failure
     // here leaves the mode as it is and is reported on its own.
-    const std::optional<Profile> profile = deps.store.derived().currentProfile().get();
+    const std::optional<Profile> profile = context.store->derived().currentProfile().get();
     if (!profile || profile->url.isEmpty())
         co_return std::nullopt;
     closeDialog(progress);
     progress = showProgressDialog(from, appLocalizations().updateNodeSubscription());
     try {
-        QCoro::Task<void> updating = deps.controller.updateProfile(*profile);
+        QCoro::Task<void> updating = context.controller->updateProfile(*profile);
         co_await updating;
     } catch (...) {
         co_return withoutExceptionText(describeError(std::current_exception()));
@@ -113,10 +111,11 @@ void CampusCard::finish(QPointer<QWidget> progress, const Outcome &outcome, Page
 QCoro::Task<void> CampusCard::enable() {
     QPointer<CampusCard> self(this);
     // The drawer may close while this runs: nothing below needs the card.
-    const Deps deps = m_deps;
+    const ScreenContext context = m_context;
+    PageClock &clock = m_clock;
     m_running = true;
     const AppLocalizations &l = appLocalizations();
-    AppStore &store = deps.store;
+    AppStore &store = *context.store;
     QPointer<QWidget> progress = showProgressDialog(this, l.enablecampusnetwork());
     const ClashConfig before = store.config().patchClashConfig;
     const bool overrideBefore = store.config().overrideDns;
@@ -125,23 +124,23 @@ QCoro::Task<void> CampusCard::enable() {
     std::optional<QString> failure;
     std::optional<QString> profileFailure;
     try {
-        QCoro::Task<RemoteConfig> fetching = deps.config.fetchConfig();
+        QCoro::Task<RemoteConfig> fetching = context.config->fetchConfig();
         co_await fetching;
-        const QStringList lines = deps.config.cachedConfig()
-                                      ? QStringList(deps.config.cachedConfig()->campusHosts)
+        const QStringList lines = context.config->cachedConfig()
+                                      ? QStringList(context.config->cachedConfig()->campusHosts)
                                       : QStringList();
         if (lines.isEmpty()) {
             closeDialog(progress);
             if (self)
                 m_running = false;
             if (self)
-                showResultDialog(this, l.noFoundSubscription(), true, deps.clock);
+                showResultDialog(this, l.noFoundSubscription(), true, clock);
             co_return;
         }
         std::optional<CampusRecord> previous;
-        if (deps.preferences) {
+        if (context.preferences) {
             QCoro::Task<std::optional<QString>> reading =
-                deps.preferences->getString(QString::fromLatin1(kRecordKey));
+                context.preferences->getString(QString::fromLatin1(kRecordKey));
             if (const std::optional<QString> text = co_await reading)
                 previous = CampusRecord::fromJson(*text);
         }
@@ -157,16 +156,16 @@ QCoro::Task<void> CampusCard::enable() {
             return std::optional<ClashConfig>(next);
         });
         store.overrideDns().set(true);
-        if (deps.preferences) {
-            QCoro::Task<bool> writing =
-                deps.preferences->setString(QString::fromLatin1(kRecordKey), merge.record.toJson());
+        if (context.preferences) {
+            QCoro::Task<bool> writing = context.preferences->setString(
+                QString::fromLatin1(kRecordKey), merge.record.toJson());
             if (!co_await writing)
                 commonPrint().log(QStringLiteral("Could not keep what campus mode changed"));
         }
-        deps.controller.updateClashConfigDebounce();
+        context.controller->updateClashConfigDebounce();
         restarted = true;
         QCoro::Task<std::optional<QString>> restarting = restartAndRefresh(
-            deps, QPointer<QWidget>(self.data()), progress, l.campusnetworklaunched());
+            context, QPointer<QWidget>(self.data()), progress, l.campusnetworklaunched());
         profileFailure = co_await restarting;
     } catch (...) {
         failure = withoutExceptionText(describeError(std::current_exception()));
@@ -188,29 +187,30 @@ QCoro::Task<void> CampusCard::enable() {
     finish(progress,
            {failure, profileFailure, QStringLiteral("Enabling campus mode failed: "),
             l.enablefailed(), l.enableandtakeeffect()},
-           deps.clock);
+           clock);
 }
 
 QCoro::Task<void> CampusCard::disable() {
     QPointer<CampusCard> self(this);
     // The drawer may close while this runs: nothing below needs the card.
-    const Deps deps = m_deps;
+    const ScreenContext context = m_context;
+    PageClock &clock = m_clock;
     m_running = true;
     const AppLocalizations &l = appLocalizations();
-    AppStore &store = deps.store;
+    AppStore &store = *context.store;
     QPointer<QWidget> progress = showProgressDialog(this, l.turnoffcampusmode());
     std::optional<QString> failure;
     std::optional<QString> profileFailure;
     try {
         std::optional<CampusRecord> record;
-        if (deps.preferences) {
+        if (context.preferences) {
             QCoro::Task<std::optional<QString>> reading =
-                deps.preferences->getString(QString::fromLatin1(kRecordKey));
+                context.preferences->getString(QString::fromLatin1(kRecordKey));
             if (const std::optional<QString> text = co_await reading)
                 record = CampusRecord::fromJson(*text);
         }
-        const QStringList lines = deps.config.cachedConfig()
-                                      ? QStringList(deps.config.cachedConfig()->campusHosts)
+        const QStringList lines = context.config->cachedConfig()
+                                      ? QStringList(context.config->cachedConfig()->campusHosts)
                                       : QStringList();
         const OrderedMap<QString, QString> hosts =
             disableCampus(store.config().patchClashConfig.hosts, record, lines);
@@ -221,13 +221,14 @@ QCoro::Task<void> CampusCard::disable() {
             return std::optional<ClashConfig>(next);
         });
         store.overrideDns().set(false);
-        if (deps.preferences) {
-            QCoro::Task<bool> removing = deps.preferences->remove(QString::fromLatin1(kRecordKey));
+        if (context.preferences) {
+            QCoro::Task<bool> removing =
+                context.preferences->remove(QString::fromLatin1(kRecordKey));
             co_await removing;
         }
-        deps.controller.updateClashConfigDebounce();
+        context.controller->updateClashConfigDebounce();
         QCoro::Task<std::optional<QString>> restarting =
-            restartAndRefresh(deps, QPointer<QWidget>(self.data()), progress, l.campusmodeoff());
+            restartAndRefresh(context, QPointer<QWidget>(self.data()), progress, l.campusmodeoff());
         profileFailure = co_await restarting;
     } catch (...) {
         failure = withoutExceptionText(describeError(std::current_exception()));
@@ -239,7 +240,7 @@ QCoro::Task<void> CampusCard::disable() {
     finish(progress,
            {failure, profileFailure, QStringLiteral("Disabling campus mode failed: "),
             l.campusmodeofffailed(), l.campusmodeoffsuccess()},
-           deps.clock);
+           clock);
 }
 
 } // namespace tw

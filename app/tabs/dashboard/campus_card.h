@@ -8,38 +8,27 @@
 // and gives back the customer's own. Progress and results show in dialogs
 // the customer can't dismiss; results close themselves after 2 s.
 
+#include "pages/screen_context.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
 
 namespace tw {
 
-class AppController;
-class AppStore;
-class ConfigService;
 class PageClock;
-class Preferences;
 class SwitchCard;
 
 class CampusCard : public QWidget {
     Q_OBJECT
 public:
-    struct Deps {
-        AppStore &store;
-        AppController &controller;
-        ConfigService &config;
-        Preferences *preferences;
-        PageClock &clock;
-        // The confirmation (tests answer it); none: the message dialog.
-        std::function<QCoro::Task<bool>(QWidget *from)> confirm;
-    };
     static constexpr const char *kRecordKey = "campusNetworkHosts";
 
-    explicit CampusCard(Deps deps, QWidget *parent = nullptr);
+    // `clock` (the dashboard's, which outlives the drawer) closes the results.
+    CampusCard(const ScreenContext &context, PageClock &clock, QWidget *parent = nullptr);
 
     // On while the engine uses its hosts and the app's DNS settings.
     bool isOn() const;
@@ -54,7 +43,7 @@ private:
     // downloaded again; answers the download's failure (a restart failure
     // raises).
     [[nodiscard]] static QCoro::Task<std::optional<QString>>
-    restartAndRefresh(Deps deps, QPointer<QWidget> from, QPointer<QWidget> &progress,
+    restartAndRefresh(ScreenContext context, QPointer<QWidget> from, QPointer<QWidget> &progress,
                       QString restartText);
     // Ends a run: the progress closed, the outcome shown where the card still is.
     struct Outcome {
@@ -66,7 +55,8 @@ private:
     };
     void finish(QPointer<QWidget> progress, const Outcome &outcome, PageClock &clock);
 
-    Deps m_deps;
+    ScreenContext m_context;
+    PageClock &m_clock;
     SwitchCard *m_card;
     bool m_running = false;
 };

@@ -7,6 +7,7 @@
 #include "tabs/dashboard/dashboard_tab.h"
 
 #include "../../controller/controller_fixture.h"
+#include "../../controller/harness_screens.h"
 #include "../../panel/panel_standin_fixture.h"
 
 #include "l10n/app_localizations.h"
@@ -14,6 +15,8 @@
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
 #include "models/subscription_status.h"
+#include "pages/shop/plan_detail_page.h"
+#include "pages/support/notice_page.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
 #include "panel/panel_settings.h"
@@ -110,15 +113,29 @@ protected:
         window->resize(width, 800);
         navigator = new Navigator(window.get());
         navigator->setGeometry(window->rect());
-        DashboardDeps deps{harness.store(), harness.controller(), harness.proxies(), api, config};
-        deps.clock = &clock;
-        deps.openNotices = [this](QWidget *) { ++noticeOpens; };
-        deps.openPlanDetail = [this](QWidget *, const PlanDetail &plan) { openedPlans << plan.id; };
-        page = new DashboardTab(std::move(deps));
+        page = new DashboardTab(context(), sheetMemory);
         navigator->setInitialPage(page);
         window->show();
         test::drainEvents();
     }
+    // The page's context: the harness's, the stand-in's panel client and
+    // configuration, and this fixture's clock for every wait.
+    ScreenContext context() {
+        ScreenContext screens = test::screensOf(harness);
+        screens.api = &api;
+        screens.config = &config;
+        screens.clock = &clock;
+        screens.makeClock = [this](QObject *) -> PageClock * { return &clock; };
+        return screens;
+    }
+    // The plan detail pages open in the window, by plan.
+    QList<qint64> openedPlans() const {
+        QList<qint64> plans;
+        for (const PlanDetailPage *plan : window->findChildren<PlanDetailPage *>())
+            plans << plan->plan().id;
+        return plans;
+    }
+    int noticeOpens() const { return int(window->findChildren<NoticePage *>().size()); }
     SubscriptionCard *card() const { return page->subscriptionCard(); }
     void waitForCard() {
         ASSERT_TRUE(test::waitUntil(
@@ -133,11 +150,10 @@ protected:
     ConfigService config{&api};
     test::ControllerHarness harness;
     test::FakePageClock clock;
+    ServerSheetMemory sheetMemory;
     std::unique_ptr<QWidget> window;
     Navigator *navigator = nullptr;
     DashboardTab *page = nullptr;
-    int noticeOpens = 0;
-    QList<qint64> openedPlans;
 };
 
 TEST_F(DashboardPage, TheCardShowsTheDemoAccountAndRecoversFromAFailure) {
@@ -171,14 +187,14 @@ TEST_F(DashboardPage, RenewOpensThePlanDetailOrSaysWhyNot) {
     EXPECT_EQ(action->text(), "Remaining 3 days, renew now");
     EXPECT_EQ(card()->resetText(), "") << "expiring soon: no reset line";
     action->click();
-    ASSERT_TRUE(test::waitUntil([this] { return !openedPlans.isEmpty(); }));
-    EXPECT_EQ(openedPlans, QList<qint64>{1});
+    ASSERT_TRUE(test::waitUntil([this] { return !openedPlans().isEmpty(); }));
+    EXPECT_EQ(openedPlans(), QList<qint64>{1});
 
     panel.script(QStringLiteral("/api/v1/user/plan/fetch"), 500, R"({"message":"no plan"})");
     action->click();
     ASSERT_TRUE(
         test::waitUntil([this] { return message().startsWith("Failed to get plan info: "); }));
-    EXPECT_EQ(openedPlans.size(), 1);
+    EXPECT_EQ(openedPlans().size(), 1);
 }
 
 TEST_F(DashboardPage, ANoticePopsOnceHalfASecondAfterTheCheck) {
@@ -202,7 +218,8 @@ TEST_F(DashboardPage, ANoticePopsOnceHalfASecondAfterTheCheck) {
     EXPECT_EQ(test::PanelStandin::instance().requests(kNoticePath).size(), noticeFetches);
 
     page->noticeButton()->click();
-    EXPECT_EQ(noticeOpens, 1);
+    test::drainEvents();
+    EXPECT_EQ(noticeOpens(), 1) << "the notice centre";
     EXPECT_EQ(page->actions().size(), 2);
 }
 
@@ -389,8 +406,7 @@ TEST_F(DashboardPage, CampusModeKeepsTheCustomersHosts) {
     window->resize(800, 600);
     navigator = new Navigator(window.get());
     navigator->setGeometry(window->rect());
-    auto *campus = new CampusCard(CampusCard::Deps{
-        harness.store(), harness.controller(), config, &harness.preferences(), clock, {}});
+    auto *campus = new CampusCard(context(), clock);
     navigator->setInitialPage(campus);
     window->show();
     const auto dialogText = [&] {
