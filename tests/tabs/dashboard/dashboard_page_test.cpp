@@ -25,6 +25,7 @@
 #include "system/request.h"
 #include "tabs/dashboard/banner_carousel.h"
 #include "tabs/dashboard/campus_card.h"
+#include "tabs/dashboard/campus_controller.h"
 #include "tabs/dashboard/dashboard_support.h"
 #include "tabs/dashboard/notice_dialog.h"
 #include "tabs/dashboard/server_selector.h"
@@ -450,6 +451,143 @@ TEST_F(DashboardPage, CampusModeKeepsTheCustomersHosts) {
     EXPECT_TRUE(dialogText().contains("Campus Network Mode disabled and active"))
         << dialogText().toStdString();
     clock.advance(2000);
+}
+
+// Campus mode's controller over the stand-ins, its dialogs recorded: each
+// step's progress and the outcome, what is kept in the preferences, a run
+// at a time, and a run that goes on when its card (and controller) went.
+class CampusMode : public DashboardPage {
+protected:
+    CampusMode() {
+        harness.store().patchClashConfig().updateState([](const ClashConfig &config) {
+            ClashConfig next = config;
+            next.dns.useHosts = false;
+            next.hosts = {{"own.example", "10.0.0.1"}, {"portal.campus.test", "192.168.1.1"}};
+            return std::optional<ClashConfig>(next);
+        });
+        customer = harness.store().config().patchClashConfig.hosts;
+        controller = std::make_unique<CampusController>(context());
+    }
+    CampusController::Dialogs dialogs() {
+        CampusController::Dialogs shown;
+        shown.confirm = [this]() -> QCoro::Task<std::optional<bool>> {
+            steps << QStringLiteral("confirm");
+            co_return confirmAnswer;
+        };
+        shown.showProgress = [this](const QString &text) -> std::function<void()> {
+            steps << text;
+            ++progressOpen;
+            if (duringProgress)
+                std::exchange(duringProgress, {})();
+            return [this] { --progressOpen; };
+        };
+        shown.showResult = [this](const QString &text, bool error) {
+            results << (error ? QStringLiteral("error: ") : QString()) + text;
+        };
+        return shown;
+    }
+    std::optional<QString> keptRecord() {
+        return test::run(
+            harness.preferences().getString(QString::fromLatin1(CampusController::kRecordKey)));
+    }
+    OrderedMap<QString, QString> hosts() { return harness.store().config().patchClashConfig.hosts; }
+
+    OrderedMap<QString, QString> customer;
+    std::unique_ptr<CampusController> controller;
+    std::optional<bool> confirmAnswer = true;
+    // Runs inside the first progress dialog shown next.
+    std::function<void()> duringProgress;
+    QStringList steps;
+    QStringList results;
+    int progressOpen = 0;
+};
+
+TEST_F(CampusMode, EnablingAndDisablingStepByStep) {
+    const AppLocalizations &l = appLocalizations();
+    test::run(controller->switchTo(true, dialogs()));
+    EXPECT_EQ(steps, (QStringList{"confirm", l.enablecampusnetwork(), l.campusnetworklaunched()}));
+    EXPECT_EQ(results, QStringList{l.enableandtakeeffect()});
+    EXPECT_EQ(progressOpen, 0) << "every progress dialog closed";
+    EXPECT_TRUE(controller->isOn());
+    EXPECT_FALSE(controller->state().running);
+    EXPECT_EQ(hosts().value("portal.campus.test"), "10.10.0.1");
+    EXPECT_EQ(hosts().value("own.example"), "10.0.0.1");
+    EXPECT_TRUE(keptRecord().has_value()) << "what enabling changed is kept";
+
+    steps.clear();
+    results.clear();
+    test::run(controller->switchTo(false, dialogs()));
+    EXPECT_EQ(steps, (QStringList{l.turnoffcampusmode(), l.campusmodeoff()})) << "no question";
+    EXPECT_EQ(results, QStringList{l.campusmodeoffsuccess()});
+    EXPECT_EQ(progressOpen, 0);
+    EXPECT_FALSE(controller->isOn());
+    EXPECT_EQ(hosts(), customer) << "the customer's own entry comes back";
+    EXPECT_FALSE(keptRecord().has_value());
+}
+
+TEST_F(CampusMode, AFailureBeforeTheRestartChangesNothing) {
+    const AppLocalizations &l = appLocalizations();
+    // The stand-in's own configuration without campus lines.
+    const QByteArray base = test::PanelStandin::instance().base().toUtf8();
+    const QByteArray noLines =
+        QByteArray(R"({"notice":0,"exchange":1,"TrafficDetails":1,"OnlineTicket":1,)") +
+        R"("hosts":[")" + base + R"("],"Carousel":[],"campusHosts":[],)" + R"("host_source":")" +
+        base + R"(/","Customer":"","crisp":"",)" +
+        R"("InviteLink":"","UpdateUrl":"","Authentication":""})";
+    const struct {
+        const char *what;
+        int status;
+        QByteArray body;
+        QString result;
+    } cases[] = {
+        {"configuration down", 500, "down", QStringLiteral("error: ") + l.enablefailed() + ": "},
+        {"no campus lines", 200, noLines, QStringLiteral("error: ") + l.noFoundSubscription()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::PanelStandin::instance().reset();
+        test::PanelStandin::instance().script(QStringLiteral("/config.json"), c.status, c.body, -1);
+        results.clear();
+        test::run(controller->enable(dialogs()));
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_TRUE(results.first().startsWith(c.result)) << results.first().toStdString();
+        EXPECT_EQ(progressOpen, 0);
+        EXPECT_FALSE(controller->isOn());
+        EXPECT_FALSE(controller->state().running);
+        EXPECT_EQ(hosts(), customer);
+        EXPECT_FALSE(keptRecord().has_value());
+    }
+}
+
+TEST_F(CampusMode, OneRunAtATimeAndOnlyAfterYes) {
+    confirmAnswer = false;
+    test::run(controller->switchTo(true, dialogs()));
+    confirmAnswer = std::nullopt; // the question dismissed
+    test::run(controller->switchTo(true, dialogs()));
+    EXPECT_EQ(steps, (QStringList{"confirm", "confirm"}));
+    EXPECT_FALSE(controller->isOn());
+
+    // A switch while enabling runs is not taken.
+    steps.clear();
+    confirmAnswer = true;
+    duringProgress = [this] {
+        EXPECT_TRUE(controller->state().running);
+        test::run(controller->switchTo(false, dialogs()));
+    };
+    test::run(controller->switchTo(true, dialogs()));
+    EXPECT_FALSE(steps.contains(appLocalizations().turnoffcampusmode()))
+        << steps.join('|').toStdString();
+    EXPECT_TRUE(controller->isOn());
+}
+
+TEST_F(CampusMode, ARunGoesOnWhenItsCardIsGone) {
+    QCoro::Task<void> running = controller->enable(dialogs());
+    controller.reset(); // the drawer closed
+    test::run(std::move(running));
+    EXPECT_TRUE(hosts().contains("auth.campus.test")) << "the mode took effect";
+    EXPECT_TRUE(keptRecord().has_value());
+    EXPECT_EQ(progressOpen, 0) << "the last progress closed";
+    EXPECT_TRUE(results.isEmpty()) << "nobody to tell";
 }
 
 // Screenshots for the eye (build/screenshots/dashboard_*.png): stopped,
