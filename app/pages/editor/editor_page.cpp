@@ -1,5 +1,6 @@
 #include "pages/editor/editor_page.h"
 
+#include "common/error_text.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
@@ -99,9 +100,9 @@ QCoro::Task<void> EditorPage::leave() {
     try {
         QCoro::Task<bool> checking = m_options.leaveCheck(this, text());
         mayClose = co_await checking;
-    } catch (const std::exception &error) {
+    } catch (...) {
         commonPrint().log(QStringLiteral("editor: leave check failed: ") +
-                          QString::fromUtf8(error.what()));
+                          describeError(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -116,9 +117,9 @@ QCoro::Task<void> EditorPage::save() {
     try {
         QCoro::Task<void> saving = m_options.onSave(this, text());
         co_await saving;
-    } catch (const std::exception &error) {
+    } catch (...) {
         commonPrint().log(QStringLiteral("editor: save failed: ") +
-                          QString::fromUtf8(error.what()));
+                          describeError(std::current_exception()));
     }
 }
 

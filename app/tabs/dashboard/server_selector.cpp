@@ -351,10 +351,11 @@ QCoro::Task<void> ServerSheet::smartImportOrUpdateConfig() {
         QCoro::Task<SubscribeResponse> fetching = m_context.api->fetchSubscribeInfo();
         url = (co_await fetching).data.subscribeUrl.value_or(QString());
     } catch (...) {
+        const QString failure = withoutExceptionText(describeError(std::current_exception()));
+        commonPrint().log(QStringLiteral("Renewing: the subscription could not be fetched: ") +
+                          failure);
         if (self)
-            showMessage({QString::fromUtf8("获取订阅信息失败: ") +
-                             withoutExceptionText(describeError(std::current_exception())),
-                         2});
+            showMessage({QString::fromUtf8("获取订阅信息失败: ") + failure, 2});
         co_return;
     }
     if (!self)
@@ -384,6 +385,9 @@ QCoro::Task<void> ServerSheet::smartImportOrUpdateConfig() {
         co_await groups;
     } catch (...) {
         failure = withoutExceptionText(describeError(std::current_exception()));
+        commonPrint().log((existing ? QStringLiteral("Renewing: the profile was not updated: ")
+                                    : QStringLiteral("Renewing: the profile was not imported: ")) +
+                          *failure);
     }
     if (!self)
         co_return;

@@ -40,16 +40,6 @@ namespace tw {
 
 namespace {
 
-QString errorTextOf(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return withoutExceptionText(QString::fromUtf8(error.what()));
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 Profile withUpdating(Profile profile, bool updating) {
     profile.isUpdating = updating;
     return profile;
@@ -87,7 +77,7 @@ Profile withUpdating(Profile profile, bool updating) {
         co_return std::nullopt;
     if (controller)
         controller->setProfile(withUpdating(profile, false));
-    co_return syncFailureLine(profile, errorTextOf(failure));
+    co_return syncFailureLine(profile, withoutExceptionText(describeError(failure)));
 }
 
 [[nodiscard]] QCoro::Task<QByteArray> readProfileFile(QString path) {

@@ -1,5 +1,6 @@
 #include "tabs/proxies/proxy_group_view.h"
 
+#include "common/error_text.h"
 #include "controller/proxy_selection.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
@@ -41,8 +42,9 @@ sortAndShow(QPointer<ProxyGroupView> view, ProxySelection &controller,
     try {
         QCoro::Task<void> testing = controller.proxyDelayTest(std::move(name), std::move(testUrl));
         co_await testing;
-    } catch (const std::exception &error) {
-        commonPrint().log(QStringLiteral("delay test failed: ") + QString::fromUtf8(error.what()));
+    } catch (...) {
+        commonPrint().log(QStringLiteral("delay test failed: ") +
+                          describeError(std::current_exception()));
     }
 }
 
