@@ -20,7 +20,6 @@
 #include "l10n/toolkit_locale.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
-#include "manager/message_manager.h"
 #include "models/log.h"
 #include "pages/chat/chat_runtime.h"
 #include "panel/api_service.h"
@@ -260,14 +259,7 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
     // The sign-in screens, before "/" is first built.
     registerAccountPages(appRoutes(), m_screens);
 
-    Application *application = m_application.get();
-    registerScreens({m_screens, *m_store, *m_controller, m_controllerParts->proxySelection(),
-                     *m_pages, *m_ui,
-                     [application](const QPointF &offset) {
-                         if (MessageManager *messages = application->messageManager())
-                             messages->setSafeMessageOffset(offset);
-                     },
-                     m_hotKeys.get()});
+    registerScreens({m_screens, *m_store, *m_controller, *m_ui, m_hotKeys.get()});
 }
 
 AppSession::~AppSession() {

@@ -19,8 +19,6 @@
 #include "shell/app_links.h"
 #include "shell/app_routes.h"
 #include "shell/termination_signals.h"
-#include "shell/title_text.h"
-#include "system/app_path.h"
 #include "system/preferences.h"
 #include "system/proxy_plugin.h"
 #include "system/single_instance_lock.h"
@@ -106,8 +104,6 @@ int main(int argc, char **argv) {
     QThreadPool::globalInstance()->setExpiryTimeout(kIdlePoolThreadMs);
 
     tw::AppRoot root;
-    // Titles drawn in an earlier run are read back, not drawn again.
-    tw::TitleText::setMaskCacheFolder(tw::appPath().titleMaskCachePath());
     tw::AppLinkServer links;
     std::unique_ptr<tw::AppSession> session;
     tw::PendingLeave leave;

@@ -4,62 +4,53 @@
 #include "application/shell_ui.h"
 #include "application/support_wiring.h"
 #include "controller/app_controller.h"
-#include "controller/proxy_selection.h"
 #include "l10n/app_localizations.h"
 #include "models/clash_runtime.h"
 #include "pages/chat/open_customer_service.h"
 #include "pages/editor/editor_page.h"
 #include "pages/home_page.h"
 #include "pages/shop/payment_services.h"
-#include "pages/shop/plan_detail_page.h"
 #include "pages/shop/traffic_detail_page.h"
 #include "pages/support/notice_page.h"
 #include "providers/account_states.h"
 #include "providers/app_store.h"
 #include "shell/app_routes.h"
 #include "tabs/profiles/profiles_tab.h"
-#include "tabs/proxies/proxies_tab.h"
-#include "tabs/settings/network_items.h"
 #include "tabs/tools/tools_screens.h"
 #include "widgets/sheets.h"
 
-#include "panel/api_service.h"
-#include "panel/config_service.h"
 #include "shell/app_routes.h"
-#include "system/preferences.h"
 #include "tabs/dashboard/dashboard_tab.h"
+#include "tabs/dashboard/server_selector.h"
 #include "tabs/tools/tools_screens.h"
 #include "ui_support/navigation.h"
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace tw {
 
 void registerScreens(const ScreenParts &parts) {
     // The latest home page: the profiles page opens over it.
+    const ScreenContext &context = parts.context;
     auto home = std::make_shared<QPointer<HomePage>>();
     appRoutes().registerPage(QString::fromLatin1(AppRoutes::kHomeRoute),
-                             [parts, home](const QVariant &, QWidget *parent) -> QWidget * {
-                                 HomePage::Deps deps{parts.store, parts.controller, parts.proxies,
-                                                     parts.pages, parts.setSafeMessageOffset};
-                                 auto *page = new HomePage(std::move(deps), parent);
-                                 page->setOutsideLoading(parts.ui.homeLoading());
+                             [context, home](const QVariant &, QWidget *parent) -> QWidget * {
+                                 auto *page = new HomePage(context, parent);
+                                 page->setOutsideLoading(context.shell.homeLoading());
                                  *home = page;
                                  return page;
                              });
-    appRoutes().registerPage(QStringLiteral("/editor"), [](const QVariant &, QWidget *parent) {
-        EditorPage::Options options;
-        options.title = QString::fromUtf8(EditorPage::kRouteTitle);
-        return static_cast<QWidget *>(new EditorPage(std::move(options), parent));
-    });
-    parts.ui.setProfilesOpener([parts, home] {
+    appRoutes().registerPage(QStringLiteral("/editor"),
+                             [context](const QVariant &, QWidget *parent) -> QWidget * {
+                                 EditorPage::Options options;
+                                 options.title = QString::fromUtf8(EditorPage::kRouteTitle);
+                                 return new EditorPage(context, std::move(options), parent);
+                             });
+    parts.ui.setProfilesOpener([context, home] {
         HomePage *page = home->data();
         if (!page)
             return;
-        auto *profiles = new ProfilesTab(ProfilesTab::Deps{parts.store, parts.controller});
-        showExtendPage(page, profiles, [] { return appLocalizations().profile(); });
+        showExtendPage(page, new ProfilesTab(context), [] { return appLocalizations().profile(); });
     });
-    const ScreenContext &context = parts.context;
     appRoutes().registerPage(QStringLiteral("/customer_service"),
                              [context](const QVariant &, QWidget *parent) -> QWidget * {
                                  return makeCustomerServiceRoutePage(context, parent);
@@ -74,49 +65,13 @@ void registerScreens(const ScreenParts &parts) {
                                  return static_cast<QWidget *>(new TrafficDetailPage(parent));
                              });
 
-    // The dashboard, with the proxies view, the notice centre and the
-    // network rows of the other areas.
-    navigation().registerTab(PageLabel::dashboard, [parts](QWidget *parent) -> QWidget * {
-        DashboardDeps deps{parts.store, parts.controller, parts.proxies, apiService(),
-                           configService()};
-        deps.preferences = &preferences();
-        deps.openNotices = [context = parts.context](QWidget *from) {
-            NoticePage::open(from, context);
-        };
-        deps.openPlanDetail = [](QWidget *from, const PlanDetail &plan) {
-            PlanDetailPage::open(from, plan);
-        };
-        AppStore *store = &parts.store;
-        ProxySelection *proxies = &parts.proxies;
-        deps.buildProxiesView = [store, proxies](const QString &group,
-                                                 QHash<QString, double> &offsets,
-                                                 QWidget *viewParent) -> QWidget * {
-            std::optional<QString> initial;
-            if (!group.isEmpty())
-                initial = group;
-            return new ProxiesTab(ProxiesTab::Deps{*store, *proxies}, offsets, initial, viewParent);
-        };
-        deps.delayTest = [proxies](const Group &group) {
-            return proxies->delayTest(group.all, group.testUrl);
-        };
-        // The quick controls' sheets: a switch row and the row it leads to.
-        const ScreenContext &context = parts.context;
-        deps.buildNetworkRows = [context](const QString &which, QWidget *rowsParent) -> QWidget * {
-            auto *rows = new QWidget(rowsParent);
-            auto *column = new QVBoxLayout(rows);
-            column->setContentsMargins(0, 0, 0, 0);
-            if (which == QLatin1String("tun")) {
-                column->addWidget(new TUNItem(context, rows));
-                column->addWidget(new TunStackItem(context, rows));
-            } else {
-                column->addWidget(new SystemProxyItem(context, rows));
-                column->addWidget(new BypassDomainItem(context, rows));
-            }
-            column->addStretch();
-            return rows;
-        };
-        return new DashboardTab(std::move(deps), parent);
-    });
+    // The dashboard; its server sheet remembers its group and offsets for as
+    // long as the app runs, across every dashboard built.
+    auto sheetMemory = std::make_shared<ServerSheetMemory>();
+    navigation().registerTab(PageLabel::dashboard,
+                             [context, sheetMemory](QWidget *parent) -> QWidget * {
+                                 return new DashboardTab(context, *sheetMemory, parent);
+                             });
     registerPlanScreens(parts);
 }
 

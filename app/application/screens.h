@@ -6,17 +6,11 @@
 
 #include "pages/screen_context.h"
 
-#include <QPointF>
-
-#include <functional>
-
 namespace tw {
 
 class AppController;
 class AppStore;
 class HotKeys;
-class PageController;
-class ProxySelection;
 class ShellUi;
 
 struct ScreenParts {
@@ -24,11 +18,8 @@ struct ScreenParts {
     const ScreenContext &context;
     AppStore &store;
     AppController &controller;
-    ProxySelection &proxies;
-    PageController &pages;
+    // The window: the profiles page opens over the home page through it.
     ShellUi &ui;
-    // The message layer's offset (MessageManager::setSafeMessageOffset).
-    std::function<void(const QPointF &offset)> setSafeMessageOffset;
     // The shell's global hot keys: paused while the hot-key page records one.
     HotKeys *hotKeys = nullptr;
 };

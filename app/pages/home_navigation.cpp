@@ -20,11 +20,6 @@ namespace {
 
 constexpr int kCacheLimit = 50;
 
-QHash<PageLabel, QString> &labelCache() {
-    static QHash<PageLabel, QString> cache;
-    return cache;
-}
-
 QFont labelFont(const QWidget *widget, int pixelSize, bool bold) {
     QFont font = widget->font();
     font.setPixelSize(pixelSize);
@@ -34,34 +29,31 @@ QFont labelFont(const QWidget *widget, int pixelSize, bool bold) {
 
 } // namespace
 
-QString HomeNavigation::cachedLabel(PageLabel label) {
-    QHash<PageLabel, QString> &cache = labelCache();
-    if (cache.size() >= kCacheLimit)
-        cache.clear();
-    auto found = cache.constFind(label);
-    if (found == cache.constEnd())
-        found = cache.insert(label, pageTitle(label));
+QString NavigationLabels::labelOf(PageLabel label) {
+    if (m_labels.size() >= kCacheLimit)
+        m_labels.clear();
+    auto found = m_labels.constFind(label);
+    if (found == m_labels.constEnd())
+        found = m_labels.insert(label, pageTitle(label));
     return *found;
 }
 
-void HomeNavigation::clearCaches() {
-    labelCache().clear();
-}
-
-int HomeNavigation::cachedLabelCount() {
-    return int(labelCache().size());
-}
-
-NavigationDestination::NavigationDestination(const NavigationItem &item, Look look, QWidget *parent)
+NavigationDestination::NavigationDestination(const NavigationItem &item, Look look,
+                                             NavigationLabels &labels, QWidget *parent)
     : QAbstractButton(parent)
     , m_label(item.label)
     , m_icon(item.icon)
-    , m_look(look) {
+    , m_look(look)
+    , m_labels(labels) {
     setCheckable(true);
     setAutoExclusive(false);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    const QString text = HomeNavigation::cachedLabel(m_label);
+    applyLabel();
+}
+
+void NavigationDestination::applyLabel() {
+    const QString text = m_labels.labelOf(m_label);
     setText(text);
     setAccessibleName(text);
     setToolTip(text);
@@ -82,12 +74,8 @@ QSize NavigationDestination::sizeHint() const {
 }
 
 void NavigationDestination::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::LanguageChange) {
-        const QString text = HomeNavigation::cachedLabel(m_label);
-        setText(text);
-        setAccessibleName(text);
-        setToolTip(text);
-    }
+    if (event->type() == QEvent::LanguageChange)
+        applyLabel();
     QAbstractButton::changeEvent(event);
 }
 
@@ -172,9 +160,10 @@ void NavigationDestination::paintEvent(QPaintEvent *) {
     }
 }
 
-HomeNavigation::HomeNavigation(Look look, QWidget *parent)
+HomeNavigation::HomeNavigation(Look look, NavigationLabels &labels, QWidget *parent)
     : QWidget(parent)
-    , m_look(look) {
+    , m_look(look)
+    , m_labels(labels) {
     m_strip = new QWidget;
     if (look == Look::rail) {
         setFixedWidth(kRailWidth);
@@ -225,7 +214,7 @@ void HomeNavigation::rebuild() {
     if (m_look == Look::rail)
         m_stripLayout->addStretch(1);
     for (int i = 0; i < m_items.size(); ++i) {
-        auto *destination = new NavigationDestination(m_items[i], m_look, m_strip);
+        auto *destination = new NavigationDestination(m_items[i], m_look, m_labels, m_strip);
         connect(destination, &QAbstractButton::clicked, this, [this, i] {
             // The page changes through the controller; until then the old
             // destination stays selected.
@@ -259,7 +248,7 @@ void HomeNavigation::sync() {
 
 void HomeNavigation::changeEvent(QEvent *event) {
     if (event->type() == QEvent::LanguageChange) {
-        clearCaches();
+        m_labels.clear();
         if (m_toggle)
             m_toggle->setAccessibleName(appLocalizations().more());
     }

@@ -8,12 +8,13 @@
 // Each destination's accessible name is its label, the selected one checked.
 // Below the rail a menu button shows or hides the rail's labels.
 //
-// Labels come from pageTitle and are cached for the process (at most 50,
-// emptied when a home page goes or the language changes).
+// Labels come from pageTitle, looked up once while the language stays
+// (NavigationLabels, which the home page owns for its rail and bar).
 
 #include "models/common_records.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -26,12 +27,25 @@ namespace tw {
 
 class IconButton;
 
+// The destinations' labels, each looked up once until the language changes
+// (at most 50 kept).
+class NavigationLabels {
+public:
+    QString labelOf(PageLabel label);
+    void clear() { m_labels.clear(); }
+    int size() const { return int(m_labels.size()); }
+
+private:
+    QHash<PageLabel, QString> m_labels;
+};
+
 class NavigationDestination : public QAbstractButton {
     Q_OBJECT
 public:
     enum class Look { rail, bar };
 
-    NavigationDestination(const NavigationItem &item, Look look, QWidget *parent = nullptr);
+    NavigationDestination(const NavigationItem &item, Look look, NavigationLabels &labels,
+                          QWidget *parent = nullptr);
 
     PageLabel label() const { return m_label; }
     QString iconName() const { return m_icon; }
@@ -47,9 +61,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void applyLabel();
+
     PageLabel m_label;
     QString m_icon;
     Look m_look;
+    NavigationLabels &m_labels;
     bool m_showsLabel = true;
     bool m_keyboardFocus = false;
 };
@@ -63,7 +80,8 @@ public:
 
     using Look = NavigationDestination::Look;
 
-    explicit HomeNavigation(Look look, QWidget *parent = nullptr);
+    // `labels` outlives the navigation.
+    HomeNavigation(Look look, NavigationLabels &labels, QWidget *parent = nullptr);
 
     Look look() const { return m_look; }
     // Rebuilds the destinations when the items differ.
@@ -78,11 +96,6 @@ public:
     // The rail's menu button (null on the bar).
     IconButton *labelToggle() const { return m_toggle; }
 
-    // The cached label of a page; clearCaches() empties the caches.
-    static QString cachedLabel(PageLabel label);
-    static void clearCaches();
-    static int cachedLabelCount();
-
 signals:
     void destinationChosen(int index);
     void labelToggleClicked();
@@ -96,6 +109,7 @@ private:
     void sync();
 
     Look m_look;
+    NavigationLabels &m_labels;
     QList<NavigationItem> m_items;
     QList<NavigationDestination *> m_destinations;
     int m_current = 0;

@@ -45,13 +45,16 @@ QWidget *slotFor(QWidget *content) {
 
 } // namespace
 
-HomePage::HomePage(Deps deps, QWidget *parent)
+HomePage::HomePage(const ScreenContext &context, QWidget *parent)
+    : HomePage(context, true, parent) {}
+
+HomePage::HomePage(const ScreenContext &context, bool checkSubscription, QWidget *parent)
     : QWidget(parent)
-    , m_deps(std::move(deps))
-    , m_clock(m_deps.clock ? m_deps.clock : new PageClock(this))
-    , m_view(new HomePageView(m_deps.pages))
-    , m_rail(new HomeNavigation(HomeNavigation::Look::rail))
-    , m_bar(new HomeNavigation(HomeNavigation::Look::bar)) {
+    , m_context(context)
+    , m_clock(m_context.makeClock(this))
+    , m_view(new HomePageView(*m_context.shell.pages))
+    , m_rail(new HomeNavigation(HomeNavigation::Look::rail, m_labels))
+    , m_bar(new HomeNavigation(HomeNavigation::Look::bar, m_labels)) {
     m_sideSlot = slotFor(m_rail);
     m_bottomSlot = slotFor(m_bar);
     CommonScaffold::Options options;
@@ -63,8 +66,8 @@ HomePage::HomePage(Deps deps, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_frame);
 
-    AppController &controller = m_deps.controller;
-    AppStore &store = m_deps.store;
+    AppController &controller = *m_context.controller;
+    AppStore &store = *m_context.store;
     for (HomeNavigation *navigation : {m_rail, m_bar})
         connect(navigation, &HomeNavigation::destinationChosen, this,
                 [&controller](int index) { controller.toPage(index); });
@@ -85,13 +88,13 @@ HomePage::HomePage(Deps deps, QWidget *parent)
         },
         this);
 
-    if (m_deps.checkSubscription) {
+    if (checkSubscription) {
         HomeSubscriptionCheck::Hooks hooks;
         hooks.fetchSubscribeInfo = [&store]() { return store.account().fetchSubscribeInfo(); };
         hooks.profiles = [&store] { return store.config().profiles; };
         hooks.applyProfileSilently = [&controller]() { return controller.applyProfile(true); };
         hooks.download = [&controller](QString url) { return controller.downloadProfile(url); };
-        ProxySelection &proxies = m_deps.proxies;
+        ProxySelection &proxies = *m_context.proxies;
         hooks.store = [&controller, &proxies](Profile profile) -> QCoro::Task<void> {
             // In the frame, not the closure: the page may go while this waits.
             QPointer<AppController> guard(&controller);
@@ -146,9 +149,7 @@ HomePage::HomePage(Deps deps, QWidget *parent)
                                  {.fireImmediately = true});
 }
 
-HomePage::~HomePage() {
-    HomeNavigation::clearCaches();
-}
+HomePage::~HomePage() = default;
 
 HomeNavigation *HomePage::navigation() const {
     return m_mobile ? m_bar : m_rail;
@@ -167,7 +168,7 @@ void HomePage::setOverlayShown(bool shown) {
 QString HomePage::titleFor(PageLabel label) {
     if (m_cachedTitleLabel != label) {
         m_cachedTitleLabel = label;
-        m_cachedTitle = HomeNavigation::cachedLabel(label);
+        m_cachedTitle = m_labels.labelOf(label);
     }
     return m_cachedTitle;
 }
@@ -192,7 +193,7 @@ void HomePage::applyHomeState(const HomeState &state) {
         QPointer<HomePage> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self)
-                self->m_deps.controller.toPage(0);
+                self->m_context.controller->toPage(0);
         });
     }
     syncPageController();
@@ -200,30 +201,30 @@ void HomePage::applyHomeState(const HomeState &state) {
 }
 
 void HomePage::syncPageController() {
-    const HomeState state = m_deps.store.derived().homeState().get();
+    const HomeState state = m_context.store->derived().homeState().get();
     const int index = indexOfLabel(state.navigationItems, state.pageLabel).value_or(0);
     if (index == m_currentIndex)
         return;
     const bool first = m_currentIndex < 0;
     m_currentIndex = index;
-    if (m_deps.pages.page() == index)
+    if (m_context.shell.pages->page() == index)
         return;
     if (first) {
         // A new home page starts on the current page at once.
-        m_deps.pages.jumpTo(index);
+        m_context.shell.pages->jumpTo(index);
         return;
     }
     // The label moved without the controller (another page set it): the
     // view follows after this frame.
     QPointer<HomePage> self(this);
     QTimer::singleShot(0, this, [self, index] {
-        if (self && self->m_deps.pages.page() != index)
-            self->m_deps.controller.toPage(index, true);
+        if (self && self->m_context.shell.pages->page() != index)
+            self->m_context.controller->toPage(index, true);
     });
 }
 
 void HomePage::updateSafeMessageOffset() {
-    if (!m_firstShown || !m_deps.setSafeMessageOffset)
+    if (!m_firstShown || !m_context.shell.setSafeMessageOffset)
         return;
     // At most one write per 100 ms, and the last change is never lost: a
     // change inside the interval is written when it ends.
@@ -248,12 +249,13 @@ void HomePage::updateSafeMessageOffset() {
 }
 
 void HomePage::writeOffset() {
-    if (!m_deps.setSafeMessageOffset)
+    const auto &setOffset = m_context.shell.setSafeMessageOffset;
+    if (!setOffset)
         return;
     if (m_mobile)
-        m_deps.setSafeMessageOffset(QPointF(0, -m_bottomSlot->height()));
+        setOffset(QPointF(0, -m_bottomSlot->height()));
     else
-        m_deps.setSafeMessageOffset(QPointF(m_sideSlot->width(), 0));
+        setOffset(QPointF(m_sideSlot->width(), 0));
 }
 
 void HomePage::showEvent(QShowEvent *event) {
@@ -283,8 +285,8 @@ void HomePage::changeEvent(QEvent *event) {
     if (event->type() == QEvent::LanguageChange) {
         // Texts follow the language: the title is computed anew.
         m_cachedTitleLabel.reset();
-        HomeNavigation::clearCaches();
-        const HomeState state = m_deps.store.derived().homeState().get();
+        m_labels.clear();
+        const HomeState state = m_context.store->derived().homeState().get();
         m_frame->setTitle(titleFor(state.pageLabel));
     }
     QWidget::changeEvent(event);

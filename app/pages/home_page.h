@@ -11,27 +11,22 @@
 
 #include "common/page_clock.h"
 #include "enum/enums.h"
+#include "pages/home_navigation.h"
+#include "pages/screen_context.h"
 
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 
 namespace tw {
 
-class AppController;
-class AppStore;
 class CommonScaffold;
-class HomeNavigation;
 class HomePageView;
 class HomeSubscriptionCheck;
 class LoadingOverlay;
-class PageClock;
-class PageController;
-class ProxySelection;
 struct HomeState;
 
 class HomePage : public QWidget {
@@ -39,20 +34,12 @@ class HomePage : public QWidget {
 public:
     static constexpr std::chrono::milliseconds kOffsetInterval{100};
 
-    struct Deps {
-        AppStore &store;
-        AppController &controller;
-        ProxySelection &proxies;
-        PageController &pages;
-        // Where the offset for transient messages goes; may be empty.
-        std::function<void(const QPointF &offset)> setSafeMessageOffset;
-        // The page's clock; none: the page makes a real one.
-        PageClock *clock = nullptr;
-        // false: no subscription check starts (galleries, screenshots).
-        bool checkSubscription = true;
-    };
-
-    explicit HomePage(Deps deps, QWidget *parent = nullptr);
+    // The page moves `context.shell.pages`, keeps the message layer clear
+    // through `context.shell.setSafeMessageOffset` (when set) and makes its
+    // clock with `context.makeClock`. Without `checkSubscription` no
+    // subscription check starts (galleries, screenshots).
+    explicit HomePage(const ScreenContext &context, QWidget *parent = nullptr);
+    HomePage(const ScreenContext &context, bool checkSubscription, QWidget *parent = nullptr);
     ~HomePage() override;
 
     CommonScaffold *frame() const { return m_frame; }
@@ -68,7 +55,7 @@ public:
     // runs through ShellUi::setHomeLoading).
     void setOutsideLoading(bool loading);
 
-    // The title of a page label (cached while the label stays).
+    // The title of a page label (kept while the label stays).
     QString titleFor(PageLabel label);
 
 protected:
@@ -83,7 +70,8 @@ private:
     void writeOffset();
     void setOverlayShown(bool shown);
 
-    Deps m_deps;
+    ScreenContext m_context;
+    NavigationLabels m_labels;
     PageClock *m_clock;
     CommonScaffold *m_frame;
     HomePageView *m_view;

@@ -12,6 +12,7 @@
 #include "panel/config_service.h"
 #include "root/helper_service_link.h"
 #include "shell/app_routes.h"
+#include "shell/title_text.h"
 #include "system/app_path.h"
 #include "system/http_settings.h"
 #include "system/keychain_credential_store.h"
@@ -55,6 +56,7 @@ AppRoot::AppRoot(const Options &options)
     , m_clashService(engineLinkOptions(options, *m_request))
     , m_clashCore(*m_clashService)
     , m_configService(m_apiService.get())
+    , m_titleMasks(m_appPath->titleMaskCachePath())
     , m_frames(std::make_unique<WidgetFrameGate>())
     , m_render(*m_frames, *m_debouncer)
     , m_picker(std::make_unique<SystemFileDialogs>(),

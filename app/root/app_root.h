@@ -4,11 +4,10 @@
 // They are made in layer order (the message catalogue and Qt's translations,
 // common helpers, logging and the system layer, the engine link, the panel
 // client, then the window-side objects: the navigation table, the theme, the
-// routes, the frame pacing and the file picker) and destroyed in reverse, and
-// each keeps its accessor (commonPrint(), clashCore(), apiService() ...).
-// Making an object starts no work: the app shell starts what it needs, in the
-// start-up order, once everything exists. The app shell owns the one AppRoot,
-// made after the application object and gone before it.
+// routes, the title pictures' folder, the frame pacing and the file picker) and destroyed in
+// reverse, and each keeps its accessor (commonPrint(), clashCore(), apiService() ...). Making an
+// object starts no work: the app shell starts what it needs, in the start-up order, once everything
+// exists. The app shell owns the one AppRoot, made after the application object and gone before it.
 
 #include "base/process_wide.h"
 
@@ -46,6 +45,7 @@ class Request;
 class SingleInstanceLock;
 class System;
 class Theme;
+class TitleMasks;
 class ToolkitTranslations;
 class Throttler;
 class WidgetFrameGate;
@@ -88,6 +88,8 @@ private:
     ProcessWideInstance<Navigation> m_navigation;
     ProcessWideInstance<Theme> m_theme;
     ProcessWideInstance<AppRoutes> m_routes;
+    // Where window titles drawn in an earlier run are read back from.
+    ProcessWideInstance<TitleMasks> m_titleMasks;
     std::unique_ptr<WidgetFrameGate> m_frames;
     ProcessWideInstance<Render> m_render;
     ProcessWideInstance<Picker> m_picker;

@@ -1,5 +1,6 @@
 #include "shell/title_text.h"
 
+#include "base/process_wide.h"
 #include "log/common_print.h"
 #include "shell/mask_file.h"
 
@@ -20,15 +21,11 @@ namespace tw {
 
 namespace {
 
-QString &maskCacheFolder() {
-    static QString folder;
-    return folder;
-}
-
 // One mask file per text, font and scale; the toolkit's version too, as its
-// text drawing may change between releases.
+// text drawing may change between releases. None without a TitleMasks.
 QString maskFileFor(const QString &text, const QFont &font, qreal ratio) {
-    const QString &folder = maskCacheFolder();
+    const TitleMasks *masks = ProcessWide<TitleMasks>::find();
+    const QString folder = masks ? masks->folder() : QString();
     if (folder.isEmpty())
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -54,10 +51,6 @@ void keepMask(const QImage &mask, const QString &file) {
 }
 
 } // namespace
-
-void TitleText::setMaskCacheFolder(const QString &folder) {
-    maskCacheFolder() = folder;
-}
 
 struct TitleText::Drawn {
     QImage mask;

@@ -10,18 +10,33 @@
 //
 // Finding and opening that face takes tens of milliseconds and holds the
 // toolkit's font lock, which the window's own text waits for. So a drawn mask
-// is also kept as a picture in a cache folder (when one is set): later starts
-// read it back and never look for the face at all.
+// is also kept as a picture in a cache folder (TitleMasks, when the
+// composition root made one): later starts read it back and never look for
+// the face at all.
 
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 class QThread;
 
 namespace tw {
+
+// Where drawn title masks are kept between runs: one per process, made by
+// the composition root (registered with ProcessWideInstance). Without one, as
+// in tests, no mask is kept.
+class TitleMasks {
+public:
+    explicit TitleMasks(QString folder)
+        : m_folder(std::move(folder)) {}
+    const QString &folder() const { return m_folder; }
+
+private:
+    QString m_folder;
+};
 
 class TitleText : public QWidget {
     Q_OBJECT
@@ -35,10 +50,6 @@ public:
     void setAlignment(Qt::Alignment alignment);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-
-    // Where drawn masks are kept between runs; empty (the default) keeps none.
-    // Set once at start-up, before the first title is made.
-    static void setMaskCacheFolder(const QString &folder);
 
     // The mask of the current font and scale (null until drawn).
     QImage mask() const { return m_mask; }

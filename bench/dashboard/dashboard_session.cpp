@@ -3,14 +3,15 @@
 #include "page_bench.h"
 #include "profile_generator.h"
 
+#include "common/page_clock.h"
 #include "models/subscription_status.h"
+#include "pages/screen_context.h"
 #include "panel/panel_settings.h"
 #include "providers/account_states.h"
 #include "providers/app_store.h"
 #include "tabs/dashboard/dashboard_tab.h"
 #include "tabs/dashboard/notice_dialog.h"
 #include "tabs/dashboard/start_button.h"
-#include "tabs/proxies/proxies_tab.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 
@@ -54,21 +55,17 @@ void DashboardSession::showPage(int width) {
     m_window->resize(width, 800);
     m_navigator = new Navigator(m_window.get());
     m_navigator->setGeometry(m_window->rect());
-    AppStore &store = m_controller.store();
-    AppController &controller = m_controller.controller();
-    ProxySelection &proxies = m_controller.proxies();
-    DashboardDeps deps{store, controller, proxies, m_api, m_config};
-    deps.buildProxiesView = [&store, &proxies](const QString &group,
-                                               QHash<QString, double> &offsets,
-                                               QWidget *parent) -> QWidget * {
-        return new ProxiesTab({store, proxies}, offsets,
-                              group.isEmpty() ? std::nullopt : std::optional<QString>(group),
-                              parent);
-    };
-    deps.delayTest = [&proxies](const Group &group) {
-        return proxies.delayTest(group.all, group.testUrl);
-    };
-    m_page = new DashboardTab(std::move(deps));
+    // The app's context for the dashboard: the session's store and
+    // controller, the stand-in's panel client, real clocks.
+    ScreenContext context;
+    context.store = &m_controller.store();
+    context.controller = &m_controller.controller();
+    context.proxies = &m_controller.proxies();
+    context.api = &m_api;
+    context.config = &m_config;
+    context.clock = &m_clock;
+    context.makeClock = [](QObject *owner) { return new PageClock(owner); };
+    m_page = new DashboardTab(context, m_sheetMemory);
     // The customer reads the stand-in's demo notice and closes it: the page
     // below is what is measured, not a still picture behind a dialog.
     QObject::connect(m_page, &DashboardTab::noticePopped, m_page, [](NoticeDialog *dialog) {

@@ -3,14 +3,16 @@
 // The dashboard as the customer sees it after signing in, for the
 // benchmarks: the real page in a window, over the application controller
 // with the engine stand-in (a generated profile applied) and the panel
-// stand-in (signed in to its demo account), with the server sheet's proxies
-// view and group delay test wired as the app wires them.
+// stand-in (signed in to its demo account); the page builds the server
+// sheet's proxies view and runs its group delay test as in the app.
 
 #include "controller_session.h"
 #include "panel_standin_process.h"
 
+#include "common/page_clock.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
+#include "tabs/dashboard/server_selector.h"
 
 #include <memory>
 
@@ -49,6 +51,10 @@ private:
     ApiService m_api;
     ConfigService m_config{&m_api};
     ControllerSession m_controller;
+    // The app's clock and what the server sheet remembers (the app keeps
+    // both for its life).
+    PageClock m_clock;
+    ServerSheetMemory m_sheetMemory;
     std::unique_ptr<QWidget> m_window;
     Navigator *m_navigator = nullptr;
     DashboardTab *m_page = nullptr;

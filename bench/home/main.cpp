@@ -6,6 +6,7 @@
 #include "controller_session.h"
 #include "page_bench.h"
 
+#include "common/page_clock.h"
 #include "pages/home_page.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
@@ -36,9 +37,13 @@ int run() {
     window.resize(1280, 800);
     auto *navigator = new Navigator(&window);
     navigator->setGeometry(window.rect());
-    HomePage::Deps deps{store, session.controller(), session.proxies(), pages, {}};
-    deps.checkSubscription = false;
-    navigator->setInitialPage(new HomePage(std::move(deps)));
+    ScreenContext context;
+    context.store = &store;
+    context.controller = &session.controller();
+    context.proxies = &session.proxies();
+    context.shell.pages = &pages;
+    context.makeClock = [](QObject *owner) { return new PageClock(owner); };
+    navigator->setInitialPage(new HomePage(context, false));
     window.show();
     settle();
 

@@ -64,7 +64,11 @@ int runProxiesView(ControllerSession &session, int rounds) {
         auto *navigator = new Navigator(&window);
         navigator->setGeometry(window.rect());
         ProxiesTab::OffsetMap offsets;
-        auto *view = new ProxiesTab({store, session.proxies()}, offsets);
+        ScreenContext context;
+        context.store = &store;
+        context.controller = &session.controller();
+        context.proxies = &session.proxies();
+        auto *view = new ProxiesTab(context, offsets);
         navigator->setInitialPage(view);
         window.show();
         pump(20);
@@ -114,7 +118,8 @@ int runEditorTyping(int rounds) {
         options.title = QStringLiteral("bench");
         options.content = text;
         options.onSave = [](QWidget *, QString) -> QCoro::Task<void> { co_return; };
-        auto *page = new EditorPage(std::move(options));
+        // The editor reaches nothing outside itself.
+        auto *page = new EditorPage(ScreenContext{}, std::move(options));
         navigator->setInitialPage(page);
         window.show();
         pump(20);

@@ -8,6 +8,7 @@
 #include "pages/home_page.h"
 
 #include "../controller/controller_fixture.h"
+#include "../controller/harness_screens.h"
 #include "../panel/panel_standin_fixture.h"
 #include "clash/clash_message.h"
 #include "controller/subscription_address.h"
@@ -166,10 +167,10 @@ public:
         window->resize(1280, 800);
         navigator = new Navigator(window.get());
         navigator->setGeometry(window->rect());
-        HomePage::Deps deps{harness.store(), harness.controller(), harness.proxies(), pages, {}};
-        deps.clock = &clock;
-        deps.checkSubscription = true;
-        page = new HomePage(std::move(deps));
+        ScreenContext context = test::screensOf(harness);
+        context.shell.pages = &pages;
+        context.makeClock = [this](QObject *) -> PageClock * { return &clock; };
+        page = new HomePage(context, true);
         navigator->setInitialPage(page);
         window->show();
         // The overlay is there from the very first frame.

@@ -7,6 +7,7 @@
 #include "screen_look.h"
 
 #include "../controller/controller_fixture.h"
+#include "../controller/harness_screens.h"
 #include "common/page_clock.h"
 #include "l10n/app_localizations.h"
 #include "l10n/message_lookup.h"
@@ -70,14 +71,19 @@ struct HomeFixture {
         window->resize(width, height);
         navigator = new Navigator(window.get());
         navigator->setGeometry(window->rect());
-        HomePage::Deps deps{harness.store(), harness.controller(), harness.proxies(), pages,
-                            [this](const QPointF &offset) { offsets << offset; }};
-        deps.clock = &clock;
-        deps.checkSubscription = check;
-        page = new HomePage(std::move(deps));
+        page = new HomePage(context([this](const QPointF &offset) { offsets << offset; }), check);
         navigator->setInitialPage(page);
         window->show();
         flush();
+    }
+    // The home page's context: the harness's, this fixture's page view and
+    // clock, and `setOffset` for the message layer.
+    ScreenContext context(std::function<void(const QPointF &)> setOffset = {}) {
+        ScreenContext screens = test::screensOf(harness);
+        screens.shell.pages = &pages;
+        screens.shell.setSafeMessageOffset = std::move(setOffset);
+        screens.makeClock = [this](QObject *) -> PageClock * { return &clock; };
+        return screens;
     }
     QList<NavigationItem> items() {
         return harness.store().derived().currentNavigationsState().get().value;
@@ -206,13 +212,7 @@ TEST(HomePageTest, ArrowsMoveAlongTheRailAndTheBarEnterActs) {
 TEST(HomePageTest, TheOverlayIsThereFromTheFirstFrameWhenACheckComes) {
     HomeFixture f(1280);
     EXPECT_FALSE(f.page->overlay()->isVisible());
-    HomePage checking(HomePage::Deps{f.harness.store(),
-                                     f.harness.controller(),
-                                     f.harness.proxies(),
-                                     f.pages,
-                                     {},
-                                     &f.clock,
-                                     true});
+    HomePage checking(f.context(), true);
     EXPECT_TRUE(checking.overlay()->isVisibleTo(&checking));
 }
 
@@ -319,13 +319,7 @@ TEST(HomePageTest, ASecondHomePageStartsOnTheControllersPage) {
     HomeFixture f(1280);
     f.page->rail()->destinations()[1]->click();
     flush();
-    auto *second = new HomePage(HomePage::Deps{f.harness.store(),
-                                               f.harness.controller(),
-                                               f.harness.proxies(),
-                                               f.pages,
-                                               {},
-                                               &f.clock,
-                                               false});
+    auto *second = new HomePage(f.context(), false);
     f.navigator->setInitialPage(second);
     flush();
     EXPECT_EQ(second->pageView()->currentIndex(), 1);

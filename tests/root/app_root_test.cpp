@@ -15,6 +15,7 @@
 #include "root/helper_service_link.h"
 #include "run_task.h"
 #include "shell/app_routes.h"
+#include "shell/title_text.h"
 #include "system/app_path.h"
 #include "system/http_settings.h"
 #include "system/pinyin.h"
@@ -104,6 +105,8 @@ TEST(AppRoot, MakesEveryProcessWideObjectAndTakesThemAwayAgain) {
         EXPECT_NE(ProcessWide<Theme>::find(), nullptr);
         EXPECT_NE(ProcessWide<Navigation>::find(), nullptr);
         EXPECT_NE(ProcessWide<AppRoutes>::find(), nullptr);
+        ASSERT_NE(ProcessWide<TitleMasks>::find(), nullptr);
+        EXPECT_EQ(ProcessWide<TitleMasks>::find()->folder(), appPath().titleMaskCachePath());
         EXPECT_NE(ProcessWide<Render>::find(), nullptr);
         EXPECT_NE(ProcessWide<Picker>::find(), nullptr);
 #ifdef Q_OS_WIN
@@ -129,6 +132,7 @@ TEST(AppRoot, MakesEveryProcessWideObjectAndTakesThemAwayAgain) {
     EXPECT_EQ(ProcessWide<ClashCore>::find(), nullptr);
     EXPECT_EQ(ProcessWide<ConfigService>::find(), nullptr);
     EXPECT_EQ(ProcessWide<Render>::find(), nullptr);
+    EXPECT_EQ(ProcessWide<TitleMasks>::find(), nullptr);
     EXPECT_EQ(ProcessWide<Theme>::find(), nullptr);
     EXPECT_EQ(ProcessWide<l10n::MessageLookup>::find(), nullptr);
     // A second root can be made once the first is gone.

@@ -1,5 +1,6 @@
 // The main window: size, placement, closing, moves and resizes, the title
 // bar's flags and texts, the placeholder page.
+#include "base/process_wide.h"
 #include "l10n/toolkit_locale.h"
 #include "shell/drawing_surface.h"
 #include "shell/mask_file.h"
@@ -417,7 +418,8 @@ TEST(MaskFile, KeepsTheAlphaAndRefusesAnythingButAWholeMask) {
 TEST(TitleText, AMaskKeptInTheCacheIsReadBackWithoutDrawing) {
     QTemporaryDir cache;
     ASSERT_TRUE(cache.isValid());
-    TitleText::setMaskCacheFolder(cache.path());
+    // The app's root keeps one; here the test does, for its own life.
+    const ProcessWideInstance<TitleMasks> masks(cache.path());
     const QString text = QStringLiteral("潮井加速器");
     QFont font = QApplication::font();
     font.setPixelSize(22);
@@ -456,7 +458,6 @@ TEST(TitleText, AMaskKeptInTheCacheIsReadBackWithoutDrawing) {
     ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
     EXPECT_EQ(decodeMask(damaged.readAll()),
               repaired.mask().convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    TitleText::setMaskCacheFolder({});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // checks, the interval, the save paths, refused texts, leaving).
 
 #include "../controller/controller_fixture.h"
+#include "../controller/harness_screens.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/message_lookup.h"
@@ -118,7 +119,7 @@ Profile urlProfile(const QString &id, const QString &label, const QString &url) 
 TEST(ProfilesPage, EmptyListShowsTheHintAndStillOffersAdd) {
     test::ControllerHarness h;
     Screen screen(h);
-    auto *page = screen.push(new ProfilesTab({h.store(), h.controller()}));
+    auto *page = screen.push(new ProfilesTab(test::screensOf(h)));
     EXPECT_TRUE(page->isEmptyShown());
     EXPECT_NE(page->floatingActionButton(), nullptr);
     EXPECT_EQ(page->addButton()->accessibleName(),
@@ -131,7 +132,7 @@ TEST(ProfilesPage, CardsColumnsMenusAndTheCurrentProfile) {
     h.writeProfile("u1", test::otherProfile());
     h.store().profiles().setProfile(urlProfile("u1", "Remote", "http://127.0.0.1:9/sub"));
     Screen screen(h, 800);
-    auto *page = screen.push(new ProfilesTab({h.store(), h.controller()}));
+    auto *page = screen.push(new ProfilesTab(test::screensOf(h)));
     ASSERT_FALSE(page->isEmptyShown());
     EXPECT_EQ(page->columns(), 2); // floor(800 / 350)
     const QList<ProfileItem *> items = page->items();
@@ -168,7 +169,7 @@ TEST(ProfilesPage, ItsOwnWidthBoundsTheColumns) {
         int navigatorWidth;
         int columns;
     } cases[] = {{300, 1}, {800, 2}, {1280, 3}, {360, 1}};
-    auto *page = screen.push(new ProfilesTab({h.store(), h.controller()}));
+    auto *page = screen.push(new ProfilesTab(test::screensOf(h)));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.navigatorWidth);
         screen.navigator->setGeometry(0, 0, c.navigatorWidth, 700);
@@ -185,7 +186,7 @@ TEST(ProfilesPage, SyncAllGathersEveryFailureInOneMessage) {
     h.store().profiles().setProfile(urlProfile("a", "Alpha", "http://127.0.0.1:9/a"));
     h.store().profiles().setProfile(urlProfile("b", "Beta", "http://127.0.0.1:9/b"));
     Screen screen(h);
-    auto *page = screen.push(new ProfilesTab({h.store(), h.controller()}));
+    auto *page = screen.push(new ProfilesTab(test::screensOf(h)));
     auto syncing = page->syncAll();
     ASSERT_TRUE(screen.waitDialog());
     const QString text = screen.dialogText();
@@ -202,7 +203,7 @@ TEST(ProfilesPage, SyncAllWithOnlyFileProfilesSaysNothing) {
     test::ControllerHarness h;
     h.addCurrentProfile(test::smallProfile(), "data");
     Screen screen(h);
-    auto *page = screen.push(new ProfilesTab({h.store(), h.controller()}));
+    auto *page = screen.push(new ProfilesTab(test::screensOf(h)));
     test::runTask(page->syncAll());
     flush();
     EXPECT_EQ(screen.dialog(), nullptr);
@@ -309,7 +310,7 @@ protected:
         test::runTask(h.controller().applyProfile());
         h.settle();
         screen = std::make_unique<Screen>(h);
-        page = screen->push(new EditProfile(h.controller(), profile));
+        page = screen->push(new EditProfile(test::screensOf(h), profile));
     }
     std::optional<Profile> stored(const QString &id) {
         for (const Profile &p : h.store().config().profiles)
@@ -485,7 +486,7 @@ TEST(EditPageAsSideSheet, TheCloseButtonAsksLikeBack) {
     h.writeProfile("f1", test::smallProfile());
     h.store().profiles().setProfile(file);
     Screen screen(h, 1000); // wide: the extend page is a side sheet
-    auto *page = new EditProfile(h.controller(), file);
+    auto *page = new EditProfile(test::screensOf(h), file);
     showExtendPage(screen.navigator->routes().last()->host(), page, "edit");
     flush();
     ASSERT_EQ(screen.navigator->routes().size(), 2);

@@ -5,6 +5,7 @@
 // keyboard; and over a scripted engine, an unreadable delay reply.
 
 #include "../controller/controller_fixture.h"
+#include "../controller/harness_screens.h"
 
 #include "controller/delay_test.h"
 #include "l10n/app_localizations.h"
@@ -74,7 +75,7 @@ protected:
         window->resize(800, 600);
         navigator = new Navigator(window.get());
         navigator->setGeometry(window->rect());
-        tab = new ProxiesTab({h->store(), h->proxies()}, offsets, std::move(initial));
+        tab = new ProxiesTab(test::screensOf(*h), offsets, std::move(initial));
         navigator->setInitialPage(tab);
         window->show();
         flush();
@@ -155,7 +156,7 @@ TEST_F(ProxiesView, GroupKeysWorkFromAnywhereInTheSheetThatShowsTheView) {
     auto *column = new QVBoxLayout(sheet);
     auto *header = new QPushButton(QStringLiteral("Test"), sheet);
     column->addWidget(header);
-    auto *inSheet = new ProxiesTab({h->store(), h->proxies()}, offsets);
+    auto *inSheet = new ProxiesTab(test::screensOf(*h), offsets);
     column->addWidget(inSheet);
     QCoro::Task<std::optional<bool>> shown = showSheet<bool>(tab, sheet, QString(), true, 720);
     flush();
@@ -205,7 +206,7 @@ TEST_F(ProxiesView, ChoosingRecordsSendsAndClosesTheRoute) {
     open(test::smallProfile());
     // The view inside a route, as in the server sheet.
     ProxiesTab::OffsetMap sheetOffsets;
-    auto *inner = new ProxiesTab({h->store(), h->proxies()}, sheetOffsets, QString("Proxies"));
+    auto *inner = new ProxiesTab(test::screensOf(*h), sheetOffsets, QString("Proxies"));
     auto pushing = navigator->push<bool>(std::make_unique<CommonRoute>(inner));
     flush();
     ASSERT_EQ(navigator->routes().size(), 2);
@@ -324,7 +325,7 @@ TEST_F(ProxiesView, SavedOffsetsComeBackOnceAndClamped) {
     // An offset of 0 restores nothing.
     offsets.insert("Big", 0);
     ProxiesTab::OffsetMap zero{{"Big", 0}};
-    auto *second = new ProxiesTab({h->store(), h->proxies()}, zero);
+    auto *second = new ProxiesTab(test::screensOf(*h), zero);
     second->resize(800, 600);
     second->show();
     flush();

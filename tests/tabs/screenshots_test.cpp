@@ -3,6 +3,7 @@
 // dark and Persian, 1280 and 400 px wide.
 
 #include "../controller/controller_fixture.h"
+#include "../controller/harness_screens.h"
 #include "screen_look.h"
 
 #include "l10n/locale_id.h"
@@ -38,6 +39,7 @@ TEST(ProxiesProfilesScreenshots, Saved) {
     const QString folder = test::binScreenshotFolder();
     QDir().mkpath(folder);
     test::ControllerHarness h;
+    const ScreenContext context = test::screensOf(h);
     h.addCurrentProfile(test::smallProfile());
     test::runTask(h.controller().applyProfile());
     h.settle();
@@ -61,7 +63,7 @@ TEST(ProxiesProfilesScreenshots, Saved) {
             auto *navigator = new Navigator(&window);
             navigator->setGeometry(window.rect());
             ProxiesTab::OffsetMap offsets;
-            auto *proxies = new ProxiesTab({h.store(), h.proxies()}, offsets, QString("Proxies"));
+            auto *proxies = new ProxiesTab(context, offsets, QString("Proxies"));
             navigator->setInitialPage(proxies);
             window.show();
             for (const ProxyCardType type :
@@ -73,20 +75,20 @@ TEST(ProxiesProfilesScreenshots, Saved) {
                 window.grab().save(
                     folder + QStringLiteral("/proxies_%1_%2.png").arg(enumName(type), suffix));
             }
-            auto profilesPushing = navigator->push<bool>(
-                std::make_unique<CommonRoute>(new ProfilesTab({h.store(), h.controller()})));
+            auto profilesPushing =
+                navigator->push<bool>(std::make_unique<CommonRoute>(new ProfilesTab(context)));
             settleUi();
             window.grab().save(folder + QStringLiteral("/profiles_%1.png").arg(suffix));
             auto editPushing = navigator->push<bool>(
-                std::make_unique<CommonRoute>(new EditProfile(h.controller(), remote)));
+                std::make_unique<CommonRoute>(new EditProfile(context, remote)));
             settleUi();
             window.grab().save(folder + QStringLiteral("/edit_profile_%1.png").arg(suffix));
             EditorPage::Options options;
             options.title = "Remote";
             options.content = QString::fromUtf8(test::smallProfile());
             options.onSave = [](QWidget *, QString) -> QCoro::Task<void> { co_return; };
-            auto editorPushing =
-                navigator->push<QString>(std::make_unique<CommonRoute>(new EditorPage(options)));
+            auto editorPushing = navigator->push<QString>(
+                std::make_unique<CommonRoute>(new EditorPage(context, options)));
             settleUi();
             window.grab().save(folder + QStringLiteral("/editor_%1.png").arg(suffix));
         }

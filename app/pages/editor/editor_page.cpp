@@ -1,5 +1,6 @@
 #include "pages/editor/editor_page.h"
 
+#include "common/error_text.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
@@ -25,8 +26,9 @@ QString toolkitEditText(const char *text) {
 
 } // namespace
 
-EditorPage::EditorPage(Options options, QWidget *parent)
+EditorPage::EditorPage(const ScreenContext &context, Options options, QWidget *parent)
     : QWidget(parent)
+    , m_context(context)
     , m_options(std::move(options))
     , m_editor(new CodeEditor)
     , m_find(new FindBar(m_editor))
@@ -98,9 +100,9 @@ QCoro::Task<void> EditorPage::leave() {
     try {
         QCoro::Task<bool> checking = m_options.leaveCheck(this, text());
         mayClose = co_await checking;
-    } catch (const std::exception &error) {
+    } catch (...) {
         commonPrint().log(QStringLiteral("editor: leave check failed: ") +
-                          QString::fromUtf8(error.what()));
+                          describeError(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -115,9 +117,9 @@ QCoro::Task<void> EditorPage::save() {
     try {
         QCoro::Task<void> saving = m_options.onSave(this, text());
         co_await saving;
-    } catch (const std::exception &error) {
+    } catch (...) {
         commonPrint().log(QStringLiteral("editor: save failed: ") +
-                          QString::fromUtf8(error.what()));
+                          describeError(std::current_exception()));
     }
 }
 

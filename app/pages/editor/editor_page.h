@@ -7,8 +7,10 @@
 // "编辑器", an empty text and neither.
 //
 //     EditorPage::Options options{label, text, onSave, leaveCheck};
-//     auto *page = new EditorPage(std::move(options));
+//     auto *page = new EditorPage(context, std::move(options));
 //     auto result = co_await navigator->push<QString>(std::make_unique<CommonRoute>(page));
+
+#include "pages/screen_context.h"
 
 #include <QCoro/QCoroTask>
 
@@ -38,7 +40,7 @@ public:
 
     static constexpr const char *kRouteTitle = "编辑器";
 
-    explicit EditorPage(Options options, QWidget *parent = nullptr);
+    EditorPage(const ScreenContext &context, Options options, QWidget *parent = nullptr);
     ~EditorPage() override;
 
     QString title() const { return m_options.title; }
@@ -59,6 +61,7 @@ private:
     [[nodiscard]] QCoro::Task<void> save();
     void updateButtons();
 
+    ScreenContext m_context;
     Options m_options;
     CodeEditor *m_editor;
     FindBar *m_find;

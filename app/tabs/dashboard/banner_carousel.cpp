@@ -63,14 +63,11 @@ std::pair<QRectF, QRectF> placement(const QSizeF &image, const QRectF &box, Bann
 
 } // namespace
 
-BannerCarousel::BannerCarousel(Deps deps, QWidget *parent)
+BannerCarousel::BannerCarousel(const ScreenContext &context, PageClock &clock, QWidget *parent)
     : QWidget(parent)
-    , m_deps(std::move(deps))
+    , m_context(context)
+    , m_clock(clock)
     , m_slide(new QVariantAnimation(this)) {
-    if (!m_deps.fetch)
-        m_deps.fetch = fetchWithRequest;
-    if (!m_deps.open)
-        m_deps.open = [](const QUrl &url) { return openWebUrl(url, QStringLiteral("a banner")); };
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(kHeight);
@@ -100,7 +97,7 @@ void BannerCarousel::setItems(const QList<Carousel> &items) {
     // The first image at once, the rest 300 ms later.
     preload(m_items.first().carouselImages);
     QPointer<BannerCarousel> self(this);
-    m_deps.clock.after(std::chrono::milliseconds(300), [self] {
+    m_clock.after(std::chrono::milliseconds(300), [self] {
         if (!self)
             return;
         for (const Carousel &item : self->m_items)
@@ -127,7 +124,7 @@ QCoro::Task<void> BannerCarousel::load(QString address) {
         failure = QStringLiteral("not a web address");
     } else {
         try {
-            QCoro::Task<QByteArray> fetching = m_deps.fetch(url);
+            QCoro::Task<QByteArray> fetching = fetchWithRequest(url);
             const QByteArray bytes = co_await fetching;
             if (bytes.size() > kMaxImageBytes) {
                 failure = QStringLiteral("larger than 8 MiB");
@@ -171,12 +168,12 @@ bool BannerCarousel::isPaused() const {
 }
 
 void BannerCarousel::schedule() {
-    m_deps.clock.cancel(m_turn);
+    m_clock.cancel(m_turn);
     m_turn = 0;
     if (m_items.size() < 2 || isPaused())
         return;
     QPointer<BannerCarousel> self(this);
-    m_turn = m_deps.clock.after(kTurnEvery, [self] {
+    m_turn = m_clock.after(kTurnEvery, [self] {
         if (self && !self->m_items.isEmpty())
             self->turnTo(self->m_index + 1);
     });
@@ -204,7 +201,7 @@ void BannerCarousel::turnTo(int index) {
 void BannerCarousel::activate() {
     if (m_items.isEmpty())
         return;
-    const auto now = m_deps.clock.now();
+    const auto now = m_clock.now();
     if (m_lastTap && now - *m_lastTap < kTapGap)
         return;
     m_lastTap = now;
@@ -214,7 +211,7 @@ void BannerCarousel::activate() {
         commonPrint().log(QStringLiteral("A banner link that is not a web address was refused"));
         return;
     }
-    if (!m_deps.open(url))
+    if (!m_context.shell.openUrl(url, QStringLiteral("a banner")))
         commonPrint().log(QStringLiteral("A banner link could not be opened"));
 }
 

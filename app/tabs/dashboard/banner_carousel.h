@@ -9,6 +9,7 @@
 // fit rule; until then it is drawn to cover the box.
 
 #include "models/panel_remote_config.h"
+#include "pages/screen_context.h"
 #include "tabs/dashboard/dashboard_rules.h"
 
 #include <QHash>
@@ -17,7 +18,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
 
 class QVariantAnimation;
@@ -32,14 +32,9 @@ public:
     static constexpr int kHeight = 184;
     static constexpr qint64 kMaxImageBytes = 8LL * 1024 * 1024;
 
-    struct Deps {
-        PageClock &clock;
-        // Fetches an image's bytes (none: the app's request client).
-        std::function<QCoro::Task<QByteArray>(QUrl)> fetch;
-        // Opens a link (none: the default browser, web addresses only).
-        std::function<bool(const QUrl &)> open;
-    };
-    explicit BannerCarousel(Deps deps, QWidget *parent = nullptr);
+    // Turns on `clock` (the page's); a link opens through
+    // `context.shell.openUrl`, an image comes through the app's request client.
+    BannerCarousel(const ScreenContext &context, PageClock &clock, QWidget *parent = nullptr);
 
     void setItems(const QList<Carousel> &items);
     const QList<Carousel> &items() const { return m_items; }
@@ -72,7 +67,8 @@ private:
     void updatePause();
     void updateAccessibleName();
 
-    Deps m_deps;
+    ScreenContext m_context;
+    PageClock &m_clock;
     QList<Carousel> m_items;
     int m_index = 0;
     quint64 m_turn = 0;

@@ -1,22 +1,12 @@
 #include "tabs/dashboard/campus_card.h"
 
-#include "common/error_text.h"
 #include "common/page_clock.h"
-#include "controller/app_controller.h"
 #include "l10n/app_localizations.h"
-#include "log/common_print.h"
 #include "log/spawn_logged.h"
-#include "models/clash_config.h"
-#include "models/config.h"
-#include "panel/config_service.h"
 #include "providers/app_store.h"
-#include "providers/derived_states.h"
-#include "system/preferences.h"
-#include "tabs/dashboard/dashboard_rules.h"
 #include "tabs/dashboard/dashboard_support.h"
 #include "tabs/dashboard/quick_controls.h"
 #include "widgets/dialogs.h"
-#include "widgets/switch.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -25,221 +15,57 @@ namespace tw {
 
 using namespace dashboard;
 
-CampusCard::CampusCard(Deps deps, QWidget *parent)
+CampusCard::CampusCard(const ScreenContext &context, PageClock &clock, QWidget *parent)
     : QWidget(parent)
-    , m_deps(std::move(deps)) {
+    , m_clock(clock)
+    , m_controller(new CampusController(context, this)) {
     m_card = new SwitchCard(
         appLocalizations().campusnetworkmode(), QStringLiteral("school"),
-        [this](bool on) { spawnLogged(onSwitch(on), QStringLiteral("campus-network mode")); }, {},
-        this);
+        [this](bool on) {
+            m_card->setValue(isOn()); // the switch shows the settings, not the wish
+            spawnLogged(m_controller->switchTo(on, dialogs()),
+                        QStringLiteral("campus-network mode"));
+        },
+        {}, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_card);
-    m_deps.store.patchClashConfig().subscribe(this,
-                                              [this](const auto &) { m_card->setValue(isOn()); });
-    m_deps.store.overrideDns().subscribe(this, [this](const auto &) { m_card->setValue(isOn()); });
+    AppStore &store = *context.store;
+    store.patchClashConfig().subscribe(this, [this](const auto &) { m_card->setValue(isOn()); });
+    store.overrideDns().subscribe(this, [this](const auto &) { m_card->setValue(isOn()); });
     m_card->setValue(isOn());
 }
 
 bool CampusCard::isOn() const {
-    return m_deps.store.config().patchClashConfig.dns.useHosts && m_deps.store.config().overrideDns;
-}
-
-QCoro::Task<void> CampusCard::onSwitch(bool on) {
-    QPointer<CampusCard> self(this);
-    m_card->setValue(isOn()); // the switch shows the settings, not the wish
-    if (m_running)
-        co_return;
-    if (!on) {
-        QCoro::Task<void> disabling = disable();
-        co_await disabling;
-        co_return;
-    }
-    bool confirmed = false;
-    if (m_deps.confirm) {
-        QCoro::Task<bool> asking = m_deps.confirm(this);
-        confirmed = co_await asking;
-    } else {
-        QCoro::Task<std::optional<bool>> asking = showMessage(
-            this, appLocalizations().pleasenote(), appLocalizations().campusnetworkmode());
-        confirmed = (co_await asking).value_or(false);
-    }
-    if (!self || !confirmed)
-        co_return;
-    QCoro::Task<void> enabling = enable();
-    co_await enabling;
-}
-
-QCoro::Task<std::optional<QString>> CampusCard::restartAndRefresh(Deps deps, QPointer<QWidget> from,
-                                                                  QPointer<QWidget> &progress,
-                                                                  QString restartText) {
-    closeDialog(progress);
-    progress = showProgressDialog(from, restartText);
-    QCoro::Task<void> restarting = deps.controller.restartCore();
-    co_await restarting;
-    // The current profile from an address is downloaded again; a failure
-    // here leaves the mode as it is and is reported on its own.
-    const std::optional<Profile> profile = deps.store.derived().currentProfile().get();
-    if (!profile || profile->url.isEmpty())
-        co_return std::nullopt;
-    closeDialog(progress);
-    progress = showProgressDialog(from, appLocalizations().updateNodeSubscription());
-    try {
-        QCoro::Task<void> updating = deps.controller.updateProfile(*profile);
-        co_await updating;
-    } catch (...) {
-        co_return withoutExceptionText(describeError(std::current_exception()));
-    }
-    co_return std::nullopt;
-}
-
-void CampusCard::finish(QPointer<QWidget> progress, const Outcome &outcome, PageClock &clock) {
-    closeDialog(progress);
-    m_running = false;
-    if (outcome.failure) {
-        commonPrint().log(outcome.logText + *outcome.failure);
-        showResultDialog(this, outcome.failedText + QStringLiteral(": ") + *outcome.failure, true,
-                         clock);
-    } else if (outcome.profileFailure) {
-        showResultDialog(this,
-                         appLocalizations().updateNodeSubscriptionError() + QStringLiteral(": ") +
-                             *outcome.profileFailure,
-                         true, clock);
-    } else {
-        showResultDialog(this, outcome.doneText, false, clock);
-    }
+    return m_controller->isOn();
 }
 
 QCoro::Task<void> CampusCard::enable() {
-    QPointer<CampusCard> self(this);
-    // The drawer may close while this runs: nothing below needs the card.
-    const Deps deps = m_deps;
-    m_running = true;
-    const AppLocalizations &l = appLocalizations();
-    AppStore &store = deps.store;
-    QPointer<QWidget> progress = showProgressDialog(this, l.enablecampusnetwork());
-    const ClashConfig before = store.config().patchClashConfig;
-    const bool overrideBefore = store.config().overrideDns;
-    bool changed = false;
-    bool restarted = false;
-    std::optional<QString> failure;
-    std::optional<QString> profileFailure;
-    try {
-        QCoro::Task<RemoteConfig> fetching = deps.config.fetchConfig();
-        co_await fetching;
-        const QStringList lines = deps.config.cachedConfig()
-                                      ? QStringList(deps.config.cachedConfig()->campusHosts)
-                                      : QStringList();
-        if (lines.isEmpty()) {
-            closeDialog(progress);
-            if (self)
-                m_running = false;
-            if (self)
-                showResultDialog(this, l.noFoundSubscription(), true, deps.clock);
-            co_return;
-        }
-        std::optional<CampusRecord> previous;
-        if (deps.preferences) {
-            QCoro::Task<std::optional<QString>> reading =
-                deps.preferences->getString(QString::fromLatin1(kRecordKey));
-            if (const std::optional<QString> text = co_await reading)
-                previous = CampusRecord::fromJson(*text);
-        }
-        const CampusMerge merge = enableCampus(before.hosts, lines, previous);
-        for (const QString &line : merge.skipped)
-            commonPrint().log(QStringLiteral("Campus line skipped (not \"<address> <domain>\"): ") +
-                              line);
-        changed = true;
-        store.patchClashConfig().updateState([&merge](const ClashConfig &config) {
-            ClashConfig next = config;
-            next.dns.useHosts = true;
-            next.hosts = merge.hosts;
-            return std::optional<ClashConfig>(next);
-        });
-        store.overrideDns().set(true);
-        if (deps.preferences) {
-            QCoro::Task<bool> writing =
-                deps.preferences->setString(QString::fromLatin1(kRecordKey), merge.record.toJson());
-            if (!co_await writing)
-                commonPrint().log(QStringLiteral("Could not keep what campus mode changed"));
-        }
-        deps.controller.updateClashConfigDebounce();
-        restarted = true;
-        QCoro::Task<std::optional<QString>> restarting = restartAndRefresh(
-            deps, QPointer<QWidget>(self.data()), progress, l.campusnetworklaunched());
-        profileFailure = co_await restarting;
-    } catch (...) {
-        failure = withoutExceptionText(describeError(std::current_exception()));
-    }
-    if (failure && changed && !restarted) {
-        // Nothing half-done stays behind a failure before the restart.
-        store.patchClashConfig().updateState([&before](const ClashConfig &config) {
-            ClashConfig next = config;
-            next.dns.useHosts = before.dns.useHosts;
-            next.hosts = before.hosts;
-            return std::optional<ClashConfig>(next);
-        });
-        store.overrideDns().set(overrideBefore);
-    }
-    if (!self) {
-        closeDialog(progress);
-        co_return;
-    }
-    finish(progress,
-           {failure, profileFailure, QStringLiteral("Enabling campus mode failed: "),
-            l.enablefailed(), l.enableandtakeeffect()},
-           deps.clock);
+    return m_controller->enable(dialogs());
 }
 
 QCoro::Task<void> CampusCard::disable() {
+    return m_controller->disable(dialogs());
+}
+
+CampusController::Dialogs CampusCard::dialogs() {
+    // A run goes on after the drawer closed: each dialog checks the card.
     QPointer<CampusCard> self(this);
-    // The drawer may close while this runs: nothing below needs the card.
-    const Deps deps = m_deps;
-    m_running = true;
-    const AppLocalizations &l = appLocalizations();
-    AppStore &store = deps.store;
-    QPointer<QWidget> progress = showProgressDialog(this, l.turnoffcampusmode());
-    std::optional<QString> failure;
-    std::optional<QString> profileFailure;
-    try {
-        std::optional<CampusRecord> record;
-        if (deps.preferences) {
-            QCoro::Task<std::optional<QString>> reading =
-                deps.preferences->getString(QString::fromLatin1(kRecordKey));
-            if (const std::optional<QString> text = co_await reading)
-                record = CampusRecord::fromJson(*text);
-        }
-        const QStringList lines = deps.config.cachedConfig()
-                                      ? QStringList(deps.config.cachedConfig()->campusHosts)
-                                      : QStringList();
-        const OrderedMap<QString, QString> hosts =
-            disableCampus(store.config().patchClashConfig.hosts, record, lines);
-        store.patchClashConfig().updateState([&hosts](const ClashConfig &config) {
-            ClashConfig next = config;
-            next.dns.useHosts = false;
-            next.hosts = hosts;
-            return std::optional<ClashConfig>(next);
-        });
-        store.overrideDns().set(false);
-        if (deps.preferences) {
-            QCoro::Task<bool> removing = deps.preferences->remove(QString::fromLatin1(kRecordKey));
-            co_await removing;
-        }
-        deps.controller.updateClashConfigDebounce();
-        QCoro::Task<std::optional<QString>> restarting =
-            restartAndRefresh(deps, QPointer<QWidget>(self.data()), progress, l.campusmodeoff());
-        profileFailure = co_await restarting;
-    } catch (...) {
-        failure = withoutExceptionText(describeError(std::current_exception()));
-    }
-    if (!self) {
-        closeDialog(progress);
-        co_return;
-    }
-    finish(progress,
-           {failure, profileFailure, QStringLiteral("Disabling campus mode failed: "),
-            l.campusmodeofffailed(), l.campusmodeoffsuccess()},
-           deps.clock);
+    QPointer<PageClock> clock(&m_clock);
+    CampusController::Dialogs shown;
+    shown.confirm = [self] {
+        return showMessage(self.data(), appLocalizations().pleasenote(),
+                           appLocalizations().campusnetworkmode());
+    };
+    shown.showProgress = [self](const QString &text) -> std::function<void()> {
+        QPointer<QWidget> dialog = showProgressDialog(self.data(), text);
+        return [dialog] { closeDialog(dialog); };
+    };
+    shown.showResult = [self, clock](const QString &text, bool error) {
+        if (self && clock)
+            showResultDialog(self.data(), text, error, *clock);
+    };
+    return shown;
 }
 
 } // namespace tw

@@ -6,8 +6,6 @@
 #include "models/view_state.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
-#include "shell/app_routes.h"
-#include "shell/placeholder_page.h"
 #include "ui_support/text_style.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/context.h"
@@ -22,27 +20,6 @@
 #include <QPointer>
 
 namespace tw {
-
-namespace {
-
-void pushRoute(QWidget *from, const QString &route) {
-    spawnLogged(ignoringResult(appRoutes().push(from, route)), QStringLiteral("opening a page"));
-}
-
-} // namespace
-
-void openNoticePlaceholder(QWidget *from) {
-    pushRoute(from, QStringLiteral("/notice"));
-}
-
-void openPlanDetailPlaceholder(QWidget *from, const PlanDetail &plan) {
-    Q_UNUSED(plan);
-    pushRoute(from, QStringLiteral("/plan_detail"));
-}
-
-QWidget *placeholderView(const QString &what, QWidget *parent) {
-    return new PlaceholderPage(what, parent);
-}
 
 namespace dashboard {
 

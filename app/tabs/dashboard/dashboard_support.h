@@ -1,20 +1,10 @@
 #pragma once
 
-// Small pieces the dashboard's cards share: what the page is handed, icon
-// and text labels, the dialogs that show work under way, and the way out to
-// pages built elsewhere.
-
-#include "models/clash_runtime.h"
-#include "models/panel_records.h"
-#include "models/panel_shop.h"
+// Small pieces the dashboard's cards share: icon and text labels, the
+// dialogs that show work under way, and the way to the plans page.
 
 #include <QColor>
-#include <QHash>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
-
-#include <functional>
 
 class QLabel;
 class QWidget;
@@ -23,44 +13,9 @@ namespace tw {
 
 struct ColorScheme;
 
-class AppController;
 class AppStore;
-class ApiService;
-class ConfigService;
 class PageClock;
-class ProxySelection;
-class Preferences;
 struct TextStyle;
-
-struct DashboardDeps {
-    AppStore &store;
-    AppController &controller;
-    ProxySelection &proxies;
-    ApiService &api;
-    ConfigService &config;
-    // Where campus-network mode keeps what it changed (none: not kept).
-    Preferences *preferences = nullptr;
-    // The page's clock (none: the page makes its own).
-    PageClock *clock = nullptr;
-    // Pages and views built by other areas. Until they exist the openers
-    // push the route's placeholder and the builders give a placeholder view.
-    std::function<void(QWidget *from)> openNotices = {};
-    std::function<void(QWidget *from, const PlanDetail &plan)> openPlanDetail = {};
-    // The proxies view of the server sheet (the group to open at, the
-    // scroll offsets per group the sheet keeps for the process).
-    std::function<QWidget *(const QString &group, QHash<QString, double> &offsets, QWidget *parent)>
-        buildProxiesView = {};
-    // The rows of the quick controls' sheets: "tun" or "systemProxy".
-    std::function<QWidget *(const QString &which, QWidget *parent)> buildNetworkRows = {};
-    // Runs the group delay test of the proxies view (none: the sheet's
-    // latency button only logs).
-    std::function<QCoro::Task<void>(const Group &group)> delayTest = {};
-};
-
-// The openers' defaults.
-void openNoticePlaceholder(QWidget *from);
-void openPlanDetailPlaceholder(QWidget *from, const PlanDetail &plan);
-QWidget *placeholderView(const QString &what, QWidget *parent);
 
 namespace dashboard {
 

@@ -7,6 +7,7 @@
 #include "l10n/run_time_keys.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
+#include "pages/support/notice_page.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
 #include "providers/account_states.h"
@@ -20,6 +21,7 @@
 #include "tabs/dashboard/server_selector.h"
 #include "tabs/dashboard/start_button.h"
 #include "tabs/dashboard/subscription_card.h"
+#include "tabs/settings/network_items.h"
 #include "widgets/context.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
@@ -37,21 +39,39 @@ namespace tw {
 
 using namespace dashboard;
 
-DashboardTab::DashboardTab(DashboardDeps deps, QWidget *parent)
+namespace {
+
+// A quick control's sheet: its switch row and the row it leads to ("tun" or
+// "systemProxy").
+QWidget *networkRows(const ScreenContext &context, const QString &which) {
+    auto *rows = new QWidget;
+    auto *column = new QVBoxLayout(rows);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (which == QLatin1String("tun")) {
+        column->addWidget(new TUNItem(context, rows));
+        column->addWidget(new TunStackItem(context, rows));
+    } else {
+        column->addWidget(new SystemProxyItem(context, rows));
+        column->addWidget(new BypassDomainItem(context, rows));
+    }
+    column->addStretch();
+    return rows;
+}
+
+} // namespace
+
+DashboardTab::DashboardTab(const ScreenContext &context, ServerSheetMemory &sheetMemory,
+                           QWidget *parent)
     : QWidget(parent)
-    , m_deps(std::move(deps))
-    , m_clock(m_deps.clock ? m_deps.clock : new PageClock(this)) {
-    if (!m_deps.openNotices)
-        m_deps.openNotices = openNoticePlaceholder;
-    if (!m_deps.openPlanDetail)
-        m_deps.openPlanDetail = openPlanDetailPlaceholder;
+    , m_context(context)
+    , m_clock(m_context.makeClock(this)) {
     const AppLocalizations &l = appLocalizations();
     setAccessibleName(pageTitle(PageLabel::dashboard));
 
     m_bell = new IconButton(QStringLiteral("notifications"), l.noticeCenter(), this);
     m_bell->setIconColor(colorScheme(this).primary);
     m_bell->hide();
-    connect(m_bell, &QAbstractButton::clicked, this, [this] { m_deps.openNotices(this); });
+    connect(m_bell, &QAbstractButton::clicked, this, [this] { NoticePage::open(this, m_context); });
     m_drawerButton = new IconButton(QStringLiteral("menu_open"), l.feature(), this);
     m_drawerButton->setIconColor(colorScheme(this).primary);
     m_drawerButton->hide();
@@ -62,7 +82,7 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget *parent)
     m_column->setSpacing(0);
     m_column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
-    m_banners = new BannerCarousel(BannerCarousel::Deps{*m_clock, {}, {}}, content);
+    m_banners = new BannerCarousel(m_context, *m_clock, content);
     m_column->addWidget(m_banners);
     m_column->addSpacing(4);
 
@@ -71,15 +91,9 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget *parent)
     auto *mainColumn = new QVBoxLayout(mainCard);
     mainColumn->setContentsMargins(0, 0, 0, 0);
     mainColumn->setSpacing(2);
-    m_card =
-        new SubscriptionCard(SubscriptionCard::Deps{m_deps.store, m_deps.controller, m_deps.api,
-                                                    *m_clock, m_deps.openPlanDetail},
-                             mainCard);
+    m_card = new SubscriptionCard(m_context, *m_clock, mainCard);
     mainColumn->addWidget(m_card);
-    ServerSelector::Deps selectorDeps{m_deps.store, m_deps.controller, m_deps.proxies, m_deps.api,
-                                      {},           m_deps.delayTest};
-    selectorDeps.buildProxiesView = m_deps.buildProxiesView;
-    m_selector = new ServerSelector(selectorDeps, mainCard);
+    m_selector = new ServerSelector(m_context, sheetMemory, mainCard);
     mainColumn->addWidget(m_selector);
     m_mainCard = mainCard;
     applySchemeColours();
@@ -89,16 +103,16 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget *parent)
     m_column->addWidget(mainCard);
     m_column->addSpacing(8);
 
-    m_modes = new OutboundModeTabs(m_deps.store, m_deps.controller, content);
+    AppStore &store = *m_context.store;
+    m_modes = new OutboundModeTabs(store, *m_context.controller, content);
     m_column->addWidget(m_modes);
     m_column->addSpacing(5);
-    m_traffic = new TrafficUsage(m_deps.store, content);
+    m_traffic = new TrafficUsage(store, content);
     m_column->addWidget(m_traffic);
     m_column->addSpacing(6);
-    AppController *controller = &m_deps.controller;
+    AppController *controller = m_context.controller;
     m_start = new StartButton(
-        m_deps.store, [controller](bool isStart) { return controller->updateStatus(isStart); },
-        content);
+        store, [controller](bool isStart) { return controller->updateStatus(isStart); }, content);
     m_column->addWidget(m_start, 0, Qt::AlignHCenter);
 
     m_scroll = new QScrollArea(this);
@@ -109,11 +123,11 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
 
-    m_deps.store.account().paymentSuccess().subscribe(this, [this](const int &) {
+    store.account().paymentSuccess().subscribe(this, [this](const int &) {
         if (m_card)
             m_card->refreshData();
     });
-    m_current = m_deps.store.families().isCurrentPage(PageLabel::dashboard);
+    m_current = store.families().isCurrentPage(PageLabel::dashboard);
     m_current->subscribe(this,
                          [this](const bool *previous, const bool &now) {
                              if (now && (!previous || !*previous))
@@ -160,12 +174,13 @@ QCoro::Task<void> DashboardTab::checkNotices() {
         co_return;
     QPointer<DashboardTab> self(this);
     std::optional<NoticeChoice> chosen;
+    const ScreenContext context = m_context;
     try {
-        QCoro::Task<RemoteConfig> fetching = m_deps.config.fetchConfig();
+        QCoro::Task<RemoteConfig> fetching = context.config->fetchConfig();
         const RemoteConfig config = co_await fetching;
         if (!self || config.notice != 1)
             co_return;
-        QCoro::Task<QList<Json>> listing = m_deps.api.fetchNotices();
+        QCoro::Task<QList<Json>> listing = context.api->fetchNotices();
         const QList<Json> notices = co_await listing;
         if (!self || notices.isEmpty())
             co_return;
@@ -200,7 +215,7 @@ QCoro::Task<void> DashboardTab::loadCarouselData() {
     QPointer<DashboardTab> self(this);
     std::optional<RemoteConfig> config;
     try {
-        QCoro::Task<RemoteConfig> fetching = m_deps.config.fetchConfig();
+        QCoro::Task<RemoteConfig> fetching = m_context.config->fetchConfig();
         config = co_await fetching;
     } catch (...) {
         commonPrint().log(QStringLiteral("Loading the banners failed: ") +
@@ -228,22 +243,18 @@ QWidget *DashboardTab::buildDrawer() {
     const auto open = [this](const QString &which, const SheetTitle &title) {
         return [this, which, title](QWidget *from) { openNetworkSheet(from, which, title); };
     };
-    grid->addWidget(makeSystemProxyCard(m_deps.store,
+    AppStore &store = *m_context.store;
+    grid->addWidget(makeSystemProxyCard(store,
                                         open(QStringLiteral("systemProxy"),
                                              [] { return appLocalizations().systemProxy(); }),
                                         body),
                     0, 0);
-    grid->addWidget(new IntranetIpCard(m_deps.store, body), 0, 1);
+    grid->addWidget(new IntranetIpCard(store, body), 0, 1);
     grid->addWidget(
-        makeTunCard(m_deps.store,
-                    open(QStringLiteral("tun"), [] { return appLocalizations().tun(); }), body),
+        makeTunCard(store, open(QStringLiteral("tun"), [] { return appLocalizations().tun(); }),
+                    body),
         1, 0);
-    grid->addWidget(
-        new CampusCard(
-            CampusCard::Deps{
-                m_deps.store, m_deps.controller, m_deps.config, m_deps.preferences, *m_clock, {}},
-            body),
-        1, 1);
+    grid->addWidget(new CampusCard(m_context, *m_clock, body), 1, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
@@ -260,9 +271,7 @@ void DashboardTab::showFeaturesDrawer() {
 }
 
 void DashboardTab::openNetworkSheet(QWidget *from, const QString &which, const SheetTitle &title) {
-    QWidget *rows = m_deps.buildNetworkRows
-                        ? m_deps.buildNetworkRows(which, nullptr)
-                        : placeholderView(QStringLiteral("/settings/network/") + which, nullptr);
+    QWidget *rows = networkRows(m_context, which);
     spawnLogged(ignoringResult(showSheet<bool>(from, rows, title)),
                 QStringLiteral("a dashboard sheet"));
 }

@@ -7,7 +7,7 @@
 // the frame, checks for a notice to pop (once per page) and reloads the
 // banners. A payment reloads the subscription card.
 
-#include "tabs/dashboard/dashboard_support.h"
+#include "pages/screen_context.h"
 #include "widgets/page_contract.h"
 
 #include <QPointer>
@@ -33,6 +33,7 @@ class NoticeDialog;
 class OutboundModeTabs;
 class PageClock;
 class ServerSelector;
+struct ServerSheetMemory;
 class SheetTitle;
 class StartButton;
 class SubscriptionCard;
@@ -41,7 +42,9 @@ class TrafficUsage;
 class DashboardTab : public QWidget, public PageContract {
     Q_OBJECT
 public:
-    explicit DashboardTab(DashboardDeps deps, QWidget *parent = nullptr);
+    // `sheetMemory` is kept by the creator for as long as the app runs.
+    DashboardTab(const ScreenContext &context, ServerSheetMemory &sheetMemory,
+                 QWidget *parent = nullptr);
     ~DashboardTab() override;
 
     QList<QWidget *> actions() const override;
@@ -76,7 +79,7 @@ private:
     QWidget *buildDrawer();
     void openNetworkSheet(QWidget *from, const QString &which, const SheetTitle &title);
 
-    DashboardDeps m_deps;
+    ScreenContext m_context;
     PageClock *m_clock;
     QScrollArea *m_scroll;
     QVBoxLayout *m_column;

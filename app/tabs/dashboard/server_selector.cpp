@@ -16,6 +16,7 @@
 #include "providers/state_families.h"
 #include "tabs/dashboard/dashboard_rules.h"
 #include "tabs/dashboard/dashboard_support.h"
+#include "tabs/proxies/proxies_tab.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/card.h"
 #include "widgets/context.h"
@@ -39,19 +40,11 @@ using namespace dashboard;
 
 // ---- The card ----------------------------------------------------------------
 
-QHash<QString, double> &ServerSelector::scrollPositions() {
-    static QHash<QString, double> offsets;
-    return offsets;
-}
-
-std::optional<QString> &ServerSelector::lastGroupName() {
-    static std::optional<QString> name;
-    return name;
-}
-
-ServerSelector::ServerSelector(Deps deps, QWidget *parent)
+ServerSelector::ServerSelector(const ScreenContext &context, ServerSheetMemory &memory,
+                               QWidget *parent)
     : QWidget(parent)
-    , m_deps(std::move(deps)) {
+    , m_context(context)
+    , m_memory(memory) {
     auto *body = new QWidget;
     auto *row = new QHBoxLayout(body);
     row->setContentsMargins(12, 10, 12, 10);
@@ -78,7 +71,7 @@ ServerSelector::ServerSelector(Deps deps, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_card->view());
 
-    AppStore &store = m_deps.store;
+    AppStore &store = *m_context.store;
     store.derived().groupNamesState().subscribe(this, [this](const auto &) { rebuild(); });
     store.groups().subscribe(this, [this](const auto &) { rebuild(); });
     store.account().subscriptionStatus().subscribe(this, [this](const auto &) { rebuild(); });
@@ -100,7 +93,7 @@ ServerSheet *ServerSelector::openSheet() const {
 }
 
 void ServerSelector::rebuild() {
-    AppStore &store = m_deps.store;
+    AppStore &store = *m_context.store;
     const QList<QString> names = store.derived().groupNamesState().get().groupNames;
     const std::optional<QString> shown = shownGroupName(names);
     m_group = shown.value_or(QString());
@@ -156,7 +149,7 @@ void ServerSelector::rebindDelay(const QString &proxy, const std::optional<QStri
     if (m_delayMember && proxy == m_boundProxy)
         return;
     m_boundProxy = proxy;
-    m_delayMember = m_deps.store.families().getDelay(proxy, testUrl);
+    m_delayMember = m_context.store->families().getDelay(proxy, testUrl);
     m_delay = m_delayMember->get();
     m_delayMember->subscribe(this, [this](const std::optional<int> &delay) {
         m_delay = delay;
@@ -167,33 +160,33 @@ void ServerSelector::rebindDelay(const QString &proxy, const std::optional<QStri
 void ServerSelector::fixGlobalGroup() {
     if (!isGlobalName(m_group))
         return;
-    const QString selected = m_deps.proxies.getSelectedProxyName(m_group);
+    const QString selected = m_context.proxies->getSelectedProxyName(m_group);
     QList<QString> proxies;
-    for (const Group &g : m_deps.store.groups().get())
+    for (const Group &g : m_context.store->groups().get())
         if (g.name == m_group)
             for (const Proxy &p : g.all)
                 proxies.append(p.name);
     if (const auto replacement = globalReplacement(selected, proxies))
-        m_deps.proxies.updateCurrentSelectedMap(m_group, *replacement);
+        m_context.proxies->updateCurrentSelectedMap(m_group, *replacement);
 }
 
 void ServerSelector::onTapped() {
-    if (m_deps.store.account().subscriptionStatus().get().isValid)
+    if (m_context.store->account().subscriptionStatus().get().isValid)
         showProxiesSheet();
     else
         showSubscriptionAlert();
 }
 
 void ServerSelector::showSubscriptionAlert() {
-    const SubscriptionStatus status = m_deps.store.account().subscriptionStatus().get();
+    const SubscriptionStatus status = m_context.store->account().subscriptionStatus().get();
     TransientMessage message;
     message.text = status.message && !status.message->isEmpty() ? *status.message
                                                                 : appLocalizations().planError();
     message.duration = std::chrono::milliseconds(3000);
     message.colour = QColor::fromRgba(0xFFF44336);
-    const int plans = plansPageIndex(m_deps.store);
+    const int plans = plansPageIndex(*m_context.store);
     if (plans >= 0) {
-        AppController *controller = &m_deps.controller;
+        AppController *controller = m_context.controller;
         message.action = TransientMessage::Action{
             appLocalizations().buyPlan(), [controller, plans] { controller->toPage(plans); }};
     }
@@ -201,14 +194,14 @@ void ServerSelector::showSubscriptionAlert() {
 }
 
 void ServerSelector::showProxiesSheet() {
-    if (const std::optional<QString> current = m_deps.proxies.getCurrentGroupName();
+    if (const std::optional<QString> current = m_context.proxies->getCurrentGroupName();
         current && !current->isEmpty())
-        lastGroupName() = *current;
-    QWidget *proxies = m_deps.buildProxiesView
-                           ? m_deps.buildProxiesView(lastGroupName().value_or(QString()),
-                                                     scrollPositions(), nullptr)
-                           : placeholderView(QStringLiteral("/home/proxies"), nullptr);
-    auto *sheet = new ServerSheet(m_deps, proxies);
+        m_memory.lastGroupName = *current;
+    std::optional<QString> initial;
+    if (m_memory.lastGroupName && !m_memory.lastGroupName->isEmpty())
+        initial = m_memory.lastGroupName;
+    auto *proxies = new ProxiesTab(m_context, m_memory.scrollPositions, initial);
+    auto *sheet = new ServerSheet(m_context, proxies);
     m_sheet = sheet;
     QCoro::Task<std::optional<bool>> showing =
         // No title: the sheet's own header carries it with the close button.
@@ -255,9 +248,9 @@ QString stripIcon(int type) {
 
 } // namespace
 
-ServerSheet::ServerSheet(ServerSelector::Deps deps, QWidget *proxiesView, QWidget *parent)
+ServerSheet::ServerSheet(const ScreenContext &context, QWidget *proxiesView, QWidget *parent)
     : QWidget(parent)
-    , m_deps(std::move(deps)) {
+    , m_context(context) {
     const AppLocalizations &l = appLocalizations();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -349,18 +342,20 @@ QCoro::Task<void> ServerSheet::renew() {
 
 QCoro::Task<void> ServerSheet::smartImportOrUpdateConfig() {
     QPointer<ServerSheet> self(this);
-    AppController &controller = m_deps.controller;
-    AppStore &store = m_deps.store;
+    AppController &controller = *m_context.controller;
+    ProxySelection &proxies = *m_context.proxies;
+    AppStore &store = *m_context.store;
     const AppLocalizations &l = appLocalizations();
     QString url;
     try {
-        QCoro::Task<SubscribeResponse> fetching = m_deps.api.fetchSubscribeInfo();
+        QCoro::Task<SubscribeResponse> fetching = m_context.api->fetchSubscribeInfo();
         url = (co_await fetching).data.subscribeUrl.value_or(QString());
     } catch (...) {
+        const QString failure = withoutExceptionText(describeError(std::current_exception()));
+        commonPrint().log(QStringLiteral("Renewing: the subscription could not be fetched: ") +
+                          failure);
         if (self)
-            showMessage({QString::fromUtf8("获取订阅信息失败: ") +
-                             withoutExceptionText(describeError(std::current_exception())),
-                         2});
+            showMessage({QString::fromUtf8("获取订阅信息失败: ") + failure, 2});
         co_return;
     }
     if (!self)
@@ -386,10 +381,13 @@ QCoro::Task<void> ServerSheet::smartImportOrUpdateConfig() {
             QCoro::Task<void> adding = controller.addProfile(profile);
             co_await adding;
         }
-        QCoro::Task<void> groups = m_deps.proxies.updateGroups();
+        QCoro::Task<void> groups = proxies.updateGroups();
         co_await groups;
     } catch (...) {
         failure = withoutExceptionText(describeError(std::current_exception()));
+        commonPrint().log((existing ? QStringLiteral("Renewing: the profile was not updated: ")
+                                    : QStringLiteral("Renewing: the profile was not imported: ")) +
+                          *failure);
     }
     if (!self)
         co_return;
@@ -405,10 +403,11 @@ QCoro::Task<void> ServerSheet::smartImportOrUpdateConfig() {
 
 QCoro::Task<void> ServerSheet::latencyTest() {
     QPointer<ServerSheet> self(this);
-    const QList<Group> groups = m_deps.proxies.getCurrentGroups();
+    ProxySelection *proxies = m_context.proxies;
+    const QList<Group> groups = proxies->getCurrentGroups();
     if (groups.isEmpty())
         co_return;
-    const QString current = m_deps.proxies.getCurrentGroupName().value_or(QString());
+    const QString current = proxies->getCurrentGroupName().value_or(QString());
     Group group = groups.first();
     for (const Group &g : groups)
         if (g.name == current) {
@@ -417,12 +416,8 @@ QCoro::Task<void> ServerSheet::latencyTest() {
         }
     m_latency->setEnabled(false);
     showMessage({appLocalizations().testingNodeLatency(), 3});
-    if (m_deps.delayTest) {
-        QCoro::Task<void> testing = m_deps.delayTest(group);
-        co_await testing;
-    } else {
-        commonPrint().log(QStringLiteral("No group delay test is wired to the server sheet"));
-    }
+    QCoro::Task<void> testing = proxies->delayTest(group.all, group.testUrl);
+    co_await testing;
     if (!self)
         co_return;
     m_latency->setEnabled(true);

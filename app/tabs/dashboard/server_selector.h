@@ -7,6 +7,7 @@
 // plans page. It also keeps a GLOBAL group from resting on DIRECT or REJECT.
 
 #include "models/clash_runtime.h"
+#include "pages/screen_context.h"
 
 #include <QHash>
 #include <QPointer>
@@ -14,7 +15,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,10 +22,6 @@ class QLabel;
 
 namespace tw {
 
-class AppController;
-class ProxySelection;
-class AppStore;
-class ApiService;
 class CommonCard;
 class EmojiText;
 class IconButton;
@@ -39,25 +35,22 @@ struct SheetMessage {
     int type = 0;
 };
 
+// What the server sheet remembers while the app runs: the group it opened at
+// last and the scroll offset of each group's page. The app keeps one for
+// every dashboard it builds.
+struct ServerSheetMemory {
+    std::optional<QString> lastGroupName;
+    QHash<QString, double> scrollPositions;
+};
+
 class ServerSheet;
 
 class ServerSelector : public QWidget {
     Q_OBJECT
 public:
-    struct Deps {
-        AppStore &store;
-        AppController &controller;
-        ProxySelection &proxies;
-        ApiService &api;
-        // The proxies view (group to open at, offsets per group kept for the
-        // process); none: a placeholder.
-        std::function<QWidget *(const QString &group, QHash<QString, double> &offsets,
-                                QWidget *parent)>
-            buildProxiesView;
-        // The group delay test; none: each proxy through the controller.
-        std::function<QCoro::Task<void>(const Group &group)> delayTest;
-    };
-    explicit ServerSelector(Deps deps, QWidget *parent = nullptr);
+    // `memory` outlives the selector.
+    ServerSelector(const ScreenContext &context, ServerSheetMemory &memory,
+                   QWidget *parent = nullptr);
     ~ServerSelector() override;
 
     QString shownGroup() const { return m_group; }
@@ -66,11 +59,6 @@ public:
     QString chipText() const;
     CommonCard *card() const { return m_card; }
     ServerSheet *openSheet() const;
-
-    // Scroll offsets per group and the group the sheet opens at, for the
-    // process's life.
-    static QHash<QString, double> &scrollPositions();
-    static std::optional<QString> &lastGroupName();
 
     void onTapped();
 
@@ -84,7 +72,8 @@ private:
     void showSubscriptionAlert();
     void showProxiesSheet();
 
-    Deps m_deps;
+    ScreenContext m_context;
+    ServerSheetMemory &m_memory;
     CommonCard *m_card;
     QLabel *m_caption;
     EmojiText *m_line;
@@ -125,7 +114,7 @@ private:
 class ServerSheet : public QWidget {
     Q_OBJECT
 public:
-    ServerSheet(ServerSelector::Deps deps, QWidget *proxiesView, QWidget *parent = nullptr);
+    ServerSheet(const ScreenContext &context, QWidget *proxiesView, QWidget *parent = nullptr);
 
     IconButton *renewButton() const { return m_renew; }
     IconButton *latencyButton() const { return m_latency; }
@@ -141,7 +130,7 @@ private:
     [[nodiscard]] QCoro::Task<void> smartImportOrUpdateConfig();
     [[nodiscard]] QCoro::Task<void> latencyTest();
 
-    ServerSelector::Deps m_deps;
+    ScreenContext m_context;
     IconButton *m_renew;
     IconButton *m_latency;
     IconButton *m_close;

@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
+#include "pages/shop/plan_detail_page.h"
 #include "panel/api_service.h"
 #include "providers/account_states.h"
 #include "providers/app_store.h"
@@ -16,6 +17,7 @@
 #include "widgets/load_state_view.h"
 #include "widgets/transient_message.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,9 +30,10 @@ namespace tw {
 
 using namespace dashboard;
 
-SubscriptionCard::SubscriptionCard(Deps deps, QWidget *parent)
+SubscriptionCard::SubscriptionCard(const ScreenContext &context, PageClock &clock, QWidget *parent)
     : QWidget(parent)
-    , m_deps(std::move(deps)) {
+    , m_context(context)
+    , m_clock(clock) {
     const TextTheme &text = textTheme(this);
     m_content = new QWidget;
     auto *column = new QVBoxLayout(m_content);
@@ -110,12 +113,12 @@ SubscriptionCard::SubscriptionCard(Deps deps, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_view);
 
-    m_deps.store.account().paymentSuccess().subscribe(this, [this](const int &count) {
+    m_context.store->account().paymentSuccess().subscribe(this, [this](const int &count) {
         if (count <= 0)
             return;
         refreshData();
         QPointer<SubscriptionCard> self(this);
-        m_deps.clock.after(std::chrono::milliseconds(300), [self] {
+        m_clock.after(std::chrono::milliseconds(300), [self] {
             if (self)
                 self->refreshData();
         });
@@ -134,10 +137,11 @@ QCoro::Task<void> SubscriptionCard::fetchData() {
     std::optional<QString> failure;
     UserInfo user;
     SubscribeInfo subscription;
+    ApiService *api = m_context.api;
     try {
-        QCoro::Task<UserInfoResponse> fetchingUser = m_deps.api.fetchUserInfo();
+        QCoro::Task<UserInfoResponse> fetchingUser = api->fetchUserInfo();
         user = (co_await fetchingUser).data;
-        QCoro::Task<SubscribeResponse> fetchingSubscription = m_deps.api.fetchSubscribeInfo();
+        QCoro::Task<SubscribeResponse> fetchingSubscription = api->fetchSubscribeInfo();
         subscription = (co_await fetchingSubscription).data;
     } catch (...) {
         failure = describeError(std::current_exception());
@@ -152,8 +156,8 @@ QCoro::Task<void> SubscriptionCard::fetchData() {
     }
     if (generation != m_generation)
         co_return; // a later load is under way: its answer is drawn
-    m_deps.store.account().userInfo().set(user);
-    m_deps.store.account().subscribeInfo().set(subscription);
+    m_context.store->account().userInfo().set(user);
+    m_context.store->account().subscribeInfo().set(subscription);
     m_userInfo = user;
     m_subscribeInfo = subscription;
     render();
@@ -161,7 +165,7 @@ QCoro::Task<void> SubscriptionCard::fetchData() {
 }
 
 CardFigures SubscriptionCard::figures() const {
-    return cardFigures(m_subscribeInfo, m_deps.now());
+    return cardFigures(m_subscribeInfo, QDateTime::currentDateTime());
 }
 
 QString SubscriptionCard::emailText() const {
@@ -241,9 +245,9 @@ void SubscriptionCard::onAction() {
     case CardAction::none:
         return;
     case CardAction::buyPlan: {
-        const int index = plansPageIndex(m_deps.store);
+        const int index = plansPageIndex(*m_context.store);
         if (index >= 0)
-            m_deps.controller.toPage(index);
+            m_context.controller->toPage(index);
         return;
     }
     case CardAction::renewDays:
@@ -262,7 +266,7 @@ QCoro::Task<void> SubscriptionCard::navigateToPlanDetail(qint64 planId) {
     std::optional<PlanDetail> plan;
     std::optional<QString> failure;
     try {
-        QCoro::Task<PlanDetail> fetching = m_deps.api.fetchPlanDetail(planId);
+        QCoro::Task<PlanDetail> fetching = m_context.api->fetchPlanDetail(planId);
         plan = co_await fetching;
     } catch (...) {
         failure = describeError(std::current_exception());
@@ -279,8 +283,7 @@ QCoro::Task<void> SubscriptionCard::navigateToPlanDetail(qint64 planId) {
         showTransientMessage(this, message);
         co_return;
     }
-    if (m_deps.openPlanDetail)
-        m_deps.openPlanDetail(this, *plan);
+    PlanDetailPage::open(this, *plan);
 }
 
 void SubscriptionCard::changeEvent(QEvent *event) {

@@ -9,13 +9,13 @@
 
 #include "models/panel_records.h"
 #include "models/panel_shop.h"
+#include "pages/screen_context.h"
 #include "tabs/dashboard/dashboard_rules.h"
 
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -24,9 +24,6 @@ class QPushButton;
 
 namespace tw {
 
-class AppController;
-class AppStore;
-class ApiService;
 class IconButton;
 class LoadStateView;
 class PageClock;
@@ -34,16 +31,8 @@ class PageClock;
 class SubscriptionCard : public QWidget {
     Q_OBJECT
 public:
-    struct Deps {
-        AppStore &store;
-        AppController &controller;
-        ApiService &api;
-        PageClock &clock;
-        std::function<void(QWidget *from, const PlanDetail &plan)> openPlanDetail;
-        // The clock the figures are judged by (tests move it).
-        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-    };
-    explicit SubscriptionCard(Deps deps, QWidget *parent = nullptr);
+    // `clock` (the page's) times the second load after a payment.
+    SubscriptionCard(const ScreenContext &context, PageClock &clock, QWidget *parent = nullptr);
 
     // Loads account and subscription again (never fails towards the caller).
     void refreshData();
@@ -68,7 +57,8 @@ private:
     void render();
     void onAction();
 
-    Deps m_deps;
+    ScreenContext m_context;
+    PageClock &m_clock;
     LoadStateView *m_view;
     QWidget *m_content;
     QLabel *m_email;

@@ -77,9 +77,9 @@ AlertDialog *makeUrlFormDialog(QPlainTextEdit **fieldOut, QPushButton **submitOu
     return dialog;
 }
 
-AddProfile::AddProfile(AppController &controller, QWidget *parent)
+AddProfile::AddProfile(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_controller(controller) {
+    , m_context(context) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
     m_fileRow = addRow(QStringLiteral("upload_file"), appLocalizations().file(),
@@ -92,11 +92,11 @@ AddProfile::AddProfile(AppController &controller, QWidget *parent)
 }
 
 void AddProfile::addFromFile() {
-    spawnLogged(importFromFile(m_controller), QStringLiteral("adding a profile"));
+    spawnLogged(importFromFile(*m_context.controller), QStringLiteral("adding a profile"));
 }
 
 void AddProfile::addFromUrl() {
-    spawnLogged(importFromUrl(QPointer<QWidget>(this), m_controller),
+    spawnLogged(importFromUrl(QPointer<QWidget>(this), *m_context.controller),
                 QStringLiteral("adding a profile"));
 }
 

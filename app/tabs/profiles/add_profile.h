@@ -3,6 +3,8 @@
 // Adding a profile: from a file, or from a URL typed into URLFormDialog.
 // Every added profile is "data" and replaces the one stored under that id.
 
+#include "pages/screen_context.h"
+
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -10,7 +12,6 @@ class QPushButton;
 
 namespace tw {
 
-class AppController;
 class AlertDialog;
 
 // "Import from URL": one field of up to five lines; Submit closes the
@@ -20,7 +21,7 @@ AlertDialog *makeUrlFormDialog(QPlainTextEdit **field = nullptr, QPushButton **s
 class AddProfile : public QWidget {
     Q_OBJECT
 public:
-    explicit AddProfile(AppController &controller, QWidget *parent = nullptr);
+    explicit AddProfile(const ScreenContext &context, QWidget *parent = nullptr);
 
     QWidget *fileRow() const { return m_fileRow; }
     QWidget *urlRow() const { return m_urlRow; }
@@ -30,7 +31,7 @@ public:
     void addFromUrl();
 
 private:
-    AppController &m_controller;
+    ScreenContext m_context;
     QWidget *m_fileRow;
     QWidget *m_urlRow;
 };

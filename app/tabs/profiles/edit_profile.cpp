@@ -1,10 +1,7 @@
 #include "tabs/profiles/edit_profile.h"
 
 #include "common/date_ext_l10n.h"
-#include "common/error_text.h"
-#include "controller/app_controller.h"
 #include "l10n/app_localizations.h"
-#include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "pages/editor/editor_page.h"
 #include "pages/editor/leave_guard.h"
@@ -18,15 +15,13 @@
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/page_route.h"
-#include "widgets/safe_run.h"
 #include "widgets/scroll.h"
 #include "widgets/setting_text_card.h"
 #include "widgets/start_label.h"
 #include "widgets/switch.h"
+#include "widgets/transient_message.h"
 #include "widgets/wrapping_line_edit.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -71,15 +66,29 @@ QString fileDescText(const FileInfo &info) {
     return info.desc([](const DateTime &date) { return lastUpdateTimeDesc(date); });
 }
 
+// What the editor gets once the edit page is gone: nothing is saved, and it
+// may close.
+[[nodiscard]] QCoro::Task<void> nothingToSave() {
+    co_return;
+}
+[[nodiscard]] QCoro::Task<bool> freeToLeave() {
+    co_return true;
+}
+// No navigator to open the editor on.
+[[nodiscard]] QCoro::Task<std::optional<QString>> notEdited() {
+    co_return std::nullopt;
+}
+
 } // namespace
 
-EditProfile::EditProfile(AppController &controller, Profile profile, QWidget *parent)
+EditProfile::EditProfile(const ScreenContext &context, Profile profile, QWidget *parent)
     : QWidget(parent)
-    , m_controller(controller)
-    , m_profile(std::move(profile))
-    , m_isUrlProfile(!m_profile.url.isEmpty())
+    , m_context(context)
+    , m_controller(new EditProfileController(context, std::move(profile), this))
+    , m_isUrlProfile(!m_controller->profile().url.isEmpty())
     , m_guard(new LeaveGuard(
           this, [this] { spawnLogged(leave(), QStringLiteral("leaving the profile editor")); })) {
+    const Profile &stored = m_controller->profile();
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -88,12 +97,12 @@ EditProfile::EditProfile(AppController &controller, Profile profile, QWidget *pa
     rows->setContentsMargins(16, 16, 16, 16 + 72);
     rows->setSpacing(24);
 
-    m_name = new QLineEdit(m_profile.label.value_or(QString()), form);
+    m_name = new QLineEdit(stored.label.value_or(QString()), form);
     m_nameError = errorLabel(form);
     rows->addWidget(field(appLocalizations().name(), m_name, m_nameError));
 
     if (m_isUrlProfile) {
-        m_url = new WrappingLineEdit(m_profile.url, form);
+        m_url = new WrappingLineEdit(stored.url, form);
         const int line = m_url->fontMetrics().lineSpacing();
         m_url->setMinimumHeight(line + 16);
         m_url->setMaximumHeight(5 * line + 16);
@@ -105,7 +114,7 @@ EditProfile::EditProfile(AppController &controller, Profile profile, QWidget *pa
         auto *switchLayout = new QHBoxLayout(switchRow);
         switchLayout->setContentsMargins(0, 0, 0, 0);
         switchLayout->addWidget(new StartLabel(appLocalizations().autoUpdate(), switchRow), 1);
-        m_autoUpdateOn = m_profile.autoUpdate;
+        m_autoUpdateOn = stored.autoUpdate;
         m_autoUpdate = new Switch(
             m_autoUpdateOn, [this](bool on) { setAutoUpdate(on); }, appLocalizations().autoUpdate(),
             switchRow);
@@ -113,7 +122,7 @@ EditProfile::EditProfile(AppController &controller, Profile profile, QWidget *pa
         rows->addWidget(switchRow);
 
         m_interval =
-            new QLineEdit(QString::number(intervalMinutes(m_profile.autoUpdateDuration)), form);
+            new QLineEdit(QString::number(intervalMinutes(stored.autoUpdateDuration)), form);
         m_intervalError = errorLabel(form);
         m_intervalRow = field(appLocalizations().autoUpdateInterval(), m_interval, m_intervalError);
         m_intervalRow->setVisible(m_autoUpdateOn);
@@ -167,11 +176,17 @@ EditProfile::EditProfile(AppController &controller, Profile profile, QWidget *pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new FloatLayout(new FloatWrapper(saveButton), scroll));
 
-    // The file's size and age, when it exists.
-    const QFileInfo file(m_controller.profileFilePath(m_profile.id));
-    if (file.exists())
-        setFileInfo(FileInfo{
-            file.size(), DateTime::fromMillisSinceEpoch(file.lastModified().toMSecsSinceEpoch())});
+    connect(m_controller, &EditProfileController::changed, this, &EditProfile::render);
+    connect(m_controller, &EditProfileController::settled, this, &EditProfile::settled);
+    connect(m_controller, &EditProfileController::closeRequested, this,
+            [this] { closeRoute(this); });
+    connect(m_controller, &EditProfileController::leaveAnswered, this, [this] { m_guard->done(); });
+    connect(m_controller, &EditProfileController::notice, this,
+            [this](const QString &text) { showNotifier(this, text); });
+    connect(m_controller, &EditProfileController::failed, this, [this](const QString &text) {
+        showTransientMessage(this, TransientMessage{.text = text});
+    });
+    render();
 }
 
 EditProfile::~EditProfile() = default;
@@ -196,16 +211,12 @@ void EditProfile::setAutoUpdate(bool on) {
         m_intervalRow->setVisible(on);
 }
 
-void EditProfile::setFileInfo(const FileInfo &info) {
-    m_fileInfo = info;
-    m_fileDesc->setText(fileDescText(info));
+void EditProfile::render() {
+    const EditProfileController::State &state = m_controller->state();
+    if (!state.fileInfo)
+        return;
+    m_fileDesc->setText(fileDescText(*state.fileInfo));
     m_fileRow->show();
-}
-
-void EditProfile::setPending(const QByteArray &bytes) {
-    m_pending = bytes;
-    if (m_fileInfo)
-        setFileInfo(FileInfo{std::int64_t(bytes.size()), DateTime::now()});
 }
 
 bool EditProfile::validate() {
@@ -228,27 +239,10 @@ bool EditProfile::validate() {
     return ok;
 }
 
-void EditProfile::close() {
-    closeRoute(this);
-}
-
-QCoro::Task<void> EditProfile::save() {
-    if (m_saving)
-        co_return;
-    QPointer<EditProfile> self(this);
-    m_saving = true;
-    struct Done {
-        QPointer<EditProfile> page;
-        ~Done() {
-            if (page) {
-                page->m_saving = false;
-                emit page->settled();
-            }
-        }
-    } done{self};
+std::optional<Profile> EditProfile::readForm() {
     if (!validate())
-        co_return;
-    Profile edited = m_profile;
+        return std::nullopt;
+    Profile edited = m_controller->profile();
     edited.label = m_name->text();
     if (m_isUrlProfile) {
         edited.url = m_url->toPlainText();
@@ -257,153 +251,78 @@ QCoro::Task<void> EditProfile::save() {
         if (const auto interval = intervalFromText(m_interval->text()))
             edited.autoUpdateDuration = *interval;
     }
-    const bool urlChanged = m_profile.url != edited.url;
-    if (!m_pending) {
-        if (urlChanged) {
-            m_controller.updateProfileLater(edited);
-        } else {
-            m_controller.setProfileAndAutoApply(edited);
-        }
-        close();
-        co_return;
-    }
-    if (!edited.url.isEmpty() && edited.autoUpdate) {
-        QCoro::Task<std::optional<bool>> asking =
-            showMessage(this, appLocalizations().profileHasUpdate(), appLocalizations().tip());
-        const std::optional<bool> confirmed = co_await asking;
-        if (!self)
-            co_return;
-        if (confirmed == true)
-            edited.autoUpdate = false;
-    }
-    // The guarded save: the engine checks the text before the file changes.
-    std::optional<Profile> saved;
-    QString failure;
-    try {
-        QCoro::Task<Profile> saving = m_controller.saveProfileFile(edited, *m_pending);
-        saved = co_await saving;
-    } catch (const std::exception &error) {
-        failure = withoutExceptionText(QString::fromUtf8(error.what()));
-    }
-    if (!self)
-        co_return;
-    if (!saved) {
-        commonPrint().log(QStringLiteral("profile file not saved: ") + failure);
-        QCoro::Task<std::optional<bool>> telling =
-            showMessage(this, failure, appLocalizations().tip());
-        co_await telling;
-        co_return;
-    }
-    m_controller.setProfileAndAutoApply(*saved);
-    if (self)
-        close();
+    return edited;
+}
+
+EditProfileController::Ask EditProfile::tipDialog() {
+    // The controller, the page's child, asks only while the page lives.
+    return [this](QString text) { return showMessage(this, text, appLocalizations().tip()); };
+}
+
+EditProfileController::Editor EditProfile::editorHandles(QWidget *editorPage) const {
+    QPointer<QWidget> page(editorPage);
+    const QString title = profileTitle(m_controller->profile());
+    EditProfileController::Editor editor;
+    editor.isOpen = [page] { return !page.isNull(); };
+    editor.ask = [page, title](QString text) { return showMessage(page.data(), text, title); };
+    editor.tell = [page](QString text) {
+        return showMessage(page.data(), text, appLocalizations().tip());
+    };
+    editor.failed = [page](const QString &text) {
+        // Nobody waits for the answer: the dialog only informs.
+        if (page)
+            spawnLogged(ignoringResult(showMessage(page.data(), text, appLocalizations().tip())),
+                        QStringLiteral("a message dialog"));
+    };
+    editor.close = [page](const QString &text) {
+        if (page)
+            closeRoute(page.data(), text);
+    };
+    return editor;
+}
+
+QCoro::Task<void> EditProfile::save() {
+    return m_controller->save([this] { return readForm(); }, tipDialog(), tipDialog());
 }
 
 QCoro::Task<void> EditProfile::leave() {
-    QPointer<EditProfile> self(this);
-    if (!m_pending) {
-        m_guard->done();
-        close();
-        co_return;
-    }
-    QCoro::Task<std::optional<bool>> asking =
-        showMessage(this, appLocalizations().fileIsUpdate(), appLocalizations().tip());
-    const std::optional<bool> confirmed = co_await asking;
-    if (!self)
-        co_return;
-    m_guard->done();
-    if (confirmed == true) {
-        QCoro::Task<void> saving = save();
-        co_await saving;
-        co_return;
-    }
-    close();
+    return m_controller->leave([this] { return readForm(); }, tipDialog(), tipDialog());
 }
 
 QCoro::Task<void> EditProfile::editFile() {
-    QPointer<EditProfile> self(this);
-    if (!m_cachedText) {
-        QFile file(m_controller.profileFilePath(m_profile.id));
-        if (!file.open(QIODevice::ReadOnly)) {
-            commonPrint().log(QStringLiteral("profile file unreadable: ") + file.errorString());
-            showNotifier(this, file.errorString());
-            co_return;
-        }
-        m_cachedText = QString::fromUtf8(file.readAll());
-    }
+    return m_controller->editFile([this](QString text) { return openEditor(std::move(text)); });
+}
+
+QCoro::Task<std::optional<QString>> EditProfile::openEditor(QString text) {
     Navigator *navigator = Navigator::rootOf(this);
     if (!navigator)
         navigator = Navigator::of(this);
     if (!navigator)
-        co_return;
+        return notEdited();
+    QPointer<EditProfile> self(this);
     EditorPage::Options options;
-    options.title = profileTitle(m_profile);
-    options.content = *m_cachedText;
-    options.onSave = [self](QWidget *page, QString text) -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        QCoro::Task<void> accepting = self->acceptEditedText(page, std::move(text));
-        co_await accepting;
+    options.title = profileTitle(m_controller->profile());
+    options.content = std::move(text);
+    options.onSave = [self](QWidget *page, QString edited) {
+        return self ? self->acceptEditedText(page, std::move(edited)) : nothingToSave();
     };
-    options.leaveCheck = [self](QWidget *page, QString text) -> QCoro::Task<bool> {
-        if (!self)
-            co_return true;
-        QCoro::Task<bool> checking = self->editorMayLeave(page, std::move(text));
-        co_return co_await checking;
+    options.leaveCheck = [self](QWidget *page, QString edited) {
+        return self ? self->editorMayLeave(page, std::move(edited)) : freeToLeave();
     };
-    auto *page = new EditorPage(std::move(options));
-    QCoro::Task<std::optional<QString>> editing =
-        navigator->push<QString>(std::make_unique<CommonRoute>(page));
-    const std::optional<QString> text = co_await editing;
-    if (!self || !text)
-        co_return;
-    m_cachedText = *text;
-    setPending(text->toUtf8());
+    auto *page = new EditorPage(m_context, std::move(options));
+    return navigator->push<QString>(std::make_unique<CommonRoute>(page));
 }
 
 QCoro::Task<void> EditProfile::acceptEditedText(QWidget *editorPage, QString text) {
-    QPointer<QWidget> page(editorPage);
-    QCoro::Task<QString> checking = m_controller.validateProfileText(text);
-    QCoro::Task<std::optional<QString>> guarded =
-        safeRun(editorPage, std::move(checking), SafeRunOptions{.silence = false});
-    const std::optional<QString> answer = co_await guarded;
-    if (answer && !answer->isEmpty()) {
-        if (page) {
-            QCoro::Task<std::optional<bool>> telling =
-                showMessage(page, withoutExceptionText(*answer), appLocalizations().tip());
-            co_await telling;
-        }
-        co_return;
-    }
-    // Valid, or the check itself failed (safeRun has shown why): saving
-    // checks the text once more.
-    if (page)
-        closeRoute(page, text);
+    return m_controller->acceptEditedText(std::move(text), editorHandles(editorPage));
 }
 
 QCoro::Task<bool> EditProfile::editorMayLeave(QWidget *editorPage, QString text) {
-    QPointer<QWidget> page(editorPage);
-    if (m_cachedText && text == *m_cachedText)
-        co_return true;
-    QCoro::Task<std::optional<bool>> asking =
-        showMessage(editorPage, appLocalizations().hasCacheChange(), profileTitle(m_profile));
-    const std::optional<bool> confirmed = co_await asking;
-    if (confirmed != true || !page)
-        co_return true;
-    QCoro::Task<void> accepting = acceptEditedText(page, std::move(text));
-    co_await accepting;
-    co_return false;
+    return m_controller->editorMayLeave(std::move(text), editorHandles(editorPage));
 }
 
 QCoro::Task<void> EditProfile::uploadFile() {
-    QPointer<EditProfile> self(this);
-    QCoro::Task<std::optional<PickedFile>> picking = m_controller.pickProfileFile();
-    QCoro::Task<std::optional<std::optional<PickedFile>>> guarded =
-        safeRun(this, std::move(picking), SafeRunOptions{.silence = true});
-    const auto picked = co_await guarded;
-    if (!self || !picked || !*picked || (*picked)->bytes.isEmpty())
-        co_return;
-    setPending((*picked)->bytes);
+    return m_controller->uploadFile();
 }
 
 } // namespace tw

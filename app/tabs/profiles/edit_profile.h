@@ -8,6 +8,9 @@
 // validating save: a text the engine refuses is never stored, and the page
 // stays open with its pending bytes. Leaving with pending bytes asks first.
 
+#include "pages/screen_context.h"
+#include "tabs/profiles/edit_profile_controller.h"
+
 #include "models/common_records.h"
 #include "models/profile.h"
 
@@ -23,7 +26,6 @@ class QPlainTextEdit;
 
 namespace tw {
 
-class AppController;
 class CommonChip;
 class LeaveGuard;
 class Switch;
@@ -31,7 +33,7 @@ class Switch;
 class EditProfile : public QWidget {
     Q_OBJECT
 public:
-    EditProfile(AppController &controller, Profile profile, QWidget *parent = nullptr);
+    EditProfile(const ScreenContext &context, Profile profile, QWidget *parent = nullptr);
     ~EditProfile() override;
 
     QLineEdit *nameField() const { return m_name; }
@@ -49,11 +51,13 @@ public:
     QString urlError() const;
     QString intervalError() const;
 
-    const std::optional<QByteArray> &pendingBytes() const { return m_pending; }
-    const std::optional<QString> &cachedText() const { return m_cachedText; }
-    const std::optional<FileInfo> &fileInfo() const { return m_fileInfo; }
+    EditProfileController *controller() const { return m_controller; }
+    const std::optional<QByteArray> &pendingBytes() const { return m_controller->state().pending; }
+    const std::optional<QString> &cachedText() const { return m_controller->state().cachedText; }
+    const std::optional<FileInfo> &fileInfo() const { return m_controller->state().fileInfo; }
 
-    // The page's steps, as its controls run them.
+    // The page's steps, as its controls run them: the controller's, with the
+    // page's form and dialogs.
     [[nodiscard]] QCoro::Task<void> save();
     [[nodiscard]] QCoro::Task<void> leave();
     [[nodiscard]] QCoro::Task<void> editFile();
@@ -70,13 +74,17 @@ signals:
 
 private:
     bool validate();
+    // The form as edited; none when a field is wrong (marked under it).
+    std::optional<Profile> readForm();
+    // A text in the tip dialog over the page.
+    EditProfileController::Ask tipDialog();
+    EditProfileController::Editor editorHandles(QWidget *editorPage) const;
+    [[nodiscard]] QCoro::Task<std::optional<QString>> openEditor(QString text);
     void setAutoUpdate(bool on);
-    void setFileInfo(const FileInfo &info);
-    void setPending(const QByteArray &bytes);
-    void close();
+    void render();
 
-    AppController &m_controller;
-    Profile m_profile;
+    ScreenContext m_context;
+    EditProfileController *m_controller;
     bool m_isUrlProfile;
     QLineEdit *m_name;
     QLabel *m_nameError;
@@ -93,10 +101,6 @@ private:
     QWidget *m_saveButton;
     LeaveGuard *m_guard;
     bool m_autoUpdateOn = false;
-    std::optional<FileInfo> m_fileInfo;
-    std::optional<QString> m_cachedText;
-    std::optional<QByteArray> m_pending;
-    bool m_saving = false;
 };
 
 } // namespace tw

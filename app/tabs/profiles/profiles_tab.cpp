@@ -40,16 +40,6 @@ namespace tw {
 
 namespace {
 
-QString errorTextOf(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return withoutExceptionText(QString::fromUtf8(error.what()));
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 Profile withUpdating(Profile profile, bool updating) {
     profile.isUpdating = updating;
     return profile;
@@ -87,7 +77,7 @@ Profile withUpdating(Profile profile, bool updating) {
         co_return std::nullopt;
     if (controller)
         controller->setProfile(withUpdating(profile, false));
-    co_return syncFailureLine(profile, errorTextOf(failure));
+    co_return syncFailureLine(profile, withoutExceptionText(describeError(failure)));
 }
 
 [[nodiscard]] QCoro::Task<QByteArray> readProfileFile(QString path) {
@@ -103,9 +93,9 @@ struct ProfilesTab::Watch {
     reactive::Subscription profiles;
 };
 
-ProfilesTab::ProfilesTab(Deps deps, QWidget *parent)
+ProfilesTab::ProfilesTab(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_deps(deps)
+    , m_context(context)
     , m_stack(new QStackedLayout(this))
     , m_empty(new NullStatus(appLocalizations().nullProfileDesc(), this))
     , m_scroll(new QScrollArea(this))
@@ -132,7 +122,7 @@ ProfilesTab::ProfilesTab(Deps deps, QWidget *parent)
     connect(m_add, &QAbstractButton::clicked, this, &ProfilesTab::showAddPage);
     connect(m_close, &QAbstractButton::clicked, this, [this] { requestRouteClose(this); });
 
-    auto &selector = m_deps.store.derived().profilesSelectorState();
+    auto &selector = m_context.store->derived().profilesSelectorState();
     m_watch->profiles =
         selector.subscribe([this](const ProfilesSelectorState &next) { showState(next); });
     showState(selector.get());
@@ -143,7 +133,7 @@ ProfilesTab::~ProfilesTab() = default;
 QList<QWidget *> ProfilesTab::actions() const {
     QList<QWidget *> shown{m_sync, m_sort};
     // A side sheet has no back button: the page keeps its frame's close.
-    if (!m_deps.store.viewWidth().isMobileView())
+    if (!m_context.store->viewWidth().isMobileView())
         shown.append(m_close);
     return shown;
 }
@@ -199,7 +189,7 @@ void ProfilesTab::showState(const ProfilesSelectorState &state) {
     outer->addStretch(1);
     ProfileItem::Actions actions;
     actions.onChanged = [this](const QString &id) {
-        m_deps.store.currentProfileId().set(std::optional<QString>(id));
+        m_context.store->currentProfileId().set(std::optional<QString>(id));
     };
     actions.edit = [this](const Profile &profile) { showEditPage(profile); };
     actions.sync = [this](const Profile &profile) {
@@ -226,7 +216,7 @@ void ProfilesTab::showState(const ProfilesSelectorState &state) {
 QCoro::Task<void> ProfilesTab::updateProfile(Profile profile) {
     if (profile.url.isEmpty())
         co_return;
-    QCoro::Task<void> updating = updateOne(m_deps.controller, std::move(profile));
+    QCoro::Task<void> updating = updateOne(*m_context.controller, std::move(profile));
     QCoro::Task<bool> guarded =
         safeRun(this, std::move(updating), SafeRunOptions{.silence = false});
     co_await guarded;
@@ -234,8 +224,8 @@ QCoro::Task<void> ProfilesTab::updateProfile(Profile profile) {
 
 QCoro::Task<void> ProfilesTab::exportFile(Profile profile) {
     QPointer<ProfilesTab> self(this);
-    const QString path = m_deps.controller.profileFilePath(profile.id);
-    Picker &files = m_deps.picker ? *m_deps.picker : picker();
+    const QString path = m_context.controller->profileFilePath(profile.id);
+    Picker &files = *m_context.picker;
     const QString name = safeExportName(profileTitle(profile), profile.id);
     auto work = [](Picker *files, QString path, QString name) -> QCoro::Task<bool> {
         QCoro::Task<QByteArray> reading = readProfileFile(path);
@@ -260,19 +250,21 @@ QCoro::Task<void> ProfilesTab::exportFile(Profile profile) {
 }
 
 QCoro::Task<void> ProfilesTab::deleteProfile(Profile profile) {
+    // Taken before the question: the page may close while it is open.
+    AppController *controller = m_context.controller;
     QCoro::Task<std::optional<bool>> asking =
         showMessage(this, appLocalizations().deleteProfileTip(), appLocalizations().tip());
     const std::optional<bool> confirmed = co_await asking;
     if (confirmed != true)
         co_return;
-    QCoro::Task<void> deleting = m_deps.controller.deleteProfile(profile.id);
+    QCoro::Task<void> deleting = controller->deleteProfile(profile.id);
     co_await deleting;
 }
 
 QCoro::Task<void> ProfilesTab::syncAll() {
     QPointer<ProfilesTab> self(this);
-    QPointer<AppController> controller(&m_deps.controller);
-    const QList<Profile> profiles = m_deps.store.config().profiles;
+    QPointer<AppController> controller(m_context.controller);
+    const QList<Profile> profiles = m_context.store->config().profiles;
     // Every job starts here; the failures are read in the order they happened.
     auto failures = std::make_shared<QStringList>();
     std::vector<QCoro::Task<void>> jobs;
@@ -296,8 +288,8 @@ QCoro::Task<void> ProfilesTab::syncAll() {
 }
 
 void ProfilesTab::showSortSheet() {
-    QPointer<AppController> controller(&m_deps.controller);
-    QWidget *sheet = makeProfilesSortSheet(m_deps.store.config().profiles,
+    QPointer<AppController> controller(m_context.controller);
+    QWidget *sheet = makeProfilesSortSheet(m_context.store->config().profiles,
                                            [controller](const QList<Profile> &order) {
                                                if (controller)
                                                    controller->setProfiles(order);
@@ -308,12 +300,12 @@ void ProfilesTab::showSortSheet() {
 }
 
 void ProfilesTab::showAddPage() {
-    showExtendPage(this, new AddProfile(m_deps.controller),
+    showExtendPage(this, new AddProfile(m_context),
                    [] { return appLocalizations().add() + appLocalizations().profile(); });
 }
 
 void ProfilesTab::showEditPage(const Profile &profile) {
-    showExtendPage(this, new EditProfile(m_deps.controller, profile),
+    showExtendPage(this, new EditProfile(m_context, profile),
                    [] { return appLocalizations().edit() + appLocalizations().profile(); });
 }
 

@@ -7,6 +7,7 @@
 // The home frame opens it as an extend page (ShellUi::toProfiles), after an
 // import too.
 
+#include "pages/screen_context.h"
 #include "widgets/page_contract.h"
 
 #include <QCoro/QCoroTask>
@@ -20,13 +21,10 @@ class QStackedLayout;
 
 namespace tw {
 
-class AppController;
-class AppStore;
 class Grid;
 class IconButton;
 class FloatingButton;
 class NullStatus;
-class Picker;
 class ProfileItem;
 struct Profile;
 struct ProfilesSelectorState;
@@ -34,14 +32,8 @@ struct ProfilesSelectorState;
 class ProfilesTab : public QWidget, public PageContract {
     Q_OBJECT
 public:
-    struct Deps {
-        AppStore &store;
-        AppController &controller;
-        // Where exports are saved through; the app's picker() when none.
-        Picker *picker = nullptr;
-    };
-
-    explicit ProfilesTab(Deps deps, QWidget *parent = nullptr);
+    // Exports are saved through `context.picker`.
+    explicit ProfilesTab(const ScreenContext &context, QWidget *parent = nullptr);
     ~ProfilesTab() override;
 
     QList<QWidget *> actions() const override;
@@ -71,7 +63,7 @@ private:
     void showState(const ProfilesSelectorState &state);
     int columnsForWidth() const;
 
-    Deps m_deps;
+    ScreenContext m_context;
     QStackedLayout *m_stack;
     NullStatus *m_empty;
     QScrollArea *m_scroll;

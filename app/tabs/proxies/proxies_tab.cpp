@@ -65,10 +65,10 @@ struct ProxiesTab::Watch {
     reactive::Subscription names;
 };
 
-ProxiesTab::ProxiesTab(Deps deps, OffsetMap &offsets, std::optional<QString> initialGroupName,
-                       QWidget *parent)
+ProxiesTab::ProxiesTab(const ScreenContext &context, OffsetMap &offsets,
+                       std::optional<QString> initialGroupName, QWidget *parent)
     : QWidget(parent)
-    , m_deps(deps)
+    , m_context(context)
     , m_offsets(offsets)
     , m_initialGroupName(std::move(initialGroupName))
     , m_stack(new QStackedLayout(this))
@@ -114,7 +114,7 @@ ProxiesTab::ProxiesTab(Deps deps, OffsetMap &offsets, std::optional<QString> ini
     connect(m_tabBar, &QTabBar::currentChanged, this, &ProxiesTab::onTabChanged);
     bindGroupKeys();
 
-    DerivedStates &derived = m_deps.store.derived();
+    DerivedStates &derived = m_context.store->derived();
     m_watch->selector = derived.proxiesSelectorState().subscribe(
         [this](const ProxiesSelectorState *previous, const ProxiesSelectorState &next) {
             onSelectorState(previous, next);
@@ -233,8 +233,8 @@ void ProxiesTab::setLabels(const QList<QString> &names) {
                     options.onScroll = [offsets = &m_offsets, name](double offset) {
                         offsets->insert(name, offset);
                     };
-                    return new ProxyGroupView(m_deps.store, m_deps.controller, std::move(options),
-                                              parent);
+                    return new ProxyGroupView(*m_context.store, *m_context.proxies,
+                                              std::move(options), parent);
                 },
                 true);
         }
@@ -262,9 +262,9 @@ void ProxiesTab::onTabChanged(int index) {
     QTimer::singleShot(0, this, [self, index] {
         if (!self)
             return;
-        const auto name = groupForTab(index, currentGroupNames(self->m_deps.controller));
+        const auto name = groupForTab(index, currentGroupNames(*self->m_context.proxies));
         if (name)
-            self->m_deps.controller.updateCurrentGroupName(*name);
+            self->m_context.proxies->updateCurrentGroupName(*name);
     });
 }
 
@@ -303,8 +303,9 @@ void ProxiesTab::updateOverflow() {
         // 32 px at the end while the strip overflows, as room for the button.
         m_strip->layout()->setContentsMargins(16, 0, overflow ? 32 : 16, 0);
     }
-    m_more->setIconName(m_deps.store.viewWidth().isMobileView() ? QStringLiteral("expand_more")
-                                                                : QStringLiteral("chevron_right"));
+    m_more->setIconName(m_context.store->viewWidth().isMobileView()
+                            ? QStringLiteral("expand_more")
+                            : QStringLiteral("chevron_right"));
     m_more->setVisible(m_overflow);
     m_fade->setVisible(m_overflow);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -352,7 +353,7 @@ void ProxiesTab::showGroupSheet() {
             flow->addWidget(card);
         }
     };
-    auto &selector = m_deps.store.derived().proxiesSelectorState();
+    auto &selector = m_context.store->derived().proxiesSelectorState();
     fill(selector.get());
     selector.subscribe(body, [fill](const ProxiesSelectorState &next) { fill(next); });
     spawnLogged(ignoringResult(showSheet<bool>(
@@ -362,12 +363,12 @@ void ProxiesTab::showGroupSheet() {
 
 void ProxiesTab::chooseFromSheet(const QString &name, QWidget *sheet) {
     const int index =
-        int(m_deps.store.derived().proxiesSelectorState().get().groupNames.indexOf(name));
+        int(m_context.store->derived().proxiesSelectorState().get().groupNames.indexOf(name));
     if (index < 0)
         return;
     if (index < m_tabBar->count())
         m_tabBar->setCurrentIndex(index);
-    m_deps.controller.updateCurrentGroupName(name);
+    m_context.proxies->updateCurrentGroupName(name);
     closeRoute(sheet);
 }
 

@@ -2,10 +2,12 @@
 
 // The proxies view: one tab per group of the current mode over one card
 // grid per group (kept while hidden). The selected tab sets the current
-// group; each page's scroll offset goes into a map its creator keeps for the
-// life of the process. While the tab strip is wider than the view a button
+// group; each page's scroll offset goes into a map its creator keeps for as
+// long as the app runs. While the tab strip is wider than the view a button
 // at its end opens a sheet of every group. Ctrl+Tab and Ctrl+Shift+Tab
 // change the group.
+
+#include "pages/screen_context.h"
 
 #include <QHash>
 #include <QPointer>
@@ -21,8 +23,6 @@ class QTabBar;
 
 namespace tw {
 
-class ProxySelection;
-class AppStore;
 class IconButton;
 class KeepStack;
 class NullStatus;
@@ -32,15 +32,11 @@ struct ProxiesSelectorState;
 class ProxiesTab : public QWidget {
     Q_OBJECT
 public:
-    struct Deps {
-        AppStore &store;
-        ProxySelection &controller;
-    };
     using OffsetMap = QHash<QString, double>;
 
     // `offsets` is kept by the creator and must outlive the view.
-    ProxiesTab(Deps deps, OffsetMap &offsets, std::optional<QString> initialGroupName = {},
-               QWidget *parent = nullptr);
+    ProxiesTab(const ScreenContext &context, OffsetMap &offsets,
+               std::optional<QString> initialGroupName = {}, QWidget *parent = nullptr);
     ~ProxiesTab() override;
 
     QTabBar *tabBar() const { return m_tabBar; }
@@ -69,7 +65,7 @@ private:
     void bindGroupKeys();
     void chooseFromSheet(const QString &name, QWidget *sheet);
 
-    Deps m_deps;
+    ScreenContext m_context;
     OffsetMap &m_offsets;
     std::optional<QString> m_initialGroupName;
     QStackedLayout *m_stack;

@@ -1,5 +1,6 @@
 #include "tabs/proxies/proxy_group_view.h"
 
+#include "common/error_text.h"
 #include "controller/proxy_selection.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
@@ -41,8 +42,9 @@ sortAndShow(QPointer<ProxyGroupView> view, ProxySelection &controller,
     try {
         QCoro::Task<void> testing = controller.proxyDelayTest(std::move(name), std::move(testUrl));
         co_await testing;
-    } catch (const std::exception &error) {
-        commonPrint().log(QStringLiteral("delay test failed: ") + QString::fromUtf8(error.what()));
+    } catch (...) {
+        commonPrint().log(QStringLiteral("delay test failed: ") +
+                          describeError(std::current_exception()));
     }
 }
 
@@ -94,9 +96,8 @@ ProxyGroupView::ProxyGroupView(AppStore &store, ProxySelection &controller, Opti
     // Spinners of cards under test turn while any card waits for its result.
     m_spinner->setInterval(60);
     connect(m_spinner, &QTimer::timeout, this, [this] {
-        static double phase = 0;
-        phase = std::fmod(phase + 0.08, 1.0);
-        m_delegate->setSpinnerPhase(phase);
+        m_spinnerPhase = std::fmod(m_spinnerPhase + 0.08, 1.0);
+        m_delegate->setSpinnerPhase(m_spinnerPhase);
         viewport()->update();
     });
     connect(m_model, &ProxyGroupModel::underTestChanged, this, [this](bool any) {

@@ -70,6 +70,8 @@ private:
     ProxyGroupModel *m_model;
     ProxyCardDelegate *m_delegate;
     QTimer *m_spinner;
+    // Where the spinners of cards under test are in their turn (0 to 1).
+    double m_spinnerPhase = 0;
     int m_columns = 1;
     int m_generation = 0;
     bool m_restored = false;

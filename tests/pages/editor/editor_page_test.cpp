@@ -110,7 +110,8 @@ struct Host {
         flush();
     }
     EditorPage *push(EditorPage::Options options) {
-        page = new EditorPage(std::move(options));
+        // The editor reaches nothing outside itself: an empty context.
+        page = new EditorPage(ScreenContext{}, std::move(options));
         auto pushing = navigator->push<QString>(std::make_unique<CommonRoute>(page));
         flush();
         return page;

@@ -7,6 +7,7 @@
 #include "tabs/dashboard/dashboard_tab.h"
 
 #include "../../controller/controller_fixture.h"
+#include "../../controller/harness_screens.h"
 #include "../../panel/panel_standin_fixture.h"
 
 #include "l10n/app_localizations.h"
@@ -14,6 +15,8 @@
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
 #include "models/subscription_status.h"
+#include "pages/shop/plan_detail_page.h"
+#include "pages/support/notice_page.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
 #include "panel/panel_settings.h"
@@ -22,6 +25,7 @@
 #include "system/request.h"
 #include "tabs/dashboard/banner_carousel.h"
 #include "tabs/dashboard/campus_card.h"
+#include "tabs/dashboard/campus_controller.h"
 #include "tabs/dashboard/dashboard_support.h"
 #include "tabs/dashboard/notice_dialog.h"
 #include "tabs/dashboard/server_selector.h"
@@ -110,15 +114,29 @@ protected:
         window->resize(width, 800);
         navigator = new Navigator(window.get());
         navigator->setGeometry(window->rect());
-        DashboardDeps deps{harness.store(), harness.controller(), harness.proxies(), api, config};
-        deps.clock = &clock;
-        deps.openNotices = [this](QWidget *) { ++noticeOpens; };
-        deps.openPlanDetail = [this](QWidget *, const PlanDetail &plan) { openedPlans << plan.id; };
-        page = new DashboardTab(std::move(deps));
+        page = new DashboardTab(context(), sheetMemory);
         navigator->setInitialPage(page);
         window->show();
         test::drainEvents();
     }
+    // The page's context: the harness's, the stand-in's panel client and
+    // configuration, and this fixture's clock for every wait.
+    ScreenContext context() {
+        ScreenContext screens = test::screensOf(harness);
+        screens.api = &api;
+        screens.config = &config;
+        screens.clock = &clock;
+        screens.makeClock = [this](QObject *) -> PageClock * { return &clock; };
+        return screens;
+    }
+    // The plan detail pages open in the window, by plan.
+    QList<qint64> openedPlans() const {
+        QList<qint64> plans;
+        for (const PlanDetailPage *plan : window->findChildren<PlanDetailPage *>())
+            plans << plan->plan().id;
+        return plans;
+    }
+    int noticeOpens() const { return int(window->findChildren<NoticePage *>().size()); }
     SubscriptionCard *card() const { return page->subscriptionCard(); }
     void waitForCard() {
         ASSERT_TRUE(test::waitUntil(
@@ -133,11 +151,10 @@ protected:
     ConfigService config{&api};
     test::ControllerHarness harness;
     test::FakePageClock clock;
+    ServerSheetMemory sheetMemory;
     std::unique_ptr<QWidget> window;
     Navigator *navigator = nullptr;
     DashboardTab *page = nullptr;
-    int noticeOpens = 0;
-    QList<qint64> openedPlans;
 };
 
 TEST_F(DashboardPage, TheCardShowsTheDemoAccountAndRecoversFromAFailure) {
@@ -171,14 +188,14 @@ TEST_F(DashboardPage, RenewOpensThePlanDetailOrSaysWhyNot) {
     EXPECT_EQ(action->text(), "Remaining 3 days, renew now");
     EXPECT_EQ(card()->resetText(), "") << "expiring soon: no reset line";
     action->click();
-    ASSERT_TRUE(test::waitUntil([this] { return !openedPlans.isEmpty(); }));
-    EXPECT_EQ(openedPlans, QList<qint64>{1});
+    ASSERT_TRUE(test::waitUntil([this] { return !openedPlans().isEmpty(); }));
+    EXPECT_EQ(openedPlans(), QList<qint64>{1});
 
     panel.script(QStringLiteral("/api/v1/user/plan/fetch"), 500, R"({"message":"no plan"})");
     action->click();
     ASSERT_TRUE(
         test::waitUntil([this] { return message().startsWith("Failed to get plan info: "); }));
-    EXPECT_EQ(openedPlans.size(), 1);
+    EXPECT_EQ(openedPlans().size(), 1);
 }
 
 TEST_F(DashboardPage, ANoticePopsOnceHalfASecondAfterTheCheck) {
@@ -202,7 +219,8 @@ TEST_F(DashboardPage, ANoticePopsOnceHalfASecondAfterTheCheck) {
     EXPECT_EQ(test::PanelStandin::instance().requests(kNoticePath).size(), noticeFetches);
 
     page->noticeButton()->click();
-    EXPECT_EQ(noticeOpens, 1);
+    test::drainEvents();
+    EXPECT_EQ(noticeOpens(), 1) << "the notice centre";
     EXPECT_EQ(page->actions().size(), 2);
 }
 
@@ -389,8 +407,7 @@ TEST_F(DashboardPage, CampusModeKeepsTheCustomersHosts) {
     window->resize(800, 600);
     navigator = new Navigator(window.get());
     navigator->setGeometry(window->rect());
-    auto *campus = new CampusCard(CampusCard::Deps{
-        harness.store(), harness.controller(), config, &harness.preferences(), clock, {}});
+    auto *campus = new CampusCard(context(), clock);
     navigator->setInitialPage(campus);
     window->show();
     const auto dialogText = [&] {
@@ -434,6 +451,143 @@ TEST_F(DashboardPage, CampusModeKeepsTheCustomersHosts) {
     EXPECT_TRUE(dialogText().contains("Campus Network Mode disabled and active"))
         << dialogText().toStdString();
     clock.advance(2000);
+}
+
+// Campus mode's controller over the stand-ins, its dialogs recorded: each
+// step's progress and the outcome, what is kept in the preferences, a run
+// at a time, and a run that goes on when its card (and controller) went.
+class CampusMode : public DashboardPage {
+protected:
+    CampusMode() {
+        harness.store().patchClashConfig().updateState([](const ClashConfig &config) {
+            ClashConfig next = config;
+            next.dns.useHosts = false;
+            next.hosts = {{"own.example", "10.0.0.1"}, {"portal.campus.test", "192.168.1.1"}};
+            return std::optional<ClashConfig>(next);
+        });
+        customer = harness.store().config().patchClashConfig.hosts;
+        controller = std::make_unique<CampusController>(context());
+    }
+    CampusController::Dialogs dialogs() {
+        CampusController::Dialogs shown;
+        shown.confirm = [this]() -> QCoro::Task<std::optional<bool>> {
+            steps << QStringLiteral("confirm");
+            co_return confirmAnswer;
+        };
+        shown.showProgress = [this](const QString &text) -> std::function<void()> {
+            steps << text;
+            ++progressOpen;
+            if (duringProgress)
+                std::exchange(duringProgress, {})();
+            return [this] { --progressOpen; };
+        };
+        shown.showResult = [this](const QString &text, bool error) {
+            results << (error ? QStringLiteral("error: ") : QString()) + text;
+        };
+        return shown;
+    }
+    std::optional<QString> keptRecord() {
+        return test::run(
+            harness.preferences().getString(QString::fromLatin1(CampusController::kRecordKey)));
+    }
+    OrderedMap<QString, QString> hosts() { return harness.store().config().patchClashConfig.hosts; }
+
+    OrderedMap<QString, QString> customer;
+    std::unique_ptr<CampusController> controller;
+    std::optional<bool> confirmAnswer = true;
+    // Runs inside the first progress dialog shown next.
+    std::function<void()> duringProgress;
+    QStringList steps;
+    QStringList results;
+    int progressOpen = 0;
+};
+
+TEST_F(CampusMode, EnablingAndDisablingStepByStep) {
+    const AppLocalizations &l = appLocalizations();
+    test::run(controller->switchTo(true, dialogs()));
+    EXPECT_EQ(steps, (QStringList{"confirm", l.enablecampusnetwork(), l.campusnetworklaunched()}));
+    EXPECT_EQ(results, QStringList{l.enableandtakeeffect()});
+    EXPECT_EQ(progressOpen, 0) << "every progress dialog closed";
+    EXPECT_TRUE(controller->isOn());
+    EXPECT_FALSE(controller->state().running);
+    EXPECT_EQ(hosts().value("portal.campus.test"), "10.10.0.1");
+    EXPECT_EQ(hosts().value("own.example"), "10.0.0.1");
+    EXPECT_TRUE(keptRecord().has_value()) << "what enabling changed is kept";
+
+    steps.clear();
+    results.clear();
+    test::run(controller->switchTo(false, dialogs()));
+    EXPECT_EQ(steps, (QStringList{l.turnoffcampusmode(), l.campusmodeoff()})) << "no question";
+    EXPECT_EQ(results, QStringList{l.campusmodeoffsuccess()});
+    EXPECT_EQ(progressOpen, 0);
+    EXPECT_FALSE(controller->isOn());
+    EXPECT_EQ(hosts(), customer) << "the customer's own entry comes back";
+    EXPECT_FALSE(keptRecord().has_value());
+}
+
+TEST_F(CampusMode, AFailureBeforeTheRestartChangesNothing) {
+    const AppLocalizations &l = appLocalizations();
+    // The stand-in's own configuration without campus lines.
+    const QByteArray base = test::PanelStandin::instance().base().toUtf8();
+    const QByteArray noLines =
+        QByteArray(R"({"notice":0,"exchange":1,"TrafficDetails":1,"OnlineTicket":1,)") +
+        R"("hosts":[")" + base + R"("],"Carousel":[],"campusHosts":[],)" + R"("host_source":")" +
+        base + R"(/","Customer":"","crisp":"",)" +
+        R"("InviteLink":"","UpdateUrl":"","Authentication":""})";
+    const struct {
+        const char *what;
+        int status;
+        QByteArray body;
+        QString result;
+    } cases[] = {
+        {"configuration down", 500, "down", QStringLiteral("error: ") + l.enablefailed() + ": "},
+        {"no campus lines", 200, noLines, QStringLiteral("error: ") + l.noFoundSubscription()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::PanelStandin::instance().reset();
+        test::PanelStandin::instance().script(QStringLiteral("/config.json"), c.status, c.body, -1);
+        results.clear();
+        test::run(controller->enable(dialogs()));
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_TRUE(results.first().startsWith(c.result)) << results.first().toStdString();
+        EXPECT_EQ(progressOpen, 0);
+        EXPECT_FALSE(controller->isOn());
+        EXPECT_FALSE(controller->state().running);
+        EXPECT_EQ(hosts(), customer);
+        EXPECT_FALSE(keptRecord().has_value());
+    }
+}
+
+TEST_F(CampusMode, OneRunAtATimeAndOnlyAfterYes) {
+    confirmAnswer = false;
+    test::run(controller->switchTo(true, dialogs()));
+    confirmAnswer = std::nullopt; // the question dismissed
+    test::run(controller->switchTo(true, dialogs()));
+    EXPECT_EQ(steps, (QStringList{"confirm", "confirm"}));
+    EXPECT_FALSE(controller->isOn());
+
+    // A switch while enabling runs is not taken.
+    steps.clear();
+    confirmAnswer = true;
+    duringProgress = [this] {
+        EXPECT_TRUE(controller->state().running);
+        test::run(controller->switchTo(false, dialogs()));
+    };
+    test::run(controller->switchTo(true, dialogs()));
+    EXPECT_FALSE(steps.contains(appLocalizations().turnoffcampusmode()))
+        << steps.join('|').toStdString();
+    EXPECT_TRUE(controller->isOn());
+}
+
+TEST_F(CampusMode, ARunGoesOnWhenItsCardIsGone) {
+    QCoro::Task<void> running = controller->enable(dialogs());
+    controller.reset(); // the drawer closed
+    test::run(std::move(running));
+    EXPECT_TRUE(hosts().contains("auth.campus.test")) << "the mode took effect";
+    EXPECT_TRUE(keptRecord().has_value());
+    EXPECT_EQ(progressOpen, 0) << "the last progress closed";
+    EXPECT_TRUE(results.isEmpty()) << "nobody to tell";
 }
 
 // Screenshots for the eye (build/screenshots/dashboard_*.png): stopped,
