@@ -396,7 +396,7 @@ TEST_F(LoginControllerTest, SignInWaitsForTheStartUpAndShowsBusyMeanwhile) {
 TEST_F(LoginControllerTest, WhatIsTypedWhileSigningInIsNotRemembered) {
     startupDone = false;
     auto page = startPage();
-    ASSERT_TRUE(settle([&] { return page->state().configReady; }));
+    ASSERT_TRUE(settle([&] { return startSettled(*page) && page->state().configReady; }));
     page->setRememberChosen(true);
     page->setEmail(standin().demoEmail());
     page->setPassword(standin().demoPassword());
