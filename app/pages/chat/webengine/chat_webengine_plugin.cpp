@@ -49,6 +49,26 @@ bool sandboxRefusesThisUser() {
 #endif
 }
 
+// Without its sandbox the engine needs no zygote process, and without one a
+// helper program that dies at start fails the page instead of ending the
+// whole process ("cannot communicate with zygote"). Read by the engine when
+// its first object is made.
+void startHelpersWithoutZygote() {
+#ifdef Q_OS_LINUX
+    const QString noSandbox = QStringLiteral("--no-sandbox");
+    const QString noZygote = QStringLiteral("--no-zygote");
+    QStringList flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
+                            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const bool sandboxOff = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ||
+                            flags.contains(noSandbox) ||
+                            QCoreApplication::arguments().contains(noSandbox);
+    if (!sandboxOff || flags.contains(noZygote))
+        return;
+    flags << noZygote;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(QLatin1Char(' ')).toLocal8Bit());
+#endif
+}
+
 } // namespace
 
 ChatWebEnginePlugin::ChatWebEnginePlugin(QObject *parent)
@@ -93,6 +113,7 @@ QWebEngineProfile *ChatWebEnginePlugin::profile(ChatViewOptions::Identity identi
         // before it.
         if (const QString problem = ensureGlShareContext(); !problem.isEmpty())
             log(QStringLiteral("chat: ") + problem + QStringLiteral(" for the web engine"));
+        startHelpersWithoutZygote();
         m_filter = new ChatRequestFilter([this](const QString &line) { log(line); }, this);
     }
     QWebEngineProfile *&slot = identity == ChatViewOptions::Identity::mobile ? m_mobile : m_desktop;
@@ -137,7 +158,8 @@ void ChatWebEnginePlugin::probe(QObject *context, std::function<void(bool)> done
 ChatView *ChatWebEnginePlugin::createView(const ChatViewOptions &options,
                                           const ChatViewEvents &events, QWidget *parent) {
     QWebEngineProfile *p = profile(options.identity, options.mobileUserAgent);
-    keepWebViewWindowsActive();
+    if (!m_windowActivation)
+        m_windowActivation = keepWebViewWindowsActive(this);
     return new ChatWebView(
         p, options, events, [this](const QString &line) { log(line); }, parent);
 }

@@ -39,6 +39,7 @@ private:
     ChatRequestFilter *m_filter = nullptr;
     QWebEngineProfile *m_desktop = nullptr;
     QWebEngineProfile *m_mobile = nullptr;
+    QObject *m_windowActivation = nullptr; // made with the first view
 };
 
 } // namespace tw

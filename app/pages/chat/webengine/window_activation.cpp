@@ -41,12 +41,10 @@ protected:
 
 } // namespace
 
-void keepWebViewWindowsActive() {
-    static QPointer<WindowActivationKeeper> keeper;
-    if (keeper || !qApp)
-        return;
-    keeper = new WindowActivationKeeper(qApp);
+QObject *keepWebViewWindowsActive(QObject *owner) {
+    auto *keeper = new WindowActivationKeeper(owner);
     qApp->installEventFilter(keeper);
+    return keeper;
 }
 
 } // namespace tw

@@ -8,7 +8,8 @@ namespace tw {
 // (X11 without one) the window is left inactive: no key reaches it, and the
 // app stops drawing an inactive window after a few seconds. From the first
 // call on, a window holding a web view whose native window was replaced
-// while it was the active one is activated again. Installed once.
-void keepWebViewWindowsActive();
+// while it was the active one is activated again, for as long as the
+// returned filter lives (it is a child of `owner`). One per application.
+QObject *keepWebViewWindowsActive(QObject *owner);
 
 } // namespace tw
