@@ -37,7 +37,7 @@ if [ "${1:-}" = --compare ]; then
         differing=$((differing + 1))
       fi
     fi
-  done < <( (cd "$before" && ls) ; (cd "$after" && ls) | sort -u)
+  done < <( { (cd "$before" && ls); (cd "$after" && ls); } | sort -u)
   echo "$differing pictures differ"
   [ "$differing" -eq 0 ]
   exit

@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -45,8 +47,9 @@ NavigationDestination::NavigationDestination(const NavigationItem &item, Look lo
     , m_icon(item.icon)
     , m_look(look)
     , m_labels(labels) {
+    // Exclusive, so a screen reader hears one selected page among the others.
     setCheckable(true);
-    setAutoExclusive(false);
+    setAutoExclusive(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     applyLabel();
@@ -57,6 +60,32 @@ void NavigationDestination::applyLabel() {
     setText(text);
     setAccessibleName(text);
     setToolTip(text);
+}
+
+void NavigationDestination::setSelected(bool selected) {
+    const QScopedValueRollback selecting(m_selecting, true);
+    setChecked(selected);
+}
+
+void NavigationDestination::nextCheckState() {
+    // A click does not select: the bar follows the page once it changed.
+}
+
+void NavigationDestination::checkStateSet() {
+    QAbstractButton::checkStateSet();
+    // Unchecked as the exclusive group moves on: nothing to open.
+    if (m_selecting || !isChecked())
+        return;
+    // Checked from outside, as a screen reader's Toggle action does: open the
+    // page as a click would, once the check is done.
+    QPointer<NavigationDestination> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                self->click();
+        },
+        Qt::QueuedConnection);
 }
 
 void NavigationDestination::setShowsLabel(bool shows) {
@@ -184,7 +213,7 @@ HomeNavigation::HomeNavigation(Look look, NavigationLabels &labels, QWidget *par
         // shows through, top to bottom.
         m_strip->setAutoFillBackground(false);
         column->addWidget(m_scroll, 1);
-        m_toggle = new IconButton(QStringLiteral("menu"), appLocalizations().more(), this);
+        m_toggle = new IconButton(QStringLiteral("menu"), labelToggleName(), this);
         column->addWidget(m_toggle, 0, Qt::AlignHCenter);
         connect(m_toggle, &QAbstractButton::clicked, this, &HomeNavigation::labelToggleClicked);
     } else {
@@ -234,14 +263,22 @@ void HomeNavigation::setCurrentIndex(int index) {
     sync();
 }
 
+QString HomeNavigation::labelToggleName() const {
+    return m_showLabels ? appLocalizations().hideLabels() : appLocalizations().showLabels();
+}
+
 void HomeNavigation::setShowLabels(bool shows) {
     m_showLabels = shows;
+    if (m_toggle) {
+        m_toggle->setAccessibleName(labelToggleName());
+        m_toggle->setToolTip(labelToggleName());
+    }
     sync();
 }
 
 void HomeNavigation::sync() {
     for (int i = 0; i < m_destinations.size(); ++i) {
-        m_destinations[i]->setChecked(i == m_current);
+        m_destinations[i]->setSelected(i == m_current);
         m_destinations[i]->setShowsLabel(m_look == Look::bar || m_showLabels);
     }
 }
@@ -250,7 +287,7 @@ void HomeNavigation::changeEvent(QEvent *event) {
     if (event->type() == QEvent::LanguageChange) {
         m_labels.clear();
         if (m_toggle)
-            m_toggle->setAccessibleName(appLocalizations().more());
+            m_toggle->setAccessibleName(labelToggleName());
     }
     QWidget::changeEvent(event);
 }

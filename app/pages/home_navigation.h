@@ -51,6 +51,8 @@ public:
     QString iconName() const { return m_icon; }
     void setShowsLabel(bool shows);
     bool showsLabel() const { return m_showsLabel; }
+    // The bar marks the current page; choosing one is a click.
+    void setSelected(bool selected);
 
     QSize sizeHint() const override;
 
@@ -59,6 +61,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void nextCheckState() override;
+    void checkStateSet() override;
 
 private:
     void applyLabel();
@@ -69,6 +73,7 @@ private:
     NavigationLabels &m_labels;
     bool m_showsLabel = true;
     bool m_keyboardFocus = false;
+    bool m_selecting = false;
 };
 
 class HomeNavigation : public QWidget {
@@ -107,6 +112,7 @@ protected:
 private:
     void rebuild();
     void sync();
+    QString labelToggleName() const;
 
     Look m_look;
     NavigationLabels &m_labels;

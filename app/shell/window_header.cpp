@@ -1,5 +1,7 @@
 #include "shell/window_header.h"
 
+#include "l10n/app_localizations.h"
+
 #include "shell/app_icon.h"
 #include "shell/title_text.h"
 #include "ui_support/color_ext.h"
@@ -18,12 +20,6 @@
 namespace tw {
 
 namespace {
-
-// Qt's own translations of window controls, so every language Qt ships
-// names them without catalogue entries.
-QString windowText(const char *text) {
-    return QCoreApplication::translate("QMdiSubWindow", text).remove(QLatin1Char('&'));
-}
 
 class AppIconView : public QWidget {
 public:
@@ -103,20 +99,21 @@ void WindowHeader::refreshButtons() {
     m_maximize->setIconName(m_maximized ? QStringLiteral("filter_none")
                                         : QStringLiteral("crop_square"));
     m_maximize->setIconSize(m_maximized ? 20 : 24);
-    m_maximize->setAccessibleName(m_maximized ? windowText("Restore") : windowText("Maximize"));
+    m_maximize->setAccessibleName(m_maximized ? appLocalizations().windowRestore()
+                                              : appLocalizations().windowMaximize());
     m_maximize->setToolTip(m_maximize->accessibleName());
     const ColorScheme &scheme = colorScheme(this);
     m_pin->setIconColor(m_pinned ? scheme.primary : QColor());
-    m_pin->setAccessibleName(windowText("Stay on &Top"));
+    m_pin->setAccessibleName(appLocalizations().windowStayOnTop());
     m_pin->setToolTip(m_pin->accessibleName());
     m_pin->setAccessibleDescription(m_pinned ? QStringLiteral("on") : QStringLiteral("off"));
     update();
 }
 
 void WindowHeader::retranslate() {
-    m_minimize->setAccessibleName(windowText("Minimize"));
+    m_minimize->setAccessibleName(appLocalizations().windowMinimize());
     m_minimize->setToolTip(m_minimize->accessibleName());
-    m_close->setAccessibleName(windowText("Close"));
+    m_close->setAccessibleName(appLocalizations().toolkitClose());
     m_close->setToolTip(m_close->accessibleName());
     refreshButtons();
 }

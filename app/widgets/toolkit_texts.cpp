@@ -1,23 +1,25 @@
 #include "widgets/toolkit_texts.h"
 
-#include <QCoreApplication>
+#include "l10n/app_localizations.h"
 
 namespace tw {
 
 QString toolkitText(ToolkitText text) {
-    // The key names of Qt's shortcut texts are translated in every language
-    // Qt ships, so the kit needs no catalogue entries for them.
+    // From the app's own catalogue: Qt ships no translation for some of the
+    // languages offered (Vietnamese), and a control must not be announced
+    // in English there.
+    const AppLocalizations &l = appLocalizations();
     switch (text) {
     case ToolkitText::back:
-        return QCoreApplication::translate("QShortcut", "Back");
+        return l.toolkitBack();
     case ToolkitText::close:
-        return QCoreApplication::translate("QShortcut", "Close");
+        return l.toolkitClose();
     case ToolkitText::clear:
-        return QCoreApplication::translate("QShortcut", "Clear");
+        return l.toolkitClear();
     case ToolkitText::remove:
-        return QCoreApplication::translate("QShortcut", "Delete");
+        return l.toolkitDelete();
     case ToolkitText::dismiss:
-        return QStringLiteral("Dismiss");
+        return l.toolkitDismiss();
     }
     return {};
 }

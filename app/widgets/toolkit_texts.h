@@ -1,8 +1,7 @@
 #pragma once
 
-// Names of the kit's own controls (back, close, clear, remove), as Qt's
-// translations of its standard controls give them in the current language,
-// and the label of a modal barrier.
+// Names of the kit's own controls (back, close, clear, remove) and the label
+// of a modal barrier, in the current language.
 
 #include <QString>
 

@@ -28,11 +28,13 @@
 #include "widgets/theme.h"
 #include "widgets/transient_message.h"
 
+#include "accessible_walk.h"
 #include "fake_page_clock.h"
 #include "process_wide_environment.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -131,6 +133,8 @@ TEST(HomePageTest, RailAboveSixHundredPixelsBarAtOrBelow) {
                                              : QPointF(0, -f.page->bar()->height()));
         }
     applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+    QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+    flush();
 }
 
 TEST(HomePageTest, ChoosingADestinationShowsItsPageAndTitle) {
@@ -324,6 +328,56 @@ TEST(HomePageTest, ASecondHomePageStartsOnTheControllersPage) {
     flush();
     EXPECT_EQ(second->pageView()->currentIndex(), 1);
     EXPECT_TRUE(second->rail()->destinations()[1]->isChecked());
+}
+
+TEST(HomePageTest, AScreenReaderOpensARailPageAndHearsOneSelected) {
+    ReducedMotionOverride reduced(true);
+    HomeFixture f(1280);
+    const QList<NavigationItem> items = f.items();
+    ASSERT_GE(items.size(), 3);
+    const QList<NavigationDestination *> rail = f.page->rail()->destinations();
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(rail[2]);
+    ASSERT_TRUE(node && node->actionInterface());
+    const QStringList actions = node->actionInterface()->actionNames();
+    ASSERT_FALSE(actions.isEmpty());
+    // The action a screen reader offers first, whatever Qt calls it.
+    node->actionInterface()->doAction(actions.first());
+    flush();
+    EXPECT_EQ(f.harness.store().currentPageLabel().get(), items[2].label);
+    EXPECT_EQ(f.pages.page(), 2);
+    int selected = 0;
+    for (NavigationDestination *d : rail) {
+        QAccessibleInterface *each = QAccessible::queryAccessibleInterface(d);
+        selected += each->state().checked ? 1 : 0;
+    }
+    EXPECT_EQ(selected, 1);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(rail[2])->state().checked);
+
+    // The label toggle is named for what it does, not "More".
+    IconButton *toggle = f.page->rail()->labelToggle();
+    const bool shown = f.page->rail()->showsLabels();
+    EXPECT_EQ(toggle->accessibleName(),
+              shown ? appLocalizations().hideLabels() : appLocalizations().showLabels());
+    toggle->click();
+    flush();
+    EXPECT_EQ(toggle->accessibleName(),
+              shown ? appLocalizations().showLabels() : appLocalizations().hideLabels());
+}
+
+// Every control of the home frame that a screen reader can act on has a
+// name, in every language offered.
+TEST(HomePageTest, EveryActionableControlIsNamedInEveryLanguage) {
+    HomeFixture f(1280);
+    for (const LocaleId &locale : supportedLocales()) {
+        applyToolkitLocale(locale);
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+        flush();
+        EXPECT_EQ(test::unnamedActionableControls(f.window.get()), QStringList())
+            << locale.textForm().toStdString();
+    }
+    applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+    QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+    flush();
 }
 
 // Screenshots for the eye (build/screenshots): rail with and without labels,

@@ -286,11 +286,21 @@ TEST(Window, TheTitleBarReadsItsTextsAgainOnALanguageSwitch) {
     EXPECT_EQ(header->minimizeButton()->accessibleName(), QStringLiteral("Minimize"));
     EXPECT_EQ(header->closeButton()->accessibleName(), QStringLiteral("Close"));
 
-    applyToolkitLocale(LocaleId::fromString(QStringLiteral("ru")));
-    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::LanguageChange));
-    tw::test::drainEvents();
-    EXPECT_NE(header->minimizeButton()->accessibleName(), QStringLiteral("Minimize"));
-    EXPECT_FALSE(header->minimizeButton()->accessibleName().isEmpty());
+    // Vietnamese too, for which the toolkit ships no translation of its own:
+    // the names come from the app's catalogue in every language.
+    for (const char *language : {"ru", "vi"}) {
+        applyToolkitLocale(LocaleId::fromString(QString::fromLatin1(language)));
+        QCoreApplication::postEvent(QCoreApplication::instance(),
+                                    new QEvent(QEvent::LanguageChange));
+        tw::test::drainEvents();
+        const QList<IconButton *> buttons{header->pinButton(), header->minimizeButton(),
+                                          header->closeButton()};
+        for (IconButton *button : buttons) {
+            EXPECT_FALSE(button->accessibleName().isEmpty()) << language;
+            for (const char *english : {"Stay on Top", "Minimize", "Close"})
+                EXPECT_NE(button->accessibleName(), QString::fromLatin1(english)) << language;
+        }
+    }
     applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
 }
 

@@ -136,8 +136,10 @@ TEST_F(SupportControllersTest, TheInvitePageLoadsNothingWhileACreationRuns) {
     const auto fetches = requests("/user/invite/fetch").size();
     ASSERT_EQ(fetches, 1u);
     auto creating = page.createInviteCode(); // waits for the panel now
-    runTask(page.reload());
-    EXPECT_EQ(requests("/user/invite/fetch").size(), fetches);
+    // Judged without running the event loop, which would let the creation
+    // end meanwhile: a reload that fetched would still be waiting.
+    QCoro::Task<void> reloading = page.reload();
+    EXPECT_TRUE(reloading.isReady());
     runTask(std::move(creating));
     EXPECT_EQ(requests("/user/invite/fetch").size(), fetches + 1);
     runTask(page.reload());
