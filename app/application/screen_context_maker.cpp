@@ -9,6 +9,7 @@
 #include "log/spawn_logged.h"
 #include "manager/message_manager.h"
 #include "pages/chat/chat_engine_loader.h"
+#include "pages/shop/channel_icon_cache.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
 #include "shell/app_routes.h"
@@ -127,6 +128,7 @@ ScreenContext makeScreenContext(AppStore &store, ControllerParts &parts, AppCont
     shell.pages = &pages;
     shell.hotKeys = hotKeys;
     context.chatEngine = [] { return chatEngine(); };
+    context.channelIcons = new ChannelIconCache(&application);
     return context;
 }
 

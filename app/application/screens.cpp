@@ -11,7 +11,6 @@
 #include "pages/chat/open_customer_service.h"
 #include "pages/editor/editor_page.h"
 #include "pages/home_page.h"
-#include "pages/shop/payment_services.h"
 #include "pages/shop/plan_detail_page.h"
 #include "pages/shop/traffic_detail_page.h"
 #include "providers/account_states.h"
@@ -66,13 +65,11 @@ void registerScreens(const ScreenParts &parts) {
     forgetChatDataOnSignOut();
     registerSupportScreens(parts);
     registerToolsTabs(parts.store, parts.controller, toolsEngineOf(clashCore()));
-    AppStore *store = &parts.store;
-    setPaymentServices(
-        PaymentServices{nullptr, [store] { store->account().notifyPaymentSuccess(); }, {}});
-    appRoutes().registerPage(QStringLiteral("/traffic_detail"),
-                             [](const QVariant &, QWidget *parent) {
-                                 return static_cast<QWidget *>(new TrafficDetailPage(parent));
-                             });
+    const ScreenContext &context = parts.context;
+    appRoutes().registerPage(
+        QStringLiteral("/traffic_detail"), [context](const QVariant &, QWidget *parent) {
+            return static_cast<QWidget *>(new TrafficDetailPage(context, parent));
+        });
 
     // The dashboard, with the proxies view, the notice centre and the
     // network rows of the other areas.
@@ -81,8 +78,8 @@ void registerScreens(const ScreenParts &parts) {
                            configService()};
         deps.preferences = &preferences();
         deps.openNotices = [](QWidget *from) { openNoticeCentre(from); };
-        deps.openPlanDetail = [](QWidget *from, const PlanDetail &plan) {
-            PlanDetailPage::open(from, plan);
+        deps.openPlanDetail = [context = parts.context](QWidget *from, const PlanDetail &plan) {
+            PlanDetailPage::open(from, plan, context);
         };
         AppStore *store = &parts.store;
         ProxySelection *proxies = &parts.proxies;

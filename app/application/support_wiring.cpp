@@ -68,10 +68,11 @@ ProfileTabHooks profileHooks(const ScreenParts &parts) {
         if (controller)
             controller->toPage(index);
     };
-    hooks.openPlanDetail = [](const QWidget *from, const PlanDetail &plan) {
-        PlanDetailPage::open(from, plan);
+    const ScreenContext &context = parts.context;
+    hooks.openPlanDetail = [context](const QWidget *from, const PlanDetail &plan) {
+        PlanDetailPage::open(from, plan, context);
     };
-    hooks.makeOrders = [] { return new OrdersTab; };
+    hooks.makeOrders = [context] { return new OrdersTab(context); };
     AppController *tools = &parts.controller;
     HotKeys *hotKeys = parts.hotKeys;
     hooks.makeTools = [store, tools, hotKeys] { return makeToolsTab(*store, *tools, hotKeys); };

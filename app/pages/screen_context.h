@@ -34,6 +34,7 @@ namespace tw {
 class ApiService;
 class AppController;
 class AppStore;
+class ChannelIconCache;
 class ChatEngine;
 class ConfigService;
 class EngineTools;
@@ -120,6 +121,8 @@ struct ScreenContext {
     // The web engine of the chat pages, loaded at the first call; none when
     // it can't be loaded.
     std::function<ChatEngine *()> chatEngine;
+    // The payment channels' icons, fetched once per address for the app's life.
+    ChannelIconCache *channelIcons = nullptr;
 };
 
 } // namespace tw
