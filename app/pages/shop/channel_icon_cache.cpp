@@ -36,14 +36,14 @@ QCoro::Task<void> ChannelIconCache::fetch(QString address) {
     QPointer<ChannelIconCache> self(this);
     QImage image;
     try {
+        // Capped as it arrives: an answer that states no length is cut off
+        // at the cap instead of being read whole (it raises).
         QCoro::Task<HttpResponse> getting =
-            request().getFileResponseForUrl(QUrl(address, QUrl::StrictMode));
+            request().getFileResponseForUrl(QUrl(address, QUrl::StrictMode), kMaxIconBytes);
         const HttpResponse response = co_await getting;
         if (response.statusCode != 200)
             commonPrint().log(QStringLiteral("payment: a channel icon answered ") +
                               QString::number(response.statusCode));
-        else if (response.body.size() > kMaxIconBytes)
-            commonPrint().log(QStringLiteral("payment: a channel icon over 256 KiB is not shown"));
         else if (!image.loadFromData(response.body))
             commonPrint().log(QStringLiteral("payment: a channel icon could not be read"));
     } catch (...) {

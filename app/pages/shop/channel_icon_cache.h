@@ -3,8 +3,9 @@
 // The payment channels' icons, by address, fetched once each and kept for
 // as long as the cache lives (the app keeps one for its life; the screen
 // context hands it to the payment page). Only http and https addresses are
-// fetched, at most 256 KiB; an icon that fails, or an address refused, is
-// kept as a null image so that nothing asks again.
+// fetched, and a download ends as soon as it passes 256 KiB, stated length or
+// not; an icon that fails, or an address refused, is kept as a null image so
+// that nothing asks again.
 //
 //     if (std::optional<QImage> icon = cache->icon(address)) use(*icon);
 //     else connect(cache, &ChannelIconCache::fetched, ...);   // once it is in
