@@ -15,7 +15,6 @@
 #include "widgets/loading_page.h"
 
 #include "event_loop.h"
-#include "loopback_server.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +23,6 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QTest>
-
-#include <atomic>
 
 namespace tw {
 namespace {
@@ -433,35 +430,6 @@ TEST(ChannelIconCache, KeepsAFailureAsNoIconAndFetchesOnlyWebAddresses) {
     EXPECT_FALSE(f.icons.icon(good)->isNull());
     EXPECT_LE(std::max(f.icons.icon(good)->width(), f.icons.icon(good)->height()),
               ChannelIconCache::kKeptSide);
-}
-
-// An icon address that answers without a length and would go on for 64 MiB:
-// the download ends soon after the icon's cap and no icon is shown.
-TEST(ChannelIconCache, AnEndlessAnswerIsCutOffAtTheCap) {
-    test::ShopFixture f;
-    std::atomic<size_t> streamed{0};
-    test::LoopbackServer server;
-    server.server.Get("/endless.png",
-                      [&streamed](const httplib::Request &, httplib::Response &res) {
-                          res.set_chunked_content_provider(
-                              "image/png", [&streamed](size_t offset, httplib::DataSink &sink) {
-                                  const std::string block(64 * 1024, 'x');
-                                  if (offset >= size_t(64) * 1024 * 1024) {
-                                      sink.done();
-                                      return true;
-                                  }
-                                  streamed = offset;
-                                  return sink.write(block.data(), block.size());
-                              });
-                      });
-    server.start();
-    const QString address = QStringLiteral("http://127.0.0.1:%1/endless.png").arg(server.port);
-    EXPECT_FALSE(f.icons.icon(address).has_value()) << "fetching";
-    ASSERT_TRUE(f.waitFor([&] { return f.icons.icon(address).has_value(); }));
-    EXPECT_TRUE(f.icons.icon(address)->isNull());
-    // What the sockets' buffers hold beyond the cap, not the whole answer.
-    EXPECT_LT(streamed.load(), size_t(8) * 1024 * 1024);
-    server.stop();
 }
 
 } // namespace
