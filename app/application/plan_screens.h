@@ -1,6 +1,6 @@
 #pragma once
 
-// Gives the plan store its tab and the plan pages their shop context.
+// Gives the plan store its tab.
 
 namespace tw {
 

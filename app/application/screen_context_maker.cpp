@@ -9,6 +9,7 @@
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "manager/message_manager.h"
+#include "pages/shop/channel_icon_cache.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
 #include "shell/app_routes.h"
@@ -137,6 +138,7 @@ ScreenContext makeScreenContext(AppStore &store, ControllerParts &parts, AppCont
     shell.pages = &pages;
     shell.hotKeys = hotKeys;
     context.chat = &chat;
+    context.channelIcons = new ChannelIconCache(&application);
     return context;
 }
 

@@ -9,7 +9,6 @@
 #include "pages/chat/open_customer_service.h"
 #include "pages/editor/editor_page.h"
 #include "pages/home_page.h"
-#include "pages/shop/payment_services.h"
 #include "pages/shop/traffic_detail_page.h"
 #include "pages/support/notice_page.h"
 #include "providers/account_states.h"
@@ -57,13 +56,10 @@ void registerScreens(const ScreenParts &parts) {
                              });
     registerSupportScreens(parts);
     registerToolsTabs(parts.context);
-    AppStore *store = &parts.store;
-    setPaymentServices(
-        PaymentServices{nullptr, [store] { store->account().notifyPaymentSuccess(); }, {}});
-    appRoutes().registerPage(QStringLiteral("/traffic_detail"),
-                             [](const QVariant &, QWidget *parent) {
-                                 return static_cast<QWidget *>(new TrafficDetailPage(parent));
-                             });
+    appRoutes().registerPage(
+        QStringLiteral("/traffic_detail"), [context](const QVariant &, QWidget *parent) {
+            return static_cast<QWidget *>(new TrafficDetailPage(context, parent));
+        });
 
     // The dashboard; its server sheet remembers its group and offsets for as
     // long as the app runs, across every dashboard built.

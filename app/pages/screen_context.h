@@ -34,6 +34,7 @@ namespace tw {
 class ApiService;
 class AppController;
 class AppStore;
+class ChannelIconCache;
 class ChatRuntime;
 class ConfigService;
 class EngineTools;
@@ -121,6 +122,8 @@ struct ScreenContext {
     ScreenShell shell;
     // The chat pages' web engine (loaded at the first chat page).
     ChatRuntime *chat = nullptr;
+    // The payment channels' icons, fetched once per address for the app's life.
+    ChannelIconCache *channelIcons = nullptr;
 };
 
 } // namespace tw

@@ -1,22 +1,20 @@
 #include "tabs/orders_tab.h"
 
 #include "common/date_ext.h"
-#include "common/error_text.h"
 #include "common/num_ext.h"
 #include "l10n/app_localizations.h"
-#include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "models/panel_texts.h"
 #include "pages/shop/payment_box.h"
 #include "pages/shop/payment_page.h"
 #include "pages/shop/payment_rules.h"
-#include "pages/shop/payment_services.h"
-#include "panel/api_service.h"
+#include "tabs/orders_controller.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
+#include "widgets/loading_page.h"
 #include "widgets/scaffold.h"
 #include "widgets/sheets.h"
 #include "widgets/transient_message.h"
@@ -28,7 +26,6 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -270,14 +267,16 @@ void OrderCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
 // --- page -------------------------------------------------------------------------
 
-void OrdersTab::openSheet(const QWidget *from) {
-    auto *tab = new OrdersTab;
+void OrdersTab::openSheet(const QWidget *from, const ScreenContext &context) {
+    auto *tab = new OrdersTab(context);
     showExtendPage(
         from, tab, [] { return appLocalizations().orders(); }, kSheetWidth, true, true);
 }
 
-OrdersTab::OrdersTab(QWidget *parent)
+OrdersTab::OrdersTab(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
+    , m_context(context)
+    , m_controller(new OrdersController(context, this))
     , m_model(new OrderListModel(this)) {
     m_list = new QListView;
     m_list->setModel(m_model);
@@ -291,18 +290,30 @@ OrdersTab::OrdersTab(QWidget *parent)
     m_list->viewport()->installEventFilter(this);
     m_list->installEventFilter(this);
     m_list->setMouseTracking(true);
-    m_view = new LoadStateView(m_list, this);
-    connect(m_view, &LoadStateView::retry, this, &OrdersTab::refresh);
+    // The sheet around it has the title: no frame of its own.
+    m_frame = new LoadingPage(appLocalizations().orders(), LoadingPage::Frame::none, this);
+    m_frame->setContent(m_list);
+    m_frame->setLoader([controller = m_controller] { return controller->fetchOrders(); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 0);
-    layout->addWidget(m_view);
+    layout->addWidget(m_frame);
 
     auto *refreshAction =
         new IconButton(QStringLiteral("refresh"), appLocalizations().retry(), this);
     refreshAction->hide();
     connect(refreshAction, &IconButton::clicked, this, &OrdersTab::refresh);
     m_actions << refreshAction;
-    refresh();
+
+    connect(m_controller, &OrdersController::changed, this, &OrdersTab::render);
+    connect(m_controller, &OrdersController::ordersChanged, this, [this] {
+        m_model->setOrders(m_controller->state().orders);
+        rebuildButtons();
+    });
+    connect(m_controller, &OrdersController::cancellingChanged, this,
+            &OrdersTab::updateCancelButton);
+    connect(m_controller, &OrdersController::message, this,
+            [this](const QString &text) { showTransientMessage(this, {text}); });
+    render();
 }
 
 void OrdersTab::showEvent(QShowEvent *event) {
@@ -315,6 +326,18 @@ void OrdersTab::showEvent(QShowEvent *event) {
     }
 }
 
+LoadStateView *OrdersTab::view() const {
+    return m_frame->body();
+}
+
+bool OrdersTab::isLoading() const {
+    return m_controller->state().loading;
+}
+
+bool OrdersTab::isCancelling(const QString &tradeNo) const {
+    return m_controller->isCancelling(tradeNo);
+}
+
 QPushButton *OrdersTab::cancelButton(const QString &tradeNo) const {
     return m_cancelButtons.value(tradeNo, nullptr);
 }
@@ -323,51 +346,21 @@ QPushButton *OrdersTab::payButton(const QString &tradeNo) const {
     return m_payButtons.value(tradeNo, nullptr);
 }
 
-void OrdersTab::keyPressEvent(QKeyEvent *event) {
-    // F5 from anywhere in the page, whatever view shows.
-    if (event->key() == Qt::Key_F5) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void OrdersTab::refresh() {
-    spawnLogged(fetchOrders(), QStringLiteral("order history"));
-}
-
-QCoro::Task<void> OrdersTab::fetchOrders() {
-    QPointer<OrdersTab> self(this);
-    m_loading = true;
-    m_error.reset();
-    render();
-    try {
-        QCoro::Task<OrderResponse> fetching = shopApi().fetchOrders();
-        OrderResponse answer = co_await fetching;
-        if (!self)
-            co_return;
-        m_model->setOrders(std::move(answer.data));
-        rebuildButtons();
-    } catch (...) {
-        if (!self)
-            co_return;
-        const QString text = withoutExceptionText(describeError(std::current_exception()));
-        commonPrint().log(QStringLiteral("orders: the list could not be loaded: ") + text);
-        m_error = appLocalizations().failedGetOrderInfo() + QStringLiteral(": ") + text;
-    }
-    m_loading = false;
-    render();
+    m_frame->refresh();
 }
 
 void OrdersTab::render() {
-    if (m_loading)
-        m_view->showLoading();
-    else if (m_error)
-        m_view->showError(*m_error);
+    const OrdersController::State &state = m_controller->state();
+    LoadStateView *view = m_frame->body();
+    if (state.loading)
+        view->showLoading();
+    else if (state.error)
+        view->showError(*state.error);
     else if (m_model->rowCount() == 0)
-        m_view->showEmpty(appLocalizations().noOrderRecord());
+        view->showEmpty(appLocalizations().noOrderRecord());
     else
-        m_view->showContent();
+        view->showContent();
     emit changed();
 }
 
@@ -429,43 +422,12 @@ void OrdersTab::copyTradeNo(const QString &tradeNo) {
 void OrdersTab::cancelOrder(const Order &order) {
     if (isCancelling(order.tradeNo))
         return;
-    spawnLogged(runCancel(order), QStringLiteral("cancelling an order"));
-}
-
-QCoro::Task<void> OrdersTab::runCancel(Order order) {
-    QPointer<OrdersTab> self(this);
-    const QString tradeNo = order.tradeNo;
-    m_cancelling.insert(tradeNo, true);
-    updateCancelButton(tradeNo);
-    std::optional<bool> cancelled;
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<bool> cancelling = shopApi().cancelOrder(tradeNo);
-        cancelled = co_await cancelling;
-    } catch (...) {
-        failure = withoutExceptionText(describeError(std::current_exception()));
-    }
-    if (!self)
-        co_return;
-    m_cancelling.insert(tradeNo, false);
-    updateCancelButton(tradeNo);
-    if (failure) {
-        commonPrint().log(QStringLiteral("orders: the cancellation failed: ") + *failure);
-        showTransientMessage(
-            this, {appLocalizations().orderCancelFailed() + QStringLiteral(": ") + *failure});
-        co_return;
-    }
-    if (!*cancelled) {
-        showTransientMessage(this, {appLocalizations().orderCancelFailed()});
-        co_return;
-    }
-    showTransientMessage(this, {appLocalizations().orderCancelSuccess()});
-    refresh();
+    spawnLogged(m_controller->cancelOrder(order.tradeNo), QStringLiteral("cancelling an order"));
 }
 
 void OrdersTab::payOrder(const Order &order) {
     // What the payment page ends with changes nothing here.
-    spawnLogged(ignoringResult(PaymentPage::open(this, orders::paymentArgsOf(order))),
+    spawnLogged(ignoringResult(PaymentPage::open(this, orders::paymentArgsOf(order), m_context)),
                 QStringLiteral("paying an order"));
 }
 

@@ -9,16 +9,16 @@
 // discount, and its total). A click on the trade-number row, or Ctrl+C on
 // the current card, copies the trade number. F5 and the refresh action fetch
 // again; the list is never refreshed behind the customer's back, nor on
-// return from the payment page.
+// return from the payment page. The loading and the cancellation are the
+// OrdersController's (orders_controller.h).
 
 #include "models/panel_records.h"
+#include "pages/screen_context.h"
 
 #include <QAbstractListModel>
 #include <QHash>
 #include <QStyledItemDelegate>
 #include <QWidget>
-
-#include <QCoro/QCoroTask>
 
 #include <chrono>
 
@@ -27,7 +27,9 @@ class QPushButton;
 
 namespace tw {
 
+class LoadingPage;
 class LoadStateView;
+class OrdersController;
 struct PaymentArgs;
 
 class OrderListModel : public QAbstractListModel {
@@ -81,15 +83,17 @@ public:
     static constexpr std::chrono::milliseconds kCopiedDuration{1000};
 
     // Opens the history for the account tab.
-    static void openSheet(const QWidget *from);
+    static void openSheet(const QWidget *from, const ScreenContext &context);
 
-    explicit OrdersTab(QWidget *parent = nullptr);
+    explicit OrdersTab(const ScreenContext &context, QWidget *parent = nullptr);
 
-    LoadStateView *view() const { return m_view; }
+    OrdersController *controller() const { return m_controller; }
+    LoadingPage *loadingPage() const { return m_frame; }
+    LoadStateView *view() const;
     QListView *list() const { return m_list; }
     OrderListModel *model() const { return m_model; }
-    bool isLoading() const { return m_loading; }
-    bool isCancelling(const QString &tradeNo) const { return m_cancelling.value(tradeNo, false); }
+    bool isLoading() const;
+    bool isCancelling(const QString &tradeNo) const;
     // The Cancel and Pay buttons of a shown waiting order, null otherwise.
     QPushButton *cancelButton(const QString &tradeNo) const;
     QPushButton *payButton(const QString &tradeNo) const;
@@ -104,25 +108,21 @@ signals:
     void changed();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    [[nodiscard]] QCoro::Task<void> fetchOrders();
-    [[nodiscard]] QCoro::Task<void> runCancel(Order order);
     void render();
     void rebuildButtons();
     void updateCancelButton(const QString &tradeNo);
 
-    LoadStateView *m_view;
+    ScreenContext m_context;
+    OrdersController *m_controller;
+    LoadingPage *m_frame;
     QListView *m_list;
     OrderListModel *m_model;
     QList<QWidget *> m_actions;
-    bool m_loading = true;
     bool m_actionsHandedOver = false;
-    std::optional<QString> m_error;
-    QHash<QString, bool> m_cancelling;
     QHash<QString, QPushButton *> m_cancelButtons;
     QHash<QString, QPushButton *> m_payButtons;
 };

@@ -6,7 +6,7 @@
 #include "page_bench.h"
 #include "panel_standin_process.h"
 
-#include "pages/shop/payment_services.h"
+#include "pages/screen_context.h"
 #include "pages/shop/traffic_detail_page.h"
 #include "panel/api_service.h"
 #include "tabs/orders_tab.h"
@@ -88,9 +88,8 @@ int run() {
     standin.seed(QStringLiteral("{\"orders\": %1, \"traffic_logs\": %1}").arg(count).toUtf8());
     ApiService api;
     standin.signIn(api);
-    PaymentServices services;
-    services.api = &api;
-    setPaymentServices(services);
+    ScreenContext context;
+    context.api = &api;
 
     QWidget window;
     window.resize(1000, 700);
@@ -105,7 +104,7 @@ int run() {
     Runs ordersOpen, trafficOpen, ordersScroll, trafficScroll, bareScroll;
     for (int round = 0; round < rounds; ++round) {
         probe.start();
-        OrdersTab::openSheet(root);
+        OrdersTab::openSheet(root, context);
         OrdersTab *orders = nullptr;
         if (!waitFor([&] {
                 orders = navigator->topRoute() && navigator->topRoute()->host()
@@ -121,7 +120,7 @@ int run() {
         waitFor([&] { return navigator->routes().size() == 1; });
 
         probe.start();
-        auto *traffic = new TrafficDetailPage;
+        auto *traffic = new TrafficDetailPage(context);
         auto pushing = navigator->pushRoute(BaseNavigator::routeFor(navigator, traffic));
         Q_UNUSED(pushing);
         if (!waitFor([&] { return !traffic->isLoading(); }))
@@ -152,7 +151,6 @@ int run() {
              trafficOpen.max() <= kStallGoalMs);
     printScrollSteps(QStringLiteral("orders: scroll step paint"), ordersScroll, bareScroll);
     printScrollSteps(QStringLiteral("traffic: scroll step paint"), trafficScroll, bareScroll);
-    setPaymentServices({});
     return 0;
 }
 

@@ -7,7 +7,7 @@
 #include "page_bench.h"
 #include "panel_standin_process.h"
 
-#include "pages/shop/shop_context.h"
+#include "pages/screen_context.h"
 #include "panel/api_service.h"
 #include "tabs/plans/plans_tab.h"
 
@@ -52,7 +52,7 @@ int run() {
     standin.seed(QStringLiteral("{\"plans\":%1}").arg(kPlans).toUtf8());
     ApiService api;
     standin.signIn(api);
-    ShopContext context;
+    ScreenContext context;
     context.api = &api;
 
     Runs baseline, firstPaint, crossing;
@@ -83,7 +83,7 @@ int run() {
         window.resize(1000, 700);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *tab = new PlansTab(context, {});
+        auto *tab = new PlansTab(context);
         layout->addWidget(tab);
         window.show();
         firstPaint.values << longestPassUntil([tab] { return !tab->isLoading(); });

@@ -2,6 +2,7 @@
 
 #include "common/error_text.h"
 #include "l10n/app_localizations.h"
+#include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "pages/shop/qr_code_view.h"
 #include "widgets/busy_spinner.h"
@@ -169,6 +170,7 @@ QCoro::Task<void> PaymentDialog::runCheckPaid() {
         status = co_await checking;
     } catch (...) {
         failure = describeError(std::current_exception());
+        commonPrint().log(QStringLiteral("payment dialog: the status check failed: ") + *failure);
     }
     if (!self)
         co_return;
@@ -210,6 +212,11 @@ QCoro::Task<void> PaymentDialog::runThinkAgain() {
         QCoro::Task<qint64> checking = m_hooks.onCheckStatus(m_hooks.tradeNo);
         status = co_await checking;
     } catch (...) {
+        // Not known to be paid: the customer is still asked before anything
+        // is cancelled.
+        commonPrint().log(
+            QStringLiteral("payment dialog: the status check before a cancellation failed: ") +
+            describeError(std::current_exception()));
         status = -1;
     }
     if (!self)

@@ -1,84 +1,18 @@
 #include "pages/shop/payment_method_card.h"
 
-#include "common/error_text.h"
-#include "log/common_print.h"
-#include "log/spawn_logged.h"
+#include "pages/shop/channel_icon_cache.h"
 #include "pages/shop/payment_rules.h"
-#include "system/request.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
 
-#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QUrl>
-
-#include <QCoro/QCoroTask>
 
 namespace tw {
 
-// The icons of the channels, by address: a null image for one that failed.
-struct ChannelIcons {
-    static QHash<QString, QImage> &done() {
-        static QHash<QString, QImage> images;
-        return images;
-    }
-    static QHash<QString, QList<QPointer<PaymentMethodCard>>> &waiting() {
-        static QHash<QString, QList<QPointer<PaymentMethodCard>>> cards;
-        return cards;
-    }
-
-    static void ask(const QString &address, PaymentMethodCard *card) {
-        if (const auto it = done().constFind(address); it != done().constEnd()) {
-            card->setIcon(*it);
-            return;
-        }
-        const QUrl url(address, QUrl::StrictMode);
-        const QString scheme = url.scheme().toLower();
-        if (!url.isValid() || (scheme != u"http" && scheme != u"https")) {
-            done().insert(address, QImage());
-            return;
-        }
-        const bool started = waiting().contains(address);
-        waiting()[address].append(card);
-        if (started)
-            return;
-        spawnLogged(fetch(address, url), QStringLiteral("a payment method icon"));
-    }
-
-    [[nodiscard]] static QCoro::Task<void> fetch(QString address, QUrl url) {
-        QImage image;
-        try {
-            QCoro::Task<HttpResponse> getting = request().getFileResponseForUrl(url);
-            const HttpResponse response = co_await getting;
-            if (response.statusCode != 200)
-                commonPrint().log(QStringLiteral("payment: a channel icon answered ") +
-                                  QString::number(response.statusCode));
-            else if (response.body.size() > kMaxBytes)
-                commonPrint().log(
-                    QStringLiteral("payment: a channel icon over 256 KiB is not shown"));
-            else if (!image.loadFromData(response.body))
-                commonPrint().log(QStringLiteral("payment: a channel icon could not be read"));
-        } catch (...) {
-            commonPrint().log(QStringLiteral("payment: a channel icon could not be fetched: ") +
-                              describeError(std::current_exception()));
-        }
-        if (!image.isNull())
-            image = image.scaled(2 * PaymentMethodCard::kIconSide, 2 * PaymentMethodCard::kIconSide,
-                                 Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        done().insert(address, image);
-        const QList<QPointer<PaymentMethodCard>> cards = waiting().take(address);
-        for (const QPointer<PaymentMethodCard> &card : cards)
-            if (card)
-                card->setIcon(image);
-    }
-
-    static constexpr qint64 kMaxBytes = PaymentMethodCard::kMaxIconBytes;
-};
-
-PaymentMethodCard::PaymentMethodCard(const PaymentMethod &method, QWidget *parent)
+PaymentMethodCard::PaymentMethodCard(const PaymentMethod &method, ChannelIconCache *icons,
+                                     QWidget *parent)
     : QAbstractButton(parent)
     , m_method(method) {
     setFocusPolicy(Qt::StrongFocus);
@@ -86,8 +20,18 @@ PaymentMethodCard::PaymentMethodCard(const PaymentMethod &method, QWidget *paren
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     retranslate();
-    if (m_method.icon && !m_method.icon->isEmpty())
-        ChannelIcons::ask(*m_method.icon, this);
+    if (!icons || !m_method.icon || m_method.icon->isEmpty())
+        return;
+    const QString address = *m_method.icon;
+    if (const std::optional<QImage> icon = icons->icon(address)) {
+        setIcon(*icon);
+        return;
+    }
+    connect(icons, &ChannelIconCache::fetched, this,
+            [this, address](const QString &fetched, const QImage &icon) {
+                if (fetched == address)
+                    setIcon(icon);
+            });
 }
 
 void PaymentMethodCard::retranslate() {

@@ -4,8 +4,8 @@
 // channel's image, else a generic payment icon), its name in bold and, when
 // the channel names a fee, the fee line under it. The selected card has a
 // primary border, a light primary tint and a check mark. Space or Enter
-// picks it, like a click. Icons are fetched once per address (http or https
-// only, at most 256 KiB) and kept for the process's life.
+// picks it, like a click. The icon comes from the app's channel icon cache
+// (channel_icon_cache.h); without one the card shows the generic icon.
 
 #include "models/panel_shop.h"
 
@@ -14,13 +14,15 @@
 
 namespace tw {
 
+class ChannelIconCache;
+
 class PaymentMethodCard : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr int kIconSide = 32;
-    static constexpr qint64 kMaxIconBytes = 256 * 1024;
 
-    explicit PaymentMethodCard(const PaymentMethod &method, QWidget *parent = nullptr);
+    PaymentMethodCard(const PaymentMethod &method, ChannelIconCache *icons,
+                      QWidget *parent = nullptr);
 
     const PaymentMethod &method() const { return m_method; }
     void setSelected(bool selected);
@@ -39,7 +41,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    friend struct ChannelIcons;
     void setIcon(const QImage &icon);
     void retranslate();
 

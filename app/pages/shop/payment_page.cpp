@@ -1,25 +1,20 @@
 #include "pages/shop/payment_page.h"
 
-#include "common/error_text.h"
 #include "common/page_clock.h"
 #include "l10n/app_localizations.h"
-#include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "pages/shop/payment_box.h"
 #include "pages/shop/payment_dialogs.h"
 #include "pages/shop/payment_method_card.h"
 #include "pages/shop/payment_rules.h"
-#include "pages/shop/payment_services.h"
-#include "panel/api_service.h"
 #include "shell/app_routes.h"
-#include "shell/web_url.h"
 #include "widgets/base_navigator.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
+#include "widgets/loading_page.h"
 #include "widgets/navigator.h"
-#include "widgets/scaffold.h"
 #include "widgets/transient_message.h"
 
 #include <QEvent>
@@ -27,16 +22,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace tw {
 
 namespace {
-
-QString failureText(std::exception_ptr error) {
-    return withoutExceptionText(describeError(error));
-}
 
 QColor statusColour(qint64 status, const ColorScheme &scheme) {
     switch (status) {
@@ -60,11 +50,27 @@ QLabel *coloured(QLabel *label, const QColor &colour) {
 
 // A plain function, not a capturing lambda: what a coroutine keeps must live
 // in its own frame.
-[[nodiscard]] QCoro::Task<qint64> checkStatusOf(QPointer<PaymentPage> page, QString tradeNo) {
-    if (!page)
+[[nodiscard]] QCoro::Task<qint64> checkStatusOf(QPointer<PaymentController> controller,
+                                                QString tradeNo) {
+    if (!controller)
         co_return -1;
-    QCoro::Task<qint64> checking = page->checkOrderStatus(std::move(tradeNo));
+    QCoro::Task<qint64> checking = controller->checkOrderStatus(std::move(tradeNo));
     co_return co_await checking;
+}
+
+[[nodiscard]] QCoro::Task<std::optional<bool>> askChangePlanOf(QPointer<QWidget> page,
+                                                               bool surplus) {
+    if (!page)
+        co_return std::nullopt;
+    WarningQuestion question{appLocalizations().changePlanConfirmTitle(),
+                             surplus ? appLocalizations().changePlanConfirm()
+                                     : appLocalizations().changePlanConfirmDesc(),
+                             appLocalizations().confirmChangePlan(),
+                             appLocalizations().cancel(),
+                             true,
+                             QSize(380, 480)};
+    QCoro::Task<std::optional<bool>> asking = askWarning(page, question);
+    co_return co_await asking;
 }
 
 QLabel *bold(QLabel *label, bool on = true) {
@@ -76,32 +82,47 @@ QLabel *bold(QLabel *label, bool on = true) {
 
 } // namespace
 
-QCoro::Task<std::optional<bool>> PaymentPage::open(const QWidget *from, PaymentArgs args) {
-    auto *page = new PaymentPage(std::move(args));
-    QPointer<PaymentPage> guarded(page);
-    CommonScaffold *frame =
-        CommonScaffold::open(page, appLocalizations().orderPayment(), [guarded] {
-            if (guarded)
-                closeRoute(guarded);
-        });
-    QCoro::Task<std::optional<bool>> pushing = BaseNavigator::push<bool>(from, frame);
+QCoro::Task<std::optional<bool>> PaymentPage::open(const QWidget *from, PaymentArgs args,
+                                                   const ScreenContext &context) {
+    auto *page = new PaymentPage(context, std::move(args));
+    QCoro::Task<std::optional<bool>> pushing = BaseNavigator::push<bool>(from, page);
     co_return co_await pushing;
 }
 
-PaymentPage::PaymentPage(PaymentArgs args, QWidget *parent)
+PaymentPage::PaymentPage(const ScreenContext &context, PaymentArgs args, QWidget *parent)
     : QWidget(parent)
-    , m_args(std::move(args))
-    , m_clock(makeShopClock(this)) {
+    , m_context(context)
+    , m_controller(new PaymentController(context, std::move(args), this))
+    , m_clock(context.makeClock(this)) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new LoadStateView(buildContent(), this);
-    layout->addWidget(m_view);
-    connect(m_view, &LoadStateView::retry, this, &PaymentPage::retry);
+    m_frame =
+        new LoadingPage(appLocalizations().orderPayment(), LoadingPage::Frame::withBack, this);
+    layout->addWidget(m_frame);
+    m_frame->setContent(buildContent());
+    m_frame->setLoader([controller = m_controller] { return controller->load(); });
+
+    PaymentController *c = m_controller;
+    connect(c, &PaymentController::changed, this, &PaymentPage::render);
+    connect(c, &PaymentController::message, this, &PaymentPage::showMessage);
+    connect(c, &PaymentController::noPaymentMethod, this, [this] {
+        showTransientMessage(this, {appLocalizations().noPaymentMethod(), kNoMethodDuration});
+    });
+    connect(c, &PaymentController::settled, this, &PaymentPage::goHomeAfterSettling);
+    connect(c, &PaymentController::openedInBrowser, this,
+            [this] { showDialog(new PaymentDialog(dialogHooks())); });
+    connect(c, &PaymentController::qrCodeReady, this,
+            [this](const QString &data) { showDialog(new PaymentDialog(data, dialogHooks())); });
+    connect(c, &PaymentController::paidFromDialog, this, &PaymentPage::goHome);
+    connect(c, &PaymentController::cancelled, this, &PaymentPage::closeAfterCancelling);
     render();
-    loadBoth();
 }
 
 PaymentPage::~PaymentPage() = default;
+
+LoadStateView *PaymentPage::view() const {
+    return m_frame->body();
+}
 
 QWidget *PaymentPage::buildContent() {
     auto *scroll = new QScrollArea;
@@ -171,33 +192,6 @@ QWidget *PaymentPage::buildContent() {
     return scroll;
 }
 
-std::optional<qint64> PaymentPage::selectedId() const {
-    if (!m_selected)
-        return std::nullopt;
-    return m_selected->id;
-}
-
-const PaymentMethod *PaymentPage::chosenMethod() const {
-    if (!m_selected)
-        return nullptr;
-    // The fees as the channel list has them now (a Retry may have changed
-    // them); the record tapped when the list no longer holds the channel.
-    for (const PaymentMethod &method : m_methods)
-        if (method.id == m_selected->id)
-            return &method;
-    return &*m_selected;
-}
-
-qint64 PaymentPage::amountToPay() const {
-    const qint64 total = m_order ? m_order->totalAmount : m_args.finalPrice;
-    return payment::payAmount(total, chosenMethod());
-}
-
-bool PaymentPage::canPay() const {
-    return m_selected && !m_methods.isEmpty() && !m_processing && !m_loading &&
-           (!m_order || m_order->status == 0);
-}
-
 QLabel *PaymentPage::rowValue(const QString &key) const {
     return m_rowValues.value(key, nullptr);
 }
@@ -208,185 +202,47 @@ void PaymentPage::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
 }
 
-// --- loading ----------------------------------------------------------------
-
-void PaymentPage::loadBoth() {
-    spawnFetchOrder();
-    QCoro::Task<void> methods = fetchPaymentMethods();
-    Q_UNUSED(methods);
-}
-
-void PaymentPage::spawnFetchOrder() {
-    QCoro::Task<void> order = fetchOrderDetail();
-    Q_UNUSED(order);
-}
-
-void PaymentPage::retry() {
-    m_loading = true;
-    m_error.reset();
-    render();
-    loadBoth();
-}
-
-QCoro::Task<void> PaymentPage::fetchPaymentMethods() {
-    QPointer<PaymentPage> self(this);
-    try {
-        QCoro::Task<QList<PaymentMethod>> fetching = shopApi().fetchPaymentMethods();
-        QList<PaymentMethod> methods = co_await fetching;
-        if (!self)
-            co_return;
-        m_loading = false;
-        if (methods.isEmpty()) {
-            render();
-            showTransientMessage(this, {appLocalizations().noPaymentMethod(), kNoMethodDuration});
-            co_return;
-        }
-        m_methods = std::move(methods);
-        rebuildCards();
-        render();
-        co_return;
-    } catch (...) {
-        if (!self)
-            co_return;
-        const QString text = failureText(std::current_exception());
-        commonPrint().log(QStringLiteral("payment: the channels could not be loaded: ") + text);
-        m_error = appLocalizations().failedGetPaymentMethod() + QStringLiteral(": ") + text;
-        m_loading = false;
-    }
-    render();
-}
-
-QCoro::Task<void> PaymentPage::fetchOrderDetail() {
-    QPointer<PaymentPage> self(this);
-    try {
-        QCoro::Task<OrderDetail> fetching = shopApi().fetchOrderDetail(m_args.tradeNo);
-        OrderDetail order = co_await fetching;
-        if (!self)
-            co_return;
-        m_order = std::move(order);
-    } catch (...) {
-        if (!self)
-            co_return;
-        const QString text = failureText(std::current_exception());
-        commonPrint().log(QStringLiteral("payment: the order could not be loaded: ") + text);
-        m_error = appLocalizations().failedGetOrderInfo() + QStringLiteral(": ") + text;
-    }
-    render();
-}
-
-void PaymentPage::select(qint64 id) {
-    for (const PaymentMethod &method : m_methods)
-        if (method.id == id)
-            m_selected = method;
-    if (!m_order)
-        spawnFetchOrder();
-    render();
-}
-
 // --- paying -----------------------------------------------------------------
 
 void PaymentPage::submitPayment() {
-    if (!canPay())
+    if (!m_controller->canPay())
         return;
-    spawnLogged(runSubmit(), QStringLiteral("a payment"));
+    QPointer<QWidget> self(this);
+    PaymentController::AskChangePlan ask = [self](bool surplus) {
+        return askChangePlanOf(self, surplus);
+    };
+    spawnLogged(m_controller->submit(std::move(ask)), QStringLiteral("a payment"));
 }
 
-QCoro::Task<std::optional<bool>> PaymentPage::askChangePlan() {
-    const bool surplus = m_order && m_order->surplusAmount.value_or(0) >= 1;
-    WarningQuestion question{appLocalizations().changePlanConfirmTitle(),
-                             surplus ? appLocalizations().changePlanConfirm()
-                                     : appLocalizations().changePlanConfirmDesc(),
-                             appLocalizations().confirmChangePlan(),
-                             appLocalizations().cancel(),
-                             true,
-                             QSize(380, 480)};
-    QCoro::Task<std::optional<bool>> asking = askWarning(this, question);
-    co_return co_await asking;
+void PaymentPage::showMessage(const QString &text, PaymentController::Place place) {
+    // While a payment dialog covers the page, the page's messages show with
+    // the dialog (a page under a dialog shows nothing).
+    QWidget *from = this;
+    if (place == PaymentController::Place::overDialog && m_dialog)
+        from = m_dialog.data();
+    showTransientMessage(from, {text});
 }
 
-QCoro::Task<void> PaymentPage::runSubmit() {
+void PaymentPage::goHomeAfterSettling() {
     QPointer<PaymentPage> self(this);
-    // Held from the first press on, the question included: one checkout.
-    m_processing = true;
-    render();
-    if (m_order && m_order->type == 3) {
-        QCoro::Task<std::optional<bool>> asking = askChangePlan();
-        const std::optional<bool> answer = co_await asking;
+    m_clock->after(kHomeDelay, [self] {
         if (!self)
-            co_return;
-        if (answer != true) {
-            m_processing = false;
-            render();
-            co_return;
-        }
-    }
-    const qint64 methodId = m_selected->id;
-    m_loading = true;
-    render();
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<Json> checkingOut = shopApi().submitPayment(m_args.tradeNo, methodId);
-        const Json answer = co_await checkingOut;
-        if (!self)
-            co_return;
-        m_loading = false;
-        m_processing = false;
-        render();
-        const payment::CheckoutOutcome outcome = payment::checkoutOutcome(answer);
-        switch (outcome.kind) {
-        case payment::CheckoutOutcome::Kind::settled:
-            handleDirectPaymentSuccess();
-            break;
-        case payment::CheckoutOutcome::Kind::browser: {
-            QCoro::Task<void> handing = handleExternalPayment(outcome.data);
-            co_await handing;
-            break;
-        }
-        case payment::CheckoutOutcome::Kind::qrCode:
-            handleQrCodePayment(outcome.data);
-            break;
-        }
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
-    if (!self || !failure)
-        co_return;
-    commonPrint().log(QStringLiteral("payment: the checkout failed: ") + *failure);
-    m_loading = false;
-    m_processing = false;
-    render();
-    showTransientMessage(this,
-                         {appLocalizations().paymentFailed() + QStringLiteral(": ") + *failure});
-    // What the panel did with the order shows in its status (and holds Pay
-    // back when it no longer waits for payment).
-    spawnFetchOrder();
-}
-
-QCoro::Task<void> PaymentPage::handleExternalPayment(QString url) {
-    const QUrl address(url, QUrl::StrictMode);
-    if (!address.isValid())
-        throw ApiError(QStringLiteral("Invalid payment address"));
-    if (!isWebUrl(address)) {
-        commonPrint().log(QStringLiteral("payment: refused to open a payment address (") +
-                          address.scheme() + QStringLiteral(")"));
-        showTransientMessage(
-            this, {appLocalizations().openPaymentPageFailed() + QStringLiteral(" ") + url});
-        co_return;
-    }
-    // No browser took the address (none installed, or it refused): asking
-    // whether the customer has paid would only mislead.
-    if (!openWebUrl(address, QStringLiteral("payment page"))) {
-        showTransientMessage(
-            this, {appLocalizations().openPaymentPageFailed() + QStringLiteral(" ") + url});
-        co_return;
-    }
-    showDialog(new PaymentDialog(dialogHooks()));
-    notify({appLocalizations().redirectingToPayment()});
-}
-
-void PaymentPage::handleQrCodePayment(const QString &data) {
-    showDialog(new PaymentDialog(data, dialogHooks()));
-    notify({appLocalizations().loading()});
+            return;
+        QPointer<Navigator> root(Navigator::rootOf(self));
+        const auto makeClock = self->m_context.makeClock;
+        self->goHome();
+        if (!root)
+            return;
+        // The page is gone by then: the message belongs to the window.
+        PageClock *later = makeClock(root);
+        later->after(kBuySuccessDelay, [root, later] {
+            later->deleteLater();
+            if (!root)
+                return;
+            showTransientMessage(
+                root, {appLocalizations().buySuccess(), kBuySuccessDuration, successGreen()});
+        });
+    });
 }
 
 void PaymentPage::showDialog(PaymentDialog *dialog) {
@@ -398,130 +254,35 @@ void PaymentPage::showDialog(PaymentDialog *dialog) {
                 QStringLiteral("a payment dialog"));
 }
 
-void PaymentPage::notify(TransientMessage message) {
-    // While a payment dialog covers the page, the page's messages show with
-    // the dialog (a page under a dialog shows nothing).
-    QWidget *from = m_dialog ? static_cast<QWidget *>(m_dialog.data()) : this;
-    showTransientMessage(from, std::move(message));
-}
-
 PaymentDialogHooks PaymentPage::dialogHooks() {
-    QPointer<PaymentPage> self(this);
+    QPointer<PaymentController> controller(m_controller);
     PaymentDialogHooks hooks;
-    hooks.tradeNo = m_args.tradeNo;
-    hooks.onPaymentSuccess = [self] {
-        if (self)
-            self->paidFromDialog();
+    hooks.tradeNo = m_controller->args().tradeNo;
+    hooks.onPaymentSuccess = [controller] {
+        if (controller)
+            controller->confirmPaid();
     };
-    hooks.onCancelOrder = [self] {
-        if (self)
-            self->cancelFromDialog();
+    hooks.onCancelOrder = [controller] {
+        if (controller)
+            spawnLogged(controller->cancelOrder(), QStringLiteral("a payment"));
     };
-    hooks.onCheckStatus = [self](QString tradeNo) {
-        return checkStatusOf(self, std::move(tradeNo));
+    hooks.onCheckStatus = [controller](QString tradeNo) {
+        return checkStatusOf(controller, std::move(tradeNo));
     };
     return hooks;
 }
 
-void PaymentPage::handleDirectPaymentSuccess() {
-    showTransientMessage(this, {appLocalizations().paymentSuccess()});
-    if (const auto &raiseCounter = paymentServices().notifyPaymentSuccess)
-        raiseCounter();
+void PaymentPage::goHome() {
+    if (m_context.routes.resetTo)
+        m_context.routes.resetTo(this, QString::fromLatin1(AppRoutes::kHomeRoute));
+}
+
+void PaymentPage::closeAfterCancelling() {
     QPointer<PaymentPage> self(this);
-    m_clock->after(kHomeDelay, [self] {
-        if (!self)
-            return;
-        QPointer<Navigator> root(Navigator::rootOf(self));
-        spawnLogged(
-            ignoringResult(appRoutes().resetTo(self, QString::fromLatin1(AppRoutes::kHomeRoute))),
-            QStringLiteral("returning home"));
-        if (!root)
-            return;
-        // The page is gone by then: the message belongs to the window.
-        PageClock *later = makeShopClock(root);
-        later->after(kBuySuccessDelay, [root, later] {
-            later->deleteLater();
-            if (!root)
-                return;
-            showTransientMessage(
-                root, {appLocalizations().buySuccess(), kBuySuccessDuration, successGreen()});
-        });
-    });
-}
-
-void PaymentPage::paidFromDialog() {
-    if (const auto &raiseCounter = paymentServices().notifyPaymentSuccess)
-        raiseCounter();
-    spawnLogged(
-        ignoringResult(appRoutes().resetTo(this, QString::fromLatin1(AppRoutes::kHomeRoute))),
-        QStringLiteral("returning home"));
-}
-
-void PaymentPage::cancelFromDialog() {
-    if (m_cancelling)
-        return;
-    spawnLogged(runCancel(), QStringLiteral("a payment"));
-}
-
-QCoro::Task<void> PaymentPage::runCancel() {
-    QPointer<PaymentPage> self(this);
-    m_cancelling = true;
-    m_loading = true;
-    render();
-    std::optional<bool> cancelled;
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<bool> cancelling = shopApi().cancelOrder(m_args.tradeNo);
-        cancelled = co_await cancelling;
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    m_loading = false;
-    render();
-    if (failure) {
-        m_cancelling = false;
-        commonPrint().log(QStringLiteral("payment: the cancellation failed: ") + *failure);
-        showTransientMessage(
-            this, {appLocalizations().cancelOrderFailed() + QStringLiteral(": ") + *failure});
-        co_return;
-    }
-    if (!*cancelled) {
-        m_cancelling = false;
-        showTransientMessage(this, {appLocalizations().orderCancelFailed()});
-        co_return;
-    }
-    showTransientMessage(this, {appLocalizations().orderCanceled()});
-    spawnFetchOrder();
     m_clock->after(kCancelledPopDelay, [self] {
         if (self)
             closeRoute(self, false);
     });
-}
-
-QCoro::Task<qint64> PaymentPage::checkOrderStatus(QString tradeNo) {
-    QPointer<PaymentPage> self(this);
-    m_loading = true;
-    render();
-    std::optional<QString> failure;
-    qint64 status = -1;
-    try {
-        QCoro::Task<qint64> checking = shopApi().checkOrderStatus(tradeNo);
-        status = co_await checking;
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
-    if (!self)
-        co_return -1;
-    m_loading = false;
-    render();
-    if (failure) {
-        commonPrint().log(QStringLiteral("payment: the status check failed: ") + *failure);
-        notify({appLocalizations().checkOrderStatusFailed() + QStringLiteral(": ") + *failure});
-        co_return -1;
-    }
-    co_return status;
 }
 
 // --- drawing ----------------------------------------------------------------
@@ -530,10 +291,12 @@ void PaymentPage::rebuildCards() {
     for (PaymentMethodCard *card : std::as_const(m_cards))
         delete card;
     m_cards.clear();
-    for (const PaymentMethod &method : std::as_const(m_methods)) {
-        auto *card = new PaymentMethodCard(method, m_noMethods->parentWidget());
+    m_cardMethods = m_controller->state().methods;
+    for (const PaymentMethod &method : std::as_const(m_cardMethods)) {
+        auto *card =
+            new PaymentMethodCard(method, m_context.channelIcons, m_noMethods->parentWidget());
         const qint64 id = method.id;
-        connect(card, &QAbstractButton::clicked, this, [this, id] { select(id); });
+        connect(card, &QAbstractButton::clicked, this, [this, id] { m_controller->select(id); });
         m_cardColumn->addWidget(card);
         m_cards << card;
     }
@@ -572,12 +335,14 @@ void PaymentPage::rebuildOrderBox() {
         m_rowValues.insert(key, value);
     };
     const AppLocalizations &l = appLocalizations();
-    addRow(QStringLiteral("tradeNo"), l.tradeNo(), coloured(new QLabel(m_args.tradeNo), text));
-    if (m_args.couponCode)
+    const PaymentArgs &args = m_controller->args();
+    const std::optional<OrderDetail> &order = m_controller->state().order;
+    addRow(QStringLiteral("tradeNo"), l.tradeNo(), coloured(new QLabel(args.tradeNo), text));
+    if (args.couponCode)
         addRow(QStringLiteral("couponCode"), l.couponCode(),
-               coloured(new QLabel(*m_args.couponCode), text));
-    auto *original = new QLabel(payment::priceText(m_args.originalPrice));
-    if (m_args.originalPrice == m_args.finalPrice) {
+               coloured(new QLabel(*args.couponCode), text));
+    auto *original = new QLabel(payment::priceText(args.originalPrice));
+    if (args.originalPrice == args.finalPrice) {
         bold(coloured(original, text));
     } else {
         QFont font = original->font();
@@ -594,33 +359,35 @@ void PaymentPage::rebuildOrderBox() {
         if (amount && *amount > 0)
             addRow(key, label, coloured(new QLabel(sign + payment::priceText(*amount)), colour));
     };
-    if (m_order) {
+    if (order) {
         deduction(QStringLiteral("oldPlanDeduction"), l.oldPlanDeduction() + QStringLiteral(":"),
-                  m_order->surplusAmount, QStringLiteral("-"), successGreen());
-        deduction(QStringLiteral("couponDeduction"), l.couponDeduction(), m_order->discountAmount,
+                  order->surplusAmount, QStringLiteral("-"), successGreen());
+        deduction(QStringLiteral("couponDeduction"), l.couponDeduction(), order->discountAmount,
                   QStringLiteral("-"), successGreen());
-        deduction(QStringLiteral("balanceDeduction"), l.balanceDeduction(), m_order->balanceAmount,
+        deduction(QStringLiteral("balanceDeduction"), l.balanceDeduction(), order->balanceAmount,
                   QStringLiteral("-"), successGreen());
-        deduction(QStringLiteral("handlingAmount"), l.handlingAmount(), m_order->handlingAmount,
+        deduction(QStringLiteral("handlingAmount"), l.handlingAmount(), order->handlingAmount,
                   QStringLiteral("+"), scheme.error);
     }
-    const bool anyAmount = m_order && (m_order->surplusAmount || m_order->discountAmount ||
-                                       m_order->balanceAmount || m_order->handlingAmount);
-    if (m_args.originalPrice != m_args.finalPrice || anyAmount) {
+    const bool anyAmount = order && (order->surplusAmount || order->discountAmount ||
+                                     order->balanceAmount || order->handlingAmount);
+    if (args.originalPrice != args.finalPrice || anyAmount) {
         auto *amount =
             bold(coloured(new QLabel(payment::priceText(amountToPay())), scheme.primary));
         addRow(QStringLiteral("amountToPay"), l.amountToPay() + QStringLiteral(":"), amount);
     }
-    if (m_order)
-        addRow(
-            QStringLiteral("status"), l.status(),
-            coloured(new QLabel(m_order->getStatusText()), statusColour(m_order->status, scheme)));
+    if (order)
+        addRow(QStringLiteral("status"), l.status(),
+               coloured(new QLabel(order->getStatusText()), statusColour(order->status, scheme)));
     m_orderBox->column()->addWidget(m_rows);
 }
 
 void PaymentPage::render() {
     const ColorScheme &scheme = colorScheme(this);
     const AppLocalizations &l = appLocalizations();
+    const PaymentController::State &state = m_controller->state();
+    if (!state.methods.isEmpty() && state.methods != m_cardMethods)
+        rebuildCards();
     coloured(m_orderHeading, scheme.onPrimaryContainer)->setText(l.orderInfo());
     m_methodHeading->setText(l.selectPaymentMethod());
     rebuildOrderBox();
@@ -631,13 +398,13 @@ void PaymentPage::render() {
     auto *notice = static_cast<TintBox *>(m_noMethods);
     notice->setFill(scheme.errorContainer);
     coloured(m_noMethodsText, scheme.onErrorContainer)->setText(l.noPaymentMethod());
-    m_noMethods->setVisible(m_methods.isEmpty());
+    m_noMethods->setVisible(state.methods.isEmpty());
 
     const QString amount = payment::priceText(amountToPay());
-    m_pay->setText(m_methods.isEmpty() ? l.noPaymentMethod()
-                                       : l.immediatelyPay() + QStringLiteral(" ") + amount);
+    m_pay->setText(state.methods.isEmpty() ? l.noPaymentMethod()
+                                           : l.immediatelyPay() + QStringLiteral(" ") + amount);
     m_pay->setAccessibleName(m_pay->text());
-    m_pay->setEnabled(canPay());
+    m_pay->setEnabled(m_controller->canPay());
 
     m_instructions->setFill(scheme.surfaceContainerHigh);
     m_instructionLines[0]->setText(l.paymentInstructions());
@@ -647,12 +414,13 @@ void PaymentPage::render() {
     for (int i = 0; i < 3; ++i)
         coloured(m_instructionLines[i + 1], dim)->setText(lines[i]);
 
-    if (m_loading)
-        m_view->showLoading();
-    else if (m_error)
-        m_view->showError(*m_error);
+    LoadStateView *body = m_frame->body();
+    if (state.loading)
+        body->showLoading();
+    else if (state.error)
+        body->showError(*state.error);
     else
-        m_view->showContent();
+        body->showContent();
     emit changed();
 }
 

@@ -8,16 +8,18 @@
 // data (payment_dialogs.h). Opened by pushing it, it completes with false
 // after the order was cancelled from a dialog and with none otherwise.
 //
-//     auto paying = PaymentPage::open(this, PaymentArgs{tradeNo, coupon, price, discounted});
+//     auto paying = PaymentPage::open(this, PaymentArgs{tradeNo, coupon, price, discounted},
+//                                     context);
 //
-// Charged once: the checkout is guarded in code (one at a time, never while
-// loading, never for an order the panel no longer waits for), and a failed
-// checkout reloads the order so that its status shows what the panel did.
-// Nothing polls: the status is asked only when a dialog button asks. Every
+// The logic (the once-only checkout, the status check, the cancellation)
+// is the PaymentController's (payment_controller.h); the page draws its
+// state in a LoadingPage and turns its signals into dialogs and moves. Every
 // delay runs on the page's clock and ends with the page, except the green
 // success message that follows the move to "/home".
 
 #include "models/panel_shop.h"
+#include "pages/screen_context.h"
+#include "pages/shop/payment_controller.h"
 #include "pages/shop/payment_dialogs.h"
 #include "widgets/transient_message.h"
 
@@ -35,19 +37,13 @@ class QVBoxLayout;
 
 namespace tw {
 
+class LoadingPage;
 class LoadStateView;
 class PageClock;
 class PaymentDialog;
 class PaymentMethodCard;
 struct PaymentDialogHooks;
 class TintBox;
-
-struct PaymentArgs {
-    QString tradeNo;
-    std::optional<QString> couponCode;
-    qint64 originalPrice = 0; // cents, before any deduction
-    qint64 finalPrice = 0;    // cents, after the coupon
-};
 
 class PaymentPage : public QWidget {
     Q_OBJECT
@@ -60,24 +56,24 @@ public:
 
     // Pushes the page (in a frame titled `orderPayment`) on the nearest
     // navigator of `from`.
-    [[nodiscard]] static QCoro::Task<std::optional<bool>> open(const QWidget *from,
-                                                               PaymentArgs args);
+    [[nodiscard]] static QCoro::Task<std::optional<bool>>
+    open(const QWidget *from, PaymentArgs args, const ScreenContext &context);
 
-    explicit PaymentPage(PaymentArgs args, QWidget *parent = nullptr);
+    PaymentPage(const ScreenContext &context, PaymentArgs args, QWidget *parent = nullptr);
     ~PaymentPage() override;
 
-    const PaymentArgs &args() const { return m_args; }
-    bool isLoading() const { return m_loading; }
-    bool isProcessing() const { return m_processing; }
-    std::optional<QString> errorMessage() const { return m_error; }
-    const QList<PaymentMethod> &methods() const { return m_methods; }
-    const std::optional<OrderDetail> &order() const { return m_order; }
-    std::optional<qint64> selectedId() const;
-    // The amount to pay now: the order's total (the final price until it is
-    // loaded) with the chosen channel's fees as the channel list has them.
-    qint64 amountToPay() const;
+    PaymentController *controller() const { return m_controller; }
+    const PaymentArgs &args() const { return m_controller->args(); }
+    bool isLoading() const { return m_controller->state().loading; }
+    bool isProcessing() const { return m_controller->state().processing; }
+    std::optional<QString> errorMessage() const { return m_controller->state().error; }
+    const QList<PaymentMethod> &methods() const { return m_controller->state().methods; }
+    const std::optional<OrderDetail> &order() const { return m_controller->state().order; }
+    std::optional<qint64> selectedId() const { return m_controller->selectedId(); }
+    qint64 amountToPay() const { return m_controller->amountToPay(); }
 
-    LoadStateView *view() const { return m_view; }
+    LoadingPage *loadingPage() const { return m_frame; }
+    LoadStateView *view() const;
     QPushButton *payButton() const { return m_pay; }
     QList<PaymentMethodCard *> cards() const { return m_cards; }
     QWidget *noMethodNotice() const { return m_noMethods; }
@@ -88,11 +84,6 @@ public:
 
     // The pay button's action.
     void submitPayment();
-    // The error view's Retry.
-    void retry();
-    // The dialogs' status check: the order's status, or -1 after a failure
-    // (shown here) or when the page has gone.
-    [[nodiscard]] QCoro::Task<qint64> checkOrderStatus(QString tradeNo);
 
 signals:
     // After every change of what the page shows.
@@ -102,41 +93,25 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void select(qint64 id);
-    void loadBoth();
-    void spawnFetchOrder();
-    [[nodiscard]] QCoro::Task<void> fetchPaymentMethods();
-    [[nodiscard]] QCoro::Task<void> fetchOrderDetail();
-    [[nodiscard]] QCoro::Task<void> runSubmit();
-    [[nodiscard]] QCoro::Task<std::optional<bool>> askChangePlan();
-    [[nodiscard]] QCoro::Task<void> handleExternalPayment(QString url);
-    void handleDirectPaymentSuccess();
-    void handleQrCodePayment(const QString &data);
+    void showMessage(const QString &text, PaymentController::Place place);
+    void goHomeAfterSettling();
     void showDialog(PaymentDialog *dialog);
-    void notify(TransientMessage message);
     PaymentDialogHooks dialogHooks();
-    void paidFromDialog();
-    void cancelFromDialog();
-    [[nodiscard]] QCoro::Task<void> runCancel();
-    const PaymentMethod *chosenMethod() const;
-    bool canPay() const;
+    void goHome();
+    void closeAfterCancelling();
 
     void render();
     void rebuildOrderBox();
     void rebuildCards();
     QWidget *buildContent();
 
-    PaymentArgs m_args;
+    ScreenContext m_context;
+    PaymentController *m_controller;
     PageClock *m_clock;
-    bool m_loading = true;
-    bool m_processing = false;
-    bool m_cancelling = false;
-    std::optional<QString> m_error;
-    QList<PaymentMethod> m_methods;
-    std::optional<OrderDetail> m_order;
-    std::optional<PaymentMethod> m_selected;
+    // The channel list the cards were built for.
+    QList<PaymentMethod> m_cardMethods;
 
-    LoadStateView *m_view = nullptr;
+    LoadingPage *m_frame = nullptr;
     TintBox *m_orderBox = nullptr;
     QWidget *m_rows = nullptr;
     QHash<QString, QLabel *> m_rowValues;

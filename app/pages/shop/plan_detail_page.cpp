@@ -1,21 +1,21 @@
 #include "pages/shop/plan_detail_page.h"
 
-#include "common/error_text.h"
 #include "common/num_ext.h"
 #include "l10n/app_localizations.h"
-#include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "pages/shop/plan_busy_button.h"
+#include "pages/shop/plan_detail_controller.h"
 #include "pages/shop/plan_option_card.h"
-#include "panel/api_service.h"
-#include "providers/account_states.h"
+#include "pages/shop/plan_payment_step.h"
+#include "widgets/base_navigator.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
+#include "widgets/navigator.h"
+#include "widgets/scaffold.h"
 #include "widgets/scroll.h"
 #include "widgets/start_label.h"
 #include "widgets/transient_message.h"
 
-#include <QDateTime>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -95,31 +95,61 @@ QLabel *heading(QWidget *parent) {
 
 } // namespace
 
-PlanDetailPage::PlanDetailPage(PlanDetail plan, ShopContext context, QWidget *parent)
+PlanDetailPage::PlanDetailPage(const ScreenContext &context, PlanDetail plan, QWidget *parent)
     : QWidget(parent)
-    , m_plan(std::move(plan))
-    , m_context(std::move(context))
-    , m_options(priceOptions(m_plan)) {
-    if (!m_context.nowSeconds)
-        m_context.nowSeconds = [] { return QDateTime::currentSecsSinceEpoch(); };
-    if (!m_context.openPayment)
-        m_context.openPayment = &openPaymentStep;
+    , m_context(context)
+    , m_controller(new PlanDetailController(context, std::move(plan), this)) {
     build();
-    if (m_context.account)
-        m_context.account->subscribeInfo().subscribe(
-            this, [this](const std::optional<SubscribeInfo> &) { followSubscription(); });
-    followSubscription();
+    connect(m_controller, &PlanDetailController::changed, this, &PlanDetailPage::render);
+    connect(m_controller, &PlanDetailController::orderFailed, this,
+            &PlanDetailPage::showOrderFailure);
+    connect(m_controller, &PlanDetailController::ordered, this,
+            [this](const PaymentStep &step) { openPaymentStep(this, step, m_context); });
     retranslate();
 }
 
 PlanDetailPage::~PlanDetailPage() = default;
 
-void PlanDetailPage::open(const QWidget *from, const PlanDetail &plan) {
-    open(from, plan, shopContext());
+void PlanDetailPage::open(const QWidget *from, const PlanDetail &plan,
+                          const ScreenContext &context) {
+    auto *page = new PlanDetailPage(context, plan);
+    const QString title = appLocalizations().planDetail();
+    // The back button closes the route that holds the page.
+    CommonScaffold *frame = CommonScaffold::open(page, title, [page] { closeRoute(page); });
+    spawnLogged(ignoringResult(BaseNavigator::push<bool>(from, frame)),
+                QStringLiteral("opening ") + title);
 }
 
-void PlanDetailPage::open(const QWidget *from, const PlanDetail &plan, const ShopContext &context) {
-    pushShopPage(from, new PlanDetailPage(plan, context), appLocalizations().planDetail());
+const PlanDetail &PlanDetailPage::plan() const {
+    return m_controller->plan();
+}
+
+const QList<PriceOption> &PlanDetailPage::options() const {
+    return m_controller->options();
+}
+
+std::optional<QString> PlanDetailPage::selectedType() const {
+    return m_controller->state().selected;
+}
+
+const std::optional<Coupon> &PlanDetailPage::appliedCoupon() const {
+    return m_controller->appliedCoupon();
+}
+
+bool PlanDetailPage::isChecking() const {
+    return m_controller->state().checking;
+}
+
+bool PlanDetailPage::isOrdering() const {
+    return m_controller->state().ordering;
+}
+
+bool PlanDetailPage::resetOffered() const {
+    return m_controller->state().resetOffered;
+}
+
+bool PlanDetailPage::resetLoading() const {
+    return m_controller->state().resetLoading;
 }
 
 void PlanDetailPage::build() {
@@ -142,7 +172,7 @@ void PlanDetailPage::build() {
     header->setAutoFillBackground(true);
     auto *headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(16, 16, 16, 16);
-    m_name = new StartLabel(m_plan.name, header);
+    m_name = new StartLabel(plan().name, header);
     QFont nameFont = textTheme(this).titleLarge.font;
     nameFont.setBold(true);
     m_name->setFont(nameFont);
@@ -157,7 +187,7 @@ void PlanDetailPage::build() {
     column->addWidget(m_periodHeading);
     m_grid = new PlanOptionGrid(content);
     QList<PlanOptionCard *> cards;
-    for (const PriceOption &option : m_options) {
+    for (const PriceOption &option : options()) {
         auto *card = new PlanOptionCard(m_grid);
         const QString type = option.type;
         connect(card, &QAbstractButton::clicked, this, [this, type] { select(type); });
@@ -254,15 +284,7 @@ void PlanDetailPage::build() {
 }
 
 QString PlanDetailPage::couponError() const {
-    switch (m_couponError) {
-    case CouponError::input:
-        return appLocalizations().couponCodeInput();
-    case CouponError::failed:
-        return appLocalizations().checkCouponFailed();
-    case CouponError::none:
-        break;
-    }
-    return {};
+    return m_controller->couponErrorText();
 }
 
 QList<PlanOptionCard *> PlanDetailPage::optionCards() const {
@@ -289,7 +311,7 @@ QString PlanDetailPage::formatted(qint64 cents) const {
 
 void PlanDetailPage::retranslate() {
     const AppLocalizations &l = appLocalizations();
-    m_headerLine->setText(planDetailHeaderLine(m_plan));
+    m_headerLine->setText(planDetailHeaderLine(plan()));
     m_periodHeading->setText(l.selectPricePeriod());
     m_couponHeading->setText(l.useCoupon());
     m_couponField->setPlaceholderText(l.couponCodeInput());
@@ -302,38 +324,8 @@ void PlanDetailPage::retranslate() {
     render();
 }
 
-void PlanDetailPage::followSubscription() {
-    std::optional<SubscribeInfo> info;
-    if (m_context.account)
-        info = m_context.account->subscribeInfo().get();
-    m_resetLoading = !info.has_value();
-    m_resetOffered = shouldShowResetPackage(info, m_plan, m_context.nowSeconds());
-    render();
-}
-
-void PlanDetailPage::fetchSubscriptionOnce() {
-    if (m_subscriptionAsked || !m_context.account)
-        return;
-    m_subscriptionAsked = true;
-    if (m_context.account->subscribeInfo().get())
-        return;
-    // The page does not wait for it; a failure leaves the reset option
-    // checking and is only logged.
-    QPointer<AccountStates> account(m_context.account);
-    spawnLogged(ignoringResult(account->fetchSubscribeInfo()),
-                QStringLiteral("subscription fetch for the plan detail"));
-}
-
 void PlanDetailPage::select(const QString &type) {
-    for (const PriceOption &option : m_options) {
-        if (option.type != type)
-            continue;
-        if (option.kind == PriceOption::Kind::reset && (m_resetLoading || !m_resetOffered))
-            return;
-        m_selected = type;
-        render();
-        return;
-    }
+    m_controller->select(type);
 }
 
 void PlanDetailPage::render() {
@@ -341,30 +333,32 @@ void PlanDetailPage::render() {
         return;
     const AppLocalizations &l = appLocalizations();
     const ColorScheme &scheme = colorScheme(this);
-    m_selected = chooseOption(m_options, m_selected, !m_resetLoading && m_resetOffered);
-    const bool coupon = m_memo.coupon().has_value();
+    const PlanDetailController::State &state = m_controller->state();
+    const std::optional<Coupon> &applied = m_controller->appliedCoupon();
+    const bool coupon = applied.has_value();
+    const QList<PriceOption> &options = m_controller->options();
 
-    for (int i = 0; i < m_options.size(); ++i) {
-        const PriceOption &option = m_options[i];
+    for (int i = 0; i < options.size(); ++i) {
+        const PriceOption &option = options[i];
         PlanOptionCard *card = m_grid->cards()[i];
         PlanOptionCard::Face face;
         face.type = option.type;
         face.label = l.text(option.labelKey);
         face.price = formatted(option.price);
-        const qint64 discounted = m_memo.discounted(option.price);
+        const qint64 discounted = m_controller->discounted(option.price);
         if (coupon && discounted != option.price)
             face.discounted = formatted(discounted);
         face.perMonth = perMonthText(option);
-        face.selected = m_selected == option.type;
+        face.selected = state.selected == option.type;
         face.reset = option.kind == PriceOption::Kind::reset;
-        face.loading = face.reset && m_resetLoading;
+        face.loading = face.reset && state.resetLoading;
         card->setFace(face);
-        card->setVisible(!face.reset || m_resetLoading || m_resetOffered);
+        card->setVisible(!face.reset || state.resetLoading || state.resetOffered);
     }
     m_grid->relayout();
 
-    m_check->setBusy(m_checking);
-    m_check->setAllowed(!m_ordering);
+    m_check->setBusy(state.checking);
+    m_check->setAllowed(!state.ordering);
     const QString error = couponError();
     m_couponErrorLabel->setText(error);
     m_couponErrorLabel->setVisible(!error.isEmpty());
@@ -374,19 +368,16 @@ void PlanDetailPage::render() {
 
     m_couponBox->setVisible(coupon);
     if (coupon) {
-        m_couponName->setText(m_memo.coupon()->name);
+        m_couponName->setText(applied->name);
         m_couponDescription->setText(l.sale() + QStringLiteral(": ") +
-                                     m_memo.coupon()->getDiscountDescription());
+                                     applied->getDiscountDescription());
     }
 
-    const PriceOption *selected = nullptr;
-    for (const PriceOption &option : m_options)
-        if (m_selected == option.type)
-            selected = &option;
+    const PriceOption *selected = m_controller->selectedOption();
     m_summary->setVisible(selected != nullptr);
     if (selected) {
         const qint64 price = selected->price;
-        const qint64 toPay = m_memo.discounted(price);
+        const qint64 toPay = m_controller->discounted(price);
         QFont bold = font();
         bold.setBold(true);
         for (const SummaryRow &row : m_summaryRows) {
@@ -407,7 +398,7 @@ void PlanDetailPage::render() {
                 }
             } else if (row.key == QLatin1String("sale")) {
                 shown = coupon;
-                row.value->setText(coupon ? m_memo.coupon()->getDiscountDescription() : QString());
+                row.value->setText(coupon ? applied->getDiscountDescription() : QString());
                 palette.setColor(QPalette::WindowText, scheme.error);
             } else if (row.key == QLatin1String("saleBack")) {
                 shown = coupon;
@@ -432,11 +423,12 @@ void PlanDetailPage::render() {
         }
     }
 
-    m_buy->setBusy(m_ordering);
-    m_buy->setAllowed(selected != nullptr && !m_checking);
+    m_buy->setBusy(state.ordering);
+    m_buy->setAllowed(selected != nullptr && !state.checking);
     m_buy->setAccessibleName(
-        l.buyNow() + (selected ? QStringLiteral(" ") + formatted(m_memo.discounted(selected->price))
-                               : QString()));
+        l.buyNow() +
+        (selected ? QStringLiteral(" ") + formatted(m_controller->discounted(selected->price))
+                  : QString()));
 
     QPalette headerPalette = palette();
     headerPalette.setColor(QPalette::Window, scheme.primaryContainer);
@@ -452,95 +444,18 @@ void PlanDetailPage::render() {
 }
 
 QCoro::Task<void> PlanDetailPage::checkCoupon() {
-    const QString code = m_couponField->text().trimmed();
-    if (code.isEmpty()) {
-        // Nothing is sent, and an applied coupon stays applied.
-        m_couponError = CouponError::input;
-        render();
-        co_return;
-    }
-    // A check during an order would change what the order already sent.
-    if (m_checking || m_ordering)
-        co_return;
-    m_checking = true;
-    m_couponError = CouponError::none;
-    m_memo.setCoupon(std::nullopt);
-    render();
-
-    QPointer<PlanDetailPage> self(this);
-    ApiService *api = m_context.api;
-    const qint64 planId = m_plan.id;
-    std::optional<Coupon> coupon;
-    try {
-        if (!api)
-            throw std::logic_error("no panel client");
-        QCoro::Task<Coupon> checking = api->checkCoupon(code, planId);
-        coupon = co_await checking;
-    } catch (...) {
-        // The panel's reason is logged, not shown.
-        commonPrint().log(QStringLiteral("coupon check failed: ") +
-                          shopFailureText(std::current_exception()));
-    }
-    if (!self)
-        co_return;
-    m_checking = false;
-    if (coupon)
-        m_memo.setCoupon(coupon);
-    else
-        m_couponError = CouponError::failed;
-    render();
+    return m_controller->checkCoupon(m_couponField->text());
 }
 
 QCoro::Task<void> PlanDetailPage::buy() {
-    // One order per purchase: a second press, an Enter and a click, or Buy
-    // during a coupon check do nothing.
-    if (m_ordering || m_checking)
-        co_return;
-    const PriceOption *selected = nullptr;
-    for (const PriceOption &option : m_options)
-        if (m_selected == option.type)
-            selected = &option;
-    if (!selected)
-        co_return;
-    const PriceOption option = *selected;
-    const qint64 discounted = m_memo.discounted(option.price);
-    // The code the panel returned with the coupon, not the field's text.
-    const std::optional<QString> code =
-        m_memo.coupon() ? std::optional<QString>(m_memo.coupon()->code) : std::nullopt;
-    m_ordering = true;
-    render();
+    return m_controller->buy();
+}
 
-    QPointer<PlanDetailPage> self(this);
-    const ShopContext context = m_context;
-    const qint64 planId = m_plan.id;
-    std::optional<QString> tradeNo;
-    QString failure;
-    try {
-        if (!context.api)
-            throw std::logic_error("no panel client");
-        QCoro::Task<QString> creating = context.api->createOrder(planId, option.type, code);
-        tradeNo = co_await creating;
-    } catch (...) {
-        failure = shopFailureText(std::current_exception());
-        commonPrint().log(QStringLiteral("order creation failed: ") + failure);
-    }
-    if (!self) {
-        if (tradeNo)
-            commonPrint().log(
-                QStringLiteral("order ") + *tradeNo +
-                QStringLiteral(" made after its page closed; it waits in the orders"));
-        co_return;
-    }
-    m_ordering = false;
-    render();
-    if (!tradeNo) {
-        TransientMessage message;
-        message.text = failure;
-        message.colour = colorScheme(this).error;
-        showTransientMessage(this, message);
-        co_return;
-    }
-    context.openPayment(this, PaymentStep{*tradeNo, code, option.price, discounted});
+void PlanDetailPage::showOrderFailure(const QString &text) {
+    TransientMessage message;
+    message.text = text;
+    message.colour = colorScheme(this).error;
+    showTransientMessage(this, message);
 }
 
 void PlanDetailPage::changeEvent(QEvent *event) {
@@ -555,11 +470,12 @@ void PlanDetailPage::changeEvent(QEvent *event) {
 void PlanDetailPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (!m_subscriptionAsked) {
+        m_subscriptionAsked = true;
         // After the first paint, not before: the page shows at once.
         QPointer<PlanDetailPage> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self)
-                self->fetchSubscriptionOnce();
+                self->m_controller->fetchSubscriptionOnce();
         });
     }
 }

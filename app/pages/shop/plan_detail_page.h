@@ -2,13 +2,14 @@
 
 // The purchase page of one plan: its summary, its price options, a coupon
 // check, what is to be paid, and Buy, which makes exactly one order on the
-// panel and hands it to the payment step. The reset-traffic option follows
-// the account's subscription. Check and Buy exclude each other, and no
-// answer that arrives after the page has closed changes anything.
+// panel and hands it to the payment page. The rules (the option chosen, the
+// reset-traffic offer, Check and Buy excluding each other, one order) are
+// the PlanDetailController's (plan_detail_controller.h); the page draws its
+// state.
 
 #include "models/panel_shop.h"
+#include "pages/screen_context.h"
 #include "pages/shop/plan_rules.h"
-#include "pages/shop/shop_context.h"
 
 #include <QFrame>
 #include <QWidget>
@@ -24,30 +25,31 @@ class QScrollArea;
 namespace tw {
 
 class PlanBusyButton;
+class PlanDetailController;
 class PlanOptionCard;
 class PlanOptionGrid;
 
 class PlanDetailPage : public QWidget {
     Q_OBJECT
 public:
-    PlanDetailPage(PlanDetail plan, ShopContext context, QWidget *parent = nullptr);
+    PlanDetailPage(const ScreenContext &context, PlanDetail plan, QWidget *parent = nullptr);
     ~PlanDetailPage() override;
 
     // Pushes the page in a flat frame titled "Plan detail" on the nearest
     // navigator of `from` (the store, the account tab and the dashboard's
-    // card open it this way), with the app's shop context or a given one.
-    static void open(const QWidget *from, const PlanDetail &plan);
-    static void open(const QWidget *from, const PlanDetail &plan, const ShopContext &context);
+    // card open it this way).
+    static void open(const QWidget *from, const PlanDetail &plan, const ScreenContext &context);
 
-    const PlanDetail &plan() const { return m_plan; }
-    const QList<PriceOption> &options() const { return m_options; }
-    std::optional<QString> selectedType() const { return m_selected; }
-    const std::optional<Coupon> &appliedCoupon() const { return m_memo.coupon(); }
+    PlanDetailController *controller() const { return m_controller; }
+    const PlanDetail &plan() const;
+    const QList<PriceOption> &options() const;
+    std::optional<QString> selectedType() const;
+    const std::optional<Coupon> &appliedCoupon() const;
     QString couponError() const;
-    bool isChecking() const { return m_checking; }
-    bool isOrdering() const { return m_ordering; }
-    bool resetOffered() const { return m_resetOffered; }
-    bool resetLoading() const { return m_resetLoading; }
+    bool isChecking() const;
+    bool isOrdering() const;
+    bool resetOffered() const;
+    bool resetLoading() const;
 
     // The controls, for tests and keyboard walks.
     QLabel *nameLabel() const { return m_name; }
@@ -74,25 +76,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    enum class CouponError { none, input, failed };
-
     void build();
     void retranslate();
     void render();
-    void followSubscription();
-    void fetchSubscriptionOnce();
+    void showOrderFailure(const QString &text);
     QString formatted(qint64 cents) const;
 
-    PlanDetail m_plan;
-    ShopContext m_context;
-    QList<PriceOption> m_options;
-    std::optional<QString> m_selected;
-    bool m_checking = false;
-    bool m_ordering = false;
-    DiscountMemo m_memo;
-    CouponError m_couponError = CouponError::none;
-    bool m_resetLoading = true;
-    bool m_resetOffered = false;
+    ScreenContext m_context;
+    PlanDetailController *m_controller;
     bool m_subscriptionAsked = false;
 
     QScrollArea *m_scroll = nullptr;

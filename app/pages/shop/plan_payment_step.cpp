@@ -6,10 +6,11 @@
 
 namespace tw {
 
-void openPaymentStep(QWidget *from, const PaymentStep &step) {
+void openPaymentStep(QWidget *from, const PaymentStep &step, const ScreenContext &context) {
     commonPrint().log(QStringLiteral("opening the payment step for order ") + step.tradeNo);
     QCoro::Task<std::optional<bool>> paying = PaymentPage::open(
-        from, PaymentArgs{step.tradeNo, step.couponCode, step.price, step.discountedPrice});
+        from, PaymentArgs{step.tradeNo, step.couponCode, step.price, step.discountedPrice},
+        context);
     spawnLogged(ignoringResult(std::move(paying)), QStringLiteral("the payment page"));
 }
 

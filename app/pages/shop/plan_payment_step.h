@@ -12,6 +12,8 @@ class QWidget;
 
 namespace tw {
 
+struct ScreenContext;
+
 // What the payment page is given about a new order: its trade number, the
 // coupon code the panel returned (none without a coupon) and the price
 // before and after the coupon, in cents.
@@ -25,6 +27,6 @@ struct PaymentStep {
 
 // Pushes the payment page for the order on the nearest navigator of `from`,
 // on top of it, without waiting for its result.
-void openPaymentStep(QWidget *from, const PaymentStep &step);
+void openPaymentStep(QWidget *from, const PaymentStep &step, const ScreenContext &context);
 
 } // namespace tw

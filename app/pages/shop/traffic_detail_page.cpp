@@ -1,25 +1,18 @@
 #include "pages/shop/traffic_detail_page.h"
 
 #include "common/date_ext.h"
-#include "common/error_text.h"
 #include "l10n/app_localizations.h"
-#include "log/common_print.h"
-#include "log/spawn_logged.h"
-#include "pages/shop/payment_services.h"
+#include "pages/shop/traffic_detail_controller.h"
 #include "pages/shop/traffic_rules.h"
-#include "panel/api_service.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
-#include "widgets/navigator.h"
-#include "widgets/scaffold.h"
+#include "widgets/loading_page.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace tw {
@@ -149,8 +142,9 @@ void TrafficLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
 // --- page -------------------------------------------------------------------
 
-TrafficDetailPage::TrafficDetailPage(QWidget *parent)
+TrafficDetailPage::TrafficDetailPage(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
+    , m_controller(new TrafficDetailController(context, this))
     , m_model(new TrafficLogModel(this)) {
     m_list = new QListView;
     m_list->setModel(m_model);
@@ -162,15 +156,11 @@ TrafficDetailPage::TrafficDetailPage(QWidget *parent)
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setAccessibleName(appLocalizations().trafficDetail());
     m_list->viewport()->setAutoFillBackground(false);
-    m_view = new LoadStateView(m_list);
-    connect(m_view, &LoadStateView::retry, this, &TrafficDetailPage::refresh);
 
-    QPointer<TrafficDetailPage> self(this);
-    m_frame = CommonScaffold::open(m_view, appLocalizations().trafficDetail(), [self] {
-        if (self)
-            closeRoute(self);
-    });
-    m_frame->setParent(this);
+    m_frame =
+        new LoadingPage(appLocalizations().trafficDetail(), LoadingPage::Frame::withBack, this);
+    m_frame->setContent(m_list);
+    m_frame->setLoader([controller = m_controller] { return controller->fetchTrafficLogs(); });
     auto *refreshAction =
         new IconButton(QStringLiteral("refresh"), appLocalizations().retry(), this);
     connect(refreshAction, &IconButton::clicked, this, &TrafficDetailPage::refresh);
@@ -178,7 +168,20 @@ TrafficDetailPage::TrafficDetailPage(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_frame);
-    refresh();
+    connect(m_controller, &TrafficDetailController::changed, this, &TrafficDetailPage::render);
+    render();
+}
+
+CommonScaffold *TrafficDetailPage::frame() const {
+    return m_frame->scaffold();
+}
+
+LoadStateView *TrafficDetailPage::view() const {
+    return m_frame->body();
+}
+
+bool TrafficDetailPage::isLoading() const {
+    return m_controller->state().loading;
 }
 
 void TrafficDetailPage::changeEvent(QEvent *event) {
@@ -187,50 +190,25 @@ void TrafficDetailPage::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
 }
 
-void TrafficDetailPage::keyPressEvent(QKeyEvent *event) {
-    // F5 from anywhere in the page, whatever view shows.
-    if (event->key() == Qt::Key_F5) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void TrafficDetailPage::refresh() {
-    spawnLogged(fetchTrafficLogs(), QStringLiteral("traffic records"));
-}
-
-QCoro::Task<void> TrafficDetailPage::fetchTrafficLogs() {
-    QPointer<TrafficDetailPage> self(this);
-    m_loading = true;
-    m_error.reset();
-    render();
-    try {
-        QCoro::Task<QList<TrafficLog>> fetching = shopApi().fetchTrafficLogs();
-        QList<TrafficLog> logs = co_await fetching;
-        if (!self)
-            co_return;
-        m_model->setLogs(std::move(logs));
-    } catch (...) {
-        if (!self)
-            co_return;
-        // Shown as the panel client words it, nothing taken out.
-        m_error = describeError(std::current_exception());
-        commonPrint().log(QStringLiteral("traffic: the records could not be loaded: ") + *m_error);
-    }
-    m_loading = false;
-    render();
+    m_frame->refresh();
 }
 
 void TrafficDetailPage::render() {
-    if (m_loading)
-        m_view->showLoading();
-    else if (m_error)
-        m_view->showErrorUnchanged(*m_error);
-    else if (m_model->rowCount() == 0)
-        m_view->showEmpty(appLocalizations().noTrafficRecord());
-    else
-        m_view->showContent();
+    const TrafficDetailController::State &state = m_controller->state();
+    LoadStateView *view = m_frame->body();
+    if (state.loading) {
+        view->showLoading();
+    } else if (state.error) {
+        view->showErrorUnchanged(*state.error);
+    } else {
+        if (m_model->logs() != state.logs)
+            m_model->setLogs(state.logs);
+        if (m_model->rowCount() == 0)
+            view->showEmpty(appLocalizations().noTrafficRecord());
+        else
+            view->showContent();
+    }
     emit changed();
 }
 

@@ -7,19 +7,20 @@
 // F5 and the app bar's refresh action fetch again in every view.
 
 #include "models/panel_records.h"
+#include "pages/screen_context.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
 #include <QWidget>
-
-#include <QCoro/QCoroTask>
 
 class QListView;
 
 namespace tw {
 
 class CommonScaffold;
+class LoadingPage;
 class LoadStateView;
+class TrafficDetailController;
 
 class TrafficLogModel : public QAbstractListModel {
     Q_OBJECT
@@ -58,13 +59,15 @@ public:
 class TrafficDetailPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TrafficDetailPage(QWidget *parent = nullptr);
+    explicit TrafficDetailPage(const ScreenContext &context, QWidget *parent = nullptr);
 
-    CommonScaffold *frame() const { return m_frame; }
-    LoadStateView *view() const { return m_view; }
+    TrafficDetailController *controller() const { return m_controller; }
+    LoadingPage *loadingPage() const { return m_frame; }
+    CommonScaffold *frame() const;
+    LoadStateView *view() const;
     QListView *list() const { return m_list; }
     TrafficLogModel *model() const { return m_model; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
 
     // Retry, F5 and the refresh action.
     void refresh();
@@ -73,19 +76,15 @@ signals:
     void changed();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    [[nodiscard]] QCoro::Task<void> fetchTrafficLogs();
     void render();
 
-    CommonScaffold *m_frame;
-    LoadStateView *m_view;
+    TrafficDetailController *m_controller;
+    LoadingPage *m_frame;
     QListView *m_list;
     TrafficLogModel *m_model;
-    bool m_loading = true;
-    std::optional<QString> m_error;
 };
 
 } // namespace tw

@@ -283,7 +283,7 @@ QCoro::Task<void> SubscriptionCard::navigateToPlanDetail(qint64 planId) {
         showTransientMessage(this, message);
         co_return;
     }
-    PlanDetailPage::open(this, *plan);
+    PlanDetailPage::open(this, *plan, m_context);
 }
 
 void SubscriptionCard::changeEvent(QEvent *event) {

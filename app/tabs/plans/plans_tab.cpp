@@ -1,18 +1,19 @@
 #include "tabs/plans/plans_tab.h"
 
-#include "common/error_text.h"
 #include "l10n/app_localizations.h"
-#include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "pages/shop/plan_busy_button.h"
 #include "pages/shop/plan_detail_page.h"
-#include "panel/api_service.h"
+#include "providers/app_store.h"
+#include "providers/current_page_watch.h"
 #include "tabs/plans/plan_card.h"
 #include "tabs/plans/plan_category_bar.h"
+#include "tabs/plans/plans_controller.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
+#include "widgets/loading_page.h"
 #include "widgets/scroll.h"
 #include "widgets/transient_message.h"
 
@@ -20,23 +21,38 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace tw {
 
-PlansTab::PlansTab(ShopContext context, const CurrentPageWatch &watchCurrentPage, QWidget *parent)
+PlansTab::PlansTab(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_context(std::move(context)) {
+    , m_context(context)
+    , m_controller(new PlansController(context, this)) {
     build();
     retranslate();
     showState();
-    spawnLogged(fetchPlans(), QStringLiteral("plan catalogue"));
-    if (watchCurrentPage)
-        watchCurrentPage(this, [this](bool current) {
+    connect(m_controller, &PlansController::changed, this, &PlansTab::showState);
+    connect(m_controller, &PlansController::fetchEnded, this, &PlansTab::fetchEnded);
+    connect(m_controller, &PlansController::detailLoadingChanged, this,
+            [this](qint64 id, bool loading) {
+                for (PlanCard *card : m_cards)
+                    if (card->plan().id == id)
+                        card->setLoading(loading);
+            });
+    connect(m_controller, &PlansController::detailReady, this,
+            [this](const PlanDetail &detail) { PlanDetailPage::open(this, detail, m_context); });
+    connect(m_controller, &PlansController::detailFailed, this, [this](const QString &text) {
+        TransientMessage message;
+        message.text = text;
+        message.colour = colorScheme(this).error;
+        showTransientMessage(this, message);
+    });
+    m_frame->setLoader([controller = m_controller] { return controller->fetchPlans(); });
+    if (m_context.store)
+        watchCurrentPage(m_context.store->families(), PageLabel::plans, this, [this](bool current) {
             // Becoming the page shown installs the action; staying or
             // leaving changes nothing.
             if (current && !m_isCurrent)
@@ -100,37 +116,50 @@ void PlansTab::build() {
     m_area->addWidget(m_scroll);
     contentColumn->addWidget(m_area, 1);
 
-    m_state = new LoadStateView(content, this);
-    connect(m_state, &LoadStateView::retry, this,
-            [this] { spawnLogged(fetchPlans(), QStringLiteral("plan catalogue")); });
-    column->addWidget(m_state);
+    m_frame = new LoadingPage(appLocalizations().plans(), LoadingPage::Frame::none, this);
+    m_frame->setContent(content);
+    column->addWidget(m_frame);
 
     // The title-bar action: a refresh button, or a ring while a fetch runs.
     m_action = new QWidget(this);
     auto *actionRow = new QHBoxLayout(m_action);
     actionRow->setContentsMargins(0, 0, 0, 0);
     m_refresh = new IconButton(QStringLiteral("refresh"), QString(), m_action);
-    connect(m_refresh, &QAbstractButton::clicked, this,
-            [this] { spawnLogged(fetchPlans(), QStringLiteral("plan catalogue")); });
+    connect(m_refresh, &QAbstractButton::clicked, m_frame, &LoadingPage::refresh);
     m_actionSpinner = new BusySpinner(m_action, 20);
     actionRow->addWidget(m_refresh);
     actionRow->addWidget(m_actionSpinner);
     m_action->hide();
-
-    // Pull to refresh, from the keyboard.
-    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this,
-            [this] { spawnLogged(fetchPlans(), QStringLiteral("plan catalogue")); });
 }
 
 QList<QWidget *> PlansTab::actions() const {
     // What the frame is given reflects the fetch at the moment it asks.
-    m_refresh->setVisible(!m_isLoading);
-    m_refresh->setEnabled(!m_isLoading);
-    m_actionSpinner->setVisible(m_isLoading);
+    const bool loading = isLoading();
+    m_refresh->setVisible(!loading);
+    m_refresh->setEnabled(!loading);
+    m_actionSpinner->setVisible(loading);
     m_action->setAccessibleName(appLocalizations().refresh());
     return {m_action};
+}
+
+bool PlansTab::isLoading() const {
+    return m_controller->state().loading;
+}
+
+std::optional<QString> PlansTab::errorText() const {
+    return m_controller->state().error;
+}
+
+const QList<Plan> &PlansTab::plans() const {
+    return m_controller->state().plans;
+}
+
+bool PlansTab::isDetailLoading(qint64 planId) const {
+    return m_controller->isDetailLoading(planId);
+}
+
+LoadStateView *PlansTab::stateView() const {
+    return m_frame->body();
 }
 
 bool PlansTab::narrow() const {
@@ -143,10 +172,11 @@ void PlansTab::retranslate() {
     m_emptyHint->setText(l.switchCategory());
     m_refresh->setAccessibleName(l.refresh());
     m_refresh->setToolTip(l.refresh());
-    if (m_state->state() == LoadStateView::State::empty)
-        m_state->showEmpty(l.noPlanUse());
-    if (m_errorText)
-        m_state->showError(l.getPlanDetailFailed() + *m_errorText);
+    LoadStateView *body = m_frame->body();
+    if (body->state() == LoadStateView::State::empty)
+        body->showEmpty(l.noPlanUse());
+    if (const std::optional<QString> &error = m_controller->state().error)
+        body->showError(l.getPlanDetailFailed() + *error);
     const ColorScheme &scheme = colorScheme(this);
     QPalette hint = m_emptyHint->palette();
     QColor muted = scheme.onSurface;
@@ -162,20 +192,28 @@ void PlansTab::retranslate() {
 }
 
 void PlansTab::showState() {
-    if (m_isLoading) {
-        m_state->showLoading();
+    const PlansController::State &state = m_controller->state();
+    LoadStateView *body = m_frame->body();
+    if (state.loading) {
+        body->showLoading();
         return;
     }
-    if (m_errorText) {
+    if (state.error) {
         // The operation's message and the error's text, joined as they come.
-        m_state->showError(appLocalizations().getPlanDetailFailed() + *m_errorText);
+        body->showError(appLocalizations().getPlanDetailFailed() + *state.error);
         return;
     }
-    if (m_plans.isEmpty()) {
-        m_state->showEmpty(appLocalizations().noPlanUse());
+    if (state.plans.isEmpty()) {
+        body->showEmpty(appLocalizations().noPlanUse());
         return;
     }
-    m_state->showContent();
+    body->showContent();
+}
+
+void PlansTab::fetchEnded() {
+    rebuildCards();
+    showState();
+    initPageState(this);
 }
 
 void PlansTab::selectCategory(PlanCategory category) {
@@ -194,7 +232,7 @@ void PlansTab::rebuildCards() {
     m_cards.clear();
     while (QLayoutItem *item = m_grid->takeAt(0))
         delete item;
-    const QList<Plan> shown = plansOf(m_plans, m_category);
+    const QList<Plan> shown = plansOf(m_controller->state().plans, m_category);
     m_area->setCurrentWidget(shown.isEmpty() ? m_emptyCategory : static_cast<QWidget *>(m_scroll));
     const bool isNarrow = narrow();
     m_cardsNarrow = isNarrow;
@@ -202,7 +240,7 @@ void PlansTab::rebuildCards() {
         auto *card = new PlanCard(shown[i], planCardColor(i), isNarrow, m_cardHost);
         card->setLoading(isDetailLoading(shown[i].id));
         connect(card, &PlanCard::buyRequested, this, [this](qint64 id) {
-            spawnLogged(fetchAndShowPlanDetail(id), QStringLiteral("plan detail"));
+            spawnLogged(m_controller->fetchPlanDetail(id), QStringLiteral("plan detail"));
         });
         m_cards.append(card);
     }
@@ -229,74 +267,11 @@ void PlansTab::placeCards() {
 }
 
 QCoro::Task<void> PlansTab::fetchPlans() {
-    QPointer<PlansTab> self(this);
-    m_isLoading = true;
-    m_errorText.reset();
-    showState();
-    ApiService *api = m_context.api;
-    std::optional<QList<Plan>> fetched;
-    QString failure;
-    try {
-        if (!api)
-            throw std::logic_error("no panel client");
-        QCoro::Task<PlanResponse> fetching = api->fetchPlans();
-        const PlanResponse response = co_await fetching;
-        fetched = response.data;
-    } catch (...) {
-        failure = shopFailureText(std::current_exception());
-        commonPrint().log(QStringLiteral("plan catalogue fetch failed: ") + failure);
-    }
-    if (!self)
-        co_return;
-    m_isLoading = false;
-    if (fetched) {
-        m_plans = *fetched;
-        m_errorText.reset();
-    } else {
-        // The earlier catalogue stays, hidden by the error until a fetch works.
-        m_errorText = failure;
-    }
-    rebuildCards();
-    showState();
-    initPageState(this);
+    return m_controller->fetchPlans();
 }
 
 QCoro::Task<void> PlansTab::fetchAndShowPlanDetail(qint64 planId) {
-    // One fetch per plan at a time: the button waits, and so does this.
-    if (isDetailLoading(planId))
-        co_return;
-    QPointer<PlansTab> self(this);
-    const auto setLoading = [this](qint64 id, bool loading) {
-        m_detailLoading.insert(id, loading);
-        for (PlanCard *card : m_cards)
-            if (card->plan().id == id)
-                card->setLoading(loading);
-    };
-    setLoading(planId, true);
-    ApiService *api = m_context.api;
-    std::optional<PlanDetail> detail;
-    QString failure;
-    try {
-        if (!api)
-            throw std::logic_error("no panel client");
-        QCoro::Task<PlanDetail> fetching = api->fetchPlanDetail(planId);
-        detail = co_await fetching;
-    } catch (...) {
-        failure = shopFailureText(std::current_exception());
-        commonPrint().log(QStringLiteral("plan detail fetch failed: ") + failure);
-    }
-    if (!self)
-        co_return;
-    setLoading(planId, false);
-    if (detail) {
-        PlanDetailPage::open(this, *detail, m_context);
-        co_return;
-    }
-    TransientMessage message;
-    message.text =
-        appLocalizations().gettingPlanInfoFailed() + u':' + withoutExceptionText(failure);
-    message.colour = colorScheme(this).error;
-    showTransientMessage(this, message);
+    return m_controller->fetchPlanDetail(planId);
 }
 
 void PlansTab::changeEvent(QEvent *event) {

@@ -1,23 +1,22 @@
 #pragma once
 
 // The plan store, the home frame's "plans" page: the panel's catalogue as
-// coloured cards under three categories. It gives the frame a refresh
-// action when it becomes the page shown and when a fetch ends; Buy on a card
-// fetches the plan's detail and opens the plan detail page. The category and
-// the cards' waiting flags survive a reload; of overlapping fetches the last
-// to end wins; nothing arrives after the page is gone.
+// coloured cards under three categories, in a loading page without a frame
+// of its own (the home frame's). It gives the frame a refresh action when it
+// becomes the page shown and when a fetch ends; Buy on a card fetches the
+// plan's detail and opens the plan detail page. The category and the cards'
+// waiting flags survive a reload. The fetches are the PlansController's
+// (plans_controller.h).
 
 #include "models/panel_records.h"
+#include "pages/screen_context.h"
 #include "pages/shop/plan_rules.h"
-#include "pages/shop/shop_context.h"
 #include "widgets/page_contract.h"
 
-#include <QHash>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
 
 class QGridLayout;
@@ -29,33 +28,33 @@ namespace tw {
 
 class BusySpinner;
 class IconButton;
+class LoadingPage;
 class LoadStateView;
 class PlanCard;
 class PlanCategoryBar;
+class PlansController;
 
 class PlansTab : public QWidget, public PageContract {
     Q_OBJECT
 public:
-    // Tells `onChange` whether the plans page is the one shown: at once, then
-    // at every change, for as long as `owner` lives.
-    using CurrentPageWatch =
-        std::function<void(QObject *owner, std::function<void(bool current)> onChange)>;
-
-    // Without a watch the tab gives the frame its action only after fetches.
-    PlansTab(ShopContext context, const CurrentPageWatch &watchCurrentPage,
-             QWidget *parent = nullptr);
+    // It follows whether the plans page is the one shown through the
+    // context's store; without a store it gives the frame its action only
+    // after fetches.
+    explicit PlansTab(const ScreenContext &context, QWidget *parent = nullptr);
     ~PlansTab() override;
 
     QList<QWidget *> actions() const override;
 
-    bool isLoading() const { return m_isLoading; }
-    std::optional<QString> errorText() const { return m_errorText; }
-    const QList<Plan> &plans() const { return m_plans; }
+    PlansController *controller() const { return m_controller; }
+    bool isLoading() const;
+    std::optional<QString> errorText() const;
+    const QList<Plan> &plans() const;
     PlanCategory category() const { return m_category; }
-    bool isDetailLoading(qint64 planId) const { return m_detailLoading.value(planId, false); }
+    bool isDetailLoading(qint64 planId) const;
 
     // The parts, for tests and keyboard walks.
-    LoadStateView *stateView() const { return m_state; }
+    LoadingPage *loadingPage() const { return m_frame; }
+    LoadStateView *stateView() const;
     PlanCategoryBar *categoryBar() const { return m_bar; }
     QWidget *emptyCategoryPanel() const { return m_emptyCategory; }
     QList<PlanCard *> cards() const { return m_cards; }
@@ -74,21 +73,19 @@ private:
     void build();
     void retranslate();
     void showState();
+    void fetchEnded();
     void rebuildCards();
     void placeCards();
     bool narrow() const;
 
-    ShopContext m_context;
+    ScreenContext m_context;
+    PlansController *m_controller;
     bool m_isCurrent = false;
-    QList<Plan> m_plans;
-    bool m_isLoading = true;
-    std::optional<QString> m_errorText;
-    QHash<qint64, bool> m_detailLoading;
     PlanCategory m_category = PlanCategory::all;
     int m_columns = 0;
     bool m_cardsNarrow = false;
 
-    LoadStateView *m_state = nullptr;
+    LoadingPage *m_frame = nullptr;
     PlanCategoryBar *m_bar = nullptr;
     QStackedWidget *m_area = nullptr;
     QWidget *m_emptyCategory = nullptr;

@@ -71,7 +71,8 @@ QHBoxLayout *makeHeader(QWidget *card, const QString &icon, const QColor &colour
 }
 
 [[nodiscard]] QCoro::Task<void> openPlanDetail(QPointer<ProfileTab> tab,
-                                               QPointer<ProfileController> controller) {
+                                               QPointer<ProfileController> controller,
+                                               ScreenContext context) {
     std::optional<PlanDetail> plan;
     {
         LoadingDialogScope loading(tab.data(), appLocalizations().gettingPlanInfo());
@@ -79,7 +80,7 @@ QHBoxLayout *makeHeader(QWidget *card, const QString &icon, const QColor &colour
         plan = co_await fetching;
     }
     if (tab && plan)
-        PlanDetailPage::open(tab.data(), *plan);
+        PlanDetailPage::open(tab.data(), *plan, context);
 }
 
 [[nodiscard]] QCoro::Task<void> openWithdraw(QPointer<ProfileTab> tab,
@@ -280,7 +281,8 @@ void ProfileTab::rebuildSupportEntries() {
     first->setSpacing(10);
     first->addWidget(makeEntry(QStringLiteral("receipt_long"), l.orders(), [this] {
         showExtendPage(
-            this, new OrdersTab, [] { return appLocalizations().orders(); }, 360, true, true);
+            this, new OrdersTab(m_context), [] { return appLocalizations().orders(); }, 360, true,
+            true);
     }));
     if (shown.trafficDetail)
         first->addWidget(makeEntry(QStringLiteral("data_usage"), l.trafficDetail(),
@@ -358,9 +360,9 @@ void ProfileTab::tapExpiry() {
     }
     if (!expiry.tappable() || !s.subscribe || !m_controller->acceptPlanDetail())
         return;
-    spawnLogged(
-        openPlanDetail(QPointer<ProfileTab>(this), QPointer<ProfileController>(m_controller)),
-        QStringLiteral("plan detail"));
+    spawnLogged(openPlanDetail(QPointer<ProfileTab>(this),
+                               QPointer<ProfileController>(m_controller), m_context),
+                QStringLiteral("plan detail"));
 }
 
 void ProfileTab::showWithdraw() {

@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/toolkit_locale.h"
 #include "log/spawn_logged.h"
+#include "pages/shop/payment_page.h"
 #include "pages/shop/plan_busy_button.h"
 #include "pages/shop/plan_detail_page.h"
 #include "pages/shop/plan_option_card.h"
@@ -38,7 +39,8 @@ protected:
     // Plan 1 of the stand-in (monthly 1990, quarterly 5490, yearly 19900,
     // reset 990, renewable, 100 GB, 3 devices) on a page in a window.
     PlanDetailPage *openPlan(QSize size = {1000, 700}, qint64 id = 1) {
-        auto *page = new PlanDetailPage(run(api->fetchPlanDetail(id)), context());
+        auto *page = new PlanDetailPage(context(), run(api->fetchPlanDetail(id)));
+        recordPayments(page);
         host(page, size);
         return page;
     }
@@ -75,7 +77,7 @@ protected:
 TEST_F(PlanDetailTest, HeaderOptionsAndTheCheckingResetCard) {
     // Judged before the page is shown: once shown, the stand-in may answer the
     // subscription fetch while the window's first events are delivered.
-    auto *page = new PlanDetailPage(run(api->fetchPlanDetail(1)), context());
+    auto *page = new PlanDetailPage(context(), run(api->fetchPlanDetail(1)));
     std::unique_ptr<PlanDetailPage> owner(page);
     EXPECT_EQ(page->nameLabel()->text(), QStringLiteral("标准套餐"));
     EXPECT_EQ(page->headerLine()->text(), QStringLiteral("Traffic: 100 GB  |  Device: 3"));
@@ -128,14 +130,14 @@ TEST_F(PlanDetailTest, APlanWithoutAChoosableOptionCannotBeBought) {
     resetOnly.renew = 1;
     resetOnly.resetPrice = 990;
     account->subscribeInfo().set(subscription(1, 90.0)); // another plan
-    auto *page = new PlanDetailPage(resetOnly, context());
+    auto *page = new PlanDetailPage(context(), resetOnly);
     host(page);
     EXPECT_EQ(page->selectedType(), std::nullopt);
     EXPECT_FALSE(page->summaryCard()->isVisible());
     EXPECT_FALSE(page->buyButton()->isEnabled());
     EXPECT_EQ(page->buyButton()->label(), QStringLiteral("Buy now"));
 
-    auto *none = new PlanDetailPage(PlanDetail::fallback(), context());
+    auto *none = new PlanDetailPage(context(), PlanDetail::fallback());
     host(none);
     EXPECT_TRUE(none->optionCards().isEmpty());
     EXPECT_FALSE(none->buyButton()->isEnabled());
@@ -224,6 +226,13 @@ TEST_F(PlanDetailTest, BuyOrdersWithThePanelsCodeAndOpensThePayment) {
     EXPECT_EQ(orders[0].queryItemValue(QStringLiteral("coupon_code")), QStringLiteral("MINUS5"));
     // The panel charges what the page showed.
     EXPECT_EQ(run(api->fetchOrderDetail(payments[0].tradeNo)).totalAmount, 1490);
+    // The payment page for it opens on top, with what the page showed.
+    ASSERT_TRUE(waitUntil([this] { return window->findChild<PaymentPage *>() != nullptr; }));
+    const PaymentArgs &args = window->findChild<PaymentPage *>()->args();
+    EXPECT_EQ(args.tradeNo, payments[0].tradeNo);
+    EXPECT_EQ(args.couponCode, QStringLiteral("MINUS5"));
+    EXPECT_EQ(args.originalPrice, 1990);
+    EXPECT_EQ(args.finalPrice, 1490);
 }
 
 TEST_F(PlanDetailTest, APercentCouponCostsOnThePanelWhatThePageShows) {

@@ -1,8 +1,12 @@
 #include "plans_fixture.h"
 
+#include "fake_page_clock.h"
+
+#include "pages/shop/plan_detail_controller.h"
+#include "pages/shop/plan_detail_page.h"
 #include "panel/api_service.h"
 #include "providers/account_states.h"
-#include "reactive/context.h"
+#include "providers/app_store.h"
 #include "widgets/navigator.h"
 #include "widgets/transient_message.h"
 
@@ -19,8 +23,8 @@ void PlansTest::SetUp() {
     // Retries on, as in the app: a change must still go out only once.
     api->setRetryUnit(std::chrono::milliseconds(5));
     run(api->login(standin().demoEmail(), standin().demoPassword()));
-    reactiveContext = reactive::Context::create();
-    account = new AccountStates(reactiveContext, api);
+    store = std::make_unique<AppStore>(Config{}, AppState::initial(1000, 10), api);
+    account = &store->account();
     now = QDateTime::currentSecsSinceEpoch();
     payments.clear();
 }
@@ -28,18 +32,24 @@ void PlansTest::SetUp() {
 void PlansTest::TearDown() {
     window.reset();
     drainEvents();
-    delete account;
     account = nullptr;
+    store.reset();
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 
-ShopContext PlansTest::context() {
-    ShopContext c;
+ScreenContext PlansTest::context() {
+    ScreenContext c;
     c.api = api;
-    c.account = account;
-    c.nowSeconds = [this] { return now; };
-    c.openPayment = [this](QWidget *, const PaymentStep &step) { payments.append(step); };
+    c.store = store.get();
+    c.shell.nowSeconds = [this] { return now; };
+    // The payment page a new order opens; its delays wait for nobody here.
+    c.makeClock = [](QObject *owner) -> PageClock * { return new FakePageClock(owner); };
     return c;
+}
+
+void PlansTest::recordPayments(PlanDetailPage *page) {
+    QObject::connect(page->controller(), &PlanDetailController::ordered, page,
+                     [this](const PaymentStep &step) { payments.append(step); });
 }
 
 Navigator *PlansTest::host(QWidget *page, QSize size) {

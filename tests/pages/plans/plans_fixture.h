@@ -1,14 +1,15 @@
 #pragma once
 
 // What the plan pages' tests share: the panel stand-in with a panel client
-// signed in as the demo account, the account states over it, a present time
-// of the test's choosing, the payment steps asked for, and a window with a
-// navigator to show a page in.
+// signed in as the demo account, the app store over it (its account states),
+// a present time of the test's choosing, the payment steps the pages made,
+// and a window with a navigator to show a page in.
 
 #include "event_loop.h"
 #include "panel_standin_fixture.h"
 
-#include "pages/shop/shop_context.h"
+#include "pages/screen_context.h"
+#include "pages/shop/plan_payment_step.h"
 
 #include <QList>
 #include <QPointer>
@@ -20,10 +21,9 @@
 namespace tw {
 class AccountStates;
 class ApiService;
+class AppStore;
 class Navigator;
-namespace reactive {
-class Context;
-}
+class PlanDetailPage;
 } // namespace tw
 
 namespace tw::test {
@@ -37,7 +37,10 @@ protected:
     // The number of requests the stand-in received for an API path.
     static int arrivals(const char *path) { return int(standin().requests(apiPath(path)).size()); }
 
-    ShopContext context();
+    // The client, the store, the present time, page clocks of their own.
+    ScreenContext context();
+    // Records the orders `page` hands to the payment step in `payments`.
+    void recordPayments(PlanDetailPage *page);
     // A window whose navigator shows `page` first (it takes the page).
     Navigator *host(QWidget *page, QSize size = {1000, 700});
     // The seeded order that waits for payment goes, so new orders are taken.
@@ -46,8 +49,8 @@ protected:
     static QString shownMessage();
 
     ApiService *api = nullptr; // outlives the test: late answers end on their own
-    std::shared_ptr<reactive::Context> reactiveContext;
-    AccountStates *account = nullptr;
+    std::unique_ptr<AppStore> store;
+    AccountStates *account = nullptr; // the store's
     qint64 now = 0;
     QList<PaymentStep> payments;
     std::unique_ptr<QWidget> window;

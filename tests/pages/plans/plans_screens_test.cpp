@@ -63,7 +63,7 @@ protected:
 
 TEST_P(PlansScreens, Store) {
     for (const QSize size : {QSize(1000, 700), QSize(480, 800)}) {
-        auto *tab = new PlansTab(context(), {});
+        auto *tab = new PlansTab(context());
         host(tab, size);
         ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
         shoot(QStringLiteral("store-all"), size);
@@ -86,7 +86,7 @@ TEST_P(PlansScreens, Store) {
 TEST_P(PlansScreens, Detail) {
     for (const QSize size : {QSize(1000, 700), QSize(480, 800)}) {
         standin().script(apiPath("/user/getSubscribe"), 500, R"({"message":"x"})", -1);
-        auto *page = new PlanDetailPage(run(api->fetchPlanDetail(1)), context());
+        auto *page = new PlanDetailPage(context(), run(api->fetchPlanDetail(1)));
         host(page, size);
         shoot(QStringLiteral("detail-reset-checking"), size);
         page->couponField()->setText(QStringLiteral("MINUS5"));

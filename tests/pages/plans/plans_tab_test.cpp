@@ -7,6 +7,7 @@
 #include "log/spawn_logged.h"
 #include "pages/shop/plan_busy_button.h"
 #include "pages/shop/plan_detail_page.h"
+#include "providers/app_store.h"
 #include "tabs/plans/plan_card.h"
 #include "tabs/plans/plan_category_bar.h"
 #include "tabs/plans/plans_tab.h"
@@ -35,7 +36,7 @@ class PlansTabTest : public PlansTest {
 protected:
     // The store in a window, its first fetch ended.
     PlansTab *openStore(QSize size = {1000, 700}) {
-        auto *tab = new PlansTab(context(), {});
+        auto *tab = new PlansTab(context());
         host(tab, size);
         EXPECT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
         return tab;
@@ -262,15 +263,11 @@ TEST_F(PlansTabTest, ArrowsMoveTheCategoryMirroredRightToLeft) {
 TEST_F(PlansTabTest, TheRefreshActionGoesToTheFrameWhenShownAndAfterFetches) {
     // The first fetch is still under way when the page becomes current.
     standin().script(apiPath("/user/plan/fetch"), 0, {}, 1, 300, true);
-    std::function<void(bool)> tell;
-    auto *tab = new PlansTab(context(), [&tell](QObject *, std::function<void(bool)> onChange) {
-        tell = onChange;
-        onChange(false);
-    });
+    auto *tab = new PlansTab(context());
     host(tab);
     // While the first fetch runs the action shows its ring.
     ASSERT_TRUE(tab->isLoading());
-    tell(true);
+    store->currentPageLabel().set(PageLabel::plans);
     QList<QWidget *> actions = tab->actions();
     ASSERT_EQ(actions.size(), 1);
     EXPECT_FALSE(tab->refreshButton()->isVisibleTo(actions[0]));

@@ -40,7 +40,7 @@ const QString kTraffic = QStringLiteral("/api/v1/user/stat/getTrafficLog");
 
 struct OrdersFixture : test::ShopFixture {
     OrdersTab *openOrders() {
-        OrdersTab::openSheet(topHost());
+        OrdersTab::openSheet(topHost(), context);
         flush();
         tab = topOf<OrdersTab>();
         if (tab) {
@@ -182,7 +182,7 @@ TEST(OrdersTab, PayOpensThePaymentPageAndTheListStaysOnReturn) {
 
 struct TrafficFixture : test::ShopFixture {
     TrafficDetailPage *openTraffic() {
-        page = new TrafficDetailPage;
+        page = new TrafficDetailPage(context);
         auto pushing = navigator->pushRoute(BaseNavigator::routeFor(navigator, page));
         Q_UNUSED(pushing);
         flush();
@@ -237,7 +237,8 @@ TEST(ShopEndToEnd, OrderPaidByQrCodeShowsCompleted) {
     const QString tradeNo =
         test::run(f.api.createOrder(2, QStringLiteral("month_price"), std::nullopt));
     ASSERT_FALSE(tradeNo.isEmpty());
-    auto opening = PaymentPage::open(f.root, PaymentArgs{tradeNo, std::nullopt, 2990, 2990});
+    auto opening =
+        PaymentPage::open(f.root, PaymentArgs{tradeNo, std::nullopt, 2990, 2990}, f.context);
     Q_UNUSED(opening);
     f.flush();
     QPointer<PaymentPage> page = f.topOf<PaymentPage>();
@@ -262,7 +263,7 @@ TEST(ShopEndToEnd, OrderPaidByQrCodeShowsCompleted) {
     ASSERT_EQ(f.panel.get(scanned.mid(f.panel.base().size())), 200);
     dialog->paidButton()->click();
     ASSERT_TRUE(f.waitFor([&] { return f.homeShown(); }));
-    EXPECT_EQ(f.paymentCounter, 1);
+    EXPECT_EQ(f.paymentCounter(), 1);
     const OrderResponse history = test::run(f.api.fetchOrders());
     bool completed = false;
     for (const Order &order : history.data)

@@ -46,8 +46,8 @@ struct DialogFixture : test::ShopFixture {
         return dialog;
     }
     static QCoro::Task<void> openAndKeep(DialogFixture *f) {
-        auto opening =
-            PaymentPage::open(f->root, PaymentArgs{kWaitingOrder, std::nullopt, 19900, 19900});
+        auto opening = PaymentPage::open(
+            f->root, PaymentArgs{kWaitingOrder, std::nullopt, 19900, 19900}, f->context);
         f->result = co_await opening;
         f->finished = true;
     }
@@ -102,7 +102,7 @@ TEST(PaymentDialogs, IHavePaidActsOnTheStatus) {
         }
         EXPECT_EQ(f.topOf<PaymentDialog>() != nullptr, c.dialogStays);
         EXPECT_EQ(f.homeShown(), c.home);
-        EXPECT_EQ(f.paymentCounter, c.home ? 1 : 0);
+        EXPECT_EQ(f.paymentCounter(), c.home ? 1 : 0);
         if (!c.dialogStays && !c.home) {
             EXPECT_TRUE(f.topOf<PaymentPage>());
         } // cancelled: the page stays
@@ -134,7 +134,7 @@ TEST(PaymentDialogs, ThinkAgainOnAPaidOrderGoesHomeWithoutAsking) {
     f.setStatus(1);
     f.dialog->thinkAgainButton()->click();
     ASSERT_TRUE(f.waitFor([&] { return f.homeShown(); }));
-    EXPECT_EQ(f.paymentCounter, 1);
+    EXPECT_EQ(f.paymentCounter(), 1);
     EXPECT_EQ(f.cancels(), 0);
 }
 

@@ -12,6 +12,7 @@
 #include "l10n/app_localizations.h"
 #include "widgets/buttons.h"
 #include "widgets/load_state_view.h"
+#include "widgets/loading_page.h"
 
 #include "event_loop.h"
 
@@ -49,7 +50,8 @@ struct PaymentFixture : test::ShopFixture {
         return page;
     }
     static QCoro::Task<void> openAndKeep(PaymentFixture *f, PaymentArgs args) {
-        QCoro::Task<std::optional<bool>> opening = PaymentPage::open(f->root, std::move(args));
+        QCoro::Task<std::optional<bool>> opening =
+            PaymentPage::open(f->root, std::move(args), f->context);
         const std::optional<bool> value = co_await opening;
         f->result = value;
         f->finished = true;
@@ -150,8 +152,11 @@ TEST(PaymentPage, LoadFailuresJoinTheirTextsAndRetryLoadsBoth) {
         PaymentFixture f;
         f.panel.scriptJson(c.path, 400, Json{{"message", "通道维护中"}});
         f.open({kWaitingOrder, std::nullopt, 19900, 19900}, false);
-        ASSERT_TRUE(
-            f.waitFor([&] { return f.page->view()->state() == LoadStateView::State::error; }));
+        // Retry once both requests have ended (one load at a time).
+        ASSERT_TRUE(f.waitFor([&] {
+            return f.page->view()->state() == LoadStateView::State::error &&
+                   !f.page->loadingPage()->isLoading();
+        }));
         EXPECT_EQ(f.page->view()->errorText(), c.text);
         f.page->view()->retryButton()->click();
         ASSERT_TRUE(f.waitFor([&] { return !f.page->isLoading() && f.page->order(); }));
@@ -171,7 +176,7 @@ TEST(PaymentPage, SettledAtOnceGoesHomeAndCountsOnce) {
                                                           "subscription to be updated"));
     }));
     EXPECT_EQ(f.checkouts(), 1);
-    EXPECT_EQ(f.paymentCounter, 1);
+    EXPECT_EQ(f.paymentCounter(), 1);
     EXPECT_FALSE(f.homeShown());
     f.advance(999);
     EXPECT_FALSE(f.homeShown());
@@ -188,7 +193,24 @@ TEST(PaymentPage, SettledAtOnceGoesHomeAndCountsOnce) {
     const TransientMessage &last = f.messages.shown.back();
     EXPECT_EQ(last.colour, QColor(0x4C, 0xAF, 0x50));
     EXPECT_EQ(last.duration, std::chrono::milliseconds(4000));
-    EXPECT_EQ(f.paymentCounter, 1);
+    EXPECT_EQ(f.paymentCounter(), 1);
+}
+
+TEST(PaymentPage, EnterTwiceOnPayChecksOutOnce) {
+    PaymentFixture f;
+    ASSERT_TRUE(f.open());
+    f.pick(1);
+    f.panel.scriptJson(kCheckoutRoute, 200, Json{{"type", -1}, {"data", true}});
+    f.page->payButton()->setFocus();
+    QTest::keyClick(f.page->payButton(), Qt::Key_Return);
+    EXPECT_TRUE(f.page->isProcessing());
+    QTest::keyClick(f.page->payButton(), Qt::Key_Return);
+    // Past the disabled button, the guard in code.
+    f.page->submitPayment();
+    ASSERT_TRUE(f.waitFor([&] { return f.paymentCounter() == 1; }));
+    f.flush();
+    EXPECT_EQ(f.checkouts(), 1);
+    EXPECT_EQ(f.paymentCounter(), 1);
 }
 
 TEST(PaymentPage, CheckoutAnswerKindsLeadToTheirSteps) {
@@ -216,7 +238,7 @@ TEST(PaymentPage, CheckoutAnswerKindsLeadToTheirSteps) {
         auto *dialog = f.topOf<PaymentDialog>();
         switch (c.next) {
         case Next::home:
-            EXPECT_EQ(f.paymentCounter, 1);
+            EXPECT_EQ(f.paymentCounter(), 1);
             f.advance(1000);
             EXPECT_TRUE(f.homeShown());
             break;
@@ -354,9 +376,60 @@ TEST(PaymentPage, LeavingWhileTheCheckoutRunsDropsItsAnswer) {
     ASSERT_TRUE(f.waitFor(
         [&] { return f.checkouts() == 1 && f.api.findChildren<QNetworkReply *>().isEmpty(); }));
     f.advance(2000);
-    EXPECT_EQ(f.paymentCounter, 0);
+    EXPECT_EQ(f.paymentCounter(), 0);
     EXPECT_FALSE(f.homeShown());
     EXPECT_FALSE(f.messages.texts().contains(appLocalizations().paymentSuccess()));
+}
+
+TEST(PaymentPage, AChannelIconIsFetchedOnceAndShownOnEveryPage) {
+    PaymentFixture f;
+    ASSERT_TRUE(f.open());
+    ASSERT_EQ(f.page->cards().size(), 3);
+    // Channel 2 names the stand-in's icon; the others none.
+    ASSERT_TRUE(f.waitFor([&] { return f.page->cards()[1]->showsOwnIcon(); }));
+    EXPECT_FALSE(f.page->cards()[0]->showsOwnIcon());
+    closeRoute(f.page);
+    f.flush();
+    ASSERT_TRUE(f.open());
+    EXPECT_TRUE(f.page->cards()[1]->showsOwnIcon()) << "kept from the first page";
+    EXPECT_EQ(f.panel.requests(QStringLiteral("/static/pay.png")).size(), 1u);
+}
+
+TEST(ChannelIconCache, KeepsAFailureAsNoIconAndFetchesOnlyWebAddresses) {
+    test::ShopFixture f;
+    const QString base = f.panel.base();
+    const struct {
+        const char *what;
+        QString address;
+        int status; // 0: nothing scripted, nothing fetched
+        QByteArray body;
+    } cases[] = {
+        {"a file address", QStringLiteral("file:///etc/passwd"), 0, {}},
+        {"not an address", QStringLiteral("::"), 0, {}},
+        {"not found", base + QStringLiteral("/static/gone.png"), 404, "no"},
+        {"over 256 KiB", base + QStringLiteral("/static/big.png"), 200,
+         QByteArray(ChannelIconCache::kMaxIconBytes + 1, 'x')},
+        {"not a picture", base + QStringLiteral("/static/text.png"), 200, "hello"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.status)
+            f.panel.script(QUrl(c.address).path(), c.status, c.body);
+        std::optional<QImage> icon = f.icons.icon(c.address);
+        if (c.status) {
+            EXPECT_FALSE(icon.has_value()) << "fetching";
+            ASSERT_TRUE(f.waitFor([&] { return f.icons.icon(c.address).has_value(); }));
+            icon = f.icons.icon(c.address);
+            EXPECT_EQ(f.panel.requests(QUrl(c.address).path()).size(), 1u);
+        }
+        ASSERT_TRUE(icon.has_value());
+        EXPECT_TRUE(icon->isNull());
+    }
+    const QString good = base + QStringLiteral("/static/pay.png");
+    ASSERT_TRUE(f.waitFor([&] { return f.icons.icon(good).has_value(); }));
+    EXPECT_FALSE(f.icons.icon(good)->isNull());
+    EXPECT_LE(std::max(f.icons.icon(good)->width(), f.icons.icon(good)->height()),
+              ChannelIconCache::kKeptSide);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "shop_fixture.h"
 
-#include "pages/shop/payment_services.h"
+#include "log/spawn_logged.h"
+#include "providers/account_states.h"
 #include "shell/app_routes.h"
+#include "shell/web_url.h"
 
 #include "event_loop.h"
 
@@ -84,15 +86,23 @@ ShopFixture::ShopFixture(QSize size)
     panel.reset();
     api.updateBaseUrl(panel.api());
     run(api.login(panel.demoEmail(), panel.demoPassword()));
-    PaymentServices services;
-    services.api = &api;
-    services.notifyPaymentSuccess = [this] { ++paymentCounter; };
-    services.makeClock = [this](QObject *owner) -> PageClock * {
+    // After the sign-in: a change of token sets the payment counter back.
+    store = std::make_unique<AppStore>(Config{}, AppState::initial(size.width(), 10), &api);
+    context.api = &api;
+    context.store = store.get();
+    context.makeClock = [this](QObject *owner) -> PageClock * {
         auto *clock = new FakePageClock(owner);
         clocks << clock;
         return clock;
     };
-    setPaymentServices(std::move(services));
+    context.routes.resetTo = [](const QWidget *from, const QString &route) {
+        spawnLogged(ignoringResult(appRoutes().resetTo(from, route)),
+                    QStringLiteral("opening ") + route + QStringLiteral(" as the only page"));
+    };
+    context.shell.openUrl = [](const QUrl &url, const QString &what) {
+        return openWebUrl(url, what);
+    };
+    context.channelIcons = &icons;
     appRoutes().registerPage(QStringLiteral("/home"), [](const QVariant &, QWidget *parent) {
         auto *home = new QLabel(QStringLiteral("home"), parent);
         home->setObjectName(QStringLiteral("home"));
@@ -108,14 +118,19 @@ ShopFixture::ShopFixture(QSize size)
     root->setObjectName(QStringLiteral("account"));
     navigator->setInitialPage(root);
     window->show();
+    // F5 goes to the active window's loading page.
+    QApplication::setActiveWindow(window.get());
     flush();
 }
 
 ShopFixture::~ShopFixture() {
     window.reset();
     drainEvents();
-    setPaymentServices({});
     qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+int ShopFixture::paymentCounter() const {
+    return store->account().paymentSuccess().get();
 }
 
 void ShopFixture::advance(int ms) {

@@ -1,15 +1,19 @@
 #pragma once
 
 // The shop's screens over the panel stand-in: a panel client signed in as the
-// demo account, a window with a navigator whose first page stands for the
-// account tab, "/home" registered as a plain page, every page clock a fake
-// one that the test moves, a recording browser, and a log of the transient
-// messages shown.
+// demo account, the app store over it, a window with a navigator whose first
+// page stands for the account tab, "/home" registered as a plain page, every
+// page clock a fake one that the test moves, a recording browser, a channel
+// icon cache, and a log of the transient messages shown; the screen context
+// holds them.
 
 #include "../../panel/panel_standin_fixture.h"
 #include "fake_page_clock.h"
 
+#include "pages/screen_context.h"
+#include "pages/shop/channel_icon_cache.h"
 #include "panel/api_service.h"
+#include "providers/app_store.h"
 #include "widgets/navigator.h"
 #include "widgets/transient_message.h"
 
@@ -89,10 +93,16 @@ public:
         return host->findChild<T *>();
     }
     bool homeShown() const;
+    // The account's payment counter.
+    int paymentCounter() const;
 
     PanelStandin &panel;
     ApiService api;
-    int paymentCounter = 0;
+    std::unique_ptr<AppStore> store;
+    ChannelIconCache icons;
+    // The shop's parts of the screen context: the client, the store, the
+    // fake clocks, the routes of appRoutes(), the browser, the icon cache.
+    ScreenContext context;
     QList<QPointer<FakePageClock>> clocks;
     std::unique_ptr<QWidget> window;
     Navigator *navigator = nullptr;

@@ -49,11 +49,15 @@ TEST(ShopScreenshots, Saved) {
             };
             const auto openPayment = [&]() -> PaymentPage * {
                 auto opening = PaymentPage::open(
-                    f.root, PaymentArgs{kWaitingOrder, QStringLiteral("WELCOME20"), 24875, 19900});
+                    f.root, PaymentArgs{kWaitingOrder, QStringLiteral("WELCOME20"), 24875, 19900},
+                    f.context);
                 Q_UNUSED(opening);
                 f.flush();
                 auto *page = f.topOf<PaymentPage>();
                 if (!page || !f.waitFor([&] { return !page->isLoading() && page->order(); }))
+                    return nullptr;
+                // Channel 2's own icon, which each fixture's cache fetches once.
+                if (!f.waitFor([&] { return page->cards()[1]->showsOwnIcon(); }))
                     return nullptr;
                 page->cards()[1]->click();
                 return page;
@@ -94,7 +98,7 @@ TEST(ShopScreenshots, Saved) {
                 f.flush();
             }
             {
-                OrdersTab::openSheet(f.root);
+                OrdersTab::openSheet(f.root, f.context);
                 f.flush();
                 auto *tab = f.topOf<OrdersTab>();
                 ASSERT_TRUE(tab);
@@ -104,7 +108,7 @@ TEST(ShopScreenshots, Saved) {
                 f.flush();
             }
             {
-                auto *page = new TrafficDetailPage;
+                auto *page = new TrafficDetailPage(f.context);
                 auto pushing = f.navigator->pushRoute(BaseNavigator::routeFor(f.navigator, page));
                 Q_UNUSED(pushing);
                 ASSERT_TRUE(f.waitFor([&] { return !page->isLoading(); }));
