@@ -15,10 +15,6 @@ namespace {
 
 constexpr auto kDataProfileId = "data";
 
-QString failureText(std::exception_ptr error) {
-    return withoutExceptionText(describeError(error));
-}
-
 } // namespace
 
 HomeSubscriptionCheck::Verdict HomeSubscriptionCheck::judge(const SubscribeInfo &info,
@@ -109,7 +105,7 @@ QCoro::Task<void> HomeSubscriptionCheck::attempt(int maxRetries, int retryCount)
         failed = true;
         if (self)
             m_hooks.log(QStringLiteral("Subscription check failed: ") +
-                        failureText(std::current_exception()));
+                        withoutExceptionText(describeError(std::current_exception())));
     }
     if (!self)
         co_return;
@@ -133,7 +129,7 @@ QCoro::Task<void> HomeSubscriptionCheck::failurePath(int maxRetries, int retryCo
         } catch (...) {
             if (self)
                 m_hooks.log(QStringLiteral("Applying the stored profile failed: ") +
-                            failureText(std::current_exception()));
+                            withoutExceptionText(describeError(std::current_exception())));
         }
         if (!self)
             co_return;
@@ -204,7 +200,7 @@ QCoro::Task<bool> HomeSubscriptionCheck::updateConfig(QString url, int retryCoun
     } catch (...) {
         if (self)
             m_hooks.log(QStringLiteral("Importing the subscription failed: ") +
-                        failureText(std::current_exception()));
+                        withoutExceptionText(describeError(std::current_exception())));
     }
     co_return false;
 }
@@ -223,7 +219,7 @@ QCoro::Task<void> HomeSubscriptionCheck::cleanupProfiles() {
     } catch (...) {
         if (self)
             m_hooks.log(QStringLiteral("删除订阅配置文件失败: ") + id + QStringLiteral(", 错误: ") +
-                        failureText(std::current_exception()));
+                        withoutExceptionText(describeError(std::current_exception())));
     }
 }
 
