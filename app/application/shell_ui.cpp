@@ -171,9 +171,32 @@ QCoro::Task<void> ShellUi::checkUpdateResultHandle(std::optional<Json> data, boo
         const QString version = textField(*data, "version").value_or(QStringLiteral("新版本"));
         const QString body = textField(*data, "body").value_or(QStringLiteral("有新版本可用"));
         const std::optional<QString> downloadUrl = textField(*data, "download_url");
-        QCoro::Task<std::optional<bool>> asking =
-            showUpdateDialog(&m_parts.navigator, body, version);
-        const std::optional<bool> answer = co_await asking;
+        // One dialog per offer: the start-up check and the sign-in page's
+        // both find it, and a customer closes it once. An offer closed in
+        // this run comes back only when the customer checks again themself.
+        if (m_openOffers.contains(version) || (!handleError && m_closedOffers.contains(version))) {
+            commonPrint().log(QStringLiteral("update offer of ") + version +
+                              QStringLiteral(" already shown in this run"));
+            co_return;
+        }
+        struct OpenOffer {
+            QPointer<ShellUi> ui;
+            QString version;
+            ~OpenOffer() {
+                if (ui) {
+                    ui->m_openOffers.remove(version);
+                    ui->m_closedOffers.insert(version);
+                }
+            }
+        };
+        std::optional<bool> answer;
+        {
+            m_openOffers.insert(version);
+            const OpenOffer open{self, version};
+            QCoro::Task<std::optional<bool>> asking =
+                showUpdateDialog(&m_parts.navigator, body, version);
+            answer = co_await asking;
+        }
         if (!self || answer != true)
             co_return;
         if (!downloadUrl || downloadUrl->isEmpty()) {

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 
@@ -68,7 +69,9 @@ public:
     void listenForAppLinks(std::function<void(const QString &url)> onInstallConfig) override;
 
     // Shows the offer's dialog and opens its download address (http and
-    // https only); with `handleError`, a failure is shown, not just logged.
+    // https only); with `handleError` (the customer asked), a failure is
+    // shown, not just logged. An offer whose dialog is open is not shown
+    // again; one closed in this run only when the customer asked.
     [[nodiscard]] QCoro::Task<void> checkUpdateResultHandle(std::optional<Json> data,
                                                             bool handleError) override;
 
@@ -80,6 +83,9 @@ public:
 private:
     Parts m_parts;
     bool m_homeLoading = false;
+    // The offers (by version) whose dialog is open, and those closed.
+    QSet<QString> m_openOffers;
+    QSet<QString> m_closedOffers;
     std::function<void()> m_openProfiles;
 };
 

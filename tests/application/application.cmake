@@ -5,6 +5,12 @@ tw_add_test(tw_application_test GUI
   DEPS tw_application Qt6::Test)
 target_include_directories(tw_application_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 
+# The update offer through the window's parts: one dialog per offer.
+tw_add_test(tw_update_offer_test GUI
+  SOURCES update_offer_test.cpp
+  DEPS tw_application Qt6::Test)
+target_include_directories(tw_update_offer_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+
 # The real app on Xvfb with a tray host, a private session bus with the
 # desktop's settings and a keyring, and the engine stand-in.
 add_test(NAME tw_app_xvfb

@@ -236,6 +236,13 @@ TEST_F(EditController, TheEditorGetsTheFileReadOnceAndLeavesItsTextPending) {
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(notices.size(), 1);
     EXPECT_FALSE(controller->state().pending.has_value());
+
+    // A file's byte-order mark is no part of the text, and an edit keeps it.
+    opened.clear();
+    open(fileProfile("marked"), "\xEF\xBB\xBFmode: rule\r\n");
+    test::runTask(controller->editFile(editTo("mode: global\r\n")));
+    EXPECT_EQ(opened, QStringList{"mode: rule\r\n"});
+    EXPECT_EQ(controller->state().pending, "\xEF\xBB\xBFmode: global\r\n");
 }
 
 TEST_F(EditController, TheEditorKeepsARefusedTextAndClosesOnAValidOne) {

@@ -9,6 +9,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
+#include "pages/editor/code_editor.h"
 #include "pages/editor/editor_page.h"
 #include "providers/derived_states.h"
 #include "tabs/profiles/add_profile.h"
@@ -527,6 +528,53 @@ TEST_F(EditPage, TheEditorKeepsARefusedTextAndTakesAValidOne) {
     ASSERT_TRUE(page->pendingBytes().has_value());
     EXPECT_EQ(*page->pendingBytes(), test::otherProfile());
     EXPECT_EQ(page->cachedText(), QString::fromUtf8(test::otherProfile()));
+}
+
+TEST_F(EditPage, OpeningTheFileChangesNothingAndAnEditKeepsItsLineEndsAndNames) {
+    // A profile written on Windows whose first proxy's name has a no-break
+    // space; the choices stored for it name it so.
+    QByteArray file = test::smallProfile();
+    file.replace("\n", "\r\n");
+    file.replace("香港 01", "香港\u00a001");
+    ASSERT_TRUE(file.contains("\xc2\xa0"));
+    Profile local = Profile::normal(QString("Local"));
+    local.id = "f1";
+    open(local, file);
+    // Opened and left: no question, nothing pending, the file as it was.
+    auto firstEdit = page->editFile();
+    flush();
+    EditorPage *editor = screen->window.findChild<EditorPage *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    editor->requestLeave();
+    h.waitFor([&] { return screen->window.findChild<EditorPage *>() == nullptr; }, 5000);
+    EXPECT_EQ(screen->dialog(), nullptr) << screen->dialogText().toStdString();
+    EXPECT_EQ(screen->window.findChild<EditorPage *>(), nullptr);
+    EXPECT_FALSE(page->pendingBytes().has_value());
+    screen->navigator->handleBackRequest();
+    flush();
+    EXPECT_EQ(screen->dialog(), nullptr) << "leaving asks nothing";
+    EXPECT_FALSE(pageOpen());
+    EXPECT_EQ(h.readProfile("f1"), file);
+
+    // Edited and saved: only the edit changes the file.
+    screen.reset();
+    open(local, file);
+    auto secondEdit = page->editFile();
+    flush();
+    editor = screen->window.findChild<EditorPage *>();
+    ASSERT_NE(editor, nullptr);
+    editor->editor()->setFocus();
+    editor->editor()->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(editor->editor(), "# mine");
+    QTest::keyClick(editor->editor(), Qt::Key_Return);
+    editor->saveButton()->click();
+    h.waitFor([&] { return page->pendingBytes().has_value(); }, 10000);
+    ASSERT_TRUE(page->pendingBytes().has_value());
+    EXPECT_EQ(*page->pendingBytes(), "# mine\r\n" + file);
+    auto saving = page->save();
+    h.waitFor([&] { return !pageOpen(); }, 10000);
+    EXPECT_EQ(h.readProfile("f1"), "# mine\r\n" + file);
 }
 
 } // namespace

@@ -24,6 +24,19 @@ QString toolkitEditText(const char *text) {
     return QCoreApplication::translate("QWidgetTextControl", text).remove(QLatin1Char('&'));
 }
 
+// The line break the text uses first ("\r\n", "\r" or "\n"); "\n" for a
+// text of one line.
+QString firstLineBreak(const QString &text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\n'))
+            break;
+        if (text.at(i) == QLatin1Char('\r'))
+            return text.mid(i + 1, 1) == QLatin1String("\n") ? QStringLiteral("\r\n")
+                                                             : QStringLiteral("\r");
+    }
+    return QStringLiteral("\n");
+}
+
 } // namespace
 
 EditorPage::EditorPage(const ScreenContext &context, Options options, QWidget *parent)
@@ -37,9 +50,13 @@ EditorPage::EditorPage(const ScreenContext &context, Options options, QWidget *p
     , m_guard(new LeaveGuard(this, [this] { requestLeave(); })) {
     m_editor->setAccessibleName(m_options.title);
     m_editor->setPlainText(m_options.content);
-    // Opening is not an edit: the history starts with the given text.
+    // Opening is not an edit: the history starts with the given text, and
+    // the text is what the document holds now (its lines apart, no line
+    // ends; the no-break spaces kept), to which an unedited text compares.
     m_editor->document()->clearUndoRedoStacks();
     m_editor->document()->setModified(false);
+    m_openedText = m_editor->document()->toRawText();
+    m_lineBreak = firstLineBreak(m_options.content);
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
@@ -74,8 +91,25 @@ EditorPage::EditorPage(const ScreenContext &context, Options options, QWidget *p
 
 EditorPage::~EditorPage() = default;
 
+bool EditorPage::isEdited() const {
+    return m_editor->document()->toRawText() != m_openedText;
+}
+
 QString EditorPage::text() const {
-    return m_editor->toPlainText();
+    // The editor's plain text would rewrite the file: every line end as
+    // "\n" and every no-break space as a space, so a proxy name with one no
+    // longer matches the choices stored for it.
+    if (!isEdited())
+        return m_options.content;
+    // An edited text is what the document holds: its no-break spaces kept
+    // (the file's own, and any the customer typed or pasted), and every
+    // line break, old or new (Shift+Enter's included), written as the
+    // file's first one. A file of mixed line ends comes back in one style,
+    // and only once the customer edits it.
+    QString edited = m_editor->document()->toRawText();
+    edited.replace(QChar::ParagraphSeparator, m_lineBreak);
+    edited.replace(QChar::LineSeparator, m_lineBreak);
+    return edited;
 }
 
 void EditorPage::updateButtons() {
@@ -83,7 +117,7 @@ void EditorPage::updateButtons() {
     m_undo->setEnabled(document->isUndoAvailable());
     m_redo->setEnabled(document->isRedoAvailable());
     if (m_save)
-        m_save->setEnabled(text() != m_options.content);
+        m_save->setEnabled(isEdited());
 }
 
 void EditorPage::requestLeave() {

@@ -44,7 +44,12 @@ public:
     ~EditorPage() override;
 
     QString title() const { return m_options.title; }
+    // The text as the customer left it, in the given text's own characters
+    // and line ends: the given text itself until it is edited.
     QString text() const;
+    // Whether the text differs from the one given (an undo back to it is no
+    // edit).
+    bool isEdited() const;
     CodeEditor *editor() const { return m_editor; }
     FindBar *findBar() const { return m_find; }
     IconButton *undoButton() const { return m_undo; }
@@ -69,6 +74,10 @@ private:
     IconButton *m_redo;
     IconButton *m_save = nullptr;
     LeaveGuard *m_guard;
+    // What the document held once the given text was set.
+    QString m_openedText;
+    // The given text's line break, which an edited text is written with.
+    QString m_lineBreak;
 };
 
 } // namespace tw

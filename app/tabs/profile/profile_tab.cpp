@@ -70,6 +70,18 @@ QHBoxLayout *makeHeader(QWidget *card, const QString &icon, const QColor &colour
     return row;
 }
 
+FilledButton *makeLogoutButton(QWidget *parent) {
+    const ColorScheme &scheme = colorScheme(parent);
+    auto *logout = new FilledButton(appLocalizations().logout(), parent);
+    logout->setAccessibleName(appLocalizations().logout());
+    logout->setIcon(materialIcon(QStringLiteral("logout"), scheme.onError));
+    logout->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 20px; "
+                       "min-height: 40px; border: none; }")
+            .arg(scheme.error.name(), scheme.onError.name()));
+    return logout;
+}
+
 [[nodiscard]] QCoro::Task<void> openPlanDetail(QPointer<ProfileTab> tab,
                                                QPointer<ProfileController> controller,
                                                ScreenContext context) {
@@ -153,17 +165,18 @@ ProfileTab::ProfileTab(const ScreenContext &context, QWidget *parent)
     accountColumn->addLayout(
         makeHeader(account, QStringLiteral("logout"), scheme.error, l.accountManagement()));
     accountColumn->addSpacing(12);
-    m_logout = new FilledButton(l.logout(), account);
-    m_logout->setIcon(materialIcon(QStringLiteral("logout"), scheme.onError));
-    m_logout->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 20px; "
-                       "min-height: 40px; border: none; }")
-            .arg(scheme.error.name(), scheme.onError.name()));
+    m_logout = makeLogoutButton(account);
     accountColumn->addWidget(m_logout);
     column->addWidget(account);
     column->addStretch();
     scroll->setWidget(content);
     m_frame->setContent(scroll);
+
+    // A load the panel refuses (a forgotten session fails every one) still
+    // leaves the way out.
+    m_errorLogout = makeLogoutButton(m_frame);
+    m_errorLogout->setMinimumWidth(160);
+    m_frame->setErrorActions({m_errorLogout});
 
     m_frame->setLoader([controller = m_controller] { return controller->fetchData(); });
     connect(m_controller, &ProfileController::changed, this, &ProfileTab::render);
@@ -185,6 +198,7 @@ ProfileTab::ProfileTab(const ScreenContext &context, QWidget *parent)
             [this] { m_requestDialog = openTransferDialog(this, m_controller); });
     connect(m_giftCard, &GiftCardBox::redeemed, this, &ProfileTab::reload);
     connect(m_logout, &QAbstractButton::clicked, this, &ProfileTab::signOut);
+    connect(m_errorLogout, &QAbstractButton::clicked, this, &ProfileTab::signOut);
     connect(m_context.config, &ConfigService::configChanged, this,
             &ProfileTab::rebuildSupportEntries);
     render();

@@ -3,9 +3,10 @@
 // The account tab ("My"): the user card, the help-and-support card (entries
 // gated by the cached remote configuration, decided again when it changes,
 // the gift-card box among them) and the account-management card with
-// sign-out. Loading shows a spinner, a failure the error with Retry; F5
-// reloads (widgets/loading_page.h, without a frame of its own: the home
-// frame's).
+// sign-out. Loading shows a spinner, a failure the error with Retry and
+// Logout (a session the panel has forgotten fails every load: sign-out is
+// the way out); F5 reloads (widgets/loading_page.h, without a frame of its
+// own: the home frame's).
 
 #include "pages/screen_context.h"
 
@@ -37,6 +38,8 @@ public:
     UserCard *userCard() const { return m_userCard; }
     GiftCardBox *giftCardBox() const { return m_giftCard; }
     FilledButton *logoutButton() const { return m_logout; }
+    // Logout under Retry in the error state.
+    FilledButton *errorLogoutButton() const { return m_errorLogout; }
     // The support card's entries now, by accessible name.
     QList<PushButton *> supportEntries() const;
 
@@ -61,6 +64,7 @@ private:
     QVBoxLayout *m_entries;
     GiftCardBox *m_giftCard;
     FilledButton *m_logout;
+    FilledButton *m_errorLogout;
     // The withdraw or transfer dialog last opened, while it exists.
     QPointer<QWidget> m_requestDialog;
 };

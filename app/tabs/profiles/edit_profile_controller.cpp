@@ -117,7 +117,12 @@ QCoro::Task<void> EditProfileController::editFile(OpenEditor open) {
             emit notice(file.errorString());
             co_return;
         }
-        m_state.cachedText = QString::fromUtf8(file.readAll());
+        const QByteArray bytes = file.readAll();
+        // The text leaves out a leading byte-order mark; an edit keeps it.
+        const QByteArray byteOrderMark("\xEF\xBB\xBF");
+        if (bytes.startsWith(byteOrderMark))
+            m_byteOrderMark = byteOrderMark;
+        m_state.cachedText = QString::fromUtf8(bytes);
         emit changed();
     }
     QCoro::Task<std::optional<QString>> editing = open(*m_state.cachedText);
@@ -125,7 +130,7 @@ QCoro::Task<void> EditProfileController::editFile(OpenEditor open) {
     if (!self || !text)
         co_return;
     m_state.cachedText = *text;
-    setPending(text->toUtf8());
+    setPending(m_byteOrderMark + text->toUtf8());
 }
 
 QCoro::Task<void> EditProfileController::acceptEditedText(QString text, Editor editor) {

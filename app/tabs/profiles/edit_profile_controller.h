@@ -29,7 +29,8 @@ public:
     struct State {
         // The file's size and age; none while there is no file.
         std::optional<FileInfo> fileInfo;
-        // The file's text as read, or as the editor last left it.
+        // The file's text as read (line ends and no-break spaces as they
+        // are), or as the editor last left it.
         std::optional<QString> cachedText;
         // An accepted edit or an upload, not saved yet.
         std::optional<QByteArray> pending;
@@ -98,6 +99,8 @@ private:
     ScreenContext m_context;
     Profile m_profile;
     State m_state;
+    // The file's byte-order mark, when it has one.
+    QByteArray m_byteOrderMark;
 };
 
 } // namespace tw

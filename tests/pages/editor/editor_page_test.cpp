@@ -148,6 +148,73 @@ TEST(EditorPage, ButtonsFollowTheHistoryAndTheInitialText) {
     EXPECT_EQ(state(), "U-S");
 }
 
+TEST(EditorPage, OpeningIsNoEditAndAnEditKeepsTheFilesLineEndsAndCharacters) {
+    const QString nbsp(QChar::Nbsp);
+    struct Case {
+        const char *what;
+        QString file;
+        // After "x" and Enter at the start.
+        QString edited;
+    };
+    const QList<Case> cases = {
+        {"CRLF", "a: 1\r\nb: 2\r\n", "x\r\na: 1\r\nb: 2\r\n"},
+        {"a no-break space", "- name: \"HK" + nbsp + "01\"\n", "x\n- name: \"HK" + nbsp + "01\"\n"},
+        {"both", "- name: HK" + nbsp + "01\r\n  port: 1",
+         "x\r\n- name: HK" + nbsp + "01\r\n  port: 1"},
+        {"CR alone", "a: 1\rb: 2", "x\ra: 1\rb: 2"},
+        {"mixed: the first line end's style", "a: 1\r\nb: 2\nc: 3\n",
+         "x\r\na: 1\r\nb: 2\r\nc: 3\r\n"},
+        {"LF", "a: 1\n", "x\na: 1\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Host host;
+        QStringList leaveChecks;
+        EditorPage::Options options;
+        options.title = "profile";
+        options.content = c.file;
+        options.onSave = [](QWidget *, QString) -> QCoro::Task<void> { co_return; };
+        options.leaveCheck = [&leaveChecks](QWidget *, QString text) -> QCoro::Task<bool> {
+            leaveChecks << text;
+            co_return false;
+        };
+        EditorPage *page = host.push(std::move(options));
+        EXPECT_FALSE(page->saveButton()->isEnabled());
+        EXPECT_FALSE(page->isEdited());
+        EXPECT_EQ(page->text(), c.file);
+        host.navigator->handleBackRequest();
+        flush();
+        ASSERT_EQ(leaveChecks.size(), 1);
+        EXPECT_EQ(leaveChecks[0], c.file) << "the leave check sees the file as it is";
+
+        page->editor()->setFocus();
+        page->editor()->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(page->editor(), "x");
+        QTest::keyClick(page->editor(), Qt::Key_Return);
+        EXPECT_TRUE(page->saveButton()->isEnabled());
+        EXPECT_EQ(page->text(), c.edited);
+        while (page->editor()->document()->isUndoAvailable())
+            page->editor()->undo();
+        EXPECT_FALSE(page->saveButton()->isEnabled());
+        EXPECT_EQ(page->text(), c.file);
+    }
+}
+
+TEST(EditorPage, ANoBreakSpaceTurnedIntoASpaceIsAnEdit) {
+    Host host;
+    const QString file = "- name: HK" + QString(QChar::Nbsp) + "01\r\n";
+    EditorPage::Options options{
+        "profile", file, [](QWidget *, QString) -> QCoro::Task<void> { co_return; }, {}};
+    EditorPage *page = host.push(std::move(options));
+    QTextCursor cursor(page->editor()->document());
+    cursor.setPosition(file.indexOf(QChar::Nbsp));
+    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    ASSERT_EQ(cursor.selectedText(), QString(QChar::Nbsp));
+    cursor.insertText(" ");
+    EXPECT_TRUE(page->saveButton()->isEnabled());
+    EXPECT_EQ(page->text(), "- name: HK 01\r\n");
+}
+
 TEST(EditorPage, TheRoutePageHasNoSaveAndLeavesAtOnce) {
     Host host;
     EditorPage::Options options;

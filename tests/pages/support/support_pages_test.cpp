@@ -33,7 +33,9 @@
 #include "widgets/theme.h"
 #include "widgets/transient_message.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace tw::test {
@@ -138,6 +140,59 @@ TEST_F(ProfileTabTest, AFailedLoadShowsItsTextWithRetry) {
     QTest::keyClick(tab, Qt::Key_F5);
     ASSERT_TRUE(settle([reads] { return requests("/user/info").size() == reads + 1; }));
     ASSERT_TRUE(settle([tab] { return tab->body()->state() == LoadStateView::State::content; }));
+}
+
+TEST_F(ProfileTabTest, ASessionThePanelForgotStillOffersLogoutWithItsQuestion) {
+    const AppLocalizations &l = appLocalizations();
+    remember(true, true, standin().demoEmail(), QStringLiteral("secret"));
+    standin().reset(); // the panel forgets every session: the stored token is refused
+    ProfileTab *tab = openTab();
+    LoadStateView *body = tab->body();
+    ASSERT_EQ(body->state(), LoadStateView::State::error);
+    EXPECT_EQ(body->errorText(), l.getMessageFailed() + QStringLiteral(": 未登录或登陆已过期"));
+    EXPECT_TRUE(body->retryButton()->isVisible());
+    FilledButton *logout = tab->errorLogoutButton();
+    ASSERT_TRUE(logout->isVisible()) << "the way out stays beside the panel's message";
+    EXPECT_EQ(logout->accessibleName(), l.logout());
+    // The panel client does nothing of its own about the refusal.
+    EXPECT_TRUE(api->token().has_value());
+
+    // Logout asks first; Esc keeps the customer where they are.
+    const auto askedQuestion = [this, &l] {
+        for (QLabel *label : navigator->findChildren<QLabel *>())
+            if (label->isVisible() && label->text() == l.logoutConfirm())
+                return true;
+        return false;
+    };
+    logout->setFocus();
+    QTest::keyClick(logout, Qt::Key_Space);
+    ASSERT_TRUE(settle(askedQuestion));
+    QTest::keyClick(navigator.get(), Qt::Key_Escape);
+    ASSERT_TRUE(settle([this] { return navigator->routes().size() == 1; }));
+    pump();
+    EXPECT_TRUE(api->token().has_value());
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(", ").toStdString();
+
+    // Confirmed: the normal sign-out.
+    logout->click();
+    ASSERT_TRUE(settle(askedQuestion));
+    QPushButton *confirm = nullptr;
+    for (QPushButton *button : navigator->findChildren<QPushButton *>())
+        if (button->isVisible() && button->text() == l.confirmLogout())
+            confirm = button;
+    ASSERT_NE(confirm, nullptr);
+    confirm->click();
+    ASSERT_TRUE(settle([this] { return calls.contains(QStringLiteral("reset:/")); }));
+    EXPECT_FALSE(api->token().has_value());
+    EXPECT_EQ(storedBool(QStringLiteral("autoLogin")), false);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("tray"), QStringLiteral("reset:/")}));
+
+    // Once the account loads, Logout is in its card only.
+    runTask(api->login(standin().demoEmail(), standin().demoPassword()));
+    tab->reload();
+    ASSERT_TRUE(settle([body] { return body->state() == LoadStateView::State::content; }));
+    pump();
+    EXPECT_FALSE(logout->isVisible());
 }
 
 TEST_F(ProfileTabTest, LinksGoThroughTheOpenerAndRefusalsAreShown) {
