@@ -87,6 +87,20 @@ SystemFileDialogs::SystemFileDialogs(QWidget *parent)
     : m_parent(parent) {}
 
 namespace {
+// Qt's own dialog (where the system offers none) opens at its own size,
+// wider than a narrow window of the app: it is kept inside the window it
+// belongs to (QDialog centres it over the window when it shows).
+void fitIntoWindow(QFileDialog *dialog) {
+    const QWidget *owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible())
+        return;
+    constexpr int kMargin = 16;
+    const QSize room = owner->size().shrunkBy(QMargins(kMargin, kMargin, kMargin, kMargin));
+    const QSize wanted =
+        dialog->testAttribute(Qt::WA_Resized) ? dialog->size() : dialog->sizeHint();
+    dialog->resize(wanted.boundedTo(room).expandedTo(dialog->minimumSizeHint()));
+}
+
 // Shows the dialog without a nested event loop and waits for its end. The
 // path is taken from the dialog while it still exists, when it finishes;
 // only then is the dialog let go. (A dialog that deletes itself on closing
@@ -110,6 +124,7 @@ namespace {
         dialog->deleteLater();
     });
     QObject::connect(dialog, &QObject::destroyed, [answer] { answer(std::nullopt); });
+    fitIntoWindow(dialog);
     dialog->open();
     auto choosing = chosen.future();
     co_return co_await choosing;

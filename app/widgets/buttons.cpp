@@ -1,5 +1,6 @@
 #include "widgets/buttons.h"
 
+#include "widgets/button_busy.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/state_layer.h"
@@ -44,7 +45,8 @@ void FloatingButton::paintEvent(QPaintEvent *) {
     paintStateLayer(painter, shape, scheme.onPrimaryContainer, *this);
     if (showsFocus())
         paintFocusRing(painter, shape, scheme.primary);
-    paintIcon(painter, rect(), m_iconName, scheme.onPrimaryContainer, 24);
+    if (!ButtonBusy::isBusy(this))
+        paintIcon(painter, rect(), m_iconName, scheme.onPrimaryContainer, 24);
 }
 
 } // namespace tw

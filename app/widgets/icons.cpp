@@ -1,6 +1,7 @@
 #include "widgets/icons.h"
 
 #include "ui_support/color_ext.h"
+#include "widgets/button_busy.h"
 #include "widgets/context.h"
 #include "widgets/state_layer.h"
 
@@ -229,7 +230,7 @@ void IconButton::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme &scheme = colorScheme(this);
     QColor color = m_color.isValid() ? m_color : scheme.onSurfaceVariant;
-    if (!isEnabled())
+    if (!isEnabled() || ButtonBusy::refusesPresses(this))
         color = withOpacity(scheme.onSurface, 0.38);
     QPainterPath circle;
     circle.addEllipse(QRectF(QPointF((width() - 40) / 2.0, (height() - 40) / 2.0), QSizeF(40, 40)));
@@ -239,6 +240,8 @@ void IconButton::paintEvent(QPaintEvent *) {
         ring.addEllipse(circle.boundingRect().adjusted(1, 1, -1, -1));
         paintFocusRing(painter, ring, scheme.primary);
     }
+    if (ButtonBusy::isBusy(this))
+        return; // its spinner stands in for the icon
     // Directional icons mirror by themselves; this mirrors any other.
     if (m_mirrored && layoutDirection() == Qt::RightToLeft && !isDirectionalIcon(m_iconName)) {
         painter.translate(width(), 0);

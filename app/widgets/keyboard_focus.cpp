@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
+
 namespace tw {
 
 namespace {
@@ -31,20 +33,23 @@ void mark(QWidget *widget, bool keyboard) {
     repaint(widget);
 }
 
-bool movesFocus(int key) {
-    switch (key) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        return true;
-    default:
+// A key that is input of its own: not a modifier pressed alone, nor a
+// command chord (Ctrl+C copies without moving anything).
+bool isKeyboardUse(const QKeyEvent &key) {
+    switch (key.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
         return false;
+    default:
+        break;
     }
+    return !(key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
 }
 
 class KeyboardFocusFilter : public QObject {
@@ -52,45 +57,75 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override {
         switch (event->type()) {
+        case QEvent::FocusOut: {
+            // Qt moves the focus on from a control it hides or disables and
+            // calls that a Tab; the FocusIn that follows must know.
+            if (!watched->isWidgetType())
+                break;
+            const auto *widget = static_cast<QWidget *>(watched);
+            m_leftByForce = !widget->isVisible() || !widget->isEnabled();
+            break;
+        }
         case QEvent::FocusIn: {
             if (!watched->isWidgetType())
                 break;
             auto *widget = static_cast<QWidget *>(watched);
+            const bool forced = std::exchange(m_leftByForce, false);
             switch (static_cast<QFocusEvent *>(event)->reason()) {
             case Qt::TabFocusReason:
             case Qt::BacktabFocusReason:
+                mark(widget, forced ? m_keyboardInUse : true);
+                break;
             case Qt::ShortcutFocusReason:
                 mark(widget, true);
                 break;
             case Qt::MouseFocusReason:
                 mark(widget, false);
                 break;
+            case Qt::ActiveWindowFocusReason:
+            case Qt::PopupFocusReason:
+                // Back from another window or a popup: as it was when the
+                // focus left.
+                break;
             default:
-                // Back from another window, a popup or a closed page: as it
-                // was when the focus left.
+                // Code moved it (a page opened, a route closed).
+                mark(widget, m_keyboardInUse);
                 break;
             }
             break;
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+            m_keyboardInUse = false;
+            m_leftByForce = false;
             // A click hides the ring of whatever holds the focus (the press
             // may land on a list's viewport while the list has the focus).
             if (QWidget *focus = QApplication::focusWidget())
                 mark(focus, false);
             break;
-        case QEvent::KeyPress:
-            // Arrow keys move the current row of a list without moving the
-            // focus: the row's ring shows from then on.
-            if (watched == QApplication::focusWidget() &&
-                movesFocus(static_cast<QKeyEvent *>(event)->key()))
+        case QEvent::KeyPress: {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (!isKeyboardUse(*key))
+                break;
+            m_keyboardInUse = true;
+            m_leftByForce = false;
+            // The key reaches the focused control (the arrow keys move a
+            // list's current row): its focus shows from then on.
+            if (watched == QApplication::focusWidget())
                 mark(static_cast<QWidget *>(watched), true);
             break;
+        }
         default:
             break;
         }
         return false;
     }
+
+private:
+    // The last input was a key, not the pointer.
+    bool m_keyboardInUse = false;
+    bool m_leftByForce = false;
 };
 
 } // namespace

@@ -62,6 +62,19 @@ bool canTakeFocus(const QWidget *widget) {
            (widget->focusPolicy() & Qt::TabFocus);
 }
 
+constexpr const char *kInitialFocus = "twInitialFocus";
+
+// The control inside `container` named by setInitialFocus that can take the
+// focus now, if any.
+QWidget *namedInitialFocus(QWidget *container) {
+    if (!container)
+        return nullptr;
+    for (QWidget *w : container->findChildren<QWidget *>())
+        if (w->property(kInitialFocus).toBool() && canTakeFocus(w))
+            return w;
+    return nullptr;
+}
+
 // The first widget in the focus chain inside `container` that takes Tab focus.
 QWidget *firstFocusable(QWidget *container) {
     if (!container)
@@ -101,6 +114,8 @@ bool Route::hidesRoutesBeneath() const {
 }
 
 QWidget *Route::initialFocus() const {
+    if (QWidget *named = namedInitialFocus(m_host))
+        return named;
     return firstFocusable(m_host);
 }
 
@@ -477,6 +492,11 @@ Navigator *navigatorFor(const QWidget *from, QWidget *content, const char *what,
             content->deleteLater();
     }
     return navigator;
+}
+
+void setInitialFocus(QWidget *control) {
+    if (control)
+        control->setProperty(kInitialFocus, true);
 }
 
 void closeRoute(const QWidget *inside, std::any value) {

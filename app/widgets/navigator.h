@@ -177,6 +177,11 @@ template <class T>
     co_return std::nullopt;
 }
 
+// The control the keyboard goes to when the route holding it arrives, in
+// place of the route's first control (a form's first field rather than the
+// frame's back button). Set it while building the page.
+void setInitialFocus(QWidget *control);
+
 // Closes the route that holds `inside` with the value (a dialog's buttons,
 // a sheet's choices).
 void closeRoute(const QWidget *inside, std::any value = {});

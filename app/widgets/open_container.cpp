@@ -317,7 +317,13 @@ void OpenContainerRoute::didPop() {
         m_openSnapshot = m_openPage->grab();
         m_openPage->hide();
     }
-    QTimer::singleShot(0, this, [this] { takeMeasurements(); });
+    QTimer::singleShot(0, this, [this] {
+        // A closing that already ended (reduced motion) gave the row back,
+        // perhaps with the focus: measuring would put the placeholder in its
+        // place again and send the focus on to the next control.
+        if (animation()->status() != AnimationStatus::dismissed)
+            takeMeasurements();
+    });
 }
 
 void OpenContainerRoute::navigatorResized() {

@@ -56,6 +56,10 @@ OptionsDialog::OptionsDialog(const QString &title, const QStringList &texts, int
     column->addStretch(1);
     scroll->setWidget(inner);
     inner->setAutoFillBackground(false); // setWidget turned it on
+    // The keyboard starts on the value the row holds (the dialog route gives
+    // the focus to its content's proxy).
+    if (selectedIndex >= 0 && selectedIndex < m_rows.size())
+        setFocusProxy(m_rows[selectedIndex]->tile());
 }
 
 } // namespace tw

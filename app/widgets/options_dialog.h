@@ -2,9 +2,9 @@
 
 // The options dialog of options rows: one radio row per option (250 wide, no
 // buttons); a tap on a row, or Enter or Space on it, closes the dialog with
-// that option's index, also when it is the current one. Up and Down move
-// between the rows. Show it with showCommonDialog<int>, or with
-// showOptionsDialog<T> for the option itself.
+// that option's index, also when it is the current one. The keyboard starts
+// on the current option; Up and Down move between the rows. Show it with showCommonDialog<int>, or
+// with showOptionsDialog<T> for the option itself.
 
 #include "widgets/dialogs.h"
 

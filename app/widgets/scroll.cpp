@@ -20,9 +20,40 @@
 namespace tw {
 
 namespace {
-constexpr double kMinThumb = 24;
 constexpr double kThumbRadius = 8;
 } // namespace
+
+QRectF scrollBarLook::thumbRect(const QRectF &track, Qt::Orientation orientation, int minimum,
+                                int maximum, int pageStep, int position, bool reversed) {
+    const bool vertical = orientation == Qt::Vertical;
+    const double length = vertical ? track.height() : track.width();
+    const double range = double(maximum) - minimum;
+    double thumb = length;
+    if (range > 0) {
+        const double share = double(pageStep) / (range + pageStep);
+        thumb = std::clamp(length * share, std::min(kMinThumb, length), length);
+    }
+    double start = range > 0 ? (position - minimum) / range * (length - thumb) : 0;
+    if (reversed)
+        start = length - thumb - start;
+    if (vertical)
+        return {track.left(), track.top() + start, track.width(), thumb};
+    return {track.left() + start, track.top(), thumb, track.height()};
+}
+
+void scrollBarLook::paint(QPainter &painter, const QRectF &track, const QRectF &thumb,
+                          const ColorScheme &scheme, bool active) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double radius = std::min({kThumbRadius, track.width() / 2, track.height() / 2});
+    QPainterPath trackPath;
+    trackPath.addRoundedRect(track, radius, radius);
+    painter.fillPath(trackPath, toSoft(scheme.onSurface));
+    QPainterPath thumbPath;
+    thumbPath.addRoundedRect(thumb, radius, radius);
+    painter.fillPath(thumbPath, withOpacity(scheme.onSurfaceVariant, active ? 0.8 : 0.5));
+    painter.restore();
+}
 
 CommonScrollBar::CommonScrollBar(Qt::Orientation orientation, QWidget *parent)
     : QScrollBar(orientation, parent) {
@@ -48,8 +79,8 @@ QSize CommonScrollBar::sizeHint() const {
 }
 
 QSize CommonScrollBar::minimumSizeHint() const {
-    return orientation() == Qt::Vertical ? QSize(kThickness, int(kMinThumb))
-                                         : QSize(int(kMinThumb), kThickness);
+    return orientation() == Qt::Vertical ? QSize(kThickness, int(scrollBarLook::kMinThumb))
+                                         : QSize(int(scrollBarLook::kMinThumb), kThickness);
 }
 
 double CommonScrollBar::trackLength() const {
@@ -57,26 +88,15 @@ double CommonScrollBar::trackLength() const {
 }
 
 double CommonScrollBar::thumbLength() const {
-    const double track = trackLength();
-    const double range = double(maximum()) - minimum();
-    if (range <= 0)
-        return track;
-    const double share = double(pageStep()) / (range + pageStep());
-    return std::clamp(track * share, std::min(kMinThumb, track), track);
+    const QRectF thumb = thumbRect();
+    return orientation() == Qt::Vertical ? thumb.height() : thumb.width();
 }
 
 QRectF CommonScrollBar::thumbRect() const {
-    const double track = trackLength();
-    const double length = thumbLength();
-    const double range = double(maximum()) - minimum();
-    double start = range > 0 ? (sliderPosition() - minimum()) / range * (track - length) : 0;
     const bool reversed = orientation() == Qt::Horizontal && layoutDirection() == Qt::RightToLeft &&
                           !invertedAppearance();
-    if (reversed)
-        start = track - length - start;
-    if (orientation() == Qt::Vertical)
-        return {0, start, double(width()), length};
-    return {start, 0, length, double(height())};
+    return scrollBarLook::thumbRect(QRectF(rect()), orientation(), minimum(), maximum(), pageStep(),
+                                    sliderPosition(), reversed);
 }
 
 double CommonScrollBar::along(const QPointF &point) const {
@@ -84,17 +104,13 @@ double CommonScrollBar::along(const QPointF &point) const {
 }
 
 void CommonScrollBar::paintEvent(QPaintEvent *) {
+    // Nothing to scroll: nothing to show (a thumb the length of the track
+    // would say there is).
+    if (maximum() <= minimum())
+        return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme &scheme = colorScheme(this);
-    const double radius = std::min(kThumbRadius, double(kThickness) / 2);
-    QPainterPath track;
-    track.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(track, toSoft(scheme.onSurface));
-    QPainterPath thumb;
-    thumb.addRoundedRect(thumbRect(), radius, radius);
-    const bool active = m_dragging || underMouse();
-    painter.fillPath(thumb, withOpacity(scheme.onSurfaceVariant, active ? 0.8 : 0.5));
+    scrollBarLook::paint(painter, QRectF(rect()), thumbRect(), colorScheme(this),
+                         m_dragging || underMouse());
 }
 
 void CommonScrollBar::mousePressEvent(QMouseEvent *event) {

@@ -3,7 +3,9 @@
 // Scrolling of the kit:
 // - CommonScrollBar: the always-visible bar of long lists: 8 thick, a track
 //   and a thumb rounded 8; the thumb can be dragged, a press on the track
-//   pages towards it.
+//   pages towards it. While nothing scrolls it draws nothing (it keeps its
+//   place, so the list does not move when it starts to scroll). The kit's
+//   style draws every other scroll bar the same way, in both orientations.
 // - BaseScrollBehavior: lists and scroll areas scroll by dragging with the
 //   mouse too (QScroller's left-button gesture). A drag never takes a list
 //   beyond its ends, a list left beyond its end (its content shrank) is back
@@ -14,8 +16,23 @@
 #include <QScrollBar>
 
 class QAbstractScrollArea;
+class QPainter;
 
 namespace tw {
+
+struct ColorScheme;
+
+// The kit's scroll bar, for CommonScrollBar and the style's plain bars alike.
+namespace scrollBarLook {
+constexpr double kMinThumb = 24;
+// The thumb inside `track` for the bar's range, page and position;
+// `reversed` for a horizontal bar right to left.
+QRectF thumbRect(const QRectF &track, Qt::Orientation orientation, int minimum, int maximum,
+                 int pageStep, int position, bool reversed);
+// Track and thumb; `active` while the thumb is dragged or under the pointer.
+void paint(QPainter &painter, const QRectF &track, const QRectF &thumb, const ColorScheme &scheme,
+           bool active);
+} // namespace scrollBarLook
 
 class CommonScrollBar : public QScrollBar {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "widgets/state_layer.h"
 
 #include "ui_support/color_ext.h"
+#include "widgets/button_busy.h"
 #include "widgets/painted_button.h"
 
 #include <QPainter>
@@ -9,7 +10,8 @@ namespace tw {
 
 void paintStateLayer(QPainter &painter, const QPainterPath &shape, const QColor &content,
                      const PaintedButton &button) {
-    if (!button.isEnabled())
+    // A busy button takes no press, so it shows none.
+    if (!button.isEnabled() || ButtonBusy::refusesPresses(&button))
         return;
     const bool strong = button.isDown() || button.showsFocus();
     if (!strong && !button.underMouse())

@@ -1,16 +1,21 @@
 #include "widgets/tidewell_style.h"
 
 #include "ui_support/color_ext.h"
+#include "widgets/button_busy.h"
 #include "widgets/context.h"
+#include "widgets/icons.h"
 #include "widgets/keyboard_focus.h"
+#include "widgets/scroll.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabBar>
 #include <QToolButton>
 
 namespace tw {
@@ -30,6 +35,34 @@ bool focusShown(const QStyleOption *option, const QWidget *widget) {
                   : bool(option->state & QStyle::State_KeyboardFocusChange);
 }
 
+// The current tab's bar.
+constexpr qreal kTabBarThickness = 3;
+constexpr qreal kTabBarInset = 4;
+
+// The current tab's bar along the edge the tabs stand on.
+QRectF tabBarIndicator(const QStyleOptionTab &tab) {
+    const QRectF r(tab.rect);
+    switch (tab.shape) {
+    case QTabBar::RoundedSouth:
+    case QTabBar::TriangularSouth:
+        return {r.left() + kTabBarInset, r.top(), r.width() - 2 * kTabBarInset, kTabBarThickness};
+    case QTabBar::RoundedWest:
+    case QTabBar::TriangularWest:
+        return {r.right() + 1 - kTabBarThickness, r.top() + kTabBarInset, kTabBarThickness,
+                r.height() - 2 * kTabBarInset};
+    case QTabBar::RoundedEast:
+    case QTabBar::TriangularEast:
+        return {r.left(), r.top() + kTabBarInset, kTabBarThickness, r.height() - 2 * kTabBarInset};
+    default:
+        return {r.left() + kTabBarInset, r.bottom() + 1 - kTabBarThickness,
+                r.width() - 2 * kTabBarInset, kTabBarThickness};
+    }
+}
+
+bool rightToLeftBar(const QStyleOptionSlider &bar) {
+    return bar.orientation == Qt::Horizontal && bar.direction == Qt::RightToLeft && !bar.upsideDown;
+}
+
 constexpr int kIconTextGap = 8;
 // The ring sits on the pill's edge; a filled pill shrinks inside it so the
 // ring stands apart from the fill.
@@ -41,7 +74,8 @@ TidewellStyle::TidewellStyle()
 
 void TidewellStyle::polish(QWidget *widget) {
     QProxyStyle::polish(widget);
-    if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget))
+    if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget) ||
+        qobject_cast<QComboBox *>(widget))
         widget->setAttribute(Qt::WA_Hover, true);
     if (widget->focusPolicy() != Qt::NoFocus)
         trackKeyboardFocus();
@@ -72,13 +106,15 @@ void TidewellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
         return;
     }
     case PE_PanelButtonCommand: {
+        // A busy or inert button looks disabled but keeps its focus ring.
+        const bool active = enabled && !ButtonBusy::refusesPresses(widget);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const QRectF outer = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
         const bool hovered = option->state & State_MouseOver;
         const bool pressed = option->state & (State_Sunken | State_On);
         const bool ring = enabled && focusShown(option, widget);
-        const bool strong = pressed || ring;
+        const bool strong = active && (pressed || ring);
         // A focused filled pill shrinks so its ring stands apart from it.
         const QRectF rect = ring && !isFlat(option)
                                 ? outer.adjusted(kRingGap, kRingGap, -kRingGap, -kRingGap)
@@ -86,15 +122,15 @@ void TidewellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
         const qreal radius = rect.height() / 2;
         painter->setPen(Qt::NoPen);
         if (isFlat(option)) {
-            if (enabled && (hovered || strong)) {
+            if (active && (hovered || strong)) {
                 painter->setBrush(withOpacity(scheme.primary, strong ? 0.12 : 0.08));
                 painter->drawRoundedRect(rect, radius, radius);
             }
         } else {
-            const QColor fill = enabled ? scheme.primary : withOpacity(scheme.onSurface, 0.12);
+            const QColor fill = active ? scheme.primary : withOpacity(scheme.onSurface, 0.12);
             painter->setBrush(fill);
             painter->drawRoundedRect(rect, radius, radius);
-            if (enabled && (hovered || strong)) {
+            if (active && (hovered || strong)) {
                 painter->setBrush(withOpacity(scheme.onPrimary, strong ? 0.12 : 0.08));
                 painter->drawRoundedRect(rect, radius, radius);
             }
@@ -166,6 +202,25 @@ void TidewellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
         painter->restore();
         return;
     }
+    case PE_FrameTabBarBase:
+        return; // no divider under the tabs
+    case PE_PanelButtonTool: {
+        // A soft layer, never the filled pill of a push button.
+        if (!enabled)
+            return;
+        const bool on = option->state & (State_On | State_Sunken);
+        const bool hovered = option->state & State_MouseOver;
+        if (!on && !hovered)
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(on ? withOpacity(scheme.primary, 0.16)
+                             : withOpacity(scheme.onSurface, 0.08));
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(1, 1, -1, -1), 8, 8);
+        painter->restore();
+        return;
+    }
     case PE_PanelTipLabel: {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -184,8 +239,13 @@ void TidewellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
 void TidewellStyle::drawControl(ControlElement element, const QStyleOption *option,
                                 QPainter *painter, const QWidget *widget) const {
     if (element == CE_PushButtonLabel) {
+        if (ButtonBusy::isBusy(widget))
+            return; // the spinner stands in for it
         if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
-            drawPushButtonLabel(*button, painter, widget);
+            QStyleOptionButton label(*button);
+            if (ButtonBusy::refusesPresses(widget))
+                label.state &= ~State_Enabled; // the disabled look, the focus kept
+            drawPushButtonLabel(label, painter, widget);
             return;
         }
     }
@@ -204,7 +264,138 @@ void TidewellStyle::drawControl(ControlElement element, const QStyleOption *opti
         drawPrimitive(PE_PanelButtonCommand, option, painter, widget);
         return;
     }
+    if (element == CE_TabBarTabShape) {
+        // No frame and no hover or press layer: only the current tab's bar.
+        const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option);
+        if (!tab || !(tab->state & State_Selected))
+            return;
+        const ColorScheme &scheme = colorScheme(widget);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(tab->state & State_Enabled ? scheme.primary
+                                                     : withOpacity(scheme.onSurface, 0.38));
+        painter->drawRoundedRect(tabBarIndicator(*tab), kTabBarThickness / 2, kTabBarThickness / 2);
+        painter->restore();
+        return;
+    }
+    if (element == CE_TabBarTabLabel) {
+        if (const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option)) {
+            const ColorScheme &scheme = colorScheme(widget);
+            QStyleOptionTab label(*tab);
+            const QColor text =
+                tab->state & State_Selected ? scheme.primary : scheme.onSurfaceVariant;
+            label.palette.setColor(QPalette::WindowText, text);
+            label.palette.setColor(QPalette::ButtonText, text);
+            QProxyStyle::drawControl(element, &label, painter, widget);
+            return;
+        }
+    }
+    if (element == CE_ComboBoxLabel) {
+        if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option)) {
+            // The field's text colour, not the button text (the primary).
+            const ColorScheme &scheme = colorScheme(widget);
+            QStyleOptionComboBox label(*combo);
+            const QColor text = combo->state & State_Enabled ? scheme.onSurface
+                                                             : withOpacity(scheme.onSurface, 0.38);
+            for (const QPalette::ColorRole role :
+                 {QPalette::ButtonText, QPalette::Text, QPalette::WindowText})
+                label.palette.setColor(role, text);
+            painter->save();
+            painter->setPen(text);
+            QProxyStyle::drawControl(element, &label, painter, widget);
+            painter->restore();
+            return;
+        }
+    }
     QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void TidewellStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                                       QPainter *painter, const QWidget *widget) const {
+    if (control == CC_ScrollBar) {
+        if (const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option)) {
+            if (bar->maximum <= bar->minimum)
+                return; // nothing to scroll: nothing to show
+            // The thumb where it is, not rounded to whole pixels as for hits.
+            const QRectF thumb = scrollBarLook::thumbRect(
+                QRectF(bar->rect), bar->orientation, bar->minimum, bar->maximum, bar->pageStep,
+                bar->sliderPosition, rightToLeftBar(*bar));
+            const bool active = (bar->activeSubControls & SC_ScrollBarSlider) &&
+                                (bar->state & (State_Sunken | State_MouseOver));
+            scrollBarLook::paint(*painter, QRectF(bar->rect), thumb, colorScheme(widget), active);
+            return;
+        }
+    }
+    if (control == CC_ComboBox) {
+        if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option)) {
+            // An outlined field, as the text fields, with its drop-down mark.
+            const ColorScheme &scheme = colorScheme(widget);
+            const bool enabled = combo->state & State_Enabled;
+            const bool focused = combo->state & State_HasFocus;
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            QColor border = focused ? scheme.primary : scheme.outline;
+            if (!enabled)
+                border = withOpacity(scheme.onSurface, 0.12);
+            painter->setPen(QPen(border, focused ? 2 : 1));
+            painter->setBrush(combo->palette.color(QPalette::Base));
+            painter->drawRoundedRect(QRectF(combo->rect).adjusted(1, 1, -1, -1), 4, 4);
+            const QRect arrow = proxy()->subControlRect(control, combo, SC_ComboBoxArrow, widget);
+            paintIcon(*painter, QRectF(arrow), QStringLiteral("arrow_drop_down"),
+                      enabled ? scheme.onSurfaceVariant : withOpacity(scheme.onSurface, 0.38), 24);
+            painter->restore();
+            return;
+        }
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+QRect TidewellStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option,
+                                    SubControl subControl, const QWidget *widget) const {
+    if (control == CC_ScrollBar) {
+        if (const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option)) {
+            // A track and its thumb: no arrow buttons.
+            const QRectF track(bar->rect);
+            const QRect thumb =
+                scrollBarLook::thumbRect(track, bar->orientation, bar->minimum, bar->maximum,
+                                         bar->pageStep, bar->sliderPosition, rightToLeftBar(*bar))
+                    .toAlignedRect()
+                    .intersected(bar->rect);
+            const bool vertical = bar->orientation == Qt::Vertical;
+            const bool reversed = rightToLeftBar(*bar);
+            switch (subControl) {
+            case SC_ScrollBarAddLine:
+            case SC_ScrollBarSubLine:
+                return {};
+            case SC_ScrollBarGroove:
+                return bar->rect;
+            case SC_ScrollBarSlider:
+                return thumb;
+            case SC_ScrollBarSubPage:
+            case SC_ScrollBarAddPage: {
+                // Before the thumb in reading order is SubPage (after it,
+                // right to left).
+                const bool before = (subControl == SC_ScrollBarSubPage) != reversed;
+                QRect page = bar->rect;
+                if (vertical) {
+                    if (before)
+                        page.setBottom(thumb.top() - 1);
+                    else
+                        page.setTop(thumb.bottom() + 1);
+                } else if (before) {
+                    page.setRight(thumb.left() - 1);
+                } else {
+                    page.setLeft(thumb.right() + 1);
+                }
+                return page;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    return QProxyStyle::subControlRect(control, option, subControl, widget);
 }
 
 void TidewellStyle::drawPushButtonLabel(const QStyleOptionButton &button, QPainter *painter,
@@ -261,7 +452,7 @@ QSize TidewellStyle::sizeFromContents(ContentsType type, const QStyleOption *opt
         const QSize base(size.width() + extraGap + 2 * padding, std::max(40, size.height() + 16));
         return base.expandedTo(QSize(64, 40));
     }
-    if (type == CT_LineEdit) {
+    if (type == CT_LineEdit || type == CT_ComboBox) {
         QSize base = QProxyStyle::sizeFromContents(type, option, size, widget);
         return base.expandedTo(QSize(0, 40));
     }
@@ -278,7 +469,12 @@ int TidewellStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
             return 8;
         break;
     case PM_ScrollBarExtent:
-        return 10;
+        return CommonScrollBar::kThickness;
+    case PM_ScrollBarSliderMin:
+        return int(scrollBarLook::kMinThumb);
+    case PM_TabBarTabShiftHorizontal:
+    case PM_TabBarTabShiftVertical:
+        return 0; // the current tab's label stays level with the others
     case PM_IndicatorWidth:
     case PM_IndicatorHeight:
     case PM_ExclusiveIndicatorWidth:

@@ -42,6 +42,7 @@ tw_add_library(tw_widgets
           setting_text_card.cpp subscription_info_view.cpp list_page.cpp elevation.cpp
           popup.cpp popup_menu.cpp scroll.cpp list_row_delegate.cpp color_scheme_box.cpp
           widget_text.cpp busy_spinner.cpp load_state_view.cpp transient_message.cpp safe_run.cpp
+          button_busy.cpp tab_strip.cpp
           page_controller.cpp sheet_title.cpp message_label.cpp wrapping_line_edit.cpp
   DEPS tw_ui_core tw_log tw_common tw_models tw_l10n Qt6::Widgets
        QCoro6::Core

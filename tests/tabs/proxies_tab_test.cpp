@@ -33,6 +33,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace tw {
 namespace {
@@ -143,6 +144,26 @@ TEST_F(ProxiesView, ATabSetsTheCurrentGroupAfterTheEventCycle) {
     QTest::keyClick(tab->currentPage(), Qt::Key_Tab, Qt::ControlModifier);
     flush();
     EXPECT_EQ(tab->tabBar()->currentIndex(), (other + 1) % groups.size());
+}
+
+// The wheel over the group tabs scrolls them and never changes the group,
+// in either direction, in a window narrow enough for the strip to overflow.
+TEST_F(ProxiesView, TheWheelOverTheTabsNeverChangesTheGroup) {
+    open(test::smallProfile());
+    window->resize(220, 600);
+    navigator->setGeometry(window->rect());
+    flush();
+    const int current = tab->tabBar()->currentIndex();
+    const auto before = h->proxies().getCurrentGroupName();
+    for (const int delta : {-120, 120, -360}) {
+        const QPointF at(tab->tabBar()->rect().center());
+        QWheelEvent wheel(at, tab->tabBar()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tab->tabBar(), &wheel);
+        flush();
+        EXPECT_EQ(tab->tabBar()->currentIndex(), current) << delta;
+    }
+    EXPECT_EQ(h->proxies().getCurrentGroupName(), before);
 }
 
 // In the server sheet the keyboard is often on the sheet's own buttons (its

@@ -151,5 +151,30 @@ TEST_F(SystemDialogsFixture, OpenEndsForEveryWayTheDialogCloses) {
     }
 }
 
+// Qt's own dialog fits the window it belongs to, down to the narrowest
+// window the app allows, and is placed over it.
+TEST(SystemDialogsSizeTest, TheDialogFitsItsWindow) {
+    QTemporaryDir dir;
+    for (const QSize size : {QSize(400, 760), QSize(1280, 800)}) {
+        QWidget window;
+        window.resize(size);
+        window.show();
+        Picker picker{std::make_unique<SystemFileDialogs>(&window), [&] { return dir.path(); }};
+        Outcome<std::optional<PickedFile>> picked;
+        auto picking = collect(picker.pickerFile(), picked);
+        QFileDialog *dialog = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            dialog = window.findChild<QFileDialog *>();
+            return dialog && dialog->isVisible();
+        }));
+        EXPECT_LE(dialog->width(), size.width()) << size.width();
+        EXPECT_LE(dialog->height(), size.height()) << size.width();
+        const QRect over(window.mapToGlobal(QPoint()), window.size());
+        EXPECT_TRUE(over.contains(dialog->frameGeometry().center())) << size.width();
+        dialog->reject();
+        ASSERT_TRUE(test::waitUntil([&] { return picked.done; }));
+    }
+}
+
 } // namespace
 } // namespace tw

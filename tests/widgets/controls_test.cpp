@@ -8,6 +8,7 @@
 #include "widgets/curves.h"
 #include "widgets/fade_box.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard_focus.h"
 #include "widgets/list_row_delegate.h"
 #include "widgets/tidewell_style.h"
 
@@ -165,6 +166,18 @@ struct FocusLooks {
     QImage clickedAfterKeyboard;
 };
 
+// A press and release of the right button on the widget: the pointer is in
+// use, and nothing is clicked.
+void pointAt(QWidget *widget) {
+    const QPointF at(1, 1);
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
 FocusLooks focusLooks(QWidget *control, const std::function<QImage()> &picture) {
     control->window()->activateWindow();
     FocusLooks looks;
@@ -177,13 +190,7 @@ FocusLooks focusLooks(QWidget *control, const std::function<QImage()> &picture) 
     control->setFocus(Qt::TabFocusReason);
     looks.byKeyboard = picture();
     // A click on it (without moving the pointer in) hides the ring again.
-    const QPointF at(1, 1);
-    QMouseEvent press(QEvent::MouseButtonPress, at, control->mapToGlobal(at), Qt::RightButton,
-                      Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(control, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, control->mapToGlobal(at), Qt::RightButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(control, &release);
+    pointAt(control);
     EXPECT_TRUE(control->hasFocus());
     looks.clickedAfterKeyboard = picture();
     return looks;
@@ -258,6 +265,51 @@ TEST(FocusRuleTest, ListRowsShowTheFocusAfterKeyboardNavigationOnly) {
     view->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(view, Qt::Key_Down);
     EXPECT_EQ(paintRow(), looks.byKeyboard);
+}
+
+// Qt moves the focus on by itself (with the reason of a Tab) when the
+// focused control is hidden or disabled, and code moves it when a page or
+// dialog opens: neither is the keyboard. The ring shows where the focus went
+// only while the keyboard is in use, as browsers show :focus-visible.
+TEST(FocusRuleTest, FocusMovedWithoutAKeyShowsTheRingOnlyWhileTheKeyboardIsInUse) {
+    TidewellStyle style;
+    enum class Move { hide, disable, code };
+    for (const Move move : {Move::hide, Move::disable, Move::code}) {
+        for (const bool keyboard : {false, true}) {
+            QWidget window;
+            auto *layout = new QVBoxLayout(&window);
+            auto *send = new TextButton("Send");
+            auto *back = new TextButton("Back to login");
+            for (QPushButton *button : {send, back}) {
+                button->setStyle(&style);
+                layout->addWidget(button);
+            }
+            window.show();
+            window.activateWindow();
+            QApplication::setActiveWindow(&window);
+            test::flushEvents();
+            send->setFocus(Qt::MouseFocusReason);
+            const QImage plain = back->grab().toImage();
+            if (keyboard)
+                QTest::keyClick(send, Qt::Key_A); // typing, say
+            else
+                pointAt(send);
+            switch (move) {
+            case Move::hide:
+                send->hide();
+                break;
+            case Move::disable:
+                send->setEnabled(false);
+                break;
+            case Move::code:
+                back->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+            ASSERT_TRUE(back->hasFocus()) << int(move);
+            EXPECT_EQ(showsKeyboardFocus(back), keyboard) << int(move) << " " << keyboard;
+            EXPECT_EQ(back->grab().toImage() == plain, !keyboard) << int(move) << " " << keyboard;
+        }
+    }
 }
 
 TEST(FocusRuleTest, AFilledButtonWithAnIconLaysOutInBothDirections) {

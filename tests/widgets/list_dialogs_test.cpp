@@ -87,6 +87,39 @@ TEST_F(DialogsFixture, TheOptionsDialogClosesWithTheTappedOption) {
     EXPECT_EQ(*pending.value, QString("ja"));
 }
 
+// The keyboard starts on the value the row holds, not on the first option;
+// Up and Down go on from there.
+TEST_F(DialogsFixture, TheOptionsDialogStartsOnTheCurrentValue) {
+    const QList<QString> options{"debug", "info", "warning", "error"};
+    for (const qsizetype current : {qsizetype(0), qsizetype(2), qsizetype(3)}) {
+        test::Pending<std::optional<QString>> pending;
+        pending.start(showOptionsDialog<QString>(page, "Log level", options, options[current],
+                                                 [](const QString &v) { return v; }));
+        test::flushEvents();
+        auto *route = qobject_cast<ModalRoute *>(window.navigator->topRoute());
+        ASSERT_NE(route, nullptr);
+        auto *dialog = qobject_cast<OptionsDialog *>(route->content());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), dialog->rows()[current]->tile()) << current;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        const qsizetype above = (current + options.size() - 1) % options.size();
+        EXPECT_EQ(QApplication::focusWidget(), dialog->rows()[above]->tile()) << current;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        test::flushEvents();
+        ASSERT_TRUE(pending.done);
+        EXPECT_EQ(*pending.value, options[above]);
+    }
+    // No current value among the options: the first.
+    test::Pending<std::optional<QString>> pending;
+    pending.start(showOptionsDialog<QString>(page, "Log level", options, "trace",
+                                             [](const QString &v) { return v; }));
+    test::flushEvents();
+    auto *dialog = qobject_cast<OptionsDialog *>(
+        qobject_cast<ModalRoute *>(window.navigator->topRoute())->content());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->rows()[0]->tile());
+}
+
 TEST_F(DialogsFixture, TheAddDialogRefusesEmptyFieldsAndPassesBlanks) {
     auto *dialog = new AddDialog("Hosts", Field{"Key", "", {}}, Field{"Value", "", {}});
     auto pending = open<KeyValueEntry>(dialog);

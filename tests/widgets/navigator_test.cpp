@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
@@ -317,6 +319,34 @@ TEST(NavigatorTest, BackRequestsCloseTheTopRouteAndFocusReturnsToTheOpener) {
         EXPECT_EQ(pushed.value, test::completedWithNone<int>());
         EXPECT_EQ(window.navigator->routes().size(), 1);
         EXPECT_TRUE(opener->hasFocus());
+    }
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+// A form's page names its first field: the keyboard starts there, not on the
+// frame's back button, and a page that names nothing starts on its first
+// control.
+TEST(NavigatorTest, AnArrivingPageGivesTheKeyboardToTheControlItNames) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    test::NavigatorWindow window;
+    window.navigator->setInitialPage(pageWithButton("home"));
+    window.window->activateWindow();
+    for (const bool named : {true, false}) {
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        auto *back = new QPushButton("Back");
+        auto *email = new QLineEdit;
+        column->addWidget(back);
+        column->addWidget(email);
+        if (named)
+            setInitialFocus(email);
+        test::Pending<std::optional<int>> pushed;
+        pushed.start(window.navigator->push<int>(std::make_unique<CommonRoute>(page)));
+        test::flushEvents();
+        EXPECT_EQ(QApplication::focusWidget(), named ? static_cast<QWidget *>(email) : back)
+            << named;
+        window.navigator->pop();
+        test::flushEvents();
     }
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }

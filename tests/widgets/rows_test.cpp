@@ -276,6 +276,46 @@ TEST_F(DialogRowFixture, AnOpenRowGrowsIntoAPageInMobileViewElseOpensAnExtendPag
     setViewModeSource(nullptr);
 }
 
+// The settings lists' path: a row that grew into its page gets the keyboard
+// back when Esc closes the page, not the control after it; with motion and
+// under reduced motion (where the page is gone before the row's place is
+// measured again).
+TEST_F(DialogRowFixture, EscOnAPageARowGrewIntoGivesTheFocusBackToThatRow) {
+    setViewModeSource([] { return ViewMode::mobile; });
+    auto *above = add(new ListItem(titled("General"), Delegate{}));
+    above->setOnTap([] {});
+    auto *row = add(new ListItem(titled("Hosts"),
+                                 OpenDelegate{[] { return new QLabel("hosts"); }, "Hosts", 360}));
+    auto *below = add(new ListItem(titled("Network"), Delegate{}));
+    below->setOnTap([] {});
+    window.window->activateWindow();
+    test::flushEvents();
+    for (const bool reduced : {true, false}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "with motion");
+        if (reduced)
+            qputenv("TIDEWELL_REDUCED_MOTION", "1");
+        else
+            qunsetenv("TIDEWELL_REDUCED_MOTION");
+        ManualAnimationClock clock;
+        row->tile()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(row->tile(), Qt::Key_Return);
+        clock.advance(350);
+        test::flushEvents();
+        ASSERT_NE(qobject_cast<OpenContainerRoute *>(window.navigator->topRoute()), nullptr);
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_Escape);
+        clock.advance(1);
+        clock.advance(350);
+        test::flushEvents();
+        ASSERT_EQ(window.navigator->routes().size(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), row->tile());
+        EXPECT_FALSE(below->tile()->hasFocus());
+        EXPECT_TRUE(row->tile()->isVisible());
+    }
+    setViewModeSource(nullptr);
+}
+
 TEST(ListItemRtlTest, RowsMirrorInRightToLeftLayouts) {
     QWidget host;
     host.setLayoutDirection(Qt::RightToLeft);

@@ -3,15 +3,17 @@
 #include "pages/account/account_rules.h"
 #include "pages/account/change_password_controller.h"
 #include "pages/account/shared/account_page_frame.h"
-#include "pages/account/shared/busy_button.h"
 #include "pages/account/shared/form_validator.h"
 #include "pages/account/shared/password_field.h"
 
 #include "common/color_scheme.h"
 #include "l10n/app_localizations.h"
 #include "log/spawn_logged.h"
+#include "widgets/button_busy.h"
+#include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
+#include "widgets/navigator.h"
 #include "widgets/transient_message.h"
 
 #include <QLabel>
@@ -56,10 +58,12 @@ ChangePasswordPage::ChangePasswordPage(const ScreenContext &context, QWidget *pa
                               l.pleaseInputNewPassword(), card);
     m_confirm = new PasswordField(QStringLiteral("lock_person"), l.confirmNewPassword(),
                                   l.inputNewPasswordAgain(), card);
-    m_submit = new BusyButton(l.confirmModify(), card);
+    m_submit = new FilledButton(l.confirmModify(), card);
+    m_submit->setMinimumHeight(48);
     m_submit->setIcon(materialIcon(QStringLiteral("lock_reset"), Qt::white));
     for (QWidget *w : QList<QWidget *>{m_current, m_new, m_confirm, m_submit})
         form->addWidget(w);
+    setInitialFocus(m_current->edit());
 
     m_validator->add(m_current, [](const QString &t) { return account::currentPassword(t); });
     m_validator->add(m_new, [](const QString &t) { return account::changedPassword(t); });
@@ -84,7 +88,7 @@ ChangePasswordPage::ChangePasswordPage(const ScreenContext &context, QWidget *pa
     connect(m_current, &PasswordField::submitted, this, [this] { m_new->setFocus(); });
     connect(m_new, &PasswordField::submitted, this, [this] { m_confirm->setFocus(); });
     connect(m_confirm, &PasswordField::submitted, this, &ChangePasswordPage::submit);
-    connect(m_submit, &BusyButton::clicked, this, &ChangePasswordPage::submit);
+    connect(m_submit, &FilledButton::clicked, this, &ChangePasswordPage::submit);
     connect(m_controller, &ChangePasswordController::changed, this, &ChangePasswordPage::render);
     connect(m_controller, &ChangePasswordController::message, this,
             [this](const QString &text) { showTransientMessage(this, TransientMessage{text}); });
@@ -106,7 +110,7 @@ void ChangePasswordPage::render() {
     m_current->setTextHidden(s.currentHidden);
     m_new->setTextHidden(s.newHidden);
     m_confirm->setTextHidden(s.confirmHidden);
-    m_submit->setBusy(s.loading);
+    ButtonBusy::of(m_submit)->setBusy(s.loading);
 }
 
 } // namespace tw

@@ -10,8 +10,8 @@
 
 namespace tw {
 
-class BusyButton;
 class ChangePasswordController;
+class FilledButton;
 class FormValidator;
 class PasswordField;
 
@@ -25,7 +25,7 @@ public:
     PasswordField *currentField() const { return m_current; }
     PasswordField *newField() const { return m_new; }
     PasswordField *confirmField() const { return m_confirm; }
-    BusyButton *submitButton() const { return m_submit; }
+    FilledButton *submitButton() const { return m_submit; }
 
     void submit();
 
@@ -38,7 +38,7 @@ private:
     PasswordField *m_current;
     PasswordField *m_new;
     PasswordField *m_confirm;
-    BusyButton *m_submit;
+    FilledButton *m_submit;
 };
 
 } // namespace tw

@@ -19,6 +19,7 @@
 #include "providers/app_store.h"
 #include "shell/title_text.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
@@ -276,8 +277,6 @@ void LoginPage::buildCorners() {
 
     m_retry = new IconButton(QStringLiteral("refresh"), QString(), this);
     tile(m_retry);
-    m_retryRing = new BusySpinner(m_retry, 18);
-    m_retryRing->move(11, 11);
 
     connect(m_language, &IconButton::clicked, this, &LoginPage::openLanguageMenu);
     connect(m_theme, &IconButton::clicked, this, &LoginPage::openThemeMenu);
@@ -330,9 +329,7 @@ void LoginPage::render() {
         m_context.config ? m_context.config->lastErrorType() : std::nullopt;
     m_error->setError(s.errorText.value_or(QString()), configErrorIcon(lastError));
     m_retry->setVisible(s.configFailed);
-    m_retry->setEnabled(!s.configLoading);
-    m_retry->setIconName(s.configLoading ? QString() : QStringLiteral("refresh"));
-    m_retryRing->setVisible(s.configLoading);
+    ButtonBusy::of(m_retry)->setBusy(s.configLoading);
     updateCornerButtons();
 }
 
@@ -359,7 +356,7 @@ void LoginPage::updateCornerButtons() {
         button->setIconColor(Qt::white);
     const QColor endColor = m_wide ? scheme.onSurfaceVariant : QColor(Qt::white);
     m_retry->setIconColor(endColor);
-    m_retryRing->setColor(endColor);
+    ButtonBusy::of(m_retry)->spinner()->setColor(endColor);
     m_corner->adjustSize();
     placeCorners();
 }

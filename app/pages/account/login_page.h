@@ -115,7 +115,6 @@ private:
     IconButton *m_theme;
     IconButton *m_service;
     IconButton *m_retry;
-    BusySpinner *m_retryRing;
 };
 
 } // namespace tw

@@ -4,7 +4,6 @@
 #include "pages/account/register_controller.h"
 #include "pages/account/shared/account_field.h"
 #include "pages/account/shared/account_page_frame.h"
-#include "pages/account/shared/busy_button.h"
 #include "pages/account/shared/form_validator.h"
 #include "pages/account/shared/password_field.h"
 #include "pages/account/sign_in_pieces.h"
@@ -13,11 +12,13 @@
 #include "l10n/app_localizations.h"
 #include "log/spawn_logged.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/navigator.h"
 #include "widgets/transient_message.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,7 +95,8 @@ RegisterPage::RegisterPage(const ScreenContext &context, QWidget *parent)
                               l.emailVerificationCode(), card);
     m_send = new TextButton(l.send(), card);
     m_code->addTrailing(m_send);
-    m_submit = new BusyButton(l.register_(), card);
+    m_submit = new FilledButton(l.register_(), card);
+    m_submit->setMinimumHeight(48);
     auto *back = new QHBoxLayout;
     auto *already = new QLabel(l.alreadyHaveAccount(), card);
     auto *toLogin = new TextButton(l.backToLogin(), card);
@@ -104,6 +106,7 @@ RegisterPage::RegisterPage(const ScreenContext &context, QWidget *parent)
     back->addStretch();
     for (QWidget *w : QList<QWidget *>{m_error, m_email, m_password, m_invite, m_code, m_submit})
         form->addWidget(w);
+    setInitialFocus(m_email->edit());
     form->addLayout(back);
 
     m_validator->add(m_email, [this](const QString &t) {
@@ -126,7 +129,7 @@ RegisterPage::RegisterPage(const ScreenContext &context, QWidget *parent)
     connect(m_send, &TextButton::clicked, this, [this] {
         spawnLogged(m_controller->sendEmailVerificationCode(), QStringLiteral("registration code"));
     });
-    connect(m_submit, &BusyButton::clicked, this, &RegisterPage::submit);
+    connect(m_submit, &FilledButton::clicked, this, &RegisterPage::submit);
     connect(toLogin, &TextButton::clicked, this, [this] { closeRoute(this); });
     connect(m_controller, &RegisterController::changed, this, &RegisterPage::render);
     connect(m_controller, &RegisterController::message, this,
@@ -168,17 +171,22 @@ void RegisterPage::render() {
     if (!s.configLoading && !m_rulesApplied) {
         m_rulesApplied = true;
         applyRules();
+        // The form came after the route arrived (the loading view has no
+        // control): the keyboard goes to its first field now.
+        if (isVisible() && !m_frame->isAncestorOf(QApplication::focusWidget()))
+            m_email->edit()->setFocus(Qt::OtherFocusReason);
     }
     if (s.selectedSuffix)
         m_domains->setCurrentText(*s.selectedSuffix);
     m_error->setError(s.errorText.value_or(QString()));
     m_password->setTextHidden(s.passwordHidden);
-    m_send->setEnabled(m_controller->canSendCode());
     m_send->setText(s.countingDown ? QString::number(s.secondsLeft) + appLocalizations().seconds()
                                    : appLocalizations().send());
     m_send->setAccessibleName(m_send->text());
-    m_submit->setBusy(s.busy);
-    m_send->setEnabled(!s.busy && !s.countingDown);
+    ButtonBusy::of(m_submit)->setBusy(s.busy);
+    // Refuses presses, not the focus: a disabled Send would hand the
+    // keyboard to "Back to login".
+    ButtonBusy::of(m_send)->setInert(!m_controller->canSendCode());
 }
 
 } // namespace tw

@@ -17,8 +17,8 @@ namespace tw {
 
 class AccountField;
 class AccountPageFrame;
-class BusyButton;
 class ErrorBox;
+class FilledButton;
 class FormValidator;
 class PasswordField;
 class RegisterController;
@@ -38,7 +38,7 @@ public:
     AccountField *inviteField() const { return m_invite; }
     AccountField *codeField() const { return m_code; }
     TextButton *sendButton() const { return m_send; }
-    BusyButton *submitButton() const { return m_submit; }
+    FilledButton *submitButton() const { return m_submit; }
     ErrorBox *errorBox() const { return m_error; }
 
     void submit();
@@ -60,7 +60,7 @@ private:
     AccountField *m_invite;
     AccountField *m_code;
     TextButton *m_send;
-    BusyButton *m_submit;
+    FilledButton *m_submit;
     bool m_rulesApplied = false;
 };
 

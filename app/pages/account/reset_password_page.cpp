@@ -4,13 +4,13 @@
 #include "pages/account/reset_password_controller.h"
 #include "pages/account/shared/account_field.h"
 #include "pages/account/shared/account_page_frame.h"
-#include "pages/account/shared/busy_button.h"
 #include "pages/account/shared/form_validator.h"
 #include "pages/account/shared/password_field.h"
 #include "pages/account/sign_in_pieces.h"
 
 #include "l10n/app_localizations.h"
 #include "log/spawn_logged.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/navigator.h"
 #include "widgets/transient_message.h"
@@ -48,7 +48,8 @@ ResetPasswordPage::ResetPasswordPage(const ScreenContext &context, QWidget *pare
     m_send = new TextButton(l.send(), card);
     m_code->addTrailing(m_send);
     m_password = new PasswordField(QStringLiteral("lock"), l.newPassword(), l.newPassword(), card);
-    m_submit = new BusyButton(l.resetPassword(), card);
+    m_submit = new FilledButton(l.resetPassword(), card);
+    m_submit->setMinimumHeight(48);
     auto *back = new QHBoxLayout;
     auto *remember = new QLabel(l.rememberPassword(), card);
     auto *toLogin = new TextButton(l.backToLogin(), card);
@@ -58,6 +59,7 @@ ResetPasswordPage::ResetPasswordPage(const ScreenContext &context, QWidget *pare
     back->addStretch();
     for (QWidget *w : QList<QWidget *>{m_error, m_email, m_code, m_password, m_submit})
         form->addWidget(w);
+    setInitialFocus(m_email->edit());
     form->addLayout(back);
 
     m_validator->add(m_email, [](const QString &t) { return account::resetEmail(t); });
@@ -77,7 +79,7 @@ ResetPasswordPage::ResetPasswordPage(const ScreenContext &context, QWidget *pare
     connect(m_send, &TextButton::clicked, this, [this] {
         spawnLogged(m_controller->sendEmailVerificationCode(), QStringLiteral("reset code"));
     });
-    connect(m_submit, &BusyButton::clicked, this, &ResetPasswordPage::submit);
+    connect(m_submit, &FilledButton::clicked, this, &ResetPasswordPage::submit);
     connect(toLogin, &TextButton::clicked, this, [this] { closeRoute(this); });
     connect(m_controller, &ResetPasswordController::changed, this, &ResetPasswordPage::render);
     connect(m_controller, &ResetPasswordController::message, this,
@@ -103,12 +105,13 @@ void ResetPasswordPage::render() {
     const ResetPasswordController::State &s = m_controller->state();
     m_error->setError(s.errorText.value_or(QString()));
     m_password->setTextHidden(s.passwordHidden);
-    m_send->setEnabled(m_controller->canSendCode());
+    // Refuses presses, not the focus (a disabled Send hands it on).
+    ButtonBusy::of(m_send)->setInert(!m_controller->canSendCode());
     // The count and "Seconds" with nothing between them: the message brings its own blanks.
     m_send->setText(s.countingDown ? QString::number(s.countdown) + appLocalizations().seconds()
                                    : appLocalizations().send());
     m_send->setAccessibleName(m_send->text());
-    m_submit->setBusy(s.loading);
+    ButtonBusy::of(m_submit)->setBusy(s.loading);
 }
 
 } // namespace tw

@@ -11,8 +11,8 @@
 namespace tw {
 
 class AccountField;
-class BusyButton;
 class ErrorBox;
+class FilledButton;
 class FormValidator;
 class PasswordField;
 class ResetPasswordController;
@@ -29,7 +29,7 @@ public:
     AccountField *codeField() const { return m_code; }
     PasswordField *passwordField() const { return m_password; }
     TextButton *sendButton() const { return m_send; }
-    BusyButton *submitButton() const { return m_submit; }
+    FilledButton *submitButton() const { return m_submit; }
     ErrorBox *errorBox() const { return m_error; }
 
     void submit();
@@ -45,7 +45,7 @@ private:
     AccountField *m_code;
     PasswordField *m_password;
     TextButton *m_send;
-    BusyButton *m_submit;
+    FilledButton *m_submit;
 };
 
 } // namespace tw

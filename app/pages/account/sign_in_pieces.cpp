@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "shell/title_text.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/button_busy.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/motion.h"
@@ -88,8 +89,9 @@ void SignInButton::setFace(Face face, const QString &label) {
                                                        : l.login();
     setAccessibleName(name);
     setAccessibleDescription(face == Face::busy ? l.loading() : QString());
-    // The busy faces ignore presses but keep their place in the Tab order.
-    setEnabled(face == Face::action);
+    // The busy faces refuse presses but keep their place in the Tab order
+    // and the focus.
+    ButtonBusy::of(this)->setInert(face != Face::action);
     m_ring->setVisible(face != Face::action);
     update();
 }

@@ -10,6 +10,7 @@
 #include "log/spawn_logged.h"
 #include "ui_support/text_style.h"
 #include "widgets/base_navigator.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
@@ -182,15 +183,16 @@ QStringList InviteCodePage::tileValues() const {
 void InviteCodePage::render() {
     const InviteCodeController::State &s = m_controller->state();
     const AppLocalizations &l = appLocalizations();
-    m_refresh->setEnabled(!s.loading);
-    m_create->setEnabled(!s.loading);
+    // Refusing presses, not the focus (a disabled button hands it on).
+    ButtonBusy::of(m_refresh)->setInert(s.loading);
+    ButtonBusy::of(m_create)->setInert(s.loading);
     LoadStateView *body = m_frame->body();
     if (s.loading) {
         body->showLoading();
         return;
     }
     if (s.error) {
-        body->showError(*s.error);
+        body->showError(*s.error, LoadStateView::ExceptionText::keep);
         return;
     }
     if (!s.data) {

@@ -8,7 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "log/spawn_logged.h"
 #include "widgets/base_navigator.h"
-#include "widgets/busy_spinner.h"
+#include "widgets/button_busy.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
@@ -16,7 +16,6 @@
 
 #include <QPainter>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace tw {
@@ -31,14 +30,9 @@ NoticePage::NoticePage(const ScreenContext &context, QWidget *parent)
     layout->addWidget(m_frame);
     setAccessibleName(l.noticeCenter());
 
-    m_refreshSlot = new QStackedWidget;
-    m_refresh = new IconButton(QStringLiteral("refresh"), l.refresh(), m_refreshSlot);
+    m_refresh = new IconButton(QStringLiteral("refresh"), l.refresh());
     m_refresh->setToolTip(l.refresh());
-    auto *spinner = new BusySpinner(m_refreshSlot, 20);
-    m_refreshSlot->addWidget(m_refresh);
-    m_refreshSlot->addWidget(spinner);
-    m_refreshSlot->setFixedSize(40, 40);
-    m_frame->setActions({m_refreshSlot});
+    m_frame->setActions({m_refresh});
 
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
@@ -50,6 +44,9 @@ NoticePage::NoticePage(const ScreenContext &context, QWidget *parent)
     m_column->addStretch();
     m_scroll->setWidget(m_list);
     m_frame->setContent(m_scroll);
+    // The error icon over the failure; a Retry without an icon.
+    m_frame->body()->setErrorIconShown(true);
+    m_frame->body()->setRetryIconShown(false);
 
     connect(m_refresh, &QAbstractButton::clicked, m_frame, &LoadingPage::refresh);
     m_frame->setLoader([controller = m_controller] { return controller->fetchNotices(); });
@@ -69,15 +66,15 @@ void NoticePage::open(const QWidget *from, const ScreenContext &context) {
 void NoticePage::render() {
     const NoticeController::State &s = m_controller->state();
     const AppLocalizations &l = appLocalizations();
-    m_refreshSlot->setCurrentIndex(s.refreshing ? 1 : 0);
-    m_refresh->setEnabled(!s.refreshing);
+    ButtonBusy::of(m_refresh)->setBusy(s.refreshing);
     LoadStateView *body = m_frame->body();
     const int margin = width() < 600 ? 12 : 16;
     m_column->setContentsMargins(margin, 8, margin, 8);
     if (s.loading) {
         body->showLoading();
     } else if (s.error) {
-        body->showError(l.loadingFailed() + QStringLiteral("\n") + *s.error);
+        body->showError(l.loadingFailed() + QStringLiteral("\n") + *s.error,
+                        LoadStateView::ExceptionText::strip);
     } else if (s.notices.isEmpty()) {
         body->showEmpty(l.noNotice() + QStringLiteral("\n") + l.noNoticeDesc());
     } else {

@@ -11,7 +11,6 @@
 #include <QWidget>
 
 class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace tw {
@@ -44,7 +43,6 @@ private:
     NoticeController *m_controller;
     LoadingPage *m_frame;
     IconButton *m_refresh;
-    QStackedWidget *m_refreshSlot;
     QScrollArea *m_scroll;
     QWidget *m_list;
     QVBoxLayout *m_column;

@@ -9,7 +9,7 @@
 #include "l10n/app_localizations.h"
 #include "log/spawn_logged.h"
 #include "ui_support/text_style.h"
-#include "widgets/busy_spinner.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
@@ -120,14 +120,10 @@ TicketDetailPage::TicketDetailPage(const ScreenContext &context, qint64 ticketId
     m_reply->setAccessibleName(l.inputReplyContent());
     m_reply->setTabChangesFocus(true);
     m_reply->setFixedHeight(m_reply->fontMetrics().lineSpacing() * 3 + 14);
-    m_sendSlot = new QStackedWidget(m_replyBar);
-    m_send = new FilledButton(l.send(), m_sendSlot);
-    m_sendSlot->addWidget(m_send);
-    auto *sending = new BusySpinner(m_sendSlot, 20);
-    m_sendSlot->addWidget(sending);
-    m_sendSlot->setFixedWidth(qMax(88, m_send->sizeHint().width()));
+    m_send = new FilledButton(l.send(), m_replyBar);
+    m_send->setFixedWidth(qMax(88, m_send->sizeHint().width()));
     bar->addWidget(m_reply, 1);
-    bar->addWidget(m_sendSlot, 0, Qt::AlignVCenter);
+    bar->addWidget(m_send, 0, Qt::AlignVCenter);
     column->addWidget(m_replyBar);
     m_frame->setContent(content);
 
@@ -165,8 +161,7 @@ void TicketDetailPage::render() {
     const bool open = m_controller->isOpen();
     m_close->setVisible(open);
     LoadStateView *body = m_frame->body();
-    m_sendSlot->setCurrentIndex(s.submitting ? 1 : 0);
-    m_send->setEnabled(!s.submitting);
+    ButtonBusy::of(m_send)->setBusy(s.submitting);
     if (m_reply->toPlainText() != s.reply)
         m_reply->setPlainText(s.reply);
     if (s.loading) {
@@ -174,7 +169,7 @@ void TicketDetailPage::render() {
         return;
     }
     if (s.error) {
-        body->showError(*s.error);
+        body->showError(*s.error, LoadStateView::ExceptionText::strip);
         return;
     }
     if (!s.ticket) {

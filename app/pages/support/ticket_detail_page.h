@@ -11,7 +11,6 @@
 #include <QWidget>
 
 class QLabel;
-class QStackedWidget;
 
 namespace tw {
 
@@ -66,7 +65,6 @@ private:
     QLabel *m_noMessages;
     QWidget *m_replyBar;
     ReplyField *m_reply;
-    QStackedWidget *m_sendSlot;
     FilledButton *m_send;
 };
 

@@ -7,7 +7,7 @@
 
 #include "l10n/app_localizations.h"
 #include "log/spawn_logged.h"
-#include "widgets/busy_spinner.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
@@ -15,7 +15,6 @@
 #include "widgets/loading_page.h"
 
 #include <QPointer>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace tw {
@@ -31,13 +30,9 @@ TicketListPage::TicketListPage(const ScreenContext &context, QWidget *parent)
     layout->addWidget(m_frame);
     setAccessibleName(l.myTickets());
 
-    m_createSlot = new QStackedWidget;
-    m_create = new IconButton(QStringLiteral("add"), l.createTicket(), m_createSlot);
+    m_create = new IconButton(QStringLiteral("add"), l.createTicket());
     m_create->setToolTip(l.createTicket());
-    m_createSlot->addWidget(m_create);
-    m_createSlot->addWidget(new BusySpinner(m_createSlot, 20));
-    m_createSlot->setFixedSize(40, 40);
-    m_frame->setActions({m_createSlot});
+    m_frame->setActions({m_create});
 
     m_list = new TicketListView;
     m_list->setAccessibleName(l.myTickets());
@@ -104,13 +99,13 @@ void TicketListPage::createTicket() {
 
 void TicketListPage::render() {
     const TicketListController::State &s = m_controller->state();
-    m_createSlot->setCurrentIndex(s.creating ? 1 : 0);
+    ButtonBusy::of(m_create)->setBusy(s.creating);
     m_list->ticketModel()->setClosing(s.closing);
     LoadStateView *body = m_frame->body();
     if (s.loading) {
         body->showLoading();
     } else if (s.error) {
-        body->showError(*s.error);
+        body->showError(*s.error, LoadStateView::ExceptionText::keep);
     } else if (s.tickets.isEmpty()) {
         body->showEmpty(appLocalizations().noTicket());
     } else {

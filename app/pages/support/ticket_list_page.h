@@ -8,8 +8,6 @@
 
 #include <QWidget>
 
-class QStackedWidget;
-
 namespace tw {
 
 class IconButton;
@@ -39,7 +37,6 @@ private:
     LoadingPage *m_frame;
     TicketListView *m_list;
     IconButton *m_create;
-    QStackedWidget *m_createSlot;
 };
 
 } // namespace tw

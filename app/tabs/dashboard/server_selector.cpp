@@ -18,6 +18,7 @@
 #include "tabs/dashboard/dashboard_support.h"
 #include "tabs/proxies/proxies_tab.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/button_busy.h"
 #include "widgets/card.h"
 #include "widgets/context.h"
 #include "widgets/emoji_text.h"
@@ -322,7 +323,7 @@ void ServerSheet::showMessage(const SheetMessage &message) {
 
 QCoro::Task<void> ServerSheet::renew() {
     QPointer<ServerSheet> self(this);
-    m_renew->setEnabled(false);
+    ButtonBusy::of(m_renew)->setInert(true); // keeps the focus, unlike disabling
     showMessage({appLocalizations().updateNodeSubscription(), 3});
     std::optional<QString> failure;
     try {
@@ -333,7 +334,7 @@ QCoro::Task<void> ServerSheet::renew() {
     }
     if (!self)
         co_return;
-    m_renew->setEnabled(true);
+    ButtonBusy::of(m_renew)->setInert(false);
     if (failure) {
         commonPrint().log(QStringLiteral("Renewing the subscription failed: ") + *failure);
         showMessage({appLocalizations().updateNodeSubscriptionError(), 2});
@@ -414,13 +415,13 @@ QCoro::Task<void> ServerSheet::latencyTest() {
             group = g;
             break;
         }
-    m_latency->setEnabled(false);
+    ButtonBusy::of(m_latency)->setInert(true);
     showMessage({appLocalizations().testingNodeLatency(), 3});
     QCoro::Task<void> testing = proxies->delayTest(group.all, group.testUrl);
     co_await testing;
     if (!self)
         co_return;
-    m_latency->setEnabled(true);
+    ButtonBusy::of(m_latency)->setInert(false);
     showMessage({appLocalizations().nodeTestCompleted(), 1});
 }
 

@@ -108,6 +108,9 @@ SubscriptionCard::SubscriptionCard(const ScreenContext &context, PageClock &cloc
 
     m_view = new LoadStateView(m_content, this);
     m_view->setMinimumHeight(160);
+    // "Loading..." under the spinner; the error icon over the fixed text.
+    m_view->setLoadingTextShown(true);
+    m_view->setErrorIconShown(true);
     connect(m_view, &LoadStateView::retry, this, &SubscriptionCard::refreshData);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -151,7 +154,8 @@ QCoro::Task<void> SubscriptionCard::fetchData() {
     if (failure) {
         commonPrint().log(QStringLiteral("Loading the subscription card failed: ") + *failure);
         if (generation == m_generation)
-            m_view->showError(appLocalizations().loadUserInfoFailed());
+            m_view->showError(appLocalizations().loadUserInfoFailed(),
+                              LoadStateView::ExceptionText::strip);
         co_return;
     }
     if (generation != m_generation)
@@ -293,7 +297,8 @@ void SubscriptionCard::changeEvent(QEvent *event) {
             render();
         else if (m_view->state() == LoadStateView::State::error &&
                  event->type() == QEvent::LanguageChange)
-            m_view->showError(appLocalizations().loadUserInfoFailed());
+            m_view->showError(appLocalizations().loadUserInfoFailed(),
+                              LoadStateView::ExceptionText::strip);
     }
 }
 

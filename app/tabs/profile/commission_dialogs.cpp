@@ -7,6 +7,7 @@
 #include "l10n/app_localizations.h"
 #include "log/spawn_logged.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/dialogs.h"
 
@@ -59,15 +60,16 @@ RequestDialog makeRequestDialog(const QString &title, const QString &confirmText
 
 void setSubmitting(const RequestDialog &d, bool submitting) {
     d.spinner->setVisible(submitting);
-    d.cancel->setEnabled(!submitting);
-    d.confirm->setEnabled(!submitting);
+    // Both refuse presses but keep the focus inside the dialog.
+    ButtonBusy::of(d.cancel)->setInert(submitting);
+    ButtonBusy::of(d.confirm)->setInert(submitting);
 }
 
 // Parameters live in the coroutine's frame.
 [[nodiscard]] QCoro::Task<void> submit(RequestDialog d, QPointer<ProfileController> controller,
                                        std::function<QCoro::Task<bool>(ProfileController *)> send) {
     QPointer<AlertDialog> dialog(d.dialog);
-    if (!controller || !d.confirm->isEnabled())
+    if (!controller || ButtonBusy::refusesPresses(d.confirm))
         co_return;
     setSubmitting(d, true);
     QCoro::Task<bool> sending = send(controller.data());

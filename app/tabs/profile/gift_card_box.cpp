@@ -6,6 +6,7 @@
 #include "common/color_scheme.h"
 #include "l10n/app_localizations.h"
 #include "log/spawn_logged.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
@@ -84,7 +85,9 @@ void GiftCardBox::redeem() {
 }
 
 void GiftCardBox::render() {
-    m_redeem->setEnabled(!m_controller->isLoading());
+    // Refusing presses, not the focus: a disabled Redeem would hand it to
+    // the next control.
+    ButtonBusy::of(m_redeem)->setInert(m_controller->isLoading());
     if (m_code->text() != m_controller->code())
         m_code->setText(m_controller->code());
 }

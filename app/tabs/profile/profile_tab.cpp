@@ -218,7 +218,7 @@ void ProfileTab::render() {
     if (s.loading) {
         body->showLoading();
     } else if (s.error) {
-        body->showError(*s.error);
+        body->showError(*s.error, LoadStateView::ExceptionText::strip);
     } else if (s.user && s.subscribe) {
         m_userCard->display(*s.user, *s.subscribe, s.expanded,
                             m_context.shell.nowSeconds ? m_context.shell.nowSeconds() : 0);

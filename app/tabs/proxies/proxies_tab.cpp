@@ -15,6 +15,7 @@
 #include "widgets/navigator.h"
 #include "widgets/setting_text_card.h"
 #include "widgets/sheets.h"
+#include "widgets/tab_strip.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -75,8 +76,8 @@ ProxiesTab::ProxiesTab(const ScreenContext &context, OffsetMap &offsets,
     , m_empty(new NullStatus(appLocalizations().nullProxies(), this))
     , m_content(new QWidget(this))
     , m_strip(new QWidget(m_content))
-    , m_stripScroll(new QScrollArea(m_strip))
-    , m_tabBar(new QTabBar)
+    , m_stripScroll(new TabStrip(m_strip))
+    , m_tabBar(m_stripScroll->tabBar())
     , m_more(
           new IconButton(QStringLiteral("expand_more"), appLocalizations().proxyGroup(), m_strip))
     , m_fade(new StripFade(m_strip))
@@ -85,20 +86,10 @@ ProxiesTab::ProxiesTab(const ScreenContext &context, OffsetMap &offsets,
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_content);
 
-    m_tabBar->setExpanding(false);
-    m_tabBar->setUsesScrollButtons(false);
-    m_tabBar->setDrawBase(false);
-    m_tabBar->setDocumentMode(true);
-    m_tabBar->setElideMode(Qt::ElideNone);
+    // The kit's strip: the wheel scrolls it and never changes the group.
     m_tabBar->setAccessibleName(appLocalizations().proxyGroup());
-    m_stripScroll->setWidget(m_tabBar);
-    m_stripScroll->setWidgetResizable(false);
-    m_stripScroll->setFrameShape(QFrame::NoFrame);
-    m_stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stripScroll->setFocusPolicy(Qt::NoFocus);
-    m_stripScroll->viewport()->installEventFilter(this);
     m_tabBar->installEventFilter(this);
+    connect(m_stripScroll, &TabStrip::overflowChanged, this, &ProxiesTab::updateOverflow);
     auto *stripLayout = new QHBoxLayout(m_strip);
     stripLayout->setContentsMargins(16, 0, 16, 0);
     stripLayout->addWidget(m_stripScroll);
@@ -252,10 +243,7 @@ void ProxiesTab::setLabels(const QList<QString> &names) {
 void ProxiesTab::onTabChanged(int index) {
     if (m_rebuilding || !m_pages || index < 0 || index >= m_names.size())
         return;
-    m_pages->showPage(m_names.at(index));
-    m_stripScroll->ensureWidgetVisible(m_tabBar, 0, 0);
-    const QRect tab = m_tabBar->tabRect(index);
-    m_stripScroll->ensureVisible(tab.center().x(), tab.center().y(), tab.width() / 2 + 16, 0);
+    m_pages->showPage(m_names.at(index)); // the strip brings the tab into view
     // The current group follows after this event cycle; an index the groups
     // no longer have is ignored.
     QPointer<ProxiesTab> self(this);
@@ -296,8 +284,7 @@ bool ProxiesTab::isEmptyShown() const {
 void ProxiesTab::updateOverflow() {
     const int stripHeight = std::max(m_tabBar->sizeHint().height(), 40);
     m_strip->setFixedHeight(stripHeight);
-    m_tabBar->resize(m_tabBar->sizeHint().width(), stripHeight);
-    const bool overflow = m_tabBar->width() > m_stripScroll->viewport()->width() + 1;
+    const bool overflow = m_stripScroll->overflows();
     if (overflow != m_overflow) {
         m_overflow = overflow;
         // 32 px at the end while the strip overflows, as room for the button.
@@ -327,10 +314,6 @@ void ProxiesTab::resizeEvent(QResizeEvent *event) {
 bool ProxiesTab::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
         QTimer::singleShot(0, this, &ProxiesTab::updateOverflow);
-    // The wheel scrolls the strip sideways.
-    if (watched == m_stripScroll->viewport() && event->type() == QEvent::Wheel) {
-        return false;
-    }
     return QWidget::eventFilter(watched, event);
 }
 

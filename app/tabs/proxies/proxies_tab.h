@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-class QScrollArea;
 class QShortcut;
 class QStackedLayout;
 class QTabBar;
@@ -27,6 +26,7 @@ class IconButton;
 class KeepStack;
 class NullStatus;
 class ProxyGroupView;
+class TabStrip;
 struct ProxiesSelectorState;
 
 class ProxiesTab : public QWidget {
@@ -72,7 +72,7 @@ private:
     NullStatus *m_empty;
     QWidget *m_content;
     QWidget *m_strip;
-    QScrollArea *m_stripScroll;
+    TabStrip *m_stripScroll;
     QTabBar *m_tabBar;
     IconButton *m_more;
     QWidget *m_fade;

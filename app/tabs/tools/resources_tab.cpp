@@ -13,6 +13,7 @@
 #include "tabs/tools/geo_url_dialog.h"
 #include "ui_support/color_ext.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/button_busy.h"
 #include "widgets/chip.h"
 #include "widgets/context.h"
 #include "widgets/dialogs.h"
@@ -180,7 +181,7 @@ void GeoDataRow::setUpdating(bool updating) {
         return;
     m_updating = updating;
     m_updatingSpinner->setVisible(updating);
-    m_sync->setEnabled(!updating);
+    ButtonBusy::of(m_sync)->setInert(updating); // keeps the focus
     emit updatingChanged(updating);
 }
 

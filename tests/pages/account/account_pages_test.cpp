@@ -10,7 +10,6 @@
 #include "pages/account/reset_password_controller.h"
 #include "pages/account/reset_password_page.h"
 #include "pages/account/shared/account_field.h"
-#include "pages/account/shared/busy_button.h"
 #include "pages/account/shared/password_field.h"
 #include "pages/account/sign_in_picture.h"
 #include "pages/account/sign_in_pieces.h"
@@ -21,6 +20,7 @@
 #include "providers/app_store.h"
 #include "run_task.h"
 #include "widgets/base_navigator.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
@@ -124,7 +124,7 @@ TEST_F(AccountPagesTest, TheButtonFacesFollowTheConfiguration) {
     breakConfigSources();
     auto *page = show<LoginPage>();
     EXPECT_EQ(page->signInButton()->face(), SignInButton::Face::configLoading);
-    EXPECT_FALSE(page->signInButton()->isEnabled());
+    EXPECT_TRUE(ButtonBusy::refusesPresses(page->signInButton()));
     EXPECT_TRUE(page->retryButton()->isVisibleTo(window.get()));
     ASSERT_TRUE(settle([&] {
         return page->controller()->state().configFailed &&
@@ -132,14 +132,14 @@ TEST_F(AccountPagesTest, TheButtonFacesFollowTheConfiguration) {
     }));
     EXPECT_EQ(page->errorBox()->text(), appLocalizations().cannotGetConfig());
     EXPECT_EQ(page->signInButton()->face(), SignInButton::Face::configLoading);
-    EXPECT_TRUE(page->retryButton()->isEnabled());
+    EXPECT_FALSE(ButtonBusy::refusesPresses(page->retryButton()));
 
     fixConfigSources();
     QTest::mouseClick(page->retryButton(), Qt::LeftButton);
-    EXPECT_FALSE(page->retryButton()->isEnabled()); // its ring while checking
+    EXPECT_TRUE(ButtonBusy::refusesPresses(page->retryButton())); // its ring while checking
     ASSERT_TRUE(settle([&] { return page->controller()->state().configReady; }));
     EXPECT_EQ(page->signInButton()->face(), SignInButton::Face::action);
-    EXPECT_TRUE(page->signInButton()->isEnabled());
+    EXPECT_FALSE(ButtonBusy::refusesPresses(page->signInButton()));
     EXPECT_FALSE(page->retryButton()->isVisibleTo(window.get()));
     EXPECT_TRUE(page->errorBox()->text().isEmpty());
 }
@@ -303,11 +303,21 @@ TEST_F(AccountPagesTest, RegistrationShowsLoadingThenTheFormTheRulesShape) {
     EXPECT_EQ(page->codeField()->message(), appLocalizations().pleaseInputEmailCode());
     EXPECT_EQ(requestsTo("/passport/auth/register"), 0);
 
+    // The keyboard starts on the first field once the form shows.
+    EXPECT_EQ(QApplication::focusWidget(), page->emailField()->edit());
     QTest::keyClicks(page->emailField()->edit(), QStringLiteral("newcomer"));
-    QTest::mouseClick(page->sendButton(), Qt::LeftButton);
+    // Send, by keyboard: the focus stays on it while the code goes out and
+    // while it counts down (disabled, it went to "Back to login").
+    page->sendButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page->sendButton(), Qt::Key_Space);
+    EXPECT_TRUE(page->sendButton()->hasFocus());
     ASSERT_TRUE(settle([&] { return page->controller()->state().countingDown; }));
     EXPECT_EQ(page->sendButton()->text(), QStringLiteral("60") + appLocalizations().seconds());
-    EXPECT_FALSE(page->sendButton()->isEnabled());
+    EXPECT_TRUE(ButtonBusy::refusesPresses(page->sendButton()));
+    EXPECT_TRUE(page->sendButton()->hasFocus());
+    QTest::keyClick(page->sendButton(), Qt::Key_Space); // refused, stays
+    EXPECT_TRUE(page->sendButton()->hasFocus());
+    EXPECT_EQ(requestsTo("/passport/comm/sendEmailVerify"), 1);
     clock.advance(1s);
     EXPECT_EQ(page->sendButton()->text(), QStringLiteral("59") + appLocalizations().seconds());
 }
@@ -375,6 +385,40 @@ TEST_F(AccountPagesTest, EscOrAltLeftLeavesThePage) {
                 QTest::keyRelease(field, key.key, key.modifiers);
             EXPECT_TRUE(settle([&] { return !navigator.canPop(); }));
         }
+    }
+    setSystemReducedMotion(false);
+}
+
+// Pushed, a form gives the keyboard to its first field (typing went nowhere
+// and the first Tab landed on Back); the registration form once its rules
+// have loaded.
+TEST_F(AccountPagesTest, PushedFormsStartOnTheirFirstField) {
+    api->updateBaseUrl(standin().api());
+    setSystemReducedMotion(true);
+    struct Form {
+        std::function<QWidget *(const ScreenContext &)> make;
+        std::function<QWidget *(QWidget *)> first;
+    };
+    const Form forms[] = {
+        {[](const ScreenContext &c) { return new RegisterPage(c); },
+         [](QWidget *p) { return static_cast<RegisterPage *>(p)->emailField()->edit(); }},
+        {[](const ScreenContext &c) { return new ResetPasswordPage(c); },
+         [](QWidget *p) { return static_cast<ResetPasswordPage *>(p)->emailField()->edit(); }},
+        {[](const ScreenContext &c) { return new ChangePasswordPage(c); },
+         [](QWidget *p) { return static_cast<ChangePasswordPage *>(p)->currentField()->edit(); }},
+    };
+    for (const Form &form : forms) {
+        Navigator navigator;
+        navigator.resize(420, 760);
+        navigator.setInitialPage(new QLabel(QStringLiteral("below")));
+        navigator.show();
+        navigator.activateWindow();
+        QApplication::setActiveWindow(&navigator);
+        QWidget *page = form.make(context());
+        SCOPED_TRACE(page->metaObject()->className());
+        auto leaving = BaseNavigator::push<bool>(&navigator, page);
+        ASSERT_TRUE(settle([&] { return navigator.canPop(); }));
+        EXPECT_TRUE(settle([&] { return QApplication::focusWidget() == form.first(page); }));
     }
     setSystemReducedMotion(false);
 }

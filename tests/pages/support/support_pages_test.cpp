@@ -26,6 +26,7 @@
 #include "l10n/toolkit_locale.h"
 #include "shell/release_notes.h"
 #include "system/request.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
@@ -293,7 +294,7 @@ TEST_F(SupportPagesTest, NoticesListAsCardsThatOpenToTheirBody) {
     auto *page = host(new NoticePage(screens()));
     ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
     pump();
-    EXPECT_TRUE(page->refreshButton()->isEnabled());
+    EXPECT_FALSE(ButtonBusy::refusesPresses(page->refreshButton()));
     const QList<NoticeCard *> cards = page->cards();
     ASSERT_EQ(cards.size(), 4); // the seeded ones, without the hidden one
     EXPECT_EQ(cards[0]->header()->accessibleName(), QStringLiteral("新春活动"));
@@ -320,7 +321,7 @@ TEST_F(SupportPagesTest, NoticesListAsCardsThatOpenToTheirBody) {
     EXPECT_EQ(shownMessage(), appLocalizations().noRefresh());
     clock.advance(2s);
     page->refreshButton()->click();
-    EXPECT_FALSE(page->refreshButton()->isEnabled()); // while it runs
+    EXPECT_TRUE(ButtonBusy::refusesPresses(page->refreshButton())); // while it runs
     ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
     pump();
     for (NoticeCard *card : page->cards())
@@ -443,9 +444,9 @@ TEST_F(SupportPagesTest, TheGiftCardBoxClearsAfterASuccess) {
     int reloads = 0;
     QObject::connect(&box, &GiftCardBox::redeemed, [&reloads] { ++reloads; });
     box.redeemButton()->click();
-    EXPECT_FALSE(box.redeemButton()->isEnabled()); // off in the turn it was pressed
+    EXPECT_TRUE(ButtonBusy::refusesPresses(box.redeemButton())); // off in the turn it was pressed
     box.redeemButton()->click();
-    ASSERT_TRUE(settle([&box] { return box.redeemButton()->isEnabled(); }));
+    ASSERT_TRUE(settle([&box] { return !ButtonBusy::refusesPresses(box.redeemButton()); }));
     EXPECT_EQ(requests("/user/redeemgiftcard").size(), 1u);
     EXPECT_TRUE(box.codeField()->text().isEmpty());
     EXPECT_EQ(reloads, 1);

@@ -34,6 +34,7 @@
 #include "tabs/tools/tools_tab.h"
 #include "ui_support/measure.h"
 #include "ui_support/navigation.h"
+#include "widgets/button_busy.h"
 #include "widgets/chip.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
@@ -690,9 +691,9 @@ TEST(ResourcesTest, SyncAsksTheEngineAndReadsTheFileAgain) {
     const qint64 sizeBefore = file.exists() ? file.size() : -1;
     QCoro::Task<void> syncing = row->sync();
     EXPECT_TRUE(row->isUpdating());
-    EXPECT_FALSE(row->syncChip()->isEnabled());
+    EXPECT_TRUE(ButtonBusy::refusesPresses(row->syncChip()));
     ASSERT_TRUE(test::waitUntil([&] { return !row->isUpdating(); }));
-    EXPECT_TRUE(row->syncChip()->isEnabled());
+    EXPECT_FALSE(ButtonBusy::refusesPresses(row->syncChip()));
     EXPECT_TRUE(f.host->dialogs().isEmpty());
     const QList<Json> sent = f.harness.engineRequests(QStringLiteral("updateGeoData"));
     ASSERT_EQ(sent.size(), 1);

@@ -1,11 +1,15 @@
 // Buttons and the focus rule: text and filled buttons (one with an icon, laid
 // out in the window's direction), icon buttons with directional icons (they
-// mirror in right-to-left, the others do not) and list rows. The shots show
-// the focus after keyboard navigation; a click shows none.
+// mirror in right-to-left, the others do not), busy buttons (a press makes
+// them busy for two seconds: the spinner shows, the focus stays; an inert
+// one keeps its label, the count of a Send waiting to send again) and list
+// rows. The shots show the focus after keyboard navigation (a click shows
+// none) and the busy buttons, one of them focused.
 
 #include "gallery.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/icons.h"
 #include "widgets/list_row_delegate.h"
@@ -13,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QListView>
 #include <QStandardItemModel>
+#include <QTimer>
 
 namespace {
 
@@ -50,6 +55,28 @@ QListView *rowList() {
     return view;
 }
 
+// Busy buttons as the screens have them: a press starts the work, and the
+// button is busy until it ends.
+QWidget *busyRow() {
+    const AppLocalizations &texts = appLocalizations();
+    auto *send = new TextButton(texts.send());
+    send->setObjectName(QStringLiteral("busy-send"));
+    auto *redeem = new FilledButton(texts.redeem());
+    redeem->setObjectName(QStringLiteral("busy-redeem"));
+    auto *refresh = new IconButton(QStringLiteral("refresh"), texts.refresh());
+    refresh->setObjectName(QStringLiteral("busy-refresh"));
+    for (QAbstractButton *button : QList<QAbstractButton *>{send, redeem, refresh})
+        QObject::connect(button, &QAbstractButton::clicked, button, [button] {
+            ButtonBusy::of(button)->setBusy(true);
+            QTimer::singleShot(2000, button, [button] { ButtonBusy::of(button)->setBusy(false); });
+        });
+    // Send counting down: inert, its label (the count) kept.
+    auto *counting = new TextButton(QStringLiteral("59") + texts.seconds());
+    counting->setObjectName(QStringLiteral("inert-send"));
+    ButtonBusy::of(counting)->setInert(true);
+    return row({send, redeem, refresh, counting});
+}
+
 QWidget *buttonsPage(QWidget *parent) {
     const AppLocalizations &texts = appLocalizations();
     auto *cancel = new TextButton(texts.cancel());
@@ -67,10 +94,12 @@ QWidget *buttonsPage(QWidget *parent) {
 
     return gallery::framed(
         QStringLiteral("Buttons and focus"),
-        gallery::column({gallery::heading(QStringLiteral("Text and filled buttons")),
-                         row({cancel, confirm}), row({filled, download}),
-                         gallery::heading(QStringLiteral("Directional icons mirror, others not")),
-                         row(icons), gallery::heading(QStringLiteral("Rows")), rowList()}),
+        gallery::column(
+            {gallery::heading(QStringLiteral("Text and filled buttons")), row({cancel, confirm}),
+             row({filled, download}),
+             gallery::heading(QStringLiteral("Directional icons mirror, others not")), row(icons),
+             gallery::heading(QStringLiteral("Busy: the spinner shows, the focus stays")),
+             busyRow(), gallery::heading(QStringLiteral("Rows")), rowList()}),
         parent);
 }
 
@@ -89,6 +118,14 @@ TW_GALLERY_PAGE(
     gallery::Shot{
         QStringLiteral("focus-filled"),
         [](QWidget *page) { tabTo(page->findChild<QWidget *>(QStringLiteral("download"))); }},
+    gallery::Shot{QStringLiteral("busy"),
+                  [](QWidget *page) {
+                      for (const char *name : {"busy-send", "busy-redeem", "busy-refresh"})
+                          ButtonBusy::of(
+                              page->findChild<QAbstractButton *>(QString::fromLatin1(name)))
+                              ->setBusy(true);
+                      tabTo(page->findChild<QWidget *>(QStringLiteral("busy-redeem")));
+                  }},
     gallery::Shot{QStringLiteral("focus-row"), [](QWidget *page) {
                       auto *view = page->findChild<QListView *>(QStringLiteral("rows"));
                       tabTo(view);

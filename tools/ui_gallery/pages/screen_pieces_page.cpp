@@ -1,7 +1,8 @@
 // The pieces every screen shares: transient messages (plain, coloured with an
-// icon, with an action), the load-state view in each state with its spinner,
-// safeRun's two ways of showing a failure, and a dialog that only its own
-// buttons close.
+// icon, with an action), the load-state view in each state with its spinner
+// (and with what a screen may add: "Loading...", the error icon; long
+// failure texts wrapped whole in narrow views), safeRun's two ways of showing
+// a failure, and a dialog that only its own buttons close.
 
 #include "gallery.h"
 
@@ -76,21 +77,43 @@ QWidget *screenPiecesPage(QWidget *parent) {
     auto *loud = new FilledButton(QStringLiteral("safeRun, dialog"));
     auto *sticky = new FilledButton(QStringLiteral("Not dismissible dialog"));
 
-    auto *states = new QWidget;
-    auto *stateRow = new QHBoxLayout(states);
-    stateRow->setContentsMargins(0, 0, 0, 0);
-    const auto addState = [stateRow](const std::function<void(LoadStateView *)> &set) {
-        auto *view = new LoadStateView(new QLabel(QStringLiteral("Content")));
-        view->setMinimumSize(180, 180);
-        set(view);
-        stateRow->addWidget(view);
-        return view;
+    // Load-state views side by side, each set up by its function.
+    const auto stateRow = [](int height) {
+        auto *box = new QWidget;
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        const auto add = [row, height](const std::function<void(LoadStateView *)> &set) {
+            auto *view = new LoadStateView(new QLabel(QStringLiteral("Content")));
+            view->setMinimumSize(180, height);
+            set(view);
+            row->addWidget(view);
+            return view;
+        };
+        return std::pair{box, add};
     };
+    auto [states, addState] = stateRow(180);
     addState([](LoadStateView *view) { view->showLoading(); });
     LoadStateView *failed = addState([](LoadStateView *view) {
         view->showError(QStringLiteral("Exception: the panel did not answer"));
     });
     addState([](LoadStateView *view) { view->showEmpty(); });
+
+    // What a screen may add, and texts longer than the view is wide.
+    auto [more, addMore] = stateRow(260);
+    addMore([](LoadStateView *view) {
+        view->setLoadingTextShown(true);
+        view->showLoading();
+    });
+    LoadStateView *withIcon = addMore([](LoadStateView *view) {
+        view->setErrorIconShown(true);
+        view->showError(QString::fromUtf8("Failed to get message: 未登录或登陆已过期"),
+                        LoadStateView::ExceptionText::keep);
+    });
+    LoadStateView *longLink = addMore([](LoadStateView *view) {
+        view->showError(QStringLiteral("Failed to get plan detail: https://panel.example.test/"
+                                       "api/v1/user/plan/fetch?id=4&token=0123456789abcdef"),
+                        LoadStateView::ExceptionText::keep);
+    });
 
     auto *spinners = new QWidget;
     auto *spinnerRow = new QHBoxLayout(spinners);
@@ -102,10 +125,12 @@ QWidget *screenPiecesPage(QWidget *parent) {
 
     auto *frame = gallery::framed(
         QStringLiteral("Screen pieces"),
-        gallery::column({plain, green, withAction, quiet, loud, sticky, states, spinners}), parent);
+        gallery::column({plain, green, withAction, quiet, loud, sticky, states, more, spinners}),
+        parent);
     auto *waiting = new Waiting;
     QObject::connect(frame, &QObject::destroyed, [waiting] { delete waiting; });
-    QObject::connect(failed, &LoadStateView::retry, failed, [failed] { failed->showLoading(); });
+    for (LoadStateView *view : {failed, withIcon, longLink})
+        QObject::connect(view, &LoadStateView::retry, view, [view] { view->showLoading(); });
     QObject::connect(plain, &QAbstractButton::clicked, frame, [frame] { showPlain(frame); });
     QObject::connect(green, &QAbstractButton::clicked, frame, [frame] { showGreen(frame); });
     QObject::connect(withAction, &QAbstractButton::clicked, frame,

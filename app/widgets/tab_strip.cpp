@@ -1,0 +1,135 @@
+#include "widgets/tab_strip.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace tw {
+
+namespace {
+
+// Room kept beside a tab the keyboard brought into view.
+constexpr int kRevealMargin = 16;
+
+// The tabs; the wheel over them goes to the strip instead of changing the
+// current tab.
+class StripTabBar : public QTabBar {
+public:
+    explicit StripTabBar(TabStrip *strip)
+        : QTabBar(strip)
+        , m_strip(strip) {}
+
+protected:
+    void wheelEvent(QWheelEvent *event) override {
+        QApplication::sendEvent(m_strip->viewport(), event);
+        event->accept();
+    }
+
+private:
+    TabStrip *m_strip;
+};
+
+} // namespace
+
+TabStrip::TabStrip(QWidget *parent)
+    : QScrollArea(parent)
+    , m_tabBar(new StripTabBar(this)) {
+    m_tabBar->setExpanding(false);
+    m_tabBar->setUsesScrollButtons(false);
+    m_tabBar->setDrawBase(false);
+    m_tabBar->setDocumentMode(true);
+    m_tabBar->setElideMode(Qt::ElideNone);
+    m_tabBar->setAutoFillBackground(false);
+    setWidget(m_tabBar);
+    // As wide as the strip at least, as wide as its tabs at most: the tabs
+    // stand at the start edge.
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    viewport()->setAutoFillBackground(false);
+    m_tabBar->installEventFilter(this);
+    connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
+        // After the bar has laid the tabs out anew.
+        QMetaObject::invokeMethod(
+            this, [this, index] { reveal(index); }, Qt::QueuedConnection);
+    });
+}
+
+QSize TabStrip::sizeHint() const {
+    const QSize bar = m_tabBar->sizeHint();
+    return {bar.width() + frameWidth() * 2, bar.height() + frameWidth() * 2};
+}
+
+QSize TabStrip::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
+
+bool TabStrip::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_tabBar &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+        updateGeometry();
+        updateOverflow();
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void TabStrip::resizeEvent(QResizeEvent *event) {
+    QScrollArea::resizeEvent(event);
+    updateOverflow();
+}
+
+void TabStrip::wheelEvent(QWheelEvent *event) {
+    // Either wheel direction moves the strip along; down and right go
+    // towards its end.
+    QScrollBar *along = horizontalScrollBar();
+    const QPoint pixels = event->pixelDelta();
+    const QPoint angle = event->angleDelta();
+    int delta = 0;
+    if (!pixels.isNull()) {
+        delta = std::abs(pixels.y()) > std::abs(pixels.x()) ? pixels.y() : pixels.x();
+    } else {
+        const int notches = std::abs(angle.y()) > std::abs(angle.x()) ? angle.y() : angle.x();
+        delta = int(
+            std::lround(notches / 120.0 * along->singleStep() * QApplication::wheelScrollLines()));
+    }
+    if (event->inverted())
+        delta = -delta;
+    along->setValue(along->value() - delta);
+    event->accept();
+}
+
+void TabStrip::updateOverflow() {
+    const bool overflows = m_tabBar->minimumSizeHint().width() > viewport()->width();
+    if (overflows == m_overflows)
+        return;
+    m_overflows = overflows;
+    emit overflowChanged(overflows);
+}
+
+void TabStrip::reveal(int index) {
+    if (index < 0 || index >= m_tabBar->count())
+        return;
+    const QRect tab = m_tabBar->tabRect(index);
+    const QRect shown(m_tabBar->mapTo(viewport(), tab.topLeft()), tab.size());
+    const QRect room = viewport()->rect().adjusted(kRevealMargin, 0, -kRevealMargin, 0);
+    // How far the tabs must move to the left to bring this one into view.
+    int shift = 0;
+    if (shown.right() > room.right())
+        shift = std::min(shown.right() - room.right(), shown.left() - room.left());
+    else if (shown.left() < room.left())
+        shift = shown.left() - room.left();
+    if (shift == 0)
+        return;
+    // Right to left a larger value moves the tabs to the right.
+    QScrollBar *along = horizontalScrollBar();
+    along->setValue(along->value() + (isRightToLeft() ? -shift : shift));
+}
+
+} // namespace tw

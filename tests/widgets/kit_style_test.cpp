@@ -1,0 +1,292 @@
+// No stock Qt looks: the kit's tabs (no frame, no divider, no hover or press
+// highlight) and its scrolling tab strip, scroll bars drawn like the kit's
+// own in both orientations, nothing drawn where nothing scrolls, and Qt's
+// own file dialog readable in light and dark.
+
+#include "widgets_test_support.h"
+
+#include "common/color_scheme.h"
+#include "widgets/scroll.h"
+#include "widgets/tab_strip.h"
+#include "widgets/theme.h"
+#include "widgets/tidewell_style.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionTab>
+#include <QTabBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <map>
+
+namespace tw {
+namespace {
+
+// QTabBar keeps the making of a tab's style option to itself.
+class OpenTabBar : public QTabBar {
+public:
+    using QTabBar::initStyleOption;
+};
+
+QImage transparentImage(QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// The rows of the picture that hold anything drawn.
+std::pair<int, int> paintedRows(const QImage &image) {
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return {top, bottom};
+}
+
+TEST(KitTabsTest, NoFrameNoDividerNoHoverOrPressOnlyTheCurrentTabsBar) {
+    TidewellStyle style;
+    OpenTabBar bar;
+    bar.setStyle(&style);
+    bar.addTab("Proxies");
+    bar.addTab("Auto");
+    bar.resize(bar.sizeHint());
+    bar.show();
+    test::flushEvents();
+
+    // The tab at `index` drawn as `element` (the whole tab, or its shape).
+    auto draw = [&](QStyle::ControlElement element, int index, QStyle::State extra) {
+        QStyleOptionTab option;
+        bar.initStyleOption(&option, index);
+        option.state |= extra;
+        QImage image = transparentImage(option.rect.size() + QSize(option.rect.x(), 0));
+        QPainter painter(&image);
+        style.drawControl(element, &option, &painter, &bar);
+        return image;
+    };
+    auto shape = [&](int index, QStyle::State extra) {
+        return draw(QStyle::CE_TabBarTabShape, index, extra);
+    };
+    auto tab = [&](int index, QStyle::State extra) {
+        return draw(QStyle::CE_TabBarTab, index, extra);
+    };
+    // Another tab: no shape at all, whatever the pointer does.
+    ASSERT_NE(bar.currentIndex(), 1);
+    EXPECT_EQ(paintedRows(shape(1, {})).second, -1);
+    EXPECT_EQ(tab(1, QStyle::State_MouseOver), tab(1, {}));
+    EXPECT_EQ(tab(1, QStyle::State_Sunken), tab(1, {}));
+    // The current tab: a short bar along its lower edge, and nothing else.
+    const QImage current = shape(0, {});
+    const auto [top, bottom] = paintedRows(current);
+    ASSERT_GE(bottom, 0);
+    EXPECT_EQ(bottom, bar.tabRect(0).bottom());
+    EXPECT_LE(bottom - top, 3);
+    EXPECT_EQ(tab(0, QStyle::State_MouseOver), tab(0, {}));
+    // No divider line under the tabs.
+    QStyleOptionTabBarBase base;
+    base.initFrom(&bar);
+    base.rect = QRect(0, bar.height() - 2, bar.width(), 2);
+    base.tabBarRect = bar.rect();
+    base.selectedTabRect = bar.tabRect(0);
+    QImage line = transparentImage(bar.size());
+    {
+        QPainter painter(&line);
+        style.drawPrimitive(QStyle::PE_FrameTabBarBase, &base, &painter, &bar);
+    }
+    EXPECT_EQ(paintedRows(line).second, -1);
+}
+
+QWheelEvent wheel(QWidget *over, QPoint delta) {
+    const QPointF at(over->width() / 2.0, over->height() / 2.0);
+    return QWheelEvent(at, over->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+}
+
+TEST(TabStripTest, TheWheelScrollsTheStripAndNeverChangesTheTab) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        QWidget window;
+        window.setLayoutDirection(direction);
+        auto *strip = new TabStrip(&window);
+        for (int i = 1; i <= 14; ++i)
+            strip->tabBar()->addTab(QStringLiteral("Group %1").arg(i));
+        strip->setGeometry(0, 0, 300, strip->sizeHint().height());
+        window.resize(300, 100);
+        window.show();
+        test::flushEvents();
+        ASSERT_TRUE(strip->overflows());
+        QScrollBar *along = strip->horizontalScrollBar();
+        ASSERT_GT(along->maximum(), 0);
+        const int start = along->value();
+
+        // How far the last tab is from the middle of the strip.
+        auto lastTabDistance = [strip] {
+            const QRect last = strip->tabBar()->tabRect(strip->tabBar()->count() - 1);
+            const QPoint centre = strip->tabBar()->mapTo(strip->viewport(), last.center());
+            return std::abs(centre.x() - strip->viewport()->rect().center().x());
+        };
+        const int far = lastTabDistance();
+
+        // Down goes towards the end of the strip (left in right to left); up
+        // comes back; a sideways wheel works too. The tab stays.
+        QWheelEvent down = wheel(strip->tabBar(), QPoint(0, -120));
+        QApplication::sendEvent(strip->tabBar(), &down);
+        EXPECT_NE(along->value(), start);
+        EXPECT_LT(lastTabDistance(), far);
+        EXPECT_EQ(strip->tabBar()->currentIndex(), 0);
+        QWheelEvent up = wheel(strip->tabBar(), QPoint(0, 120));
+        QApplication::sendEvent(strip->tabBar(), &up);
+        EXPECT_EQ(along->value(), start);
+        QWheelEvent sideways = wheel(strip->viewport(), QPoint(-120, 0));
+        QApplication::sendEvent(strip->viewport(), &sideways);
+        EXPECT_NE(along->value(), start);
+        EXPECT_EQ(strip->tabBar()->currentIndex(), 0);
+
+        // A tab chosen by keyboard comes into view.
+        along->setValue(start);
+        strip->tabBar()->setCurrentIndex(13);
+        test::flushEvents();
+        const QRect last = strip->tabBar()->tabRect(13);
+        const QRect shown(strip->tabBar()->mapTo(strip->viewport(), last.topLeft()), last.size());
+        EXPECT_TRUE(strip->viewport()->rect().contains(shown));
+    }
+}
+
+// A plain scroll bar under the kit's style and the kit's own bar, side by
+// side in the same place: the same picture, so no arrows and no bevel.
+TEST(KitScrollBarsTest, PlainBarsLookLikeTheKitsOwnInBothOrientations) {
+    TidewellStyle style;
+    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        SCOPED_TRACE(orientation == Qt::Horizontal ? "horizontal" : "vertical");
+        QScrollBar plain(orientation);
+        plain.setStyle(&style);
+        CommonScrollBar own(orientation);
+        const QSize size = orientation == Qt::Horizontal ? QSize(300, CommonScrollBar::kThickness)
+                                                         : QSize(CommonScrollBar::kThickness, 300);
+        EXPECT_EQ(style.pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &plain),
+                  CommonScrollBar::kThickness);
+        for (QScrollBar *bar :
+             {static_cast<QScrollBar *>(&plain), static_cast<QScrollBar *>(&own)}) {
+            bar->setRange(0, 900);
+            bar->setPageStep(300);
+            bar->resize(size);
+        }
+        for (const int value : {0, 450, 900}) {
+            plain.setValue(value);
+            own.setValue(value);
+            EXPECT_EQ(plain.grab().toImage(), own.grab().toImage()) << value;
+        }
+        QStyleOptionSlider option;
+        option.initFrom(&plain);
+        option.orientation = orientation;
+        option.minimum = 0;
+        option.maximum = 900;
+        option.pageStep = 300;
+        option.rect = QRect(QPoint(), size);
+        EXPECT_TRUE(
+            style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, &plain)
+                .isEmpty());
+        EXPECT_TRUE(
+            style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, &plain)
+                .isEmpty());
+    }
+}
+
+// What a bar draws into a transparent picture.
+QImage drawnBy(QWidget *bar) {
+    QImage image = transparentImage(bar->size());
+    bar->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+TEST(KitScrollBarsTest, NothingIsDrawnWhereNothingScrolls) {
+    TidewellStyle style;
+    QScrollBar plain(Qt::Vertical);
+    plain.setStyle(&style);
+    CommonScrollBar own(Qt::Vertical);
+    for (QScrollBar *bar : {static_cast<QScrollBar *>(&plain), static_cast<QScrollBar *>(&own)}) {
+        bar->resize(CommonScrollBar::kThickness, 300);
+        bar->setRange(0, 0);
+        bar->setPageStep(300);
+        EXPECT_EQ(paintedRows(drawnBy(bar)).second, -1) << bar->metaObject()->className();
+        bar->setRange(0, 10);
+        EXPECT_GE(paintedRows(drawnBy(bar)).second, 0) << bar->metaObject()->className();
+    }
+}
+
+// Along the middle of a combo box, where its text runs: the colour most
+// pixels have, and of the rest the one that stands out most from it.
+std::pair<QColor, QColor> groundAndText(const QImage &picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const QRect band(image.width() / 10, image.height() / 2 - 5, image.width() * 8 / 10, 10);
+    std::map<QRgb, int> counts;
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    const QRgb ground =
+        std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
+            return a.second < b.second;
+        })->first;
+    QColor text = QColor(ground);
+    double best = 1;
+    for (const auto &[colour, count] : counts) {
+        const double ratio = contrastRatio(QColor(colour), QColor(ground));
+        if (ratio > best) {
+            best = ratio;
+            text = QColor(colour);
+        }
+    }
+    return {QColor(ground), text};
+}
+
+// Light, dark and right to left, at the size the picker gives it in a
+// 400 px window; with TIDEWELL_KIT_SCREENSHOTS=<folder> the pictures are
+// saved there.
+TEST(KitFileDialogTest, QtsOwnDialogHasReadableComboBoxesInLightAndDark) {
+    const ColorScheme before = theme().colorScheme();
+    theme().install();
+    const QString folder = qEnvironmentVariable("TIDEWELL_KIT_SCREENSHOTS");
+    struct Look {
+        const char *name;
+        Brightness brightness;
+        Qt::LayoutDirection direction;
+    };
+    for (const Look &look : {Look{"light", Brightness::light, Qt::LeftToRight},
+                             Look{"dark", Brightness::dark, Qt::LeftToRight},
+                             Look{"rtl", Brightness::light, Qt::RightToLeft}}) {
+        SCOPED_TRACE(look.name);
+        theme().setColorScheme(ColorScheme::fromSeed(QColor(0xFF8B4513), look.brightness));
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setLayoutDirection(look.direction);
+        dialog.resize(368, 560);
+        dialog.show();
+        test::flushEvents();
+        if (!folder.isEmpty())
+            dialog.grab().save(QStringLiteral("%1/file-dialog-%2.png").arg(folder, look.name));
+        const QList<QComboBox *> combos = dialog.findChildren<QComboBox *>();
+        ASSERT_FALSE(combos.isEmpty());
+        for (QComboBox *combo : combos) {
+            if (!combo->isVisible())
+                continue;
+            ASSERT_FALSE(combo->currentText().isEmpty()) << combo->objectName().toStdString();
+            const auto [ground, text] = groundAndText(combo->grab().toImage());
+            EXPECT_GE(contrastRatio(text, ground), 4.5)
+                << combo->objectName().toStdString() << " " << text.name().toStdString() << " on "
+                << ground.name().toStdString();
+        }
+    }
+    theme().setColorScheme(before);
+}
+
+} // namespace
+} // namespace tw
