@@ -40,9 +40,16 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 16, 16);
         p.setClipPath(shape);
+        // The primary colours, chosen so that the white version and text read
+        // across the whole card: the dark schemes' primary is too light for
+        // white, so they start from the primary container; the gradient then
+        // deepens the same hue by ten tones.
+        const QColor start =
+            scheme.brightness == Brightness::dark ? scheme.primaryContainer : scheme.primary;
+        const Lch lch = lchFromColor(start);
         QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-        gradient.setColorAt(0, scheme.primary);
-        gradient.setColorAt(1, scheme.primaryContainer);
+        gradient.setColorAt(0, start);
+        gradient.setColorAt(1, colorFromLch(lch.hue, lch.chroma, lch.tone - 10));
         p.fillPath(shape, gradient);
         QColor circle = scheme.onPrimary;
         circle.setAlphaF(0.1);

@@ -9,6 +9,7 @@
 #include "pages/shop/payment_page.h"
 #include "pages/shop/payment_rules.h"
 #include "tabs/orders_controller.h"
+#include "ui_support/readable_colour.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
@@ -230,7 +231,8 @@ void OrderCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         nameRect, start,
         QFontMetricsF(strong).elidedText(order->plan.name, Qt::ElideRight, nameRect.width()));
     painter->setFont(base);
-    painter->setPen(toneColour(orders::statusTone(order->status), scheme));
+    painter->setPen(legibleOn(toneColour(orders::statusTone(order->status), scheme),
+                              scheme.surfaceContainerLow));
     painter->drawText(QRectF(inner.left(), y, inner.width(), kLine), end, status);
     y += kLine + 6;
     painter->setPen(scheme.onSurfaceVariant);

@@ -2,7 +2,7 @@
 # the blur, text measurement, the font warm-up, the theme's colour scheme, the operating
 # system's appearance and the navigation table. update_rule.h is header-only.
 tw_add_library(tw_ui_core
-  SOURCES color_ext.cpp text_style.cpp blur_filter.cpp measure.cpp app_color_scheme.cpp
+  SOURCES color_ext.cpp readable_colour.cpp text_style.cpp blur_filter.cpp measure.cpp app_color_scheme.cpp
           os_appearance.cpp navigation.cpp
   DEPS tw_common tw_models Qt6::Gui QCoro6::Core
   PRIVATE_DEPS tw_platform_appearance tw_system tw_log tw_l10n_gui)

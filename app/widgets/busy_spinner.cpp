@@ -29,6 +29,8 @@ BusySpinner::BusySpinner(QWidget *parent, int size)
 }
 
 void BusySpinner::setColor(const std::optional<QColor> &color) {
+    if (m_color == color)
+        return;
     m_color = color;
     update();
 }

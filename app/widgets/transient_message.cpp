@@ -1,6 +1,7 @@
 #include "widgets/transient_message.h"
 
 #include "log/common_print.h"
+#include "ui_support/readable_colour.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
@@ -72,7 +73,9 @@ TransientMessageView::TransientMessageView(TransientMessage message, QWidget *ho
     setGraphicsEffect(m_effect);
     setAccessibleName(m_message.text);
     setAttribute(Qt::WA_TranslucentBackground);
-    const QColor ink = background().lightnessF() > 0.6 ? QColor(Qt::black) : QColor(Qt::white);
+    // White where it reads on the card; the status red and green and the dark
+    // schemes' light cards take dark text.
+    const QColor ink = contentOn(background());
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, m_message.action ? 8 : 16, 8);
     row->setSpacing(12);
@@ -90,7 +93,10 @@ TransientMessageView::TransientMessageView(TransientMessage message, QWidget *ho
         m_actionButton = new TextButton(m_message.action->label, this);
         m_actionButton->setAccessibleName(m_message.action->label);
         QPalette buttonPalette = m_actionButton->palette();
-        buttonPalette.setColor(QPalette::ButtonText, colorScheme(host).inversePrimary);
+        // On the scheme's own card the action takes the inverse primary; on a
+        // coloured card the inverse primary need not read, the text's ink does.
+        buttonPalette.setColor(QPalette::ButtonText,
+                               m_message.colour ? ink : colorScheme(host).inversePrimary);
         m_actionButton->setPalette(buttonPalette);
         connect(m_actionButton, &QPushButton::clicked, this, [this] {
             if (m_leaving)

@@ -34,8 +34,8 @@ struct TransientMessage {
 
     QString text = {};
     std::chrono::milliseconds duration = std::chrono::milliseconds(4000);
-    // The card's colour; none: the scheme's inverse surface. The text takes
-    // white or black, whichever reads better on it.
+    // The card's colour; none: the scheme's inverse surface. The text and
+    // the action take white where it reads on it, else a near-black.
     std::optional<QColor> colour = std::nullopt;
     // A Material icon name; empty: none.
     QString icon = {};

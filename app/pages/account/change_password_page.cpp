@@ -15,6 +15,7 @@
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/transient_message.h"
+#include "widgets/theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -41,7 +42,7 @@ ChangePasswordPage::ChangePasswordPage(const ScreenContext &context, QWidget *pa
         QStringLiteral("#lockBadge { background: rgba(255,255,255,51); border-radius: 44px; }"));
     auto *badgeLayout = new QVBoxLayout(badge);
     auto *lock = new IconView(QStringLiteral("lock_reset"), 48, badge);
-    lock->setColor(Qt::white);
+    followTheme(lock, [lock] { lock->setColor(accountGradientContent(colorScheme(lock))); });
     badgeLayout->addWidget(lock, 0, Qt::AlignCenter);
     frame->column()->addWidget(badge, 0, Qt::AlignHCenter);
     frame->column()->addWidget(AccountPageFrame::makeHeading(l.changePassword(), frame));

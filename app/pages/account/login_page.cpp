@@ -18,6 +18,7 @@
 #include "panel/config_service.h"
 #include "providers/app_store.h"
 #include "shell/title_text.h"
+#include "ui_support/readable_colour.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/button_busy.h"
 #include "widgets/buttons.h"
@@ -128,21 +129,18 @@ LoginPage::LoginPage(const ScreenContext &context, QWidget *parent)
     QFont titleFont = textTheme(this).headlineSmall.font;
     titleFont.setPixelSize(28);
     titleFont.setBold(true);
-    auto *title = new TitleText(QStringLiteral("潮井加速器"), titleFont, m_narrowHost);
-    QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::WindowText, Qt::white);
-    title->setPalette(titlePalette);
-    title->setAlignment(Qt::AlignHCenter);
+    // Its colour and the tagline's follow the theme (updateCornerButtons).
+    m_narrowTitle = new TitleText(QStringLiteral("潮井加速器"), titleFont, m_narrowHost);
+    m_narrowTitle->setAlignment(Qt::AlignHCenter);
     m_narrowTagline = new QLabel(m_narrowHost);
     m_narrowTagline->setAlignment(Qt::AlignCenter);
     m_narrowTagline->setWordWrap(true);
-    m_narrowTagline->setStyleSheet(QStringLiteral("color: rgba(255,255,255,220);"));
     m_card = new QWidget(m_narrowHost);
     m_card->setObjectName(QStringLiteral("signInCard"));
     m_card->setAttribute(Qt::WA_StyledBackground);
     m_narrowSlot = new QVBoxLayout(m_card);
     m_narrowSlot->setContentsMargins(24, 24, 24, 24);
-    narrowColumn->addWidget(title);
+    narrowColumn->addWidget(m_narrowTitle);
     narrowColumn->addWidget(m_narrowTagline);
     narrowColumn->addSpacing(12);
     narrowColumn->addWidget(m_card);
@@ -344,17 +342,24 @@ void LoginPage::updateCornerButtons() {
         locale = m_context.store->config().appSetting.locale;
     m_languageName->setText(locale ? loginLocaleDisplayName(*locale) : QString());
     m_languageName->setVisible(locale.has_value());
-    m_languageName->setStyleSheet(
-        QStringLiteral("color: %1;")
-            .arg(m_wide ? scheme.onSurface.name() : QStringLiteral("white")));
+    // The start corner lies on the picture (dark under its veil) when wide,
+    // on the primary gradient when narrow: white there, unless the dark
+    // schemes' light primary wants its own dark content.
+    const QColor onGradient = whiteOr(scheme.primary, scheme.onPrimary);
+    const QColor startColor = m_wide ? QColor(Qt::white) : onGradient;
+    m_languageName->setStyleSheet(QStringLiteral("color: %1;").arg(startColor.name()));
+    QPalette titlePalette = m_narrowTitle->palette();
+    titlePalette.setColor(QPalette::WindowText,
+                          whiteOr(scheme.primary, scheme.onPrimary, TextSize::large));
+    m_narrowTitle->setPalette(titlePalette);
+    m_narrowTagline->setStyleSheet(QStringLiteral("color: %1;").arg(onGradient.name()));
     const ThemeMode mode =
         m_context.store ? m_context.store->config().themeProps.themeMode : ThemeMode::system;
     setThemeButtonDot(m_theme, mode);
-    // The start corner lies on the picture or the gradient: white. The end
-    // corner lies on the form's pane when wide.
+    // The end corner lies on the form's pane when wide.
     for (IconButton *button : {m_language, m_theme, m_service})
-        button->setIconColor(Qt::white);
-    const QColor endColor = m_wide ? scheme.onSurfaceVariant : QColor(Qt::white);
+        button->setIconColor(startColor);
+    const QColor endColor = m_wide ? scheme.onSurfaceVariant : onGradient;
     m_retry->setIconColor(endColor);
     ButtonBusy::of(m_retry)->spinner()->setColor(endColor);
     m_corner->adjustSize();

@@ -103,6 +103,7 @@ private:
     TitleText *m_copyright;
     QWidget *m_narrowHost;
     QVBoxLayout *m_narrowSlot;
+    TitleText *m_narrowTitle;
     QLabel *m_narrowTagline;
     QWidget *m_card;
     QStackedLayout *m_stack;

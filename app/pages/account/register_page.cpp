@@ -17,6 +17,7 @@
 #include "widgets/context.h"
 #include "widgets/navigator.h"
 #include "widgets/transient_message.h"
+#include "widgets/theme.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,7 +32,8 @@ namespace tw {
 
 namespace {
 
-// The loading view: the page's gradient, a white ring and "Loading config...".
+// The loading view: the page's gradient, a ring and "Loading config..." in the
+// gradient's content colour.
 class RegisterLoadingView : public QWidget {
 public:
     explicit RegisterLoadingView(QWidget *parent)
@@ -39,10 +41,13 @@ public:
         auto *column = new QVBoxLayout(this);
         column->addStretch();
         auto *spinner = new BusySpinner(this, BusySpinner::kDefaultSize);
-        spinner->setColor(QColor(Qt::white));
         column->addWidget(spinner, 0, Qt::AlignCenter);
         auto *text = new QLabel(appLocalizations().loadingConfig(), this);
-        text->setStyleSheet(QStringLiteral("color: white;"));
+        followTheme(this, [this, spinner, text] {
+            const QColor content = accountGradientContent(colorScheme(this));
+            spinner->setColor(content);
+            text->setStyleSheet(QStringLiteral("color: %1;").arg(content.name()));
+        });
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
         column->addStretch();

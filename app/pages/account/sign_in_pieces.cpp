@@ -3,6 +3,7 @@
 #include "common/color_scheme.h"
 #include "l10n/app_localizations.h"
 #include "shell/title_text.h"
+#include "ui_support/readable_colour.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/button_busy.h"
 #include "widgets/context.h"
@@ -106,7 +107,11 @@ void SignInButton::paintEvent(QPaintEvent *) {
     if (isEnabled())
         paintStateLayer(p, shape, scheme.onPrimary, *this);
 
-    const QColor content = Qt::white;
+    // White on the primary where it reads; the dark schemes' light primary
+    // takes its own on-primary colour.
+    const QColor content = whiteOr(scheme.primary, scheme.onPrimary);
+    if (m_ring->isVisible())
+        m_ring->setColor(content);
     QFont font = textTheme(this).titleMedium.font;
     font.setBold(true);
     p.setFont(font);

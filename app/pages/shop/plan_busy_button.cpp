@@ -1,5 +1,6 @@
 #include "pages/shop/plan_busy_button.h"
 
+#include "ui_support/readable_colour.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/context.h"
 #include "widgets/state_layer.h"
@@ -56,7 +57,7 @@ void PlanBusyButton::sync() {
     setEnabled(m_allowed);
     m_ring->setVisible(m_busy);
     const ColorScheme &scheme = colorScheme(this);
-    m_ring->setColor(m_fill ? QColor(Qt::white) : scheme.onPrimary);
+    m_ring->setColor(m_fill ? contentOn(*m_fill) : scheme.onPrimary);
     update();
 }
 
@@ -108,7 +109,8 @@ void PlanBusyButton::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
     QColor fill = m_fill.value_or(scheme.primary);
-    QColor content = m_fill ? QColor(Qt::white) : scheme.onPrimary;
+    // A plan's own colour may be too light for white (amber, cyan).
+    QColor content = m_fill ? contentOn(*m_fill) : scheme.onPrimary;
     if (!isEnabled() && !m_busy) {
         // Disabled: the usual faded look of a filled button.
         fill = scheme.onSurface;
@@ -121,7 +123,7 @@ void PlanBusyButton::paintEvent(QPaintEvent *) {
         if (!m_busy)
             paintStateLayer(p, shape, content, *this);
         if (showsFocus())
-            paintFocusRing(p, shape, m_fill ? QColor(Qt::white) : scheme.onSurface);
+            paintFocusRing(p, shape, m_fill ? contentOn(*m_fill) : scheme.onSurface);
     }
     if (m_busy)
         return;

@@ -9,6 +9,7 @@
 #include "models/traffic.h"
 #include "providers/app_store.h"
 #include "tabs/dashboard/dashboard_support.h"
+#include "ui_support/readable_colour.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/card.h"
 #include "widgets/context.h"
@@ -68,12 +69,13 @@ void OutboundModeTabs::render() {
         QColor ink = scheme.onSurface;
         ink.setAlphaF(0.8);
         button->setStyleSheet(
-            filled ? QStringLiteral("QPushButton { background: %1; color: white; border: none; "
-                                    "border-radius: 18px; padding: 6px 18px; }")
-                         .arg(scheme.primary.name())
-                   : QStringLiteral("QPushButton { background: transparent; color: %1; border: "
-                                    "none; border-radius: 18px; padding: 6px 18px; }")
-                         .arg(ink.name(QColor::HexArgb)));
+            filled
+                ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
+                                 "border-radius: 18px; padding: 6px 18px; }")
+                      .arg(scheme.primary.name(), whiteOr(scheme.primary, scheme.onPrimary).name())
+                : QStringLiteral("QPushButton { background: transparent; color: %1; border: "
+                                 "none; border-radius: 18px; padding: 6px 18px; }")
+                      .arg(ink.name(QColor::HexArgb)));
     }
 }
 

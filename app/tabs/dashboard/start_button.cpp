@@ -9,6 +9,7 @@
 #include "providers/account_states.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
+#include "ui_support/readable_colour.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/motion.h"
@@ -327,6 +328,9 @@ void StartButton::paintEvent(QPaintEvent *) {
     face.top = green ? QColor::fromRgba(dark ? 0xFF43A047 : 0xFF4CAF50) : scheme.primary;
     face.bottom =
         green ? QColor::fromRgba(dark ? 0xFF388E3C : 0xFF43A047) : scheme.primary.darker(125);
+    // White on the face where it reads; the dark schemes' light primary and
+    // the status green take dark content instead.
+    face.ink = green ? contentOn(face.top) : whiteOr(face.top, scheme.onPrimary);
     face.focusRing = showsFocus() ? scheme.onSurface : QColor();
     face.down = isDown();
     face.green = green;
@@ -359,7 +363,7 @@ void StartButton::paintEvent(QPaintEvent *) {
 
     if (m_phase == Phase::connecting || m_phase == Phase::disconnecting) {
         // The ring says "under way" without claiming either state.
-        QPen ring(Qt::white, 4);
+        QPen ring(face.ink, 4);
         ring.setCapStyle(Qt::RoundCap);
         painter.setPen(ring);
         painter.setBrush(Qt::NoBrush);
@@ -371,9 +375,9 @@ void StartButton::paintEvent(QPaintEvent *) {
 
 bool StartButton::Face::operator==(const Face &other) const {
     return top == other.top && bottom == other.bottom && focusRing == other.focusRing &&
-           down == other.down && green == other.green && change == other.change &&
-           label == other.label && time == other.time && font == other.font &&
-           diameter == other.diameter && ratio == other.ratio;
+           ink == other.ink && down == other.down && green == other.green &&
+           change == other.change && label == other.label && time == other.time &&
+           font == other.font && diameter == other.diameter && ratio == other.ratio;
 }
 
 const QPixmap &StartButton::facePixmap(const Face &face) const {
@@ -411,7 +415,7 @@ const QPixmap &StartButton::facePixmap(const Face &face) const {
     }
 
     // Icon and label fade and rise in with the state animation.
-    const QColor ink = Qt::white;
+    const QColor &ink = face.ink;
     const double change = face.green ? face.change : 1 - face.change; // 1 when settled
     const double iconSize = d * 0.28;
     painter.setOpacity(std::clamp(change, 0.3, 1.0));

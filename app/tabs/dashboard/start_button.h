@@ -92,7 +92,7 @@ private:
     quint32 m_breathingStep = 0;
     // What the disc's picture shows.
     struct Face {
-        QColor top, bottom, focusRing;
+        QColor top, bottom, focusRing, ink;
         bool down = false;
         bool green = false;
         double change = 0;

@@ -5,6 +5,7 @@
 #include "pages/shop/plan_busy_button.h"
 #include "pages/shop/plan_rules.h"
 #include "shell/web_url.h"
+#include "ui_support/readable_colour.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/start_label.h"
@@ -168,7 +169,9 @@ PlanCard::PlanCard(const Plan &plan, const QColor &colour, bool narrow, QWidget 
     QFont nameFont = textTheme(this).titleMedium.font;
     nameFont.setBold(true);
     m_name->setFont(nameFont);
-    setTextColour(m_name, Qt::white);
+    // White on the header's colour where it reads; the lighter card colours
+    // (amber, cyan) take dark text.
+    setTextColour(m_name, contentOn(m_colour));
     headerRow->addWidget(m_name, 1);
     m_price = new QLabel(m_header);
     m_period = new QLabel(m_header);
@@ -177,9 +180,9 @@ PlanCard::PlanCard(const Plan &plan, const QColor &colour, bool narrow, QWidget 
         priceFont.setBold(true);
         m_price->setFont(priceFont);
         m_price->setText(info->price);
-        setTextColour(m_price, Qt::white);
+        setTextColour(m_price, contentOn(m_colour));
         m_period->setFont(textTheme(this).labelSmall.font);
-        setTextColour(m_period, QColor(255, 255, 255, 220));
+        setTextColour(m_period, contentOn(m_colour));
         headerRow->addWidget(m_price, 0, Qt::AlignBaseline);
         headerRow->addWidget(m_period, 0, Qt::AlignBaseline);
     } else {

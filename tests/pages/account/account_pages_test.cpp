@@ -10,6 +10,7 @@
 #include "pages/account/reset_password_controller.h"
 #include "pages/account/reset_password_page.h"
 #include "pages/account/shared/account_field.h"
+#include "pages/account/shared/account_page_frame.h"
 #include "pages/account/shared/password_field.h"
 #include "pages/account/sign_in_picture.h"
 #include "pages/account/sign_in_pieces.h"
@@ -19,6 +20,9 @@
 #include "process_wide_environment.h"
 #include "providers/app_store.h"
 #include "run_task.h"
+#include "ui_support/app_color_scheme.h"
+#include "ui_support/color_ext.h"
+#include "ui_support/theme_colors.h"
 #include "widgets/base_navigator.h"
 #include "widgets/button_busy.h"
 #include "widgets/buttons.h"
@@ -36,6 +40,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -432,6 +437,37 @@ TEST_F(AccountPagesTest, EmailsStayStartAlignedRightToLeft) {
     EXPECT_EQ(horizontal(), Qt::AlignRight | Qt::AlignAbsolute);
     window->setLayoutDirection(Qt::LeftToRight);
     EXPECT_EQ(horizontal(), Qt::AlignLeft | Qt::AlignAbsolute);
+}
+
+TEST(AccountGradient, ItsTextReadsOverTheWholeGradientForEveryChoiceOfColour) {
+    // The registration, reset and change pages write their headings, lines,
+    // title and back arrow straight on the gradient.
+    for (const auto &choice : themeColorChoices()) {
+        const ColorScheme dark = appColorScheme(Brightness::dark, choice, {});
+        for (const ColorScheme &scheme :
+             {appColorScheme(Brightness::light, choice, {}), dark, toPureBlack(dark, true)}) {
+            QWidget page;
+            page.resize(64, 64);
+            ThemeScope::apply(&page, scheme);
+            QImage image(page.size(), QImage::Format_ARGB32);
+            QPainter painter(&image);
+            paintAccountGradient(painter, &page);
+            painter.end();
+            const QColor content = accountGradientContent(scheme);
+            for (const QPoint &corner : {QPoint(0, 0), QPoint(63, 63)}) {
+                EXPECT_GE(contrastRatio(content, image.pixelColor(corner)), 4.5)
+                    << (choice ? QString::number(quint32(*choice), 16).toStdString() : "default")
+                    << (scheme.brightness == Brightness::dark ? " dark " : " light ")
+                    << content.name().toStdString() << " on "
+                    << image.pixelColor(corner).name().toStdString();
+            }
+        }
+    }
+    QWidget dark;
+    ThemeScope::apply(&dark, appColorScheme(Brightness::dark, std::nullopt, {}));
+    QLabel *heading = AccountPageFrame::makeHeading(QStringLiteral("Register"), &dark);
+    EXPECT_NE(heading->palette().color(QPalette::WindowText), QColor(Qt::white))
+        << "the dark scheme's light gradient carries dark text";
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "pages/account/shared/account_page_frame.h"
 
 #include "common/color_scheme.h"
+#include "ui_support/readable_colour.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
+#include "widgets/theme.h"
 #include "widgets/toolkit_texts.h"
 
 #include <QHBoxLayout>
@@ -12,7 +14,37 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tw {
+
+namespace {
+
+void setTextColour(QLabel *label, const QColor &colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+// The gradient's colours lie at 80 % over the surface in the dark schemes.
+// Over the light schemes' near-white surface that would pale them below what
+// white text needs, so there they are opaque.
+double gradientOpacity(const ColorScheme &scheme) {
+    return scheme.brightness == Brightness::dark ? 0.8 : 1.0;
+}
+
+// A gradient colour over the surface, as the painter blends it.
+QColor shownOverSurface(const QColor &colour, const ColorScheme &scheme) {
+    const double opacity = gradientOpacity(scheme);
+    const auto mix = [opacity](double top, double below) {
+        return float(top * opacity + below * (1 - opacity));
+    };
+    return QColor::fromRgbF(mix(colour.redF(), scheme.surface.redF()),
+                            mix(colour.greenF(), scheme.surface.greenF()),
+                            mix(colour.blueF(), scheme.surface.blueF()));
+}
+
+} // namespace
 
 AccountPageFrame::AccountPageFrame(QWidget *parent)
     : QWidget(parent)
@@ -24,8 +56,11 @@ AccountPageFrame::AccountPageFrame(QWidget *parent)
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(8, 8, 8, 8);
     m_back->setMirroredInRightToLeft(true);
-    m_back->setIconColor(Qt::white);
-    m_title->setStyleSheet(QStringLiteral("color: white;"));
+    followTheme(this, [this] {
+        const QColor content = accountGradientContent(colorScheme(this));
+        m_back->setIconColor(content);
+        setTextColour(m_title, content);
+    });
     m_title->setFont(textTheme(this).titleLarge.font);
     m_title->hide();
     bar->addWidget(m_back);
@@ -64,14 +99,16 @@ QLabel *AccountPageFrame::makeHeading(const QString &text, QWidget *parent) {
     QFont font = textTheme(parent).headlineSmall.font;
     font.setBold(true);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: white;"));
+    followTheme(label,
+                [label] { setTextColour(label, accountGradientContent(colorScheme(label))); });
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
 
 QLabel *AccountPageFrame::makeLine(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,220);"));
+    followTheme(label,
+                [label] { setTextColour(label, accountGradientContent(colorScheme(label))); });
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;
@@ -82,12 +119,26 @@ void AccountPageFrame::paintEvent(QPaintEvent *) {
     paintAccountGradient(p, this);
 }
 
+QColor accountGradientContent(const ColorScheme &scheme) {
+    const QColor ends[] = {shownOverSurface(scheme.primary, scheme),
+                           shownOverSurface(scheme.secondary, scheme)};
+    const auto readsOnBoth = [&](const QColor &content) {
+        return std::ranges::all_of(ends, [&](const QColor &end) {
+            return contrastRatio(content, end) >= requiredContrast(TextSize::normal);
+        });
+    };
+    const QColor white(Qt::white);
+    if (readsOnBoth(white))
+        return white;
+    return scheme.onPrimary;
+}
+
 void paintAccountGradient(QPainter &painter, const QWidget *widget) {
     const ColorScheme &scheme = colorScheme(widget);
     QColor from = scheme.primary;
     QColor to = scheme.secondary;
-    from.setAlphaF(0.8);
-    to.setAlphaF(0.8);
+    from.setAlphaF(float(gradientOpacity(scheme)));
+    to.setAlphaF(float(gradientOpacity(scheme)));
     const QRect area = widget->rect();
     QLinearGradient gradient(area.topLeft(), area.bottomRight());
     gradient.setColorAt(0, from);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+class QColor;
 class QLabel;
 class QMargins;
 class QPainter;
@@ -17,10 +18,18 @@ class QVBoxLayout;
 namespace tw {
 
 class IconButton;
+struct ColorScheme;
 
 // The account pages' background: a diagonal gradient from the theme's primary
-// colour to its secondary one, both at 80 % over the surface.
+// colour to its secondary one, both at 80 % over the surface in the dark
+// schemes and opaque in the light ones (where 80 % would be too pale for
+// white text).
 void paintAccountGradient(QPainter &painter, const QWidget *widget);
+
+// The colour of the text and icons drawn straight on that gradient: white
+// where it reads over the whole gradient, else the scheme's on-primary (the
+// dark schemes' primary and secondary are light).
+QColor accountGradientContent(const ColorScheme &scheme);
 
 // A vertically scrolling area whose content is one centred column at most
 // `maxWidth` wide (90 % of the width below that); the area and its content
@@ -41,7 +50,7 @@ public:
 
     // A raised card for a form: the smaller of 90 % of the width and 400.
     static QWidget *makeCard(QWidget *parent, QVBoxLayout **content);
-    // A heading and a line below it, in white.
+    // A heading and a line below it, in the gradient's content colour.
     static QLabel *makeHeading(const QString &text, QWidget *parent);
     static QLabel *makeLine(const QString &text, QWidget *parent);
 
