@@ -80,23 +80,22 @@ TEST(KitContrast, ThePalettesTextRolesReadOnTheirBackgrounds) {
 TEST(KitContrast, TheSchemeRolesThePaintedPiecesWriteOnRead) {
     for (const NamedScheme &named : everyScheme()) {
         const ColorScheme &s = named.scheme;
-        expectReadable(
-            named.name,
-            {
-                {"on-surface", s.onSurface, s.surface},
-                {"muted text", s.onSurfaceVariant, s.surface},
-                {"muted text on a card", s.onSurfaceVariant, s.surfaceContainerLow},
-                {"text on a raised card", s.onSurface, s.surfaceContainerHighest},
-                {"primary text (text buttons, links)", s.primary, s.surface},
-                {"primary text on a card", s.primary, s.surfaceContainerLow},
-                {"error text", s.error, s.surface},
-                {"filled button", s.onPrimary, s.primary},
-                {"tonal button", s.onSecondaryContainer, s.secondaryContainer},
-                {"primary container", s.onPrimaryContainer, s.primaryContainer},
-                {"error container", s.onErrorContainer, s.errorContainer},
-                {"message", s.onInverseSurface, s.inverseSurface},
-                {"message action", s.inversePrimary, s.inverseSurface},
-            });
+        expectReadable(named.name,
+                       {
+                           {"on-surface", s.onSurface, s.surface},
+                           {"muted text", s.onSurfaceVariant, s.surface},
+                           {"muted text on a card", s.onSurfaceVariant, s.surfaceContainerLow},
+                           {"text on a raised card", s.onSurface, s.surfaceContainerHighest},
+                           {"primary text (text buttons, links)", s.primary, s.surface},
+                           {"primary text on a card", s.primary, s.surfaceContainerLow},
+                           {"error text", s.error, s.surface},
+                           {"filled button", s.onPrimary, s.primary},
+                           {"tonal button", s.onSecondaryContainer, s.secondaryContainer},
+                           {"primary container", s.onPrimaryContainer, s.primaryContainer},
+                           {"error container", s.onErrorContainer, s.errorContainer},
+                           {"message", s.onInverseSurface, s.inverseSurface},
+                           {"message action", s.inversePrimary, s.inverseSurface},
+                       });
     }
 }
 
@@ -105,13 +104,13 @@ TEST(KitContrast, WhiteOnTheFilledPiecesGivesWayWhereThePrimaryIsLight) {
     // asked for white on the primary: the dark schemes' primary is too light.
     for (const NamedScheme &named : everyScheme()) {
         const ColorScheme &s = named.scheme;
-        expectReadable(named.name,
-                       {
-                           {"label on the primary", whiteOr(s.primary, s.onPrimary), s.primary},
-                           {"large title on the primary",
-                            whiteOr(s.primary, s.onPrimary, TextSize::large), s.primary,
-                            TextSize::large},
-                       });
+        expectReadable(
+            named.name,
+            {
+                {"label on the primary", whiteOr(s.primary, s.onPrimary), s.primary},
+                {"large title on the primary", whiteOr(s.primary, s.onPrimary, TextSize::large),
+                 s.primary, TextSize::large},
+            });
     }
     const ColorScheme light = appColorScheme(Brightness::light, std::nullopt, {});
     EXPECT_EQ(whiteOr(light.primary, light.onPrimary), QColor(Qt::white))
@@ -158,11 +157,10 @@ TEST(KitContrast, MessagesOnTheStatusColoursUseAReadableInkForTextAndAction) {
             ASSERT_NE(action, nullptr);
             const auto labels = view->findChildren<QLabel *>();
             ASSERT_FALSE(labels.isEmpty());
-            expectReadable(named.name,
-                           {{"message text", labels.first()->palette().color(QPalette::WindowText),
-                             fill},
-                            {"message action", action->palette().color(QPalette::ButtonText),
-                             fill}});
+            expectReadable(
+                named.name,
+                {{"message text", labels.first()->palette().color(QPalette::WindowText), fill},
+                 {"message action", action->palette().color(QPalette::ButtonText), fill}});
             delete view;
         }
     }

@@ -14,8 +14,8 @@
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
-#include "widgets/transient_message.h"
 #include "widgets/theme.h"
+#include "widgets/transient_message.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -16,8 +16,8 @@
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/navigator.h"
-#include "widgets/transient_message.h"
 #include "widgets/theme.h"
+#include "widgets/transient_message.h"
 
 #include <QApplication>
 #include <QComboBox>
