@@ -458,18 +458,20 @@ TEST_F(HelperHttp, ClientsThatNeverReadTheirRepliesDoNotStarveTheApp) {
 TEST_F(HelperHttp, PipelinedRequestsHeldInTheCallerCheckGiveWayToTheApp) {
     stopServer();
     // The check holds every request until released, so each connection below
-    // has a request in progress when the app comes.
-    std::atomic<bool> release{false};
-    std::atomic<int> checking{0};
+    // has a request in progress when the app comes. The workers still check
+    // the pipelined second requests after the body has ended, until the
+    // fixture stops the server: the check owns what it reads.
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    const auto checking = std::make_shared<std::atomic<int>>(0);
     HttpServerLimits patient;
     patient.headTimeout = patient.bodyTimeout = patient.idleTimeout = patient.writeTimeout =
         std::chrono::hours(1);
     patient.connections = 4;
     patient.workers = patient.connections;
     startServer(
-        [&](const PeerAddress &) {
-            ++checking;
-            while (!release)
+        [release, checking](const PeerAddress &) {
+            ++*checking;
+            while (!*release)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return false; // another program
         },
@@ -484,14 +486,14 @@ TEST_F(HelperHttp, PipelinedRequestsHeldInTheCallerCheckGiveWayToTheApp) {
         // The second request goes out before the first is answered.
         others.back()->send(request("/logs") + request("/logs"));
     }
-    const bool allHeld = waitUntil([&] { return checking == patient.connections; });
+    const bool allHeld = waitUntil([&] { return *checking == patient.connections; });
     std::string reply;
     if (allHeld) {
         RawConnection app(server->port(), std::chrono::seconds(20));
         app.send(request("/ping"));
         reply = readOneReply(app);
     }
-    release = true; // before any assertion ends the test: the workers wait on it
+    *release = true; // before any assertion ends the test: the workers wait on it
     ASSERT_TRUE(allHeld);
     EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
     EXPECT_TRUE(diagnosed("sends requests without waiting for its replies"));
