@@ -264,6 +264,12 @@ void IconView::setIconName(const QString &name) {
 
 void IconView::setColor(const QColor &color) {
     m_color = color;
+    m_role = nullptr;
+    update();
+}
+
+void IconView::setColor(QColor ColorScheme::*role) {
+    m_role = role;
     update();
 }
 
@@ -274,8 +280,10 @@ QSize IconView::sizeHint() const {
 void IconView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintIcon(painter, rect(), m_iconName, m_color.isValid() ? m_color : defaultIconColor(this),
-              m_size);
+    const QColor colour = m_role              ? colorScheme(this).*m_role
+                          : m_color.isValid() ? m_color
+                                              : defaultIconColor(this);
+    paintIcon(painter, rect(), m_iconName, colour, m_size);
 }
 
 } // namespace tw

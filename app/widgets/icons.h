@@ -4,6 +4,7 @@
 // ("search", "close", "arrow_back"). Names map to code points through a table
 // generated at build time from the font package's code-point list.
 
+#include "common/color_scheme.h"
 #include "widgets/painted_button.h"
 
 #include <QFont>
@@ -71,6 +72,9 @@ public:
     explicit IconView(const QString &iconName, int size = 24, QWidget *parent = nullptr);
     void setIconName(const QString &name);
     void setColor(const QColor &color);
+    // A role of the scheme the view shows (&ColorScheme::primary), looked up
+    // at each paint, so that the icon follows a theme switch.
+    void setColor(QColor ColorScheme::*role);
     QSize sizeHint() const override;
 
 protected:
@@ -80,6 +84,7 @@ private:
     QString m_iconName;
     int m_size;
     QColor m_color;
+    QColor ColorScheme::*m_role = nullptr;
 };
 
 } // namespace tw

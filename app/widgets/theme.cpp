@@ -3,8 +3,11 @@
 #include "base/process_wide.h"
 #include "models/color_schemes.h"
 #include "ui_support/color_ext.h"
+#include "widgets/context.h"
+#include "widgets/icons.h"
 #include "widgets/tidewell_style.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
@@ -103,6 +106,23 @@ Theme &theme() {
 void followTheme(QObject *owner, std::function<void()> apply) {
     apply();
     QObject::connect(&theme(), &Theme::changed, owner, std::move(apply));
+}
+
+void followTextColour(QWidget *widget, SchemeRole role, double opacity) {
+    followTheme(widget, [widget, role, opacity] {
+        QColor colour = colorScheme(widget).*role;
+        colour.setAlphaF(float(opacity));
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        palette.setColor(QPalette::ButtonText, colour);
+        widget->setPalette(palette);
+    });
+}
+
+void followButtonIcon(QAbstractButton *button, const QString &icon, SchemeRole role) {
+    followTheme(button, [button, icon, role] {
+        button->setIcon(materialIcon(icon, colorScheme(button).*role));
+    });
 }
 
 ThemeScope::ThemeScope(QWidget *root)

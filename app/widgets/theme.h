@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QWidget;
 
 namespace tw {
@@ -57,6 +58,19 @@ Theme &theme();
 // PaletteChange event this comes once the whole application has the new
 // palette, so nothing read here is still the old theme's.
 void followTheme(QObject *owner, std::function<void()> apply);
+
+// A colour of the scheme named by its role (&ColorScheme::primary): for what
+// must follow a theme switch, it is looked up when used rather than copied
+// when set.
+using SchemeRole = QColor ColorScheme::*;
+
+// The widget's text colour (its palette's window and button text) in the
+// role of the scheme `widget` shows, at `opacity`, now and after every change
+// of the theme.
+void followTextColour(QWidget *widget, SchemeRole role, double opacity = 1.0);
+
+// The button's icon: the Material icon `icon` in the role, likewise.
+void followButtonIcon(QAbstractButton *button, const QString &icon, SchemeRole role);
 
 // The palette of a scheme: window and base on the surface roles, text on
 // on-surface, highlight on primary, tooltips on the inverse surface, and the

@@ -17,6 +17,7 @@
 #include "widgets/load_state_view.h"
 #include "widgets/loading_page.h"
 #include "widgets/start_label.h"
+#include "widgets/theme.h"
 
 #include <QClipboard>
 #include <QGridLayout>
@@ -32,23 +33,26 @@ namespace {
 QWidget *makeCard(QWidget *parent, const QString &name) {
     auto *card = new QWidget(parent);
     card->setObjectName(name);
-    const ColorScheme &scheme = colorScheme(parent);
-    const bool dark = scheme.surface.lightnessF() < 0.5;
-    card->setStyleSheet(
-        QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
-            .arg(name, (dark ? scheme.surfaceContainer : QColor(Qt::white)).name(),
-                 scheme.outlineVariant.name()));
+    followTheme(card, [card, name] {
+        const ColorScheme &scheme = colorScheme(card);
+        const bool dark = scheme.surface.lightnessF() < 0.5;
+        card->setStyleSheet(
+            QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
+                .arg(name, (dark ? scheme.surfaceContainer : QColor(Qt::white)).name(),
+                     scheme.outlineVariant.name()));
+    });
     return card;
 }
 
-QWidget *makeTile(QWidget *parent, const QColor &accent, const QString &icon,
-                  const QString &label) {
+QWidget *makeTile(QWidget *parent, SchemeRole accent, const QString &icon, const QString &label) {
     auto *tile = new QWidget(parent);
     tile->setObjectName(QStringLiteral("statTile"));
-    QColor tint = accent;
-    tint.setAlphaF(0.08);
-    tile->setStyleSheet(QStringLiteral("#statTile { background: %1; border-radius: 12px; }")
-                            .arg(tint.name(QColor::HexArgb)));
+    followTheme(tile, [tile, accent] {
+        QColor tint = colorScheme(tile).*accent;
+        tint.setAlphaF(0.08);
+        tile->setStyleSheet(QStringLiteral("#statTile { background: %1; border-radius: 12px; }")
+                                .arg(tint.name(QColor::HexArgb)));
+    });
     auto *column = new QVBoxLayout(tile);
     auto *row = new QHBoxLayout;
     auto *iconView = new IconView(icon, 18, tile);
@@ -63,9 +67,7 @@ QWidget *makeTile(QWidget *parent, const QColor &accent, const QString &icon,
     QFont font = textTheme(parent).titleLarge.font;
     font.setBold(true);
     value->setFont(font);
-    QPalette palette = value->palette();
-    palette.setColor(QPalette::WindowText, accent);
-    value->setPalette(palette);
+    followTextColour(value, accent);
     column->addWidget(value);
     tile->setAccessibleName(label);
     return tile;
@@ -77,7 +79,6 @@ InviteCodePage::InviteCodePage(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_controller(new InviteCodeController(context, this)) {
     const AppLocalizations &l = appLocalizations();
-    const ColorScheme &scheme = colorScheme(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_frame = new LoadingPage(l.inviteCodeManagement(), LoadingPage::Frame::withBack, this);
@@ -100,7 +101,7 @@ InviteCodePage::InviteCodePage(const ScreenContext &context, QWidget *parent)
     statsColumn->setContentsMargins(16, 16, 16, 16);
     auto *statsHeader = new QHBoxLayout;
     auto *statsIcon = new IconView(QStringLiteral("analytics"), 20, stats);
-    statsIcon->setColor(scheme.primary);
+    statsIcon->setColor(&ColorScheme::primary);
     auto *statsTitle = new StartLabel(l.inviteStatistics(), stats);
     QFont bold = textTheme(this).titleMedium.font;
     bold.setBold(true);
@@ -110,12 +111,13 @@ InviteCodePage::InviteCodePage(const ScreenContext &context, QWidget *parent)
     statsColumn->addLayout(statsHeader);
     auto *grid = new QGridLayout;
     grid->setSpacing(12);
-    const QColor tertiary = scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
     m_tiles = {
-        makeTile(stats, scheme.primary, QStringLiteral("people"), l.inviteCount()),
-        makeTile(stats, scheme.secondary, QStringLiteral("percent"), l.commissionRate()),
-        makeTile(stats, tertiary, QStringLiteral("account_balance_wallet"), l.totalCommission()),
-        makeTile(stats, scheme.error, QStringLiteral("pending_actions"), l.pendingCommission())};
+        makeTile(stats, &ColorScheme::primary, QStringLiteral("people"), l.inviteCount()),
+        makeTile(stats, &ColorScheme::secondary, QStringLiteral("percent"), l.commissionRate()),
+        makeTile(stats, &ColorScheme::tertiary, QStringLiteral("account_balance_wallet"),
+                 l.totalCommission()),
+        makeTile(stats, &ColorScheme::error, QStringLiteral("pending_actions"),
+                 l.pendingCommission())};
     for (int i = 0; i < m_tiles.size(); ++i)
         grid->addWidget(m_tiles[i], i / 2, i % 2);
     grid->setColumnStretch(0, 1);
@@ -128,11 +130,11 @@ InviteCodePage::InviteCodePage(const ScreenContext &context, QWidget *parent)
     codesColumn->setContentsMargins(16, 16, 16, 16);
     auto *codesHeader = new QHBoxLayout;
     auto *codesIcon = new IconView(QStringLiteral("code"), 20, codes);
-    codesIcon->setColor(scheme.primary);
+    codesIcon->setColor(&ColorScheme::primary);
     auto *codesTitle = new StartLabel(l.inviteCodeList(), codes);
     codesTitle->setFont(bold);
     m_create = new FilledButton(l.createInviteCode(), codes);
-    m_create->setIcon(materialIcon(QStringLiteral("add"), scheme.onPrimary));
+    followButtonIcon(m_create, QStringLiteral("add"), &ColorScheme::onPrimary);
     codesHeader->addWidget(codesIcon);
     codesHeader->addWidget(codesTitle, 1);
     codesHeader->addWidget(m_create);
@@ -143,7 +145,7 @@ InviteCodePage::InviteCodePage(const ScreenContext &context, QWidget *parent)
     m_noCodes = new QWidget(codes);
     auto *noCodesColumn = new QVBoxLayout(m_noCodes);
     auto *noCodesIcon = new IconView(QStringLiteral("code_off"), 48, m_noCodes);
-    noCodesIcon->setColor(scheme.outline);
+    noCodesIcon->setColor(&ColorScheme::outline);
     auto *noCodesText = new QLabel(l.noInviteCode(), m_noCodes);
     noCodesText->setAlignment(Qt::AlignCenter);
     noCodesColumn->addWidget(noCodesIcon, 0, Qt::AlignHCenter);
@@ -214,19 +216,21 @@ void InviteCodePage::render() {
     }
     qDeleteAll(m_rows);
     m_rows.clear();
-    const ColorScheme &scheme = colorScheme(this);
     for (const InviteCode &code : s.data->codes) {
         auto *row = new PushButton(QString(), m_codes->parentWidget());
         row->setObjectName(QStringLiteral("inviteCodeRow"));
         row->setCursor(Qt::PointingHandCursor);
         row->setAccessibleName(code.code);
         row->setMinimumHeight(60);
-        row->setStyleSheet(QStringLiteral("#inviteCodeRow { background: %1; border-radius: 12px; "
-                                          "text-align: left; border: none; }")
-                               .arg(scheme.surfaceContainerLow.name()));
+        followTheme(row, [row] {
+            row->setStyleSheet(
+                QStringLiteral("#inviteCodeRow { background: %1; border-radius: 12px; "
+                               "text-align: left; border: none; }")
+                    .arg(colorScheme(row).surfaceContainerLow.name()));
+        });
         auto *rowLayout = new QHBoxLayout(row);
         auto *link = new IconView(QStringLiteral("link"), 20, row);
-        link->setColor(scheme.primary);
+        link->setColor(&ColorScheme::primary);
         auto *texts = new QVBoxLayout;
         auto *codeLabel = new StartLabel(code.code, row);
         QFont mono(QStringLiteral("monospace"));
@@ -238,7 +242,7 @@ void InviteCodePage::render() {
         texts->addWidget(codeLabel);
         texts->addWidget(timeLabel);
         auto *copyIcon = new IconView(QStringLiteral("content_copy"), 18, row);
-        copyIcon->setColor(scheme.primary);
+        copyIcon->setColor(&ColorScheme::primary);
         rowLayout->addWidget(link);
         rowLayout->addLayout(texts, 1);
         rowLayout->addWidget(copyIcon);

@@ -15,6 +15,7 @@
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/start_label.h"
+#include "widgets/theme.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
@@ -125,7 +126,6 @@ NoticeCard::NoticeCard(const Json &notice, QWidget *parent)
     : QWidget(parent)
     , m_content(support::noticeContent(notice))
     , m_layout(new QVBoxLayout(this)) {
-    const ColorScheme &scheme = colorScheme(this);
     const TextTheme &text = textTheme(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -153,27 +153,28 @@ NoticeCard::NoticeCard(const Json &notice, QWidget *parent)
     QFont titleFont = text.titleLarge.font;
     titleFont.setBold(true);
     titleLabel->setFont(titleFont);
-    QPalette titlePalette = titleLabel->palette();
-    titlePalette.setColor(QPalette::WindowText, scheme.primary);
-    titleLabel->setPalette(titlePalette);
+    followTextColour(titleLabel, &ColorScheme::primary);
     titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_arrow = new IconView(QStringLiteral("keyboard_arrow_down"), 24, m_header);
-    m_arrow->setColor(scheme.primary);
+    m_arrow->setColor(&ColorScheme::primary);
     titleRow->addWidget(titleLabel, 1);
     titleRow->addWidget(m_arrow, 0, Qt::AlignTop);
     headerLayout->addLayout(titleRow);
     if (const std::optional<QString> date = support::noticeDate(notice)) {
         auto *chip = new QWidget(m_header);
         chip->setObjectName(QStringLiteral("noticeDate"));
-        QColor tint = scheme.primary;
-        tint.setAlphaF(0.1);
-        chip->setStyleSheet(QStringLiteral("#noticeDate { background: %1; border-radius: 4px; }")
-                                .arg(tint.name(QColor::HexArgb)));
+        followTheme(chip, [chip] {
+            QColor tint = colorScheme(chip).primary;
+            tint.setAlphaF(0.1);
+            chip->setStyleSheet(
+                QStringLiteral("#noticeDate { background: %1; border-radius: 4px; }")
+                    .arg(tint.name(QColor::HexArgb)));
+        });
         auto *chipLayout = new QHBoxLayout(chip);
         chipLayout->setContentsMargins(6, 2, 8, 2);
         chipLayout->setSpacing(4);
         auto *calendar = new IconView(QStringLiteral("calendar_today"), 14, chip);
-        calendar->setColor(scheme.primary);
+        calendar->setColor(&ColorScheme::primary);
         auto *dateLabel = new QLabel(*date, chip);
         dateLabel->setFont(text.bodySmall.font);
         chipLayout->addWidget(calendar);

@@ -17,6 +17,7 @@
 #include "widgets/loading_page.h"
 #include "widgets/navigator.h"
 #include "widgets/start_label.h"
+#include "widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -53,7 +54,6 @@ TicketDetailPage::TicketDetailPage(const ScreenContext &context, qint64 ticketId
     : QWidget(parent)
     , m_controller(new TicketDetailController(context, ticketId, this)) {
     const AppLocalizations &l = appLocalizations();
-    const ColorScheme &scheme = colorScheme(this);
     const TextTheme &text = textTheme(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -72,8 +72,6 @@ TicketDetailPage::TicketDetailPage(const ScreenContext &context, qint64 ticketId
     column->setSpacing(0);
     auto *header = new QWidget(content);
     header->setObjectName(QStringLiteral("ticketHeader"));
-    header->setStyleSheet(QStringLiteral("#ticketHeader { background: %1; border-radius: 12px; }")
-                              .arg(scheme.surfaceContainerLow.name()));
     auto *headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(16, 12, 16, 12);
     auto *first = new QHBoxLayout;
@@ -110,9 +108,6 @@ TicketDetailPage::TicketDetailPage(const ScreenContext &context, qint64 ticketId
 
     m_replyBar = new QWidget(content);
     m_replyBar->setObjectName(QStringLiteral("replyBar"));
-    m_replyBar->setStyleSheet(
-        QStringLiteral("#replyBar { background: %1; border-top: 1px solid %2; }")
-            .arg(scheme.surface.name(), scheme.outlineVariant.name()));
     auto *bar = new QHBoxLayout(m_replyBar);
     bar->setContentsMargins(12, 8, 12, 8);
     m_reply = new ReplyField(m_replyBar);
@@ -141,7 +136,17 @@ TicketDetailPage::TicketDetailPage(const ScreenContext &context, qint64 ticketId
         [this](const QString &text, support::Tone tone) { showSupportMessage(this, text, tone); });
     connect(m_controller, &TicketDetailController::closed, this,
             [this] { closeRoute(this, std::any(true)); });
-    render();
+    followTheme(this, [this, header] {
+        const ColorScheme &scheme = colorScheme(this);
+        header->setStyleSheet(
+            QStringLiteral("#ticketHeader { background: %1; border-radius: 12px; }")
+                .arg(scheme.surfaceContainerLow.name()));
+        m_replyBar->setStyleSheet(
+            QStringLiteral("#replyBar { background: %1; border-top: 1px solid %2; }")
+                .arg(scheme.surface.name(), scheme.outlineVariant.name()));
+        // The status and priority chips take their colours as they are drawn.
+        render();
+    });
 }
 
 void TicketDetailPage::send() {

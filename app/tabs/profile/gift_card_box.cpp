@@ -11,6 +11,7 @@
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/start_label.h"
+#include "widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -23,7 +24,6 @@ GiftCardBox::GiftCardBox(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_controller(new GiftCardController(context, this)) {
     const AppLocalizations &l = appLocalizations();
-    const ColorScheme &scheme = colorScheme(this);
     setObjectName(QStringLiteral("gift_card_manager"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
@@ -36,7 +36,7 @@ GiftCardBox::GiftCardBox(const ScreenContext &context, QWidget *parent)
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(12, 0, 12, 0);
     auto *gift = new IconView(QStringLiteral("card_giftcard"), 20, m_header);
-    gift->setColor(scheme.primary);
+    gift->setColor(&ColorScheme::primary);
     auto *title = new StartLabel(l.redeemGiftCard(), m_header);
     m_arrow = new IconView(QStringLiteral("keyboard_arrow_down"), 20, m_header);
     row->addWidget(gift);
@@ -54,7 +54,7 @@ GiftCardBox::GiftCardBox(const ScreenContext &context, QWidget *parent)
     m_code->setAccessibleName(l.pleaseInputGiftCardCode());
     m_code->setClearButtonEnabled(true);
     m_redeem = new FilledButton(l.redeem(), m_body);
-    m_redeem->setIcon(materialIcon(QStringLiteral("redeem"), scheme.onPrimary));
+    followButtonIcon(m_redeem, QStringLiteral("redeem"), &ColorScheme::onPrimary);
     bodyColumn->addWidget(m_code);
     bodyColumn->addWidget(m_redeem);
     m_body->hide();

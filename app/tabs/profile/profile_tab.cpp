@@ -29,6 +29,7 @@
 #include "widgets/loading_page.h"
 #include "widgets/sheets.h"
 #include "widgets/start_label.h"
+#include "widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -56,7 +57,7 @@ protected:
     }
 };
 
-QHBoxLayout *makeHeader(QWidget *card, const QString &icon, const QColor &colour,
+QHBoxLayout *makeHeader(QWidget *card, const QString &icon, SchemeRole colour,
                         const QString &title) {
     auto *row = new QHBoxLayout;
     auto *iconView = new IconView(icon, 20, card);
@@ -71,14 +72,16 @@ QHBoxLayout *makeHeader(QWidget *card, const QString &icon, const QColor &colour
 }
 
 FilledButton *makeLogoutButton(QWidget *parent) {
-    const ColorScheme &scheme = colorScheme(parent);
     auto *logout = new FilledButton(appLocalizations().logout(), parent);
     logout->setAccessibleName(appLocalizations().logout());
-    logout->setIcon(materialIcon(QStringLiteral("logout"), scheme.onError));
-    logout->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 20px; "
-                       "min-height: 40px; border: none; }")
-            .arg(scheme.error.name(), scheme.onError.name()));
+    followButtonIcon(logout, QStringLiteral("logout"), &ColorScheme::onError);
+    followTheme(logout, [logout] {
+        const ColorScheme &scheme = colorScheme(logout);
+        logout->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 20px; "
+                           "min-height: 40px; border: none; }")
+                .arg(scheme.error.name(), scheme.onError.name()));
+    });
     return logout;
 }
 
@@ -127,7 +130,6 @@ ProfileTab::ProfileTab(const ScreenContext &context, QWidget *parent)
     , m_context(context)
     , m_controller(new ProfileController(context, this)) {
     const AppLocalizations &l = appLocalizations();
-    const ColorScheme &scheme = colorScheme(this);
     setAccessibleName(l.my());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -148,8 +150,8 @@ ProfileTab::ProfileTab(const ScreenContext &context, QWidget *parent)
     auto *support = new TabCard(content);
     auto *supportColumn = new QVBoxLayout(support);
     supportColumn->setContentsMargins(16, 16, 16, 16);
-    supportColumn->addLayout(
-        makeHeader(support, QStringLiteral("support_agent"), scheme.primary, l.helpAndSupport()));
+    supportColumn->addLayout(makeHeader(support, QStringLiteral("support_agent"),
+                                        &ColorScheme::primary, l.helpAndSupport()));
     supportColumn->addSpacing(12);
     m_entryArea = new QWidget(support);
     m_entries = new QVBoxLayout(m_entryArea);
@@ -163,7 +165,7 @@ ProfileTab::ProfileTab(const ScreenContext &context, QWidget *parent)
     auto *accountColumn = new QVBoxLayout(account);
     accountColumn->setContentsMargins(16, 16, 16, 16);
     accountColumn->addLayout(
-        makeHeader(account, QStringLiteral("logout"), scheme.error, l.accountManagement()));
+        makeHeader(account, QStringLiteral("logout"), &ColorScheme::error, l.accountManagement()));
     accountColumn->addSpacing(12);
     m_logout = makeLogoutButton(account);
     accountColumn->addWidget(m_logout);
@@ -231,23 +233,25 @@ void ProfileTab::render() {
 
 PushButton *ProfileTab::makeEntry(const QString &icon, const QString &label,
                                   std::function<void()> action) {
-    const ColorScheme &scheme = colorScheme(this);
     auto *entry = new PushButton(QString(), m_entryArea);
     entry->setObjectName(QStringLiteral("supportEntry"));
     entry->setAccessibleName(label);
     entry->setCursor(Qt::PointingHandCursor);
     entry->setMinimumHeight(44);
-    QColor outline = scheme.outline;
-    outline.setAlphaF(0.1);
-    entry->setStyleSheet(
-        QStringLiteral("#supportEntry { border: 1px solid %1; border-radius: 10px; "
-                       "background: transparent; }"
-                       "#supportEntry:focus { border: 2px solid %2; }")
-            .arg(outline.name(QColor::HexArgb), scheme.primary.name()));
+    followTheme(entry, [entry] {
+        const ColorScheme &scheme = colorScheme(entry);
+        QColor outline = scheme.outline;
+        outline.setAlphaF(0.1);
+        entry->setStyleSheet(
+            QStringLiteral("#supportEntry { border: 1px solid %1; border-radius: 10px; "
+                           "background: transparent; }"
+                           "#supportEntry:focus { border: 2px solid %2; }")
+                .arg(outline.name(QColor::HexArgb), scheme.primary.name()));
+    });
     auto *row = new QHBoxLayout(entry);
     row->setContentsMargins(12, 0, 8, 0);
     auto *iconView = new IconView(icon, 20, entry);
-    iconView->setColor(scheme.primary);
+    iconView->setColor(&ColorScheme::primary);
     auto *text = new StartLabel(label, entry);
     auto *arrow = new IconView(QStringLiteral("chevron_right"), 16, entry);
     row->addWidget(iconView);

@@ -8,6 +8,7 @@
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/start_label.h"
+#include "widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,18 +19,13 @@ namespace tw {
 
 namespace {
 
-void setInk(QWidget *w, const QColor &colour) {
-    QPalette palette = w->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    w->setPalette(palette);
-}
-
-QWidget *makeBox(QWidget *parent, const QColor &fill, const QString &label, QLabel **value) {
+QWidget *makeBox(QWidget *parent, SchemeRole fill, const QString &label, QLabel **value) {
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("moneyBox"));
-    box->setStyleSheet(QStringLiteral("#moneyBox { background: %1; border-radius: 12px; }")
-                           .arg(fill.name(QColor::HexArgb)));
+    followTheme(box, [box, fill] {
+        box->setStyleSheet(QStringLiteral("#moneyBox { background: %1; border-radius: 12px; }")
+                               .arg((colorScheme(box).*fill).name(QColor::HexArgb)));
+    });
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(12, 12, 12, 12);
     auto *name = new StartLabel(label, box);
@@ -91,7 +87,6 @@ void UsageBar::paintEvent(QPaintEvent *) {
 UserCard::UserCard(QWidget *parent)
     : QWidget(parent) {
     const AppLocalizations &l = appLocalizations();
-    const ColorScheme &scheme = colorScheme(this);
     const TextTheme &text = textTheme(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
@@ -101,9 +96,11 @@ UserCard::UserCard(QWidget *parent)
     m_avatar = new PushButton(QString(), this);
     m_avatar->setFixedSize(52, 52);
     m_avatar->setObjectName(QStringLiteral("avatar"));
-    m_avatar->setStyleSheet(
-        QStringLiteral("#avatar { background: %1; border-radius: 26px; border: none; }")
-            .arg(scheme.primary.name()));
+    followTheme(m_avatar, [this] {
+        m_avatar->setStyleSheet(
+            QStringLiteral("#avatar { background: %1; border-radius: 26px; border: none; }")
+                .arg(colorScheme(this).primary.name()));
+    });
     m_avatar->setAccessibleName(l.changePassword());
     m_avatar->setToolTip(l.changePassword());
     m_avatar->setCursor(Qt::PointingHandCursor);
@@ -114,9 +111,9 @@ UserCard::UserCard(QWidget *parent)
     initialFont.setBold(true);
     m_initial->setFont(initialFont);
     m_initial->setAlignment(Qt::AlignCenter);
-    setInk(m_initial, scheme.onPrimary);
+    followTextColour(m_initial, &ColorScheme::onPrimary);
     m_person = new IconView(QStringLiteral("person"), 28, m_avatar);
-    m_person->setColor(scheme.onPrimary);
+    m_person->setColor(&ColorScheme::onPrimary);
     avatarLayout->addWidget(m_initial, 0, Qt::AlignCenter);
     avatarLayout->addWidget(m_person, 0, Qt::AlignCenter);
     m_initial->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -141,12 +138,12 @@ UserCard::UserCard(QWidget *parent)
     m_plan = new StartLabel(QString(), m_row);
     m_plan->setTextFormat(Qt::PlainText);
     m_plan->setFont(text.bodySmall.font);
-    setInk(m_plan, scheme.primary);
+    followTextColour(m_plan, &ColorScheme::primary);
     m_balanceLine = new StartLabel(QString(), m_row);
     m_usageLine = new StartLabel(QString(), m_row);
     for (StartLabel *label : {m_balanceLine, m_usageLine}) {
         label->setFont(text.bodySmall.font);
-        setInk(label, scheme.onSurfaceVariant);
+        followTextColour(label, &ColorScheme::onSurfaceVariant);
     }
     texts->addWidget(m_email);
     texts->addWidget(m_plan);
@@ -198,15 +195,17 @@ UserCard::UserCard(QWidget *parent)
     more->addSpacing(12);
     more->addLayout(accountRow);
     auto *boxes = new QHBoxLayout;
-    boxes->addWidget(makeBox(m_expanded, scheme.primaryContainer, l.balance(), &m_balance), 1);
+    boxes->addWidget(makeBox(m_expanded, &ColorScheme::primaryContainer, l.balance(), &m_balance),
+                     1);
     boxes->addWidget(
-        makeBox(m_expanded, scheme.secondaryContainer, l.commissionBalance(), &m_commission), 1);
+        makeBox(m_expanded, &ColorScheme::secondaryContainer, l.commissionBalance(), &m_commission),
+        1);
     more->addLayout(boxes);
     auto *buttons = new QHBoxLayout;
     m_transfer = new FilledButton(l.transfer(), m_expanded);
-    m_transfer->setIcon(materialIcon(QStringLiteral("swap_horiz"), scheme.onPrimary));
+    followButtonIcon(m_transfer, QStringLiteral("swap_horiz"), &ColorScheme::onPrimary);
     m_withdraw = new FilledButton(l.withdraw(), m_expanded);
-    m_withdraw->setIcon(materialIcon(QStringLiteral("account_balance"), scheme.onPrimary));
+    followButtonIcon(m_withdraw, QStringLiteral("account_balance"), &ColorScheme::onPrimary);
     buttons->addWidget(m_transfer, 1);
     buttons->addWidget(m_withdraw, 1);
     more->addLayout(buttons);

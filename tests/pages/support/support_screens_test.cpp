@@ -24,12 +24,18 @@
 #include "l10n/app_localizations.h"
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
+#include "models/color_schemes.h"
 #include "system/request.h"
+#include "ui_support/color_ext.h"
 #include "widgets/buttons.h"
 #include "widgets/theme.h"
 
 #include <QDir>
 #include <QImage>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace tw::test {
 namespace {
@@ -111,6 +117,86 @@ TEST_P(SupportScreens, InvitesAndTickets) {
     auto *ticket = host(new TicketDetailPage(screens(), 1), GetParam().size);
     ASSERT_TRUE(settle([ticket] { return !ticket->controller()->state().loading; }));
     shoot(QStringLiteral("conversation"));
+}
+
+// A page built in one scheme and then switched looks like the same page built
+// in the new one: colours read once while a page is built would stay in the
+// old theme.
+class SupportLiveTheme : public SupportPagesTest {
+protected:
+    void SetUp() override {
+        SupportPagesTest::SetUp();
+        applyScreenLook(Brightness::light, "en");
+        useConfig(1);
+    }
+    void TearDown() override {
+        resetScreenLook();
+        SupportPagesTest::TearDown();
+    }
+    template <class Page>
+    QImage shoot(const std::function<Page *()> &make, const std::function<bool(Page *)> &ready,
+                 const ColorScheme &built, const std::optional<ColorScheme> &switchedTo) {
+        theme().setColorScheme(built);
+        Page *page = host(make(), {480, 760});
+        EXPECT_TRUE(settle([page, &ready] {
+            return !page->controller()->state().loading && (!ready || ready(page));
+        }));
+        pump();
+        if (switchedTo) {
+            theme().setColorScheme(*switchedTo);
+            pump();
+        }
+        return navigator->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    template <class Page>
+    void expectFollows(const char *name, std::function<Page *()> make,
+                       std::function<bool(Page *)> ready = {}) {
+        const ColorScheme light =
+            ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), Brightness::light);
+        const ColorScheme dark =
+            ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), Brightness::dark);
+        const ColorScheme black = toPureBlack(dark, true);
+        for (const auto &[from, to] : {std::pair{light, dark}, std::pair{dark, black}}) {
+            const QImage switched = shoot<Page>(make, ready, from, to);
+            const QImage fresh = shoot<Page>(make, ready, to, std::nullopt);
+            EXPECT_LT(differingShare(switched, fresh), 0.002)
+                << name << (to == black ? ", dark to pure black" : ", light to dark");
+        }
+    }
+    // The share of pixels that differ by more than a rounding step.
+    static double differingShare(const QImage &a, const QImage &b) {
+        if (a.size() != b.size())
+            return 1.0;
+        qint64 differing = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb pa = a.pixel(x, y);
+                const QRgb pb = b.pixel(x, y);
+                if (std::abs(qRed(pa) - qRed(pb)) > 8 || std::abs(qGreen(pa) - qGreen(pb)) > 8 ||
+                    std::abs(qBlue(pa) - qBlue(pb)) > 8)
+                    ++differing;
+            }
+        }
+        return double(differing) / double(a.width() * a.height());
+    }
+};
+
+TEST_F(SupportLiveTheme, EverySupportScreenFollowsASwitch) {
+    ScreenContext context = screens();
+    context.shell.nowSeconds = [] { return qint64(1765000000); };
+    expectFollows<ProfileTab>("account tab", [context] { return new ProfileTab(context); });
+    expectFollows<NoticePage>(
+        "notices", [this] { return new NoticePage(screens()); },
+        [](NoticePage *page) {
+            // Their pictures arrive on their own time.
+            return std::ranges::all_of(page->cards(), [](NoticeCard *card) {
+                return !card->image() || card->image()->hasImage() || card->image()->failed();
+            });
+        });
+    expectFollows<InviteCodePage>("invite codes", [this] { return new InviteCodePage(screens()); });
+    expectFollows<TicketListPage>("tickets", [this] { return new TicketListPage(screens()); });
+    expectFollows<TicketDetailPage>("conversation",
+                                    [this] { return new TicketDetailPage(screens(), 1); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
