@@ -68,24 +68,6 @@ QImage shoot(const std::function<QWidget *()> &make, const ColorScheme &built,
     return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// The share of pixels that differ by more than a rounding step.
-double differingShare(const QImage &a, const QImage &b) {
-    if (a.size() != b.size())
-        return 1.0;
-    qint64 differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *ra = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *rb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            if (std::abs(qRed(ra[x]) - qRed(rb[x])) > 8 ||
-                std::abs(qGreen(ra[x]) - qGreen(rb[x])) > 8 ||
-                std::abs(qBlue(ra[x]) - qBlue(rb[x])) > 8)
-                ++differing;
-        }
-    }
-    return double(differing) / double(a.width() * a.height());
-}
-
 struct Screen {
     const char *name;
     std::function<QWidget *(const ScreenContext &)> make;
@@ -117,7 +99,8 @@ TEST(LiveTheme, EveryScreenFollowsASwitchAsIfBuiltInTheNewScheme) {
         for (const auto &change : switches) {
             const QImage switched = shoot(make, change.from, change.to);
             const QImage fresh = shoot(make, change.to, std::nullopt);
-            EXPECT_LT(differingShare(switched, fresh), 0.002) << screen.name << ", " << change.name;
+            EXPECT_LT(test::differingShare(switched, fresh), 0.002)
+                << screen.name << ", " << change.name;
         }
     }
     test::resetScreenLook();

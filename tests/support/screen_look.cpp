@@ -64,4 +64,23 @@ int pixelsNear(const QImage &image, const QColor &colour, int tolerance) {
     return count;
 }
 
+double differingShare(const QImage &a, const QImage &b, int tolerance) {
+    if (a.size() != b.size())
+        return 1.0;
+    const QImage ra = a.convertToFormat(QImage::Format_RGB32);
+    const QImage rb = b.convertToFormat(QImage::Format_RGB32);
+    qint64 differing = 0;
+    for (int y = 0; y < ra.height(); ++y) {
+        for (int x = 0; x < ra.width(); ++x) {
+            const QRgb pa = ra.pixel(x, y);
+            const QRgb pb = rb.pixel(x, y);
+            if (std::abs(qRed(pa) - qRed(pb)) > tolerance ||
+                std::abs(qGreen(pa) - qGreen(pb)) > tolerance ||
+                std::abs(qBlue(pa) - qBlue(pb)) > tolerance)
+                ++differing;
+        }
+    }
+    return ra.isNull() ? 1.0 : double(differing) / double(ra.width() * ra.height());
+}
+
 } // namespace tw::test

@@ -53,4 +53,8 @@ QImage saveScreenshot(QWidget &widget, const QString &folder, const QString &fil
 // channel: whether a grab shows a text or an icon in that colour.
 int pixelsNear(const QImage &image, const QColor &colour, int tolerance = 16);
 
+// The share (0..1) of pixels that differ between two grabs by more than
+// `tolerance` on some channel; 1 when their sizes differ.
+double differingShare(const QImage &a, const QImage &b, int tolerance = 8);
+
 } // namespace tw::test

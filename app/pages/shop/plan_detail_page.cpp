@@ -14,6 +14,7 @@
 #include "widgets/scaffold.h"
 #include "widgets/scroll.h"
 #include "widgets/start_label.h"
+#include "widgets/theme.h"
 #include "widgets/transient_message.h"
 
 #include <QEvent>
@@ -106,6 +107,9 @@ PlanDetailPage::PlanDetailPage(const ScreenContext &context, PlanDetail plan, QW
     connect(m_controller, &PlanDetailController::ordered, this,
             [this](const PaymentStep &step) { openPaymentStep(this, step, m_context); });
     retranslate();
+    // Its colours are the scheme's: drawn again once a switch has reached the
+    // whole app (a palette change can come before the children have theirs).
+    connect(&theme(), &Theme::changed, this, &PlanDetailPage::render);
 }
 
 PlanDetailPage::~PlanDetailPage() = default;
@@ -338,6 +342,21 @@ void PlanDetailPage::render() {
     const bool coupon = applied.has_value();
     const QList<PriceOption> &options = m_controller->options();
 
+    // The boxes' style sheets first: setting one polishes the labels inside
+    // again, which puts back the palettes they had when first polished, so
+    // the labels' own colours below must come after it.
+    QPalette headerPalette = palette();
+    headerPalette.setColor(QPalette::Window, scheme.primaryContainer);
+    headerPalette.setColor(QPalette::WindowText, scheme.onPrimaryContainer);
+    if (auto *header = findChild<QFrame *>(QStringLiteral("planHeader")))
+        header->setPalette(headerPalette);
+    m_couponBox->setStyleSheet(QStringLiteral("#couponBox { background: %1; border-radius: 12px; }")
+                                   .arg(scheme.secondaryContainer.name()));
+    m_summary->setStyleSheet(
+        QStringLiteral(
+            "#summaryCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(scheme.surfaceContainerLow.name(), scheme.outlineVariant.name()));
+
     for (int i = 0; i < options.size(); ++i) {
         const PriceOption &option = options[i];
         PlanOptionCard *card = m_grid->cards()[i];
@@ -429,18 +448,6 @@ void PlanDetailPage::render() {
         l.buyNow() +
         (selected ? QStringLiteral(" ") + formatted(m_controller->discounted(selected->price))
                   : QString()));
-
-    QPalette headerPalette = palette();
-    headerPalette.setColor(QPalette::Window, scheme.primaryContainer);
-    headerPalette.setColor(QPalette::WindowText, scheme.onPrimaryContainer);
-    if (auto *header = findChild<QFrame *>(QStringLiteral("planHeader")))
-        header->setPalette(headerPalette);
-    m_couponBox->setStyleSheet(QStringLiteral("#couponBox { background: %1; border-radius: 12px; }")
-                                   .arg(scheme.secondaryContainer.name()));
-    m_summary->setStyleSheet(
-        QStringLiteral(
-            "#summaryCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-            .arg(scheme.surfaceContainerLow.name(), scheme.outlineVariant.name()));
 }
 
 QCoro::Task<void> PlanDetailPage::checkCoupon() {
@@ -461,8 +468,7 @@ void PlanDetailPage::showOrderFailure(const QString &text) {
 void PlanDetailPage::changeEvent(QEvent *event) {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
-    else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
-             event->type() == QEvent::LayoutDirectionChange)
+    else if (event->type() == QEvent::StyleChange || event->type() == QEvent::LayoutDirectionChange)
         render();
     QWidget::changeEvent(event);
 }

@@ -9,6 +9,7 @@
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/start_label.h"
+#include "widgets/theme.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
@@ -49,7 +50,7 @@ QWidget *featureTile(const QString &icon, QLabel *title, QLabel *value, QWidget 
     auto *iconBox = new IconView(icon, 20, tile);
     iconBox->setFixedSize(32, 32);
     iconBox->setObjectName(QStringLiteral("tileIcon"));
-    iconBox->setColor(colorScheme(parent).primary);
+    iconBox->setColor(&ColorScheme::primary);
     row->addWidget(iconBox, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -87,7 +88,9 @@ PlanHtmlView::PlanHtmlView(const QString &html, bool narrow, QWidget *parent)
         }
         openWebUrl(url, QStringLiteral("plan description link"));
     });
-    applyStyle();
+    // After a theme switch, once the whole app has the new palette (a palette
+    // change reaches this view before the scheme it reads has changed).
+    followTheme(this, [this] { applyStyle(); });
 }
 
 QVariant PlanHtmlView::loadResource(int, const QUrl &name) {
@@ -199,7 +202,7 @@ PlanCard::PlanCard(const Plan &plan, const QColor &colour, bool narrow, QWidget 
     const auto smallLabel = [this](QWidget *parent) {
         auto *label = new StartLabel(QString(), parent);
         label->setFont(textTheme(this).bodySmall.font);
-        setTextColour(label, mixed(colorScheme(this).onSurface, 0.7));
+        followTextColour(label, &ColorScheme::onSurface, 0.7);
         return label;
     };
     const auto valueLabel = [](QWidget *parent, const QFont &font) {
@@ -240,8 +243,7 @@ PlanCard::PlanCard(const Plan &plan, const QColor &colour, bool narrow, QWidget 
                 auto *mark = new IconView(icon, 16, box);
                 mark->setObjectName(feature.supported ? QStringLiteral("supported")
                                                       : QStringLiteral("unsupported"));
-                mark->setColor(feature.supported ? colorScheme(this).primary
-                                                 : colorScheme(this).error);
+                mark->setColor(feature.supported ? &ColorScheme::primary : &ColorScheme::error);
                 row->addWidget(mark, 0, Qt::AlignTop);
                 auto *text = smallLabel(box);
                 text->setText(feature.feature);

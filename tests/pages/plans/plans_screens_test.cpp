@@ -14,9 +14,11 @@
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
 #include "log/spawn_logged.h"
+#include "models/color_schemes.h"
 #include "pages/shop/plan_detail_page.h"
 #include "panel/api_service.h"
 #include "tabs/plans/plans_tab.h"
+#include "ui_support/color_ext.h"
 #include "widgets/navigator.h"
 #include "widgets/theme.h"
 
@@ -27,6 +29,10 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
+
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace tw::test {
 namespace {
@@ -94,6 +100,57 @@ TEST_P(PlansScreens, Detail) {
         ASSERT_TRUE(waitUntil([page] { return !page->isChecking(); }));
         shoot(QStringLiteral("detail-coupon"), size);
     }
+}
+
+// A page built in one scheme and then switched looks like the same page built
+// in the new one: colours read once while a page is built would stay in the
+// old theme.
+class PlansLiveTheme : public PlansTest {
+protected:
+    void SetUp() override {
+        PlansTest::SetUp();
+        applyScreenLook(Brightness::light, "en");
+    }
+    void TearDown() override {
+        resetScreenLook();
+        PlansTest::TearDown();
+    }
+    QImage shoot(const std::function<QWidget *()> &make, const std::function<bool()> &ready,
+                 const ColorScheme &built, const std::optional<ColorScheme> &switchedTo) {
+        theme().setColorScheme(built);
+        host(make(), {480, 800});
+        EXPECT_TRUE(waitUntil(ready));
+        drainEvents();
+        if (switchedTo) {
+            theme().setColorScheme(*switchedTo);
+            drainEvents();
+        }
+        return window->grab().toImage();
+    }
+    void expectFollows(const char *name, const std::function<QWidget *()> &make,
+                       const std::function<bool()> &ready) {
+        const QColor seed = QColor::fromRgba(ColorSchemes::kDefaultSeed);
+        const ColorScheme light = ColorScheme::fromSeed(seed, Brightness::light);
+        const ColorScheme dark = ColorScheme::fromSeed(seed, Brightness::dark);
+        const ColorScheme black = toPureBlack(dark, true);
+        for (const auto &[from, to] : {std::pair{light, dark}, std::pair{dark, black}}) {
+            const QImage switched = shoot(make, ready, from, to);
+            const QImage fresh = shoot(make, ready, to, std::nullopt);
+            EXPECT_LT(differingShare(switched, fresh), 0.002)
+                << name << (to == black ? ", dark to pure black" : ", light to dark");
+        }
+    }
+};
+
+TEST_F(PlansLiveTheme, TheStoreAndAPlansDetailFollowASwitch) {
+    PlansTab *tab = nullptr;
+    expectFollows(
+        "store", [&] { return tab = new PlansTab(context()); }, [&] { return !tab->isLoading(); });
+    PlanDetailPage *page = nullptr;
+    const PlanDetail plan = run(api->fetchPlanDetail(1));
+    expectFollows(
+        "plan detail", [&] { return page = new PlanDetailPage(context(), plan); },
+        [&] { return !page->isChecking() && !page->controller()->state().resetLoading; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, PlansScreens,

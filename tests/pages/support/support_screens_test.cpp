@@ -163,22 +163,6 @@ protected:
                 << name << (to == black ? ", dark to pure black" : ", light to dark");
         }
     }
-    // The share of pixels that differ by more than a rounding step.
-    static double differingShare(const QImage &a, const QImage &b) {
-        if (a.size() != b.size())
-            return 1.0;
-        qint64 differing = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb pa = a.pixel(x, y);
-                const QRgb pb = b.pixel(x, y);
-                if (std::abs(qRed(pa) - qRed(pb)) > 8 || std::abs(qGreen(pa) - qGreen(pb)) > 8 ||
-                    std::abs(qBlue(pa) - qBlue(pb)) > 8)
-                    ++differing;
-            }
-        }
-        return double(differing) / double(a.width() * a.height());
-    }
 };
 
 TEST_F(SupportLiveTheme, EverySupportScreenFollowsASwitch) {
