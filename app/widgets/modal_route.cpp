@@ -1,6 +1,7 @@
 #include "widgets/modal_route.h"
 
 #include "ui_support/blur_filter.h"
+#include "widgets/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -119,6 +120,16 @@ ModalRoute::ModalRoute(QWidget *content, std::chrono::milliseconds forwardDurati
     , m_content(content)
     , m_barrier(std::move(barrier))
     , m_blur(blur) {
+    // A theme switch repaints the pages beneath: the blurred picture of them
+    // must follow, or the dialog sits on the old theme until it closes.
+    // Routes are told in the order they were pushed, so a route over another
+    // pictures the one beneath once that has its new backdrop.
+    connect(&theme(), &Theme::changed, this, [this] {
+        if (!m_blur || m_backdropDropped || isPopping() || !navigator())
+            return;
+        captureBackdrop();
+        finishBackdrop();
+    });
     connect(animation(), &ValueAnimator::valueChanged, this, [this](double value) {
         if (m_modalHost) {
             placeContent(m_modalHost->rect(), value);

@@ -5,9 +5,12 @@
 #include "widgets_test_support.h"
 
 #include "l10n/app_localizations.h"
+#include "models/color_schemes.h"
 #include "widgets/buttons.h"
+#include "widgets/context.h"
 #include "widgets/dialogs.h"
 #include "widgets/message_label.h"
+#include "widgets/theme.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTextLayout>
@@ -259,6 +263,42 @@ TEST_F(DialogFixture, TheBackdropIsABlurOfWhatLayBehind) {
     window.navigator->pop();
     test::flushEvents();
     EXPECT_TRUE(page->isVisible());
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+TEST_F(DialogFixture, TheBackdropFollowsAThemeSwitch) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    const ColorScheme before = theme().colorScheme();
+    const QColor seed = QColor::fromRgba(ColorSchemes::kDefaultSeed);
+    theme().setColorScheme(ColorScheme::fromSeed(seed, Brightness::light));
+    // The page beneath paints the scheme's surface, as the app's pages do.
+    class SurfaceFill : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent *) override {
+            QPainter(this).fillRect(rect(), colorScheme(this).surface);
+        }
+    };
+    auto *fill = new SurfaceFill(page);
+    fill->setGeometry(page->rect());
+    fill->show();
+    test::Pending<std::optional<bool>> answer;
+    answer.start(showMessage(page, "Text", "Tip"));
+    auto *route = dialogRoute();
+    route->finishBackdrop();
+    const auto middle = [route] {
+        const QImage backdrop = route->backdrop();
+        return backdrop.pixelColor(backdrop.width() / 2, backdrop.height() / 2);
+    };
+    ASSERT_GT(middle().lightness(), 200);
+    theme().setColorScheme(ColorScheme::fromSeed(seed, Brightness::dark));
+    test::flushEvents();
+    EXPECT_LT(middle().lightness(), 60) << "the page beneath in the new theme";
+    window.navigator->pop();
+    test::flushEvents();
+    theme().setColorScheme(before);
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 
