@@ -1,5 +1,6 @@
 #include "tabs/orders_tab.h"
 
+#include "common/bidi_text.h"
 #include "common/date_ext.h"
 #include "common/num_ext.h"
 #include "l10n/app_localizations.h"
@@ -63,13 +64,8 @@ const Order *orderAt(const QModelIndex &index) {
     return &model->orders()[index.row()];
 }
 
-// Numbers and dates keep their left-to-right order inside Persian text.
-QString leftToRight(const QString &text) {
-    return QChar(0x202A) + text + QChar(0x202C);
-}
-
 QString tradeRowText(const Order &order) {
-    return appLocalizations().tradeNo() + QStringLiteral(":") + leftToRight(order.tradeNo);
+    return appLocalizations().tradeNo() + QStringLiteral(":") + isolatedLeftToRight(order.tradeNo);
 }
 
 } // namespace
@@ -125,7 +121,7 @@ QString dateText(qint64 seconds) {
 
 // Shown with its order kept in right-to-left text.
 QString shownDate(qint64 seconds) {
-    return leftToRight(dateText(seconds));
+    return isolatedLeftToRight(dateText(seconds));
 }
 
 PaymentArgs paymentArgsOf(const Order &order) {
@@ -155,7 +151,8 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const {
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         QStringList parts{order->plan.name, orders::statusText(order->status),
-                          orders::periodText(order->period), formatPrice(order->totalAmount),
+                          orders::periodText(order->period),
+                          withoutDirectionMarks(formatPrice(order->totalAmount)),
                           // Plain text for assistive technology: no direction marks.
                           appLocalizations().tradeNo() + QStringLiteral(":") + order->tradeNo,
                           appLocalizations().createTime() + orders::dateText(order->createdAt)};
@@ -226,9 +223,9 @@ void OrderCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->setPen(scheme.onSurface);
     const QRectF nameRect(rtl ? inner.left() + statusWidth : inner.left(), y,
                           inner.width() - statusWidth, kLine);
-    painter->drawText(
-        nameRect, start,
-        QFontMetricsF(strong).elidedText(order->plan.name, Qt::ElideRight, nameRect.width()));
+    painter->drawText(nameRect, start,
+                      isolated(QFontMetricsF(strong).elidedText(order->plan.name, Qt::ElideRight,
+                                                                nameRect.width())));
     painter->setFont(base);
     painter->setPen(toneColour(orders::statusTone(order->status), scheme));
     painter->drawText(QRectF(inner.left(), y, inner.width(), kLine), end, status);

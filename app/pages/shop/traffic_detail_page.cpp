@@ -1,5 +1,6 @@
 #include "pages/shop/traffic_detail_page.h"
 
+#include "common/bidi_text.h"
 #include "common/date_ext.h"
 #include "l10n/app_localizations.h"
 #include "pages/shop/traffic_detail_controller.h"
@@ -89,7 +90,7 @@ void TrafficLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->setFont(dateFont);
     painter->setPen(scheme.onSurface);
     const QRectF firstRow(inner.left(), inner.top(), inner.width(), 28);
-    painter->drawText(firstRow, start | Qt::AlignVCenter, QChar(0x202A) + t.date + QChar(0x202C));
+    painter->drawText(firstRow, start | Qt::AlignVCenter, isolatedLeftToRight(t.date));
 
     QFont small = base;
     small.setPixelSize(12);
@@ -132,10 +133,9 @@ void TrafficLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         value.setBold(true);
         painter->setFont(value);
         painter->setPen(c.colour);
-        painter->drawText(
-            QRectF(cell.left(), cell.top() + 40, cell.width(), 20), Qt::AlignCenter,
-            QChar(0x202A) + QFontMetricsF(value).elidedText(c.value, Qt::ElideRight, cell.width()) +
-                QChar(0x202C));
+        painter->drawText(QRectF(cell.left(), cell.top() + 40, cell.width(), 20), Qt::AlignCenter,
+                          isolatedLeftToRight(QFontMetricsF(value).elidedText(
+                              c.value, Qt::ElideRight, cell.width())));
     }
     painter->restore();
 }

@@ -2,6 +2,7 @@
 // cards, colours, columns, the Buy button of each card, what survives a
 // reload, and overlapping fetches.
 
+#include "common/bidi_text.h"
 #include "plans_fixture.h"
 
 #include "log/spawn_logged.h"
@@ -77,12 +78,12 @@ TEST_F(PlansTabTest, ShowsTheCatalogueByCategory) {
     ASSERT_EQ(names(tab), (QStringList{"标准套餐", "高级套餐", "流量包"}));
     // Header price and label, limit tiles.
     const PlanCard *standard = tab->cards()[0];
-    EXPECT_EQ(standard->priceLabel()->text(), QStringLiteral("¥19.90"));
-    EXPECT_EQ(standard->periodLabel()->text(), QStringLiteral("Monthly"));
-    EXPECT_EQ(standard->trafficValue()->text(), QStringLiteral("100 GB"));
+    EXPECT_EQ(withoutDirectionMarks(standard->priceLabel()->text()), QStringLiteral("¥19.90"));
+    EXPECT_EQ(withoutDirectionMarks(standard->periodLabel()->text()), QStringLiteral("Monthly"));
+    EXPECT_EQ(withoutDirectionMarks(standard->trafficValue()->text()), QStringLiteral("100 GB"));
     EXPECT_EQ(standard->deviceValue()->text(), QStringLiteral("3"));
     const PlanCard *pack = tab->cards()[2];
-    EXPECT_EQ(pack->priceLabel()->text(), QStringLiteral("¥15.00"));
+    EXPECT_EQ(withoutDirectionMarks(pack->priceLabel()->text()), QStringLiteral("¥15.00"));
     EXPECT_EQ(pack->periodLabel()->text(), QStringLiteral("One-time"));
     EXPECT_EQ(pack->deviceValue()->text(), QStringLiteral("Subject to plan details"));
     // Descriptions: HTML and a feature list.
