@@ -10,7 +10,7 @@
 #include "pages/shop/payment_page.h"
 #include "pages/shop/payment_rules.h"
 #include "tabs/orders_controller.h"
-#include "widgets/busy_spinner.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
@@ -377,8 +377,6 @@ void OrdersTab::rebuildButtons() {
         buttons->addStretch(1);
         auto *cancel = new TextButton(l.cancel(), holder);
         cancel->setAccessibleName(l.cancel() + QStringLiteral(" ") + order.tradeNo);
-        auto *spinner = new BusySpinner(cancel, 16);
-        spinner->hide();
         auto *pay = new FilledButton(l.pay(), holder);
         pay->setAccessibleName(l.pay() + QStringLiteral(" ") + order.tradeNo);
         pay->setMinimumHeight(36);
@@ -401,14 +399,8 @@ void OrdersTab::updateCancelButton(const QString &tradeNo) {
     QPushButton *cancel = cancelButton(tradeNo);
     if (!cancel)
         return;
-    const bool running = isCancelling(tradeNo);
-    cancel->setEnabled(!running);
-    cancel->setText(running ? QString() : appLocalizations().cancel());
-    if (auto *spinner = cancel->findChild<BusySpinner *>()) {
-        spinner->move((cancel->width() - spinner->width()) / 2,
-                      (cancel->height() - spinner->height()) / 2);
-        spinner->setVisible(running);
-    }
+    // Busy, not disabled: a disabled button would hand the focus on.
+    ButtonBusy::of(cancel)->setBusy(isCancelling(tradeNo));
 }
 
 void OrdersTab::copyTradeNo(const QString &tradeNo) {

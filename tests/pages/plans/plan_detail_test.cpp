@@ -15,6 +15,7 @@
 #include "pages/shop/plan_option_card.h"
 #include "panel/api_service.h"
 #include "providers/account_states.h"
+#include "widgets/button_busy.h"
 #include "widgets/context.h"
 #include "widgets/transient_message.h"
 
@@ -216,6 +217,9 @@ TEST_F(PlanDetailTest, BuyOrdersWithThePanelsCodeAndOpensThePayment) {
     page->buyButton()->click();
     EXPECT_TRUE(page->isOrdering());
     EXPECT_TRUE(page->buyButton()->isBusy());
+    // The kit's busy state: presses refused, the focus kept, "Loading..." told.
+    EXPECT_TRUE(ButtonBusy::isBusy(page->buyButton()));
+    EXPECT_TRUE(ButtonBusy::refusesPresses(page->buyButton()));
     ASSERT_TRUE(waitUntil([this] { return !payments.isEmpty(); }));
     EXPECT_FALSE(page->isOrdering());
     ASSERT_EQ(payments.size(), 1);

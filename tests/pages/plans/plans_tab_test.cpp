@@ -12,6 +12,7 @@
 #include "tabs/plans/plan_card.h"
 #include "tabs/plans/plan_category_bar.h"
 #include "tabs/plans/plans_tab.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
@@ -271,10 +272,11 @@ TEST_F(PlansTabTest, TheRefreshActionGoesToTheFrameWhenShownAndAfterFetches) {
     store->currentPageLabel().set(PageLabel::plans);
     QList<QWidget *> actions = tab->actions();
     ASSERT_EQ(actions.size(), 1);
-    EXPECT_FALSE(tab->refreshButton()->isVisibleTo(actions[0]));
+    EXPECT_TRUE(ButtonBusy::isBusy(tab->refreshButton()));
+    EXPECT_TRUE(tab->refreshButton()->isEnabled()); // keeps the focus
     ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
     tab->actions();
-    EXPECT_TRUE(tab->refreshButton()->isVisibleTo(tab->refreshButton()->parentWidget()));
+    EXPECT_FALSE(ButtonBusy::isBusy(tab->refreshButton()));
     tab->refreshButton()->click();
     EXPECT_TRUE(tab->isLoading());
     ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));

@@ -13,6 +13,7 @@
 
 #include "l10n/app_localizations.h"
 #include "widgets/base_navigator.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/load_state_view.h"
@@ -145,7 +146,9 @@ TEST(OrdersTab, CancelOutcomes) {
         cancel->click();
         // The flag holds a second press back; only this order's button waits.
         EXPECT_TRUE(f.tab->isCancelling(kWaitingOrder));
-        EXPECT_FALSE(cancel->isEnabled());
+        // Busy with its ring, keeping its place and the focus.
+        EXPECT_TRUE(ButtonBusy::isBusy(cancel));
+        EXPECT_TRUE(cancel->isEnabled());
         f.tab->cancelOrder(f.tab->model()->orders()[0]);
         ASSERT_TRUE(f.waitFor([&] { return f.messages.texts().contains(c.message); }));
         ASSERT_TRUE(f.waitFor([&] { return !f.tab->isLoading(); }));
@@ -154,7 +157,7 @@ TEST(OrdersTab, CancelOutcomes) {
         EXPECT_EQ(int(f.panel.requests(kOrders).size()) > fetches, c.refetched);
         if (!c.refetched) {
             EXPECT_EQ(f.tab->model()->orders()[0].status, 0);
-            EXPECT_TRUE(f.tab->cancelButton(kWaitingOrder)->isEnabled());
+            EXPECT_FALSE(ButtonBusy::refusesPresses(f.tab->cancelButton(kWaitingOrder)));
         } else {
             EXPECT_EQ(f.tab->model()->orders()[0].status, 2);
         }

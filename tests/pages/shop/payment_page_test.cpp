@@ -11,6 +11,7 @@
 #include "shop_fixture.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/load_state_view.h"
 #include "widgets/loading_page.h"
@@ -207,6 +208,9 @@ TEST(PaymentPage, EnterTwiceOnPayChecksOutOnce) {
     f.page->payButton()->setFocus();
     QTest::keyClick(f.page->payButton(), Qt::Key_Return);
     EXPECT_TRUE(f.page->isProcessing());
+    // Busy with its ring, still enabled: the focus stays on Pay.
+    EXPECT_TRUE(ButtonBusy::isBusy(f.page->payButton()));
+    EXPECT_TRUE(f.page->payButton()->isEnabled());
     QTest::keyClick(f.page->payButton(), Qt::Key_Return);
     // Past the disabled button, the guard in code.
     f.page->submitPayment();

@@ -446,6 +446,7 @@ TEST_F(SupportPagesTest, TheGiftCardBoxClearsAfterASuccess) {
     QObject::connect(&box, &GiftCardBox::redeemed, [&reloads] { ++reloads; });
     box.redeemButton()->click();
     EXPECT_TRUE(ButtonBusy::refusesPresses(box.redeemButton())); // off in the turn it was pressed
+    EXPECT_TRUE(ButtonBusy::isBusy(box.redeemButton()));         // with its ring
     box.redeemButton()->click();
     ASSERT_TRUE(settle([&box] { return !ButtonBusy::refusesPresses(box.redeemButton()); }));
     EXPECT_EQ(requests("/user/redeemgiftcard").size(), 1u);
