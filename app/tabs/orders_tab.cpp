@@ -295,8 +295,9 @@ OrdersTab::OrdersTab(const ScreenContext &context, QWidget *parent)
     layout->setContentsMargins(0, 8, 0, 0);
     layout->addWidget(m_frame);
 
+    // Named for what it does, renamed on a language switch (changeEvent).
     auto *refreshAction =
-        new IconButton(QStringLiteral("refresh"), appLocalizations().retry(), this);
+        new IconButton(QStringLiteral("refresh"), appLocalizations().refresh(), this);
     refreshAction->hide();
     connect(refreshAction, &IconButton::clicked, this, &OrdersTab::refresh);
     m_actions << refreshAction;
@@ -311,6 +312,18 @@ OrdersTab::OrdersTab(const ScreenContext &context, QWidget *parent)
     connect(m_controller, &OrdersController::message, this,
             [this](const QString &text) { showTransientMessage(this, {text}); });
     render();
+}
+
+void OrdersTab::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LanguageChange) {
+        for (QWidget *action : std::as_const(m_actions)) {
+            action->setAccessibleName(appLocalizations().refresh());
+            action->setToolTip(appLocalizations().refresh());
+        }
+        // The Cancel and Pay buttons carry their texts.
+        rebuildButtons();
+    }
+    QWidget::changeEvent(event);
 }
 
 void OrdersTab::showEvent(QShowEvent *event) {

@@ -161,8 +161,10 @@ TrafficDetailPage::TrafficDetailPage(const ScreenContext &context, QWidget *pare
         new LoadingPage(appLocalizations().trafficDetail(), LoadingPage::Frame::withBack, this);
     m_frame->setContent(m_list);
     m_frame->setLoader([controller = m_controller] { return controller->fetchTrafficLogs(); });
+    // Named for what it does, renamed on a language switch (changeEvent).
     auto *refreshAction =
-        new IconButton(QStringLiteral("refresh"), appLocalizations().retry(), this);
+        new IconButton(QStringLiteral("refresh"), appLocalizations().refresh(), this);
+    m_refreshAction = refreshAction;
     connect(refreshAction, &IconButton::clicked, this, &TrafficDetailPage::refresh);
     m_frame->setActions({refreshAction});
     auto *layout = new QVBoxLayout(this);
@@ -185,8 +187,13 @@ bool TrafficDetailPage::isLoading() const {
 }
 
 void TrafficDetailPage::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         m_list->viewport()->update();
+        if (m_refreshAction) {
+            m_refreshAction->setAccessibleName(appLocalizations().refresh());
+            m_refreshAction->setToolTip(appLocalizations().refresh());
+        }
+    }
     QWidget::changeEvent(event);
 }
 
