@@ -5,5 +5,5 @@
 tw_add_library(tw_common
   SOURCES date_time.cpp num_ext.cpp string_ext.cpp date_ext.cpp date_ext_l10n.cpp other.cpp
           debouncer.cpp throttler.cpp job_failure.cpp error_text.cpp color_scheme.cpp
-          loggable_address.cpp page_clock.cpp
+          loggable_address.cpp page_clock.cpp bidi_text.cpp
   DEPS tw_base tw_enum tw_l10n Qt6::Core Qt6::Gui)

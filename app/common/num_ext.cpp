@@ -1,5 +1,7 @@
 #include "common/num_ext.h"
 
+#include "common/bidi_text.h"
+
 namespace tw {
 
 namespace {
@@ -34,7 +36,8 @@ QString numFixed(double value) {
 
 QString formatPrice(std::int64_t cents) {
     const std::uint64_t amount = magnitude(cents);
-    return QStringLiteral("¥") + withHundredths(cents < 0, amount / 100, amount % 100);
+    return isolatedLeftToRight(QStringLiteral("¥") +
+                               withHundredths(cents < 0, amount / 100, amount % 100));
 }
 
 QString formatTraffic(std::int64_t bytes) {
@@ -48,7 +51,7 @@ QString formatTraffic(std::int64_t bytes) {
         hundredths = 0;
     }
     const bool negative = bytes < 0 && (whole > 0 || hundredths > 0);
-    return withHundredths(negative, whole, hundredths) + QStringLiteral(" GB");
+    return isolatedLeftToRight(withHundredths(negative, whole, hundredths) + QStringLiteral(" GB"));
 }
 
 } // namespace tw

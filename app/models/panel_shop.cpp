@@ -1,5 +1,6 @@
 #include "models/panel_shop.h"
 
+#include "common/bidi_text.h"
 #include "common/num_ext.h"
 #include "models/panel_convert.h"
 #include "models/panel_texts.h"
@@ -110,7 +111,8 @@ qint64 Coupon::calculateDiscountedPrice(qint64 price) const {
 
 QString Coupon::getDiscountDescription() const {
     if (type == 1)
-        return u'-' + formatPrice(value); // exact, where a double would round large values
+        // exact, where a double would round large values
+        return isolatedLeftToRight(u'-' + withoutDirectionMarks(formatPrice(value)));
     if (type == 2)
         // 100 - value, exact over the whole 64-bit range of value.
         return (value <= 100 ? QString::number(quint64(100) - quint64(value))

@@ -1,5 +1,6 @@
 #include "tabs/orders_tab.h"
 
+#include "common/bidi_text.h"
 #include "common/date_ext.h"
 #include "common/num_ext.h"
 #include "l10n/app_localizations.h"
@@ -10,7 +11,7 @@
 #include "pages/shop/payment_rules.h"
 #include "tabs/orders_controller.h"
 #include "ui_support/readable_colour.h"
-#include "widgets/busy_spinner.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
@@ -64,13 +65,8 @@ const Order *orderAt(const QModelIndex &index) {
     return &model->orders()[index.row()];
 }
 
-// Numbers and dates keep their left-to-right order inside Persian text.
-QString leftToRight(const QString &text) {
-    return QChar(0x202A) + text + QChar(0x202C);
-}
-
 QString tradeRowText(const Order &order) {
-    return appLocalizations().tradeNo() + QStringLiteral(":") + leftToRight(order.tradeNo);
+    return appLocalizations().tradeNo() + QStringLiteral(":") + isolatedLeftToRight(order.tradeNo);
 }
 
 } // namespace
@@ -126,7 +122,7 @@ QString dateText(qint64 seconds) {
 
 // Shown with its order kept in right-to-left text.
 QString shownDate(qint64 seconds) {
-    return leftToRight(dateText(seconds));
+    return isolatedLeftToRight(dateText(seconds));
 }
 
 PaymentArgs paymentArgsOf(const Order &order) {
@@ -156,7 +152,8 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const {
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         QStringList parts{order->plan.name, orders::statusText(order->status),
-                          orders::periodText(order->period), formatPrice(order->totalAmount),
+                          orders::periodText(order->period),
+                          withoutDirectionMarks(formatPrice(order->totalAmount)),
                           // Plain text for assistive technology: no direction marks.
                           appLocalizations().tradeNo() + QStringLiteral(":") + order->tradeNo,
                           appLocalizations().createTime() + orders::dateText(order->createdAt)};
@@ -227,9 +224,9 @@ void OrderCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->setPen(scheme.onSurface);
     const QRectF nameRect(rtl ? inner.left() + statusWidth : inner.left(), y,
                           inner.width() - statusWidth, kLine);
-    painter->drawText(
-        nameRect, start,
-        QFontMetricsF(strong).elidedText(order->plan.name, Qt::ElideRight, nameRect.width()));
+    painter->drawText(nameRect, start,
+                      isolated(QFontMetricsF(strong).elidedText(order->plan.name, Qt::ElideRight,
+                                                                nameRect.width())));
     painter->setFont(base);
     painter->setPen(legibleOn(toneColour(orders::statusTone(order->status), scheme),
                               scheme.surfaceContainerLow));
@@ -300,8 +297,9 @@ OrdersTab::OrdersTab(const ScreenContext &context, QWidget *parent)
     layout->setContentsMargins(0, 8, 0, 0);
     layout->addWidget(m_frame);
 
+    // Named for what it does, renamed on a language switch (changeEvent).
     auto *refreshAction =
-        new IconButton(QStringLiteral("refresh"), appLocalizations().retry(), this);
+        new IconButton(QStringLiteral("refresh"), appLocalizations().refresh(), this);
     refreshAction->hide();
     connect(refreshAction, &IconButton::clicked, this, &OrdersTab::refresh);
     m_actions << refreshAction;
@@ -316,6 +314,18 @@ OrdersTab::OrdersTab(const ScreenContext &context, QWidget *parent)
     connect(m_controller, &OrdersController::message, this,
             [this](const QString &text) { showTransientMessage(this, {text}); });
     render();
+}
+
+void OrdersTab::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LanguageChange) {
+        for (QWidget *action : std::as_const(m_actions)) {
+            action->setAccessibleName(appLocalizations().refresh());
+            action->setToolTip(appLocalizations().refresh());
+        }
+        // The Cancel and Pay buttons carry their texts.
+        rebuildButtons();
+    }
+    QWidget::changeEvent(event);
 }
 
 void OrdersTab::showEvent(QShowEvent *event) {
@@ -382,8 +392,6 @@ void OrdersTab::rebuildButtons() {
         buttons->addStretch(1);
         auto *cancel = new TextButton(l.cancel(), holder);
         cancel->setAccessibleName(l.cancel() + QStringLiteral(" ") + order.tradeNo);
-        auto *spinner = new BusySpinner(cancel, 16);
-        spinner->hide();
         auto *pay = new FilledButton(l.pay(), holder);
         pay->setAccessibleName(l.pay() + QStringLiteral(" ") + order.tradeNo);
         pay->setMinimumHeight(36);
@@ -406,14 +414,8 @@ void OrdersTab::updateCancelButton(const QString &tradeNo) {
     QPushButton *cancel = cancelButton(tradeNo);
     if (!cancel)
         return;
-    const bool running = isCancelling(tradeNo);
-    cancel->setEnabled(!running);
-    cancel->setText(running ? QString() : appLocalizations().cancel());
-    if (auto *spinner = cancel->findChild<BusySpinner *>()) {
-        spinner->move((cancel->width() - spinner->width()) / 2,
-                      (cancel->height() - spinner->height()) / 2);
-        spinner->setVisible(running);
-    }
+    // Busy, not disabled: a disabled button would hand the focus on.
+    ButtonBusy::of(cancel)->setBusy(isCancelling(tradeNo));
 }
 
 void OrdersTab::copyTradeNo(const QString &tradeNo) {

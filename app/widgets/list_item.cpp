@@ -171,10 +171,27 @@ void ListRow::rebuild() {
                               m_insets.bottom());
     setAccessibleName(widgetText(m_title));
     setAccessibleDescription(widgetText(m_subtitle));
+    nameMarks();
     // Layouts ask the tile's own layout for its height: the floor goes here.
     setMinimumHeight(minimumHeight());
     styleText();
     updateGeometry();
+}
+
+void ListRow::nameMarks() {
+    // A switch or radio mark in the row is named by the row: a screen reader
+    // that reaches the mark itself hears what it switches.
+    const QString name = accessibleName();
+    for (QWidget *part : {m_leading.data(), m_trailing.data()}) {
+        if (!part)
+            continue;
+        QList<QAbstractButton *> marks = part->findChildren<QAbstractButton *>();
+        if (auto *self = qobject_cast<QAbstractButton *>(part))
+            marks.prepend(self);
+        for (QAbstractButton *mark : marks)
+            if (qobject_cast<Switch *>(mark) || qobject_cast<RadioMark *>(mark))
+                mark->setAccessibleName(name);
+    }
 }
 
 void ListRow::styleText() {

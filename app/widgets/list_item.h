@@ -109,6 +109,7 @@ private:
     void replace(QPointer<QWidget> &slot, QWidget *widget);
     void rebuild();
     void styleText();
+    void nameMarks();
     int minimumHeight() const;
 
     QPointer<QWidget> m_leading;

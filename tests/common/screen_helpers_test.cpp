@@ -1,6 +1,7 @@
 // The small helpers every screen uses: failure texts, local times, prices,
 // traffic and the page clock.
 
+#include "common/bidi_text.h"
 #include "common/date_ext.h"
 #include "common/error_text.h"
 #include "common/num_ext.h"
@@ -50,7 +51,7 @@ TEST(FormatPriceTest, HundredthsExactly) {
         {std::numeric_limits<std::int64_t>::min(), "¥-92233720368547758.08"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(formatPrice(c.cents), QString::fromUtf8(c.text)) << c.cents;
+        EXPECT_EQ(formatPrice(c.cents), isolatedLeftToRight(QString::fromUtf8(c.text))) << c.cents;
 }
 
 TEST(FormatTrafficTest, GigabytesRoundedHalfUp) {
@@ -73,7 +74,8 @@ TEST(FormatTrafficTest, GigabytesRoundedHalfUp) {
         {std::numeric_limits<std::int64_t>::max(), "8589934592.00 GB"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(formatTraffic(c.bytes), QString::fromUtf8(c.text)) << c.bytes;
+        EXPECT_EQ(formatTraffic(c.bytes), isolatedLeftToRight(QString::fromUtf8(c.text)))
+            << c.bytes;
 }
 
 TEST(FormatLocalTimeTest, WesternDigitsAndEnglishNamesInEveryLanguage) {

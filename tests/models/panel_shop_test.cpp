@@ -1,5 +1,6 @@
 // Shop records: plan detail, coupon, payment channel and order detail.
 
+#include "common/bidi_text.h"
 #include "json_text.h"
 #include "models/panel_shop.h"
 #include "models/panel_texts.h"
@@ -80,7 +81,9 @@ TEST(PanelShop, CouponPricesAndDescriptions) {
     for (const auto &c : cases) {
         const Coupon coupon = Coupon::readJson(j(c.coupon));
         EXPECT_EQ(coupon.calculateDiscountedPrice(c.price), c.discounted) << c.coupon;
-        EXPECT_EQ(coupon.getDiscountDescription().toStdString(), c.description) << c.coupon;
+        EXPECT_EQ(withoutDirectionMarks(coupon.getDiscountDescription()).toStdString(),
+                  c.description)
+            << c.coupon;
     }
     EXPECT_EQ(Coupon::readJson(j(R"({"code":"A","limit_plan_ids":[1,2]})")).code,
               QStringLiteral("A"));
@@ -117,7 +120,8 @@ TEST(PanelShop, CouponPricesAtTheLimits) {
         coupon.value = c.value;
         EXPECT_EQ(coupon.calculateDiscountedPrice(c.price), c.discounted)
             << c.type << ' ' << c.value;
-        EXPECT_EQ(coupon.getDiscountDescription().toStdString(), c.description)
+        EXPECT_EQ(withoutDirectionMarks(coupon.getDiscountDescription()).toStdString(),
+                  c.description)
             << c.type << ' ' << c.value;
     }
 }

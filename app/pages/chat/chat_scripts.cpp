@@ -1,5 +1,6 @@
 #include "pages/chat/chat_scripts.h"
 
+#include "common/bidi_text.h"
 #include "common/num_ext.h"
 #include "l10n/app_localizations.h"
 #include "models/panel_records.h"
@@ -18,8 +19,9 @@ void appendPlanFigures(OrderedTexts &out, const SubscribeInfo &s,
                        const std::optional<QDateTime> &now) {
     out.append({QStringLiteral("plan_name"), s.plan.name});
     out.append({QStringLiteral("expired_at"), formatExpiredAt(s.expiredAt, now)});
-    out.append({QStringLiteral("transfer_enable"), formatTraffic(s.transferEnable)});
-    out.append({QStringLiteral("used_traffic"), formatTraffic(s.u + s.d)});
+    out.append({QStringLiteral("transfer_enable"),
+                withoutDirectionMarks(formatTraffic(s.transferEnable))});
+    out.append({QStringLiteral("used_traffic"), withoutDirectionMarks(formatTraffic(s.u + s.d))});
 }
 
 } // namespace
@@ -142,9 +144,11 @@ OrderedTexts chatwootCustomer(const std::optional<UserInfo> &user,
                         {QStringLiteral("platform"), kPlatform}};
     if (subscription) {
         appendPlanFigures(record, *subscription, now);
-        record.append({QStringLiteral("balance"), user ? formatPrice(user->balance) : QString()});
-        record.append({QStringLiteral("commission_balance"),
-                       user ? formatPrice(user->commissionBalance) : QString()});
+        record.append({QStringLiteral("balance"),
+                       user ? withoutDirectionMarks(formatPrice(user->balance)) : QString()});
+        record.append(
+            {QStringLiteral("commission_balance"),
+             user ? withoutDirectionMarks(formatPrice(user->commissionBalance)) : QString()});
     }
     return record;
 }

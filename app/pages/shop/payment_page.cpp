@@ -9,6 +9,7 @@
 #include "pages/shop/payment_rules.h"
 #include "shell/app_routes.h"
 #include "widgets/base_navigator.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
@@ -404,7 +405,9 @@ void PaymentPage::render() {
     m_pay->setText(state.methods.isEmpty() ? l.noPaymentMethod()
                                            : l.immediatelyPay() + QStringLiteral(" ") + amount);
     m_pay->setAccessibleName(m_pay->text());
-    m_pay->setEnabled(m_controller->canPay());
+    // Busy while the checkout runs, not disabled: the focus stays on Pay.
+    ButtonBusy::of(m_pay)->setBusy(state.processing);
+    m_pay->setEnabled(m_controller->canPay() || state.processing);
 
     m_instructions->setFill(scheme.surfaceContainerHigh);
     m_instructionLines[0]->setText(l.paymentInstructions());

@@ -1,5 +1,6 @@
 #include "pages/shop/payment_rules.h"
 
+#include "common/bidi_text.h"
 #include "common/num_ext.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
@@ -63,12 +64,12 @@ qint64 plus(qint64 amount, qint64 fee) {
 QString priceText(std::optional<qint64> cents) {
     if (!cents)
         return appLocalizations().noAvailable();
-    QString text = formatPrice(*cents);
+    QString text = withoutDirectionMarks(formatPrice(*cents));
     // formatPrice keeps the sign; the page shows magnitudes only (exact also
     // for the smallest 64-bit value, whose negation does not exist).
     if (text.startsWith(QStringLiteral("¥-")))
         text.remove(1, 1);
-    return text;
+    return isolatedLeftToRight(text);
 }
 
 bool hasFeeLine(const PaymentMethod &method) {
@@ -78,7 +79,7 @@ bool hasFeeLine(const PaymentMethod &method) {
 QString feeLine(const PaymentMethod &method) {
     QStringList parts;
     if (namesFee(method.handlingFeePercent))
-        parts << *method.handlingFeePercent + QStringLiteral("%");
+        parts << isolatedLeftToRight(*method.handlingFeePercent + QStringLiteral("%"));
     if (namesFee(method.handlingFeeFixed)) {
         const qint64 fixed = integerOf(*method.handlingFeeFixed).value_or(0);
         if (fixed > 0)
@@ -87,7 +88,8 @@ QString feeLine(const PaymentMethod &method) {
     const QString head = appLocalizations().handlingAmount() + QStringLiteral(": ");
     if (parts.isEmpty())
         return head + appLocalizations().noAvailable();
-    return head + parts.join(QStringLiteral(" + "));
+    // "2.5% + ¥1.00" is one figure: its parts stay in order in Persian too.
+    return head + isolatedLeftToRight(parts.join(QStringLiteral(" + ")));
 }
 
 qint64 payAmount(qint64 total, const PaymentMethod *method) {

@@ -2,25 +2,23 @@
 
 #include "ui_support/readable_colour.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/button_busy.h"
 #include "widgets/context.h"
 #include "widgets/state_layer.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace tw {
 
 namespace {
-constexpr int kRing = 20;
+constexpr int kRing = ButtonBusy::kSpinnerSize;
 constexpr int kPadding = 20;
 } // namespace
 
 PlanBusyButton::PlanBusyButton(const QString &label, int height, QWidget *parent)
     : PaintedButton(QString(), parent)
-    , m_height(height)
-    , m_ring(new BusySpinner(this, kRing)) {
+    , m_height(height) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setLabel(label);
     sync();
@@ -40,8 +38,12 @@ void PlanBusyButton::setFill(const std::optional<QColor> &fill) {
 }
 
 void PlanBusyButton::setBusy(bool busy) {
-    m_busy = busy;
+    ButtonBusy::of(this)->setBusy(busy);
     sync();
+}
+
+bool PlanBusyButton::isBusy() const {
+    return ButtonBusy::isBusy(this);
 }
 
 void PlanBusyButton::setAllowed(bool allowed) {
@@ -50,41 +52,14 @@ void PlanBusyButton::setAllowed(bool allowed) {
 }
 
 void PlanBusyButton::sync() {
-    // Busy, the button stays enabled and keeps the focus, and refuses
-    // presses itself: a disabled button would pass the focus on down the
-    // chain, and its scroll area would scroll the page to that control under
-    // the pointer.
+    // Busy, the button stays enabled and keeps the focus (the kit's busy
+    // state refuses the presses): a disabled button would pass the focus on
+    // down the chain, and its scroll area would scroll the page to that
+    // control under the pointer.
     setEnabled(m_allowed);
-    m_ring->setVisible(m_busy);
     const ColorScheme &scheme = colorScheme(this);
-    m_ring->setColor(m_fill ? contentOn(*m_fill) : scheme.onPrimary);
+    ButtonBusy::of(this)->spinner()->setColor(m_fill ? contentOn(*m_fill) : scheme.onPrimary);
     update();
-}
-
-void PlanBusyButton::mousePressEvent(QMouseEvent *event) {
-    if (m_busy) {
-        event->accept();
-        return;
-    }
-    PaintedButton::mousePressEvent(event);
-}
-
-void PlanBusyButton::mouseReleaseEvent(QMouseEvent *event) {
-    if (m_busy) {
-        event->accept();
-        return;
-    }
-    PaintedButton::mouseReleaseEvent(event);
-}
-
-void PlanBusyButton::keyPressEvent(QKeyEvent *event) {
-    const int key = event->key();
-    if (m_busy && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter ||
-                   key == Qt::Key_Select)) {
-        event->accept();
-        return;
-    }
-    PaintedButton::keyPressEvent(event);
 }
 
 QSize PlanBusyButton::sizeHint() const {
@@ -97,11 +72,6 @@ QSize PlanBusyButton::minimumSizeHint() const {
     return {kRing + 2 * kPadding, m_height};
 }
 
-void PlanBusyButton::resizeEvent(QResizeEvent *event) {
-    PaintedButton::resizeEvent(event);
-    m_ring->move((width() - kRing) / 2, (height() - kRing) / 2);
-}
-
 void PlanBusyButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -111,7 +81,8 @@ void PlanBusyButton::paintEvent(QPaintEvent *) {
     QColor fill = m_fill.value_or(scheme.primary);
     // A plan's own colour may be too light for white (amber, cyan).
     QColor content = m_fill ? contentOn(*m_fill) : scheme.onPrimary;
-    if (!isEnabled() && !m_busy) {
+    const bool busy = isBusy();
+    if (!isEnabled() && !busy) {
         // Disabled: the usual faded look of a filled button.
         fill = scheme.onSurface;
         fill.setAlphaF(0.12);
@@ -120,12 +91,12 @@ void PlanBusyButton::paintEvent(QPaintEvent *) {
     }
     p.fillPath(shape, fill);
     if (isEnabled()) {
-        if (!m_busy)
+        if (!busy)
             paintStateLayer(p, shape, content, *this);
         if (showsFocus())
             paintFocusRing(p, shape, m_fill ? contentOn(*m_fill) : scheme.onSurface);
     }
-    if (m_busy)
+    if (busy)
         return;
     QFont font = this->font();
     font.setBold(true);

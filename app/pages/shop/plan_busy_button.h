@@ -2,7 +2,8 @@
 
 // The plan pages' filled button: a label in bold on a fill (the primary
 // colour, or a card's colour), or, while its action runs, a small ring in
-// place of the label. A busy button keeps the focus but takes no press.
+// place of the label: the kit's busy state (widgets/button_busy.h), so a busy
+// button keeps the focus, takes no press and says "Loading...".
 
 #include "widgets/painted_button.h"
 
@@ -11,8 +12,6 @@
 #include <optional>
 
 namespace tw {
-
-class BusySpinner;
 
 class PlanBusyButton : public PaintedButton {
     Q_OBJECT
@@ -26,7 +25,7 @@ public:
     // Busy: the ring shows and presses are refused (the action's own flag
     // refuses them too); the button stays enabled, so the focus stays here.
     void setBusy(bool busy);
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
     // Whether the action may run (besides being busy).
     void setAllowed(bool allowed);
 
@@ -35,10 +34,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void sync();
@@ -46,9 +41,7 @@ private:
     QString m_label;
     int m_height;
     std::optional<QColor> m_fill;
-    bool m_busy = false;
     bool m_allowed = true;
-    BusySpinner *m_ring;
 };
 
 } // namespace tw

@@ -1,5 +1,6 @@
 #include "pages/shop/plan_rules.h"
 
+#include "common/bidi_text.h"
 #include "common/num_ext.h"
 #include "l10n/app_localizations.h"
 #include "models/panel_convert.h"
@@ -75,7 +76,7 @@ std::optional<PlanPriceInfo> planPriceInfo(const Plan &plan) {
 QString planTrafficText(const std::optional<qint64> &transferEnable) {
     if (!transferEnable || *transferEnable == 0)
         return appLocalizations().unlimited();
-    return QString::number(*transferEnable) + QStringLiteral(" GB");
+    return isolatedLeftToRight(QString::number(*transferEnable) + QStringLiteral(" GB"));
 }
 
 std::optional<QList<PlanFeature>> planFeatures(const QString &content) {
@@ -157,15 +158,19 @@ QString perMonthText(const PriceOption &option) {
         break;
     }
     const double perMonth = double(option.price) / double(option.months) / 100.0;
-    return QStringLiteral("¥") + QString::number(perMonth, 'f', 2) + u'/' + l.month();
+    return isolatedLeftToRight(QStringLiteral("¥") + QString::number(perMonth, 'f', 2)) + u'/' +
+           l.month();
 }
 
 QString planDetailHeaderLine(const PlanDetail &plan) {
     const AppLocalizations &l = appLocalizations();
     const QString devices =
         plan.deviceLimit ? QString::number(*plan.deviceLimit) : l.subjectToPackageDescription();
-    return l.traffic() + QStringLiteral(": ") + QString::number(plan.transferEnable) +
-           QStringLiteral(" GB  |  ") + l.device() + QStringLiteral(": ") + devices;
+    const QString traffic =
+        isolatedLeftToRight(QString::number(plan.transferEnable) + QStringLiteral(" GB"));
+    const QString shownDevices = plan.deviceLimit ? isolatedLeftToRight(devices) : devices;
+    return l.traffic() + QStringLiteral(": ") + traffic + QStringLiteral("  |  ") + l.device() +
+           QStringLiteral(": ") + shownDevices;
 }
 
 bool shouldShowResetPackage(const std::optional<SubscribeInfo> &subscription,

@@ -1,5 +1,6 @@
 #include "pages/shop/traffic_detail_page.h"
 
+#include "common/bidi_text.h"
 #include "common/date_ext.h"
 #include "l10n/app_localizations.h"
 #include "pages/shop/traffic_detail_controller.h"
@@ -89,7 +90,7 @@ void TrafficLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->setFont(dateFont);
     painter->setPen(scheme.onSurface);
     const QRectF firstRow(inner.left(), inner.top(), inner.width(), 28);
-    painter->drawText(firstRow, start | Qt::AlignVCenter, QChar(0x202A) + t.date + QChar(0x202C));
+    painter->drawText(firstRow, start | Qt::AlignVCenter, isolatedLeftToRight(t.date));
 
     QFont small = base;
     small.setPixelSize(12);
@@ -132,10 +133,9 @@ void TrafficLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         value.setBold(true);
         painter->setFont(value);
         painter->setPen(c.colour);
-        painter->drawText(
-            QRectF(cell.left(), cell.top() + 40, cell.width(), 20), Qt::AlignCenter,
-            QChar(0x202A) + QFontMetricsF(value).elidedText(c.value, Qt::ElideRight, cell.width()) +
-                QChar(0x202C));
+        painter->drawText(QRectF(cell.left(), cell.top() + 40, cell.width(), 20), Qt::AlignCenter,
+                          isolatedLeftToRight(QFontMetricsF(value).elidedText(
+                              c.value, Qt::ElideRight, cell.width())));
     }
     painter->restore();
 }
@@ -161,8 +161,10 @@ TrafficDetailPage::TrafficDetailPage(const ScreenContext &context, QWidget *pare
         new LoadingPage(appLocalizations().trafficDetail(), LoadingPage::Frame::withBack, this);
     m_frame->setContent(m_list);
     m_frame->setLoader([controller = m_controller] { return controller->fetchTrafficLogs(); });
+    // Named for what it does, renamed on a language switch (changeEvent).
     auto *refreshAction =
-        new IconButton(QStringLiteral("refresh"), appLocalizations().retry(), this);
+        new IconButton(QStringLiteral("refresh"), appLocalizations().refresh(), this);
+    m_refreshAction = refreshAction;
     connect(refreshAction, &IconButton::clicked, this, &TrafficDetailPage::refresh);
     m_frame->setActions({refreshAction});
     auto *layout = new QVBoxLayout(this);
@@ -185,8 +187,13 @@ bool TrafficDetailPage::isLoading() const {
 }
 
 void TrafficDetailPage::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         m_list->viewport()->update();
+        if (m_refreshAction) {
+            m_refreshAction->setAccessibleName(appLocalizations().refresh());
+            m_refreshAction->setToolTip(appLocalizations().refresh());
+        }
+    }
     QWidget::changeEvent(event);
 }
 

@@ -10,6 +10,7 @@
 #include "pages/screen_context.h"
 
 #include <QAbstractListModel>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -18,6 +19,7 @@ class QListView;
 namespace tw {
 
 class CommonScaffold;
+class IconButton;
 class LoadingPage;
 class LoadStateView;
 class TrafficDetailController;
@@ -85,6 +87,7 @@ private:
     LoadingPage *m_frame;
     QListView *m_list;
     TrafficLogModel *m_model;
+    QPointer<IconButton> m_refreshAction;
 };
 
 } // namespace tw

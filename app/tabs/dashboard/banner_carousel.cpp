@@ -3,6 +3,7 @@
 #include "common/error_text.h"
 #include "common/off_thread.h"
 #include "common/page_clock.h"
+#include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "shell/web_url.h"
@@ -215,12 +216,21 @@ void BannerCarousel::activate() {
         commonPrint().log(QStringLiteral("A banner link could not be opened"));
 }
 
+void BannerCarousel::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LanguageChange)
+        updateAccessibleName();
+    QWidget::changeEvent(event);
+}
+
 void BannerCarousel::updateAccessibleName() {
     if (m_items.isEmpty()) {
         setAccessibleName(QString());
+        setAccessibleDescription(QString());
         return;
     }
-    setAccessibleName(QStringLiteral("%1 / %2").arg(m_index + 1).arg(m_items.size()));
+    // Named for what it is; which banner shows is its description.
+    setAccessibleName(appLocalizations().banners());
+    setAccessibleDescription(QStringLiteral("%1 / %2").arg(m_index + 1).arg(m_items.size()));
 }
 
 void BannerCarousel::paintEvent(QPaintEvent *) {

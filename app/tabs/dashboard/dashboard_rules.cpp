@@ -1,5 +1,6 @@
 #include "tabs/dashboard/dashboard_rules.h"
 
+#include "common/bidi_text.h"
 #include "common/num_ext.h"
 #include "l10n/app_localizations.h"
 #include "models/json_error.h"
@@ -86,7 +87,8 @@ UsageTone usageTone(qint64 used, qint64 total) {
 }
 
 QString usageText(qint64 used, qint64 total) {
-    return formatTraffic(used) + QStringLiteral(" / ") + formatTraffic(total);
+    // One figure, read left to right also in Persian.
+    return isolatedLeftToRight(formatTraffic(used) + QStringLiteral(" / ") + formatTraffic(total));
 }
 
 CardAction cardAction(const CardFigures &f) {

@@ -260,8 +260,9 @@ ServerSheet::ServerSheet(const ScreenContext &context, QWidget *proxiesView, QWi
     header->setContentsMargins(16, 8, 8, 8);
     header->addWidget(iconLabel(QStringLiteral("travel_explore"), primaryColour, 24, this));
     header->addWidget(textLabel(l.nodeSelection(), textTheme(this).titleMedium, this), 1);
-    m_renew = new IconButton(QStringLiteral("download"), l.updateNodeSubscription(), this);
-    m_latency = new IconButton(QStringLiteral("network_ping"), l.testingNodeLatency(), this);
+    // Named for what they do (the progress texts are the status strip's).
+    m_renew = new IconButton(QStringLiteral("download"), l.renewSubscription(), this);
+    m_latency = new IconButton(QStringLiteral("network_ping"), l.latencyTest(), this);
     m_close = new IconButton(QStringLiteral("close"), toolkitText(ToolkitText::close), this);
     header->addWidget(m_renew);
     header->addWidget(m_latency);

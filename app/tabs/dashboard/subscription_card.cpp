@@ -1,5 +1,6 @@
 #include "tabs/dashboard/subscription_card.h"
 
+#include "common/bidi_text.h"
 #include "common/error_text.h"
 #include "common/page_clock.h"
 #include "controller/app_controller.h"
@@ -201,7 +202,7 @@ void SubscriptionCard::render() {
     m_eye->setChecked(m_showFullEmail);
     m_eye->setAccessibleName(l.show());
     m_eye->setToolTip(l.show());
-    m_plan->setText(m_subscribeInfo ? m_subscribeInfo->plan.name : l.noSubscription());
+    m_plan->setText(m_subscribeInfo ? isolated(m_subscribeInfo->plan.name) : l.noSubscription());
     setLabelColor(m_plan, scheme.primary);
     m_expiryCaption->setText(l.expirationTime());
     m_badge->setText(expiryText(f));

@@ -1,5 +1,6 @@
 #include "tabs/plans/plan_card.h"
 
+#include "common/bidi_text.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "pages/shop/plan_busy_button.h"
@@ -168,7 +169,7 @@ PlanCard::PlanCard(const Plan &plan, const QColor &colour, bool narrow, QWidget 
     auto *headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(16, 8, 16, 8);
     headerRow->setSpacing(8);
-    m_name = new StartLabel(plan.name, m_header);
+    m_name = new StartLabel(isolated(plan.name), m_header);
     QFont nameFont = textTheme(this).titleMedium.font;
     nameFont.setBold(true);
     m_name->setFont(nameFont);

@@ -9,7 +9,7 @@
 #include "tabs/plans/plan_card.h"
 #include "tabs/plans/plan_category_bar.h"
 #include "tabs/plans/plans_controller.h"
-#include "widgets/busy_spinner.h"
+#include "widgets/button_busy.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
@@ -120,24 +120,21 @@ void PlansTab::build() {
     m_frame->setContent(content);
     column->addWidget(m_frame);
 
-    // The title-bar action: a refresh button, or a ring while a fetch runs.
+    // The title-bar action: a refresh button, busy with its ring while a
+    // fetch runs.
     m_action = new QWidget(this);
     auto *actionRow = new QHBoxLayout(m_action);
     actionRow->setContentsMargins(0, 0, 0, 0);
     m_refresh = new IconButton(QStringLiteral("refresh"), QString(), m_action);
     connect(m_refresh, &QAbstractButton::clicked, m_frame, &LoadingPage::refresh);
-    m_actionSpinner = new BusySpinner(m_action, 20);
     actionRow->addWidget(m_refresh);
-    actionRow->addWidget(m_actionSpinner);
     m_action->hide();
 }
 
 QList<QWidget *> PlansTab::actions() const {
     // What the frame is given reflects the fetch at the moment it asks.
     const bool loading = isLoading();
-    m_refresh->setVisible(!loading);
-    m_refresh->setEnabled(!loading);
-    m_actionSpinner->setVisible(loading);
+    ButtonBusy::of(m_refresh)->setBusy(loading);
     m_action->setAccessibleName(appLocalizations().refresh());
     return {m_action};
 }

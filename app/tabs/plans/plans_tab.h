@@ -26,7 +26,6 @@ class QStackedWidget;
 
 namespace tw {
 
-class BusySpinner;
 class IconButton;
 class LoadingPage;
 class LoadStateView;
@@ -97,7 +96,6 @@ private:
     QList<PlanCard *> m_cards;
     QWidget *m_action = nullptr;
     IconButton *m_refresh = nullptr;
-    BusySpinner *m_actionSpinner = nullptr;
 };
 
 } // namespace tw

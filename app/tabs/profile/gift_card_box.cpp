@@ -87,7 +87,7 @@ void GiftCardBox::redeem() {
 void GiftCardBox::render() {
     // Refusing presses, not the focus: a disabled Redeem would hand it to
     // the next control.
-    ButtonBusy::of(m_redeem)->setInert(m_controller->isLoading());
+    ButtonBusy::of(m_redeem)->setBusy(m_controller->isLoading());
     if (m_code->text() != m_controller->code())
         m_code->setText(m_controller->code());
 }

@@ -330,12 +330,11 @@ void ProfileTab::rebuildSupportEntries() {
     m_giftCard->setParent(m_entryArea);
     m_giftCard->setVisible(shown.giftCard);
     m_entries->addWidget(m_giftCard);
-    const QString toolsLabel = l.tools() + l.settings();
+    const QString toolsLabel = l.toolsAndSettings();
     m_entries->addWidget(makeEntry(QStringLiteral("settings"), toolsLabel, [this] {
         QWidget *tools = new ToolsTab(m_context);
         showExtendPage(
-            this, tools, [] { return appLocalizations().tools() + appLocalizations().settings(); },
-            360);
+            this, tools, [] { return appLocalizations().toolsAndSettings(); }, 360);
     }));
     // The entries are built afresh: Tab walks them in their order.
     QWidget *previous = nullptr;

@@ -1,5 +1,6 @@
 #include "tabs/profile/user_card.h"
 
+#include "common/bidi_text.h"
 #include "common/color_scheme.h"
 #include "common/num_ext.h"
 #include "l10n/app_localizations.h"
@@ -230,11 +231,12 @@ void UserCard::display(const UserInfo &user, const SubscribeInfo &subscribe, boo
     m_initial->setText(user.email.left(1).toUpper());
     m_email->setText(user.email);
     m_row->setAccessibleName(user.email);
-    m_plan->setText(subscribe.plan.name);
+    m_plan->setText(isolated(subscribe.plan.name));
     m_plan->setVisible(!subscribe.plan.name.isEmpty());
     const std::int64_t used = subscribe.u + subscribe.d;
-    const QString usage =
-        formatTraffic(used) + QStringLiteral(" / ") + formatTraffic(subscribe.transferEnable);
+    // "used / total" reads left to right as one figure also in Persian.
+    const QString usage = isolatedLeftToRight(formatTraffic(used) + QStringLiteral(" / ") +
+                                              formatTraffic(subscribe.transferEnable));
     m_balanceLine->setText(l.balance() + QStringLiteral(": ") + formatPrice(user.balance));
     m_usageLine->setText(l.alreadyTraffic() + QStringLiteral(": ") + usage);
     m_balanceLine->setVisible(!expanded);

@@ -73,7 +73,11 @@ public:
         painter->setFont(textTheme(view).bodyLarge.font);
         const QString title = painter->fontMetrics().elidedText(index.data().toString(),
                                                                 Qt::ElideRight, int(text.width()));
-        painter->drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), title);
+        // Absolute: the painter would mirror the side again by the title's own
+        // direction (a Persian title beside the handle).
+        painter->drawText(
+            text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+            title);
         painter->restore();
         paintIcon(*painter, handle, u"drag_handle", scheme.onSurfaceVariant, 24);
     }

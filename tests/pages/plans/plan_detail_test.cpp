@@ -3,6 +3,7 @@
 // summary, and Buy, which makes exactly one order whatever the customer does
 // and however the connection behaves.
 
+#include "common/bidi_text.h"
 #include "plans_fixture.h"
 
 #include "l10n/app_localizations.h"
@@ -14,6 +15,7 @@
 #include "pages/shop/plan_option_card.h"
 #include "panel/api_service.h"
 #include "providers/account_states.h"
+#include "widgets/button_busy.h"
 #include "widgets/context.h"
 #include "widgets/transient_message.h"
 
@@ -79,13 +81,14 @@ TEST_F(PlanDetailTest, HeaderOptionsAndTheCheckingResetCard) {
     // subscription fetch while the window's first events are delivered.
     auto *page = new PlanDetailPage(context(), run(api->fetchPlanDetail(1)));
     std::unique_ptr<PlanDetailPage> owner(page);
-    EXPECT_EQ(page->nameLabel()->text(), QStringLiteral("标准套餐"));
-    EXPECT_EQ(page->headerLine()->text(), QStringLiteral("Traffic: 100 GB  |  Device: 3"));
+    EXPECT_EQ(withoutDirectionMarks(page->nameLabel()->text()), QStringLiteral("标准套餐"));
+    EXPECT_EQ(withoutDirectionMarks(page->headerLine()->text()),
+              QStringLiteral("Traffic: 100 GB  |  Device: 3"));
     EXPECT_EQ(types(page), (QStringList{kMonth, "quarter_price", "year_price", kReset}));
     EXPECT_EQ(page->selectedType(), kMonth);
     const PlanOptionCard *year = page->optionCard(QStringLiteral("year_price"));
-    EXPECT_EQ(year->face().perMonth, QStringLiteral("¥16.58/Monthly"));
-    EXPECT_EQ(year->accessibleName(), QStringLiteral("Yearly ¥199.00"));
+    EXPECT_EQ(withoutDirectionMarks(year->face().perMonth), QStringLiteral("¥16.58/Monthly"));
+    EXPECT_EQ(withoutDirectionMarks(year->accessibleName()), QStringLiteral("Yearly ¥199.00"));
 
     // No subscription is held yet: the reset card checks and takes no tap.
     PlanOptionCard *reset = page->optionCard(kReset);
@@ -157,9 +160,9 @@ TEST_F(PlanDetailTest, CouponCheckAndPrices) {
     ASSERT_EQ(checks.size(), 1);
     EXPECT_EQ(checks[0]["code"], "MINUS5"); // trimmed
     const PlanOptionCard *month = page->optionCard(kMonth);
-    EXPECT_EQ(month->face().discounted, QStringLiteral("¥14.90"));
-    EXPECT_EQ(month->face().price, QStringLiteral("¥19.90"));
-    EXPECT_EQ(page->couponBoxText()->text(), QStringLiteral("Sale: -¥5.00"));
+    EXPECT_EQ(withoutDirectionMarks(month->face().discounted), QStringLiteral("¥14.90"));
+    EXPECT_EQ(withoutDirectionMarks(month->face().price), QStringLiteral("¥19.90"));
+    EXPECT_EQ(withoutDirectionMarks(page->couponBoxText()->text()), QStringLiteral("Sale: -¥5.00"));
     struct Row {
         const char *key;
         const char *text;
@@ -167,7 +170,8 @@ TEST_F(PlanDetailTest, CouponCheckAndPrices) {
     for (const Row &r :
          {Row{"packagePeriod", "Monthly"}, Row{"originalPrice", "¥19.90"}, Row{"sale", "-¥5.00"},
           Row{"saleBack", "¥14.90"}, Row{"amountToPay", "¥14.90"}})
-        EXPECT_EQ(page->summaryValue(QLatin1String(r.key))->text(), QString::fromUtf8(r.text))
+        EXPECT_EQ(withoutDirectionMarks(page->summaryValue(QLatin1String(r.key))->text()),
+                  QString::fromUtf8(r.text))
             << r.key;
     EXPECT_TRUE(page->summaryValue(QStringLiteral("originalPrice"))->font().strikeOut());
 
@@ -180,9 +184,10 @@ TEST_F(PlanDetailTest, CouponCheckAndPrices) {
 
     // A second coupon replaces the first everywhere.
     applyCoupon(page, QStringLiteral("WELCOME20"));
-    EXPECT_EQ(page->appliedCoupon()->code, QStringLiteral("WELCOME20"));
-    EXPECT_EQ(month->face().discounted, QStringLiteral("¥15.92"));
-    EXPECT_EQ(page->summaryValue(QStringLiteral("amountToPay"))->text(), QStringLiteral("¥15.92"));
+    EXPECT_EQ(withoutDirectionMarks(page->appliedCoupon()->code), QStringLiteral("WELCOME20"));
+    EXPECT_EQ(withoutDirectionMarks(month->face().discounted), QStringLiteral("¥15.92"));
+    EXPECT_EQ(withoutDirectionMarks(page->summaryValue(QStringLiteral("amountToPay"))->text()),
+              QStringLiteral("¥15.92"));
 
     // Refused codes and unreadable coupons: the failure, no coupon.
     struct Failure {
@@ -212,6 +217,9 @@ TEST_F(PlanDetailTest, BuyOrdersWithThePanelsCodeAndOpensThePayment) {
     page->buyButton()->click();
     EXPECT_TRUE(page->isOrdering());
     EXPECT_TRUE(page->buyButton()->isBusy());
+    // The kit's busy state: presses refused, the focus kept, "Loading..." told.
+    EXPECT_TRUE(ButtonBusy::isBusy(page->buyButton()));
+    EXPECT_TRUE(ButtonBusy::refusesPresses(page->buyButton()));
     ASSERT_TRUE(waitUntil([this] { return !payments.isEmpty(); }));
     EXPECT_FALSE(page->isOrdering());
     ASSERT_EQ(payments.size(), 1);
@@ -241,7 +249,8 @@ TEST_F(PlanDetailTest, APercentCouponCostsOnThePanelWhatThePageShows) {
     cancelWaitingOrders();
     PlanDetailPage *page = openPlan();
     applyCoupon(page, QStringLiteral("WELCOME20"));
-    EXPECT_EQ(page->summaryValue(QStringLiteral("amountToPay"))->text(), QStringLiteral("¥8.79"));
+    EXPECT_EQ(withoutDirectionMarks(page->summaryValue(QStringLiteral("amountToPay"))->text()),
+              QStringLiteral("¥8.79"));
     page->buyButton()->click();
     ASSERT_TRUE(waitUntil([this] { return !payments.isEmpty(); }));
     EXPECT_EQ(payments[0].price, 1099);
@@ -435,7 +444,8 @@ TEST_F(PlanDetailTest, TabReachesEveryControl) {
     year->setFocus(Qt::TabFocusReason);
     QTest::keyClick(year, Qt::Key_Return);
     EXPECT_EQ(page->selectedType(), QStringLiteral("year_price"));
-    EXPECT_EQ(page->buyButton()->accessibleName(), QStringLiteral("Buy now ¥199.00"));
+    EXPECT_EQ(withoutDirectionMarks(page->buyButton()->accessibleName()),
+              QStringLiteral("Buy now ¥199.00"));
 }
 
 TEST_F(PlanDetailTest, ALanguageSwitchShowsAtOnce) {

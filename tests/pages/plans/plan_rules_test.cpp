@@ -3,6 +3,7 @@
 // per-month hint, the reset-traffic offer, the option chosen and the
 // discount memo.
 
+#include "common/bidi_text.h"
 #include "pages/shop/plan_rules.h"
 
 #include "l10n/message_lookup.h"
@@ -77,7 +78,10 @@ TEST(PlanRules, CategoriesAndHeaderPrice) {
     for (const auto &c : cases) {
         EXPECT_EQ(isPeriodicPlan(c.plan), c.periodic) << c.what;
         EXPECT_EQ(isOnetimePlan(c.plan), c.onetime) << c.what;
-        EXPECT_EQ(planPriceInfo(c.plan), c.price) << c.what;
+        std::optional<PlanPriceInfo> info = planPriceInfo(c.plan);
+        if (info)
+            info->price = withoutDirectionMarks(info->price);
+        EXPECT_EQ(info, c.price) << c.what;
         Plan numbered = c.plan;
         numbered.id = catalogue.size() + 1;
         catalogue.append(numbered);
@@ -96,9 +100,10 @@ TEST(PlanRules, CategoriesAndHeaderPrice) {
 
 TEST(PlanRules, TrafficText) {
     EXPECT_EQ(planTrafficText(std::nullopt), QStringLiteral("Unlimited"));
-    EXPECT_EQ(planTrafficText(0), QStringLiteral("Unlimited"));
-    EXPECT_EQ(planTrafficText(100), QStringLiteral("100 GB"));
-    EXPECT_EQ(planTrafficText(2048), QStringLiteral("2048 GB")); // already gigabytes
+    EXPECT_EQ(withoutDirectionMarks(planTrafficText(0)), QStringLiteral("Unlimited"));
+    EXPECT_EQ(withoutDirectionMarks(planTrafficText(100)), QStringLiteral("100 GB"));
+    EXPECT_EQ(withoutDirectionMarks(planTrafficText(2048)),
+              QStringLiteral("2048 GB")); // already gigabytes
 }
 
 TEST(PlanRules, DescriptionKind) {
@@ -180,7 +185,8 @@ TEST(PlanRules, OptionsLabelsAndPerMonth) {
         EXPECT_EQ(all[i].type, QLatin1String(expected[i].type));
         EXPECT_EQ(all[i].months, expected[i].months) << expected[i].type;
         EXPECT_EQ(all[i].labelKey, QLatin1String(expected[i].label)) << expected[i].type;
-        EXPECT_EQ(perMonthText(all[i]), QString::fromUtf8(expected[i].perMonth))
+        EXPECT_EQ(withoutDirectionMarks(perMonthText(all[i])),
+                  QString::fromUtf8(expected[i].perMonth))
             << expected[i].type;
     }
     EXPECT_TRUE(priceOptions(detailWith({})).isEmpty());
@@ -194,9 +200,10 @@ TEST(PlanRules, DetailHeaderLine) {
     PlanDetail plan;
     plan.transferEnable = 100;
     plan.deviceLimit = 3;
-    EXPECT_EQ(planDetailHeaderLine(plan), QStringLiteral("Traffic: 100 GB  |  Device: 3"));
+    EXPECT_EQ(withoutDirectionMarks(planDetailHeaderLine(plan)),
+              QStringLiteral("Traffic: 100 GB  |  Device: 3"));
     plan.deviceLimit.reset();
-    EXPECT_EQ(planDetailHeaderLine(plan),
+    EXPECT_EQ(withoutDirectionMarks(planDetailHeaderLine(plan)),
               QStringLiteral("Traffic: 100 GB  |  Device: Subject to plan details"));
 }
 

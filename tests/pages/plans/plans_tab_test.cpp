@@ -2,6 +2,7 @@
 // cards, colours, columns, the Buy button of each card, what survives a
 // reload, and overlapping fetches.
 
+#include "common/bidi_text.h"
 #include "plans_fixture.h"
 
 #include "log/spawn_logged.h"
@@ -11,6 +12,7 @@
 #include "tabs/plans/plan_card.h"
 #include "tabs/plans/plan_category_bar.h"
 #include "tabs/plans/plans_tab.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
@@ -77,12 +79,12 @@ TEST_F(PlansTabTest, ShowsTheCatalogueByCategory) {
     ASSERT_EQ(names(tab), (QStringList{"标准套餐", "高级套餐", "流量包"}));
     // Header price and label, limit tiles.
     const PlanCard *standard = tab->cards()[0];
-    EXPECT_EQ(standard->priceLabel()->text(), QStringLiteral("¥19.90"));
-    EXPECT_EQ(standard->periodLabel()->text(), QStringLiteral("Monthly"));
-    EXPECT_EQ(standard->trafficValue()->text(), QStringLiteral("100 GB"));
+    EXPECT_EQ(withoutDirectionMarks(standard->priceLabel()->text()), QStringLiteral("¥19.90"));
+    EXPECT_EQ(withoutDirectionMarks(standard->periodLabel()->text()), QStringLiteral("Monthly"));
+    EXPECT_EQ(withoutDirectionMarks(standard->trafficValue()->text()), QStringLiteral("100 GB"));
     EXPECT_EQ(standard->deviceValue()->text(), QStringLiteral("3"));
     const PlanCard *pack = tab->cards()[2];
-    EXPECT_EQ(pack->priceLabel()->text(), QStringLiteral("¥15.00"));
+    EXPECT_EQ(withoutDirectionMarks(pack->priceLabel()->text()), QStringLiteral("¥15.00"));
     EXPECT_EQ(pack->periodLabel()->text(), QStringLiteral("One-time"));
     EXPECT_EQ(pack->deviceValue()->text(), QStringLiteral("Subject to plan details"));
     // Descriptions: HTML and a feature list.
@@ -270,10 +272,11 @@ TEST_F(PlansTabTest, TheRefreshActionGoesToTheFrameWhenShownAndAfterFetches) {
     store->currentPageLabel().set(PageLabel::plans);
     QList<QWidget *> actions = tab->actions();
     ASSERT_EQ(actions.size(), 1);
-    EXPECT_FALSE(tab->refreshButton()->isVisibleTo(actions[0]));
+    EXPECT_TRUE(ButtonBusy::isBusy(tab->refreshButton()));
+    EXPECT_TRUE(tab->refreshButton()->isEnabled()); // keeps the focus
     ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
     tab->actions();
-    EXPECT_TRUE(tab->refreshButton()->isVisibleTo(tab->refreshButton()->parentWidget()));
+    EXPECT_FALSE(ButtonBusy::isBusy(tab->refreshButton()));
     tab->refreshButton()->click();
     EXPECT_TRUE(tab->isLoading());
     ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));

@@ -9,12 +9,17 @@
 #include "pages/shop/traffic_detail_page.h"
 #include "tabs/orders_tab.h"
 
+#include "accessible_walk.h"
 #include "shop_fixture.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/locale_id.h"
+#include "l10n/toolkit_locale.h"
 #include "widgets/base_navigator.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
+#include "widgets/icons.h"
 #include "widgets/load_state_view.h"
 #include "widgets/scaffold.h"
 
@@ -145,7 +150,9 @@ TEST(OrdersTab, CancelOutcomes) {
         cancel->click();
         // The flag holds a second press back; only this order's button waits.
         EXPECT_TRUE(f.tab->isCancelling(kWaitingOrder));
-        EXPECT_FALSE(cancel->isEnabled());
+        // Busy with its ring, keeping its place and the focus.
+        EXPECT_TRUE(ButtonBusy::isBusy(cancel));
+        EXPECT_TRUE(cancel->isEnabled());
         f.tab->cancelOrder(f.tab->model()->orders()[0]);
         ASSERT_TRUE(f.waitFor([&] { return f.messages.texts().contains(c.message); }));
         ASSERT_TRUE(f.waitFor([&] { return !f.tab->isLoading(); }));
@@ -154,7 +161,7 @@ TEST(OrdersTab, CancelOutcomes) {
         EXPECT_EQ(int(f.panel.requests(kOrders).size()) > fetches, c.refetched);
         if (!c.refetched) {
             EXPECT_EQ(f.tab->model()->orders()[0].status, 0);
-            EXPECT_TRUE(f.tab->cancelButton(kWaitingOrder)->isEnabled());
+            EXPECT_FALSE(ButtonBusy::refusesPresses(f.tab->cancelButton(kWaitingOrder)));
         } else {
             EXPECT_EQ(f.tab->model()->orders()[0].status, 2);
         }
@@ -226,6 +233,42 @@ TEST(TrafficDetail, ErrorsShowUnchangedAndF5FetchesEverywhere) {
     QTest::keyClick(f.page, Qt::Key_F5);
     ASSERT_TRUE(f.waitFor([&] { return !f.page->isLoading(); }));
     EXPECT_EQ(f.page->model()->rowCount(), 7);
+}
+
+// The title-bar refresh of the orders and the traffic page is named for what
+// it does and renamed on a language switch, in every language; every control
+// a screen reader can act on there has a name.
+TEST(OrdersTab, RefreshActionsAreNamedInEveryLanguage) {
+    OrdersFixture orders;
+    ASSERT_TRUE(orders.openOrders());
+    TrafficFixture traffic;
+    ASSERT_TRUE(traffic.openTraffic());
+    const auto refreshOf = [](QWidget *page) {
+        for (IconButton *button : page->window()->findChildren<IconButton *>())
+            if (button->iconName() == QStringLiteral("refresh") && button->isVisible())
+                return button;
+        return static_cast<IconButton *>(nullptr);
+    };
+    for (const LocaleId &locale : supportedLocales()) {
+        applyToolkitLocale(locale);
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+        orders.flush();
+        for (QWidget *page :
+             {static_cast<QWidget *>(orders.tab), static_cast<QWidget *>(traffic.page)}) {
+            IconButton *refresh = refreshOf(page);
+            ASSERT_TRUE(refresh) << locale.textForm().toStdString();
+            EXPECT_EQ(refresh->accessibleName(), appLocalizations().refresh())
+                << locale.textForm().toStdString();
+            EXPECT_EQ(test::unnamedActionableControls(page->window()), QStringList())
+                << locale.textForm().toStdString();
+        }
+        QPushButton *cancel = orders.tab->cancelButton(kWaitingOrder);
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(cancel->text(), appLocalizations().cancel());
+    }
+    applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+    QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+    orders.flush();
 }
 
 // From an order made through the panel client (the plan page that makes it

@@ -2,6 +2,7 @@
 // checkout by the answer's kind, the change-of-plan question, failures, and
 // a page closed while it waits. The seeded waiting order is the one paid.
 
+#include "common/bidi_text.h"
 #include "pages/shop/payment_dialogs.h"
 #include "pages/shop/payment_method_card.h"
 #include "pages/shop/payment_page.h"
@@ -10,6 +11,7 @@
 #include "shop_fixture.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/load_state_view.h"
 #include "widgets/loading_page.h"
@@ -79,26 +81,28 @@ TEST(PaymentPage, ShowsTheOrderTheChannelsAndTheAmount) {
     PaymentPage *page = f.page;
     EXPECT_EQ(page->view()->state(), LoadStateView::State::content);
     EXPECT_EQ(f.row("tradeNo"), kWaitingOrder);
-    EXPECT_EQ(f.row("couponCode"), QStringLiteral("WELCOME20"));
-    EXPECT_EQ(f.row("originalPrice"), QStringLiteral("¥248.75"));
+    EXPECT_EQ(withoutDirectionMarks(f.row("couponCode")), QStringLiteral("WELCOME20"));
+    EXPECT_EQ(withoutDirectionMarks(f.row("originalPrice")), QStringLiteral("¥248.75"));
     EXPECT_TRUE(page->rowValue(QStringLiteral("originalPrice"))->font().strikeOut());
     // The prices differ: the amount row shows, on the order's total.
-    EXPECT_EQ(f.row("amountToPay"), QStringLiteral("¥199.00"));
+    EXPECT_EQ(withoutDirectionMarks(f.row("amountToPay")), QStringLiteral("¥199.00"));
     EXPECT_EQ(f.row("status"), QStringLiteral("Waiting payment"));
     EXPECT_EQ(f.row("couponDeduction"), QStringLiteral("<none>"));
     ASSERT_EQ(page->cards().size(), 3);
-    EXPECT_EQ(page->cards()[0]->feeText(), QString());
-    EXPECT_EQ(page->cards()[1]->feeText(), QStringLiteral("Handling amount: 2.5% + ¥1.00"));
-    EXPECT_EQ(page->cards()[2]->feeText(), QStringLiteral("Handling amount: 1.5%"));
+    EXPECT_EQ(withoutDirectionMarks(page->cards()[0]->feeText()), QString());
+    EXPECT_EQ(withoutDirectionMarks(page->cards()[1]->feeText()),
+              QStringLiteral("Handling amount: 2.5% + ¥1.00"));
+    EXPECT_EQ(withoutDirectionMarks(page->cards()[2]->feeText()),
+              QStringLiteral("Handling amount: 1.5%"));
     // No channel is chosen for the customer.
     EXPECT_FALSE(page->payButton()->isEnabled());
-    EXPECT_EQ(page->payButton()->text(), QStringLiteral("Pay now ¥199.00"));
+    EXPECT_EQ(withoutDirectionMarks(page->payButton()->text()), QStringLiteral("Pay now ¥199.00"));
     f.pick(2);
     EXPECT_TRUE(page->cards()[1]->isSelected());
     EXPECT_TRUE(page->payButton()->isEnabled());
     // 19900 + 100 + 497.5 rounded away from zero.
-    EXPECT_EQ(page->payButton()->text(), QStringLiteral("Pay now ¥204.98"));
-    EXPECT_EQ(f.row("amountToPay"), QStringLiteral("¥204.98"));
+    EXPECT_EQ(withoutDirectionMarks(page->payButton()->text()), QStringLiteral("Pay now ¥204.98"));
+    EXPECT_EQ(withoutDirectionMarks(f.row("amountToPay")), QStringLiteral("¥204.98"));
     // Keyboard: Space picks a card.
     page->cards()[2]->setFocus();
     QTest::keyClick(page->cards()[2], Qt::Key_Space);
@@ -121,11 +125,11 @@ TEST(PaymentPage, RowsFollowTheOrdersAmounts) {
                                 {"handling_amount", 150}}),
               200);
     ASSERT_TRUE(f.open());
-    EXPECT_EQ(f.row("couponDeduction"), QStringLiteral("<none>"));
-    EXPECT_EQ(f.row("amountToPay"), QStringLiteral("¥199.00"));
-    EXPECT_EQ(f.row("oldPlanDeduction"), QStringLiteral("-¥12.00"));
-    EXPECT_EQ(f.row("balanceDeduction"), QStringLiteral("-¥3.00"));
-    EXPECT_EQ(f.row("handlingAmount"), QStringLiteral("+¥1.50"));
+    EXPECT_EQ(withoutDirectionMarks(f.row("couponDeduction")), QStringLiteral("<none>"));
+    EXPECT_EQ(withoutDirectionMarks(f.row("amountToPay")), QStringLiteral("¥199.00"));
+    EXPECT_EQ(withoutDirectionMarks(f.row("oldPlanDeduction")), QStringLiteral("-¥12.00"));
+    EXPECT_EQ(withoutDirectionMarks(f.row("balanceDeduction")), QStringLiteral("-¥3.00"));
+    EXPECT_EQ(withoutDirectionMarks(f.row("handlingAmount")), QStringLiteral("+¥1.50"));
 }
 
 TEST(PaymentPage, EmptyChannelListDisablesPay) {
@@ -157,7 +161,7 @@ TEST(PaymentPage, LoadFailuresJoinTheirTextsAndRetryLoadsBoth) {
             return f.page->view()->state() == LoadStateView::State::error &&
                    !f.page->loadingPage()->isLoading();
         }));
-        EXPECT_EQ(f.page->view()->errorText(), c.text);
+        EXPECT_EQ(withoutDirectionMarks(f.page->view()->errorText()), c.text);
         f.page->view()->retryButton()->click();
         ASSERT_TRUE(f.waitFor([&] { return !f.page->isLoading() && f.page->order(); }));
         EXPECT_EQ(f.page->view()->state(), LoadStateView::State::content);
@@ -204,6 +208,9 @@ TEST(PaymentPage, EnterTwiceOnPayChecksOutOnce) {
     f.page->payButton()->setFocus();
     QTest::keyClick(f.page->payButton(), Qt::Key_Return);
     EXPECT_TRUE(f.page->isProcessing());
+    // Busy with its ring, still enabled: the focus stays on Pay.
+    EXPECT_TRUE(ButtonBusy::isBusy(f.page->payButton()));
+    EXPECT_TRUE(f.page->payButton()->isEnabled());
     QTest::keyClick(f.page->payButton(), Qt::Key_Return);
     // Past the disabled button, the guard in code.
     f.page->submitPayment();

@@ -1,6 +1,7 @@
 // The payment page's sums and texts, the order card's tables and the traffic
 // page's byte rule, as plain functions.
 
+#include "common/bidi_text.h"
 #include "l10n/message_lookup.h"
 #include "log/common_print.h"
 #include "models/panel_shop.h"
@@ -58,7 +59,8 @@ TEST(PaymentRules, PriceTextIsTheMagnitudeWithTwoDecimals) {
         {kMin, "¥92233720368547758.08"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(payment::priceText(c.cents), QString::fromUtf8(c.text)) << c.cents.value_or(-1);
+        EXPECT_EQ(withoutDirectionMarks(payment::priceText(c.cents)), QString::fromUtf8(c.text))
+            << c.cents.value_or(-1);
 }
 
 TEST(PaymentRules, FeeLineNamesWhatTheChannelCharges) {
@@ -80,7 +82,7 @@ TEST(PaymentRules, FeeLineNamesWhatTheChannelCharges) {
         const PaymentMethod method = channel(c.fixed, c.percent);
         EXPECT_EQ(payment::hasFeeLine(method), c.line != nullptr);
         if (c.line) {
-            EXPECT_EQ(payment::feeLine(method), QString::fromUtf8(c.line));
+            EXPECT_EQ(withoutDirectionMarks(payment::feeLine(method)), QString::fromUtf8(c.line));
         }
     }
 }
@@ -159,7 +161,8 @@ TEST(TrafficRules, BytesByIntegerThresholds) {
         {5LL * 1024 * 1024 * 1024 * 1024, "5120.00 GB"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(traffic::bytesText(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+        EXPECT_EQ(withoutDirectionMarks(traffic::bytesText(c.bytes)), QString::fromLatin1(c.text))
+            << c.bytes;
     EXPECT_EQ(traffic::totalBytes(3, 4), 7);
     EXPECT_EQ(traffic::totalBytes(kMax, 1), kMax);
     EXPECT_EQ(traffic::totalBytes(kMin, -1), kMin);

@@ -1,6 +1,7 @@
 // The account tab and the support pages offscreen, against the stand-in's
 // demo account: what each view shows, the gating of the support entries, the
 // dialogs, keys and accessible names.
+#include "common/bidi_text.h"
 #include "controller_fixture.h"
 #include "support_pages_fixture.h"
 
@@ -338,9 +339,9 @@ TEST_F(SupportPagesTest, InviteTilesAndTheCreateButtonUnderTenCodes) {
     auto *page = host(new InviteCodePage(screens()));
     ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
     pump();
-    EXPECT_EQ(page->tileValues(),
-              (QStringList{QStringLiteral("3"), QStringLiteral("20%"), QStringLiteral("¥123.45"),
-                           QStringLiteral("¥5.00")}));
+    EXPECT_EQ(page->tileValues(), (QStringList{QStringLiteral("3"), QStringLiteral("20%"),
+                                               isolatedLeftToRight(QStringLiteral("¥123.45")),
+                                               isolatedLeftToRight(QStringLiteral("¥5.00"))}));
     EXPECT_EQ(page->codeRows().size(), 9);
     EXPECT_EQ(page->codeRows()[0]->accessibleName(), QStringLiteral("C0"));
     EXPECT_FALSE(page->createButton()->isHidden());
@@ -445,6 +446,7 @@ TEST_F(SupportPagesTest, TheGiftCardBoxClearsAfterASuccess) {
     QObject::connect(&box, &GiftCardBox::redeemed, [&reloads] { ++reloads; });
     box.redeemButton()->click();
     EXPECT_TRUE(ButtonBusy::refusesPresses(box.redeemButton())); // off in the turn it was pressed
+    EXPECT_TRUE(ButtonBusy::isBusy(box.redeemButton()));         // with its ring
     box.redeemButton()->click();
     ASSERT_TRUE(settle([&box] { return !ButtonBusy::refusesPresses(box.redeemButton()); }));
     EXPECT_EQ(requests("/user/redeemgiftcard").size(), 1u);

@@ -3,6 +3,7 @@
 // TIDEWELL_SUPPORT_SCREENSHOTS=<folder> it is saved there as PNG. Under Xvfb:
 //   tests/support/with-xvfb.sh env QT_QPA_PLATFORM=xcb
 //     TIDEWELL_SUPPORT_SCREENSHOTS=build/screenshots build/bin/tw_support_screens_test
+#include "accessible_walk.h"
 #include "screen_look.h"
 #include "support_pages_fixture.h"
 
@@ -14,6 +15,7 @@
 #include "pages/support/profile_controller.h"
 #include "pages/support/ticket_detail_controller.h"
 #include "pages/support/ticket_detail_page.h"
+#include "pages/support/ticket_draft_dialog.h"
 #include "pages/support/ticket_list_controller.h"
 #include "pages/support/ticket_list_page.h"
 #include "process_wide_environment.h"
@@ -22,6 +24,7 @@
 
 #include "common/color_scheme.h"
 #include "l10n/app_localizations.h"
+#include "l10n/locale_id.h"
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
 #include "models/color_schemes.h"
@@ -30,8 +33,12 @@
 #include "widgets/buttons.h"
 #include "widgets/theme.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <algorithm>
 #include <functional>
@@ -64,6 +71,8 @@ protected:
     }
     void shoot(const QString &what) {
         pump();
+        // What a screen reader can act on has a name.
+        EXPECT_EQ(unnamedActionableControls(navigator.get()), QStringList()) << what.toStdString();
         saveScreenshot(
             *navigator, screenshotFolder("TIDEWELL_SUPPORT_SCREENSHOTS"),
             QStringLiteral("support-%1-%2.png").arg(what, QString::fromLatin1(GetParam().name)));
@@ -181,6 +190,66 @@ TEST_F(SupportLiveTheme, EverySupportScreenFollowsASwitch) {
     expectFollows<TicketListPage>("tickets", [this] { return new TicketListPage(screens()); });
     expectFollows<TicketDetailPage>("conversation",
                                     [this] { return new TicketDetailPage(screens(), 1); });
+}
+
+// The account tab and the support pages name every control a screen reader
+// can act on in every language, after a switch of language too.
+TEST_F(SupportPagesTest, EveryActionableControlIsNamedInEveryLanguage) {
+    useConfig(1);
+    ScreenContext context = screens();
+    context.shell.nowSeconds = [] { return qint64(1765000000); };
+    const auto walk = [&](const char *what) {
+        for (const LocaleId &locale : supportedLocales()) {
+            applyToolkitLocale(locale);
+            QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+            pump();
+            EXPECT_EQ(unnamedActionableControls(navigator.get()), QStringList())
+                << what << " " << locale.textForm().toStdString();
+        }
+        applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+        pump();
+    };
+    auto *tab = host(new ProfileTab(context), QSize(1280, 800));
+    ASSERT_TRUE(settle([tab] { return !tab->controller()->state().loading; }));
+    // Two words from the catalogue, not two joined.
+    bool toolsNamed = false;
+    for (QWidget *entry : tab->supportEntries())
+        toolsNamed = toolsNamed || entry->accessibleName() == QStringLiteral("Tools and settings");
+    EXPECT_TRUE(toolsNamed);
+    walk("account tab");
+    auto *tickets = host(new TicketListPage(screens()), QSize(1280, 800));
+    ASSERT_TRUE(settle([tickets] { return !tickets->controller()->state().loading; }));
+    walk("tickets");
+    auto *ticket = host(new TicketDetailPage(screens(), 1), QSize(1280, 800));
+    ASSERT_TRUE(settle([ticket] { return !ticket->controller()->state().loading; }));
+    walk("conversation");
+    auto *invites = host(new InviteCodePage(screens()), QSize(1280, 800));
+    ASSERT_TRUE(settle([invites] { return !invites->controller()->state().loading; }));
+    walk("invites");
+}
+
+// The ticket's content field reports the focus itself when it has it: a
+// screen reader hears the field's name, not an unnamed part of it.
+TEST_F(SupportPagesTest, TheTicketContentFieldTakesTheFocusItself) {
+    QWidget window;
+    auto *form = new TicketDraftForm(TicketDraft{}, &window);
+    window.resize(400, 300);
+    form->resize(400, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    pump();
+    for (QWidget *field : QList<QWidget *>{form->titleField(), form->contentField()}) {
+        field->setFocus(Qt::TabFocusReason);
+        pump();
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(&window);
+        while (node && node->focusChild() && node->focusChild() != node)
+            node = node->focusChild();
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->object(), field) << node->object()->metaObject()->className();
+        EXPECT_FALSE(node->text(QAccessible::Name).isEmpty());
+        EXPECT_TRUE(node->state().focused);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

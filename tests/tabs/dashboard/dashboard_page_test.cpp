@@ -42,6 +42,7 @@
 #include "widgets/theme.h"
 #include "widgets/transient_message.h"
 
+#include "accessible_walk.h"
 #include "event_loop.h"
 #include "fake_page_clock.h"
 #include "process_wide_environment.h"
@@ -593,6 +594,55 @@ TEST_F(CampusMode, ARunGoesOnWhenItsCardIsGone) {
 // Screenshots for the eye (build/screenshots/dashboard_*.png): stopped,
 // connecting, connected and failed, the server sheet, the drawer and a
 // notice, wide and narrow, in light, dark and Persian.
+// Every control of the dashboard, its server sheet and its drawer that a
+// screen reader can act on has a name (what it does or is, not a state or a
+// count), in every language, renamed on a language switch.
+TEST_F(DashboardPage, EveryActionableControlIsNamedInEveryLanguage) {
+    harness.store().init().set(true);
+    harness.store().account().subscriptionStatus().set(SubscriptionStatus{true, std::nullopt});
+    open(1280);
+    waitForCard();
+    clock.advance(500);
+    ASSERT_TRUE(test::waitUntil([&] { return page->banners()->items().size() == 2; }));
+    while (navigator->canPop()) {
+        navigator->pop();
+        test::drainEvents();
+    }
+    const auto walk = [&](const char *what) {
+        for (const LocaleId &locale : supportedLocales()) {
+            applyToolkitLocale(locale);
+            QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+            test::drainEvents();
+            const std::string where = std::string(what) + " " + locale.textForm().toStdString();
+            EXPECT_EQ(test::unnamedActionableControls(window.get()), QStringList()) << where;
+            const QString banners = page->banners()->accessibleName();
+            EXPECT_FALSE(banners.contains(u'/')) << where << ": " << banners.toStdString();
+            if (ServerSheet *sheet = page->serverSelector()->openSheet()) {
+                const AppLocalizations &l = appLocalizations();
+                for (QWidget *button : sheet->findChildren<IconButton *>()) {
+                    EXPECT_NE(button->accessibleName(), l.updateNodeSubscription()) << where;
+                    EXPECT_NE(button->accessibleName(), l.testingNodeLatency()) << where;
+                }
+            }
+        }
+        applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+        test::drainEvents();
+    };
+    walk("dashboard");
+    page->serverSelector()->onTapped();
+    test::drainEvents();
+    ASSERT_TRUE(page->serverSelector()->openSheet());
+    walk("server sheet");
+    while (navigator->canPop()) {
+        navigator->pop();
+        test::drainEvents();
+    }
+    page->showFeaturesDrawer();
+    test::drainEvents();
+    walk("drawer");
+}
+
 TEST_F(DashboardPage, Screenshots) {
     theme().install();
     const QString folder = test::binScreenshotFolder();

@@ -3,6 +3,7 @@
 // banner fit, the notice choice and the campus-network hosts merge.
 #include "tabs/dashboard/dashboard_rules.h"
 
+#include "common/bidi_text.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_id.h"
 #include "l10n/message_lookup.h"
@@ -113,7 +114,7 @@ TEST_F(DashboardRules, ResetAtEightyPercentAndUsageColoursInWholeBytes) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(usageTone(c.used, c.total), c.tone) << c.used << "/" << c.total;
-    EXPECT_EQ(usageText(0, 0), "0.00 GB / 0.00 GB");
+    EXPECT_EQ(withoutDirectionMarks(usageText(0, 0)), "0.00 GB / 0.00 GB");
     const CardFigures over = cardFigures(info(24 * 30, 5 * kGiB, 2 * kGiB), kNow);
     EXPECT_EQ(over.ratio, 1.0);
     EXPECT_EQ(cardFigures(info(24 * 30, 0, 0), kNow).ratio, 0.0);

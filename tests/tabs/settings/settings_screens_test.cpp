@@ -5,6 +5,7 @@
 //   tests/support/with-xvfb.sh env QT_QPA_PLATFORM=xcb
 //     TIDEWELL_SETTINGS_SCREENSHOTS=build/screenshots build/bin/tw_settings_screens_test
 
+#include "accessible_walk.h"
 #include "controller_fixture.h"
 #include "harness_screens.h"
 #include "process_wide_environment.h"
@@ -107,6 +108,8 @@ protected:
                     << what.toStdString() << ": " << w->metaObject()->className();
             }
         }
+        // What a screen reader can act on has a name.
+        EXPECT_EQ(unnamedActionableControls(window.get()), QStringList()) << what.toStdString();
         saveScreenshot(*window, screenshotFolder("TIDEWELL_SETTINGS_SCREENSHOTS"),
                        QStringLiteral("settings-%1-%2-%3.png")
                            .arg(what, QString::fromLatin1(GetParam().name))
