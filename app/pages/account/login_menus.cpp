@@ -345,9 +345,12 @@ QWidget *buildThemeMenu(AppStore *store, std::function<void()> openColorPicker) 
         closeRoute(pureSwitch);
     });
     pureRow->addEnd(pureSwitch);
-    QObject::connect(pureRow, &MenuRow::clicked, surface, [setPureBlack, props, pureSwitch] {
-        setPureBlack(!props.pureBlack);
-        pureSwitch->setValue(!props.pureBlack);
+    // The menu stays open after the row, so each choice flips what is stored
+    // now, not what was stored when the menu was built.
+    QObject::connect(pureRow, &MenuRow::clicked, surface, [store, setPureBlack, pureSwitch] {
+        const bool next = !(store ? store->config().themeProps.pureBlack : pureSwitch->value());
+        setPureBlack(next);
+        pureSwitch->setValue(next);
     });
     surface->layout()->addWidget(pureRow);
     surface->layout()->addWidget(new Divider(surface));

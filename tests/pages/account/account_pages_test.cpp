@@ -27,6 +27,7 @@
 #include "widgets/motion.h"
 #include "widgets/navigator.h"
 #include "widgets/popup.h"
+#include "widgets/switch.h"
 #include "widgets/theme.h"
 
 #include <QApplication>
@@ -248,6 +249,31 @@ TEST_F(AccountPagesTest, TheThemeMenuWritesModeAndPureBlack) {
     EXPECT_EQ(loginColorSwatches()[2], 0xFF2196F3);
 }
 
+// The theme menu stays open after the pure black row, so each choice flips
+// the stored value and the switch follows; a value stored while the menu was
+// open counts too.
+TEST_F(AccountPagesTest, ThePureBlackRowFlipsWhatIsStoredNow) {
+    QWidget *menu = buildThemeMenu(appStore.get(), {});
+    std::unique_ptr<QWidget> owner(menu);
+    const auto rows = menu->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(rows.size(), 5);
+    auto *pureSwitch = rows[3]->findChild<Switch *>();
+    ASSERT_NE(pureSwitch, nullptr);
+    for (const bool expected : {true, false, true}) {
+        rows[3]->click();
+        EXPECT_EQ(appStore->config().themeProps.pureBlack, expected);
+        EXPECT_EQ(pureSwitch->value(), expected);
+    }
+    appStore->themeSetting().updateState([](const ThemeProps &old) {
+        ThemeProps next = old;
+        next.pureBlack = false;
+        return next;
+    });
+    rows[3]->click();
+    EXPECT_TRUE(appStore->config().themeProps.pureBlack);
+    EXPECT_TRUE(pureSwitch->value());
+}
+
 // Each row of the theme menu gets the room its label needs beside its end
 // control: the menu is as wide as its widest row (a row held to its own
 // width had held the whole popup to the narrowest, "Pure black mode" cut).
@@ -334,6 +360,27 @@ TEST_F(AccountPagesTest, ChangingShowsEveryMessageAtOnce) {
     EXPECT_EQ(page->newField()->edit()->echoMode(), QLineEdit::Normal);
     EXPECT_EQ(page->currentField()->edit()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(page->confirmField()->edit()->echoMode(), QLineEdit::Password);
+}
+
+// The change-password page's eyes tell the state (struck out while the
+// characters are hidden); the sign-in and reset pages' eyes offer the action.
+TEST_F(AccountPagesTest, EachPagesEyeShowsItsOwnPicture) {
+    const QString open = QStringLiteral("visibility");
+    const QString struck = QStringLiteral("visibility_off");
+    auto *change = show<ChangePasswordPage>(420, 760);
+    for (PasswordField *field :
+         {change->currentField(), change->newField(), change->confirmField()})
+        EXPECT_EQ(field->eye()->iconName(), struck);
+    QTest::mouseClick(change->newField()->eye(), Qt::LeftButton);
+    EXPECT_EQ(change->newField()->eye()->iconName(), open);
+    EXPECT_EQ(change->currentField()->eye()->iconName(), struck);
+    QTest::mouseClick(change->newField()->eye(), Qt::LeftButton);
+    EXPECT_EQ(change->newField()->eye()->iconName(), struck);
+
+    auto *reset = show<ResetPasswordPage>(420, 760);
+    EXPECT_EQ(reset->passwordField()->eye()->iconName(), open);
+    QTest::mouseClick(reset->passwordField()->eye(), Qt::LeftButton);
+    EXPECT_EQ(reset->passwordField()->eye()->iconName(), struck);
 }
 
 TEST_F(AccountPagesTest, ResetRefusesAnEmptyFormAndCountsOnItsSendButton) {
