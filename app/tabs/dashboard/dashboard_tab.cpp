@@ -77,6 +77,18 @@ DashboardTab::DashboardTab(const ScreenContext &context, ServerSheetMemory &shee
     m_drawerButton->hide();
     connect(m_drawerButton, &QAbstractButton::clicked, this, &DashboardTab::showFeaturesDrawer);
 
+    // The connect button stays in sight below the scrolling column (the
+    // cards above it scroll, it does not), and it is the page's first stop
+    // for Tab: made before the column, it comes first in the focus chain.
+    AppStore &store = *m_context.store;
+    AppController *controller = m_context.controller;
+    auto *footer = new QWidget(this);
+    m_footer = new QVBoxLayout(footer);
+    m_footer->setSpacing(0);
+    m_start = new StartButton(
+        store, [controller](bool isStart) { return controller->updateStatus(isStart); }, footer);
+    m_footer->addWidget(m_start, 0, Qt::AlignHCenter);
+
     auto *content = new QWidget;
     m_column = new QVBoxLayout(content);
     m_column->setSpacing(0);
@@ -103,17 +115,11 @@ DashboardTab::DashboardTab(const ScreenContext &context, ServerSheetMemory &shee
     m_column->addWidget(mainCard);
     m_column->addSpacing(8);
 
-    AppStore &store = *m_context.store;
     m_modes = new OutboundModeTabs(store, *m_context.controller, content);
     m_column->addWidget(m_modes);
     m_column->addSpacing(5);
     m_traffic = new TrafficUsage(store, content);
     m_column->addWidget(m_traffic);
-    m_column->addSpacing(6);
-    AppController *controller = m_context.controller;
-    m_start = new StartButton(
-        store, [controller](bool isStart) { return controller->updateStatus(isStart); }, content);
-    m_column->addWidget(m_start, 0, Qt::AlignHCenter);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
@@ -121,11 +127,17 @@ DashboardTab::DashboardTab(const ScreenContext &context, ServerSheetMemory &shee
     m_scroll->setWidget(content);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scroll);
+    layout->setSpacing(0);
+    layout->addWidget(m_scroll, 1);
+    layout->addWidget(footer);
 
     store.account().paymentSuccess().subscribe(this, [this](const int &) {
         if (m_card)
             m_card->refreshData();
+    });
+    store.account().homeCheckRunning().subscribe(this, [this](const bool &running) {
+        if (!running)
+            popPendingNotice();
     });
     m_current = store.families().isCurrentPage(PageLabel::dashboard);
     m_current->subscribe(this,
@@ -160,7 +172,8 @@ void DashboardTab::resizeEvent(QResizeEvent *event) {
     if (event)
         QWidget::resizeEvent(event);
     const int side = sideMargin();
-    m_column->setContentsMargins(side, 8, side, 88);
+    m_column->setContentsMargins(side, 8, side, 0);
+    m_footer->setContentsMargins(side, 6, side, 8);
 }
 
 void DashboardTab::onBecameCurrent() {
@@ -169,8 +182,12 @@ void DashboardTab::onBecameCurrent() {
     spawnLogged(loadCarouselData(), QStringLiteral("loading the banners"));
 }
 
+bool DashboardTab::noticeShown() const {
+    return m_context.store->account().noticeShown().get();
+}
+
 QCoro::Task<void> DashboardTab::checkNotices() {
-    if (m_noticeShown)
+    if (noticeShown())
         co_return;
     QPointer<DashboardTab> self(this);
     std::optional<NoticeChoice> chosen;
@@ -193,15 +210,32 @@ QCoro::Task<void> DashboardTab::checkNotices() {
                           describeError(std::current_exception()));
         co_return;
     }
-    if (!self || !chosen || m_noticeShown)
+    if (!self || !chosen || noticeShown())
         co_return;
-    m_noticeShown = true;
+    // Once per sign-in: a new home page after a payment does not pop it again.
+    m_context.store->account().noticeShown().set(true);
     const NoticeChoice notice = *chosen;
-    m_clock->after(std::chrono::milliseconds(500), [self, notice] {
+    m_pendingNotice = [this, notice] { scheduleNotice(notice.title, notice.content); };
+    popPendingNotice();
+}
+
+void DashboardTab::popPendingNotice() {
+    // The home check's overlay, counted retries and dialog come first; the
+    // notice is scheduled once the check has ended.
+    if (!m_pendingNotice || m_context.store->account().homeCheckRunning().get())
+        return;
+    const std::function<void()> pop = std::move(m_pendingNotice);
+    m_pendingNotice = nullptr;
+    pop();
+}
+
+void DashboardTab::scheduleNotice(const QString &title, const QString &content) {
+    QPointer<DashboardTab> self(this);
+    m_clock->after(std::chrono::milliseconds(500), [self, title, content] {
         if (!self)
             return;
         const QSize area = self->window() ? self->window()->size() : self->size();
-        auto *dialog = new NoticeDialog(notice.title, notice.content, area);
+        auto *dialog = new NoticeDialog(title, content, area);
         QPointer<NoticeDialog> guard(dialog);
         connect(dialog, &NoticeDialog::closeRequested, dialog, [dialog] { closeDialog(dialog); });
         spawnLogged(ignoringResult(showCommonDialog<bool>(self, dialog)),
