@@ -52,6 +52,28 @@ protected:
     }
 };
 
+// The group sheet's body: the wrap of names scrolls once it is taller than
+// the sheet (a bottom sheet stops at 9/16 of the window), and asks for the
+// height its wrap needs at a width, so a short list still gets a short sheet.
+class GroupSheetScroll : public QScrollArea {
+public:
+    explicit GroupSheetScroll(QWidget *wrap) {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidget(wrap);
+        setAccessibleName(wrap->accessibleName());
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return widget() ? widget()->heightForWidth(width) : 0;
+    }
+    QSize sizeHint() const override {
+        const QSize wrap = widget() ? widget()->sizeHint() : QSize();
+        return {wrap.width(), heightForWidth(wrap.width())};
+    }
+};
+
 QList<QString> currentGroupNames(ProxySelection &controller) {
     QList<QString> names;
     for (const Group &group : controller.getCurrentGroups())
@@ -339,8 +361,9 @@ void ProxiesTab::showGroupSheet() {
     auto &selector = m_context.store->derived().proxiesSelectorState();
     fill(selector.get());
     selector.subscribe(body, [fill](const ProxiesSelectorState &next) { fill(next); });
+    auto *scroll = new GroupSheetScroll(body);
     spawnLogged(ignoringResult(showSheet<bool>(
-                    this, body, [] { return appLocalizations().proxyGroup(); }, false, 380)),
+                    this, scroll, [] { return appLocalizations().proxyGroup(); }, false, 380)),
                 QStringLiteral("the proxy group sheet"));
 }
 
