@@ -423,6 +423,14 @@ void LoginPage::applyLayout() {
 }
 
 void LoginPage::placeCorners() {
+    // The language tile's name may just have been hidden or shown: its new
+    // size reaches the corner's row before the corner is sized to it.
+    for (QWidget *w = m_languageName->parentWidget(); w && w != m_corner; w = w->parentWidget()) {
+        if (w->layout())
+            w->layout()->invalidate();
+        w->updateGeometry();
+    }
+    m_corner->layout()->invalidate();
     m_corner->adjustSize();
     const int x = isRightToLeft() ? width() - 16 - m_corner->width() : 16;
     m_corner->move(x, 16);

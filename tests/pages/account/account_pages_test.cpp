@@ -233,6 +233,43 @@ TEST_F(AccountPagesTest, TheLanguageMenuWritesTheStoredLocale) {
     EXPECT_TRUE(loginLanguageTicked(QStringLiteral("zh_CN"), QStringLiteral("zh_CN")));
 }
 
+// The language tile holds the name beside the icon only while a locale is
+// chosen: after "Default" it is as narrow as the icon again.
+TEST_F(AccountPagesTest, TheLanguageTileShrinksBackAfterDefault) {
+    auto *page = show<LoginPage>();
+    QWidget *tile = page->languageButton()->parentWidget();
+    const auto choose = [&](std::optional<QString> locale) {
+        appStore->appSetting().updateState([&locale](const AppSettingProps &props) {
+            AppSettingProps next = props;
+            next.locale = locale;
+            return next;
+        });
+        drainEvents();
+    };
+    const int bare = tile->width();
+    choose(QStringLiteral("ru"));
+    const int named = tile->width();
+    EXPECT_GT(named, bare + 20);
+    choose(std::nullopt);
+    EXPECT_EQ(tile->width(), bare);
+}
+
+// The dot of a chosen mode sits at the button's lower right corner, also when
+// the button gets its size after the dot was placed.
+TEST(ThemeButtonDot, FollowsTheButtonsSize) {
+    IconButton button(QStringLiteral("palette"), QStringLiteral("theme"));
+    setThemeButtonDot(&button, ThemeMode::dark);
+    button.show();
+    button.resize(40, 40);
+    const QWidget *dot = button.findChild<QWidget *>(QStringLiteral("themeDot"));
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(dot->geometry().bottomRight(), QPoint(37, 37));
+    button.resize(48, 44);
+    EXPECT_EQ(dot->geometry().bottomRight(), QPoint(45, 41));
+    setThemeButtonDot(&button, ThemeMode::system);
+    EXPECT_EQ(button.findChild<QWidget *>(QStringLiteral("themeDot")), nullptr);
+}
+
 TEST_F(AccountPagesTest, TheThemeMenuWritesModeAndPureBlack) {
     QWidget *menu = buildThemeMenu(appStore.get(), [this] { calls << QStringLiteral("picker"); });
     std::unique_ptr<QWidget> owner(menu);
