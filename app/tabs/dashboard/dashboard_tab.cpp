@@ -25,11 +25,15 @@
 #include "widgets/context.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/navigator.h"
 #include "widgets/sheets.h"
 #include "widgets/theme.h"
+#include "widgets/toolkit_texts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
@@ -57,6 +61,43 @@ QWidget *networkRows(const ScreenContext &context, const QString &which) {
     column->addStretch();
     return rows;
 }
+
+// The quick-options drawer's header: tinted with the primary colour at 8 %,
+// a dashboard icon, the title and a close button. The side sheet shows no
+// bar of its own above it.
+class DrawerHeader : public QWidget {
+public:
+    explicit DrawerHeader(QWidget *parent)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("drawerHeader"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 8, 8, 8);
+        row->setSpacing(12);
+        row->addWidget(iconLabel(QStringLiteral("dashboard"), primaryColour, 24, this));
+        m_title = textLabel(appLocalizations().feature(), textTheme(this).titleLarge, this);
+        row->addWidget(m_title, 1);
+        auto *close =
+            new IconButton(QStringLiteral("close"), toolkitText(ToolkitText::close), this);
+        row->addWidget(close);
+        connect(close, &QAbstractButton::clicked, this, [this] { closeRoute(this); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QColor tint = colorScheme(this).primary;
+        tint.setAlphaF(0.08);
+        QPainter painter(this);
+        painter.fillRect(rect(), tint);
+    }
+    void changeEvent(QEvent *event) override {
+        if (event->type() == QEvent::LanguageChange)
+            m_title->setText(appLocalizations().feature());
+        QWidget::changeEvent(event);
+    }
+
+private:
+    QLabel *m_title;
+};
 
 } // namespace
 
@@ -270,6 +311,16 @@ QCoro::Task<void> DashboardTab::loadCarouselData() {
 }
 
 QWidget *DashboardTab::buildDrawer() {
+    auto *drawer = new QWidget;
+    auto *column = new QVBoxLayout(drawer);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new DrawerHeader(drawer));
+    auto *scroll = new QScrollArea(drawer);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(scroll, 1);
     auto *body = new QWidget;
     auto *grid = new QGridLayout(body);
     grid->setContentsMargins(12, 12, 12, 12);
@@ -292,15 +343,16 @@ QWidget *DashboardTab::buildDrawer() {
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
-    return body;
+    scroll->setWidget(body);
+    return drawer;
 }
 
 void DashboardTab::showFeaturesDrawer() {
     QWidget *body = buildDrawer();
     m_drawer = body;
     const int width = std::min(400, window() ? window()->width() : 400);
-    spawnLogged(ignoringResult(showModalSideSheet<bool>(
-                    this, body, width, true, [] { return appLocalizations().feature(); })),
+    // No title: the drawer brings its own header.
+    spawnLogged(ignoringResult(showModalSideSheet<bool>(this, body, width, true, SheetTitle())),
                 QStringLiteral("a dashboard sheet"));
 }
 

@@ -546,6 +546,51 @@ TEST_F(DashboardPage, CampusModeKeepsTheCustomersHosts) {
     clock.advance(2000);
 }
 
+// The quick-options drawer brings its own header (tinted with the primary
+// colour, a dashboard icon, the title and a close button; no second bar).
+TEST_F(DashboardPage, TheDrawerHasItsTintedHeader) {
+    theme().install();
+    open(400);
+    page->showFeaturesDrawer();
+    test::drainEvents();
+    for (Route *route : navigator->routes())
+        if (auto *modal = qobject_cast<ModalRoute *>(route))
+            modal->finishBackdrop();
+    test::drainEvents();
+    ASSERT_NE(page->drawer(), nullptr);
+    auto *header = page->drawer()->findChild<QWidget *>(QStringLiteral("drawerHeader"));
+    ASSERT_NE(header, nullptr);
+    QStringList titles;
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        if (label->isVisible() && label->text() == appLocalizations().feature())
+            titles << label->text();
+    EXPECT_EQ(titles.size(), 1) << "one title";
+    const ColorScheme &scheme = colorScheme(page);
+    const QImage picture = header->grab().toImage();
+    const QColor corner = picture.pixelColor(2, 2);
+    const QColor surface = scheme.surface;
+    const QColor primary = scheme.primary;
+    const auto tinted = [&](int s, int p) { return int(std::lround(s + (p - s) * 0.08)); };
+    EXPECT_NEAR(corner.red(), tinted(surface.red(), primary.red()), 3);
+    EXPECT_NEAR(corner.green(), tinted(surface.green(), primary.green()), 3);
+    EXPECT_NEAR(corner.blue(), tinted(surface.blue(), primary.blue()), 3);
+    bool dashboardIcon = false;
+    const QImage wanted =
+        materialIcon(QStringLiteral("dashboard"), primary).pixmap(24, 24).toImage();
+    for (const QLabel *label : header->findChildren<QLabel *>())
+        if (!label->pixmap().isNull() && label->pixmap().toImage() == wanted)
+            dashboardIcon = true;
+    EXPECT_TRUE(dashboardIcon);
+
+    IconButton *close = nullptr;
+    for (IconButton *button : header->findChildren<IconButton *>())
+        close = button;
+    ASSERT_NE(close, nullptr);
+    close->click();
+    test::drainEvents();
+    EXPECT_FALSE(navigator->canPop());
+}
+
 // The question before campus mode: titled with the mode, the note in bold
 // red so that it is not read past.
 TEST(CampusConfirm, TheNoteIsBoldRed) {
