@@ -17,6 +17,8 @@
 #include "tabs/proxies/proxy_card_look.h"
 #include "tabs/proxies/proxy_group_model.h"
 #include "tabs/proxies/proxy_group_view.h"
+#include "widgets/context.h"
+#include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/page_route.h"
 #include "widgets/sheets.h"
@@ -417,6 +419,33 @@ TEST_F(ProxiesView, TheLastRowHasRoomBelowIt) {
     EXPECT_GE(page->viewport()->height() - cell.bottom(), ProxyGroupView::kBottomPadding)
         << cell.bottom() << " in " << page->viewport()->height();
     EXPECT_LT(page->viewport()->height() - cell.bottom(), ProxyGroupView::kBottomPadding + 16);
+}
+
+// While the strip overflows, the tabs fade out over a ramp of some 32 px
+// before the more button, not at a sharp edge: drawn over black, the fade is
+// half see-through midway along the ramp and opaque under the button.
+TEST_F(ProxiesView, TheStripFadesOutBeforeTheMoreButton) {
+    open(manyGroups(30));
+    flush();
+    ASSERT_TRUE(tab->moreButton()->isVisible());
+    auto *fade = tab->findChild<QWidget *>(QStringLiteral("stripFade"));
+    ASSERT_NE(fade, nullptr);
+    ASSERT_TRUE(fade->isVisible());
+    const QRect button = tab->moreButton()->geometry();
+    EXPECT_GE(button.left() - fade->geometry().left(), 28) << "the ramp lies before the button";
+    QImage picture(fade->size(), QImage::Format_ARGB32);
+    picture.fill(Qt::black);
+    fade->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor surface = colorScheme(fade).surface;
+    const int y = fade->height() / 2;
+    const int rampEnd = button.left() - fade->geometry().left();
+    const QColor start = picture.pixelColor(1, y);
+    const QColor middle = picture.pixelColor(rampEnd / 2, y);
+    const QColor solid = picture.pixelColor(fade->width() - 2, y);
+    EXPECT_LT(start.lightness(), surface.lightness() / 4);
+    EXPECT_GT(middle.lightness(), surface.lightness() / 4);
+    EXPECT_LT(middle.lightness(), surface.lightness() * 3 / 4);
+    EXPECT_NEAR(solid.lightness(), surface.lightness(), 2);
 }
 
 TEST(ProxiesDelayReplies, AnUnreadableReplyFailsTheWaitButOthersAreStored) {
