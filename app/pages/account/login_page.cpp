@@ -344,6 +344,9 @@ void LoginPage::updateCornerButtons() {
         locale = m_context.store->config().appSetting.locale;
     m_languageName->setText(locale ? loginLocaleDisplayName(*locale) : QString());
     m_languageName->setVisible(locale.has_value());
+    // Room after the name only while there is one: bare, the tile is the
+    // icon's square like its neighbours.
+    m_languageName->parentWidget()->layout()->setContentsMargins(0, 0, locale ? 8 : 0, 0);
     m_languageName->setStyleSheet(
         QStringLiteral("color: %1;")
             .arg(m_wide ? scheme.onSurface.name() : QStringLiteral("white")));

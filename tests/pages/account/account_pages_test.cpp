@@ -247,6 +247,7 @@ TEST_F(AccountPagesTest, TheLanguageTileShrinksBackAfterDefault) {
         drainEvents();
     };
     const int bare = tile->width();
+    EXPECT_EQ(bare, page->themeButton()->width()) << "the icon's square, as its neighbours";
     choose(QStringLiteral("ru"));
     const int named = tile->width();
     EXPECT_GT(named, bare + 20);
