@@ -19,26 +19,26 @@ QString elapsedText(const DateTime &date, const DateTime &now, const ElapsedWord
     const std::int64_t elapsed = (now - date).count();
     const std::int64_t days = elapsed / 86'400'000'000LL;
     std::int64_t n = 0;
-    const QString *unit = nullptr;
+    ElapsedUnit unit = ElapsedUnit::minutes;
     if (days >= 365) {
         n = days / 365;
-        unit = &words.years;
+        unit = ElapsedUnit::years;
     } else if (days >= 30) {
         n = days / 30;
-        unit = &words.months;
+        unit = ElapsedUnit::months;
     } else if (days >= 1) {
         n = days;
-        unit = &words.days;
+        unit = ElapsedUnit::days;
     } else if (const std::int64_t hours = elapsed / 3'600'000'000LL; hours >= 1) {
         n = hours;
-        unit = &words.hours;
+        unit = ElapsedUnit::hours;
     } else if (const std::int64_t minutes = elapsed / 60'000'000LL; minutes >= 1) {
         n = minutes;
-        unit = &words.minutes;
+        unit = ElapsedUnit::minutes;
     } else {
         return words.just;
     }
-    return QString::number(qint64(n)) + u' ' + *unit + words.ago;
+    return QString::number(qint64(n)) + u' ' + words.unit(unit, n) + words.ago;
 }
 
 std::optional<QString> formatLocalTime(std::int64_t seconds, const QString &pattern) {

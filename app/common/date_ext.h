@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace tw {
@@ -17,26 +18,23 @@ bool isBeforeNow(const DateTime &date, const DateTime &now = DateTime::now());
 // "yyyy-MM-dd": the first ten characters of the date's local ISO text.
 QString show(const DateTime &date);
 
+enum class ElapsedUnit { minutes, hours, days, months, years };
+
 // The words of an elapsed-time text, in the current language.
 struct ElapsedWords {
     QString just;
-    QString minutes;
-    QString hours;
-    QString days;
-    QString months;
-    QString years;
+    // The unit's word for a count, in the form the language uses for it
+    // ("1 Minute", "2 Minutes").
+    std::function<QString(ElapsedUnit unit, std::int64_t count)> unit;
     QString ago; // carries its own leading blank where the language wants one
 };
 
 // How long ago `date` lies before `now`: under a minute (or in the future)
 // `just` alone; else the whole minutes, hours, days, months (days / 30) or
-// years (days / 365), a blank, the unit word and `ago`.
+// years (days / 365), a blank, the unit word for that count and `ago`.
 QString elapsedText(const DateTime &date, const DateTime &now, const ElapsedWords &words);
 
 // Unix seconds as local time in a QDateTime pattern ("yyyy-MM-dd HH:mm"),
-// always with Western digits and English names whatever the language: the
-// panel's dates read the same in every locale. None for a time outside the
-// years 1 to 9999, which no pattern writes sensibly.
 std::optional<QString> formatLocalTime(std::int64_t seconds, const QString &pattern);
 
 } // namespace tw

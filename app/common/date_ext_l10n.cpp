@@ -2,14 +2,44 @@
 
 #include "common/date_ext.h"
 #include "l10n/app_localizations.h"
+#include "l10n/locale_id.h"
+#include "l10n/plural_forms.h"
 
 namespace tw {
 
+namespace {
+
+QString unitWord(ElapsedUnit unit, std::int64_t count) {
+    const AppLocalizations &l = appLocalizations();
+    // The texts shown are English before any load and for a language without
+    // a table, so English counts them then.
+    const std::optional<LocaleId> current = LocaleId::fromString(currentLocaleName());
+    const bool tabled = current && AppLocalizationDelegate().isSupported(*current);
+    const l10n::PluralForm form =
+        l10n::pluralForm(tabled ? currentLocaleName() : QStringLiteral("en"), count);
+    const auto pick = [form](const QString &one, const QString &few, const QString &other) {
+        return form == l10n::PluralForm::one ? one : form == l10n::PluralForm::few ? few : other;
+    };
+    switch (unit) {
+    case ElapsedUnit::minutes:
+        return pick(l.minutesOne(), l.minutesFew(), l.minutes());
+    case ElapsedUnit::hours:
+        return pick(l.hoursOne(), l.hoursFew(), l.hours());
+    case ElapsedUnit::days:
+        return pick(l.daysOne(), l.daysFew(), l.days());
+    case ElapsedUnit::months:
+        return pick(l.monthsOne(), l.monthsFew(), l.months());
+    case ElapsedUnit::years:
+        return pick(l.yearsOne(), l.yearsFew(), l.years());
+    }
+    return l.minutes();
+}
+
+} // namespace
+
 QString lastUpdateTimeDesc(const DateTime &date, const DateTime &now) {
     const AppLocalizations &l10n = appLocalizations();
-    const ElapsedWords words{l10n.just(),   l10n.minutes(), l10n.hours(), l10n.days(),
-                             l10n.months(), l10n.years(),   l10n.ago()};
-    return elapsedText(date, now, words);
+    return elapsedText(date, now, ElapsedWords{l10n.just(), unitWord, l10n.ago()});
 }
 
 } // namespace tw

@@ -25,6 +25,7 @@ tw_add_library(tw_l10n
     locale_registry.cpp
     message_lookup.cpp
     message_table.cpp
+    plural_forms.cpp
     run_time_keys.cpp
   DEPS tw_base Qt6::Core
   PRIVATE_DEPS tw_enum)

@@ -135,6 +135,11 @@ HomePage::HomePage(const ScreenContext &context, bool checkSubscription, QWidget
         hooks.log = [](const QString &line) { commonPrint().log(line); };
         m_check = new HomeSubscriptionCheck(std::move(hooks), *m_clock, this);
         connect(m_check, &HomeSubscriptionCheck::loadingChanged, this, &HomePage::setOverlayShown);
+        // The dashboard's notice waits for the check: nothing pops over its
+        // overlay, its counted retries or its dialog.
+        store.account().homeCheckRunning().set(true);
+        connect(m_check, &HomeSubscriptionCheck::ended, this,
+                [&store] { store.account().homeCheckRunning().set(false); });
     }
     // From the very first frame while a check is to come.
     m_overlay->setVisible(m_check != nullptr);

@@ -116,6 +116,8 @@ QCoro::Task<void> HomeSubscriptionCheck::attempt(int maxRetries, int retryCount)
         co_return;
     }
     setLoading(false);
+    if (m_retry == 0)
+        finish();
 }
 
 QCoro::Task<void> HomeSubscriptionCheck::failurePath(int maxRetries, int retryCount) {
@@ -150,6 +152,14 @@ QCoro::Task<void> HomeSubscriptionCheck::failurePath(int maxRetries, int retryCo
     }
     // Giving up says so: the dashboard tells the customer the check failed.
     m_hooks.setStatus(SubscriptionStatus{false, appLocalizations().loadingFailedDesc()});
+    finish();
+}
+
+void HomeSubscriptionCheck::finish() {
+    if (m_ended)
+        return;
+    m_ended = true;
+    emit ended();
 }
 
 bool HomeSubscriptionCheck::handleSubscriptionInfo(const SubscribeInfo &info) {

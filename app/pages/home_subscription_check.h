@@ -6,7 +6,8 @@
 // "data". A failed fetch is retried after 500, 1000 and 2000 ms with a
 // counted message each time; after the last retry the customer is asked
 // whether to try again. While an attempt runs the page shows its loading
-// overlay (loadingChanged).
+// overlay (loadingChanged). The check has ended (ended) once an attempt has
+// finished with no retry to come, or the customer gave up in the dialog.
 //
 // The check belongs to its page: it is the page's child and its delays run
 // on the page's clock, so nothing of it happens after the page is gone. An
@@ -85,6 +86,7 @@ public:
     // The first attempt (at most once).
     void start();
     bool isLoading() const { return m_loading; }
+    bool hasEnded() const { return m_ended; }
     // The veil was tapped: the overlay goes, the attempt goes on.
     void hideOverlay();
     // The pending automatic retry (0 when none).
@@ -97,6 +99,8 @@ public:
 
 signals:
     void loadingChanged(bool loading);
+    // Once: no attempt, retry, counted message or dialog is to come.
+    void ended();
 
 private:
     [[nodiscard]] QCoro::Task<void> attempt(int maxRetries, int retryCount);
@@ -108,11 +112,13 @@ private:
     void scheduleRetry(int retryCount, int maxRetries, const QString &message);
     void spawn(int maxRetries, int retryCount);
     void setLoading(bool loading);
+    void finish();
 
     Hooks m_hooks;
     QPointer<PageClock> m_clock;
     bool m_loading = true;
     bool m_started = false;
+    bool m_ended = false;
     PageClock::Id m_retry = 0;
 };
 

@@ -12,7 +12,9 @@ AccountStates::AccountStates(const std::shared_ptr<reactive::Context> &context, 
     , m_userInfo(UserInfoNotifier::create(context))
     , m_subscribeInfo(SubscribeInfoNotifier::create(context))
     , m_paymentSuccess(PaymentSuccessNotifier::create(context, 0))
-    , m_subscriptionStatus(SubscriptionStatusNotifier::create(context)) {
+    , m_subscriptionStatus(SubscriptionStatusNotifier::create(context))
+    , m_homeCheckRunning(SessionFlagNotifier::create(context, false))
+    , m_noticeShown(SessionFlagNotifier::create(context, false)) {
     if (api)
         connect(api, &ApiService::tokenChanged, this, &AccountStates::onTokenChanged);
 }
@@ -27,6 +29,8 @@ void AccountStates::onTokenChanged() {
     m_paymentSuccess->set(0);
     // The next account starts unjudged, not with the last one's verdict.
     m_subscriptionStatus->set(SubscriptionStatus{});
+    m_homeCheckRunning->set(false);
+    m_noticeShown->set(false);
 }
 
 QCoro::Task<SubscribeInfo> AccountStates::fetchSubscribeInfo() {

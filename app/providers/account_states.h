@@ -8,7 +8,8 @@
 //
 // Every change of the panel client's token (signing out, signing in, as
 // another account too) empties the account and the subscription, makes the
-// subscription verdict unjudged again and sets the payment counter back to 0,
+// subscription verdict unjudged again, sets the payment counter back to 0 and
+// lets the next sign-in pop its notice,
 // and a fetch still under way from before never lands: the next account never
 // sees the previous one's data.
 
@@ -32,6 +33,7 @@ using UserInfoNotifier = reactive::State<std::optional<UserInfo>>;
 using SubscribeInfoNotifier = reactive::State<std::optional<SubscribeInfo>>;
 using PaymentSuccessNotifier = reactive::State<int>;
 using SubscriptionStatusNotifier = reactive::State<SubscriptionStatus>;
+using SessionFlagNotifier = reactive::State<bool>;
 
 class AccountStates : public QObject {
     Q_OBJECT
@@ -46,6 +48,12 @@ public:
     PaymentSuccessNotifier &paymentSuccess() { return *m_paymentSuccess; }
     // Written only by the home page's subscription check.
     SubscriptionStatusNotifier &subscriptionStatus() { return *m_subscriptionStatus; }
+    // True while a home page's subscription check runs (its overlay, counted
+    // retries or retry dialog may be up); written only by the home page.
+    SessionFlagNotifier &homeCheckRunning() { return *m_homeCheckRunning; }
+    // True once the dashboard has popped a notice for this sign-in: a new
+    // home page of the same sign-in (after a payment) does not pop it again.
+    SessionFlagNotifier &noticeShown() { return *m_noticeShown; }
 
     // Asks the panel for the subscription and keeps it. A failure (ApiError,
     // its text for the page) reaches the caller and leaves the state as it was.
@@ -61,6 +69,8 @@ private:
     std::shared_ptr<SubscribeInfoNotifier> m_subscribeInfo;
     std::shared_ptr<PaymentSuccessNotifier> m_paymentSuccess;
     std::shared_ptr<SubscriptionStatusNotifier> m_subscriptionStatus;
+    std::shared_ptr<SessionFlagNotifier> m_homeCheckRunning;
+    std::shared_ptr<SessionFlagNotifier> m_noticeShown;
     // Raised on every change of the signed-in account.
     quint64 m_session = 0;
 };

@@ -1,6 +1,7 @@
 #include "providers/update_loop.h"
 
 #include "clash/clash_core.h"
+#include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 
@@ -51,10 +52,11 @@ QCoro::Task<void> UpdateLoop::handleStart(std::optional<QList<UpdateTask>> tasks
     switch (answer) {
     case ClashCore::ListenerStart::started:
         break;
+    // The reason is shown to the customer: in the interface's language.
     case ClashCore::ListenerStart::refused:
-        throw EngineStartError("the engine refused to start");
+        throw EngineStartError(appLocalizations().engineRefusedToStart().toStdString());
     case ClashCore::ListenerStart::noAnswer:
-        throw EngineStartError("the engine did not answer in time");
+        throw EngineStartError(appLocalizations().engineNoAnswer().toStdString());
     }
     if (!m_startTime)
         m_startTime = m_clock();

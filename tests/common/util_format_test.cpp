@@ -27,22 +27,34 @@ TEST(DateExtTest, ShowAndBeforeNow) {
 }
 
 TEST(DateExtTest, ElapsedText) {
-    const ElapsedWords en{QStringLiteral("Just"),   QStringLiteral("Minutes"),
-                          QStringLiteral("Hours"),  QStringLiteral("Days"),
-                          QStringLiteral("Months"), QStringLiteral("Years"),
-                          QStringLiteral(" Ago")};
+    // The unit word names its unit and the count it was asked for.
+    const ElapsedWords en{
+        QStringLiteral("Just"),
+        [](ElapsedUnit unit, std::int64_t count) {
+            static const char *const names[] = {"Minutes", "Hours", "Days", "Months", "Years"};
+            return QString::fromLatin1(names[int(unit)]) +
+                   (count == 1 ? QStringLiteral("(1)") : QString());
+        },
+        QStringLiteral(" Ago")};
     constexpr std::int64_t s = 1'000'000, m = 60 * s, h = 60 * m, d = 24 * h;
     const DateTime now = DateTime::fromLocal(2026, 12, 14, 9, 0);
     const struct {
         std::int64_t ago;
         const char *text;
     } cases[] = {
-        {30 * s, "Just"},         {59 * m, "59 Minutes Ago"},
-        {60 * m, "1 Hours Ago"},  {23 * h + 59 * m, "23 Hours Ago"},
-        {24 * h, "1 Days Ago"},   {29 * d, "29 Days Ago"},
-        {30 * d, "1 Months Ago"}, {364 * d, "12 Months Ago"},
-        {365 * d, "1 Years Ago"}, {729 * d, "1 Years Ago"},
-        {-5 * d, "Just"},         {60 * s - 1, "Just"},
+        {30 * s, "Just"},
+        {59 * m, "59 Minutes Ago"},
+        {60 * m, "1 Hours(1) Ago"},
+        {23 * h + 59 * m, "23 Hours Ago"},
+        {24 * h, "1 Days(1) Ago"},
+        {29 * d, "29 Days Ago"},
+        {30 * d, "1 Months(1) Ago"},
+        {364 * d, "12 Months Ago"},
+        {365 * d, "1 Years(1) Ago"},
+        {729 * d, "1 Years(1) Ago"},
+        {-5 * d, "Just"},
+        {60 * s - 1, "Just"},
+        {60 * s, "1 Minutes(1) Ago"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(elapsedText(now.addMicros(-c.ago), now, en), QString::fromLatin1(c.text))

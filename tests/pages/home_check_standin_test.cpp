@@ -490,6 +490,8 @@ TEST(HomeCheckStandinTest, FourFailedFetchesAskWhetherToRetry) {
         // The attempt waits for the answer beneath its overlay (the dialog
         // shows a picture of the page).
         EXPECT_TRUE(home.page->overlay()->isVisibleTo(home.page));
+        // The dashboard's notice waits while the check runs.
+        EXPECT_TRUE(home.harness.store().account().homeCheckRunning().get());
 
         if (c.retry)
             dialog->retryButton()->click();
@@ -500,6 +502,7 @@ TEST(HomeCheckStandinTest, FourFailedFetchesAskWhetherToRetry) {
         EXPECT_EQ(home.retryDialog(), nullptr);
         EXPECT_FALSE(home.page->overlay()->isVisibleTo(home.page));
         EXPECT_EQ(home.check()->pendingRetry(), 0u);
+        EXPECT_FALSE(home.harness.store().account().homeCheckRunning().get());
         // No green message: a dialog's retry counts from 0 again.
         EXPECT_EQ(home.messages.shown.size(), 3);
         if (c.retry) {

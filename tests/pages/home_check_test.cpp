@@ -359,6 +359,53 @@ TEST(HomeCheckTest, APageTornDownMidFetchDoesNothingMore) {
     EXPECT_EQ(h.clock.pendingCount(), 0);
 }
 
+// The check has ended only when nothing of it is to come: no retry, counted
+// message or dialog (what the dashboard's notice waits for).
+TEST(HomeCheckTest, ItEndsOnlyWhenNoRetryOrDialogIsToCome) {
+    const SubscribeInfo valid = subscription(3, std::nullopt);
+    {
+        SCOPED_TRACE("a valid subscription imported at once");
+        CheckHarness h;
+        int ended = 0;
+        QObject::connect(h.check, &HomeSubscriptionCheck::ended, [&] { ++ended; });
+        h.fetches = {{valid, {}, nullptr}};
+        h.check->start();
+        EXPECT_EQ(ended, 1);
+        EXPECT_TRUE(h.check->hasEnded());
+    }
+    {
+        SCOPED_TRACE("an import that works on the retry");
+        CheckHarness h;
+        int ended = 0;
+        QObject::connect(h.check, &HomeSubscriptionCheck::ended, [&] { ++ended; });
+        h.downloadFailures = 1;
+        h.fetches = {{valid, {}, nullptr}, {valid, {}, nullptr}};
+        h.check->start();
+        EXPECT_EQ(ended, 0) << "a retry is armed";
+        h.clock.advance(500);
+        EXPECT_EQ(ended, 1);
+    }
+    {
+        SCOPED_TRACE("failures, the dialog's Retry, then Cancel");
+        CheckHarness h;
+        int ended = 0;
+        QObject::connect(h.check, &HomeSubscriptionCheck::ended, [&] { ++ended; });
+        auto pending = std::make_shared<Completer<SubscribeInfo>>();
+        h.fetches.push_back({{}, {}, pending});
+        h.dialogAnswers = {true, false};
+        h.check->start();
+        h.check->hideOverlay();
+        EXPECT_EQ(ended, 0) << "the veil hides the overlay, the attempt goes on";
+        pending->completeError(std::make_exception_ptr(std::runtime_error("offline")));
+        h.clock.advance(3500);
+        ASSERT_TRUE(h.events.contains("dialog 3/3"));
+        EXPECT_EQ(ended, 0) << "Retry starts over";
+        h.clock.advance(3500);
+        EXPECT_EQ(ended, 1) << "Cancel gives up";
+        EXPECT_FALSE(h.check->isLoading());
+    }
+}
+
 TEST(HomeCheckTest, ATornDownPageCancelsItsRetry) {
     CheckHarness h;
     h.check->start();

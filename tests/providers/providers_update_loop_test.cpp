@@ -6,6 +6,8 @@
 #include "clash/clash_core.h"
 #include "clash/clash_handler_interface.h"
 #include "common/completer.h"
+#include "l10n/app_localizations.h"
+#include "l10n/locale_id.h"
 #include "models/core.h"
 
 #include "run_task.h"
@@ -160,6 +162,31 @@ TEST_F(UpdateLoopTest, AStartTheEngineDidNotMakeRaisesAndRecordsNothing) {
         EXPECT_FALSE(caseLoop.startTime().has_value()) << c.what;
         EXPECT_FALSE(caseLoop.isLooping()) << c.what;
         EXPECT_TRUE(ran.isEmpty()) << c.what;
+    }
+}
+
+// The reason reaches the customer as it is, so it is in the interface's
+// language.
+TEST_F(UpdateLoopTest, TheReasonIsInTheInterfaceLanguage) {
+    const struct {
+        const char *locale;
+        const char *refused;
+    } cases[] = {{"ru", "ядро отказалось запускаться"},
+                 {"zh_CN", "内核拒绝启动"},
+                 {"en", "the engine refused to start"}};
+    for (const auto &c : cases) {
+        AppLocalizations::load(*LocaleId::fromString(QString::fromLatin1(c.locale)));
+        InstantLink caseLink;
+        ClashCore caseCore(caseLink);
+        UpdateLoop caseLoop(caseCore);
+        caseLink.answer = false;
+        caseLink.holding = false;
+        try {
+            runTask(caseLoop.handleStart());
+            ADD_FAILURE() << c.locale << ": no error";
+        } catch (const EngineStartError &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.refused)) << c.locale;
+        }
     }
 }
 

@@ -17,6 +17,8 @@
 #include "tabs/proxies/proxy_card_look.h"
 #include "tabs/proxies/proxy_group_model.h"
 #include "tabs/proxies/proxy_group_view.h"
+#include "widgets/context.h"
+#include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/page_route.h"
 #include "widgets/sheets.h"
@@ -29,6 +31,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
@@ -63,9 +66,19 @@ QByteArray bigProfile(int count) {
     return text;
 }
 
+// A profile with `count` selector groups of one proxy each.
+QByteArray manyGroups(int count) {
+    QByteArray text = "mode: rule\nproxies:\n  - {name: \"n\", type: ss, server: n.test, port: "
+                      "443, cipher: aes-256-gcm, password: p}\nproxy-groups:\n";
+    for (int i = 0; i < count; ++i)
+        text += "  - {name: \"Group " + QByteArray::number(i) + "\", type: select, proxies: [n]}\n";
+    return text + "rules:\n  - MATCH,Group 0\n";
+}
+
 class ProxiesView : public ::testing::Test {
 protected:
-    void open(const QByteArray &profile, std::optional<QString> initial = {}) {
+    void open(const QByteArray &profile, std::optional<QString> initial = {},
+              QSize size = {800, 600}) {
         h = std::make_unique<test::ControllerHarness>();
         h->addCurrentProfile(profile);
         test::runTask(h->controller().applyProfile());
@@ -73,7 +86,7 @@ protected:
         h->forgetEngineRequests();
         qputenv("TIDEWELL_REDUCED_MOTION", "1");
         window = std::make_unique<QWidget>();
-        window->resize(800, 600);
+        window->resize(size);
         navigator = new Navigator(window.get());
         navigator->setGeometry(window->rect());
         tab = new ProxiesTab(test::screensOf(*h), offsets, std::move(initial));
@@ -354,6 +367,85 @@ TEST_F(ProxiesView, SavedOffsetsComeBackOnceAndClamped) {
     EXPECT_FALSE(second->page("Big")->restored());
     EXPECT_EQ(second->page("Big")->verticalScrollBar()->value(), 0);
     delete second;
+}
+
+// With 50 groups the "Proxy group" sheet scrolls to every name, as a side
+// sheet and as the bottom sheet of a narrow window (9/16 of its height).
+TEST_F(ProxiesView, TheGroupSheetReachesEveryGroup) {
+    for (const QSize size : {QSize(800, 600), QSize(400, 760)}) {
+        SCOPED_TRACE(size.width());
+        open(manyGroups(50), {}, size);
+        const QList<QString> names = h->store().derived().proxiesSelectorState().get().groupNames;
+        ASSERT_GE(names.size(), 50);
+        tab->showGroupSheet();
+        flush();
+        QScrollArea *scroll = nullptr;
+        for (QScrollArea *area : window->findChildren<QScrollArea *>())
+            if (area->accessibleName() == appLocalizations().proxyGroup())
+                scroll = area;
+        ASSERT_NE(scroll, nullptr) << "the sheet's wrap scrolls";
+        EXPECT_LE(scroll->mapTo(window.get(), QPoint(0, scroll->height())).y(), size.height());
+        QList<QAbstractButton *> cards;
+        for (QAbstractButton *card : scroll->widget()->findChildren<QAbstractButton *>())
+            cards << card;
+        ASSERT_EQ(cards.size(), names.size());
+        QAbstractButton *last = cards.last();
+        scroll->ensureWidgetVisible(last, 0, 0);
+        flush();
+        const QRect shown(QPoint(0, 0), scroll->viewport()->size());
+        const QRect card(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+        EXPECT_TRUE(shown.contains(card)) << card.y() << " in " << shown.height();
+        last->click();
+        flush();
+        EXPECT_EQ(tab->tabBar()->currentIndex(), names.size() - 1);
+        window.reset();
+        flush();
+    }
+}
+
+// The last row of a group page has 96 px of the page below it once scrolled
+// to the end.
+TEST_F(ProxiesView, TheLastRowHasRoomBelowIt) {
+    open(bigProfile(300));
+    ProxyGroupView *page = tab->page("Big");
+    ASSERT_NE(page, nullptr);
+    flush();
+    QScrollBar *bar = page->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    flush();
+    const QModelIndex last = page->groupModel()->index(page->groupModel()->rowCount() - 1);
+    const QRect cell = page->visualRect(last);
+    EXPECT_GE(page->viewport()->height() - cell.bottom(), ProxyGroupView::kBottomPadding)
+        << cell.bottom() << " in " << page->viewport()->height();
+    EXPECT_LT(page->viewport()->height() - cell.bottom(), ProxyGroupView::kBottomPadding + 16);
+}
+
+// While the strip overflows, the tabs fade out over a ramp of some 32 px
+// before the more button, not at a sharp edge: drawn over black, the fade is
+// half see-through midway along the ramp and opaque under the button.
+TEST_F(ProxiesView, TheStripFadesOutBeforeTheMoreButton) {
+    open(manyGroups(30));
+    flush();
+    ASSERT_TRUE(tab->moreButton()->isVisible());
+    auto *fade = tab->findChild<QWidget *>(QStringLiteral("stripFade"));
+    ASSERT_NE(fade, nullptr);
+    ASSERT_TRUE(fade->isVisible());
+    const QRect button = tab->moreButton()->geometry();
+    EXPECT_GE(button.left() - fade->geometry().left(), 28) << "the ramp lies before the button";
+    QImage picture(fade->size(), QImage::Format_ARGB32);
+    picture.fill(Qt::black);
+    fade->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor surface = colorScheme(fade).surface;
+    const int y = fade->height() / 2;
+    const int rampEnd = button.left() - fade->geometry().left();
+    const QColor start = picture.pixelColor(1, y);
+    const QColor middle = picture.pixelColor(rampEnd / 2, y);
+    const QColor solid = picture.pixelColor(fade->width() - 2, y);
+    EXPECT_LT(start.lightness(), surface.lightness() / 4);
+    EXPECT_GT(middle.lightness(), surface.lightness() / 4);
+    EXPECT_LT(middle.lightness(), surface.lightness() * 3 / 4);
+    EXPECT_NEAR(solid.lightness(), surface.lightness(), 2);
 }
 
 TEST(ProxiesDelayReplies, AnUnreadableReplyFailsTheWaitButOthersAreStored) {

@@ -59,6 +59,9 @@ ChangePasswordPage::ChangePasswordPage(const ScreenContext &context, QWidget *pa
                               l.pleaseInputNewPassword(), card);
     m_confirm = new PasswordField(QStringLiteral("lock_person"), l.confirmNewPassword(),
                                   l.inputNewPasswordAgain(), card);
+    // Here the eyes tell whether the characters show: struck out while hidden.
+    for (PasswordField *field : {m_current, m_new, m_confirm})
+        field->setEyeTellsState(true);
     m_submit = new FilledButton(l.confirmModify(), card);
     m_submit->setMinimumHeight(48);
     m_submit->setIcon(materialIcon(QStringLiteral("lock_reset"), Qt::white));

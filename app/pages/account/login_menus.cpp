@@ -16,6 +16,7 @@
 #include "widgets/state_layer.h"
 #include "widgets/switch.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -268,6 +269,35 @@ const QList<std::optional<std::int64_t>> &loginColorSwatches() {
     return themeColorChoices();
 }
 
+namespace {
+
+// Keeps the dot at the button's lower right corner whenever the button is
+// sized (the first placement may come before the button has its size).
+class DotPlacer : public QObject {
+public:
+    DotPlacer(QWidget *dot, QWidget *button)
+        : QObject(dot)
+        , m_dot(dot)
+        , m_button(button) {
+        button->installEventFilter(this);
+        place();
+    }
+    void place() { m_dot->move(m_button->width() - 14, m_button->height() - 14); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_button && event->type() == QEvent::Resize)
+            place();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_dot;
+    QWidget *m_button;
+};
+
+} // namespace
+
 void setThemeButtonDot(IconButton *button, ThemeMode mode) {
     auto *dot = button->findChild<ColorDisc *>(QStringLiteral("themeDot"));
     delete dot;
@@ -278,7 +308,7 @@ void setThemeButtonDot(IconButton *button, ThemeMode mode) {
     auto *inner = new ColorDisc(mode == ThemeMode::light ? kAmber : kIndigo, 10, rim);
     inner->move(1, 1);
     rim->setAttribute(Qt::WA_TransparentForMouseEvents);
-    rim->move(button->width() - 14, button->height() - 14);
+    new DotPlacer(rim, button);
     rim->show();
 }
 
@@ -345,9 +375,12 @@ QWidget *buildThemeMenu(AppStore *store, std::function<void()> openColorPicker) 
         closeRoute(pureSwitch);
     });
     pureRow->addEnd(pureSwitch);
-    QObject::connect(pureRow, &MenuRow::clicked, surface, [setPureBlack, props, pureSwitch] {
-        setPureBlack(!props.pureBlack);
-        pureSwitch->setValue(!props.pureBlack);
+    // The menu stays open after the row, so each choice flips what is stored
+    // now, not what was stored when the menu was built.
+    QObject::connect(pureRow, &MenuRow::clicked, surface, [store, setPureBlack, pureSwitch] {
+        const bool next = !(store ? store->config().themeProps.pureBlack : pureSwitch->value());
+        setPureBlack(next);
+        pureSwitch->setValue(next);
     });
     surface->layout()->addWidget(pureRow);
     surface->layout()->addWidget(new Divider(surface));

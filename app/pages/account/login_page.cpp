@@ -342,6 +342,9 @@ void LoginPage::updateCornerButtons() {
         locale = m_context.store->config().appSetting.locale;
     m_languageName->setText(locale ? loginLocaleDisplayName(*locale) : QString());
     m_languageName->setVisible(locale.has_value());
+    // Room after the name only while there is one: bare, the tile is the
+    // icon's square like its neighbours.
+    m_languageName->parentWidget()->layout()->setContentsMargins(0, 0, locale ? 8 : 0, 0);
     // The start corner lies on the picture (dark under its veil) when wide,
     // on the primary gradient when narrow: white there, unless the dark
     // schemes' light primary wants its own dark content.
@@ -428,6 +431,14 @@ void LoginPage::applyLayout() {
 }
 
 void LoginPage::placeCorners() {
+    // The language tile's name may just have been hidden or shown: its new
+    // size reaches the corner's row before the corner is sized to it.
+    for (QWidget *w = m_languageName->parentWidget(); w && w != m_corner; w = w->parentWidget()) {
+        if (w->layout())
+            w->layout()->invalidate();
+        w->updateGeometry();
+    }
+    m_corner->layout()->invalidate();
     m_corner->adjustSize();
     const int x = isRightToLeft() ? width() - 16 - m_corner->width() : 16;
     m_corner->move(x, 16);

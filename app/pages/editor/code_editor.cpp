@@ -1,5 +1,6 @@
 #include "pages/editor/code_editor.h"
 
+#include "l10n/app_localizations.h"
 #include "pages/editor/selection_menu.h"
 #include "pages/editor/yaml_highlighter.h"
 #include "widgets/icons.h"
@@ -22,11 +23,16 @@ public:
     explicit Gutter(CodeEditor *editor)
         : QWidget(editor)
         , m_editor(editor) {
-        setAccessibleName(QStringLiteral("line numbers"));
+        setAccessibleName(appLocalizations().lineNumbers());
     }
     QSize sizeHint() const override { return {m_editor->gutterWidth(), 0}; }
 
 protected:
+    void changeEvent(QEvent *event) override {
+        if (event->type() == QEvent::LanguageChange)
+            setAccessibleName(appLocalizations().lineNumbers());
+        QWidget::changeEvent(event);
+    }
     void paintEvent(QPaintEvent *event) override { m_editor->paintGutter(event); }
     void mousePressEvent(QMouseEvent *event) override {
         m_editor->gutterPressed(event->position().toPoint());

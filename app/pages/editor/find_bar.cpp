@@ -1,9 +1,11 @@
 #include "pages/editor/find_bar.h"
 
+#include "l10n/app_localizations.h"
 #include "widgets/icons.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,29 +18,51 @@ FindBar::FindBar(QPlainTextEdit *editor, QWidget *parent)
     : QWidget(parent)
     , m_editor(editor)
     , m_field(new QLineEdit(this))
-    , m_status(new QLabel(this)) {
+    , m_status(new QLabel(this))
+    , m_previous(new IconButton(QStringLiteral("keyboard_arrow_up"), QString(), this))
+    , m_next(new IconButton(QStringLiteral("keyboard_arrow_down"), QString(), this))
+    , m_close(new IconButton(QStringLiteral("close"), QString(), this)) {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 4, 8, 4);
-    const QString findName = QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText);
-    m_field->setAccessibleName(QStringLiteral("Find"));
-    m_field->setPlaceholderText(QStringLiteral("Find (%1)").arg(findName));
     m_field->setClearButtonEnabled(true);
     m_field->installEventFilter(this);
-    auto *previous =
-        new IconButton(QStringLiteral("keyboard_arrow_up"), QStringLiteral("Previous match"), this);
-    auto *next =
-        new IconButton(QStringLiteral("keyboard_arrow_down"), QStringLiteral("Next match"), this);
-    auto *closeButton = new IconButton(QStringLiteral("close"), QStringLiteral("Close find"), this);
     row->addWidget(m_field, 1);
     row->addWidget(m_status);
-    row->addWidget(previous);
-    row->addWidget(next);
-    row->addWidget(closeButton);
-    connect(previous, &QAbstractButton::clicked, this, [this] { find(true); });
-    connect(next, &QAbstractButton::clicked, this, [this] { find(false); });
-    connect(closeButton, &QAbstractButton::clicked, this, &FindBar::close);
-    connect(m_field, &QLineEdit::textChanged, this, [this] { m_status->clear(); });
+    row->addWidget(m_previous);
+    row->addWidget(m_next);
+    row->addWidget(m_close);
+    connect(m_previous, &QAbstractButton::clicked, this, [this] { find(true); });
+    connect(m_next, &QAbstractButton::clicked, this, [this] { find(false); });
+    connect(m_close, &QAbstractButton::clicked, this, &FindBar::close);
+    connect(m_field, &QLineEdit::textChanged, this, [this] { setNoMatch(false); });
+    retranslate();
     hide();
+}
+
+void FindBar::retranslate() {
+    const AppLocalizations &l = appLocalizations();
+    // The shortcut in the platform's own words ("Ctrl+F"), after the label.
+    const QString shortcut = QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText);
+    m_field->setAccessibleName(l.find());
+    m_field->setPlaceholderText(l.find() + QStringLiteral(" (") + shortcut + u')');
+    const std::pair<IconButton *, QString> buttons[] = {
+        {m_previous, l.previousMatch()}, {m_next, l.nextMatch()}, {m_close, l.closeFind()}};
+    for (const auto &[button, name] : buttons) {
+        button->setAccessibleName(name);
+        button->setToolTip(name);
+    }
+    m_status->setText(m_noMatch ? l.noMatches() : QString());
+}
+
+void FindBar::setNoMatch(bool noMatch) {
+    m_noMatch = noMatch;
+    m_status->setText(noMatch ? appLocalizations().noMatches() : QString());
+}
+
+void FindBar::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }
 
 void FindBar::open() {
@@ -72,13 +96,17 @@ bool FindBar::find(bool backwards) {
         found = document->find(needle, from, flags);
     }
     if (found.isNull()) {
-        m_status->setText(QStringLiteral("0"));
+        setNoMatch(true);
         return false;
     }
-    m_status->clear();
+    setNoMatch(false);
     m_editor->setTextCursor(found);
     m_editor->ensureCursorVisible();
     return true;
+}
+
+QString FindBar::statusText() const {
+    return m_status->text();
 }
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event) {

@@ -7,6 +7,7 @@
 #include "tabs/dashboard/dashboard_support.h"
 #include "tabs/dashboard/quick_controls.h"
 #include "widgets/dialogs.h"
+#include "widgets/message_label.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -48,14 +49,29 @@ QCoro::Task<void> CampusCard::disable() {
     return m_controller->disable(dialogs());
 }
 
+AlertDialog *makeCampusConfirmDialog() {
+    AlertDialog *dialog =
+        makeMessageDialog(appLocalizations().pleasenote(), appLocalizations().campusnetworkmode());
+    // The warning must not be read past: bold, in the red of the failures.
+    if (auto *note = dialog->findChild<MessageLabel *>()) {
+        QFont font = note->font();
+        font.setBold(true);
+        note->setFont(font);
+        QPalette palette = note->palette();
+        palette.setColor(QPalette::WindowText, QColor::fromRgba(kCampusNoteColour));
+        palette.setColor(QPalette::Text, QColor::fromRgba(kCampusNoteColour));
+        note->setPalette(palette);
+    }
+    return dialog;
+}
+
 CampusController::Dialogs CampusCard::dialogs() {
     // A run goes on after the drawer closed: each dialog checks the card.
     QPointer<CampusCard> self(this);
     QPointer<PageClock> clock(&m_clock);
     CampusController::Dialogs shown;
-    shown.confirm = [self] {
-        return showMessage(self.data(), appLocalizations().pleasenote(),
-                           appLocalizations().campusnetworkmode());
+    shown.confirm = [self]() -> QCoro::Task<std::optional<bool>> {
+        return showCommonDialog<bool>(self.data(), makeCampusConfirmDialog());
     };
     shown.showProgress = [self](const QString &text) -> std::function<void()> {
         QPointer<QWidget> dialog = showProgressDialog(self.data(), text);

@@ -8,14 +8,23 @@
 #include "pages/screen_context.h"
 #include "tabs/dashboard/campus_controller.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
 namespace tw {
 
+class AlertDialog;
 class PageClock;
 class SwitchCard;
+
+// The red of the campus note (ARGB), the red of the failure dialogs.
+inline constexpr QRgb kCampusNoteColour = 0xFFF44336;
+
+// The question before enabling: the title `campusnetworkmode` and the note
+// `pleasenote` in bold red, with Cancel and Confirm.
+AlertDialog *makeCampusConfirmDialog();
 
 class CampusCard : public QWidget {
     Q_OBJECT

@@ -25,11 +25,15 @@
 #include "widgets/context.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/navigator.h"
 #include "widgets/sheets.h"
 #include "widgets/theme.h"
+#include "widgets/toolkit_texts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
@@ -58,6 +62,43 @@ QWidget *networkRows(const ScreenContext &context, const QString &which) {
     return rows;
 }
 
+// The quick-options drawer's header: tinted with the primary colour at 8 %,
+// a dashboard icon, the title and a close button. The side sheet shows no
+// bar of its own above it.
+class DrawerHeader : public QWidget {
+public:
+    explicit DrawerHeader(QWidget *parent)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("drawerHeader"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 8, 8, 8);
+        row->setSpacing(12);
+        row->addWidget(iconLabel(QStringLiteral("dashboard"), primaryColour, 24, this));
+        m_title = textLabel(appLocalizations().feature(), textTheme(this).titleLarge, this);
+        row->addWidget(m_title, 1);
+        auto *close =
+            new IconButton(QStringLiteral("close"), toolkitText(ToolkitText::close), this);
+        row->addWidget(close);
+        connect(close, &QAbstractButton::clicked, this, [this] { closeRoute(this); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QColor tint = colorScheme(this).primary;
+        tint.setAlphaF(0.08);
+        QPainter painter(this);
+        painter.fillRect(rect(), tint);
+    }
+    void changeEvent(QEvent *event) override {
+        if (event->type() == QEvent::LanguageChange)
+            m_title->setText(appLocalizations().feature());
+        QWidget::changeEvent(event);
+    }
+
+private:
+    QLabel *m_title;
+};
+
 } // namespace
 
 DashboardTab::DashboardTab(const ScreenContext &context, ServerSheetMemory &sheetMemory,
@@ -76,6 +117,18 @@ DashboardTab::DashboardTab(const ScreenContext &context, ServerSheetMemory &shee
     m_drawerButton->setIconColor(colorScheme(this).primary);
     m_drawerButton->hide();
     connect(m_drawerButton, &QAbstractButton::clicked, this, &DashboardTab::showFeaturesDrawer);
+
+    // The connect button stays in sight below the scrolling column (the
+    // cards above it scroll, it does not), and it is the page's first stop
+    // for Tab: made before the column, it comes first in the focus chain.
+    AppStore &store = *m_context.store;
+    AppController *controller = m_context.controller;
+    auto *footer = new QWidget(this);
+    m_footer = new QVBoxLayout(footer);
+    m_footer->setSpacing(0);
+    m_start = new StartButton(
+        store, [controller](bool isStart) { return controller->updateStatus(isStart); }, footer);
+    m_footer->addWidget(m_start, 0, Qt::AlignHCenter);
 
     auto *content = new QWidget;
     m_column = new QVBoxLayout(content);
@@ -103,17 +156,11 @@ DashboardTab::DashboardTab(const ScreenContext &context, ServerSheetMemory &shee
     m_column->addWidget(mainCard);
     m_column->addSpacing(8);
 
-    AppStore &store = *m_context.store;
     m_modes = new OutboundModeTabs(store, *m_context.controller, content);
     m_column->addWidget(m_modes);
     m_column->addSpacing(5);
     m_traffic = new TrafficUsage(store, content);
     m_column->addWidget(m_traffic);
-    m_column->addSpacing(6);
-    AppController *controller = m_context.controller;
-    m_start = new StartButton(
-        store, [controller](bool isStart) { return controller->updateStatus(isStart); }, content);
-    m_column->addWidget(m_start, 0, Qt::AlignHCenter);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
@@ -121,11 +168,17 @@ DashboardTab::DashboardTab(const ScreenContext &context, ServerSheetMemory &shee
     m_scroll->setWidget(content);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scroll);
+    layout->setSpacing(0);
+    layout->addWidget(m_scroll, 1);
+    layout->addWidget(footer);
 
     store.account().paymentSuccess().subscribe(this, [this](const int &) {
         if (m_card)
             m_card->refreshData();
+    });
+    store.account().homeCheckRunning().subscribe(this, [this](const bool &running) {
+        if (!running)
+            popPendingNotice();
     });
     m_current = store.families().isCurrentPage(PageLabel::dashboard);
     m_current->subscribe(this,
@@ -160,7 +213,8 @@ void DashboardTab::resizeEvent(QResizeEvent *event) {
     if (event)
         QWidget::resizeEvent(event);
     const int side = sideMargin();
-    m_column->setContentsMargins(side, 8, side, 88);
+    m_column->setContentsMargins(side, 8, side, 0);
+    m_footer->setContentsMargins(side, 6, side, 8);
 }
 
 void DashboardTab::onBecameCurrent() {
@@ -169,8 +223,12 @@ void DashboardTab::onBecameCurrent() {
     spawnLogged(loadCarouselData(), QStringLiteral("loading the banners"));
 }
 
+bool DashboardTab::noticeShown() const {
+    return m_context.store->account().noticeShown().get();
+}
+
 QCoro::Task<void> DashboardTab::checkNotices() {
-    if (m_noticeShown)
+    if (noticeShown())
         co_return;
     QPointer<DashboardTab> self(this);
     std::optional<NoticeChoice> chosen;
@@ -193,15 +251,32 @@ QCoro::Task<void> DashboardTab::checkNotices() {
                           describeError(std::current_exception()));
         co_return;
     }
-    if (!self || !chosen || m_noticeShown)
+    if (!self || !chosen || noticeShown())
         co_return;
-    m_noticeShown = true;
+    // Once per sign-in: a new home page after a payment does not pop it again.
+    m_context.store->account().noticeShown().set(true);
     const NoticeChoice notice = *chosen;
-    m_clock->after(std::chrono::milliseconds(500), [self, notice] {
+    m_pendingNotice = [this, notice] { scheduleNotice(notice.title, notice.content); };
+    popPendingNotice();
+}
+
+void DashboardTab::popPendingNotice() {
+    // The home check's overlay, counted retries and dialog come first; the
+    // notice is scheduled once the check has ended.
+    if (!m_pendingNotice || m_context.store->account().homeCheckRunning().get())
+        return;
+    const std::function<void()> pop = std::move(m_pendingNotice);
+    m_pendingNotice = nullptr;
+    pop();
+}
+
+void DashboardTab::scheduleNotice(const QString &title, const QString &content) {
+    QPointer<DashboardTab> self(this);
+    m_clock->after(std::chrono::milliseconds(500), [self, title, content] {
         if (!self)
             return;
         const QSize area = self->window() ? self->window()->size() : self->size();
-        auto *dialog = new NoticeDialog(notice.title, notice.content, area);
+        auto *dialog = new NoticeDialog(title, content, area);
         QPointer<NoticeDialog> guard(dialog);
         connect(dialog, &NoticeDialog::closeRequested, dialog, [dialog] { closeDialog(dialog); });
         spawnLogged(ignoringResult(showCommonDialog<bool>(self, dialog)),
@@ -236,6 +311,16 @@ QCoro::Task<void> DashboardTab::loadCarouselData() {
 }
 
 QWidget *DashboardTab::buildDrawer() {
+    auto *drawer = new QWidget;
+    auto *column = new QVBoxLayout(drawer);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new DrawerHeader(drawer));
+    auto *scroll = new QScrollArea(drawer);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(scroll, 1);
     auto *body = new QWidget;
     auto *grid = new QGridLayout(body);
     grid->setContentsMargins(12, 12, 12, 12);
@@ -258,15 +343,16 @@ QWidget *DashboardTab::buildDrawer() {
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
-    return body;
+    scroll->setWidget(body);
+    return drawer;
 }
 
 void DashboardTab::showFeaturesDrawer() {
     QWidget *body = buildDrawer();
     m_drawer = body;
     const int width = std::min(400, window() ? window()->width() : 400);
-    spawnLogged(ignoringResult(showModalSideSheet<bool>(
-                    this, body, width, true, [] { return appLocalizations().feature(); })),
+    // No title: the drawer brings its own header.
+    spawnLogged(ignoringResult(showModalSideSheet<bool>(this, body, width, true, SheetTitle())),
                 QStringLiteral("a dashboard sheet"));
 }
 

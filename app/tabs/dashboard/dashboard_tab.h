@@ -1,11 +1,12 @@
 #pragma once
 
 // The dashboard, first page of the home frame: banners, the subscription
-// card and server selector, the routing-mode pills and traffic tiles, and the
-// connect button, in a column that scrolls. Each time it becomes the page
-// shown it hands the bell (notice centre) and the quick-options drawer to
-// the frame, checks for a notice to pop (once per page) and reloads the
-// banners. A payment reloads the subscription card.
+// card and server selector, the routing-mode pills and traffic tiles in a
+// column that scrolls, and below it the connect button, always in sight.
+// Each time it becomes the page shown it hands the bell (notice centre) and
+// the quick-options drawer to the frame, checks for a notice to pop (once
+// per sign-in, after the home page's subscription check has ended) and
+// reloads the banners. A payment reloads the subscription card.
 
 #include "pages/screen_context.h"
 #include "widgets/page_contract.h"
@@ -15,6 +16,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 class QScrollArea;
@@ -58,7 +60,8 @@ public:
     TrafficUsage *trafficUsage() const { return m_traffic; }
     StartButton *startButton() const { return m_start; }
     PageClock &clock() const { return *m_clock; }
-    bool noticeShown() const { return m_noticeShown; }
+    // Whether a notice has been popped (or is scheduled) for this sign-in.
+    bool noticeShown() const;
     int sideMargin() const;
     // The drawer's body while it is open.
     QWidget *drawer() const { return m_drawer; }
@@ -76,6 +79,8 @@ protected:
 private:
     void onBecameCurrent();
     void applySchemeColours();
+    void popPendingNotice();
+    void scheduleNotice(const QString &title, const QString &content);
     QWidget *buildDrawer();
     void openNetworkSheet(QWidget *from, const QString &which, const SheetTitle &title);
 
@@ -83,6 +88,7 @@ private:
     PageClock *m_clock;
     QScrollArea *m_scroll;
     QVBoxLayout *m_column;
+    QVBoxLayout *m_footer;
     IconButton *m_bell;
     IconButton *m_drawerButton;
     QFrame *m_mainCard;
@@ -94,7 +100,8 @@ private:
     StartButton *m_start;
     QPointer<QWidget> m_drawer;
     std::shared_ptr<reactive::Computed<bool>> m_current;
-    bool m_noticeShown = false;
+    // The notice chosen while the home check still runs.
+    std::function<void()> m_pendingNotice;
 };
 
 } // namespace tw

@@ -28,14 +28,25 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tw {
 
 namespace {
 
-// The surface fading out under the more button.
+// The surface fading out under the more button: from the surface at 10 %
+// at the start to the full surface where the button begins, so that the
+// tabs run out over a ramp wide enough to see, not at a sharp edge.
 class StripFade : public QWidget {
 public:
     using QWidget::QWidget;
+    static constexpr int kRamp = 32;
+
+    // The width of the opaque part at the end (the button and its inset).
+    void setSolidWidth(int solid) {
+        m_solid = solid;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -46,9 +57,36 @@ protected:
         QColor surface = colorScheme(this).surface;
         QColor faint = surface;
         faint.setAlphaF(0.1);
+        const double ramp =
+            width() > 0 ? std::clamp(double(width() - m_solid) / width(), 0.1, 1.0) : 0.1;
         gradient.setColorAt(0.0, faint);
-        gradient.setColorAt(0.1, surface);
+        gradient.setColorAt(ramp, surface);
         painter.fillRect(rect(), gradient);
+    }
+
+private:
+    int m_solid = 0;
+};
+
+// The group sheet's body: the wrap of names scrolls once it is taller than
+// the sheet (a bottom sheet stops at 9/16 of the window), and asks for the
+// height its wrap needs at a width, so a short list still gets a short sheet.
+class GroupSheetScroll : public QScrollArea {
+public:
+    explicit GroupSheetScroll(QWidget *wrap) {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidget(wrap);
+        setAccessibleName(wrap->accessibleName());
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return widget() ? widget()->heightForWidth(width) : 0;
+    }
+    QSize sizeHint() const override {
+        const QSize wrap = widget() ? widget()->sizeHint() : QSize();
+        return {wrap.width(), heightForWidth(wrap.width())};
     }
 };
 
@@ -94,6 +132,7 @@ ProxiesTab::ProxiesTab(const ScreenContext &context, OffsetMap &offsets,
     stripLayout->setContentsMargins(16, 0, 16, 0);
     stripLayout->addWidget(m_stripScroll);
     m_more->hide();
+    m_fade->setObjectName(QStringLiteral("stripFade"));
     m_fade->hide();
     connect(m_more, &QAbstractButton::clicked, this, &ProxiesTab::showGroupSheet);
 
@@ -297,7 +336,8 @@ void ProxiesTab::updateOverflow() {
     m_fade->setVisible(m_overflow);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int buttonWidth = m_more->sizeHint().width();
-    const int fadeWidth = buttonWidth + 24;
+    const int fadeWidth = buttonWidth + 4 + StripFade::kRamp;
+    static_cast<StripFade *>(m_fade)->setSolidWidth(buttonWidth + 4);
     const int y = (stripHeight - m_more->sizeHint().height()) / 2;
     m_fade->setGeometry(rtl ? 0 : m_strip->width() - fadeWidth, 0, fadeWidth, stripHeight);
     m_more->setGeometry(rtl ? 4 : m_strip->width() - buttonWidth - 4, y, buttonWidth,
@@ -339,8 +379,9 @@ void ProxiesTab::showGroupSheet() {
     auto &selector = m_context.store->derived().proxiesSelectorState();
     fill(selector.get());
     selector.subscribe(body, [fill](const ProxiesSelectorState &next) { fill(next); });
+    auto *scroll = new GroupSheetScroll(body);
     spawnLogged(ignoringResult(showSheet<bool>(
-                    this, body, [] { return appLocalizations().proxyGroup(); }, false, 380)),
+                    this, scroll, [] { return appLocalizations().proxyGroup(); }, false, 380)),
                 QStringLiteral("the proxy group sheet"));
 }
 

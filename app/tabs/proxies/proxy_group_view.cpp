@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tw {
@@ -221,6 +222,18 @@ void ProxyGroupView::keyPressEvent(QKeyEvent *event) {
 void ProxyGroupView::resizeEvent(QResizeEvent *event) {
     QListView::resizeEvent(event);
     applyGrid();
+}
+
+void ProxyGroupView::updateGeometries() {
+    QListView::updateGeometries();
+    // The list's own range ends at the last row; the padding below it is
+    // scrolled past too, once the rows and the padding overflow the page.
+    const int rows = contentsSize().height();
+    if (rows <= 0)
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    bar->setRange(0, std::max(0, rows + kBottomPadding - viewport()->height()));
+    bar->setPageStep(viewport()->height());
 }
 
 void ProxyGroupView::focusInEvent(QFocusEvent *event) {

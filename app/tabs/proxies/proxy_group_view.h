@@ -26,6 +26,10 @@ class ProxyGroupModel;
 class ProxyGroupView : public QListView {
     Q_OBJECT
 public:
+    // Room below the last row, inside what scrolls: the last cards clear the
+    // status strip the server sheet lays over the page's bottom.
+    static constexpr int kBottomPadding = 96;
+
     struct Options {
         QString groupName;
         std::optional<double> initialOffset;
@@ -58,6 +62,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void updateGeometries() override;
 
 private:
     void showState(const ProxyGroupSelectorState &state);

@@ -31,6 +31,7 @@
 #include "widgets/motion.h"
 #include "widgets/navigator.h"
 #include "widgets/popup.h"
+#include "widgets/switch.h"
 #include "widgets/theme.h"
 
 #include <QApplication>
@@ -237,6 +238,44 @@ TEST_F(AccountPagesTest, TheLanguageMenuWritesTheStoredLocale) {
     EXPECT_TRUE(loginLanguageTicked(QStringLiteral("zh_CN"), QStringLiteral("zh_CN")));
 }
 
+// The language tile holds the name beside the icon only while a locale is
+// chosen: after "Default" it is as narrow as the icon again.
+TEST_F(AccountPagesTest, TheLanguageTileShrinksBackAfterDefault) {
+    auto *page = show<LoginPage>();
+    QWidget *tile = page->languageButton()->parentWidget();
+    const auto choose = [&](std::optional<QString> locale) {
+        appStore->appSetting().updateState([&locale](const AppSettingProps &props) {
+            AppSettingProps next = props;
+            next.locale = locale;
+            return next;
+        });
+        drainEvents();
+    };
+    const int bare = tile->width();
+    EXPECT_EQ(bare, page->themeButton()->width()) << "the icon's square, as its neighbours";
+    choose(QStringLiteral("ru"));
+    const int named = tile->width();
+    EXPECT_GT(named, bare + 20);
+    choose(std::nullopt);
+    EXPECT_EQ(tile->width(), bare);
+}
+
+// The dot of a chosen mode sits at the button's lower right corner, also when
+// the button gets its size after the dot was placed.
+TEST(ThemeButtonDot, FollowsTheButtonsSize) {
+    IconButton button(QStringLiteral("palette"), QStringLiteral("theme"));
+    setThemeButtonDot(&button, ThemeMode::dark);
+    button.show();
+    button.resize(40, 40);
+    const QWidget *dot = button.findChild<QWidget *>(QStringLiteral("themeDot"));
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(dot->geometry().bottomRight(), QPoint(37, 37));
+    button.resize(48, 44);
+    EXPECT_EQ(dot->geometry().bottomRight(), QPoint(45, 41));
+    setThemeButtonDot(&button, ThemeMode::system);
+    EXPECT_EQ(button.findChild<QWidget *>(QStringLiteral("themeDot")), nullptr);
+}
+
 TEST_F(AccountPagesTest, TheThemeMenuWritesModeAndPureBlack) {
     QWidget *menu = buildThemeMenu(appStore.get(), [this] { calls << QStringLiteral("picker"); });
     std::unique_ptr<QWidget> owner(menu);
@@ -251,6 +290,31 @@ TEST_F(AccountPagesTest, TheThemeMenuWritesModeAndPureBlack) {
     EXPECT_EQ(loginColorSwatches().size(), 15);
     EXPECT_EQ(loginColorSwatches().first(), std::nullopt);
     EXPECT_EQ(loginColorSwatches()[2], 0xFF2196F3);
+}
+
+// The theme menu stays open after the pure black row, so each choice flips
+// the stored value and the switch follows; a value stored while the menu was
+// open counts too.
+TEST_F(AccountPagesTest, ThePureBlackRowFlipsWhatIsStoredNow) {
+    QWidget *menu = buildThemeMenu(appStore.get(), {});
+    std::unique_ptr<QWidget> owner(menu);
+    const auto rows = menu->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(rows.size(), 5);
+    auto *pureSwitch = rows[3]->findChild<Switch *>();
+    ASSERT_NE(pureSwitch, nullptr);
+    for (const bool expected : {true, false, true}) {
+        rows[3]->click();
+        EXPECT_EQ(appStore->config().themeProps.pureBlack, expected);
+        EXPECT_EQ(pureSwitch->value(), expected);
+    }
+    appStore->themeSetting().updateState([](const ThemeProps &old) {
+        ThemeProps next = old;
+        next.pureBlack = false;
+        return next;
+    });
+    rows[3]->click();
+    EXPECT_TRUE(appStore->config().themeProps.pureBlack);
+    EXPECT_TRUE(pureSwitch->value());
 }
 
 // Each row of the theme menu gets the room its label needs beside its end
@@ -339,6 +403,27 @@ TEST_F(AccountPagesTest, ChangingShowsEveryMessageAtOnce) {
     EXPECT_EQ(page->newField()->edit()->echoMode(), QLineEdit::Normal);
     EXPECT_EQ(page->currentField()->edit()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(page->confirmField()->edit()->echoMode(), QLineEdit::Password);
+}
+
+// The change-password page's eyes tell the state (struck out while the
+// characters are hidden); the sign-in and reset pages' eyes offer the action.
+TEST_F(AccountPagesTest, EachPagesEyeShowsItsOwnPicture) {
+    const QString open = QStringLiteral("visibility");
+    const QString struck = QStringLiteral("visibility_off");
+    auto *change = show<ChangePasswordPage>(420, 760);
+    for (PasswordField *field :
+         {change->currentField(), change->newField(), change->confirmField()})
+        EXPECT_EQ(field->eye()->iconName(), struck);
+    QTest::mouseClick(change->newField()->eye(), Qt::LeftButton);
+    EXPECT_EQ(change->newField()->eye()->iconName(), open);
+    EXPECT_EQ(change->currentField()->eye()->iconName(), struck);
+    QTest::mouseClick(change->newField()->eye(), Qt::LeftButton);
+    EXPECT_EQ(change->newField()->eye()->iconName(), struck);
+
+    auto *reset = show<ResetPasswordPage>(420, 760);
+    EXPECT_EQ(reset->passwordField()->eye()->iconName(), open);
+    QTest::mouseClick(reset->passwordField()->eye(), Qt::LeftButton);
+    EXPECT_EQ(reset->passwordField()->eye()->iconName(), struck);
 }
 
 TEST_F(AccountPagesTest, ResetRefusesAnEmptyFormAndCountsOnItsSendButton) {

@@ -9,6 +9,8 @@
 #include "pages/editor/selection_menu.h"
 #include "pages/editor/yaml_highlighter.h"
 
+#include "l10n/app_localizations.h"
+#include "l10n/locale_id.h"
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
 #include "widgets/icons.h"
@@ -318,6 +320,46 @@ TEST(EditorPage, FindAndFolding) {
     EXPECT_TRUE(editor->document()->findBlockByNumber(3).isVisible());
     editor->toggleFold(0);
     EXPECT_TRUE(editor->document()->findBlockByNumber(2).isVisible());
+}
+
+// The find bar and the gutter speak the interface's language, also after a
+// switch while they are open; a search without a match says so in words.
+TEST(EditorPage, FindBarAndGutterTextsFollowTheLanguage) {
+    CodeEditor editor;
+    editor.setPlainText(QStringLiteral("rules:\n"));
+    FindBar bar(&editor);
+    const auto gutterName = [&] {
+        for (const QWidget *child : editor.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->metaObject() == &QWidget::staticMetaObject &&
+                !child->accessibleName().isEmpty())
+                return child->accessibleName();
+        return QString();
+    };
+    bar.field()->setText(QStringLiteral("missing"));
+    EXPECT_FALSE(bar.find());
+    for (const LocaleId &locale : supportedLocales()) {
+        SCOPED_TRACE(locale.textForm().toStdString());
+        AppLocalizations::load(locale);
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(&bar, &change);
+        for (QWidget *child : editor.findChildren<QWidget *>())
+            QApplication::sendEvent(child, &change);
+        const AppLocalizations &l = appLocalizations();
+        EXPECT_EQ(bar.field()->accessibleName(), l.find());
+        EXPECT_TRUE(bar.field()->placeholderText().startsWith(l.find() + QStringLiteral(" (")));
+        QStringList names;
+        for (const IconButton *button : bar.findChildren<IconButton *>())
+            names << button->accessibleName();
+        EXPECT_EQ(names, (QStringList{l.previousMatch(), l.nextMatch(), l.closeFind()}));
+        EXPECT_EQ(bar.statusText(), l.noMatches());
+        EXPECT_EQ(gutterName(), l.lineNumbers());
+        if (locale.language != QStringLiteral("en")) {
+            EXPECT_NE(l.noMatches(), QStringLiteral("No matches"));
+        }
+    }
+    AppLocalizations::load(LocaleId{QStringLiteral("en"), {}, std::nullopt});
+    bar.field()->setText(QStringLiteral("rules"));
+    EXPECT_EQ(bar.statusText(), QString()) << "typing clears it";
 }
 
 TEST(EditorPage, TextRunsLeftToRightInARightToLeftWindow) {

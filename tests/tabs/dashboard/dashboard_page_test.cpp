@@ -37,6 +37,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
+#include "widgets/message_label.h"
 #include "widgets/modal_route.h"
 #include "widgets/navigator.h"
 #include "widgets/theme.h"
@@ -223,6 +224,98 @@ TEST_F(DashboardPage, ANoticePopsOnceHalfASecondAfterTheCheck) {
     test::drainEvents();
     EXPECT_EQ(noticeOpens(), 1) << "the notice centre";
     EXPECT_EQ(page->actions().size(), 2);
+}
+
+// The notice never covers the home check (its overlay, counted retries or
+// retry dialog): it waits until the check has ended, then pops 500 ms later.
+// It pops once per sign-in: the dashboard of a new home page after a payment
+// does not pop it again, the next sign-in does.
+TEST_F(DashboardPage, TheNoticeWaitsForTheHomeCheckAndPopsOncePerSignIn) {
+    AccountStates &account = harness.store().account();
+    account.homeCheckRunning().set(true);
+    open();
+    ASSERT_TRUE(test::waitUntil([this] { return page->noticeShown(); }));
+    int pops = 0;
+    QObject::connect(page, &DashboardTab::noticePopped, [&](NoticeDialog *) { ++pops; });
+    clock.advance(5000);
+    test::drainEvents();
+    EXPECT_EQ(pops, 0) << "over the check";
+    account.homeCheckRunning().set(false);
+    test::drainEvents();
+    clock.advance(499);
+    EXPECT_EQ(pops, 0);
+    clock.advance(1);
+    EXPECT_EQ(pops, 1);
+
+    // A payment returns to "/home": a new home page, a new dashboard.
+    test::PanelStandin &panel = test::PanelStandin::instance();
+    const auto noticeFetches = panel.requests(kNoticePath).size();
+    window.reset();
+    test::drainEvents();
+    open();
+    int popsAgain = 0;
+    QObject::connect(page, &DashboardTab::noticePopped, [&](NoticeDialog *) { ++popsAgain; });
+    ASSERT_TRUE(test::waitUntil([&] { return page->banners()->items().size() == 2; }));
+    clock.advance(1000);
+    test::drainEvents();
+    EXPECT_EQ(popsAgain, 0);
+    EXPECT_EQ(panel.requests(kNoticePath).size(), noticeFetches);
+
+    // Signing in again starts a new sign-in.
+    test::run(api.login(panel.demoEmail(), panel.demoPassword()));
+    EXPECT_FALSE(account.noticeShown().get());
+    EXPECT_FALSE(account.homeCheckRunning().get());
+}
+
+// The connect button is on the first screen without scrolling at the default
+// window (900x600: the page gets 504 px under the window header and the app
+// bar) and a narrow one (400x760: 599 px over the bottom bar), and Tab reaches
+// it within three presses from what comes before the page.
+TEST_F(DashboardPage, TheConnectButtonIsOnTheFirstScreenAndEarlyInTheTabOrder) {
+    harness.addCurrentProfile(test::smallProfile());
+    test::run(harness.controller().applyProfile());
+    harness.store().init().set(true);
+    harness.store().account().subscriptionStatus().set(SubscriptionStatus{true, std::nullopt});
+    const struct {
+        int width;
+        int height;
+    } areas[] = {{820, 504}, {400, 599}};
+    for (const auto &area : areas) {
+        SCOPED_TRACE(area.width);
+        harness.store().currentPageLabel().set(PageLabel::dashboard);
+        window = std::make_unique<QWidget>();
+        window->resize(area.width, area.height + 40);
+        auto *before = new QPushButton(QStringLiteral("before"), window.get());
+        before->setGeometry(0, 0, 80, 40);
+        navigator = new Navigator(window.get());
+        navigator->setGeometry(0, 40, area.width, area.height);
+        page = new DashboardTab(context(), sheetMemory);
+        navigator->setInitialPage(page);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        test::drainEvents();
+        waitForCard();
+        test::drainEvents();
+
+        StartButton *start = page->startButton();
+        ASSERT_TRUE(start->isVisible());
+        const QRect shown(page->mapTo(window.get(), QPoint(0, 0)), page->size());
+        const QRect button(start->mapTo(window.get(), QPoint(0, 0)), start->size());
+        EXPECT_TRUE(shown.contains(button))
+            << button.y() << "+" << button.height() << " in " << shown.y() << "+" << shown.height();
+
+        before->setFocus();
+        int presses = 0;
+        while (presses < 3 && QApplication::focusWidget() != start) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ++presses;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), start)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "nothing");
+        window.reset();
+        test::drainEvents();
+    }
 }
 
 TEST_F(DashboardPage, NoNoticeIsFetchedWhenTheConfigurationSaysNo) {
@@ -452,6 +545,68 @@ TEST_F(DashboardPage, CampusModeKeepsTheCustomersHosts) {
     EXPECT_TRUE(dialogText().contains("Campus Network Mode disabled and active"))
         << dialogText().toStdString();
     clock.advance(2000);
+}
+
+// The quick-options drawer brings its own header (tinted with the primary
+// colour, a dashboard icon, the title and a close button; no second bar).
+TEST_F(DashboardPage, TheDrawerHasItsTintedHeader) {
+    theme().install();
+    open(400);
+    page->showFeaturesDrawer();
+    test::drainEvents();
+    for (Route *route : navigator->routes())
+        if (auto *modal = qobject_cast<ModalRoute *>(route))
+            modal->finishBackdrop();
+    test::drainEvents();
+    ASSERT_NE(page->drawer(), nullptr);
+    auto *header = page->drawer()->findChild<QWidget *>(QStringLiteral("drawerHeader"));
+    ASSERT_NE(header, nullptr);
+    QStringList titles;
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        if (label->isVisible() && label->text() == appLocalizations().feature())
+            titles << label->text();
+    EXPECT_EQ(titles.size(), 1) << "one title";
+    const ColorScheme &scheme = colorScheme(page);
+    const QImage picture = header->grab().toImage();
+    const QColor corner = picture.pixelColor(2, 2);
+    const QColor surface = scheme.surface;
+    const QColor primary = scheme.primary;
+    const auto tinted = [&](int s, int p) { return int(std::lround(s + (p - s) * 0.08)); };
+    EXPECT_NEAR(corner.red(), tinted(surface.red(), primary.red()), 3);
+    EXPECT_NEAR(corner.green(), tinted(surface.green(), primary.green()), 3);
+    EXPECT_NEAR(corner.blue(), tinted(surface.blue(), primary.blue()), 3);
+    bool dashboardIcon = false;
+    const QImage wanted =
+        materialIcon(QStringLiteral("dashboard"), primary).pixmap(24, 24).toImage();
+    for (const QLabel *label : header->findChildren<QLabel *>())
+        if (!label->pixmap().isNull() && label->pixmap().toImage() == wanted)
+            dashboardIcon = true;
+    EXPECT_TRUE(dashboardIcon);
+
+    IconButton *close = nullptr;
+    for (IconButton *button : header->findChildren<IconButton *>())
+        close = button;
+    ASSERT_NE(close, nullptr);
+    close->click();
+    test::drainEvents();
+    EXPECT_FALSE(navigator->canPop());
+}
+
+// The question before campus mode: titled with the mode, the note in bold
+// red so that it is not read past.
+TEST(CampusConfirm, TheNoteIsBoldRed) {
+    std::unique_ptr<AlertDialog> dialog(makeCampusConfirmDialog());
+    const auto *note = dialog->findChild<MessageLabel *>();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->message(), appLocalizations().pleasenote());
+    EXPECT_TRUE(note->font().bold());
+    EXPECT_EQ(note->palette().color(QPalette::WindowText), QColor::fromRgba(kCampusNoteColour));
+    EXPECT_EQ(QColor::fromRgba(kCampusNoteColour).red(), 0xF4);
+    QStringList labels;
+    for (const QLabel *label : dialog->findChildren<QLabel *>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(appLocalizations().campusnetworkmode()))
+        << labels.join(" | ").toStdString();
 }
 
 // Campus mode's controller over the stand-ins, its dialogs recorded: each

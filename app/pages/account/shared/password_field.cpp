@@ -24,8 +24,14 @@ PasswordField::PasswordField(const QString &iconName, const QString &caption, co
 void PasswordField::setTextHidden(bool hidden) {
     m_hidden = hidden;
     edit()->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
-    m_eye->setIconName(hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"));
+    const bool struckOut = m_eyeTellsState ? hidden : !hidden;
+    m_eye->setIconName(struckOut ? QStringLiteral("visibility_off") : QStringLiteral("visibility"));
     m_eye->setChecked(!hidden);
+}
+
+void PasswordField::setEyeTellsState(bool tellsState) {
+    m_eyeTellsState = tellsState;
+    setTextHidden(m_hidden);
 }
 
 } // namespace tw

@@ -2,7 +2,9 @@
 
 // An account field for a password: hidden by default, with an eye button at
 // its end that shows or hides only this field. The eye is checked while the
-// text shows (an open eye while hidden, a struck-out one while shown).
+// text shows. Its picture by default offers the action (an open eye while
+// hidden, a struck-out one while shown); a page may have it tell the state
+// instead (a struck-out eye while hidden, an open one while shown).
 
 #include "pages/account/shared/account_field.h"
 
@@ -18,6 +20,8 @@ public:
 
     bool isTextHidden() const { return m_hidden; }
     void setTextHidden(bool hidden);
+    // The eye tells the state: struck out while the text is hidden.
+    void setEyeTellsState(bool tellsState);
     IconButton *eye() const { return m_eye; }
 
 signals:
@@ -27,6 +31,7 @@ signals:
 private:
     IconButton *m_eye;
     bool m_hidden = true;
+    bool m_eyeTellsState = false;
 };
 
 } // namespace tw
