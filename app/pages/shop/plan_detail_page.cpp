@@ -455,6 +455,8 @@ void PlanDetailPage::showOrderFailure(const QString &text) {
     TransientMessage message;
     message.text = text;
     message.colour = colorScheme(this).error;
+    // Over the buy bar the button's label would show through the message.
+    message.above = m_buy->parentWidget();
     showTransientMessage(this, message);
 }
 

@@ -258,7 +258,19 @@ TEST_F(PlanDetailTest, AFailedOrderShowsTheClientsTextAndChangesNothing) {
     ASSERT_TRUE(waitUntil([page] { return !page->isOrdering(); }));
     EXPECT_EQ(shownMessage(),
               QStringLiteral("创建订单失败: 您有未付款或开通中的订单，请稍后再试或将其取消"));
-    EXPECT_EQ(TransientMessageView::current()->message().colour, colorScheme(page).error);
+    TransientMessageView *failure = TransientMessageView::current();
+    EXPECT_EQ(failure->message().colour, colorScheme(page).error);
+    // The message stands above the buy bar: the button's label never shows
+    // through it, and it stays clear of the button when the window resizes.
+    QWidget *window = page->window();
+    const auto inWindow = [window](const QWidget *w) {
+        return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+    };
+    ASSERT_TRUE(failure->isVisible());
+    EXPECT_FALSE(inWindow(failure).intersects(inWindow(page->buyButton())));
+    window->resize(400, 640);
+    drainEvents();
+    EXPECT_FALSE(inWindow(failure).intersects(inWindow(page->buyButton())));
     EXPECT_TRUE(payments.isEmpty());
     EXPECT_EQ(page->selectedType(), QStringLiteral("year_price"));
     EXPECT_EQ(page->appliedCoupon()->code, QStringLiteral("MINUS5"));
