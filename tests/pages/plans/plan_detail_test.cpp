@@ -113,14 +113,25 @@ TEST_F(PlanDetailTest, TheResetOfferFollowsTheSubscription) {
     EXPECT_EQ(page->selectedType(), kReset);
     EXPECT_EQ(page->summaryValue(QStringLiteral("packagePeriod"))->text(),
               QStringLiteral("Reset-traffic"));
+    // Three to a row at 1000 px: the reset card alone on the second row.
+    QWidget *grid = reset->parentWidget();
+    drainEvents();
+    const int twoRows = grid->height();
+    const int cell = reset->height();
     // The usage drops: the offer goes and the selection gives way.
     account->subscribeInfo().set(subscription(1, 79.9));
     EXPECT_FALSE(page->resetOffered());
     EXPECT_FALSE(reset->isVisible());
     EXPECT_EQ(page->selectedType(), kMonth);
+    // Its row, now empty, takes no room under the other options.
+    drainEvents();
+    EXPECT_EQ(grid->height(), cell);
+    EXPECT_LT(grid->height(), twoRows);
     // Expiry exactly now still counts.
     account->subscribeInfo().set(subscription(1, 95.0, 0));
     EXPECT_TRUE(page->resetOffered());
+    drainEvents();
+    EXPECT_EQ(grid->height(), twoRows);
     EXPECT_EQ(arrivals("/user/getSubscribe"), 0); // one was held: nothing fetched
 }
 
