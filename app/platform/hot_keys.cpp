@@ -70,6 +70,29 @@ constexpr std::pair<unsigned, std::uint32_t> kMoreKeysyms[] = {
     {'<', 0x36}, {'>', 0x37}, {'?', 0x38}, {0xFE20, 0x2B}, // ISO_Left_Tab: shift+tab
 };
 
+// The keys' positions as an X server with evdev key codes numbers them (the
+// Linux input code + 8). A position does not change with the layout, so a
+// key reads the same under a Cyrillic or Persian layout as under a Latin one.
+constexpr std::pair<unsigned, std::uint32_t> kX11Keycodes[] = {
+    {38, 0x04},  {56, 0x05},  {54, 0x06},  {40, 0x07},  {26, 0x08},  {41, 0x09},  {42, 0x0A},
+    {43, 0x0B},  {31, 0x0C},  {44, 0x0D},  {45, 0x0E},  {46, 0x0F},  {58, 0x10},  {57, 0x11},
+    {32, 0x12},  {33, 0x13},  {24, 0x14},  {27, 0x15},  {39, 0x16},  {28, 0x17},  {30, 0x18},
+    {55, 0x19},  {25, 0x1A},  {53, 0x1B},  {29, 0x1C},  {52, 0x1D},  {10, 0x1E},  {11, 0x1F},
+    {12, 0x20},  {13, 0x21},  {14, 0x22},  {15, 0x23},  {16, 0x24},  {17, 0x25},  {18, 0x26},
+    {19, 0x27},  {36, 0x28},  {9, 0x29},   {22, 0x2A},  {23, 0x2B},  {65, 0x2C},  {20, 0x2D},
+    {21, 0x2E},  {34, 0x2F},  {35, 0x30},  {51, 0x31},  {47, 0x33},  {48, 0x34},  {49, 0x35},
+    {59, 0x36},  {60, 0x37},  {61, 0x38},  {66, 0x39},  {67, 0x3A},  {68, 0x3B},  {69, 0x3C},
+    {70, 0x3D},  {71, 0x3E},  {72, 0x3F},  {73, 0x40},  {74, 0x41},  {75, 0x42},  {76, 0x43},
+    {95, 0x44},  {96, 0x45},  {107, 0x46}, {78, 0x47},  {127, 0x48}, {118, 0x49}, {110, 0x4A},
+    {112, 0x4B}, {119, 0x4C}, {115, 0x4D}, {117, 0x4E}, {114, 0x4F}, {113, 0x50}, {116, 0x51},
+    {111, 0x52}, {77, 0x53},  {106, 0x54}, {63, 0x55},  {82, 0x56},  {86, 0x57},  {104, 0x58},
+    {87, 0x59},  {88, 0x5A},  {89, 0x5B},  {83, 0x5C},  {84, 0x5D},  {85, 0x5E},  {79, 0x5F},
+    {80, 0x60},  {81, 0x61},  {90, 0x62},  {91, 0x63},  {94, 0x64},  {191, 0x68}, {192, 0x69},
+    {193, 0x6A}, {194, 0x6B}, {195, 0x6C}, {196, 0x6D}, {197, 0x6E}, {198, 0x6F}, {199, 0x70},
+    {200, 0x71}, {201, 0x72}, {202, 0x73}, {37, 0xE0},  {50, 0xE1},  {64, 0xE2},  {133, 0xE3},
+    {105, 0xE4}, {62, 0xE5},  {108, 0xE6}, {134, 0xE7},
+};
+
 std::uint32_t fullUsage(std::uint32_t usage) {
     return (kKeyboardPage << 16) | usage;
 }
@@ -119,6 +142,22 @@ std::optional<std::uint32_t> x11KeysymToHid(unsigned keysym) {
     for (const KeyCodes &key : kKeys)
         if (key.keysym == keysym)
             return fullUsage(key.hid);
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> x11KeycodeToHid(unsigned keycode) {
+    for (const auto &[code, usage] : kX11Keycodes)
+        if (code == keycode)
+            return fullUsage(usage);
+    return std::nullopt;
+}
+
+std::optional<unsigned> hidToX11Keycode(std::uint32_t hidUsage) {
+    if ((hidUsage >> 16) != kKeyboardPage)
+        return std::nullopt;
+    for (const auto &[code, usage] : kX11Keycodes)
+        if (usage == (hidUsage & 0xFFFF))
+            return code;
     return std::nullopt;
 }
 

@@ -72,6 +72,12 @@ std::optional<unsigned> hidToX11Keysym(std::uint32_t hidUsage);
 std::optional<std::uint32_t> virtualKeyToHid(unsigned virtualKey);
 std::optional<std::uint32_t> x11KeysymToHid(unsigned keysym);
 
+// An X11 key code (evdev numbering: the Linux input code + 8) as a HID
+// usage and back; none for a code outside the table. Unlike a keysym, the
+// code names the key whatever layout is active.
+std::optional<std::uint32_t> x11KeycodeToHid(unsigned keycode);
+std::optional<unsigned> hidToX11Keycode(std::uint32_t hidUsage);
+
 // Why a request can't be registered on any system, or none: capsLock and fn
 // are no hot-key modifiers, a key needs a modifier, and the key must have a
 // code for `keyCode` (hidToVirtualKey or hidToX11Keysym).

@@ -55,6 +55,12 @@ NativeKeys systemNativeKeys() {
 }
 
 std::optional<std::int64_t> hidUsageOf(const QKeyEvent &event, NativeKeys keys) {
+    // On X11 the key code comes first: the keysym follows the layout, and a
+    // non-Latin layout's letters are in no table.
+    if (keys == NativeKeys::x11 && event.nativeScanCode() != 0)
+        if (const std::optional<std::uint32_t> hid =
+                platform::x11KeycodeToHid(event.nativeScanCode()))
+            return std::int64_t(*hid);
     const quint32 native = event.nativeVirtualKey();
     if (native != 0) {
         const std::optional<std::uint32_t> hid = keys == NativeKeys::windows

@@ -68,7 +68,9 @@ protected:
 };
 
 // A feature tile: an icon in a circle and a label below, in one colour; it
-// shrinks with the row and its label is cut, never wrapped.
+// shrinks with the row and its label takes a second line rather than being
+// cut ("Check for updates" in a 300 px panel); only a label longer than two
+// lines ends in an ellipsis.
 class FeatureTile : public PaintedButton {
 public:
     FeatureTile(const QString &icon, const QString &label, int colorRole, QWidget *parent = nullptr)
@@ -76,10 +78,10 @@ public:
         , m_icon(icon)
         , m_label(label)
         , m_role(colorRole) {
-        setMinimumSize(48, 112);
+        setMinimumSize(48, kHeight);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     }
-    QSize sizeHint() const override { return {120, 112}; }
+    QSize sizeHint() const override { return {120, kHeight}; }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -111,13 +113,38 @@ protected:
         p.setFont(font);
         p.setPen(scheme.onSurface);
         const QRect text(8, 72, width() - 16, height() - 80);
-        p.drawText(text, Qt::AlignHCenter | Qt::AlignTop,
-                   p.fontMetrics().elidedText(m_label, Qt::ElideRight, text.width()));
+        p.drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                   twoLines(p.fontMetrics(), text.width()));
         if (showsFocus())
             paintFocusRing(p, shape, scheme.primary);
     }
 
 private:
+    static constexpr int kHeight = 124; // the icon, and two lines of label
+
+    // The label as it fits two lines of `width`: whole when it does, else
+    // the second line cut with an ellipsis.
+    QString twoLines(const QFontMetrics &metrics, int width) const {
+        const QRect whole =
+            metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, m_label);
+        if (whole.height() <= 2 * metrics.lineSpacing() && whole.width() <= width)
+            return m_label;
+        // Fill the first line word by word, then cut the rest.
+        const QStringList words = m_label.split(QLatin1Char(' '));
+        QString first;
+        int used = 0;
+        for (; used < words.size(); ++used) {
+            const QString next = first.isEmpty() ? words[used] : first + u' ' + words[used];
+            if (metrics.horizontalAdvance(next) > width)
+                break;
+            first = next;
+        }
+        if (first.isEmpty())
+            return metrics.elidedText(m_label, Qt::ElideRight, width);
+        const QString rest = words.mid(used).join(QLatin1Char(' '));
+        return first + u'\n' + metrics.elidedText(rest, Qt::ElideRight, width);
+    }
+
     QString m_icon;
     QString m_label;
     int m_role;

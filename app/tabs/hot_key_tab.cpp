@@ -14,6 +14,7 @@
 #include "widgets/list_item.h"
 #include "widgets/list_section.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -27,11 +28,40 @@ bool sameBinding(const HotKeyAction &a, const HotKeyAction &b) {
     return a.key == b.key && a.modifiers == b.modifiers;
 }
 
+// The row gives its subtitle the secondary text colour whenever it styles
+// it (and again on every theme change); the binding text takes the theme's
+// primary colour back each time its palette changes.
+class BindingLabel : public QLabel {
+public:
+    explicit BindingLabel(const QString &text)
+        : QLabel(text) {
+        setObjectName(QStringLiteral("bindingText"));
+        setWordWrap(true);
+        applyPrimary();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+            event->type() == QEvent::ParentChange)
+            applyPrimary();
+    }
+
+private:
+    void applyPrimary() {
+        const QColor primary = colorScheme(this).primary;
+        if (palette().color(QPalette::WindowText) == primary)
+            return; // what set it last was this
+        QPalette ink = palette();
+        ink.setColor(QPalette::WindowText, primary);
+        ink.setColor(QPalette::Text, primary);
+        setPalette(ink);
+    }
+};
+
 QLabel *bindingLabel(const QString &text) {
-    auto *label = new QLabel(text);
-    label->setObjectName(QStringLiteral("bindingText"));
-    label->setWordWrap(true);
-    return label;
+    return new BindingLabel(text);
 }
 
 } // namespace
@@ -77,11 +107,7 @@ HotKeyTab::HotKeyTab(const ScreenContext &context, QWidget *parent)
         auto member = m_context.store->families().getHotKeyAction(action);
         member->subscribe(row,
                           [row, member](const HotKeyAction &binding) {
-                              QLabel *label = bindingLabel(hotKeyText(binding));
-                              QPalette palette = label->palette();
-                              palette.setColor(QPalette::WindowText, colorScheme(row).primary);
-                              label->setPalette(palette);
-                              row->setSubtitle(label);
+                              row->setSubtitle(bindingLabel(hotKeyText(binding)));
                           },
                           {.fireImmediately = true});
     }

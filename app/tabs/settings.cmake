@@ -3,7 +3,7 @@
 # (settings/setting_rows.h).
 set(TIDEWELL_LOG_ACCESS_CODE "Qe7tWn2cHx" CACHE STRING "Code that turning the engine's logs on asks for")
 list(APPEND TW_TABS_SOURCES
-  settings/setting_rows.cpp settings/setting_page.cpp settings/general_items.cpp
+  settings/setting_rows.cpp settings/setting_page.cpp settings/general_items.cpp settings/elided_line.cpp
   settings/dns_list_view.cpp settings/network_items.cpp settings/access_code.cpp
   settings/access_code_dialog.cpp settings/key_labels.cpp settings/hot_key_recorder.cpp
   config_tab.cpp application_setting_tab.cpp theme_tab.cpp hot_key_tab.cpp about_tab.cpp)

@@ -196,6 +196,10 @@ CommonScaffold::CommonScaffold(const Options &options, QWidget *parent)
             if (action)
                 action->setParent(m_normalBar);
     }
+    m_closingActions = options.closingActions;
+    m_closingActions.removeAll(nullptr);
+    for (QWidget *action : std::as_const(m_closingActions))
+        action->setParent(m_normalBar);
     if (m_leading)
         m_leading->setParent(m_normalBar);
     rebuildAppBar();
@@ -368,7 +372,8 @@ void CommonScaffold::clearSearch() {
 }
 
 void CommonScaffold::lend(QWidget *widget) {
-    if (!widget || m_lenders.contains(widget) || m_ownActions.contains(widget))
+    if (!widget || m_lenders.contains(widget) || m_ownActions.contains(widget) ||
+        m_closingActions.contains(widget))
         return;
     m_lenders.insert(widget, widget->parent());
     connect(widget, &QObject::destroyed, this, [this, widget] {
@@ -399,6 +404,7 @@ void CommonScaffold::rebuildAppBar() {
         next += appBarControls(m_appBarState.actions);
     else if (m_hasOwnActions)
         next += m_ownActions;
+    next += m_closingActions;
     next.removeAll(nullptr);
 
     for (QWidget *old : std::as_const(m_shownActions)) {

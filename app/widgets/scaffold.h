@@ -53,6 +53,8 @@ public:
         QWidget *leading = nullptr;
         // The frame's own actions, shown while the page has given none.
         std::optional<QList<QWidget *>> actions;
+        // Shown after whatever the page gives (a side page's close button).
+        QList<QWidget *> closingActions;
         bool automaticallyImplyLeading = true;
     };
 
@@ -148,6 +150,7 @@ private:
     QPointer<QWidget> m_body;
     QPointer<QWidget> m_leading;
     QList<QWidget *> m_ownActions;
+    QList<QWidget *> m_closingActions;
     bool m_hasOwnActions = false;
     bool m_impliesLeading = true;
 

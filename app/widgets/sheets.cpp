@@ -289,7 +289,8 @@ void showExtendPage(const QWidget *context, QWidget *body, const SheetTitle &tit
         close->setBoxSize(56);
         QObject::connect(close, &QAbstractButton::clicked, close,
                          [close] { requestRouteClose(close); });
-        options.actions = QList<QWidget *>{close};
+        // The way out stays beside the page's own actions (a Reset).
+        options.closingActions = QList<QWidget *>{close};
     }
     auto *frame = new CommonScaffold(options);
     followLanguage(frame, title, [frame](const QString &text) { frame->retitle(text); });

@@ -179,7 +179,12 @@ void TransientMessageView::place() {
     const QWidget *host = parentWidget();
     if (!host)
         return;
-    const QRect area = messageArea(host);
+    QRect area = messageArea(host);
+    if (const QWidget *above = m_message.above;
+        above && above->isVisible() && host->isAncestorOf(above)) {
+        const int top = above->mapTo(host, QPoint(0, 0)).y();
+        area.setBottom(std::min(area.bottom(), top - 1 + kMargin / 2));
+    }
     const int width = std::clamp(area.width() - 2 * kMargin, 0, kMaxWidth);
     const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(width)
                                                      : layout()->sizeHint().height();

@@ -11,6 +11,7 @@
 // reduced motion there is no fade, but the stay is the same.
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 #include <chrono>
@@ -40,6 +41,9 @@ struct TransientMessage {
     // A Material icon name; empty: none.
     QString icon = {};
     std::optional<Action> action = std::nullopt;
+    // A bar of the page's own at its bottom (a buy button) that the message
+    // stands above instead of covering it; none: the page's bottom.
+    QPointer<QWidget> above = {};
 };
 
 class TransientMessageView : public QWidget {

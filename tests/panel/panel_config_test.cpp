@@ -73,6 +73,36 @@ TEST_F(PanelConfigTest, RawFileInBase64Wins) {
     EXPECT_EQ(config->cachedConfig()->carousel.size(), 2);
 }
 
+// A walk through the chat providers scripts the configuration for good once
+// per provider: each new answer for good replaces the one before, while
+// counted answers still take their turns.
+TEST_F(PanelConfigTest, TheConfigurationCanBeScriptedAgainForEachChatProvider) {
+    const auto scriptConfig = [](const QString &crisp, int times) {
+        Json config = configJson({standin().base()}, standin().base());
+        config["crisp"] = toStd(crisp);
+        standin().script("/config.b64", 200, dumpJsonUtf8(config).toBase64(), times);
+    };
+    const auto crispServed = [this]() -> QString {
+        const RemoteConfig c = run(config->fetchConfig());
+        return c.crisp;
+    };
+    const QStringList providers = {QStringLiteral("chatwoot://chat.example.test/token"),
+                                   QStringLiteral("salesmartly://chat.example.test/widget"),
+                                   QStringLiteral("00000000-0000-4000-8000-000000000000")};
+    for (int round = 0; round < 2; ++round)
+        for (const QString &provider : providers) {
+            scriptConfig(provider, -1);
+            EXPECT_EQ(crispServed(), provider) << round;
+            EXPECT_EQ(crispServed(), provider) << round; // for good
+        }
+    standin().reset();
+    scriptConfig(QStringLiteral("first"), 1);
+    scriptConfig(QStringLiteral("second"), 1);
+    EXPECT_EQ(crispServed(), QStringLiteral("first"));
+    EXPECT_EQ(crispServed(), QStringLiteral("second"));
+    EXPECT_EQ(crispServed(), QStringLiteral("00000000-0000-4000-8000-000000000000"));
+}
+
 TEST_F(PanelConfigTest, FailedRawFileFallsBackToTheSplitTxtRecord) {
     standin().script("/config.b64", 404, "", -1);
     EXPECT_EQ(fetchOutcome(), QStringLiteral("ok: ") + standin().base());

@@ -6,6 +6,7 @@
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
+#include "widgets/page_contract.h"
 #include "widgets/scaffold.h"
 #include "widgets/sheets.h"
 
@@ -258,6 +259,22 @@ TEST_F(SheetFixture, ASnappingBottomSheetTakesItsSharesAndSettlesAtTheNearestSto
     EXPECT_DOUBLE_EQ(snaps.nearestStop(1.0), 0.95);
 }
 
+// A page that hands the frame an action of its own once it shows.
+class ActionsPage : public QLabel, public PageContract {
+public:
+    ActionsPage()
+        : QLabel("page")
+        , reset(new IconButton(QStringLiteral("replay"), QStringLiteral("Reset"), this)) {}
+    QList<QWidget *> actions() const override { return {reset}; }
+    IconButton *reset;
+
+protected:
+    void showEvent(QShowEvent *event) override {
+        QLabel::showEvent(event);
+        initPageState(this);
+    }
+};
+
 TEST_F(SheetFixture, ExtendPagesAreFixedWidthSheetsOrFullPagesByViewMode) {
     qputenv("TIDEWELL_REDUCED_MOTION", "1");
     struct Case {
@@ -286,6 +303,24 @@ TEST_F(SheetFixture, ExtendPagesAreFixedWidthSheetsOrFullPagesByViewMode) {
             EXPECT_EQ(frame->leadingControl(), nullptr);
         }
         QTest::keyClick(route->content(), Qt::Key_Escape);
+        test::flushEvents();
+        EXPECT_EQ(window.navigator->routes().size(), 1);
+    }
+    // A page with actions of its own keeps the close button after them.
+    {
+        auto *page = new ActionsPage;
+        showExtendPage(home, page, "Reset page", 360, true, false);
+        test::flushEvents();
+        auto *route = qobject_cast<SideSheetRoute *>(window.navigator->topRoute());
+        ASSERT_NE(route, nullptr);
+        auto *frame = route->content()->findChild<CommonScaffold *>();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->shownActions().size(), 2);
+        EXPECT_EQ(frame->shownActions()[0], page->reset);
+        auto *close = qobject_cast<IconButton *>(frame->shownActions()[1]);
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->iconName(), "close");
+        close->click();
         test::flushEvents();
         EXPECT_EQ(window.navigator->routes().size(), 1);
     }

@@ -4,6 +4,13 @@ namespace standin {
 
 void Hooks::add(Override o) {
     std::lock_guard lock(m_mutex);
+    // An answer for ever would stand in front of everything scripted after it
+    // for the same route: a new one takes its place, so a walk can switch a
+    // route (the configuration's chat provider) as often as it likes.
+    // Counted answers still queue in the order they came.
+    std::erase_if(m_overrides, [&o](const Override &held) {
+        return held.times < 0 && held.path == o.path && held.method == o.method;
+    });
     m_overrides.push_back(std::move(o));
 }
 

@@ -31,6 +31,8 @@ struct Override {
 
 class Hooks {
 public:
+    // Queued behind the earlier ones for its route; one for ever (times < 0)
+    // replaces an earlier one for ever of the same method and path.
     void add(Override o);
     void clear();
     // The override that answers this request now, if any (uses one of its times).

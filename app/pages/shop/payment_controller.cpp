@@ -252,7 +252,8 @@ QCoro::Task<void> PaymentController::cancelOrder() {
         emit message(appLocalizations().orderCancelFailed(), Place::page);
         co_return;
     }
-    emit message(appLocalizations().orderCanceled(), Place::page);
+    // The page closes shortly after: the message must outlive it.
+    emit message(appLocalizations().orderCanceled(), Place::window);
     spawnFetchOrder();
     emit cancelled();
 }

@@ -49,9 +49,11 @@ public:
         // The channel tapped, as it was then.
         std::optional<PaymentMethod> selected;
     };
-    // Where a message shows: on the page, or with the payment dialog while
-    // one covers the page (a page under a dialog shows nothing).
-    enum class Place { page, overDialog };
+    // Where a message shows: on the page, with the payment dialog while one
+    // covers the page (a page under a dialog shows nothing), or with the
+    // window when the page closes right after it (it reads where the
+    // customer lands).
+    enum class Place { page, overDialog, window };
     // The change-of-plan question, worded for an order that deducts what the
     // old plan has left (`surplus`) or not: true to go on, false or none not.
     using AskChangePlan = std::function<QCoro::Task<std::optional<bool>>(bool surplus)>;

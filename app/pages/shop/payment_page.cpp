@@ -221,6 +221,11 @@ void PaymentPage::showMessage(const QString &text, PaymentController::Place plac
     QWidget *from = this;
     if (place == PaymentController::Place::overDialog && m_dialog)
         from = m_dialog.data();
+    // A message the page's closing follows belongs to the window, so it stays
+    // over the page the customer comes back to.
+    if (place == PaymentController::Place::window)
+        if (Navigator *root = Navigator::rootOf(this))
+            from = root;
     showTransientMessage(from, {text});
 }
 

@@ -32,7 +32,8 @@
 namespace tw {
 
 // The option cards, three to a row above 600 logical pixels (3:1) and two
-// otherwise (2:1); an option that is not offered keeps its cell empty.
+// otherwise (2:1); an option that is not offered keeps its cell empty, but a
+// last row of nothing but such cells takes no room.
 class PlanOptionGrid : public QWidget {
 public:
     static constexpr int kGap = 10;
@@ -54,7 +55,12 @@ public:
         if (n == 0)
             return 0;
         const int cols = columns();
-        const int rows = (n + cols - 1) / cols;
+        int rows = 0;
+        for (int i = 0; i < n; ++i)
+            if (!m_cards[i]->isHidden())
+                rows = i / cols + 1;
+        if (rows == 0)
+            return 0;
         return rows * cellHeight(width) + (rows - 1) * kGap;
     }
     QSize sizeHint() const override { return {400, heightForWidth(400)}; }
@@ -462,6 +468,8 @@ void PlanDetailPage::showOrderFailure(const QString &text) {
     TransientMessage message;
     message.text = text;
     message.colour = colorScheme(this).error;
+    // Over the buy bar the button's label would show through the message.
+    message.above = m_buy->parentWidget();
     showTransientMessage(this, message);
 }
 

@@ -123,9 +123,18 @@ void PlanOptionCard::paintEvent(QPaintEvent *) {
     p.setFont(small);
     p.setPen(muted);
     if (m_face.discounted.isEmpty()) {
-        // The hint beside the price, on its baseline.
-        const QRect hint(inner.left() + mainW + 6, y, inner.width() - mainW - 6,
-                         priceMetrics.height());
+        // The hint beside the price, on its baseline; on a narrow card where
+        // it would be cut there, on its own line under the price.
+        const int besideW = inner.width() - mainW - 6;
+        if (smallMetrics.horizontalAdvance(m_face.perMonth) > besideW &&
+            y + priceMetrics.height() + smallMetrics.height() <= inner.bottom() + 1) {
+            const QRect below(inner.left(), y + priceMetrics.height(), inner.width(),
+                              smallMetrics.height());
+            p.drawText(QStyle::visualRect(layoutDirection(), inner, below), start,
+                       smallMetrics.elidedText(m_face.perMonth, Qt::ElideRight, below.width()));
+            return;
+        }
+        const QRect hint(inner.left() + mainW + 6, y, besideW, priceMetrics.height());
         const QRect r = QStyle::visualRect(layoutDirection(), inner, hint);
         p.drawText(r.adjusted(0, priceMetrics.ascent() - smallMetrics.ascent(), 0, 0),
                    Qt::AlignLeading | Qt::AlignTop,

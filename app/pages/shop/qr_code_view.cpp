@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 #include <qrencode.h>
 
 namespace tw {
@@ -53,16 +55,19 @@ void QrCodeView::paintEvent(QPaintEvent *) {
         return;
     }
     painter.fillRect(rect(), Qt::white);
-    // Whole pixels per module keep the edges sharp for a camera.
-    const int modules = m_width + 2 * kQuietZone;
-    const int unit = qMax(1, kSide / modules);
-    const int side = unit * m_width;
-    const int left = (width() - side) / 2;
-    const int top = (height() - side) / 2;
+    // The symbol takes the whole box but its quiet zone. Module edges fall on
+    // whole pixels (a module is one pixel wider than its neighbour here and
+    // there), which keeps them sharp for a camera; whole-pixel modules of one
+    // size left a third of the box empty.
+    const double unit = double(kSide) / double(m_width + 2 * kQuietZone);
+    const double origin = kQuietZone * unit + (width() - kSide) / 2.0;
+    const auto edge = [&](int module) { return int(std::lround(origin + module * unit)); };
     for (int y = 0; y < m_width; ++y)
         for (int x = 0; x < m_width; ++x)
             if (m_dark[size_t(y) * size_t(m_width) + size_t(x)])
-                painter.fillRect(left + x * unit, top + y * unit, unit, unit, Qt::black);
+                painter.fillRect(
+                    QRect(QPoint(edge(x), edge(y)), QPoint(edge(x + 1) - 1, edge(y + 1) - 1)),
+                    Qt::black);
 }
 
 } // namespace tw

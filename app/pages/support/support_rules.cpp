@@ -29,16 +29,25 @@ std::optional<QString> textAt(const Json &notice, const char *key) {
 } // namespace
 
 QString ticketLevelText(std::int64_t level) {
+    const AppLocalizations &l = appLocalizations();
     switch (level) {
     case 0:
-        return QStringLiteral("低");
+        return l.low();
     case 1:
-        return QStringLiteral("中");
+        return l.medium();
     case 2:
-        return QStringLiteral("高");
+        return l.high();
     default:
         return QStringLiteral("未知");
     }
+}
+
+QString ticketPriorityText(std::int64_t level) {
+    // Chinese and Japanese set no blank after a colon; the other languages do.
+    const QString language = currentLocaleName().section(QLatin1Char('_'), 0, 0);
+    const bool blank = language != QLatin1String("zh") && language != QLatin1String("ja");
+    return appLocalizations().priority() + QStringLiteral(":") +
+           (blank ? QStringLiteral(" ") : QString()) + ticketLevelText(level);
 }
 
 QString ticketStatusText(std::int64_t status) {

@@ -20,8 +20,12 @@ struct RemoteConfig;
 
 namespace support {
 
-// The fixed words of a ticket's priority and status (the same in every language).
+// A ticket's priority in the customer's language ("Low", "Medium", "High";
+// an unknown value keeps the panel's word), and the whole line beside its
+// label ("Priority: High").
 QString ticketLevelText(std::int64_t level);
+QString ticketPriorityText(std::int64_t level);
+// The panel's fixed words for a ticket's status (the same in every language).
 QString ticketStatusText(std::int64_t status);
 inline bool isOpenTicket(const Ticket &ticket) {
     return ticket.status == 0;

@@ -1,7 +1,5 @@
 #include "pages/support/support_widgets.h"
 
-#include "common/color_scheme.h"
-#include "widgets/context.h"
 #include "widgets/transient_message.h"
 
 #include <QComboBox>
@@ -18,13 +16,10 @@ void showSupportMessage(const QWidget *from, const QString &text, support::Tone 
 }
 
 void styleDropDown(QComboBox *box) {
-    const ColorScheme &scheme = colorScheme(box);
-    box->setStyleSheet(
-        QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3; "
-                       "border-radius: 8px; padding: 6px 10px; }"
-                       "QComboBox:focus { border: 2px solid %4; }")
-            .arg(scheme.surfaceContainerHighest.name(), scheme.onSurface.name(),
-                 scheme.outline.name(), scheme.primary.name()));
+    // The kit's style draws the outlined field with its drop-down mark inside
+    // the border; a style sheet here would bring back Qt's square arrow box,
+    // which stands out of the rounded border.
+    box->setMinimumHeight(40);
 }
 
 } // namespace tw

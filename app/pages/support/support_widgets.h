@@ -14,8 +14,8 @@ namespace tw {
 
 void showSupportMessage(const QWidget *from, const QString &text, support::Tone tone);
 
-// A drop-down field in the look of the dialogs' text fields (the kit's style
-// draws a bare combo box as a filled button).
+// A drop-down field in the look of the dialogs' text fields: the kit's
+// outlined field at the fields' height.
 void styleDropDown(QComboBox *box);
 
 } // namespace tw

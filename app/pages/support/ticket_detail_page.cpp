@@ -186,7 +186,7 @@ void TicketDetailPage::render() {
     m_status->setText(support::ticketStatusText(t.status));
     m_status->setStyleSheet(open ? chipStyle(scheme.primaryContainer, scheme.onPrimaryContainer)
                                  : chipStyle(scheme.surfaceContainer, scheme.onSurfaceVariant));
-    m_priority->setText(l.priority() + QStringLiteral(":") + support::ticketLevelText(t.level));
+    m_priority->setText(support::ticketPriorityText(t.level));
     m_priority->setStyleSheet(
         t.level == 2   ? chipStyle(scheme.errorContainer, scheme.onErrorContainer)
         : t.level == 1 ? chipStyle(scheme.secondaryContainer, scheme.onSecondaryContainer)

@@ -71,8 +71,7 @@ QVariant TicketListModel::data(const QModelIndex &index, int role) const {
     case Qt::AccessibleTextRole:
         return t.subject;
     case Qt::AccessibleDescriptionRole:
-        return appLocalizations().priority() + QStringLiteral(":") +
-               support::ticketLevelText(t.level) + QStringLiteral(", ") +
+        return support::ticketPriorityText(t.level) + QStringLiteral(", ") +
                support::ticketStatusText(t.status) + QStringLiteral(", ") +
                support::panelTime(t.createdAt);
     case TicketRole:
@@ -144,8 +143,7 @@ void TicketRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
              QStringLiteral("support_agent"), ink);
     p->setFont(text.labelLarge.font);
     p->setPen(ink);
-    const QString priority =
-        appLocalizations().priority() + QStringLiteral(":") + support::ticketLevelText(t.level);
+    const QString priority = support::ticketPriorityText(t.level);
     const QRect priorityBox =
         mirrored(QRect(inner.left() + 24, inner.top(), inner.width() / 2, kBand), inner, dir);
     p->drawText(priorityBox, Qt::AlignVCenter | Qt::AlignLeading, priority);

@@ -8,6 +8,7 @@
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
+#include "widgets/list_section.h"
 #include "widgets/start_label.h"
 #include "widgets/theme.h"
 
@@ -167,9 +168,8 @@ UserCard::UserCard(QWidget *parent)
     auto *more = new QVBoxLayout(m_expanded);
     more->setContentsMargins(0, 0, 0, 0);
     more->setSpacing(10);
-    auto *divider = new QFrame(m_expanded);
-    divider->setFrameShape(QFrame::HLine);
-    more->addWidget(divider);
+    // A soft line in the outline-variant colour, as between list rows.
+    more->addWidget(new ListDivider(m_expanded));
     auto *expiryRow = new QHBoxLayout;
     auto *clock = new IconView(QStringLiteral("schedule"), 18, m_expanded);
     auto *subscription = new StartLabel(l.subscriptionInfo(), m_expanded);

@@ -9,6 +9,7 @@
 #include "widgets/navigator.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,6 +55,24 @@ private:
     bool m_error = false;
 };
 
+// The dialog's badge: the shield on a round disc in the primary colour.
+class Badge : public QWidget {
+public:
+    Badge() { setFixedSize(56, 56); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ColorScheme &scheme = colorScheme(this);
+        p.setPen(Qt::NoPen);
+        p.setBrush(scheme.primary);
+        p.drawEllipse(QRectF(rect()));
+        paintIcon(p, rect().adjusted(14, 14, -14, -14), QStringLiteral("security"),
+                  scheme.onPrimary, 28);
+    }
+};
+
 QLabel *centred(const QString &text, const QFont &font) {
     auto *label = new QLabel(text);
     label->setAlignment(Qt::AlignCenter);
@@ -72,7 +91,7 @@ AccessCodeDialog::Parts AccessCodeDialog::makeParts() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    auto *badge = new IconView(QStringLiteral("security"), 32);
+    auto *badge = new Badge;
     badge->setObjectName(QStringLiteral("accessBadge"));
     column->addWidget(badge, 0, Qt::AlignHCenter);
     QFont titleFont = content->font();
@@ -90,6 +109,8 @@ AccessCodeDialog::Parts AccessCodeDialog::makeParts() {
     fieldRow->addWidget(lock);
     auto *field = new QLineEdit;
     field->setFrame(false);
+    // The frame around the row is the field's only border.
+    field->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; }"));
     field->setPlaceholderText(l.pleaseInputLogPassword());
     field->setAccessibleName(l.pleaseInputLogPassword());
     field->setEchoMode(QLineEdit::Password);
@@ -115,8 +136,12 @@ AccessCodeDialog::Parts AccessCodeDialog::makeParts() {
     buttons->setSpacing(12);
     auto *cancel = new TextButton(l.cancel());
     auto *confirm = new FilledButton(l.confirm());
-    confirm->setIcon(materialIcon(QStringLiteral("arrow_forward"), Qt::white));
-    confirm->setLayoutDirection(Qt::RightToLeft); // the arrow after the text
+    // The arrow goes after the text: the button takes the direction opposite
+    // to the reading direction, which also mirrors a directional glyph, so
+    // the glyph drawn is the back arrow, pointing forward once mirrored.
+    confirm->setIcon(materialIcon(QStringLiteral("arrow_back"), Qt::white));
+    confirm->setLayoutDirection(
+        QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
     buttons->addWidget(cancel, 1);
     buttons->addWidget(confirm, 1);
     column->addLayout(buttons);

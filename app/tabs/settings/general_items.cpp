@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "models/config.h"
 #include "pages/screen_context.h"
+#include "tabs/settings/elided_line.h"
 #include "tabs/settings/setting_rows.h"
 #include "widgets/icons.h"
 #include "widgets/list_section.h"
@@ -53,12 +54,14 @@ QWidget *controllerSubtitle(ExternalControllerStatus status, const QString &secr
         return box;
     auto *line = new QHBoxLayout;
     line->setContentsMargins(0, 0, 0, 0);
-    auto *address = listText(enumJsonName(ExternalControllerStatus::open) +
-                             QStringLiteral("  secret: ") + secret);
+    // The address and the secret have no place to break: the line is cut
+    // with an ellipsis to the row's width (the copy button takes the whole
+    // secret), so the page never grows past its panel.
+    auto *address = new ElidedLine(enumJsonName(ExternalControllerStatus::open) +
+                                   QStringLiteral("  secret: ") + secret);
     address->setObjectName(QStringLiteral("controllerAccess"));
-    if (auto *label = qobject_cast<QLabel *>(address))
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     address->setLayoutDirection(Qt::LeftToRight);
+    address->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     line->addWidget(address, 1);
     auto *copy = new IconButton(QStringLiteral("content_copy"), l.copy());
     copy->setObjectName(QStringLiteral("copySecret"));

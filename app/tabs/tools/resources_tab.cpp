@@ -194,8 +194,9 @@ QCoro::Task<void> GeoDataRow::sync() {
     if (m_updating)
         co_return;
     if (address().isEmpty()) {
-        // Without an address the engine would have nothing to download from.
-        auto refusing = refuse(kInvalidUrl);
+        // Without an address the engine would have nothing to download from;
+        // the customer typed nothing, so the message says what is missing.
+        auto refusing = refuse(appLocalizations().noDownloadAddress());
         co_await refusing;
         co_return;
     }

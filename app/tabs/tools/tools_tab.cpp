@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -58,8 +59,11 @@ ToolsTab::ToolsTab(const ScreenContext &context, QWidget *parent)
     , m_context(context) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // A change of the more list (the view mode, logs turned on or off) swaps
+    // only that section: the other rows stay the same widgets and the list
+    // keeps its place, so the next tap lands on the row the customer sees.
     m_context.store->derived().moreToolsSelectorState().subscribe(
-        this, [this](const MoreToolsSelectorState &) { rebuild(); });
+        this, [this](const MoreToolsSelectorState &) { refreshMore(); });
     m_context.store->appSetting().subscribe(
         this, [this](const AppSettingProps *previous, const AppSettingProps &next) {
             if (!previous || previous->locale != next.locale)
@@ -69,30 +73,74 @@ ToolsTab::ToolsTab(const ScreenContext &context, QWidget *parent)
 }
 
 QStringList ToolsTab::headers() const {
-    return m_headers;
+    return m_moreHeaders + m_settingsHeaders;
 }
 
+namespace {
+
+QStringList headersOf(const QList<QWidget *> &views) {
+    QStringList headers;
+    for (QWidget *view : views)
+        if (auto *header = qobject_cast<ListHeader *>(view))
+            headers.append(header->accessibleName());
+    return headers;
+}
+
+} // namespace
+
 void ToolsTab::rebuild() {
+    const int position = m_list ? m_list->verticalScrollBar()->value() : 0;
     if (m_list) {
         m_list->hide();
         m_list->deleteLater();
     }
+    m_moreShown.clear();
     m_moreRows.clear();
+    m_more = new QWidget;
+    auto *moreColumn = new QVBoxLayout(m_more);
+    moreColumn->setContentsMargins(0, 0, 0, 0);
+    moreColumn->setSpacing(0);
     m_settingsRows.clear();
-    m_headers.clear();
-    QList<QWidget *> views = buildMore();
-    views += buildSettings();
-    m_list = generateListView(views, this);
+    QList<QWidget *> settings = buildSettings();
+    m_settingsHeaders = headersOf(settings);
+    m_list = generateListView(QList<QWidget *>{m_more} + settings, this);
     layout()->addWidget(m_list);
-    for (QWidget *view : views)
-        if (auto *header = qobject_cast<ListHeader *>(view))
-            m_headers.append(header->accessibleName());
+    refreshMore();
+    // A new language rebuilds every row; the list stays where it was.
+    if (position > 0)
+        QTimer::singleShot(0, m_list, [list = m_list, position] {
+            list->verticalScrollBar()->setValue(position);
+        });
 }
 
-QList<QWidget *> ToolsTab::buildMore() {
-    const AppLocalizations &l10n = appLocalizations();
+void ToolsTab::refreshMore() {
+    if (!m_more)
+        return;
     const QList<NavigationItem> items =
         m_context.store->derived().moreToolsSelectorState().get().navigationItems;
+    if (!m_moreRows.isEmpty() && items == m_moreShown)
+        return;
+    QScrollBar *bar = m_list->verticalScrollBar();
+    const int position = bar->value();
+    auto *column = static_cast<QVBoxLayout *>(m_more->layout());
+    while (QLayoutItem *item = column->takeAt(0)) {
+        if (QWidget *view = item->widget()) {
+            view->hide();
+            view->deleteLater();
+        }
+        delete item;
+    }
+    m_moreRows.clear();
+    m_moreShown = items;
+    const QList<QWidget *> views = buildMore(items);
+    for (QWidget *view : views)
+        column->addWidget(view);
+    m_moreHeaders = headersOf(views);
+    bar->setValue(position);
+}
+
+QList<QWidget *> ToolsTab::buildMore(const QList<NavigationItem> &items) {
+    const AppLocalizations &l10n = appLocalizations();
     QList<QWidget *> rows;
     for (const NavigationItem &item : items) {
         const QString titleKey = pageLabelKey(item.label);

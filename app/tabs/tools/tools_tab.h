@@ -7,9 +7,12 @@
 // but language and loopback opens its page through the row's open delegate;
 // the settings pages are made with the tools page's context.
 
+#include "models/common_records.h"
 #include "pages/screen_context.h"
 
 #include <QWidget>
+
+class QScrollArea;
 
 #include <functional>
 
@@ -44,15 +47,19 @@ protected:
 
 private:
     void rebuild();
-    QList<QWidget *> buildMore();
+    void refreshMore();
+    QList<QWidget *> buildMore(const QList<NavigationItem> &items);
     QList<QWidget *> buildSettings();
 
     ScreenContext m_context;
-    QWidget *m_list = nullptr;
+    QScrollArea *m_list = nullptr;
+    QWidget *m_more = nullptr; // the more section's rows, swapped on their own
+    QList<NavigationItem> m_moreShown;
     QList<ListItem *> m_moreRows;
     QList<ListItem *> m_settingsRows;
     ListItem *m_aboutRow = nullptr;
-    QStringList m_headers;
+    QStringList m_moreHeaders;
+    QStringList m_settingsHeaders;
     bool m_rebuildPending = false;
 };
 

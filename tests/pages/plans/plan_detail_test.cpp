@@ -116,14 +116,25 @@ TEST_F(PlanDetailTest, TheResetOfferFollowsTheSubscription) {
     EXPECT_EQ(page->selectedType(), kReset);
     EXPECT_EQ(page->summaryValue(QStringLiteral("packagePeriod"))->text(),
               QStringLiteral("Reset-traffic"));
+    // Three to a row at 1000 px: the reset card alone on the second row.
+    QWidget *grid = reset->parentWidget();
+    drainEvents();
+    const int twoRows = grid->height();
+    const int cell = reset->height();
     // The usage drops: the offer goes and the selection gives way.
     account->subscribeInfo().set(subscription(1, 79.9));
     EXPECT_FALSE(page->resetOffered());
     EXPECT_FALSE(reset->isVisible());
     EXPECT_EQ(page->selectedType(), kMonth);
+    // Its row, now empty, takes no room under the other options.
+    drainEvents();
+    EXPECT_EQ(grid->height(), cell);
+    EXPECT_LT(grid->height(), twoRows);
     // Expiry exactly now still counts.
     account->subscribeInfo().set(subscription(1, 95.0, 0));
     EXPECT_TRUE(page->resetOffered());
+    drainEvents();
+    EXPECT_EQ(grid->height(), twoRows);
     EXPECT_EQ(arrivals("/user/getSubscribe"), 0); // one was held: nothing fetched
 }
 
@@ -267,7 +278,19 @@ TEST_F(PlanDetailTest, AFailedOrderShowsTheClientsTextAndChangesNothing) {
     ASSERT_TRUE(waitUntil([page] { return !page->isOrdering(); }));
     EXPECT_EQ(shownMessage(),
               QStringLiteral("创建订单失败: 您有未付款或开通中的订单，请稍后再试或将其取消"));
-    EXPECT_EQ(TransientMessageView::current()->message().colour, colorScheme(page).error);
+    TransientMessageView *failure = TransientMessageView::current();
+    EXPECT_EQ(failure->message().colour, colorScheme(page).error);
+    // The message stands above the buy bar: the button's label never shows
+    // through it, and it stays clear of the button when the window resizes.
+    QWidget *window = page->window();
+    const auto inWindow = [window](const QWidget *w) {
+        return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+    };
+    ASSERT_TRUE(failure->isVisible());
+    EXPECT_FALSE(inWindow(failure).intersects(inWindow(page->buyButton())));
+    window->resize(400, 640);
+    drainEvents();
+    EXPECT_FALSE(inWindow(failure).intersects(inWindow(page->buyButton())));
     EXPECT_TRUE(payments.isEmpty());
     EXPECT_EQ(page->selectedType(), QStringLiteral("year_price"));
     EXPECT_EQ(page->appliedCoupon()->code, QStringLiteral("MINUS5"));

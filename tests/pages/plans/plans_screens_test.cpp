@@ -1,7 +1,8 @@
 // The plan store and the plan detail page as a person sees them, in light,
 // dark and Persian, wide (1000x700) and narrow (480x800): the store with all
 // plans, an empty category and a failure; the detail with a coupon applied
-// and with the reset option still checking. Each is drawn and checked; with
+// and with the reset option still checking, also at 400x800 (the narrowest
+// option cards). Each is drawn and checked; with
 // TIDEWELL_PLANS_SCREENSHOTS=<folder> it is saved there as PNG. Under Xvfb:
 //   tests/support/with-xvfb.sh env QT_QPA_PLATFORM=xcb
 //     TIDEWELL_PLANS_SCREENSHOTS=build/screenshots build/bin/tw_plans_test
@@ -90,7 +91,7 @@ TEST_P(PlansScreens, Store) {
 }
 
 TEST_P(PlansScreens, Detail) {
-    for (const QSize size : {QSize(1000, 700), QSize(480, 800)}) {
+    for (const QSize size : {QSize(1000, 700), QSize(480, 800), QSize(400, 800)}) {
         standin().script(apiPath("/user/getSubscribe"), 500, R"({"message":"x"})", -1);
         auto *page = new PlanDetailPage(context(), run(api->fetchPlanDetail(1)));
         host(page, size);

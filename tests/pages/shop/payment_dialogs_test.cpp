@@ -12,6 +12,7 @@
 #include "l10n/app_localizations.h"
 #include "widgets/buttons.h"
 #include "widgets/load_state_view.h"
+#include "widgets/transient_message.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,14 @@ TEST(PaymentDialogs, ThinkAgainCancelsOnlyWhenConfirmed) {
     f.advance(1);
     ASSERT_TRUE(f.waitFor([&] { return f.finished; }));
     EXPECT_EQ(f.result, std::optional<bool>(false));
+    // The message stays over the page the customer lands on.
+    f.flush();
+    EXPECT_EQ(f.topOf<PaymentPage>(), nullptr);
+    TransientMessageView *shown = TransientMessageView::current();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), QStringLiteral("Order canceled"));
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->window(), f.window.get());
 }
 
 TEST(PaymentDialogs, CancellationRefusedOrFailedKeepsThePage) {

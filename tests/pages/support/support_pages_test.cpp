@@ -234,6 +234,46 @@ TEST_F(ProfileTabTest, TheTransferDialogSendsOnceForEnterAndAClick) {
     EXPECT_EQ(requests("/user/transfer").size(), 1u);
 }
 
+// A click on Transfer is not lost to a reload: while the account reloads the
+// whole tab is the spinner (the button is not on screen to be clicked), and
+// once the reload ends the same button, still enabled, opens the dialog at
+// its first click.
+TEST_F(ProfileTabTest, TransferOpensAtTheFirstClickOnceAReloadHasEnded) {
+    ProfileTab *tab = openTab();
+    UserCard *card = tab->userCard();
+    card->row()->click();
+    pump();
+    QPushButton *transfer = card->transferButton();
+    ASSERT_TRUE(transfer->isVisible());
+    ASSERT_TRUE(transfer->isEnabled());
+    const QPoint at = transfer->mapTo(navigator.get(), transfer->rect().center());
+    const auto amountField = [this]() -> QLineEdit * {
+        for (QLineEdit *field : navigator->findChildren<QLineEdit *>())
+            if (field->accessibleName() == appLocalizations().amountToTransfer())
+                return field;
+        return nullptr;
+    };
+
+    tab->reload(); // the load has started: its answer comes with the next turns
+    ASSERT_TRUE(tab->controller()->state().loading);
+    EXPECT_FALSE(transfer->isVisible());
+    QWidget *under = navigator->childAt(at);
+    ASSERT_NE(under, nullptr);
+    EXPECT_FALSE(under == transfer || transfer->isAncestorOf(under));
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(navigator.get(), at));
+    ASSERT_TRUE(settle([tab] { return !tab->controller()->state().loading; }));
+    pump();
+    EXPECT_EQ(amountField(), nullptr); // nothing was queued for later
+
+    EXPECT_EQ(card->transferButton(), transfer);
+    EXPECT_TRUE(transfer->isVisible());
+    EXPECT_TRUE(transfer->isEnabled());
+    EXPECT_EQ(transfer->mapTo(navigator.get(), transfer->rect().center()), at);
+    QTest::mouseClick(transfer, Qt::LeftButton);
+    pump();
+    EXPECT_NE(amountField(), nullptr);
+}
+
 // The tab is not drawn under a dialog: a refused amount shows with the
 // transfer dialog, which stays open with the amount, and nothing is sent.
 TEST_F(ProfileTabTest, ARefusedTransferShowsItsMessageOverTheDialog) {

@@ -1,6 +1,7 @@
 #include "pages/support/support_rules.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/locale_id.h"
 #include "models/panel_remote_config.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +29,38 @@ private:
     QByteArray m_oldTz;
 };
 
-TEST_F(SupportRulesTest, TicketWordsAreFixedAndUnknownBeyondTheTable) {
+TEST_F(SupportRulesTest, StatusWordsAreThePanelsAndUnknownBeyondTheTable) {
     const struct {
         qint64 value;
-        const char *level;
         const char *status;
-    } cases[] = {{0, "低", "待处理"}, {1, "中", "已关闭"},  {2, "高", "已处理"},
-                 {5, "未知", "未知"}, {-1, "未知", "未知"}, {7, "未知", "未知"}};
-    for (const auto &c : cases) {
-        EXPECT_EQ(ticketLevelText(c.value), QString::fromUtf8(c.level)) << c.value;
+    } cases[] = {{0, "待处理"}, {1, "已关闭"}, {2, "已处理"},
+                 {5, "未知"},   {-1, "未知"},  {7, "未知"}};
+    for (const auto &c : cases)
         EXPECT_EQ(ticketStatusText(c.value), QString::fromUtf8(c.status)) << c.value;
+}
+
+// The priority reads in the customer's language, a blank after the colon
+// where the language sets one; a value the panel has no word for stays "未知".
+TEST_F(SupportRulesTest, PriorityInTheCustomersLanguage) {
+    const struct {
+        const char *locale;
+        qint64 level;
+        const char *line;
+    } cases[] = {
+        {"en", 0, "Priority: Low"},     {"en", 1, "Priority: Medium"},
+        {"en", 2, "Priority: High"},    {"en", 5, "Priority: 未知"},
+        {"en", -1, "Priority: 未知"},   {"fa", 2, "اولویت: زیاد"},
+        {"ru", 0, "Приоритет: Низкий"}, {"ko", 1, "우선순위: 중간"},
+        {"ja", 2, "優先度:高"},         {"zh_CN", 0, "优先级:低"},
+        {"zh_TW", 1, "優先級:中"},      {"vi", 2, "Mức ưu tiên: Cao"},
+    };
+    for (const auto &c : cases) {
+        AppLocalizations::load(*LocaleId::fromString(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(ticketPriorityText(c.level), QString::fromUtf8(c.line))
+            << c.locale << " " << c.level;
     }
+    AppLocalizations::load(*LocaleId::fromString(QStringLiteral("en")));
+    EXPECT_EQ(ticketLevelText(2), QStringLiteral("High"));
 }
 
 TEST_F(SupportRulesTest, PanelTimesInLocalTimeWithTheirSpecialCases) {

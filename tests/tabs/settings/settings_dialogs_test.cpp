@@ -7,6 +7,7 @@
 #include "event_loop.h"
 #include "screen_look.h"
 
+#include "enum/enum_traits.h"
 #include "l10n/app_localizations.h"
 #include "models/color_schemes.h"
 #include "platform/hot_keys.h"
@@ -22,6 +23,7 @@
 #include "ui_support/theme_colors.h"
 #include "widgets/card.h"
 #include "widgets/color_scheme_box.h"
+#include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/info_header.h"
 #include "widgets/painted_button.h"
@@ -274,6 +276,64 @@ TEST_F(HotKeyPage, ControlShiftKIsRecordedFromEitherPlatformsCodes) {
                   (QList<KeyboardModifier>{KeyboardModifier::control, KeyboardModifier::shift}));
         EXPECT_EQ(rowText(HotAction::start), "CTRL SHIFT+K");
     }
+}
+
+// Under a Cyrillic layout X11 reports the letters' own keysyms ("Л" on the
+// K key); the key's
+// code still names the key, so the binding records as on a Latin layout.
+TEST_F(HotKeyPage, X11RecordsByKeyCodeWhateverTheLayout) {
+    const struct {
+        int qtKey;
+        quint32 keycode, keysym;
+        Qt::KeyboardModifiers modifiers;
+    } presses[] = {{Qt::Key_Control, 37, 0xFFE3, Qt::ControlModifier},
+                   {Qt::Key_Shift, 50, 0xFFE1, Qt::ControlModifier | Qt::ShiftModifier},
+                   {0x43b, 45, 0x6CC, Qt::ControlModifier | Qt::ShiftModifier}}; // "Л" on K
+    tap(page->row(HotAction::view));
+    ASSERT_NE(recorder(), nullptr);
+    recorder()->setNativeKeys(NativeKeys::x11);
+    for (const auto &p : presses) {
+        QKeyEvent event(QEvent::KeyPress, p.qtKey, p.modifiers, p.keycode, p.keysym, 0);
+        QApplication::sendEvent(keyTarget(), &event);
+    }
+    EXPECT_EQ(recorder()->shownKeys(), (QStringList{"CTRL", "SHIFT", "K"}));
+    press(appLocalizations().confirm());
+    ASSERT_EQ(stored().size(), 1);
+    EXPECT_EQ(stored()[0].key, kb(0x0E));
+    EXPECT_EQ(rowText(HotAction::view), "CTRL SHIFT+K");
+}
+
+// The binding texts read in the theme's primary colour, before and after a
+// binding and through a live change of the scheme.
+TEST_F(HotKeyPage, BindingTextsAreInThePrimaryColour) {
+    const auto colourOf = [this](HotAction action) {
+        auto *label = qobject_cast<QLabel *>(page->row(action)->tile()->subtitle());
+        return label ? label->palette().color(label->foregroundRole()).name().toStdString()
+                     : std::string();
+    };
+    const std::string primary = colorScheme(page).primary.name().toStdString();
+    EXPECT_EQ(colourOf(HotAction::start), primary);
+    HotKeyAction bound;
+    bound.action = HotAction::start;
+    bound.key = kb(0x04);
+    bound.modifiers = OrderedSet<KeyboardModifier>{KeyboardModifier::alt};
+    harness.controller().updateOrAddHotKeyAction(bound);
+    flush();
+    EXPECT_EQ(rowText(HotAction::start), "ALT+A");
+    for (HotAction action : enumValues<HotAction>())
+        EXPECT_EQ(colourOf(action), primary) << enumName(action).toStdString();
+    EXPECT_NE(colorScheme(page).primary, colorScheme(page).onSurfaceVariant);
+    // A live switch of the scheme: the texts take the new primary colour.
+    theme().install();
+    const ColorScheme before = colorScheme(page);
+    const ColorScheme other = ColorScheme::fromSeed(QColor::fromRgba(0xFF2E7D32), Brightness::dark);
+    theme().setColorScheme(other);
+    flush();
+    ASSERT_EQ(colorScheme(page).primary, other.primary);
+    for (HotAction action : enumValues<HotAction>())
+        EXPECT_EQ(colourOf(action), other.primary.name().toStdString())
+            << enumName(action).toStdString();
+    theme().setColorScheme(before);
 }
 
 TEST_F(HotKeyPage, RefusedBindingsStoreNothing) {

@@ -9,6 +9,7 @@
 #include "providers/app_store.h"
 #include "tabs/config_tab.h"
 #include "tabs/settings/dns_list_view.h"
+#include "tabs/settings/elided_line.h"
 #include "tabs/settings/general_items.h"
 #include "tabs/settings/network_items.h"
 #include "tabs/settings/setting_rows.h"
@@ -17,10 +18,13 @@
 #include "widgets/icons.h"
 #include "widgets/input_dialog.h"
 #include "widgets/list_page.h"
+#include "widgets/list_section.h"
 #include "widgets/options_dialog.h"
 #include "widgets/setting_text_card.h"
 #include "widgets/switch.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -145,9 +149,9 @@ TEST_F(GeneralPage, TheEngineControllerGetsASecretOnceAndShowsItWhileOn) {
     EXPECT_EQ(clash().externalController, ExternalControllerStatus::open);
     const QString secret = clash().secret;
     EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(secret).hasMatch());
-    auto *access = window->findChild<QLabel *>("controllerAccess");
+    auto *access = window->findChild<ElidedLine *>("controllerAccess");
     ASSERT_NE(access, nullptr);
-    EXPECT_EQ(access->text(), "127.0.0.1:9090  secret: " + secret);
+    EXPECT_EQ(access->fullText(), "127.0.0.1:9090  secret: " + secret);
     ASSERT_NE(window->findChild<QWidget *>("copySecret"), nullptr);
 
     tap(row("ExternalControllerItem"));
@@ -158,6 +162,55 @@ TEST_F(GeneralPage, TheEngineControllerGetsASecretOnceAndShowsItWhileOn) {
     EXPECT_TRUE(!left || !left->isVisible());
     tap(row("ExternalControllerItem"));
     EXPECT_EQ(clash().secret, secret); // and used again
+}
+
+TEST_F(GeneralPage, TheControllerLineStaysInsideItsPanelWithItsCopyButtonAtEveryWidth) {
+    tap(row("ExternalControllerItem"));
+    ASSERT_EQ(clash().externalController, ExternalControllerStatus::open);
+    const QString whole = "127.0.0.1:9090  secret: " + clash().secret;
+    const struct {
+        int width;
+        Qt::LayoutDirection direction;
+    } cases[] = {{300, Qt::LeftToRight},
+                 {360, Qt::LeftToRight},
+                 {400, Qt::LeftToRight},
+                 {360, Qt::RightToLeft},
+                 {400, Qt::RightToLeft}};
+    for (const auto &c : cases) {
+        qApp->setLayoutDirection(c.direction);
+        // A page made anew with the controller already on, as after a restart.
+        show(makeGeneralPage(context()), QStringLiteral("General"), c.width);
+        const QString at =
+            QString::number(c.width) + (c.direction == Qt::RightToLeft ? " rtl" : "");
+        auto *list = window->findChild<ScrollingList *>();
+        ASSERT_NE(list, nullptr);
+        const QRect visible(list->viewport()->mapTo(window.get(), QPoint()),
+                            list->viewport()->size());
+        EXPECT_LE(list->widget()->width(), list->viewport()->width()) << at.toStdString();
+        auto *line = window->findChild<ElidedLine *>("controllerAccess");
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->fullText(), whole);
+        auto *copy = window->findChild<QWidget *>("copySecret");
+        ASSERT_NE(copy, nullptr);
+        for (QWidget *w :
+             {static_cast<QWidget *>(line), copy,
+              static_cast<QWidget *>(row("ExternalControllerItem")->switchControl())}) {
+            // Across: the row is the page's last and may sit below the fold.
+            const int left = w->mapTo(window.get(), QPoint()).x();
+            EXPECT_GE(left, visible.left())
+                << at.toStdString() << " " << w->objectName().toStdString();
+            EXPECT_LE(left + w->width() - 1, visible.right())
+                << at.toStdString() << " " << w->objectName().toStdString();
+        }
+        // What shows is the start of the line, shortened only when it must be.
+        EXPECT_TRUE(line->text() == whole || (line->text().endsWith(QChar(0x2026)) &&
+                                              whole.startsWith(line->text().chopped(1))))
+            << line->text().toStdString();
+    }
+    qApp->setLayoutDirection(Qt::LeftToRight);
+    // The copy button hands over the whole secret.
+    window->findChild<IconButton *>("copySecret")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), clash().secret);
 }
 
 TEST_F(GeneralPage, HostsMergeEqualNamesInPlace) {

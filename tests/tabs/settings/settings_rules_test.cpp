@@ -129,6 +129,21 @@ TEST(SettingRules, NativeKeyCodesGiveTheirHidUsages) {
                {0xFE20, kb(0x2B)}, {0xFFBE, kb(0x3A)}, {0x1234, std::nullopt}};
     for (const auto &c : x11)
         EXPECT_EQ(platform::x11KeysymToHid(c.code), c.hid) << std::hex << c.code;
+    // X11 key codes (evdev numbering) name the key whatever the layout.
+    const struct {
+        unsigned code;
+        std::optional<std::uint32_t> hid;
+    } keycodes[] = {{38, kb(0x04)},  {45, kb(0x0E)}, {19, kb(0x27)},    {36, kb(0x28)},
+                    {104, kb(0x58)}, {37, kb(0xE0)}, {62, kb(0xE5)},    {133, kb(0xE3)},
+                    {67, kb(0x3A)},  {96, kb(0x45)}, {0, std::nullopt}, {255, std::nullopt}};
+    for (const auto &c : keycodes)
+        EXPECT_EQ(platform::x11KeycodeToHid(c.code), c.hid) << c.code;
+    for (std::uint32_t usage = 0x04; usage <= 0xE7; ++usage) {
+        const std::uint32_t hid = std::uint32_t(kb(usage));
+        if (const std::optional<unsigned> code = platform::hidToX11Keycode(hid)) {
+            EXPECT_EQ(platform::x11KeycodeToHid(*code), hid) << std::hex << usage;
+        }
+    }
     // Every key of the forward tables comes back as itself.
     for (std::uint32_t usage = 0x04; usage <= 0xE7; ++usage) {
         const std::uint32_t hid = std::uint32_t(kb(usage));

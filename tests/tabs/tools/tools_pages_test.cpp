@@ -60,6 +60,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -704,14 +705,16 @@ TEST(ResourcesTest, SyncAsksTheEngineAndReadsTheFileAgain) {
     EXPECT_GT(QFileInfo(file.filePath()).size(), sizeBefore);
     EXPECT_FALSE(row->showsFileSpinner());
 
-    // A row without an address refuses and sends nothing.
+    // A row without an address refuses, says that no download address is
+    // set (the customer typed nothing invalid) and sends nothing.
     f.setUrl(QStringLiteral("mmdb"), QString());
     f.harness.forgetEngineRequests();
     QCoro::Task<void> refused = f.row(2)->sync();
     flush();
     ASSERT_EQ(f.host->dialogs().size(), 1);
     EXPECT_EQ(f.host->dialogs()[0]->titleLabel()->text(), QStringLiteral("MMDB"));
-    EXPECT_TRUE(Host::messageOf(f.host->dialogs()[0]).contains(QStringLiteral("Invalid url")));
+    EXPECT_TRUE(Host::messageOf(f.host->dialogs()[0])
+                    .contains(QStringLiteral("No download address is set")));
     EXPECT_TRUE(f.harness.engineRequests(QStringLiteral("updateGeoData")).isEmpty());
 }
 
@@ -945,6 +948,48 @@ TEST(ToolsTabTest, TheMoreListFollowsViewModeAndLogs) {
             EXPECT_EQ(open->extendPageWidth, std::optional<int>(360));
         }
     }
+}
+
+// Turning logs on or off on a sub-page changes the more list while the tools
+// page stays open: the other rows stay where they are and the list keeps its
+// place, so the next tap hits the row under the finger.
+TEST(ToolsTabTest, AMoreListChangeKeepsTheOtherRowsAndTheScrollPosition) {
+    ToolsFixture f(400);
+    f.host->resize(400, 320);
+    const auto setLogs = [&](bool on) {
+        f.harness.store().appSetting().updateState([on](AppSettingProps p) {
+            p.openLogs = on;
+            return p;
+        });
+        flush();
+    };
+    setLogs(true);
+    ASSERT_EQ(f.page->moreRows().size(), 4);
+    auto *list = f.page->findChild<QScrollArea *>();
+    ASSERT_NE(list, nullptr);
+    QScrollBar *bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 120);
+    bar->setValue(120);
+    const QList<ListItem *> settings = f.page->settingsRows();
+    ListItem *about = f.page->aboutRow();
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "logs on again" : "logs off");
+        setLogs(on);
+        EXPECT_EQ(f.page->moreRows().size(), on ? 4 : 3);
+        EXPECT_EQ(f.page->settingsRows(), settings);
+        EXPECT_EQ(f.page->aboutRow(), about);
+        EXPECT_EQ(bar, list->verticalScrollBar());
+        EXPECT_EQ(f.page->findChild<QScrollArea *>(), list);
+        EXPECT_EQ(bar->value(), 120);
+        EXPECT_EQ(f.page->headers(),
+                  QStringList({QStringLiteral("More"), QStringLiteral("Settings"),
+                               QStringLiteral("Other")}));
+    }
+    // A width that keeps the same more list changes nothing at all.
+    const QList<ListItem *> more = f.page->moreRows();
+    f.harness.store().viewWidth().set(390);
+    flush();
+    EXPECT_EQ(f.page->moreRows(), more);
 }
 
 // The more rows open the views registered with the app's navigation table
