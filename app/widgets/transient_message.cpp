@@ -20,6 +20,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tw {
 
@@ -60,6 +61,20 @@ private:
     QColor m_color;
 };
 
+// White or black, whichever has the higher contrast on `fill` (WCAG's
+// relative luminance): white on the usual red reaches only 3.7:1.
+QColor inkOn(const QColor &fill) {
+    const auto channel = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = fill.toRgb();
+    const double luminance = 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) +
+                             0.0722 * channel(rgb.blueF());
+    // Against white (1.05 / (L + 0.05)) and against black ((L + 0.05) / 0.05).
+    return 1.05 / (luminance + 0.05) >= (luminance + 0.05) / 0.05 ? QColor(Qt::white)
+                                                                  : QColor(Qt::black);
+}
+
 } // namespace
 
 TransientMessageView::TransientMessageView(TransientMessage message, QWidget *host)
@@ -72,7 +87,7 @@ TransientMessageView::TransientMessageView(TransientMessage message, QWidget *ho
     setGraphicsEffect(m_effect);
     setAccessibleName(m_message.text);
     setAttribute(Qt::WA_TranslucentBackground);
-    const QColor ink = background().lightnessF() > 0.6 ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor ink = inkOn(background());
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, m_message.action ? 8 : 16, 8);
     row->setSpacing(12);
@@ -90,7 +105,10 @@ TransientMessageView::TransientMessageView(TransientMessage message, QWidget *ho
         m_actionButton = new TextButton(m_message.action->label, this);
         m_actionButton->setAccessibleName(m_message.action->label);
         QPalette buttonPalette = m_actionButton->palette();
-        buttonPalette.setColor(QPalette::ButtonText, colorScheme(host).inversePrimary);
+        // On the scheme's inverse surface the action takes the inverse primary;
+        // on a colour of the message's own (the red alert) the text's ink.
+        buttonPalette.setColor(QPalette::ButtonText,
+                               m_message.colour ? ink : colorScheme(host).inversePrimary);
         m_actionButton->setPalette(buttonPalette);
         connect(m_actionButton, &QPushButton::clicked, this, [this] {
             if (m_leaving)
