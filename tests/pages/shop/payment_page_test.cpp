@@ -8,9 +8,12 @@
 #include "pages/shop/payment_page.h"
 #include "pages/shop/qr_code_view.h"
 
+#include "accessible_walk.h"
 #include "shop_fixture.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/locale_id.h"
+#include "l10n/toolkit_locale.h"
 #include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/load_state_view.h"
@@ -198,6 +201,24 @@ TEST(PaymentPage, SettledAtOnceGoesHomeAndCountsOnce) {
     EXPECT_EQ(last.colour, QColor(0x4C, 0xAF, 0x50));
     EXPECT_EQ(last.duration, std::chrono::milliseconds(4000));
     EXPECT_EQ(f.paymentCounter(), 1);
+}
+
+// The payment page names every control a screen reader can act on (the
+// channels, Pay, the title bar), in every language.
+TEST(PaymentPage, EveryActionableControlIsNamedInEveryLanguage) {
+    PaymentFixture f;
+    ASSERT_TRUE(f.open());
+    f.pick(1);
+    for (const LocaleId &locale : supportedLocales()) {
+        applyToolkitLocale(locale);
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+        f.flush();
+        EXPECT_EQ(test::unnamedActionableControls(f.page->window()), QStringList())
+            << locale.textForm().toStdString();
+    }
+    applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+    QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+    f.flush();
 }
 
 TEST(PaymentPage, EnterTwiceOnPayChecksOutOnce) {
