@@ -15,6 +15,7 @@
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
+#include "widgets/index_widget_list.h"
 #include "widgets/load_state_view.h"
 #include "widgets/loading_page.h"
 #include "widgets/scaffold.h"
@@ -277,7 +278,8 @@ OrdersTab::OrdersTab(const ScreenContext &context, QWidget *parent)
     , m_context(context)
     , m_controller(new OrdersController(context, this))
     , m_model(new OrderListModel(this)) {
-    m_list = new QListView;
+    // Its rows' Cancel and Pay are in the accessible tree too.
+    m_list = new IndexWidgetList;
     m_list->setModel(m_model);
     m_list->setItemDelegate(new OrderCardDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);

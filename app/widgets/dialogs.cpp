@@ -103,26 +103,66 @@ void AlertDialog::paintEvent(QPaintEvent *) {
     painter.drawRoundedRect(QRectF(rect()), 28, 28);
 }
 
+namespace {
+
+constexpr int kMessageWidth = 300;
+constexpr int kMessageMaxHeight = 200;
+
+// The message's box: 300 px wide, narrower when the window leaves the
+// dialog less room (a 400 px window: the box would stand past the dialog's
+// edge and be cut, at the start of each line in right-to-left text), and as
+// high as the message at its width, up to 200 px (then it scrolls).
+class MessageBox : public QScrollArea {
+public:
+    explicit MessageBox(MessageLabel *text)
+        : m_text(text) {
+        setWidget(text);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFocusPolicy(Qt::NoFocus);
+        setMinimumWidth(120);
+        setMaximumWidth(kMessageWidth);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        viewport()->setAutoFillBackground(false);
+        text->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override { return {kMessageWidth, height()}; }
+    // Fits the height to the message laid out `width` wide, the scroll bar's
+    // room kept so that the lines do not change when it shows.
+    void fitHeight(int width) {
+        const int textWidth = std::max(1, width - verticalScrollBar()->sizeHint().width());
+        m_text->setFixedWidth(textWidth);
+        setFixedHeight(std::min(kMessageMaxHeight, m_text->heightForWidth(textWidth)));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QScrollArea::resizeEvent(event);
+        if (width() != m_fittedWidth) {
+            m_fittedWidth = width();
+            fitHeight(width());
+        }
+    }
+
+private:
+    MessageLabel *m_text;
+    int m_fittedWidth = -1;
+};
+
+} // namespace
+
 AlertDialog *makeMessageDialog(const QString &message, const QString &title,
                                const std::optional<QString> &confirmText) {
     auto *text = new MessageLabel;
     text->setVerticalAlignment(Qt::AlignTop);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text->setFont(textTheme(text).labelLarge.font);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(text);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setFixedWidth(300);
-    scroll->setMaximumHeight(200);
-    scroll->viewport()->setAutoFillBackground(false);
-    text->setAutoFillBackground(false);
-    text->setFixedWidth(300 - scroll->verticalScrollBar()->sizeHint().width());
+    auto *scroll = new MessageBox(text);
     // Its width known, a link or token too long for a line breaks anywhere.
+    text->setFixedWidth(kMessageWidth - scroll->verticalScrollBar()->sizeHint().width());
     text->setMessage(message);
-    scroll->setFixedHeight(std::min(200, text->heightForWidth(text->width())));
+    scroll->fitHeight(kMessageWidth);
 
     auto *cancel = new TextButton(appLocalizations().cancel());
     auto *confirm = new TextButton(confirmText.value_or(appLocalizations().confirm()));

@@ -35,7 +35,7 @@ tw_add_library(tw_widgets
           flow_layout.cpp linear_progress.cpp navigator.cpp page_route.cpp modal_route.cpp
           base_navigator.cpp sheets.cpp dialogs.cpp scaffold.cpp page_contract.cpp
           keep_stack.cpp loading_page.cpp open_container.cpp start_label.cpp state_layer.cpp theme_binder.cpp painted_button.cpp keyboard_focus.cpp
-          app_bar_action.cpp
+          app_bar_action.cpp index_widget_list.cpp
           grid_placement.cpp grid.cpp emoji_runs.cpp text_block.cpp emoji_text.cpp
           tooltip_text.cpp switch.cpp list_item.cpp list_section.cpp input_dialog.cpp
           options_dialog.cpp add_dialog.cpp card.cpp info_header.cpp select_icon.cpp

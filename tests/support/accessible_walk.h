@@ -51,7 +51,23 @@ inline void walk(QAccessibleInterface *node, const QString &path, QStringList &o
         walk(node->child(i), here, out, depth + 1);
 }
 
+inline bool reaches(QAccessibleInterface *node, const QObject *target, int depth) {
+    if (!node || !node->isValid() || depth > 64)
+        return false;
+    if (node->object() == target)
+        return true;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (reaches(node->child(i), target, depth + 1))
+            return true;
+    return false;
+}
+
 } // namespace detail
+
+// Whether a screen reader walking down from `root` comes upon `target`.
+inline bool inAccessibleTree(QWidget *root, const QObject *target) {
+    return detail::reaches(QAccessible::queryAccessibleInterface(root), target, 0);
+}
 
 // The paths (class names from the root) of the unnamed actionable controls
 // under `root`, hidden and disabled ones left out.

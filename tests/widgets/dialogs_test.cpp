@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -166,6 +167,43 @@ TEST_F(DialogFixture, ALinkTooLongForALineBreaksInsideTheBoxAndCopiesAsGiven) {
                                  QStringLiteral("line of the message ").repeated(30)})
         EXPECT_EQ(MessageLabel::withBreaksInLongRuns(plain, label->fontMetrics(), 280), plain);
     dialogRoute()->navigator()->pop();
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+// In a Persian window 400 px wide, a long address in the message breaks
+// inside the box as in English, and the dialog stays inside the window.
+TEST(DialogRtlTest, ALongAddressInAPersianMessageStaysInsideTheBox) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    {
+        test::NavigatorWindow window(QSize(400, 700));
+        window.window->setLayoutDirection(Qt::RightToLeft);
+        const QString url = QStringLiteral("https://example.test/api/v1/client/subscribe?token="
+                                           "e78f2b43b7fc615a5383126c2b7d9456e78f2b43b7fc615a");
+        const QString message = QString::fromUtf8("آیا می‌خواهید از ") + url +
+                                QString::fromUtf8(" پروفایل بسازید");
+        test::Pending<std::optional<bool>> answer;
+        answer.start(showMessage(window.navigator, message, QString::fromUtf8("افزودن پروفایل")));
+        test::flushEvents();
+        auto *route = qobject_cast<ModalRoute *>(window.navigator->topRoute());
+        ASSERT_NE(route, nullptr);
+        auto *label = route->content()->findChild<MessageLabel *>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(widestWrappedLine(label->text(), label->font(), label->contentsRect().width()),
+                  label->contentsRect().width());
+        const QRect box(route->content()->mapTo(window.window.get(), QPoint()),
+                        route->content()->size());
+        EXPECT_TRUE(window.window->rect().contains(box));
+        // The message's box inside the dialog: nothing of it cut at the edge.
+        QWidget *dialog = route->content();
+        auto *scroll = dialog->findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
+        const QRect inDialog(scroll->mapTo(dialog, QPoint()), scroll->size());
+        EXPECT_TRUE(dialog->rect().contains(inDialog))
+            << inDialog.right() << " " << dialog->width();
+        route->navigator()->pop();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 

@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "widgets/base_navigator.h"
 #include "widgets/icons.h"
+#include "widgets/index_widget_list.h"
 #include "widgets/input_dialog.h"
 #include "widgets/list_item.h"
 #include "widgets/list_section.h"
@@ -18,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStringListModel>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -140,6 +144,42 @@ TEST(ListItemTest, ASwitchRowReportsTheNegationAndKeepsItsLookUntilUpdated) {
     EXPECT_FALSE(row.tile()->isChecked());
     row.tap();
     EXPECT_EQ(reported.last(), true);
+}
+
+// A screen reader that reaches a row's switch or radio mark itself hears
+// what it switches: the mark is named by the row.
+TEST(ListItemTest, SwitchesAndRadioMarksAreNamedByTheirRow) {
+    ListItem switchRow(titled("Allow LAN"), SwitchDelegate{true, [](bool) {}});
+    ASSERT_NE(switchRow.switchControl(), nullptr);
+    EXPECT_EQ(switchRow.switchControl()->accessibleName(), QStringLiteral("Allow LAN"));
+    ListItem radioRow(titled("Global"), RadioDelegate<int>{2, 2, [](const int &) {}});
+    ASSERT_NE(radioRow.radioMark(), nullptr);
+    EXPECT_EQ(radioRow.radioMark()->accessibleName(), QStringLiteral("Global"));
+}
+
+// The rows of a list with index widgets are in the accessible tree, each
+// named by its spoken text, with the widget it holds under it.
+TEST(IndexWidgetListTest, RowsAndTheirIndexWidgetsAreInTheTree) {
+    QStringListModel model({QStringLiteral("first"), QStringLiteral("second")});
+    IndexWidgetList list;
+    list.setModel(&model);
+    auto *button = new QPushButton(QStringLiteral("Pay"));
+    list.setIndexWidget(model.index(1), button);
+    list.resize(200, 200);
+    list.show();
+    test::flushEvents();
+    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(0)->text(QAccessible::Name), QStringLiteral("first"));
+    EXPECT_EQ(root->child(0)->childCount(), 0);
+    QAccessibleInterface *second = root->child(1);
+    EXPECT_EQ(second->role(), QAccessible::ListItem);
+    EXPECT_EQ(second->parent(), root);
+    EXPECT_EQ(root->indexOfChild(second), 1);
+    ASSERT_EQ(second->childCount(), 1);
+    EXPECT_EQ(second->child(0)->object(), button);
+    EXPECT_EQ(second->child(0)->text(QAccessible::Name), QStringLiteral("Pay"));
 }
 
 TEST(ListItemTest, ARadioRowReportsItsOwnValueEvenWhenSelected) {

@@ -334,7 +334,12 @@ void PaymentPage::rebuildOrderBox() {
         auto *name = coloured(new QLabel(label, m_rows), text);
         name->setWordWrap(true);
         value->setParent(m_rows);
-        value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+        // The end edge of the layout, absolute: a label aligns plain text by
+        // the text's own direction, so a figure and a Persian status would
+        // stand at opposite edges of the column.
+        const Qt::Alignment end =
+            layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight;
+        value->setAlignment(end | Qt::AlignAbsolute | Qt::AlignVCenter);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(name, row, 0);
         grid->addWidget(value, row, 1);

@@ -253,6 +253,9 @@ PushButton *ProfileTab::makeEntry(const QString &icon, const QString &label,
     auto *iconView = new IconView(icon, 20, entry);
     iconView->setColor(&ColorScheme::primary);
     auto *text = new StartLabel(label, entry);
+    // Two entries share a row: a label longer than its half wraps rather than
+    // being cut ("Official website" in Persian at 400 px).
+    text->setWordWrap(true);
     auto *arrow = new IconView(QStringLiteral("chevron_right"), 16, entry);
     row->addWidget(iconView);
     row->addWidget(text, 1);

@@ -5,6 +5,9 @@
 #include "common/bidi_text.h"
 #include "plans_fixture.h"
 
+#include "l10n/app_localizations.h"
+#include "l10n/locale_id.h"
+#include "l10n/toolkit_locale.h"
 #include "log/spawn_logged.h"
 #include "pages/shop/plan_busy_button.h"
 #include "pages/shop/plan_detail_page.h"
@@ -20,6 +23,7 @@
 #include "widgets/navigator.h"
 #include "widgets/transient_message.h"
 
+#include "accessible_walk.h"
 #include "log_capture.h"
 
 #include <QAbstractButton>
@@ -319,6 +323,29 @@ TEST_F(PlansTabTest, DescriptionsLoadNothingAndOpenOnlyWebLinks) {
     EXPECT_TRUE(log.contains(QStringLiteral("a link without a usable address")));
     EXPECT_FALSE(view->openLinks());
     EXPECT_FALSE(view->openExternalLinks());
+}
+
+// The store and a plan's page name every control a screen reader can act on,
+// in every language, after a switch of language too.
+TEST_F(PlansTabTest, EveryActionableControlIsNamedInEveryLanguage) {
+    const auto walk = [this](const char *what) {
+        for (const LocaleId &locale : supportedLocales()) {
+            applyToolkitLocale(locale);
+            QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_EQ(unnamedActionableControls(window.get()), QStringList())
+                << what << " " << locale.textForm().toStdString();
+        }
+        applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+        QApplication::processEvents();
+    };
+    openStore();
+    walk("store");
+    auto *page = new PlanDetailPage(context(), run(api->fetchPlanDetail(1)));
+    host(page, {1000, 700});
+    walk("plan");
 }
 
 } // namespace

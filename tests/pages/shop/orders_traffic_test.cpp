@@ -265,6 +265,10 @@ TEST(OrdersTab, RefreshActionsAreNamedInEveryLanguage) {
         QPushButton *cancel = orders.tab->cancelButton(kWaitingOrder);
         ASSERT_TRUE(cancel);
         EXPECT_EQ(cancel->text(), appLocalizations().cancel());
+        // The waiting order's buttons are in the tree, not only on the screen.
+        EXPECT_TRUE(test::inAccessibleTree(orders.tab->window(), cancel));
+        EXPECT_TRUE(
+            test::inAccessibleTree(orders.tab->window(), orders.tab->payButton(kWaitingOrder)));
     }
     applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
     QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));

@@ -8,9 +8,12 @@
 #include "pages/shop/payment_page.h"
 #include "pages/shop/qr_code_view.h"
 
+#include "accessible_walk.h"
 #include "shop_fixture.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/locale_id.h"
+#include "l10n/toolkit_locale.h"
 #include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/load_state_view.h"
@@ -20,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QImage>
 #include <QLabel>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -198,6 +203,57 @@ TEST(PaymentPage, SettledAtOnceGoesHomeAndCountsOnce) {
     EXPECT_EQ(last.colour, QColor(0x4C, 0xAF, 0x50));
     EXPECT_EQ(last.duration, std::chrono::milliseconds(4000));
     EXPECT_EQ(f.paymentCounter(), 1);
+}
+
+// The payment page names every control a screen reader can act on (the
+// channels, Pay, the title bar), in every language.
+TEST(PaymentPage, EveryActionableControlIsNamedInEveryLanguage) {
+    PaymentFixture f;
+    ASSERT_TRUE(f.open());
+    f.pick(1);
+    for (const LocaleId &locale : supportedLocales()) {
+        applyToolkitLocale(locale);
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+        f.flush();
+        EXPECT_EQ(test::unnamedActionableControls(f.page->window()), QStringList())
+            << locale.textForm().toStdString();
+    }
+    applyToolkitLocale(LocaleId::fromString(QStringLiteral("en")));
+    QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+    f.flush();
+}
+
+// The order's values share the end edge in either direction, figures and
+// words alike (the status is words, the amounts figures).
+TEST(PaymentPage, TheOrdersValuesShareTheEndEdge) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QApplication::setLayoutDirection(direction);
+        PaymentFixture f;
+        ASSERT_TRUE(f.open());
+        f.pick(1); // renders the rows again
+        f.flush();
+        QList<int> edges;
+        for (const char *key : {"tradeNo", "originalPrice", "status"}) {
+            QLabel *value = f.page->rowValue(QString::fromLatin1(key));
+            ASSERT_TRUE(value) << key;
+            const QImage image = value->grab().toImage();
+            const QRgb fill = image.pixel(direction == Qt::RightToLeft ? image.width() - 1 : 0,
+                                          image.height() - 1);
+            int edge = -1;
+            for (int x = 0; x < image.width() && edge < 0; ++x) {
+                const int column = direction == Qt::RightToLeft ? x : image.width() - 1 - x;
+                for (int y = 0; y < image.height(); ++y)
+                    if (image.pixel(column, y) != fill) {
+                        edge = x;
+                        break;
+                    }
+            }
+            edges << edge;
+        }
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        for (const int edge : edges)
+            EXPECT_LE(edge, 4) << (direction == Qt::RightToLeft ? "rtl" : "ltr");
+    }
 }
 
 TEST(PaymentPage, EnterTwiceOnPayChecksOutOnce) {

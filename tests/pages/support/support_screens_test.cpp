@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -91,6 +92,15 @@ TEST_P(SupportScreens, AccountTab) {
     auto *tab = host(new ProfileTab(context), GetParam().size);
     ASSERT_TRUE(settle([tab] { return !tab->controller()->state().loading; }));
     shoot(QStringLiteral("tab"));
+    // Each entry's label shows whole ("Official website" in Persian at 400 px).
+    for (PushButton *entry : tab->supportEntries())
+        for (QLabel *label : entry->findChildren<QLabel *>()) {
+            const int needed = label->wordWrap()
+                                   ? label->heightForWidth(label->width())
+                                   : label->fontMetrics().horizontalAdvance(label->text());
+            const int has = label->wordWrap() ? label->height() : label->width();
+            EXPECT_LE(needed, has) << label->text().toStdString();
+        }
     tab->userCard()->row()->click();
     shoot(QStringLiteral("tab-expanded"));
     tab->userCard()->transferButton()->click();
