@@ -6,6 +6,8 @@
 #   scripts/screenshots.sh /tmp/before            # on the old tree
 #   scripts/screenshots.sh /tmp/after             # on the new tree
 #   scripts/screenshots.sh --compare /tmp/before /tmp/after
+#   TIDEWELL_SCREENSHOTS_PURE_BLACK=1 scripts/screenshots.sh /tmp/black
+#                                                 # the dark looks in pure black
 #
 # The first form builds the tree in build/ (or TIDEWELL_BUILD_DIR), runs the
 # screenshot tests offscreen and the Xvfb ones under their own display, and

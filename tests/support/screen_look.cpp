@@ -2,6 +2,7 @@
 
 #include "l10n/toolkit_locale.h"
 #include "models/color_schemes.h"
+#include "ui_support/color_ext.h"
 #include "widgets/motion.h"
 #include "widgets/theme.h"
 
@@ -20,8 +21,12 @@ void applyScreenLook(Brightness brightness, const char *locale) {
     theme().install();
     setSystemReducedMotion(true);
     applyToolkitLocale(LocaleId::fromString(QString::fromLatin1(locale)));
-    theme().setColorScheme(
-        ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), brightness));
+    // TIDEWELL_SCREENSHOTS_PURE_BLACK=1 takes the dark looks in pure black.
+    const bool pureBlack = brightness == Brightness::dark &&
+                           qEnvironmentVariableIsSet("TIDEWELL_SCREENSHOTS_PURE_BLACK");
+    theme().setColorScheme(toPureBlack(
+        ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), brightness),
+        pureBlack));
 }
 
 void resetScreenLook() {

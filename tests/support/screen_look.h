@@ -30,8 +30,9 @@ inline constexpr std::array<ScreenLook, 3> kScreenLooks{{
     {"fa", Brightness::light, "fa"},
 }};
 
-// The app's style in the default scheme of `brightness`, the toolkit in
-// `locale` (right to left for Persian), motion reduced so a grab never
+// The app's style in the default scheme of `brightness` (its pure-black
+// variant for dark when TIDEWELL_SCREENSHOTS_PURE_BLACK is set), the toolkit
+// in `locale` (right to left for Persian), motion reduced so a grab never
 // catches a transition half way.
 void applyScreenLook(Brightness brightness, const char *locale);
 inline void applyScreenLook(const ScreenLook &look) {
