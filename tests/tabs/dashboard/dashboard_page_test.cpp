@@ -31,6 +31,7 @@
 #include "tabs/dashboard/server_selector.h"
 #include "tabs/dashboard/start_button.h"
 #include "tabs/dashboard/subscription_card.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/buttons.h"
 #include "widgets/card.h"
 #include "widgets/context.h"
@@ -40,6 +41,7 @@
 #include "widgets/message_label.h"
 #include "widgets/modal_route.h"
 #include "widgets/navigator.h"
+#include "widgets/sheets.h"
 #include "widgets/theme.h"
 #include "widgets/transient_message.h"
 
@@ -447,6 +449,61 @@ TEST(SheetStatusStrip, EachMessageTakesItsTypesColour) {
         strip.ensurePolished();
         strip.textLabel()->ensurePolished();
         EXPECT_EQ(strip.textLabel()->palette().color(QPalette::WindowText).rgba(), c.colour);
+    }
+}
+
+// "In progress" turns a spinner in the icon's place; it stands still once
+// another message replaces it, while the strip is hidden, and under reduced
+// motion.
+TEST(SheetStatusStrip, InProgressShowsTheKitsSpinner) {
+    QWidget window;
+    auto *strip = new SheetStatusStrip(&window);
+    window.resize(400, 60);
+    strip->resize(400, 40);
+    window.show();
+    test::drainEvents();
+    strip->showMessage(SheetMessage{QStringLiteral("renewing"), 3});
+    EXPECT_TRUE(strip->spinner()->isVisible());
+    EXPECT_FALSE(strip->iconView()->isVisible());
+    EXPECT_TRUE(strip->spinner()->isTurning());
+    strip->hide();
+    EXPECT_FALSE(strip->spinner()->isTurning()) << "hidden, it stands still";
+    strip->show();
+    EXPECT_TRUE(strip->spinner()->isTurning());
+    strip->showMessage(SheetMessage{QStringLiteral("done"), 1});
+    EXPECT_FALSE(strip->spinner()->isVisible());
+    EXPECT_FALSE(strip->spinner()->isTurning());
+    EXPECT_TRUE(strip->iconView()->isVisible());
+
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    strip->showMessage(SheetMessage{QStringLiteral("renewing"), 3});
+    EXPECT_TRUE(strip->spinner()->isVisible());
+    EXPECT_FALSE(strip->spinner()->isTurning()) << "reduced motion";
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+// The server sheet is the draggable bottom sheet on wide and narrow windows
+// alike, opening at 0.85 of the height.
+TEST_F(DashboardPage, TheServerSheetIsABottomSheetAtEveryWidth) {
+    harness.store().account().subscriptionStatus().set(SubscriptionStatus{true, std::nullopt});
+    for (const int width : {1280, 390}) {
+        SCOPED_TRACE(width);
+        open(width);
+        while (navigator->canPop()) {
+            navigator->pop();
+            test::drainEvents();
+        }
+        page->serverSelector()->onTapped();
+        test::drainEvents();
+        ASSERT_TRUE(page->serverSelector()->openSheet());
+        auto *route = qobject_cast<BottomSheetRoute *>(navigator->topRoute());
+        ASSERT_TRUE(route) << "a bottom sheet";
+        EXPECT_DOUBLE_EQ(route->share(), 0.85);
+        EXPECT_TRUE(route->content()->isAncestorOf(page->serverSelector()->openSheet()));
+        page->serverSelector()->openSheet()->closeButton()->click();
+        test::drainEvents();
+        window.reset();
+        test::drainEvents();
     }
 }
 
