@@ -37,12 +37,15 @@
 #include "widgets/context.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/info_header.h"
 #include "widgets/load_state_view.h"
 #include "widgets/message_label.h"
 #include "widgets/modal_route.h"
 #include "widgets/navigator.h"
 #include "widgets/sheets.h"
+#include "widgets/switch.h"
 #include "widgets/theme.h"
+#include "widgets/tooltip_text.h"
 #include "widgets/transient_message.h"
 
 #include "accessible_walk.h"
@@ -602,6 +605,33 @@ TEST_F(DashboardPage, CampusModeKeepsTheCustomersHosts) {
     EXPECT_TRUE(dialogText().contains("Campus Network Mode disabled and active"))
         << dialogText().toStdString();
     clock.advance(2000);
+}
+
+// In the 400 px drawer the campus card's title ("Campus Network Mode") is too
+// long for one line of its card: it wraps, and the card is high enough for
+// both lines and its switch.
+TEST_F(DashboardPage, TheCampusTitleWrapsInTheNarrowDrawer) {
+    theme().install();
+    open(400);
+    page->showFeaturesDrawer();
+    test::drainEvents();
+    for (Route *route : navigator->routes())
+        if (auto *modal = qobject_cast<ModalRoute *>(route))
+            modal->finishBackdrop();
+    test::drainEvents();
+    auto *campus = window->findChild<CampusCard *>();
+    ASSERT_NE(campus, nullptr);
+    TooltipText *title = campus->findChild<InfoHeader *>()->label();
+    EXPECT_EQ(title->text(), appLocalizations().campusnetworkmode());
+    ASSERT_GT(title->measuredWidth(), title->width()) << "one line is too short";
+    const int wrapped = title->heightForWidth(title->width());
+    EXPECT_GT(wrapped, title->sizeHint().height()) << "a second line";
+    EXPECT_GE(title->height(), wrapped) << "both lines shown";
+    const QWidget *control = campus->findChild<Switch *>();
+    ASSERT_NE(control, nullptr);
+    const QRect inCard(control->mapTo(campus, QPoint(0, 0)), control->size());
+    EXPECT_TRUE(campus->rect().contains(inCard)) << "the switch stays inside";
+    EXPECT_GE(inCard.top(), title->mapTo(campus, QPoint(0, 0)).y() + title->height());
 }
 
 // The quick-options drawer brings its own header (tinted with the primary
