@@ -38,7 +38,7 @@ QString elapsedText(const DateTime &date, const DateTime &now, const ElapsedWord
     } else {
         return words.just;
     }
-    return QString::number(qint64(n)) + u' ' + words.unit(unit, n) + words.ago;
+    return QString::number(qint64(n)) + u' ' + words.unit(unit, n) + words.agoSeparator + words.ago;
 }
 
 std::optional<QString> formatLocalTime(std::int64_t seconds, const QString &pattern) {

@@ -26,12 +26,16 @@ struct ElapsedWords {
     // The unit's word for a count, in the form the language uses for it
     // ("1 Minute", "2 Minutes").
     std::function<QString(ElapsedUnit unit, std::int64_t count)> unit;
-    QString ago; // carries its own leading blank where the language wants one
+    QString ago;
+    // Put between the unit word and `ago`: a blank for languages that write
+    // words apart, nothing for those that do not.
+    QString agoSeparator;
 };
 
 // How long ago `date` lies before `now`: under a minute (or in the future)
 // `just` alone; else the whole minutes, hours, days, months (days / 30) or
-// years (days / 365), a blank, the unit word for that count and `ago`.
+// years (days / 365), a blank, the unit word for that count, the separator
+// and `ago`.
 QString elapsedText(const DateTime &date, const DateTime &now, const ElapsedWords &words);
 
 // Unix seconds as local time in a QDateTime pattern ("yyyy-MM-dd HH:mm"),

@@ -35,11 +35,28 @@ QString unitWord(ElapsedUnit unit, std::int64_t count) {
     return l.minutes();
 }
 
+// Languages that write "ago" straight after the unit; every other language
+// puts a blank between them. The tables cannot carry that blank in every
+// language (theirs have no leading blanks), so it is added here unless the
+// table's text already starts with one.
+constexpr const char *kJoinedLanguages[] = {"ja", "zh"};
+
+QString agoSeparator(const QString &ago) {
+    if (ago.isEmpty() || ago.front().isSpace())
+        return QString();
+    const QString language = currentLocaleName().section(u'_', 0, 0);
+    for (const char *joined : kJoinedLanguages)
+        if (language == QLatin1String(joined))
+            return QString();
+    return QStringLiteral(" ");
+}
+
 } // namespace
 
 QString lastUpdateTimeDesc(const DateTime &date, const DateTime &now) {
     const AppLocalizations &l10n = appLocalizations();
-    return elapsedText(date, now, ElapsedWords{l10n.just(), unitWord, l10n.ago()});
+    const QString ago = l10n.ago();
+    return elapsedText(date, now, ElapsedWords{l10n.just(), unitWord, ago, agoSeparator(ago)});
 }
 
 } // namespace tw

@@ -32,6 +32,9 @@ struct ColorScheme;
 struct Info {
     QString label;
     QString iconName;
+    // Lines the label may take before it is cut; past one, the header grows
+    // with the label's height at the width it is given.
+    int maxLines = 1;
 };
 
 // The interaction states a card's look depends on.

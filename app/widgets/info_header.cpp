@@ -19,8 +19,13 @@ InfoHeader::InfoHeader(const Info &info, const QList<QWidget *> &actions,
                        std::optional<QMargins> insets, QWidget *parent)
     : QWidget(parent)
     , m_icon(new IconView(info.iconName, kIconSize))
-    , m_label(new TooltipText(info.label, textTheme(this).titleSmall, 1)) {
-    m_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    , m_label(new TooltipText(info.label, textTheme(this).titleSmall, info.maxLines)) {
+    // A label that may wrap takes at least its lines' height at its width.
+    const bool wraps = info.maxLines != 1;
+    const QSizePolicy::Policy vertical = wraps ? QSizePolicy::Minimum : QSizePolicy::Fixed;
+    QSizePolicy labelPolicy(QSizePolicy::Preferred, vertical);
+    labelPolicy.setHeightForWidth(wraps);
+    m_label->setSizePolicy(labelPolicy);
     m_label->setMinimumWidth(0);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(insets.value_or(QMargins(16, 16, 16, 16)));
@@ -30,7 +35,7 @@ InfoHeader::InfoHeader(const Info &info, const QList<QWidget *> &actions,
     row->addWidget(m_label, 1);
     row->addSpacing(kGap);
     row->addLayout(actionsRow(actions));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, vertical);
     followTheme(this, [this] { applyColours(); });
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The header of a card: an icon and a label at the start (the label on one
-// line, cut with an ellipsis, its whole text as a tooltip when cut), actions
-// at the end.
+// line unless the info allows more, cut with an ellipsis, its whole text as
+// a tooltip when cut), actions at the end.
 
 #include "widgets/card.h"
 

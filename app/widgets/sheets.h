@@ -7,6 +7,8 @@
 //   a side sheet (at most `width` wide) with a title bar (none for an empty
 //   title: the body then brings its own header).
 // - showModalSideSheet: that side sheet from any place.
+// - showBottomSheet: the bottom sheet at every width, for panels that are
+//   meant to be dragged whatever the view mode.
 // - showExtendPage: a whole page; pushed as a full page in mobile view,
 //   otherwise a side sheet of fixed width over a dimmed and (by default)
 //   blurred background. It does not wait for the page to close.
@@ -137,6 +139,11 @@ showModalSideSheet(const QWidget *context, QWidget *body, int maxWidth, bool isS
 
 template <class T>
 [[nodiscard]] QCoro::Task<std::optional<T>>
+showBottomSheet(const QWidget *context, QWidget *body, bool isScrollControlled = true,
+                std::optional<SheetSnaps> snaps = std::nullopt);
+
+template <class T>
+[[nodiscard]] QCoro::Task<std::optional<T>>
 showSheet(const QWidget *context, QWidget *body, const SheetTitle &title,
           bool isScrollControlled = true, int width = 320,
           std::optional<SheetSnaps> snaps = std::nullopt);
@@ -167,14 +174,25 @@ showModalSideSheet(const QWidget *context, QWidget *body, int maxWidth, bool isS
 }
 
 template <class T>
+[[nodiscard]] QCoro::Task<std::optional<T>> showBottomSheet(const QWidget *context, QWidget *body,
+                                                            bool isScrollControlled,
+                                                            std::optional<SheetSnaps> snaps) {
+    Navigator *navigator = navigatorFor(context, body, "a bottom sheet");
+    if (!navigator)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<T>> pending = navigator->push<T>(std::make_unique<BottomSheetRoute>(
+        body, isScrollControlled, sheetBarrierLabel(), std::move(snaps)));
+    co_return co_await pending;
+}
+
+template <class T>
 [[nodiscard]] QCoro::Task<std::optional<T>>
 showSheet(const QWidget *context, QWidget *body, const SheetTitle &title, bool isScrollControlled,
           int width, std::optional<SheetSnaps> snaps) {
     Navigator *navigator = Navigator::of(context);
     if (navigator && currentViewMode(navigator) == ViewMode::mobile) {
         QCoro::Task<std::optional<T>> pending =
-            navigator->push<T>(std::make_unique<BottomSheetRoute>(
-                body, isScrollControlled, sheetBarrierLabel(), std::move(snaps)));
+            showBottomSheet<T>(context, body, isScrollControlled, std::move(snaps));
         co_return co_await pending;
     }
     QCoro::Task<std::optional<T>> pending =

@@ -80,6 +80,14 @@ QSize TooltipText::sizeHint() const {
     return {int(std::ceil(m_measuredWidth)), int(std::ceil(m_block.heightForWidth(1e6)))};
 }
 
+bool TooltipText::hasHeightForWidth() const {
+    return m_maxLines != 1;
+}
+
+int TooltipText::heightForWidth(int width) const {
+    return int(std::ceil(m_block.heightForWidth(width)));
+}
+
 QSize TooltipText::minimumSizeHint() const {
     return {0, sizeHint().height()};
 }

@@ -35,7 +35,7 @@ TEST(DateExtTest, ElapsedText) {
             return QString::fromLatin1(names[int(unit)]) +
                    (count == 1 ? QStringLiteral("(1)") : QString());
         },
-        QStringLiteral(" Ago")};
+        QStringLiteral(" Ago"), QString()};
     constexpr std::int64_t s = 1'000'000, m = 60 * s, h = 60 * m, d = 24 * h;
     const DateTime now = DateTime::fromLocal(2026, 12, 14, 9, 0);
     const struct {

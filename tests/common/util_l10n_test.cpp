@@ -56,6 +56,21 @@ TEST(LastUpdateTimeDescTest, TheUnitTakesTheFormOfItsCount) {
         {"ja", 1 * d, "1 日前"},
         {"zh_CN", 1 * h, "1 小时前"},
         {"zh_TW", 2 * h, "2 小時前"},
+        // One case in every language: "ago" set apart from the unit where
+        // the language writes words apart, joined in Japanese and Chinese.
+        {"en", 5 * m, "5 Minutes Ago"},
+        {"fa", 1 * m, "1 دقیقه پیش"},
+        {"ja", 1 * m, "1 分前"},
+        {"ko", 1 * m, "1 분 전"},
+        {"ru", 1 * m, "1 минуту назад"},
+        {"vi", 5 * m, "5 phút trước"},
+        {"zh_CN", 1 * m, "1 分钟前"},
+        {"zh_TW", 1 * m, "1 分鐘前"},
+        // Chinese counts months with a measure word.
+        {"zh_CN", 30 * d, "1 个月前"},
+        {"zh_TW", 60 * d, "2 個月前"},
+        {"fa", 30 * d, "1 ماه پیش"},
+        {"ko", 2 * d, "2 일 전"},
         // No table: the English words, counted the English way.
         {"de", 1 * m, "1 Minute Ago"},
     };

@@ -192,10 +192,12 @@ SwitchCard::SwitchCard(const QString &title, const QString &icon,
     row->addWidget(m_switch);
     CommonCard::Options options;
     options.child = body;
-    options.info = Info{title, icon};
+    // A long title (the campus card's in a narrow drawer) wraps to a second
+    // line and the card grows with it rather than cutting it.
+    options.info = Info{title, icon, 2};
     options.onPressed = std::move(openSheet);
     auto *card = new CommonCard(options, this);
-    card->setFixedHeight(84);
+    card->setMinimumHeight(84);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(card->view());

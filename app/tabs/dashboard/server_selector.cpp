@@ -205,10 +205,10 @@ void ServerSelector::showProxiesSheet() {
     auto *sheet = new ServerSheet(m_context, proxies);
     m_sheet = sheet;
     QCoro::Task<std::optional<bool>> showing =
-        // No title: the sheet's own header carries it with the close button.
-        // On a narrow window the customer drags it between half, most and
-        // nearly all of the height.
-        showSheet<bool>(this, sheet, QString(), true, 720, SheetSnaps{});
+        // A bottom sheet at every width: the customer drags it between half,
+        // most and nearly all of the height. Its own header carries the title
+        // and the close button.
+        showBottomSheet<bool>(this, sheet, true, SheetSnaps{});
     connect(sheet, &ServerSheet::closeRequested, sheet, [sheet] { closeDialog(sheet); });
     spawnLogged(ignoringResult(std::move(showing)), QStringLiteral("the server sheet"));
 }
@@ -240,8 +240,6 @@ QString stripIcon(int type) {
         return QStringLiteral("check_circle");
     case 2:
         return QStringLiteral("error");
-    case 3:
-        return QStringLiteral("hourglass_top");
     default:
         return QStringLiteral("info");
     }
@@ -291,15 +289,24 @@ SheetStatusStrip::SheetStatusStrip(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 8);
     m_icon = new QLabel(this);
+    // "In progress" turns in the icon's place; hidden, it stands still.
+    m_spinner = new BusySpinner(this, 20);
+    m_spinner->hide();
     m_text = new QLabel(this);
     m_text->setWordWrap(true);
     row->addWidget(m_icon);
+    row->addWidget(m_spinner);
     row->addWidget(m_text, 1);
 }
 
 void SheetStatusStrip::showMessage(const SheetMessage &message) {
     m_colour = stripColour(message.type);
-    m_icon->setPixmap(materialIcon(stripIcon(message.type), m_colour).pixmap(20, 20));
+    const bool inProgress = message.type == 3;
+    if (!inProgress)
+        m_icon->setPixmap(materialIcon(stripIcon(message.type), m_colour).pixmap(20, 20));
+    m_icon->setVisible(!inProgress);
+    m_spinner->setColor(m_colour);
+    m_spinner->setVisible(inProgress);
     m_text->setText(message.message);
     setLabelColor(m_text, m_colour);
     setAccessibleName(message.message);

@@ -22,6 +22,7 @@ class QLabel;
 
 namespace tw {
 
+class BusySpinner;
 class CommonCard;
 class EmojiText;
 class IconButton;
@@ -90,8 +91,9 @@ private:
 };
 
 // The sheet's status strip: the last message in its type's colour (text,
-// icon, a tinted band with a line above). Painted, not styled: a style sheet
-// would restore the first message's text colour on every later message.
+// icon or, while in progress, a turning spinner, a tinted band with a line
+// above). Painted, not styled: a style sheet would restore the first
+// message's text colour on every later message.
 class SheetStatusStrip : public QWidget {
     Q_OBJECT
 public:
@@ -99,12 +101,15 @@ public:
     void showMessage(const SheetMessage &message);
     QColor colour() const { return m_colour; }
     QLabel *textLabel() const { return m_text; }
+    QLabel *iconView() const { return m_icon; }
+    BusySpinner *spinner() const { return m_spinner; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QLabel *m_icon;
+    BusySpinner *m_spinner;
     QLabel *m_text;
     QColor m_colour;
 };

@@ -31,16 +31,21 @@
 #include "tabs/dashboard/server_selector.h"
 #include "tabs/dashboard/start_button.h"
 #include "tabs/dashboard/subscription_card.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/buttons.h"
 #include "widgets/card.h"
 #include "widgets/context.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/info_header.h"
 #include "widgets/load_state_view.h"
 #include "widgets/message_label.h"
 #include "widgets/modal_route.h"
 #include "widgets/navigator.h"
+#include "widgets/sheets.h"
+#include "widgets/switch.h"
 #include "widgets/theme.h"
+#include "widgets/tooltip_text.h"
 #include "widgets/transient_message.h"
 
 #include "accessible_walk.h"
@@ -450,6 +455,61 @@ TEST(SheetStatusStrip, EachMessageTakesItsTypesColour) {
     }
 }
 
+// "In progress" turns a spinner in the icon's place; it stands still once
+// another message replaces it, while the strip is hidden, and under reduced
+// motion.
+TEST(SheetStatusStrip, InProgressShowsTheKitsSpinner) {
+    QWidget window;
+    auto *strip = new SheetStatusStrip(&window);
+    window.resize(400, 60);
+    strip->resize(400, 40);
+    window.show();
+    test::drainEvents();
+    strip->showMessage(SheetMessage{QStringLiteral("renewing"), 3});
+    EXPECT_TRUE(strip->spinner()->isVisible());
+    EXPECT_FALSE(strip->iconView()->isVisible());
+    EXPECT_TRUE(strip->spinner()->isTurning());
+    strip->hide();
+    EXPECT_FALSE(strip->spinner()->isTurning()) << "hidden, it stands still";
+    strip->show();
+    EXPECT_TRUE(strip->spinner()->isTurning());
+    strip->showMessage(SheetMessage{QStringLiteral("done"), 1});
+    EXPECT_FALSE(strip->spinner()->isVisible());
+    EXPECT_FALSE(strip->spinner()->isTurning());
+    EXPECT_TRUE(strip->iconView()->isVisible());
+
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    strip->showMessage(SheetMessage{QStringLiteral("renewing"), 3});
+    EXPECT_TRUE(strip->spinner()->isVisible());
+    EXPECT_FALSE(strip->spinner()->isTurning()) << "reduced motion";
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+// The server sheet is the draggable bottom sheet on wide and narrow windows
+// alike, opening at 0.85 of the height.
+TEST_F(DashboardPage, TheServerSheetIsABottomSheetAtEveryWidth) {
+    harness.store().account().subscriptionStatus().set(SubscriptionStatus{true, std::nullopt});
+    for (const int width : {1280, 390}) {
+        SCOPED_TRACE(width);
+        open(width);
+        while (navigator->canPop()) {
+            navigator->pop();
+            test::drainEvents();
+        }
+        page->serverSelector()->onTapped();
+        test::drainEvents();
+        ASSERT_TRUE(page->serverSelector()->openSheet());
+        auto *route = qobject_cast<BottomSheetRoute *>(navigator->topRoute());
+        ASSERT_TRUE(route) << "a bottom sheet";
+        EXPECT_DOUBLE_EQ(route->share(), 0.85);
+        EXPECT_TRUE(route->content()->isAncestorOf(page->serverSelector()->openSheet()));
+        page->serverSelector()->openSheet()->closeButton()->click();
+        test::drainEvents();
+        window.reset();
+        test::drainEvents();
+    }
+}
+
 TEST_F(DashboardPage, TheSelectorFollowsTheSubscriptionVerdict) {
     open();
     ServerSelector *selector = page->serverSelector();
@@ -545,6 +605,33 @@ TEST_F(DashboardPage, CampusModeKeepsTheCustomersHosts) {
     EXPECT_TRUE(dialogText().contains("Campus Network Mode disabled and active"))
         << dialogText().toStdString();
     clock.advance(2000);
+}
+
+// In the 400 px drawer the campus card's title ("Campus Network Mode") is too
+// long for one line of its card: it wraps, and the card is high enough for
+// both lines and its switch.
+TEST_F(DashboardPage, TheCampusTitleWrapsInTheNarrowDrawer) {
+    theme().install();
+    open(400);
+    page->showFeaturesDrawer();
+    test::drainEvents();
+    for (Route *route : navigator->routes())
+        if (auto *modal = qobject_cast<ModalRoute *>(route))
+            modal->finishBackdrop();
+    test::drainEvents();
+    auto *campus = window->findChild<CampusCard *>();
+    ASSERT_NE(campus, nullptr);
+    TooltipText *title = campus->findChild<InfoHeader *>()->label();
+    EXPECT_EQ(title->text(), appLocalizations().campusnetworkmode());
+    ASSERT_GT(title->measuredWidth(), title->width()) << "one line is too short";
+    const int wrapped = title->heightForWidth(title->width());
+    EXPECT_GT(wrapped, title->sizeHint().height()) << "a second line";
+    EXPECT_GE(title->height(), wrapped) << "both lines shown";
+    const QWidget *control = campus->findChild<Switch *>();
+    ASSERT_NE(control, nullptr);
+    const QRect inCard(control->mapTo(campus, QPoint(0, 0)), control->size());
+    EXPECT_TRUE(campus->rect().contains(inCard)) << "the switch stays inside";
+    EXPECT_GE(inCard.top(), title->mapTo(campus, QPoint(0, 0)).y() + title->height());
 }
 
 // The quick-options drawer brings its own header (tinted with the primary
