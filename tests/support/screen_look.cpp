@@ -24,9 +24,9 @@ void applyScreenLook(Brightness brightness, const char *locale) {
     // TIDEWELL_SCREENSHOTS_PURE_BLACK=1 takes the dark looks in pure black.
     const bool pureBlack = brightness == Brightness::dark &&
                            qEnvironmentVariableIsSet("TIDEWELL_SCREENSHOTS_PURE_BLACK");
-    theme().setColorScheme(toPureBlack(
-        ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), brightness),
-        pureBlack));
+    theme().setColorScheme(
+        toPureBlack(ColorScheme::fromSeed(QColor::fromRgba(ColorSchemes::kDefaultSeed), brightness),
+                    pureBlack));
 }
 
 void resetScreenLook() {
