@@ -197,6 +197,9 @@ TEST_F(ProfileTabTest, ASessionThePanelForgotStillOffersLogoutWithItsQuestion) {
         if (button->isVisible() && button->text() == l.confirmLogout())
             confirm = button;
     ASSERT_NE(confirm, nullptr);
+    // "Yes" ends the session: a filled button in the error colour.
+    EXPECT_FALSE(confirm->isFlat());
+    EXPECT_EQ(colorScheme(confirm).primary, colorScheme(navigator.get()).error);
     confirm->click();
     ASSERT_TRUE(settle([this] { return calls.contains(QStringLiteral("reset:/")); }));
     EXPECT_FALSE(api->token().has_value());
