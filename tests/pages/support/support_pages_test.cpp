@@ -93,7 +93,7 @@ TEST_F(ProfileTabTest, EntriesFollowTheConfigurationAndChangeWhenItArrives) {
     const AppLocalizations &l = appLocalizations();
     ProfileTab *tab = openTab();
     EXPECT_EQ(tab->body()->state(), LoadStateView::State::content);
-    const QString tools = l.tools() + l.settings();
+    const QString tools = l.toolsAndSettings();
     EXPECT_EQ(entryNames(tab), (QStringList{l.orders(), l.trafficDetail(), l.myTickets(),
                                             l.inviteCodeManagement(), tools}));
     EXPECT_TRUE(tab->giftCardBox()->isHidden());
