@@ -17,7 +17,7 @@
 //
 //     ButtonBusy::of(m_send)->setInert(state.countingDown);
 //
-// The kit's push buttons (FilledButton, TextButton), IconButton and
+// The kit's push buttons (FilledButton, TextButton, OutlinedButton), IconButton and
 // FloatingButton draw these looks themselves; a custom-painted button leaves
 // out its label while isBusy(this) (spinner() is placed over its centre) and
 // draws its disabled look while refusesPresses(this). A call of click() in

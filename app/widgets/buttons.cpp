@@ -3,6 +3,7 @@
 #include "widgets/button_busy.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard_focus.h"
 #include "widgets/state_layer.h"
 
 #include <QKeyEvent>
@@ -28,6 +29,30 @@ void PushButton::keyPressEvent(QKeyEvent *event) {
 TextButton::TextButton(const QString &text, QWidget *parent)
     : PushButton(text, parent) {
     setFlat(true);
+}
+
+OutlinedButton::OutlinedButton(const QString &text, QWidget *parent)
+    : TextButton(text, parent) {
+    setMinimumHeight(36);
+}
+
+void OutlinedButton::paintEvent(QPaintEvent *event) {
+    TextButton::paintEvent(event);
+    // The style's ring lies where the border goes.
+    if (showsKeyboardFocus(this))
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme &scheme = colorScheme(this);
+    QColor border = scheme.outline;
+    if (!isEnabled() || ButtonBusy::refusesPresses(this)) {
+        border = scheme.onSurface;
+        border.setAlphaF(0.12);
+    }
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
 }
 
 FloatingButton::FloatingButton(const QString &iconName, const QString &accessibleName,

@@ -1,8 +1,10 @@
 #pragma once
 
-// The kit's push buttons: a text button (flat, primary text) and a filled
-// button. Both act on Enter and Space when focused and name themselves for
-// assistive technology by their text.
+// The kit's push buttons: a text button (flat, primary text), an outlined
+// button (a text button inside a pill border) and a filled button. All act
+// on Enter and Space when focused, name themselves for assistive technology
+// by their text, show a ring after keyboard navigation only and can be busy
+// (ButtonBusy).
 
 #include "widgets/painted_button.h"
 
@@ -26,6 +28,18 @@ class TextButton : public PushButton {
     Q_OBJECT
 public:
     explicit TextButton(const QString &text, QWidget *parent = nullptr);
+};
+
+// A text button inside a pill border in the outline colour (faint while
+// disabled, busy or inert), for a second choice beside a filled one. The
+// focus ring takes the border's place.
+class OutlinedButton : public TextButton {
+    Q_OBJECT
+public:
+    explicit OutlinedButton(const QString &text, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // Filled with the primary colour.

@@ -6,6 +6,7 @@
 #include "widgets/fade_box.h"
 #include "widgets/message_label.h"
 #include "widgets/start_label.h"
+#include "widgets/theme.h"
 #include "widgets/toolkit_texts.h"
 
 #include <QHBoxLayout>
@@ -150,10 +151,26 @@ private:
     int m_fittedWidth = -1;
 };
 
+// A filled button in the error colour: a scheme of its own whose primary
+// roles are the error ones, so its fill, label, layers and ring all follow,
+// taken anew from the scheme around it on a theme switch.
+QPushButton *destructiveButton(const QString &text) {
+    auto *button = new FilledButton(text);
+    const auto apply = [button] {
+        ColorScheme scheme = colorScheme(button->parentWidget());
+        scheme.primary = scheme.error;
+        scheme.onPrimary = scheme.onError;
+        ThemeScope::apply(button, scheme);
+    };
+    apply();
+    followTheme(button, apply);
+    return button;
+}
+
 } // namespace
 
 AlertDialog *makeMessageDialog(const QString &message, const QString &title,
-                               const std::optional<QString> &confirmText) {
+                               const std::optional<QString> &confirmText, ConfirmLook confirmLook) {
     auto *text = new MessageLabel;
     text->setVerticalAlignment(Qt::AlignTop);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -165,7 +182,9 @@ AlertDialog *makeMessageDialog(const QString &message, const QString &title,
     scroll->fitHeight(kMessageWidth);
 
     auto *cancel = new TextButton(appLocalizations().cancel());
-    auto *confirm = new TextButton(confirmText.value_or(appLocalizations().confirm()));
+    const QString confirmLabel = confirmText.value_or(appLocalizations().confirm());
+    QPushButton *confirm = confirmLook == ConfirmLook::destructive ? destructiveButton(confirmLabel)
+                                                                   : new TextButton(confirmLabel);
     auto *dialog = new AlertDialog(title, scroll, {cancel, confirm});
     QObject::connect(cancel, &QAbstractButton::clicked, dialog,
                      [dialog] { closeRoute(dialog, false); });
@@ -176,8 +195,8 @@ AlertDialog *makeMessageDialog(const QString &message, const QString &title,
 
 [[nodiscard]] QCoro::Task<std::optional<bool>>
 showMessage(const QWidget *from, const QString &message, const QString &title,
-            const std::optional<QString> &confirmText) {
-    AlertDialog *dialog = makeMessageDialog(message, title, confirmText);
+            const std::optional<QString> &confirmText, ConfirmLook confirmLook) {
+    AlertDialog *dialog = makeMessageDialog(message, title, confirmText, confirmLook);
     QCoro::Task<std::optional<bool>> pending = showCommonDialog<bool>(from, dialog);
     co_return co_await pending;
 }

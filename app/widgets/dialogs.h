@@ -73,14 +73,21 @@ template <class T>
     co_return co_await pending;
 }
 
+// How the confirming button of a message looks: a text button like cancel,
+// or, for a question whose yes ends something (signing out), a filled
+// button in the error colour.
+enum class ConfirmLook { text, destructive };
+
 // The message as selectable text (at most 300 wide and 200 high, scrolling),
 // the buttons `cancel` and `confirmText` (default `confirm`).
 [[nodiscard]] QCoro::Task<std::optional<bool>>
 showMessage(const QWidget *from, const QString &message, const QString &title,
-            const std::optional<QString> &confirmText = {});
+            const std::optional<QString> &confirmText = {},
+            ConfirmLook confirmLook = ConfirmLook::text);
 
 // The alert showMessage shows, apart for tests and the gallery.
 AlertDialog *makeMessageDialog(const QString &message, const QString &title,
-                               const std::optional<QString> &confirmText = {});
+                               const std::optional<QString> &confirmText = {},
+                               ConfirmLook confirmLook = ConfirmLook::text);
 
 } // namespace tw

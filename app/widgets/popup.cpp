@@ -19,17 +19,27 @@ constexpr double kElevation = 8;
 constexpr double kPopupRadius = 12;
 } // namespace
 
-QPoint popupPosition(const QSize &area, const QSize &popup, const QPoint &anchor,
+bool popupOpensAbove(const QSize &area, const QSize &popup, const QRect &target) {
+    const bool fitsBelow = target.bottom() + 1 + popup.height() <= area.height() - kEdgeGap;
+    const bool fitsAbove = target.top() - popup.height() >= 0;
+    return !fitsBelow && fitsAbove;
+}
+
+QPoint popupPosition(const QSize &area, const QSize &popup, const QRect &target,
                      Qt::LayoutDirection direction) {
-    const int y = std::max(0, std::min(anchor.y(), area.height() - kEdgeGap - popup.height()));
+    int y = 0;
+    if (popupOpensAbove(area, popup, target))
+        y = target.top() - popup.height();
+    else
+        y = std::max(0, std::min(target.bottom() + 1, area.height() - kEdgeGap - popup.height()));
     if (direction == Qt::RightToLeft) {
-        // The mirror image: grows rightwards from the anchor, kept 16 from
-        // the left edge and never beyond the right one.
-        const int x = std::min(area.width() - popup.width(), std::max(anchor.x(), kEdgeGap));
+        // The mirror image: grows rightwards from the target's left edge,
+        // kept 16 from the left edge and never beyond the right one.
+        const int x = std::min(area.width() - popup.width(), std::max(target.left(), kEdgeGap));
         return {x, y};
     }
-    const int x =
-        std::max(0, std::min(anchor.x() - popup.width(), area.width() - kEdgeGap - popup.width()));
+    const int x = std::max(
+        0, std::min(target.right() + 1 - popup.width(), area.width() - kEdgeGap - popup.width()));
     return {x, y};
 }
 
@@ -61,16 +71,11 @@ Qt::LayoutDirection CommonPopupRoute::direction() const {
     return QGuiApplication::layoutDirection();
 }
 
-QPoint CommonPopupRoute::anchor() const {
+QRect CommonPopupRoute::targetRect() const {
     QPoint offset = m_offset;
     if (Navigator *nav = navigator())
         offset = nav->mapFrom(nav->window(), offset);
-    if (direction() == Qt::RightToLeft) {
-        // Mirrored: from the target's right edge, 48 towards its start.
-        const int width = m_box ? m_box->width() : 0;
-        return offset + QPoint(width - kAnchorShift.x(), kAnchorShift.y());
-    }
-    return offset + kAnchorShift;
+    return QRect(offset, m_box ? m_box->size() : QSize());
 }
 
 CommonPopupRoute::Look CommonPopupRoute::lookAt(double t) {
@@ -91,16 +96,18 @@ void CommonPopupRoute::placeContent(const QRect &area, double) {
     if (!popup)
         return;
     const QSize size = popupSize(popup);
-    const QPoint target = anchor();
+    const QRect target = targetRect();
     // Placed again only when something it depends on changed.
-    if (m_placed && area == m_area && size == m_size && target == m_placedAnchor)
+    if (m_placed && area == m_area && size == m_size && target == m_placedTarget)
         return;
     m_placed = true;
     m_area = area;
     m_size = size;
-    m_placedAnchor = target;
+    m_placedTarget = target;
     ++m_layoutCount;
-    const QPoint position = popupPosition(area.size(), size, target - area.topLeft(), direction());
+    const QRect inArea = target.translated(-area.topLeft());
+    m_above = popupOpensAbove(area.size(), size, inArea);
+    const QPoint position = popupPosition(area.size(), size, inArea, direction());
     popup->setGeometry(QRect(area.topLeft() + position, size));
 }
 
@@ -109,11 +116,12 @@ void CommonPopupRoute::paintSnapshot(QPainter &painter, const QPixmap &snapshot,
     const Look look = lookAt(value);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Scaled about the top corner at the anchor (top-right; top-left in
-    // right-to-left), shifted up while it grows in.
+    // Scaled about the end corner next to the target (top-right below it,
+    // bottom-right above it; left in right-to-left), coming from the
+    // target's side while it grows in.
     const QPointF corner(direction() == Qt::RightToLeft ? geometry.left() : geometry.right() + 1,
-                         geometry.top());
-    painter.translate(corner + QPointF(0, look.shiftY));
+                         m_above ? geometry.bottom() + 1 : geometry.top());
+    painter.translate(corner + QPointF(0, m_above ? -look.shiftY : look.shiftY));
     painter.scale(look.scale, look.scale);
     painter.translate(-corner);
     const QRectF target(geometry);

@@ -2,13 +2,14 @@
 
 // A popup beside a control: CommonPopupBox wraps the control (its target);
 // pop() measures where the target lies in its window and opens the popup on
-// the nearest navigator with its top-right corner 48 right of and 12 below
-// the target's top-left corner, kept 16 from the right and bottom edges and
-// never beyond the left or top edge (popupPosition). In right-to-left all of
-// it is mirrored: the top-left corner 48 left of the target's top-right
-// corner, growing rightwards. It fades and grows in from that corner over
-// 150 ms (eased in; at once under reduced
-// motion), painting a picture of itself while it moves. A press outside it
+// the nearest navigator just below the target, its end edge in line with the
+// target's end edge (right; left in right-to-left, where it grows rightwards),
+// so the control that opened it stays in sight. Without room below (16 kept
+// from the bottom edge) it opens just above the target instead; kept 16 from
+// the end edge and never beyond the start or top edge (popupPosition). It
+// fades and grows in from the corner next to the target over 150 ms (eased
+// in; at once under reduced motion), painting a picture of itself while it
+// moves. A press outside it
 // (on its invisible barrier) or a back request closes it with nothing. While
 // it is open, a new target position lays it out again; the same one does not.
 
@@ -24,11 +25,14 @@ namespace tw {
 class CommonPopupBox;
 
 // The popup's top-left corner in an area of `area` for a popup of `popup`
-// whose top-right corner (top-left in right-to-left) should sit at `anchor`.
-// A popup wider than the area less 16 (or taller) is pinned to the start (or
-// top) edge.
-QPoint popupPosition(const QSize &area, const QSize &popup, const QPoint &anchor,
+// opened from a target at `target` (in the area): below the target with
+// their end edges in line, above it when only there it fits. A popup wider
+// than the area less 16 (or taller than either side) is pinned to the start
+// edge (or kept inside the bottom and top edges).
+QPoint popupPosition(const QSize &area, const QSize &popup, const QRect &target,
                      Qt::LayoutDirection direction = Qt::LeftToRight);
+// Whether the popup of `popup` opens above `target` (no room below).
+bool popupOpensAbove(const QSize &area, const QSize &popup, const QRect &target);
 // The size a popup is given: its hint within its minimum and maximum sizes.
 QSize popupSize(const QWidget *popup);
 
@@ -36,20 +40,21 @@ class CommonPopupRoute : public ModalRoute {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kDuration{150};
-    static constexpr QPoint kAnchorShift{48, 12};
 
     CommonPopupRoute(QWidget *popup, CommonPopupBox *box);
 
-    // Where the popup's top-right corner (top-left in right-to-left) is
-    // meant to be, in the navigator.
-    QPoint anchor() const;
+    // The target's place in the navigator.
+    QRect targetRect() const;
+    // Whether the popup was placed above its target.
+    bool opensAbove() const { return m_above; }
     // The direction of the target's place.
     Qt::LayoutDirection direction() const;
     // How many times the popup was placed anew.
     int layoutCount() const { return m_layoutCount; }
 
-    // The look at route value `t`: opacity, scale about the top-right
-    // corner, and the shift down (negative: up).
+    // The look at route value `t`: opacity, scale about the corner next to
+    // the target, and the shift down (negative: up) of a popup below its
+    // target (mirrored for one above it).
     struct Look {
         double opacity = 1;
         double scale = 1;
@@ -71,8 +76,9 @@ private:
     QPoint m_offset;
     QRect m_area;
     QSize m_size;
-    QPoint m_placedAnchor;
+    QRect m_placedTarget;
     bool m_placed = false;
+    bool m_above = false;
     int m_layoutCount = 0;
 };
 

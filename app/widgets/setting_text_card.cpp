@@ -54,6 +54,12 @@ void FloatLayout::resizeEvent(QResizeEvent *) {
     place();
 }
 
+void FloatLayout::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LayoutDirectionChange)
+        place();
+    QWidget::changeEvent(event);
+}
+
 bool FloatLayout::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_floating && event->type() == QEvent::LayoutRequest)
         place();
@@ -65,8 +71,8 @@ void FloatLayout::place() {
         m_child->setGeometry(rect());
     if (m_floating) {
         const QSize size = m_floating->sizeHint();
-        m_floating->setGeometry(width() - size.width(), height() - size.height(), size.width(),
-                                size.height());
+        const int x = layoutDirection() == Qt::RightToLeft ? 0 : width() - size.width();
+        m_floating->setGeometry(x, height() - size.height(), size.width(), size.height());
         m_floating->raise();
     }
 }

@@ -3,8 +3,10 @@
 // Small display controls built on the card and the page:
 // - SettingTextCard: a filled card holding one text (inset 12), for choices;
 // - NullStatus: the centred bold text of an empty screen or list;
-// - FloatLayout: a body with a floating view pinned to its lower right
-//   corner; FloatWrapper keeps 16 around the floating button.
+// - FloatLayout: a body with a floating view pinned to its lower end corner
+//   (lower right; lower left in right-to-left, where the page reads from the
+//   right), following a change of direction; FloatWrapper keeps 16 around
+//   the floating button.
 
 #include "widgets/card.h"
 
@@ -41,6 +43,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -12,10 +12,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace tw {
@@ -63,7 +65,35 @@ bool rightToLeftBar(const QStyleOptionSlider &bar) {
     return bar.orientation == Qt::Horizontal && bar.direction == Qt::RightToLeft && !bar.upsideDown;
 }
 
+// A text field that takes more than one line: editable, so read-only text
+// views keep their own frame.
+bool isMultiLineField(const QWidget *widget) {
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
+        return !rich->isReadOnly();
+    return false;
+}
+
+// The outlined frame of every text field: its base filled, the outline
+// colour at rest, the primary colour twice as thick while it has the focus.
+void drawFieldFrame(QPainter *painter, const QStyleOption *option, const ColorScheme &scheme) {
+    const bool focused = option->state & QStyle::State_HasFocus;
+    const bool enabled = option->state & QStyle::State_Enabled;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF rect = QRectF(option->rect).adjusted(1, 1, -1, -1);
+    painter->setBrush(option->palette.color(QPalette::Base));
+    QColor border = focused ? scheme.primary : scheme.outline;
+    if (!enabled)
+        border = withOpacity(scheme.onSurface, 0.12);
+    painter->setPen(QPen(border, focused ? 2 : 1));
+    painter->drawRoundedRect(rect, 4, 4);
+    painter->restore();
+}
+
 constexpr int kIconTextGap = 8;
+constexpr int kMultiLineFrameWidth = 4;
 // The ring sits on the pill's edge; a filled pill shrinks inside it so the
 // ring stands apart from the fill.
 constexpr qreal kRingGap = 3;
@@ -144,20 +174,16 @@ void TidewellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
         painter->restore();
         return;
     }
-    case PE_PanelLineEdit: {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const bool focused = option->state & State_HasFocus;
-        const QRectF rect = QRectF(option->rect).adjusted(1, 1, -1, -1);
-        painter->setBrush(option->palette.color(QPalette::Base));
-        QColor border = focused ? scheme.primary : scheme.outline;
-        if (!enabled)
-            border = withOpacity(scheme.onSurface, 0.12);
-        painter->setPen(QPen(border, focused ? 2 : 1));
-        painter->drawRoundedRect(rect, 4, 4);
-        painter->restore();
+    case PE_PanelLineEdit:
+        drawFieldFrame(painter, option, scheme);
         return;
-    }
+    case PE_Frame:
+        // A multi-line field is outlined like a one-line one.
+        if (isMultiLineField(widget)) {
+            drawFieldFrame(painter, option, scheme);
+            return;
+        }
+        break;
     case PE_FrameLineEdit:
         return; // drawn with the panel
     case PE_IndicatorCheckBox:
@@ -467,6 +493,9 @@ int TidewellStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
     case PM_DefaultFrameWidth:
         if (qobject_cast<const QLineEdit *>(widget))
             return 8;
+        // Room for the rounded corners beside the text area.
+        if (isMultiLineField(widget))
+            return kMultiLineFrameWidth;
         break;
     case PM_ScrollBarExtent:
         return CommonScrollBar::kThickness;

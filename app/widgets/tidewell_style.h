@@ -1,7 +1,8 @@
 #pragma once
 
 // The kit's style over Fusion: pill-shaped buttons (filled, or text buttons
-// when flat), outlined text fields and combo boxes, rounded menus, the kit's
+// when flat), outlined text fields (one-line and editable multi-line alike)
+// and combo boxes, rounded menus, the kit's
 // tabs (no frame or divider, no hover or press highlight, the current tab in
 // the primary colour over a short bar) and scroll bars (track and rounded
 // thumb, no arrows, nothing drawn while nothing scrolls), tool buttons with a

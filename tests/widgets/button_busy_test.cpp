@@ -31,6 +31,7 @@ const QList<Kind> &kinds() {
     static const QList<Kind> list{
         {"text", [] { return new TextButton("Send"); }},
         {"filled", [] { return new FilledButton("Redeem"); }},
+        {"outlined", [] { return new OutlinedButton("Think again"); }},
         {"icon", [] { return new IconButton("refresh", "Refresh"); }},
     };
     return list;

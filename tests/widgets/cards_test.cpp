@@ -221,6 +221,31 @@ TEST(FloatLayoutTest, TheFloatingButtonSits16FromTheLowerRightCorner) {
     EXPECT_EQ(layout.child()->geometry(), layout.rect());
 }
 
+TEST(FloatLayoutTest, InRightToLeftTheFloatingButtonSits16FromTheLowerLeftCorner) {
+    auto *button = new FloatingButton("save", "Save");
+    FloatLayout layout(new FloatWrapper(button), new NullStatus("No data"));
+    layout.resize(400, 300);
+    layout.show();
+    test::flushEvents();
+    // A direction that changes while shown moves the button along.
+    layout.setLayoutDirection(Qt::RightToLeft);
+    test::flushEvents();
+    EXPECT_EQ(button->mapTo(&layout, QPoint(0, button->height())), QPoint(16, 300 - 16));
+    layout.setLayoutDirection(Qt::LeftToRight);
+    test::flushEvents();
+    EXPECT_EQ(button->mapTo(&layout, QPoint(button->width(), button->height())),
+              QPoint(400 - 16, 300 - 16));
+    // Made right-to-left before it is shown.
+    auto *early = new FloatingButton("save", "Save");
+    QWidget holder;
+    holder.setLayoutDirection(Qt::RightToLeft);
+    auto *rtl = new FloatLayout(new FloatWrapper(early), new NullStatus("No data"), &holder);
+    rtl->resize(400, 300);
+    holder.show();
+    test::flushEvents();
+    EXPECT_EQ(early->mapTo(rtl, QPoint(0, early->height())), QPoint(16, 300 - 16));
+}
+
 TEST(SettingTextCardTest, AFilledCardOfOneTextNamedByIt) {
     int presses = 0;
     SettingTextCard card("Rule", true, [&presses] { ++presses; });

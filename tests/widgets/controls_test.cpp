@@ -3,8 +3,10 @@
 
 #include "widgets_test_support.h"
 
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/chip.h"
+#include "widgets/context.h"
 #include "widgets/curves.h"
 #include "widgets/fade_box.h"
 #include "widgets/icons.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -204,6 +207,7 @@ TEST(FocusRuleTest, PushButtonsShowARingAfterKeyboardNavigationOnly) {
     };
     const QList<Case> cases{
         {"text", [] { return new TextButton("Cancel"); }},
+        {"outlined", [] { return new OutlinedButton("Think again"); }},
         {"filled", [] { return new FilledButton("Confirm"); }},
         {"filled with icon",
          [] {
@@ -226,6 +230,65 @@ TEST(FocusRuleTest, PushButtonsShowARingAfterKeyboardNavigationOnly) {
         EXPECT_EQ(looks.byMouse, looks.unfocused) << c.name;
         EXPECT_EQ(looks.clickedAfterKeyboard, looks.unfocused) << c.name;
     }
+}
+
+// The outlined button: a pill border in the outline colour round a clear
+// inside, faint while it takes no press; the focus ring in its place after
+// keyboard navigation; named by its text.
+TEST(OutlinedButtonTest, APillBorderFaintWhenRefusingTheRingInItsPlace) {
+    TidewellStyle style;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLineEdit);
+    auto *button = new OutlinedButton("Think again");
+    button->setStyle(&style);
+    layout->addWidget(button);
+    window.show();
+    test::flushEvents();
+    const ColorScheme &scheme = colorScheme(button);
+    const auto topMiddle = [button] {
+        const QImage image = button->grab().toImage();
+        return image.pixelColor(image.width() / 2, 0);
+    };
+    const auto inside = [button] {
+        return button->grab().toImage().pixelColor(button->height() / 2, button->height() / 2);
+    };
+    EXPECT_GE(button->sizeHint().height(), 36);
+    EXPECT_EQ(topMiddle().rgb(), scheme.outline.rgb());
+    EXPECT_NE(inside().rgb(), scheme.primary.rgb());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
+              "Think again");
+
+    // Busy, inert or disabled: the border fades to 12 % of the text colour.
+    const struct {
+        const char *name;
+        std::function<void(bool)> set;
+    } refusing[] = {
+        {"busy", [button](bool on) { ButtonBusy::of(button)->setBusy(on); }},
+        {"inert", [button](bool on) { ButtonBusy::of(button)->setInert(on); }},
+        {"disabled", [button](bool on) { button->setEnabled(!on); }},
+    };
+    for (const auto &state : refusing) {
+        state.set(true);
+        test::flushEvents();
+        const QColor faint = topMiddle();
+        // Outside the rounded corner: the ground beneath.
+        const QColor ground = button->grab().toImage().pixelColor(1, 1);
+        const auto distance = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue());
+        };
+        EXPECT_LT(distance(faint, ground) * 3, distance(scheme.outline, ground)) << state.name;
+        state.set(false);
+        test::flushEvents();
+        EXPECT_EQ(topMiddle().rgb(), scheme.outline.rgb()) << state.name;
+    }
+
+    // After keyboard navigation the primary ring lies where the border was.
+    window.activateWindow();
+    button->setFocus(Qt::TabFocusReason);
+    test::flushEvents();
+    EXPECT_EQ(topMiddle().rgb(), scheme.primary.rgb());
 }
 
 TEST(FocusRuleTest, ListRowsShowTheFocusAfterKeyboardNavigationOnly) {

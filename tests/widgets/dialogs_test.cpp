@@ -120,6 +120,56 @@ TEST_F(DialogFixture, TheMessageIsSelectableInABoundedBoxAndTheButtonsComeInOrde
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 
+// The kit's message keeps two text buttons; a question whose yes ends
+// something fills its confirm in the error colour (label on-error), cancel
+// still a text button, and a theme switch recolours it.
+TEST_F(DialogFixture, ADestructiveConfirmIsFilledInTheErrorColour) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    const ColorScheme before = theme().colorScheme();
+    theme().install();
+    const struct {
+        const char *name;
+        ConfirmLook look;
+    } looks[] = {{"text", ConfirmLook::text}, {"destructive", ConfirmLook::destructive}};
+    for (const auto &look : looks) {
+        SCOPED_TRACE(look.name);
+        test::Pending<std::optional<bool>> answer;
+        answer.start(showMessage(page, "Are you sure?", "Logout", QString("Yes"), look.look));
+        test::flushEvents();
+        QPushButton *yes = button("Yes");
+        QPushButton *cancel = button(appLocalizations().cancel());
+        ASSERT_NE(yes, nullptr);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_TRUE(cancel->isFlat());
+        const bool destructive = look.look == ConfirmLook::destructive;
+        EXPECT_EQ(yes->isFlat(), !destructive);
+        for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+            theme().setColorScheme(ColorScheme::fromSeed(QColor(0xFF8B4513), brightness));
+            test::flushEvents();
+            const ColorScheme &scheme = theme().colorScheme();
+            const QString folder = qEnvironmentVariable("TIDEWELL_KIT_SCREENSHOTS");
+            if (!folder.isEmpty())
+                window.window->grab().save(QStringLiteral("%1/message-%2-%3.png")
+                                               .arg(folder, look.name)
+                                               .arg(int(brightness)));
+            const QImage image = yes->grab().toImage();
+            const QColor fill = image.pixelColor(yes->height() / 2, yes->height() / 2);
+            if (destructive) {
+                EXPECT_EQ(fill.rgb(), scheme.error.rgb()) << fill.name().toStdString();
+                EXPECT_EQ(colorScheme(yes).onPrimary, scheme.onError);
+            } else {
+                EXPECT_NE(fill.rgb(), scheme.error.rgb());
+                EXPECT_NE(fill.rgb(), scheme.primary.rgb());
+            }
+        }
+        theme().setColorScheme(before);
+        yes->click();
+        test::flushEvents();
+        EXPECT_EQ(answer.value, std::optional<std::optional<bool>>(true));
+    }
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
 // The widest line of `text` laid out as a word-wrapping label lays it out.
 static int widestWrappedLine(const QString &text, const QFont &font, int width) {
     QTextLayout layout(text, font);

@@ -1,20 +1,24 @@
 // No stock Qt looks: the kit's tabs (no frame, no divider, no hover or press
 // highlight) and its scrolling tab strip, scroll bars drawn like the kit's
 // own in both orientations, nothing drawn where nothing scrolls, and Qt's
-// own file dialog readable in light and dark.
+// own file dialog readable in light and dark; multi-line fields outlined
+// like one-line ones.
 
 #include "widgets_test_support.h"
 
 #include "common/color_scheme.h"
+#include "ui_support/color_ext.h"
 #include "widgets/scroll.h"
 #include "widgets/tab_strip.h"
 #include "widgets/theme.h"
 #include "widgets/tidewell_style.h"
+#include "widgets/wrapping_line_edit.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionTab>
@@ -285,6 +289,79 @@ TEST(KitFileDialogTest, QtsOwnDialogHasReadableComboBoxesInLightAndDark) {
                 << ground.name().toStdString();
         }
     }
+    theme().setColorScheme(before);
+}
+
+// How far apart two colours are, channel by channel.
+int colourDistance(const QColor &a, const QColor &b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                     std::abs(a.blue() - b.blue())});
+}
+
+// A wrapping (multi-line) field carries the same outline as a one-line one
+// in every scheme, dark ones included; read-only text views keep theirs.
+TEST(KitFieldsTest, MultiLineFieldsAreOutlinedLikeOneLineFields) {
+    const ColorScheme before = theme().colorScheme();
+    theme().install();
+    const QString folder = qEnvironmentVariable("TIDEWELL_KIT_SCREENSHOTS");
+    const ColorScheme dark = ColorScheme::fromSeed(QColor(0xFF8B4513), Brightness::dark);
+    const struct {
+        const char *name;
+        ColorScheme scheme;
+    } looks[] = {
+        {"light", ColorScheme::fromSeed(QColor(0xFF8B4513), Brightness::light)},
+        {"dark", dark},
+        {"pure-black", toPureBlack(dark, true)},
+    };
+    for (const auto &look : looks) {
+        SCOPED_TRACE(look.name);
+        theme().setColorScheme(look.scheme);
+        QWidget window;
+        window.resize(360, 200);
+        auto *line = new QLineEdit(QStringLiteral("Name"), &window);
+        line->setGeometry(16, 16, 328, 40);
+        auto *wrapping =
+            new WrappingLineEdit(QStringLiteral("https://example.com/subscribe"), &window);
+        wrapping->setGeometry(16, 72, 328, 56);
+        // Neither field holds the focus: the resting outline.
+        window.setFocusPolicy(Qt::StrongFocus);
+        window.show();
+        window.setFocus();
+        test::flushEvents();
+        if (!folder.isEmpty())
+            window.grab().save(QStringLiteral("%1/fields-%2.png").arg(folder, look.name));
+        const QImage image = window.grab().toImage();
+        const QColor ground = image.pixelColor(8, 8);
+        // The middle of each side (both rows of the smoothed line) matches the
+        // one-line field's, and that is the outline against the ground.
+        const auto edges = [](const QRect &r) {
+            return QList<QPoint>{{r.left(), r.center().y()},   {r.left() + 1, r.center().y()},
+                                 {r.right(), r.center().y()},  {r.right() - 1, r.center().y()},
+                                 {r.center().x(), r.top()},    {r.center().x(), r.top() + 1},
+                                 {r.center().x(), r.bottom()}, {r.center().x(), r.bottom() - 1}};
+        };
+        const QList<QPoint> lineEdges = edges(line->geometry());
+        const QList<QPoint> wrappingEdges = edges(wrapping->geometry());
+        bool outlineSeen = false;
+        for (qsizetype i = 0; i < lineEdges.size(); ++i) {
+            const QColor one = image.pixelColor(lineEdges[i]);
+            const QColor multi = image.pixelColor(wrappingEdges[i]);
+            EXPECT_LE(colourDistance(one, multi), 2)
+                << i << ": " << one.name().toStdString() << " / " << multi.name().toStdString();
+            // Smoothed over two rows, the line shows at least 40 % of the
+            // outline's contrast with the ground.
+            outlineSeen = outlineSeen || colourDistance(multi, ground) * 10 >=
+                                             colourDistance(look.scheme.outline, ground) * 4;
+        }
+        EXPECT_TRUE(outlineSeen);
+        // The text area keeps clear of the rounded corners.
+        EXPECT_GE(wrapping->viewport()->geometry().left(), 4);
+    }
+    // A read-only view is no field: no outline of its own.
+    QPlainTextEdit view;
+    view.setReadOnly(true);
+    TidewellStyle style;
+    EXPECT_LT(style.pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &view), 4);
     theme().setColorScheme(before);
 }
 

@@ -1,4 +1,5 @@
-// The popup box and menu: placement (pinned when too large), the grow-in,
+// The popup box and menu: placement (below the target, above it without
+// room, pinned when too large), the grow-in,
 // the barrier, rows closing before their action runs, the look of the rows,
 // relayout on a new anchor, and the keyboard.
 
@@ -19,40 +20,54 @@
 namespace tw {
 namespace {
 
-TEST(PopupPositionTest, KeepsClearOfTheEdgesAndPinsWhatIsTooLarge) {
+struct PositionCase {
+    const char *name;
+    QSize popup;
+    QRect target;    // left to right
+    QPoint expected; // left to right
+    bool above;
+};
+
+// Below the target (the button stays in sight), end edges in line; above it
+// when only there it fits; pinned when it fits on neither side.
+const QList<PositionCase> &positionCases() {
+    static const QList<PositionCase> cases{
+        {"below, end edges in line", {200, 100}, {300, 100, 40, 40}, {140, 140}, false},
+        {"just fits below", {200, 100}, {300, 444, 40, 40}, {140, 484}, false},
+        {"no room below: above", {200, 100}, {700, 520, 40, 40}, {540, 420}, true},
+        {"at the end edge: 16 from it", {200, 100}, {760, 100, 40, 40}, {584, 140}, false},
+        {"wider than the room before the target", {200, 100}, {0, 0, 40, 40}, {0, 40}, false},
+        {"fits on neither side: kept inside", {200, 300}, {300, 250, 40, 40}, {140, 284}, false},
+        {"larger than the area: pinned", {790, 590}, {700, 300, 40, 40}, {0, 0}, false},
+    };
+    return cases;
+}
+
+TEST(PopupPositionTest, OpensBelowItsTargetOrAboveWithoutRoom) {
     const QSize area(800, 600);
-    // The top-right corner at the anchor when it fits.
-    EXPECT_EQ(popupPosition(area, {200, 100}, {300, 100}), QPoint(100, 100));
-    // Near the bottom right: 16 from the right and bottom edges.
-    EXPECT_EQ(popupPosition(area, {200, 100}, {748, 562}), QPoint(548, 484));
-    EXPECT_EQ(popupPosition(area, {200, 100}, {790, 590}), QPoint(584, 484));
-    // Wider than the room left of the anchor: at the left edge.
-    EXPECT_EQ(popupPosition(area, {200, 100}, {120, 10}), QPoint(0, 10));
-    // Wider or taller than the area less 16: pinned to the left and top edges.
-    EXPECT_EQ(popupPosition(area, {790, 590}, {700, 300}), QPoint(0, 0));
+    for (const PositionCase &c : positionCases()) {
+        EXPECT_EQ(popupPosition(area, c.popup, c.target), c.expected) << c.name;
+        EXPECT_EQ(popupOpensAbove(area, c.popup, c.target), c.above) << c.name;
+        // Never over its own target, unless it cannot help it.
+        if (c.popup.height() < 250) {
+            EXPECT_FALSE(QRect(c.expected, c.popup).intersects(c.target)) << c.name;
+        }
+    }
 }
 
 TEST(PopupPositionTest, RightToLeftIsTheMirrorImage) {
     const QSize area(800, 600);
-    const QSize popup(200, 100);
-    struct Case {
-        QPoint anchor;   // left to right
-        QPoint expected; // left to right
-    };
-    const QList<Case> cases{
-        {{300, 100}, {100, 100}},
-        {{748, 562}, {548, 484}},
-        {{790, 590}, {584, 484}},
-        {{120, 10}, {0, 10}},
-    };
-    // Mirroring the anchor mirrors the popup: its top-left corner at the
-    // anchor, 16 from the left edge, never beyond the right one.
-    for (const Case &c : cases) {
-        const QPoint anchor(area.width() - c.anchor.x(), c.anchor.y());
-        const QPoint expected(area.width() - c.expected.x() - popup.width(), c.expected.y());
-        EXPECT_EQ(popupPosition(area, popup, anchor, Qt::RightToLeft), expected) << c.anchor.x();
+    // Mirroring the target mirrors the popup: its left edge in line with
+    // the target's, 16 from the left edge, never beyond the right one.
+    for (const PositionCase &c : positionCases()) {
+        if (c.popup.width() > area.width() - 16)
+            continue;
+        const QRect target(area.width() - c.target.right() - 1, c.target.y(), c.target.width(),
+                           c.target.height());
+        const QPoint expected(area.width() - c.expected.x() - c.popup.width(), c.expected.y());
+        EXPECT_EQ(popupPosition(area, c.popup, target, Qt::RightToLeft), expected) << c.name;
     }
-    EXPECT_EQ(popupPosition(area, {790, 590}, {100, 300}, Qt::RightToLeft), QPoint(10, 0));
+    EXPECT_EQ(popupPosition(area, {790, 590}, {60, 300, 40, 40}, Qt::RightToLeft), QPoint(10, 0));
 }
 
 TEST(PopupLookTest, GrowsInFromFaintSmallAndRaised) {
@@ -118,12 +133,14 @@ struct PopupFixture : ::testing::Test {
 
 TEST_F(PopupFixture, OpensBesideTheTargetAndGrowsInOver150Ms) {
     ManualAnimationClock clock;
-    box->move(700, 550);
+    box->setGeometry(300, 100, 40, 40);
     box->pop();
     test::flushEvents();
     ASSERT_NE(route(), nullptr);
-    EXPECT_EQ(box->targetOffset(), QPoint(700, 550));
-    EXPECT_EQ(route()->content()->geometry(), QRect(548, 484, 200, 100));
+    EXPECT_EQ(box->targetOffset(), QPoint(300, 100));
+    // Just below the button, right edges in line.
+    EXPECT_EQ(route()->content()->geometry(), QRect(140, 140, 200, 100));
+    EXPECT_FALSE(route()->opensAbove());
     EXPECT_EQ(route()->barrier().color.alpha(), 0); // invisible
     EXPECT_FALSE(route()->barrier().label.isEmpty());
     EXPECT_FALSE(route()->blurs());
@@ -147,7 +164,7 @@ TEST_F(PopupFixture, OpensBesideTheTargetAndGrowsInOver150Ms) {
 
 TEST_F(PopupFixture, ANewAnchorLaysThePopupOutAgainTheSameOneDoesNot) {
     qputenv("TIDEWELL_REDUCED_MOTION", "1");
-    box->move(100, 100);
+    box->setGeometry(100, 100, 40, 40);
     box->pop();
     test::flushEvents();
     ASSERT_NE(route(), nullptr);
@@ -156,31 +173,32 @@ TEST_F(PopupFixture, ANewAnchorLaysThePopupOutAgainTheSameOneDoesNot) {
     EXPECT_EQ(route()->layoutCount(), placed);
     box->setTargetOffset(QPoint(400, 200));
     EXPECT_EQ(route()->layoutCount(), placed + 1);
-    EXPECT_EQ(route()->content()->geometry().topLeft(), QPoint(448 - 200, 212));
+    EXPECT_EQ(route()->content()->geometry().topLeft(), QPoint(440 - 200, 240));
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 
 TEST_F(PopupFixture, AFixedSizePopupIsPlacedByTheSameRule) {
     qputenv("TIDEWELL_REDUCED_MOTION", "1");
     fixedSize = true;
-    box->move(700, 550);
+    box->setGeometry(700, 540, 40, 40);
     box->pop();
     test::flushEvents();
     ASSERT_NE(route(), nullptr);
-    // Anchor (748, 562): 16 from the right and bottom edges.
-    EXPECT_EQ(route()->content()->geometry(), QRect(528, 464, 220, 120));
+    // No room below the button: just above it, right edges in line.
+    EXPECT_EQ(route()->content()->geometry(), QRect(520, 420, 220, 120));
+    EXPECT_TRUE(route()->opensAbove());
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 
-TEST_F(PopupFixture, InRightToLeftItGrowsFromTheTargetsRightEdgeAndKeepsOnScreen) {
+TEST_F(PopupFixture, InRightToLeftItLinesUpWithTheTargetsLeftEdgeAndKeepsOnScreen) {
     qputenv("TIDEWELL_REDUCED_MOTION", "1");
     window.window->setLayoutDirection(Qt::RightToLeft);
     box->setGeometry(100, 300, 40, 40);
     box->pop();
     test::flushEvents();
     ASSERT_NE(route(), nullptr);
-    // Top-left corner 48 left of the target's right edge (140), 12 below.
-    EXPECT_EQ(route()->content()->geometry(), QRect(92, 312, 200, 100));
+    // Below the button, left edges in line.
+    EXPECT_EQ(route()->content()->geometry(), QRect(100, 340, 200, 100));
     window.navigator->pop();
     test::flushEvents();
     // At the left edge: kept 16 from it, not over the edge.
@@ -188,7 +206,15 @@ TEST_F(PopupFixture, InRightToLeftItGrowsFromTheTargetsRightEdgeAndKeepsOnScreen
     box->pop();
     test::flushEvents();
     ASSERT_NE(route(), nullptr);
-    EXPECT_EQ(route()->content()->geometry().topLeft(), QPoint(16, 312));
+    EXPECT_EQ(route()->content()->geometry().topLeft(), QPoint(16, 340));
+    window.navigator->pop();
+    test::flushEvents();
+    // Near the bottom: above the button.
+    box->setGeometry(100, 540, 40, 40);
+    box->pop();
+    test::flushEvents();
+    ASSERT_NE(route(), nullptr);
+    EXPECT_EQ(route()->content()->geometry(), QRect(100, 440, 200, 100));
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 
@@ -199,7 +225,7 @@ TEST_F(PopupFixture, BeforeItsFirstLayoutTheBoxUsesTheLastPosition) {
     test::flushEvents();
     ASSERT_NE(route(), nullptr);
     EXPECT_EQ(box->targetOffset(), QPoint(0, 0));
-    EXPECT_EQ(route()->content()->geometry().topLeft(), QPoint(0, 12));
+    EXPECT_EQ(route()->content()->geometry().topLeft().y(), box->height());
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 

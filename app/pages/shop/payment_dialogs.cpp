@@ -15,7 +15,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -27,36 +26,6 @@ QPalette textPalette(const QWidget *widget, const QColor &color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     return palette;
-}
-
-// An outlined button: a flat one with a pill border in the outline colour.
-class OutlinedButton : public TextButton {
-public:
-    using TextButton::TextButton;
-
-protected:
-    void paintEvent(QPaintEvent *event) override {
-        TextButton::paintEvent(event);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme &scheme = colorScheme(this);
-        painter.setPen(QPen(isEnabled() ? scheme.outline : withAlpha(scheme.onSurface, 31), 1));
-        painter.setBrush(Qt::NoBrush);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    }
-
-private:
-    static QColor withAlpha(QColor color, int alpha) {
-        color.setAlpha(alpha);
-        return color;
-    }
-};
-
-QPushButton *outlinedButton(const QString &text, QWidget *parent) {
-    auto *button = new OutlinedButton(text, parent);
-    button->setMinimumHeight(36);
-    return button;
 }
 
 QWidget *iconTextRow(QWidget *icon, const QString &text, const QColor &color, QWidget *parent) {
@@ -119,7 +88,7 @@ void PaymentDialog::build(PaymentDialogHooks hooks) {
     }
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    m_thinkAgain = outlinedButton(appLocalizations().thinkAgain(), this);
+    m_thinkAgain = new OutlinedButton(appLocalizations().thinkAgain(), this);
     m_paid = new FilledButton(appLocalizations().iHavePaid(), this);
     m_paid->setMinimumHeight(36);
     buttons->addWidget(m_thinkAgain, 1);
@@ -255,7 +224,7 @@ BandDialogCard *makeWarningDialog(const WarningQuestion &question) {
                                           warningTint(dark), base.onSurface, card));
     auto *confirm = new FilledButton(question.confirmText, card);
     confirm->setMinimumHeight(36);
-    QPushButton *cancel = outlinedButton(question.cancelText, card);
+    QPushButton *cancel = new OutlinedButton(question.cancelText, card);
     QObject::connect(confirm, &QPushButton::clicked, card, [card] { closeRoute(card, true); });
     QObject::connect(cancel, &QPushButton::clicked, card, [card] { closeRoute(card, false); });
     if (question.stacked) {

@@ -114,8 +114,8 @@ FilledButton *makeLogoutButton(QWidget *parent) {
 [[nodiscard]] QCoro::Task<void> confirmSignOut(QPointer<ProfileTab> tab,
                                                QPointer<ProfileController> controller) {
     const AppLocalizations &l = appLocalizations();
-    QCoro::Task<std::optional<bool>> asking =
-        showMessage(tab.data(), l.logoutConfirm(), l.logout(), l.confirmLogout());
+    QCoro::Task<std::optional<bool>> asking = showMessage(
+        tab.data(), l.logoutConfirm(), l.logout(), l.confirmLogout(), ConfirmLook::destructive);
     const std::optional<bool> answer = co_await asking;
     if (!answer.value_or(false) || !controller)
         co_return;

@@ -203,8 +203,9 @@ UserCard::UserCard(QWidget *parent)
         1);
     more->addLayout(boxes);
     auto *buttons = new QHBoxLayout;
-    m_transfer = new FilledButton(l.transfer(), m_expanded);
-    followButtonIcon(m_transfer, QStringLiteral("swap_horiz"), &ColorScheme::onPrimary);
+    // The second choice beside Withdraw: outlined, not filled.
+    m_transfer = new OutlinedButton(l.transfer(), m_expanded);
+    followButtonIcon(m_transfer, QStringLiteral("swap_horiz"), &ColorScheme::primary);
     m_withdraw = new FilledButton(l.withdraw(), m_expanded);
     followButtonIcon(m_withdraw, QStringLiteral("account_balance"), &ColorScheme::onPrimary);
     buttons->addWidget(m_transfer, 1);

@@ -17,6 +17,7 @@ class QLabel;
 namespace tw {
 
 class FilledButton;
+class OutlinedButton;
 class IconView;
 class PushButton;
 class StartLabel;
@@ -51,7 +52,7 @@ public:
     PushButton *avatar() const { return m_avatar; }
     PushButton *row() const { return m_row; }
     PushButton *expiry() const { return m_expiry; }
-    FilledButton *transferButton() const { return m_transfer; }
+    OutlinedButton *transferButton() const { return m_transfer; }
     FilledButton *withdrawButton() const { return m_withdraw; }
     UsageBar *collapsedBar() const { return m_collapsedBar; }
     QWidget *expandedSection() const { return m_expanded; }
@@ -84,7 +85,7 @@ private:
     UsageBar *m_expandedBar;
     QLabel *m_balance;
     QLabel *m_commission;
-    FilledButton *m_transfer;
+    OutlinedButton *m_transfer;
     FilledButton *m_withdraw;
     support::Expiry m_expiryState;
 };

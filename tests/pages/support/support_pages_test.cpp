@@ -29,6 +29,7 @@
 #include "system/request.h"
 #include "widgets/button_busy.h"
 #include "widgets/buttons.h"
+#include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
 #include "widgets/scaffold.h"
@@ -118,6 +119,19 @@ TEST_F(ProfileTabTest, TheCardShowsTheAccountAndOpensItsSection) {
     EXPECT_FALSE(card->expandedSection()->isHidden());
     EXPECT_TRUE(card->collapsedBar()->isHidden());
     EXPECT_TRUE(card->transferButton()->isEnabled()); // the demo commission is ¥30.00
+    // Transfer is the outlined second choice beside the filled Withdraw.
+    {
+        const ColorScheme &scheme = colorScheme(card);
+        const auto fillAt = [](QPushButton *button) {
+            return button->grab().toImage().pixelColor(button->height() / 2, button->height() / 2);
+        };
+        EXPECT_EQ(fillAt(card->withdrawButton()).rgb(), scheme.primary.rgb());
+        EXPECT_NE(fillAt(card->transferButton()).rgb(), scheme.primary.rgb());
+        const QImage transfer = card->transferButton()->grab().toImage();
+        const QColor edge = transfer.pixelColor(transfer.width() / 2, 0);
+        EXPECT_GT(edge.alpha(), 0);
+        EXPECT_NE(edge.rgb(), scheme.primary.rgb());
+    }
     card->avatar()->click();
     EXPECT_EQ(calls.last(), QStringLiteral("push:/change_password"));
 
@@ -183,6 +197,9 @@ TEST_F(ProfileTabTest, ASessionThePanelForgotStillOffersLogoutWithItsQuestion) {
         if (button->isVisible() && button->text() == l.confirmLogout())
             confirm = button;
     ASSERT_NE(confirm, nullptr);
+    // "Yes" ends the session: a filled button in the error colour.
+    EXPECT_FALSE(confirm->isFlat());
+    EXPECT_EQ(colorScheme(confirm).primary, colorScheme(navigator.get()).error);
     confirm->click();
     ASSERT_TRUE(settle([this] { return calls.contains(QStringLiteral("reset:/")); }));
     EXPECT_FALSE(api->token().has_value());

@@ -63,9 +63,11 @@ QWidget *busyRow() {
     send->setObjectName(QStringLiteral("busy-send"));
     auto *redeem = new FilledButton(texts.redeem());
     redeem->setObjectName(QStringLiteral("busy-redeem"));
+    auto *transfer = new OutlinedButton(texts.transfer());
+    transfer->setObjectName(QStringLiteral("busy-transfer"));
     auto *refresh = new IconButton(QStringLiteral("refresh"), texts.refresh());
     refresh->setObjectName(QStringLiteral("busy-refresh"));
-    for (QAbstractButton *button : QList<QAbstractButton *>{send, redeem, refresh})
+    for (QAbstractButton *button : QList<QAbstractButton *>{send, redeem, transfer, refresh})
         QObject::connect(button, &QAbstractButton::clicked, button, [button] {
             ButtonBusy::of(button)->setBusy(true);
             QTimer::singleShot(2000, button, [button] { ButtonBusy::of(button)->setBusy(false); });
@@ -74,7 +76,7 @@ QWidget *busyRow() {
     auto *counting = new TextButton(QStringLiteral("59") + texts.seconds());
     counting->setObjectName(QStringLiteral("inert-send"));
     ButtonBusy::of(counting)->setInert(true);
-    return row({send, redeem, refresh, counting});
+    return row({send, redeem, transfer, refresh, counting});
 }
 
 QWidget *buttonsPage(QWidget *parent) {
@@ -86,6 +88,10 @@ QWidget *buttonsPage(QWidget *parent) {
     download->setObjectName(QStringLiteral("download"));
     download->setIcon(materialIcon(QStringLiteral("download"), Qt::white));
     auto *filled = new FilledButton(texts.save());
+    auto *thinkAgain = new OutlinedButton(texts.thinkAgain());
+    thinkAgain->setObjectName(QStringLiteral("outlined"));
+    auto *disabledOutlined = new OutlinedButton(texts.transfer());
+    disabledOutlined->setEnabled(false);
 
     QList<QWidget *> icons;
     for (const char *name :
@@ -95,8 +101,8 @@ QWidget *buttonsPage(QWidget *parent) {
     return gallery::framed(
         QStringLiteral("Buttons and focus"),
         gallery::column(
-            {gallery::heading(QStringLiteral("Text and filled buttons")), row({cancel, confirm}),
-             row({filled, download}),
+            {gallery::heading(QStringLiteral("Text, outlined and filled buttons")),
+             row({cancel, confirm}), row({thinkAgain, disabledOutlined}), row({filled, download}),
              gallery::heading(QStringLiteral("Directional icons mirror, others not")), row(icons),
              gallery::heading(QStringLiteral("Busy: the spinner shows, the focus stays")),
              busyRow(), gallery::heading(QStringLiteral("Rows")), rowList()}),
@@ -116,16 +122,19 @@ TW_GALLERY_PAGE(
         QStringLiteral("focus-text"),
         [](QWidget *page) { tabTo(page->findChild<QWidget *>(QStringLiteral("confirm"))); }},
     gallery::Shot{
+        QStringLiteral("focus-outlined"),
+        [](QWidget *page) { tabTo(page->findChild<QWidget *>(QStringLiteral("outlined"))); }},
+    gallery::Shot{
         QStringLiteral("focus-filled"),
         [](QWidget *page) { tabTo(page->findChild<QWidget *>(QStringLiteral("download"))); }},
-    gallery::Shot{QStringLiteral("busy"),
-                  [](QWidget *page) {
-                      for (const char *name : {"busy-send", "busy-redeem", "busy-refresh"})
-                          ButtonBusy::of(
-                              page->findChild<QAbstractButton *>(QString::fromLatin1(name)))
-                              ->setBusy(true);
-                      tabTo(page->findChild<QWidget *>(QStringLiteral("busy-redeem")));
-                  }},
+    gallery::Shot{
+        QStringLiteral("busy"),
+        [](QWidget *page) {
+            for (const char *name : {"busy-send", "busy-redeem", "busy-transfer", "busy-refresh"})
+                ButtonBusy::of(page->findChild<QAbstractButton *>(QString::fromLatin1(name)))
+                    ->setBusy(true);
+            tabTo(page->findChild<QWidget *>(QStringLiteral("busy-redeem")));
+        }},
     gallery::Shot{QStringLiteral("focus-row"), [](QWidget *page) {
                       auto *view = page->findChild<QListView *>(QStringLiteral("rows"));
                       tabTo(view);
