@@ -9,6 +9,7 @@
 #include "widgets/elevation.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
+#include "widgets/theme.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -172,9 +173,7 @@ RetryDialog::RetryDialog(int retryCount, int maxRetries, QWidget *parent)
     bold.setBold(true);
     bold.setPixelSize(18);
     title->setFont(bold);
-    QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::WindowText, colorScheme(this).error);
-    title->setPalette(titlePalette);
+    followTextColour(title, &ColorScheme::error);
     headerRow->addWidget(title, 1);
     column->addWidget(m_header);
 
@@ -200,7 +199,7 @@ RetryDialog::RetryDialog(int retryCount, int maxRetries, QWidget *parent)
     actions->addStretch(1);
     m_cancel->setAccessibleName(appLocalizations().cancel());
     m_retry->setAccessibleName(appLocalizations().retry());
-    m_retry->setIcon(materialIcon(QStringLiteral("refresh"), colorScheme(this).onPrimary));
+    followButtonIcon(m_retry, QStringLiteral("refresh"), &ColorScheme::onPrimary);
     actions->addWidget(m_cancel);
     actions->addWidget(m_retry);
     column->addLayout(actions);

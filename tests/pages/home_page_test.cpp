@@ -13,6 +13,7 @@
 #include "l10n/message_lookup.h"
 #include "l10n/run_time_keys.h"
 #include "l10n/toolkit_locale.h"
+#include "models/color_schemes.h"
 #include "pages/home_navigation.h"
 #include "pages/home_overlays.h"
 #include "pages/home_page_view.h"
@@ -243,6 +244,24 @@ TEST(LoadingOverlayTest, NothingBeneathTakesTheFocusAndTheVeilOrEscHidesIt) {
     EXPECT_EQ(taps, 1);
     QTest::keyClick(overlay, Qt::Key_Escape);
     EXPECT_EQ(taps, 2);
+}
+
+// The dialog may be up when the customer switches the theme: its title
+// takes the new scheme's error colour.
+TEST(RetryDialogTest, ItsTitleFollowsAThemeSwitch) {
+    const ColorScheme before = theme().colorScheme();
+    const QColor seed = QColor::fromRgba(ColorSchemes::kDefaultSeed);
+    theme().setColorScheme(ColorScheme::fromSeed(seed, Brightness::light));
+    RetryDialog dialog(1, 4);
+    const ColorScheme dark = ColorScheme::fromSeed(seed, Brightness::dark);
+    theme().setColorScheme(dark);
+    QLabel *title = nullptr;
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        if (label->text() == appLocalizations().loadingFailed())
+            title = label;
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), dark.error);
+    theme().setColorScheme(before);
 }
 
 TEST(RetryDialogTest, EnterRetriesEscCancelsTheBarrierDoesNothing) {

@@ -81,7 +81,7 @@ void PaymentDialog::build(PaymentDialogHooks hooks) {
     m_checkingRow->hide();
     if (m_qr) {
         auto *tap = new IconView(QStringLiteral("touch_app"), 18, this);
-        tap->setColor(scheme.primary);
+        tap->setColor(&ColorScheme::primary);
         m_idleRow =
             iconTextRow(tap, appLocalizations().scancodetopay(), scheme.onSurfaceVariant, this);
         body()->addWidget(m_idleRow);
