@@ -162,7 +162,6 @@ QPushButton *destructiveButton(const QString &text) {
         scheme.onPrimary = scheme.onError;
         ThemeScope::apply(button, scheme);
     };
-    apply();
     followTheme(button, apply);
     return button;
 }

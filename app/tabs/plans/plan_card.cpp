@@ -145,12 +145,6 @@ void PlanHtmlView::resizeEvent(QResizeEvent *event) {
         updateGeometry();
 }
 
-void PlanHtmlView::changeEvent(QEvent *event) {
-    QTextBrowser::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        applyStyle();
-}
-
 // --- the card ----------------------------------------------------------------
 
 PlanCard::PlanCard(const Plan &plan, const QColor &colour, bool narrow, QWidget *parent)

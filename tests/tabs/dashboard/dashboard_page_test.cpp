@@ -126,6 +126,18 @@ protected:
         window->show();
         test::drainEvents();
     }
+    // The page 400 px wide in the kit's style with its quick-options drawer
+    // open and its backdrops drawn.
+    void openNarrowDrawer() {
+        theme().install();
+        open(400);
+        page->showFeaturesDrawer();
+        test::drainEvents();
+        for (Route *route : navigator->routes())
+            if (auto *modal = qobject_cast<ModalRoute *>(route))
+                modal->finishBackdrop();
+        test::drainEvents();
+    }
     // The page's context: the harness's, the stand-in's panel client and
     // configuration, and this fixture's clock for every wait.
     ScreenContext context() {
@@ -611,14 +623,7 @@ TEST_F(DashboardPage, CampusModeKeepsTheCustomersHosts) {
 // long for one line of its card: it wraps, and the card is high enough for
 // both lines and its switch.
 TEST_F(DashboardPage, TheCampusTitleWrapsInTheNarrowDrawer) {
-    theme().install();
-    open(400);
-    page->showFeaturesDrawer();
-    test::drainEvents();
-    for (Route *route : navigator->routes())
-        if (auto *modal = qobject_cast<ModalRoute *>(route))
-            modal->finishBackdrop();
-    test::drainEvents();
+    openNarrowDrawer();
     auto *campus = window->findChild<CampusCard *>();
     ASSERT_NE(campus, nullptr);
     TooltipText *title = campus->findChild<InfoHeader *>()->label();
@@ -637,14 +642,7 @@ TEST_F(DashboardPage, TheCampusTitleWrapsInTheNarrowDrawer) {
 // The quick-options drawer brings its own header (tinted with the primary
 // colour, a dashboard icon, the title and a close button; no second bar).
 TEST_F(DashboardPage, TheDrawerHasItsTintedHeader) {
-    theme().install();
-    open(400);
-    page->showFeaturesDrawer();
-    test::drainEvents();
-    for (Route *route : navigator->routes())
-        if (auto *modal = qobject_cast<ModalRoute *>(route))
-            modal->finishBackdrop();
-    test::drainEvents();
+    openNarrowDrawer();
     ASSERT_NE(page->drawer(), nullptr);
     auto *header = page->drawer()->findChild<QWidget *>(QStringLiteral("drawerHeader"));
     ASSERT_NE(header, nullptr);
