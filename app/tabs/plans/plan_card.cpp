@@ -12,7 +12,9 @@
 #include "widgets/start_label.h"
 #include "widgets/theme.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QPainterPath>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <memory>
@@ -143,6 +146,27 @@ void PlanHtmlView::resizeEvent(QResizeEvent *event) {
     const int wanted = heightForWidth(width());
     if (wanted != height())
         updateGeometry();
+}
+
+void PlanHtmlView::wheelEvent(QWheelEvent *event) {
+    // The view is as tall as its text and never scrolls itself, yet as a
+    // scroll area it would keep the wheel: hand it to the page that holds the
+    // card, so a long description reads by scrolling the store as anywhere
+    // else on the card.
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(up);
+        if (!area)
+            continue;
+        QWidget *target = area->viewport();
+        const QPointF at = target->mapFromGlobal(event->globalPosition());
+        QWheelEvent passed(at, event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                           event->buttons(), event->modifiers(), event->phase(), event->inverted(),
+                           event->source());
+        QCoreApplication::sendEvent(target, &passed);
+        event->setAccepted(passed.isAccepted());
+        return;
+    }
+    event->ignore();
 }
 
 // --- the card ----------------------------------------------------------------

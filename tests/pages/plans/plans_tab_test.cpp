@@ -32,8 +32,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QSpontaneKeyEvent>
 #include <QStackedWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace tw::test {
 namespace {
@@ -323,6 +325,33 @@ TEST_F(PlansTabTest, DescriptionsLoadNothingAndOpenOnlyWebLinks) {
     EXPECT_TRUE(log.contains(QStringLiteral("a link without a usable address")));
     EXPECT_FALSE(view->openLinks());
     EXPECT_FALSE(view->openExternalLinks());
+}
+
+// A long description is read by scrolling the page: the wheel over the
+// description moves the page on instead of stopping at the description.
+TEST_F(PlansTabTest, TheWheelOverADescriptionScrollsThePage) {
+    QString longHtml = QStringLiteral("<ul>");
+    for (int i = 0; i < 60; ++i)
+        longHtml += QStringLiteral("<li>Feature line %1</li>").arg(i);
+    longHtml += QStringLiteral("</ul>");
+    Json a = plan(1, "Long", 990, nullptr);
+    a["content"] = longHtml.toStdString();
+    standin().scriptJson(apiPath("/user/plan/fetch"), 200, Json{{"data", Json::array({a})}});
+    PlansTab *tab = openStore({500, 600});
+    ASSERT_EQ(tab->cards().size(), 1);
+    PlanHtmlView *view = tab->cards()[0]->htmlView();
+    ASSERT_NE(view, nullptr);
+    auto *scroll = tab->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    const int before = scroll->verticalScrollBar()->value();
+    const QPoint at = view->viewport()->rect().center();
+    QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    drainEvents();
+    EXPECT_GT(scroll->verticalScrollBar()->value(), before);
 }
 
 // The store and a plan's page name every control a screen reader can act on,
