@@ -56,18 +56,15 @@ BandDialogCard::BandDialogCard(const QString &icon, const QString &title, const 
     auto *headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(20, 16, 20, 16);
     headerRow->setSpacing(12);
-    auto *iconView = new IconView(icon, 24, m_header);
-    iconView->setColor(onBand);
+    m_icon = new IconView(icon, 24, m_header);
     m_title = new QLabel(title, m_header);
     m_title->setWordWrap(true);
     QFont font = m_title->font();
     font.setPixelSize(18);
     font.setBold(true);
     m_title->setFont(font);
-    QPalette palette = m_title->palette();
-    palette.setColor(QPalette::WindowText, onBand);
-    m_title->setPalette(palette);
-    headerRow->addWidget(iconView);
+    setBand(band, onBand);
+    headerRow->addWidget(m_icon);
     headerRow->addWidget(m_title, 1);
     outer->addWidget(m_header);
     auto *content = new QWidget(this);
@@ -76,6 +73,15 @@ BandDialogCard::BandDialogCard(const QString &icon, const QString &title, const 
     m_body->setSpacing(12);
     outer->addWidget(content, 1);
     setAccessibleName(title);
+}
+
+void BandDialogCard::setBand(const QColor &band, const QColor &onBand) {
+    m_band = band;
+    m_icon->setColor(onBand);
+    QPalette palette = m_title->palette();
+    palette.setColor(QPalette::WindowText, onBand);
+    m_title->setPalette(palette);
+    update();
 }
 
 void BandDialogCard::paintEvent(QPaintEvent *) {
@@ -94,20 +100,27 @@ void BandDialogCard::paintEvent(QPaintEvent *) {
 TintBox *makeNoticeBox(const QString &icon, const QString &text, const QColor &fill,
                        const QColor &onFill, QWidget *parent) {
     auto *box = new TintBox(parent);
-    box->setFill(fill);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     auto *iconView = new IconView(icon, 20, box);
-    iconView->setColor(onFill);
     auto *label = new QLabel(text, box);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, onFill);
-    label->setPalette(palette);
     row->addWidget(iconView, 0, Qt::AlignTop);
     row->addWidget(label, 1);
     box->column()->addLayout(row);
+    setNoticeColours(box, fill, onFill);
     return box;
+}
+
+void setNoticeColours(TintBox *box, const QColor &fill, const QColor &onFill) {
+    box->setFill(fill);
+    for (IconView *icon : box->findChildren<IconView *>(Qt::FindDirectChildrenOnly))
+        icon->setColor(onFill);
+    for (QLabel *label : box->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, onFill);
+        label->setPalette(palette);
+    }
 }
 
 QColor warningOrange() {

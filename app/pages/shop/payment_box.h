@@ -45,6 +45,8 @@ public:
                    const QColor &onBand, const QSize &maxSize, QWidget *parent = nullptr);
     QVBoxLayout *body() const { return m_body; }
     QLabel *titleLabel() const { return m_title; }
+    // The header band and its icon and title, for a theme switch.
+    void setBand(const QColor &band, const QColor &onBand);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -52,6 +54,7 @@ protected:
 private:
     QColor m_band;
     QWidget *m_header;
+    IconView *m_icon;
     QLabel *m_title;
     QVBoxLayout *m_body;
 };
@@ -60,6 +63,8 @@ private:
 // information boxes).
 TintBox *makeNoticeBox(const QString &icon, const QString &text, const QColor &fill,
                        const QColor &onFill, QWidget *parent = nullptr);
+// A notice box's fill, icon and text colours, for a theme switch.
+void setNoticeColours(TintBox *box, const QColor &fill, const QColor &onFill);
 
 // The warning orange of the change-of-plan question and the second
 // confirmation, and its light tint.

@@ -22,20 +22,14 @@ namespace tw {
 
 namespace {
 
-QPalette textPalette(const QWidget *widget, const QColor &color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    return palette;
-}
-
-QWidget *iconTextRow(QWidget *icon, const QString &text, const QColor &color, QWidget *parent) {
+QWidget *iconTextRow(QWidget *icon, const QString &text, SchemeRole role, QWidget *parent) {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto *label = new QLabel(text, row);
     label->setWordWrap(true);
-    label->setPalette(textPalette(label, color));
+    followTextColour(label, role);
     layout->addWidget(icon, 0, Qt::AlignVCenter);
     layout->addWidget(label, 1);
     return row;
@@ -52,10 +46,13 @@ PaymentDialog::PaymentDialog(PaymentDialogHooks hooks, QWidget *parent)
     : BandDialogCard(QStringLiteral("payment"), appLocalizations().paymentConfirmTitle(),
                      theme().colorScheme().primary, theme().colorScheme().onPrimary, {400, 500},
                      parent) {
-    const ColorScheme &scheme = theme().colorScheme();
-    body()->addWidget(makeNoticeBox(QStringLiteral("info_outline"),
-                                    appLocalizations().paymentConfirmDescription(),
-                                    scheme.primaryContainer, scheme.onPrimaryContainer, this));
+    TintBox *notice = makeNoticeBox(QStringLiteral("info_outline"),
+                                    appLocalizations().paymentConfirmDescription(), {}, {}, this);
+    body()->addWidget(notice);
+    followTheme(this, [notice] {
+        const ColorScheme &scheme = theme().colorScheme();
+        setNoticeColours(notice, scheme.primaryContainer, scheme.onPrimaryContainer);
+    });
     build(std::move(hooks));
 }
 
@@ -73,17 +70,20 @@ PaymentDialog::PaymentDialog(const QString &qrData, PaymentDialogHooks hooks, QW
 
 void PaymentDialog::build(PaymentDialogHooks hooks) {
     m_hooks = std::move(hooks);
-    const ColorScheme &scheme = theme().colorScheme();
+    followTheme(this, [this] {
+        const ColorScheme &scheme = theme().colorScheme();
+        setBand(scheme.primary, scheme.onPrimary);
+    });
     auto *spinner = new BusySpinner(this, 16);
     m_checkingRow = iconTextRow(spinner, appLocalizations().checkpaymentstatus(),
-                                scheme.onSurfaceVariant, this);
+                                &ColorScheme::onSurfaceVariant, this);
     body()->addWidget(m_checkingRow);
     m_checkingRow->hide();
     if (m_qr) {
         auto *tap = new IconView(QStringLiteral("touch_app"), 18, this);
         tap->setColor(&ColorScheme::primary);
-        m_idleRow =
-            iconTextRow(tap, appLocalizations().scancodetopay(), scheme.onSurfaceVariant, this);
+        m_idleRow = iconTextRow(tap, appLocalizations().scancodetopay(),
+                                &ColorScheme::onSurfaceVariant, this);
         body()->addWidget(m_idleRow);
     }
     auto *buttons = new QHBoxLayout;
@@ -211,17 +211,19 @@ QCoro::Task<void> PaymentDialog::runThinkAgain() {
 }
 
 BandDialogCard *makeWarningDialog(const WarningQuestion &question) {
-    const ColorScheme base = theme().colorScheme();
-    const bool dark = base.brightness == Brightness::dark;
     auto *card = new BandDialogCard(QStringLiteral("warning"), question.title, warningOrange(),
                                     Qt::white, question.maxSize);
-    // Orange in place of the primary colour, so the filled button is orange.
-    ColorScheme warning = base;
-    warning.primary = warningOrange();
-    warning.onPrimary = Qt::white;
-    ThemeScope::apply(card, warning);
-    card->body()->addWidget(makeNoticeBox(QStringLiteral("info_outline"), question.message,
-                                          warningTint(dark), base.onSurface, card));
+    TintBox *notice = makeNoticeBox(QStringLiteral("info_outline"), question.message, {}, {}, card);
+    card->body()->addWidget(notice);
+    followTheme(card, [card, notice] {
+        const ColorScheme &base = theme().colorScheme();
+        // Orange in place of the primary colour, so the filled button is orange.
+        ColorScheme warning = base;
+        warning.primary = warningOrange();
+        warning.onPrimary = Qt::white;
+        ThemeScope::apply(card, warning);
+        setNoticeColours(notice, warningTint(base.brightness == Brightness::dark), base.onSurface);
+    });
     auto *confirm = new FilledButton(question.confirmText, card);
     confirm->setMinimumHeight(36);
     QPushButton *cancel = new OutlinedButton(question.cancelText, card);

@@ -16,6 +16,7 @@
 #include "l10n/toolkit_locale.h"
 #include "log/spawn_logged.h"
 #include "models/color_schemes.h"
+#include "pages/shop/payment_dialogs.h"
 #include "pages/shop/plan_detail_page.h"
 #include "panel/api_service.h"
 #include "tabs/plans/plans_tab.h"
@@ -152,6 +153,23 @@ TEST_F(PlansLiveTheme, TheStoreAndAPlansDetailFollowASwitch) {
     expectFollows(
         "plan detail", [&] { return page = new PlanDetailPage(context(), plan); },
         [&] { return !page->isChecking() && !page->controller()->state().resetLoading; });
+}
+
+// The payment dialogs and the warning question: their bands, notice boxes
+// and rows take the new theme's colours too.
+TEST_F(PlansLiveTheme, ThePaymentDialogsFollowASwitch) {
+    const auto always = [] { return true; };
+    expectFollows(
+        "payment dialog", [] { return new PaymentDialog(PaymentDialogHooks{}); }, always);
+    expectFollows(
+        "QR dialog",
+        [] { return new PaymentDialog(QStringLiteral("weixin://pay?o=1"), PaymentDialogHooks{}); },
+        always);
+    const WarningQuestion question{QStringLiteral("Change plan?"),
+                                   QStringLiteral("The plan you have now ends at once."),
+                                   QStringLiteral("Continue"), QStringLiteral("Cancel")};
+    expectFollows(
+        "warning", [&] { return makeWarningDialog(question); }, always);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, PlansScreens,
