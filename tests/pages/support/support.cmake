@@ -14,7 +14,7 @@ tw_add_test(tw_support_pages_test GUI
   SOURCES ../../panel/panel_standin_fixture.cpp ../account/account_fixture.cpp
           ../../controller/controller_fixture.cpp ../../clash/clash_test_support.cpp
           support_fixture.cpp support_pages_fixture.cpp support_pages_test.cpp
-  DEPS tw_tabs tw_pages tw_controller tw_support_logic tw_l10n_gui tw_panel tw_system
+  DEPS tw_test_screens tw_tabs tw_pages tw_controller tw_support_logic tw_l10n_gui tw_panel tw_system
        Qt6::Network Qt6::Test)
 target_include_directories(tw_support_pages_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/panel
                            ${PROJECT_SOURCE_DIR}/tests/pages/account

@@ -18,6 +18,7 @@
 #include "pages/support/ticket_list_page.h"
 #include "pages/support/ticket_list_view.h"
 #include "process_wide_environment.h"
+#include "screen_look.h"
 #include "tabs/profile/gift_card_box.h"
 #include "tabs/profile/profile_tab.h"
 #include "tabs/profile/user_card.h"
@@ -131,6 +132,11 @@ TEST_F(ProfileTabTest, TheCardShowsTheAccountAndOpensItsSection) {
         const QColor edge = transfer.pixelColor(transfer.width() / 2, 0);
         EXPECT_GT(edge.alpha(), 0);
         EXPECT_NE(edge.rgb(), scheme.primary.rgb());
+        // Its label is in the primary colour, as every outlined button's.
+        // (The end half holds only text: the icon leads the centred group.)
+        const QImage label =
+            transfer.copy(transfer.width() / 2, 0, transfer.width() / 2, transfer.height());
+        EXPECT_GT(pixelsNear(label, scheme.primary, 40), 20);
     }
     card->avatar()->click();
     EXPECT_EQ(calls.last(), QStringLiteral("push:/change_password"));
