@@ -5,6 +5,7 @@
 #include "widgets/icons.h"
 #include "widgets/keyboard_focus.h"
 #include "widgets/state_layer.h"
+#include "widgets/theme.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -53,6 +54,18 @@ void OutlinedButton::paintEvent(QPaintEvent *event) {
     painter.setBrush(Qt::NoBrush);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+}
+
+DestructiveButton::DestructiveButton(const QString &text, QWidget *parent)
+    : FilledButton(text, parent) {
+    // The style fills a button with its scheme's primary: a scope of its own
+    // swaps in the error roles.
+    followTheme(this, [this] {
+        ColorScheme scheme = colorScheme(parentWidget());
+        scheme.primary = scheme.error;
+        scheme.onPrimary = scheme.onError;
+        ThemeScope::apply(this, scheme);
+    });
 }
 
 FloatingButton::FloatingButton(const QString &iconName, const QString &accessibleName,

@@ -49,6 +49,14 @@ public:
     using PushButton::PushButton;
 };
 
+// Filled with the error colour, for an action that ends or removes something
+// (sign out, a destructive Yes); follows a theme switch.
+class DestructiveButton : public FilledButton {
+    Q_OBJECT
+public:
+    explicit DestructiveButton(const QString &text, QWidget *parent = nullptr);
+};
+
 // The floating action button: 56 by 56, rounded 16, an icon on the primary
 // container colour. Its accessible name is its tooltip.
 class FloatingButton : public PaintedButton {

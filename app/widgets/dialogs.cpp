@@ -151,21 +151,6 @@ private:
     int m_fittedWidth = -1;
 };
 
-// A filled button in the error colour: a scheme of its own whose primary
-// roles are the error ones, so its fill, label, layers and ring all follow,
-// taken anew from the scheme around it on a theme switch.
-QPushButton *destructiveButton(const QString &text) {
-    auto *button = new FilledButton(text);
-    const auto apply = [button] {
-        ColorScheme scheme = colorScheme(button->parentWidget());
-        scheme.primary = scheme.error;
-        scheme.onPrimary = scheme.onError;
-        ThemeScope::apply(button, scheme);
-    };
-    followTheme(button, apply);
-    return button;
-}
-
 } // namespace
 
 AlertDialog *makeMessageDialog(const QString &message, const QString &title,
@@ -182,8 +167,11 @@ AlertDialog *makeMessageDialog(const QString &message, const QString &title,
 
     auto *cancel = new TextButton(appLocalizations().cancel());
     const QString confirmLabel = confirmText.value_or(appLocalizations().confirm());
-    QPushButton *confirm = confirmLook == ConfirmLook::destructive ? destructiveButton(confirmLabel)
-                                                                   : new TextButton(confirmLabel);
+    QPushButton *confirm = nullptr;
+    if (confirmLook == ConfirmLook::destructive)
+        confirm = new DestructiveButton(confirmLabel);
+    else
+        confirm = new TextButton(confirmLabel);
     auto *dialog = new AlertDialog(title, scroll, {cancel, confirm});
     QObject::connect(cancel, &QAbstractButton::clicked, dialog,
                      [dialog] { closeRoute(dialog, false); });

@@ -72,16 +72,10 @@ QHBoxLayout *makeHeader(QWidget *card, const QString &icon, SchemeRole colour,
 }
 
 FilledButton *makeLogoutButton(QWidget *parent) {
-    auto *logout = new FilledButton(appLocalizations().logout(), parent);
+    auto *logout = new DestructiveButton(appLocalizations().logout(), parent);
     logout->setAccessibleName(appLocalizations().logout());
+    logout->setMinimumHeight(40);
     followButtonIcon(logout, QStringLiteral("logout"), &ColorScheme::onError);
-    followTheme(logout, [logout] {
-        const ColorScheme &scheme = colorScheme(logout);
-        logout->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 20px; "
-                           "min-height: 40px; border: none; }")
-                .arg(scheme.error.name(), scheme.onError.name()));
-    });
     return logout;
 }
 

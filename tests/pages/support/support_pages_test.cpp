@@ -40,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace tw::test {
@@ -106,6 +107,39 @@ TEST_F(ProfileTabTest, EntriesFollowTheConfigurationAndChangeWhenItArrives) {
                            l.officialWebsite(), l.joinGroup(), l.inviteCodeManagement(), tools}));
     EXPECT_FALSE(tab->giftCardBox()->isHidden());
     EXPECT_EQ(tab->giftCardBox()->objectName(), QStringLiteral("gift_card_manager"));
+}
+
+// Logout's icon and label are one centred group in either direction (a style
+// sheet's label drawing once put the text at the far edge right to left).
+TEST_F(ProfileTabTest, LogoutKeepsItsIconBesideItsLabelInBothDirections) {
+    const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        // As a language written right to left sets it: for the whole app.
+        QApplication::setLayoutDirection(direction);
+        ProfileTab *tab = openTab();
+        navigator->resize(400, 760);
+        pump();
+        QPushButton *logout = nullptr;
+        for (QPushButton *button : tab->findChildren<QPushButton *>())
+            if (button->accessibleName() == appLocalizations().logout() && button->isVisible())
+                logout = button;
+        ASSERT_NE(logout, nullptr);
+        const QImage image = logout->grab().toImage();
+        const QColor fill = image.pixelColor(image.width() / 2, 3);
+        EXPECT_EQ(fill.rgb(), colorScheme(logout).error.rgb());
+        int first = image.width();
+        int last = -1;
+        for (int x = image.height() / 2; x < image.width() - image.height() / 2; ++x)
+            for (int y = 6; y < image.height() - 6; ++y)
+                if (qAbs(image.pixelColor(x, y).red() - fill.red()) > 40) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        ASSERT_LT(first, last) << int(direction);
+        const int groupCentre = (first + last) / 2;
+        EXPECT_NEAR(groupCentre, image.width() / 2, 12) << int(direction);
+        EXPECT_LT(last - first, image.width() / 2) << int(direction);
+    }
 }
 
 TEST_F(ProfileTabTest, TheCardShowsTheAccountAndOpensItsSection) {

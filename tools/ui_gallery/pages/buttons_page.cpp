@@ -92,6 +92,10 @@ QWidget *buttonsPage(QWidget *parent) {
     thinkAgain->setObjectName(QStringLiteral("outlined"));
     auto *disabledOutlined = new OutlinedButton(texts.transfer());
     disabledOutlined->setEnabled(false);
+    auto *destructive = new DestructiveButton(texts.logout());
+    destructive->setObjectName(QStringLiteral("destructive"));
+    auto *disabledDestructive = new DestructiveButton(texts.logout());
+    disabledDestructive->setEnabled(false);
 
     QList<QWidget *> icons;
     for (const char *name :
@@ -101,8 +105,9 @@ QWidget *buttonsPage(QWidget *parent) {
     return gallery::framed(
         QStringLiteral("Buttons and focus"),
         gallery::column(
-            {gallery::heading(QStringLiteral("Text, outlined and filled buttons")),
+            {gallery::heading(QStringLiteral("Text, outlined, filled and destructive buttons")),
              row({cancel, confirm}), row({thinkAgain, disabledOutlined}), row({filled, download}),
+             row({destructive, disabledDestructive}),
              gallery::heading(QStringLiteral("Directional icons mirror, others not")), row(icons),
              gallery::heading(QStringLiteral("Busy: the spinner shows, the focus stays")),
              busyRow(), gallery::heading(QStringLiteral("Rows")), rowList()}),
