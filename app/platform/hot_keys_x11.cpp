@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tw::platform {
 
@@ -32,25 +34,57 @@ unsigned x11Modifiers(unsigned modifiers) {
     return out;
 }
 
-// The keycode that types `keysym`, preferring one where it is the first
-// level; 0 when the keyboard has none.
-unsigned keycodeFor(xcb_connection_t *connection, unsigned keysym) {
-    const xcb_setup_t *setup = xcb_get_setup(connection);
-    const int count = setup->max_keycode - setup->min_keycode + 1;
-    xcb_get_keyboard_mapping_reply_t *reply = xcb_get_keyboard_mapping_reply(
-        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr);
-    if (!reply)
+// The server's keyboard map, read once per registration.
+class KeyboardMap {
+public:
+    explicit KeyboardMap(xcb_connection_t *connection) {
+        const xcb_setup_t *setup = xcb_get_setup(connection);
+        m_min = setup->min_keycode;
+        m_max = setup->max_keycode;
+        const int count = int(m_max) - int(m_min) + 1;
+        xcb_get_keyboard_mapping_reply_t *reply = xcb_get_keyboard_mapping_reply(
+            connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr);
+        if (!reply)
+            return;
+        const xcb_keysym_t *keysyms = xcb_get_keyboard_mapping_keysyms(reply);
+        m_perKeycode = reply->keysyms_per_keycode;
+        m_keysyms.assign(keysyms, keysyms + std::size_t(count) * m_perKeycode);
+        std::free(reply);
+    }
+
+    // The keycode that types `keysym`, preferring one where it is the first
+    // level; 0 when the keyboard has none.
+    unsigned keycodeOf(unsigned keysym) const {
+        const std::size_t count = m_perKeycode ? m_keysyms.size() / m_perKeycode : 0;
+        for (unsigned level = 0; level < m_perKeycode; ++level)
+            for (std::size_t i = 0; i < count; ++i)
+                if (m_keysyms[i * m_perKeycode + level] == keysym)
+                    return m_min + unsigned(i);
         return 0;
-    const xcb_keysym_t *keysyms = xcb_get_keyboard_mapping_keysyms(reply);
-    const int perKeycode = reply->keysyms_per_keycode;
-    unsigned found = 0;
-    for (int level = 0; level < perKeycode && !found; ++level)
-        for (int i = 0; i < count && !found; ++i)
-            if (keysyms[i * perKeycode + level] == keysym)
-                found = setup->min_keycode + i;
-    std::free(reply);
-    return found;
-}
+    }
+
+    // The key to grab for a HID usage. The recorder reads the key's code,
+    // which names the key whatever layout is active, so the grab takes that
+    // same key where the server numbers its keys as evdev does (its Up arrow
+    // is 111); a letter of a Latin layout is then also found under a Cyrillic
+    // or Greek one. Elsewhere, the key that types the usage's keysym.
+    unsigned keycodeFor(std::uint32_t hidUsage) const {
+        constexpr unsigned kUpKeysym = 0xFF52;
+        constexpr unsigned kEvdevUp = 111;
+        if (keycodeOf(kUpKeysym) == kEvdevUp)
+            if (const std::optional<unsigned> code = hidToX11Keycode(hidUsage))
+                if (*code >= m_min && *code <= m_max)
+                    return *code;
+        const std::optional<unsigned> keysym = hidToX11Keysym(hidUsage);
+        return keysym ? keycodeOf(*keysym) : 0;
+    }
+
+private:
+    unsigned m_min = 0;
+    unsigned m_max = 0;
+    unsigned m_perKeycode = 0;
+    std::vector<xcb_keysym_t> m_keysyms;
+};
 
 } // namespace
 
@@ -179,12 +213,13 @@ X11HotKeyBackend::replaceAll(const std::vector<HotKeyRequest> &requests) {
     }
     ungrabAll();
     std::map<std::pair<unsigned, unsigned>, std::string> grabs;
+    const KeyboardMap keyboard(m_connection);
     for (const HotKeyRequest &request : requests) {
         if (auto problem = hotKeyRequestProblem(request, hidToX11Keysym)) {
             refused.push_back({request.id, *problem});
             continue;
         }
-        const unsigned keycode = keycodeFor(m_connection, *hidToX11Keysym(request.key));
+        const unsigned keycode = keyboard.keycodeFor(request.key);
         if (keycode == 0) {
             refused.push_back({request.id, "the keyboard has no such key"});
             continue;

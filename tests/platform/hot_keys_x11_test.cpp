@@ -11,6 +11,8 @@
 #include <xcb/xtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 using namespace tw::platform;
 
@@ -168,6 +170,44 @@ TEST_F(X11HotKeys, APressReadWhileRegisteringIsDeliveredAtOnce) {
         keyboard.release(k);
         keyboard.release(control);
     }
+}
+
+// Under a layout without Latin letters (here the K key types Cyrillic el on
+// every level) a hot key recorded as K still grabs that key: the recorder
+// reads the key's code, and so does the grab.
+TEST_F(X11HotKeys, ALetterKeyIsGrabbedUnderANonLatinLayout) {
+    const xcb_keycode_t k = keyboard.keycode('k');
+    const std::optional<unsigned> evdevK = hidToX11Keycode(kKeyK);
+    if (keyboard.keycode(0xFF52) != 111 || !evdevK || *evdevK != k)
+        GTEST_SKIP() << "the display does not number its keys as evdev does";
+    xcb_connection_t *connection = keyboard.connection();
+    auto *reply = xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, k, 1), nullptr);
+    ASSERT_NE(reply, nullptr);
+    const std::uint8_t perKeycode = reply->keysyms_per_keycode;
+    const xcb_keysym_t *old = xcb_get_keyboard_mapping_keysyms(reply);
+    const std::vector<xcb_keysym_t> latin(old, old + perKeycode);
+    std::free(reply);
+    const auto remap = [&](const std::vector<xcb_keysym_t> &keysyms) {
+        std::free(xcb_request_check(connection, xcb_change_keyboard_mapping_checked(
+                                                    connection, 1, k, perKeycode, keysyms.data())));
+    };
+    constexpr xcb_keysym_t kCyrillicEl = 0x6CC;
+    remap(std::vector<xcb_keysym_t>(perKeycode, kCyrillicEl));
+    ASSERT_EQ(keyboard.keycode('k'), 0);
+
+    const auto refused = backend.replaceAll({{"view", kKeyK, kHotKeyControl | kHotKeyShift}});
+    const xcb_keycode_t control = keyboard.keycode(kControlL);
+    const xcb_keycode_t shift = keyboard.keycode(kShiftL);
+    keyboard.press(control);
+    keyboard.press(shift);
+    keyboard.press(k);
+    keyboard.release(k);
+    keyboard.release(shift);
+    keyboard.release(control);
+    remap(latin);
+    ASSERT_TRUE(refused.empty()) << refused.front().reason;
+    EXPECT_EQ(recorder.waitForPress(0), "view");
 }
 
 TEST(X11HotKeyDesktop, AWaylandSessionHasNoGlobalHotKeys) {
