@@ -402,10 +402,16 @@ QImage Navigator::renderBeneath(const Route *route, double scale) const {
     {
         QPainter painter(&image);
         painter.scale(pixels, pixels);
+        // Only the bottom route brings the window's background: a route
+        // above it is see-through where it draws nothing (a sheet's barrier
+        // beside its panel), and a background filled in there would hide
+        // the pages beneath behind a flat colour.
         for (const Route *r : std::as_const(showing))
             if (QWidget *host = r->host())
                 host->render(&painter, host->pos(), QRegion(),
-                             QWidget::DrawWindowBackground | QWidget::DrawChildren);
+                             r == showing.first()
+                                 ? QWidget::DrawWindowBackground | QWidget::DrawChildren
+                                 : QWidget::RenderFlags(QWidget::DrawChildren));
     }
     if (outermost) {
         m_rendering = false;

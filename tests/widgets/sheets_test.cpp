@@ -4,6 +4,7 @@
 #include "widgets_test_support.h"
 
 #include "widgets/context.h"
+#include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/page_contract.h"
@@ -388,6 +389,58 @@ TEST_F(SheetFixture, ATitleThatFollowsTheLanguageIsReadAgainOnALanguageChange) {
     switchLanguage(QStringLiteral("other"));
     EXPECT_EQ(fixedPanel->titleLabel()->text(), "Options");
     qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+// A sheet opened from a sheet, and a dialog over that: each blurred
+// backdrop shows the page at the bottom (dimmed by the barriers), never a
+// flat colour where the window's background stood in for the page.
+TEST_F(SheetFixture, ASheetOverASheetAndADialogOverItShowThePageBeneath) {
+    // With the slides running, as in the app: the page beneath moves aside
+    // into a picture of itself while a route slides over it.
+    ManualAnimationClock clock;
+    const auto settle = [&clock] {
+        test::flushEvents();
+        clock.advance(1000);
+        test::flushEvents();
+    };
+    home->setAutoFillBackground(true);
+    QPalette palette = home->palette();
+    palette.setColor(QPalette::Window, QColor(30, 200, 30));
+    home->setPalette(palette);
+    test::flushEvents();
+    const auto leftOf = [](ModalRoute *route) {
+        route->finishBackdrop();
+        const QImage backdrop = route->backdrop();
+        return backdrop.isNull() ? QColor() : backdrop.pixelColor(20, backdrop.height() / 2);
+    };
+    auto *first = new QLabel("override");
+    showExtendPage(home, first, "Override");
+    settle();
+    auto *outer = top();
+    ASSERT_NE(outer, nullptr);
+    const QColor underOne = leftOf(outer);
+    EXPECT_GT(underOne.green(), underOne.red() + 100) << underOne.name().toStdString();
+    // A sheet without a blur of its own: once it has arrived the sheet
+    // beneath shows again and pictures what lies under it anew.
+    auto *second = new QLabel("dns");
+    showExtendPage(first, second, "DNS", std::nullopt, false);
+    settle();
+    auto *inner = top();
+    ASSERT_NE(inner, outer);
+    const QImage shown = window.navigator->grab().toImage();
+    const QColor underTwo = shown.pixelColor(20, shown.height() / 2);
+    EXPECT_GT(underTwo.green(), underTwo.red() + 40) << underTwo.name().toStdString();
+    test::Pending<std::optional<bool>> answer;
+    answer.start(showMessage(second, "Text", "Tip"));
+    settle();
+    auto *dialog = top();
+    ASSERT_NE(dialog, inner);
+    const QColor underDialog = leftOf(dialog);
+    EXPECT_GT(underDialog.green(), underDialog.red() + 30) << underDialog.name().toStdString();
+    while (window.navigator->routes().size() > 1) {
+        window.navigator->pop();
+        settle();
+    }
 }
 
 } // namespace
