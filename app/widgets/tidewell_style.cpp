@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -289,6 +290,19 @@ void TidewellStyle::drawControl(ControlElement element, const QStyleOption *opti
     if (element == CE_PushButtonBevel) {
         drawPrimitive(PE_PanelButtonCommand, option, painter, widget);
         return;
+    }
+    if (element == CE_ShapedFrame) {
+        // A plain line frame is the kit's divider: one pixel in the soft
+        // outline colour, never Fusion's dark etched pair.
+        const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+        if (frame && (frame->frameShape == QFrame::HLine || frame->frameShape == QFrame::VLine)) {
+            const QRect r = frame->rect;
+            const QRect line = frame->frameShape == QFrame::HLine
+                                   ? QRect(r.left(), r.center().y(), r.width(), 1)
+                                   : QRect(r.center().x(), r.top(), 1, r.height());
+            painter->fillRect(line, colorScheme(widget).outlineVariant);
+            return;
+        }
     }
     if (element == CE_TabBarTabShape) {
         // No frame and no hover or press layer: only the current tab's bar.

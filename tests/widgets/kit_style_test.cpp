@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -362,6 +363,39 @@ TEST(KitFieldsTest, MultiLineFieldsAreOutlinedLikeOneLineFields) {
     view.setReadOnly(true);
     TidewellStyle style;
     EXPECT_LT(style.pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &view), 4);
+    theme().setColorScheme(before);
+}
+
+// A plain line frame, a screen's divider or one in Qt's own dialogs, is the
+// kit's soft one-pixel line in every scheme, not Fusion's dark etched pair.
+TEST(KitDividersTest, LineFramesAreOneSoftPixel) {
+    const ColorScheme before = theme().colorScheme();
+    theme().install();
+    const ColorScheme dark = ColorScheme::fromSeed(QColor(0xFF8B4513), Brightness::dark);
+    for (const ColorScheme &scheme : {ColorScheme::fromSeed(QColor(0xFF8B4513), Brightness::light),
+                                      dark, toPureBlack(dark, true)}) {
+        theme().setColorScheme(scheme);
+        for (const QFrame::Shape shape : {QFrame::HLine, QFrame::VLine}) {
+            QFrame frame;
+            frame.setFrameShape(shape);
+            frame.resize(40, 40);
+            frame.show();
+            test::flushEvents();
+            const QImage image = frame.grab().toImage();
+            const QColor ground = frame.palette().color(QPalette::Window);
+            int lit = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (colourDistance(pixel, ground) <= 2)
+                        continue;
+                    ++lit;
+                    EXPECT_LE(colourDistance(pixel, scheme.outlineVariant), 2)
+                        << x << "," << y << ": " << pixel.name().toStdString();
+                }
+            EXPECT_EQ(lit, 40) << shape;
+        }
+    }
     theme().setColorScheme(before);
 }
 

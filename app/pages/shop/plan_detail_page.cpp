@@ -10,6 +10,7 @@
 #include "widgets/base_navigator.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
+#include "widgets/list_section.h"
 #include "widgets/navigator.h"
 #include "widgets/scaffold.h"
 #include "widgets/scroll.h"
@@ -259,8 +260,7 @@ void PlanDetailPage::build() {
     int row = 1;
     for (const char *key : {"packagePeriod", "originalPrice", "sale", "saleBack", "amountToPay"}) {
         if (QLatin1String(key) == QLatin1String("amountToPay")) {
-            m_summaryDivider = new QFrame(m_summary);
-            m_summaryDivider->setFrameShape(QFrame::HLine);
+            m_summaryDivider = new ListDivider(m_summary);
             summaryLayout->addWidget(m_summaryDivider, row++, 0, 1, 2);
         }
         auto *label = new StartLabel(QString(), m_summary);

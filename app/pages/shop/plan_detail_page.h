@@ -106,7 +106,7 @@ private:
         QLabel *value;
     };
     QList<SummaryRow> m_summaryRows;
-    QFrame *m_summaryDivider = nullptr;
+    QWidget *m_summaryDivider = nullptr;
     PlanBusyButton *m_buy = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "tabs/dashboard/dashboard_rules.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
+#include "widgets/list_section.h"
 #include "widgets/toolkit_texts.h"
 
 #include <QFrame>
@@ -82,9 +83,7 @@ NoticeDialog::NoticeDialog(const QString &title, const QString &content, const Q
     m_title->setFont(font);
     m_title->setWordWrap(true);
     column->addWidget(m_title);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    column->addWidget(new ListDivider(this));
     m_view = new NoticeView(content, this);
     column->addWidget(m_view, 1);
     m_close = new IconButton(QStringLiteral("close"), toolkitText(ToolkitText::close), this);
