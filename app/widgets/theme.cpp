@@ -4,6 +4,7 @@
 #include "models/color_schemes.h"
 #include "ui_support/color_ext.h"
 #include "widgets/context.h"
+#include "widgets/field_accessibility.h"
 #include "widgets/icons.h"
 #include "widgets/tidewell_style.h"
 
@@ -75,6 +76,7 @@ void Theme::install() {
     if (m_installed)
         return;
     m_installed = true;
+    installFieldAccessibility();
     QApplication::setStyle(new TidewellStyle);
     applyToApplication();
 }

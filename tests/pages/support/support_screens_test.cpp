@@ -259,6 +259,16 @@ TEST_F(SupportPagesTest, TheTicketContentFieldTakesTheFocusItself) {
         EXPECT_EQ(node->object(), field) << node->object()->metaObject()->className();
         EXPECT_FALSE(node->text(QAccessible::Name).isEmpty());
         EXPECT_TRUE(node->state().focused);
+        // Its inner parts that share the focus share the name too.
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface *part = node->child(i);
+            if (part && part->state().focused) {
+                EXPECT_EQ(part->text(QAccessible::Name).toStdString(),
+                          node->text(QAccessible::Name).toStdString());
+            }
+        }
+        EXPECT_TRUE(unnamedActionableControls(&window).isEmpty())
+            << unnamedActionableControls(&window).join(u'\n').toStdString();
     }
 }
 
