@@ -6,6 +6,7 @@
 #include "widgets/icons.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QKeyEvent>
@@ -15,6 +16,8 @@
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tw {
 
@@ -148,19 +151,36 @@ void NavigationDestination::keyPressEvent(QKeyEvent *event) {
     QAbstractButton::keyPressEvent(event);
 }
 
+NavigationDestination::Boxes NavigationDestination::boxes() const {
+    const bool labelled = m_look == Look::bar || m_showsLabel;
+    const int textHeight = labelled ? QFontMetrics(labelFontNow()).height() : 0;
+    const int gap = labelled ? 4 : 0;
+    // The bar is lower than the rail's labelled destinations: there the
+    // circle gives way, keeping room for the label and the focus ring.
+    constexpr int kRingRoom = 2;
+    const int circle = std::clamp(height() - gap - textHeight - 2 * kRingRoom, 24, 40);
+    const int top = std::max(kRingRoom, (height() - circle - gap - textHeight) / 2);
+    Boxes boxes;
+    boxes.circle = QRectF((width() - circle) / 2.0, top, circle, circle);
+    if (labelled)
+        boxes.label = QRectF(2, boxes.circle.bottom() + gap, width() - 4, textHeight);
+    return boxes;
+}
+
+QFont NavigationDestination::labelFontNow() const {
+    const bool selected = isChecked();
+    return m_look == Look::bar ? labelFont(this, selected ? 12 : 11, selected)
+                               : labelFont(this, 12, selected);
+}
+
 void NavigationDestination::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme &scheme = colorScheme(this);
     const bool selected = isChecked();
-    const bool labelled = m_look == Look::bar || m_showsLabel;
-    const int circle = 40;
-    const QFont font = m_look == Look::bar ? labelFont(this, selected ? 12 : 11, selected)
-                                           : labelFont(this, 12, selected);
-    const int textHeight = labelled ? QFontMetrics(font).height() : 0;
-    const int gap = labelled ? 4 : 0;
-    const int top = (height() - circle - gap - textHeight) / 2;
-    const QRectF circleBox((width() - circle) / 2.0, top, circle, circle);
+    const QFont font = labelFontNow();
+    const Boxes where = boxes();
+    const QRectF circleBox = where.circle;
     if (selected) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(scheme.primaryContainer);
@@ -174,11 +194,10 @@ void NavigationDestination::paintEvent(QPaintEvent *) {
     }
     paintIcon(painter, circleBox, m_icon, selected ? scheme.primary : scheme.onSurfaceVariant,
               selected ? 22 : 20);
-    if (labelled) {
+    if (!where.label.isEmpty()) {
         painter.setFont(font);
         painter.setPen(selected ? scheme.primary : scheme.onSurfaceVariant);
-        const QRectF textBox(2, circleBox.bottom() + gap, width() - 4, textHeight);
-        painter.drawText(textBox, Qt::AlignCenter,
+        painter.drawText(where.label, Qt::AlignCenter,
                          QFontMetrics(font).elidedText(text(), Qt::ElideRight, width() - 4));
     }
     if (hasFocus() && m_keyboardFocus) {

@@ -56,6 +56,14 @@ public:
 
     QSize sizeHint() const override;
 
+    // Where the icon's circle and the label are drawn; both inside the
+    // destination, so the focus ring never crosses the label.
+    struct Boxes {
+        QRectF circle;
+        QRectF label; // empty when no label shows
+    };
+    Boxes boxes() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -66,6 +74,7 @@ protected:
 
 private:
     void applyLabel();
+    QFont labelFontNow() const;
 
     PageLabel m_label;
     QString m_icon;

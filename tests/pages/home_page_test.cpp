@@ -128,6 +128,15 @@ TEST(HomePageTest, RailAboveSixHundredPixelsBarAtOrBelow) {
                 EXPECT_EQ(shown[i]->accessibleName(), pageTitle(items[i].label));
                 EXPECT_EQ(shown[i]->isChecked(), i == 0);
             }
+            // Icon and label sit inside each destination, clear of its focus
+            // ring (the bar is lower than the rail).
+            for (NavigationDestination *d : shown) {
+                const NavigationDestination::Boxes b = d->boxes();
+                EXPECT_GE(b.circle.top(), 2);
+                ASSERT_FALSE(b.label.isEmpty());
+                EXPECT_GE(b.label.top(), b.circle.bottom());
+                EXPECT_LE(b.label.bottom(), d->height() - 2) << d->height();
+            }
             // The offset keeps messages clear of the navigation.
             ASSERT_FALSE(f.offsets.isEmpty());
             EXPECT_EQ(f.offsets.last(), wide ? QPointF(f.page->rail()->width(), 0)
