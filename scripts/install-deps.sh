@@ -23,8 +23,9 @@ packages=(
   gsettings-desktop-schemas procps
   # a launcher that starts the app with a signal already waiting
   python3-minimal
-  # typing into the real window under Xvfb (the sign-in step of tw_app_xvfb)
-  xdotool curl
+  # typing into the real window under Xvfb (tw_app_xvfb, the journeys) and
+  # reading the panel stand-in's request log and the engine's record (jq)
+  xdotool curl jq
   # the X11 hot-key grab and its test (key presses through XTEST)
   libxcb1-dev libxcb-xtest0-dev
   # fonts for CJK, Persian and emoji

@@ -1,0 +1,11 @@
+# Customer journeys: the real app in a real window, each on a display, home,
+# session bus and keyring of its own (so they run side by side), against the
+# panel stand-in and the engine stand-in, driven by the keyboard and judged
+# from outside (tests/application/journeys/journey-lib.sh). Their screenshots
+# land in <build>/screenshots/journey-*.png.
+foreach(_tw_journey come_back first_session)
+  add_test(NAME tw_journey_${_tw_journey}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh --tray --keyring
+            bash ${CMAKE_CURRENT_LIST_DIR}/journeys/${_tw_journey}.sh ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(tw_journey_${_tw_journey} PROPERTIES TIMEOUT 240 LABELS journey)
+endforeach()

@@ -1,0 +1,226 @@
+# Sourced by the customer journeys (tests/application/journeys/*.sh): the
+# real app in a real window on a display of its own, against the panel
+# stand-in and the engine stand-in, driven by the keyboard only. Run each
+# journey through tests/support/with-xvfb.sh --tray --keyring, which gives it
+# the display, a private home, a session bus with the desktop's settings and
+# a throw-away keyring. A journey judges only what can be seen from outside:
+# the panel stand-in's request log, the engine stand-in's record, the
+# desktop's proxy setting, files in the app's home and the exit code. Every
+# wait polls for such evidence; its limit only guards against a hang.
+
+set -uo pipefail
+
+# journey_begin NAME BIN: the journey's name (its screenshots are
+# <bin>/../screenshots/journey-NAME-<step>.png) and the build's bin folder.
+journey_begin() {
+  journey=$1
+  bin=$2
+  shots="$bin/../screenshots"
+  mkdir -p "$shots"
+  home=${TIDEWELL_XVFB_HOME:-}
+  if [ -z "$home" ] || [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    echo "FAIL: run through tests/support/with-xvfb.sh --tray --keyring"
+    exit 1
+  fi
+  support="$home/share/Tidewell"
+  engine_record="$home/engine-lines"
+  panel_pid=
+  app=
+  run=0
+  trap journey_cleanup EXIT
+  export QT_QPA_PLATFORM=xcb LANG=en_US.UTF-8 LANGUAGE=en
+  export TIDEWELL_BENCH_MARKS="$home/marks" TIDEWELL_STANDIN_RECORD="$engine_record"
+  journey_started=$(date +%s)
+}
+
+journey_cleanup() {
+  if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
+    kill -KILL "$app" 2>/dev/null
+    wait "$app" 2>/dev/null
+  fi
+  if [ -n "$panel_pid" ]; then
+    kill "$panel_pid" 2>/dev/null
+    wait "$panel_pid" 2>/dev/null
+  fi
+}
+
+fail() {
+  echo "FAIL [$journey]: $*"
+  shot "failed" >/dev/null 2>&1
+  if [ -n "${log:-}" ] && [ -f "$log" ]; then
+    echo "--- the app's last lines ($log):"
+    tail -25 "$log"
+  fi
+  exit 1
+}
+
+step() { echo "[$journey +$(($(date +%s) - journey_started))s] $*"; }
+
+# shot STEP: a picture of the display beside the build, for a look.
+shot() {
+  import -window root "$shots/journey-$journey-$1.png" 2>/dev/null ||
+    echo "note: no screenshot of $1"
+}
+
+# poll LIMIT_SECONDS WHAT COMMAND...: runs the command every 0.1 s until it
+# succeeds; after the limit (a guard against a hang, not a timing) the
+# journey fails naming WHAT.
+poll() {
+  local limit=$1 what=$2 i
+  shift 2
+  for ((i = 0; i < limit * 10; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@" || fail "$what (waited ${limit}s)"
+}
+
+# --- the panel stand-in
+
+# panel_start [FLAGS...]: the stand-in on a free port; sets panel, email,
+# password and points the app at it.
+panel_start() {
+  "$bin/panel-standin" --port 0 "$@" >"$home/panel" 2>"$home/panel.log" &
+  panel_pid=$!
+  poll 10 "the panel stand-in did not start" panel_ready
+  panel=$(head -n 1 "$home/panel")
+  read -r _ _ email password < <(sed -n 2p "$home/panel")
+  export TIDEWELL_REMOTE_CONFIG_URL="$panel/config.json"
+  export TIDEWELL_REMOTE_CONFIG_DNS_NAME=config.tidewell.test
+  export TIDEWELL_DOH_ALIDNS_URL="$panel" TIDEWELL_DOH_CLOUDFLARE_URL="$panel"
+  export TIDEWELL_UPDATE_MANIFEST_URL="$panel/update.json"
+  export TIDEWELL_CRISP_EMBED_ORIGIN="$panel" TIDEWELL_CRISP_CLIENT_ORIGIN="$panel"
+}
+panel_ready() { [ -f "$home/panel" ] && [ "$(wc -l <"$home/panel")" -ge 2 ]; }
+
+# requests PATH: the stand-in's log of the requests to PATH (a JSON list).
+requests() { curl -fsS "$panel/__admin/requests?path=$1"; }
+# request_count PATH [JQ_FILTER]: how many requests to PATH (that match).
+request_count() { requests "$1" | jq "[.[] | select(${2:-true})] | length"; }
+has_request() { [ "$(request_count "$@")" -ge 1 ]; }
+
+# override JSON: a scripted answer (POST /__admin/override).
+override() {
+  curl -fsS -X POST -H 'Content-Type: application/json' -d "$1" "$panel/__admin/override" \
+    >/dev/null || fail "the stand-in refused the override $1"
+}
+# Drops the request log (and the scripted answers; signs every token out).
+panel_reset() { curl -fsS -X POST -d "{}" "$panel/__admin/reset" >/dev/null || fail "no reset"; }
+
+readonly signin_path=/api/v1/passport/auth/login
+# The password a sign-in request (from `requests`) carried in its JSON body.
+signin_password() { jq -r '.body | fromjson | .password'; }
+
+# --- the app
+
+# app_start [ENV=VALUE...]: starts the app (log: $home/<journey>-<run>.log)
+# and waits for its first frame and a window to type into.
+app_start() {
+  run=$((run + 1))
+  log="$home/$journey-$run.log"
+  rm -f "$home/marks"
+  env "$@" "$bin/Tidewell" >"$log" 2>&1 &
+  app=$!
+  poll 30 "the window was never drawn" first_frame
+  wid=$(xdotool search --onlyvisible --class Tidewell | head -n 1)
+  [ -n "$wid" ] || fail "no window to type into"
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+}
+first_frame() { grep -q '^first-frame ' "$home/marks" 2>/dev/null; }
+
+# app_wait_exit LIMIT: waits for the app to end; sets app_code.
+app_wait_exit() {
+  local i
+  for ((i = 0; i < $1 * 10; i++)); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$app" 2>/dev/null && fail "the app did not end (waited $1 s)"
+  wait "$app"
+  app_code=$?
+  app=
+}
+
+# The engine stand-ins the app started (its children).
+engine_pids() { pgrep -P "$app" || true; }
+
+# --- the keyboard
+
+keys() { xdotool key --clearmodifiers --delay 40 "$@"; }
+type_text() { xdotool type --delay 20 "$1"; }
+
+# Whether a dialog is open: its veil (black at 38 %) darkens the whole page
+# below the title bar, so a strip along the window's end edge, which no
+# dialog covers, turns from the light page's near-white to grey.
+edge_brightness() {
+  local WIDTH=0 HEIGHT=0
+  eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"
+  if [ "$HEIGHT" -le 100 ]; then
+    echo 1 # no window (any more): nothing over it
+    return
+  fi
+  import -window "$wid" -crop "8x$((HEIGHT - 100))+$((WIDTH - 12))+60" +repage \
+    -colorspace gray -format '%[fx:mean]' info: 2>/dev/null || echo 1
+}
+dimmed() { awk -v b="$(edge_brightness)" 'BEGIN { exit !(b < 0.75) }'; }
+undimmed() { ! dimmed; }
+
+# Whether the window's picture stayed the same since the last call: pages
+# that slide, load or fade in have come to rest before a journey counts Tab
+# stops through them. (A connected dashboard's clock ticks once a second;
+# two pictures a tenth of a second apart mostly agree all the same.)
+settled() {
+  local now
+  now=$(import -window "$wid" rgb:- 2>/dev/null | md5sum)
+  [ "$now" = "${last_picture:-}" ] && return 0
+  last_picture=$now
+  return 1
+}
+settle() {
+  last_picture=
+  poll 20 "the window never came to rest" settled
+}
+
+# --- the desktop's proxy and the engine
+
+# The desktop's proxy setting, one "schema key value" line per key the app
+# writes.
+proxy_setting() {
+  local schema key
+  for schema in org.gnome.system.proxy.http org.gnome.system.proxy.https \
+    org.gnome.system.proxy.socks; do
+    for key in host port; do echo "$schema $key $(gsettings get "$schema" "$key")"; done
+  done
+  for key in ignore-hosts mode; do
+    echo "org.gnome.system.proxy $key $(gsettings get org.gnome.system.proxy "$key")"
+  done
+}
+# The customer's own proxy: a PAC setting with hosts of its own under it.
+set_customers_proxy() {
+  gsettings set org.gnome.system.proxy.http host "'proxy.corp.test'"
+  gsettings set org.gnome.system.proxy.http port 3128
+  gsettings set org.gnome.system.proxy.socks host "'socks.corp.test'"
+  gsettings set org.gnome.system.proxy.socks port 1080
+  gsettings set org.gnome.system.proxy ignore-hosts "['localhost', '*.corp.test']"
+  gsettings set org.gnome.system.proxy mode "'auto'"
+}
+proxy_is_apps() {
+  [ "$(gsettings get org.gnome.system.proxy mode)" = "'manual'" ] &&
+    [ "$(gsettings get org.gnome.system.proxy.http host)" = "'127.0.0.1'" ]
+}
+
+# engine_asked METHOD [JQ_FILTER]: the engine stand-in was sent METHOD (with
+# data matching the filter) at least once.
+engine_asked() { [ "$(engine_count "$@")" -ge 1 ]; }
+engine_count() {
+  [ -f "$engine_record" ] || {
+    echo 0
+    return
+  }
+  jq -c --arg m "$1" "select(.method == \$m) | select(${2:-true})" "$engine_record" 2>/dev/null |
+    wc -l
+}
+
+journey_end() {
+  step "passed in $(($(date +%s) - journey_started)) s"
+}
