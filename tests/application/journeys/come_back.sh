@@ -43,11 +43,11 @@ override '{"path": "/update.json", "status": 200, "times": -1,
   "json": {"version": "0.0.1", "body": "-", "download_url": "http://127.0.0.1/x"}}'
 app_start
 poll 30 "the automatic sign-in was never sent" has_request "$signin_path"
+[ "$(requests "$signin_path" | jq '.[0]' | signin_password)" = "$password" ] ||
+  fail "the automatic sign-in did not carry the password that signed in"
 poll 30 "the home page never fetched the subscription" has_request /api/v1/user/getSubscribe
 shot 5-home-again
 [ "$(request_count "$signin_path")" -eq 1 ] || fail "the second start signed in more than once"
-[ "$(requests "$signin_path" | jq '.[0]' | signin_password)" = "$password" ] ||
-  fail "the automatic sign-in did not carry the password that signed in"
 kill -TERM "$app"
 app_wait_exit 30
 [ "$app_code" -eq 0 ] || fail "the second run ended with $app_code"
