@@ -52,4 +52,31 @@ kill -TERM "$app"
 app_wait_exit 30
 [ "$app_code" -eq 0 ] || fail "the second run ended with $app_code"
 
+step "third start, the update offered again: shown once, then a sign-in"
+panel_reset # the offer is back
+app_start
+# The start-up's check and the sign-in page's, before its automatic
+# sign-in: both find the offer, which takes the automatic sign-in's place.
+poll 30 "the sign-in page never checked for an update" eval '[ "$(request_count /update.json)" -ge 2 ]'
+poll 30 "the update offer never showed" dimmed
+shot 6-update-offer-again
+keys Escape
+poll 10 "Esc did not close the update offer" undimmed
+# At rest (the sign-in button no longer busy), no second offer is over the page.
+settle
+undimmed || fail "the update offer showed a second time"
+shot 7-signin-remembered
+has_request "$signin_path" && fail "an automatic sign-in went on under the update offer"
+# The fields were locked while the automatic sign-in waited, which left the
+# focus on "Automatic sign-in"; the sign-in button is the next stop.
+keys Tab Return
+poll 30 "the sign-in with the remembered fields was never sent" has_request "$signin_path"
+[ "$(requests "$signin_path" | jq '.[0]' | signin_password)" = "$password" ] ||
+  fail "the remembered password was not the one that signed in"
+poll 30 "the home page never fetched the subscription" has_request /api/v1/user/getSubscribe
+[ "$(request_count "$signin_path")" -eq 1 ] || fail "the third start signed in more than once"
+kill -TERM "$app"
+app_wait_exit 30
+[ "$app_code" -eq 0 ] || fail "the third run ended with $app_code"
+
 journey_end
