@@ -16,16 +16,8 @@
 # app-window-fa.png, app-damaged-settings.png, app-signin.png and
 # app-home.png. Waits are safety limits.
 set -uo pipefail
-bin=${1:?the bin folder}
-shots="$bin/../screenshots"
-mkdir -p "$shots"
-# The private home of with-xvfb.sh: the session bus's settings service
-# writes under its XDG folders, so the app and gsettings here must use them.
-home=${TIDEWELL_XVFB_HOME:-}
-if [ -z "$home" ] || [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-  echo "FAIL: run through tests/support/with-xvfb.sh --tray --keyring"
-  exit 1
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/../support/real-window.sh"
+real_window_setup "${1:?the bin folder}"
 panel_pid=
 trap '[ -n "$panel_pid" ] && kill "$panel_pid" 2>/dev/null' EXIT
 export QT_QPA_PLATFORM=xcb
@@ -80,19 +72,6 @@ check_left_cleanly() {
 stop_app() {
   end_app
   check_left_cleanly
-}
-
-# The desktop's proxy setting, one "schema key value" line per key the app
-# writes.
-proxy_setting() {
-  local schema key
-  for schema in org.gnome.system.proxy.http org.gnome.system.proxy.https \
-    org.gnome.system.proxy.socks; do
-    for key in host port; do echo "$schema $key $(gsettings get "$schema" "$key")"; done
-  done
-  for key in ignore-hosts mode; do
-    echo "org.gnome.system.proxy $key $(gsettings get org.gnome.system.proxy "$key")"
-  done
 }
 
 start_app LANG=en_US.UTF-8
@@ -185,12 +164,7 @@ export TIDEWELL_DOH_ALIDNS_URL="$panel" TIDEWELL_DOH_CLOUDFLARE_URL="$panel"
 export TIDEWELL_UPDATE_MANIFEST_URL="$panel/update.json"
 # The customer's own proxy (a PAC setting, with hosts of its own under it)
 # and a hot key that connects: Ctrl+Shift+F9 (HID usage 0x42).
-gsettings set org.gnome.system.proxy.http host "'proxy.corp.test'"
-gsettings set org.gnome.system.proxy.http port 3128
-gsettings set org.gnome.system.proxy.socks host "'socks.corp.test'"
-gsettings set org.gnome.system.proxy.socks port 1080
-gsettings set org.gnome.system.proxy ignore-hosts "['localhost', '*.corp.test']"
-gsettings set org.gnome.system.proxy mode "'auto'"
+set_customers_proxy
 users_proxy=$(proxy_setting)
 mkdir -p "$home/share/Tidewell"
 printf '%s' '{"config": "{\"hotKeyActions\": [{\"action\": \"start\", \"key\": 458818, \"modifiers\": [\"control\", \"shift\"]}]}"}' \

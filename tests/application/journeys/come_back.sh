@@ -9,11 +9,7 @@ panel_start # it offers an update (9.9.0)
 
 step "first start: the update offer, then the sign-in"
 app_start
-poll 30 "the start-up never asked for the update manifest" has_request /update.json
-poll 30 "the update offer never showed" dimmed
-shot 1-update-offer
-keys Escape
-poll 10 "Esc did not close the update offer" undimmed
+close_update_offer 1-update-offer
 shot 2-signin
 type_text "$email"
 keys Tab

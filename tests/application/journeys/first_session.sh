@@ -16,11 +16,7 @@ printf '%s' '{"config": "{\"appSetting\": {\"minimizeOnExit\": false, \"isAnimat
 
 step "the update offer closed, then the sign-in"
 app_start
-poll 30 "the start-up never asked for the update manifest" has_request /update.json
-poll 30 "the update offer never showed" dimmed
-shot 1-update-offer
-keys Escape
-poll 10 "Esc did not close the update offer" undimmed
+close_update_offer 1-update-offer
 type_text "$email"
 keys Tab
 type_text "$password"
@@ -57,8 +53,10 @@ poll 30 "connecting did not set the desktop's proxy" proxy_is_apps
 shot 4-connected
 
 step "Global mode"
-# After the connect button: the banner's own stop, the banner, the eye, the
-# server selector, Rule and Global.
+# After the connect button: the column's own stop, the banners (shown once
+# the configuration named them, which their pictures' download follows),
+# the eye, the server selector, Rule and Global.
+poll 30 "the dashboard never showed its banners" has_request /static/banner-1.png
 keys Tab Tab Tab Tab Tab Tab space
 poll 30 "Global was never asked of the engine" \
   engine_asked updateConfig '(.data | fromjson | .config.mode) == "global"'

@@ -9,19 +9,13 @@
 # wait polls for such evidence; its limit only guards against a hang.
 
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/real-window.sh"
 
 # journey_begin NAME BIN: the journey's name (its screenshots are
 # <bin>/../screenshots/journey-NAME-<step>.png) and the build's bin folder.
 journey_begin() {
   journey=$1
-  bin=$2
-  shots="$bin/../screenshots"
-  mkdir -p "$shots"
-  home=${TIDEWELL_XVFB_HOME:-}
-  if [ -z "$home" ] || [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-    echo "FAIL: run through tests/support/with-xvfb.sh --tray --keyring"
-    exit 1
-  fi
+  real_window_setup "$2"
   support="$home/share/Tidewell"
   engine_record="$home/engine-lines"
   panel_pid=
@@ -181,29 +175,18 @@ settle() {
   poll 20 "the window never came to rest" settled
 }
 
+# close_update_offer SHOT: waits for the start-up's update offer, saves a
+# picture of it and closes it with Esc.
+close_update_offer() {
+  poll 30 "the start-up never asked for the update manifest" has_request /update.json
+  poll 30 "the update offer never showed" dimmed
+  shot "$1"
+  keys Escape
+  poll 10 "Esc did not close the update offer" undimmed
+}
+
 # --- the desktop's proxy and the engine
 
-# The desktop's proxy setting, one "schema key value" line per key the app
-# writes.
-proxy_setting() {
-  local schema key
-  for schema in org.gnome.system.proxy.http org.gnome.system.proxy.https \
-    org.gnome.system.proxy.socks; do
-    for key in host port; do echo "$schema $key $(gsettings get "$schema" "$key")"; done
-  done
-  for key in ignore-hosts mode; do
-    echo "org.gnome.system.proxy $key $(gsettings get org.gnome.system.proxy "$key")"
-  done
-}
-# The customer's own proxy: a PAC setting with hosts of its own under it.
-set_customers_proxy() {
-  gsettings set org.gnome.system.proxy.http host "'proxy.corp.test'"
-  gsettings set org.gnome.system.proxy.http port 3128
-  gsettings set org.gnome.system.proxy.socks host "'socks.corp.test'"
-  gsettings set org.gnome.system.proxy.socks port 1080
-  gsettings set org.gnome.system.proxy ignore-hosts "['localhost', '*.corp.test']"
-  gsettings set org.gnome.system.proxy mode "'auto'"
-}
 proxy_is_apps() {
   [ "$(gsettings get org.gnome.system.proxy mode)" = "'manual'" ] &&
     [ "$(gsettings get org.gnome.system.proxy.http host)" = "'127.0.0.1'" ]
