@@ -16,6 +16,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../support/real-window.sh"
 journey_begin() {
   journey=$1
   real_window_setup "$2"
+  rm -f "$shots/journey-$journey-"*.png # an earlier run's, a failure's among them
   support="$home/share/Tidewell"
   engine_record="$home/engine-lines"
   panel_pid=
