@@ -100,7 +100,7 @@ override() {
     >/dev/null || fail "the stand-in refused the override $1"
 }
 # Drops the request log (and the scripted answers; signs every token out).
-panel_reset() { curl -fsS -X POST -d "{}" "$panel/__admin/reset" >/dev/null || fail "no reset"; }
+panel_reset() { curl -fsS -X POST -d "{}" "$panel/__admin/reset" >/dev/null || fail "the stand-in refused the reset"; }
 
 readonly signin_path=/api/v1/passport/auth/login
 # The password a sign-in request (from `requests`) carried in its JSON body.
