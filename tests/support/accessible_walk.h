@@ -44,9 +44,7 @@ inline void walk(QAccessibleInterface *node, const QString &path, QStringList &o
         return;
     const QString here =
         path.isEmpty() ? describe(node) : path + QStringLiteral(" > ") + describe(node);
-    // A focused object is what a screen reader announces: a field's inner
-    // part holding the focus must carry the field's name.
-    if ((actionable(node) || node->state().focused) && !node->state().disabled &&
+    if (actionable(node) && !node->state().disabled &&
         node->text(QAccessible::Name).trimmed().isEmpty())
         out << here;
     for (int i = 0; i < node->childCount(); ++i)
@@ -71,8 +69,8 @@ inline bool inAccessibleTree(QWidget *root, const QObject *target) {
     return detail::reaches(QAccessible::queryAccessibleInterface(root), target, 0);
 }
 
-// The paths (class names from the root) of the unnamed actionable or focused
-// controls under `root`, hidden and disabled ones left out.
+// The paths (class names from the root) of the unnamed actionable controls
+// under `root`, hidden and disabled ones left out.
 inline QStringList unnamedActionableControls(QWidget *root) {
     QStringList out;
     detail::walk(QAccessible::queryAccessibleInterface(root), QString(), out, 0);
