@@ -21,6 +21,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace tw {
 
 namespace {
@@ -124,8 +126,21 @@ void TidewellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
     case PE_FrameFocusRect: {
         // Push buttons draw their ring with the pill; others only after
         // keyboard navigation.
-        if (qobject_cast<const QPushButton *>(widget))
+        if (qobject_cast<const QPushButton *>(widget)) {
+            // One a style sheet draws has no pill of ours: the ring goes
+            // round the whole button.
+            if (!widget->testAttribute(Qt::WA_StyleSheet) || !showsKeyboardFocus(widget))
+                return;
+            const QRectF edge = QRectF(widget->rect()).adjusted(1, 1, -1, -1);
+            const qreal radius = std::min<qreal>(edge.height() / 2, 12);
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(scheme.primary, 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(edge, radius, radius);
+            painter->restore();
             return;
+        }
         if (widget && !showsKeyboardFocus(widget))
             return;
         painter->save();

@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionTab>
 #include <QTabBar>
@@ -397,6 +398,38 @@ TEST(KitDividersTest, LineFramesAreOneSoftPixel) {
         }
     }
     theme().setColorScheme(before);
+}
+
+// A push button drawn by a style sheet (a card's header, the dashboard's
+// mode pills) still shows the kit's ring when the keyboard brings the focus,
+// and none when the pointer does.
+TEST(KitFocusTest, AStyleSheetButtonShowsTheRingOnlyForTheKeyboard) {
+    theme().install();
+    const ColorScheme &scheme = theme().colorScheme();
+    QWidget window;
+    window.resize(240, 120);
+    auto *first = new QPushButton(QStringLiteral("First"), &window);
+    first->setGeometry(10, 10, 200, 40);
+    auto *styled = new QPushButton(QStringLiteral("Styled"), &window);
+    styled->setGeometry(10, 60, 200, 40);
+    styled->setStyleSheet(QStringLiteral(
+        "QPushButton { background: transparent; border: none; border-radius: 20px; }"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    test::flushEvents();
+    const auto ringAtLeftEdge = [&] {
+        const QImage image = styled->grab().toImage();
+        const QColor edge = image.pixelColor(1, image.height() / 2);
+        return colourDistance(edge, scheme.primary) <= 40;
+    };
+    styled->setFocus(Qt::MouseFocusReason);
+    test::flushEvents();
+    EXPECT_FALSE(ringAtLeftEdge());
+    first->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(first, Qt::Key_Tab);
+    test::flushEvents();
+    ASSERT_TRUE(styled->hasFocus());
+    EXPECT_TRUE(ringAtLeftEdge());
 }
 
 } // namespace
