@@ -500,9 +500,9 @@ Navigator *navigatorFor(const QWidget *from, QWidget *content, const char *what,
     return navigator;
 }
 
-void setInitialFocus(QWidget *control) {
+void setInitialFocus(QWidget *control, bool initial) {
     if (control)
-        control->setProperty(kInitialFocus, true);
+        control->setProperty(kInitialFocus, initial);
 }
 
 void closeRoute(const QWidget *inside, std::any value) {

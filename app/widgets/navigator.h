@@ -179,8 +179,9 @@ template <class T>
 
 // The control the keyboard goes to when the route holding it arrives, in
 // place of the route's first control (a form's first field rather than the
-// frame's back button). Set it while building the page.
-void setInitialFocus(QWidget *control);
+// frame's back button). Set it while building the page; `initial` false
+// takes the mark back.
+void setInitialFocus(QWidget *control, bool initial = true);
 
 // Closes the route that holds `inside` with the value (a dialog's buttons,
 // a sheet's choices).

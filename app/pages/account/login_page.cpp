@@ -24,6 +24,7 @@
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
+#include "widgets/navigator.h"
 #include "widgets/popup.h"
 #include "widgets/transient_message.h"
 
@@ -295,6 +296,19 @@ void LoginPage::submit() {
 void LoginPage::render() {
     const LoginController::State &s = m_controller->state();
     const bool locked = s.autoRunning;
+    // Locking the field that holds the focus would hand it to the next box,
+    // where Enter does nothing once the automatic sign-in is given up; the
+    // sign-in button keeps it instead (busy meanwhile, it keeps its place).
+    // A page that arrives locked starts on the button too.
+    setInitialFocus(m_button, locked);
+    if (locked) {
+        const QWidget *focus = QApplication::focusWidget();
+        const auto holds = [focus](const QWidget *field) {
+            return focus && (focus == field || field->isAncestorOf(focus));
+        };
+        if (holds(m_email) || holds(m_password))
+            m_button->setFocus(Qt::OtherFocusReason);
+    }
     m_email->setEnabled(!locked);
     m_password->setEnabled(!locked);
     // A manual sign-in sends the texts as they were when it began: nothing
@@ -457,9 +471,11 @@ void LoginPage::resizeEvent(QResizeEvent *event) {
 
 void LoginPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    // The e-mail field takes the keyboard first.
-    if (!isAncestorOf(QApplication::focusWidget()) && m_email->isEnabled())
-        m_email->setFocus(Qt::OtherFocusReason);
+    // The e-mail field takes the keyboard first; the sign-in button while
+    // the automatic sign-in keeps the fields locked.
+    if (!isAncestorOf(QApplication::focusWidget()))
+        (m_email->isEnabled() ? static_cast<QWidget *>(m_email) : m_button)
+            ->setFocus(Qt::OtherFocusReason);
     if (m_wide)
         m_picture->want();
 }

@@ -63,9 +63,9 @@ settle
 undimmed || fail "the update offer showed a second time"
 shot 7-signin-remembered
 has_request "$signin_path" && fail "an automatic sign-in went on under the update offer"
-# The fields were locked while the automatic sign-in waited, which left the
-# focus on "Automatic sign-in"; the sign-in button is the next stop.
-keys Tab Return
+# The fields were locked while the automatic sign-in waited: the focus went
+# to the sign-in button, so Enter signs in with the remembered fields.
+keys Return
 poll 30 "the sign-in with the remembered fields was never sent" has_request "$signin_path"
 [ "$(requests "$signin_path" | jq '.[0]' | signin_password)" = "$password" ] ||
   fail "the remembered password was not the one that signed in"

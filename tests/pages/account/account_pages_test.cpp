@@ -176,6 +176,9 @@ TEST_F(AccountPagesTest, TheAutomaticSignInLocksTheFieldsButNotTheBoxes) {
     EXPECT_TRUE(page->autoBox()->isEnabled());
     EXPECT_FALSE(page->rememberBox()->isEnabled()); // locked while "Auto login" is ticked
     EXPECT_EQ(page->emailField()->text(), standin().demoEmail());
+    // The focus the e-mail field held went to the sign-in button, not to the
+    // box after the fields, so Enter signs in once the wait is given up.
+    EXPECT_EQ(QApplication::focusWidget(), page->signInButton());
 }
 
 TEST_F(AccountPagesTest, ControlsAreNamedAndReachedByTab) {
