@@ -150,7 +150,9 @@ QList<std::optional<int>> ProxySelection::delaysOf(const QList<Proxy> &proxies,
                                                    const std::optional<QString> &testUrl) const {
     AppStore &store = m_runtime.deps().store;
     const QString url = rules::realTestUrl(testUrl, store.config().appSetting.testUrl);
-    const QList<Group> &groups = store.appState().groups;
+    // The groups alone: the whole run-time record would first rebuild the
+    // delay map, thousands of entries after a group test.
+    const QList<Group> &groups = store.groups().get();
     const SelectedMap &selected = store.derived().selectedMap().get();
     DelayDataSource &delays = store.delayDataSource();
     QList<std::optional<int>> out;
@@ -184,6 +186,29 @@ QCoro::Task<QList<Proxy>> ProxySelection::getSortProxies(QList<Proxy> proxies,
 
 void ProxySelection::setDelay(const Delay &delay) {
     m_runtime.deps().store.delayDataSource().setDelay(delay);
+}
+
+void ProxySelection::setDelays(const QList<Delay> &delays) {
+    m_runtime.deps().store.delayDataSource().setDelays(delays);
+}
+
+QList<std::optional<std::pair<QString, QString>>>
+ProxySelection::delayTargets(const QList<QString> &names,
+                             const std::optional<QString> &testUrl) const {
+    AppStore &store = m_runtime.deps().store;
+    const QString url = rules::realTestUrl(testUrl, store.config().appSetting.testUrl);
+    const QList<Group> &groups = store.groups().get();
+    const SelectedMap &selected = store.derived().selectedMap().get();
+    QList<std::optional<std::pair<QString, QString>>> out;
+    out.reserve(names.size());
+    for (const QString &name : names) {
+        const ProxyCardState card = rules::resolveProxyCard(name, groups, selected);
+        if (card.proxyName.isEmpty())
+            out.append(std::nullopt);
+        else
+            out.append(std::pair{card.proxyName, rules::realTestUrl(card.testUrl, url)});
+    }
+    return out;
 }
 
 int ProxySelection::addSortNum() {

@@ -55,6 +55,13 @@ public:
                                        const std::optional<QString> &testUrl) const;
 
     void setDelay(const Delay &delay);
+    // Records results in order, told as one change.
+    void setDelays(const QList<Delay> &delays);
+    // What each name's test measures, in order: the member finally used and
+    // the URL of its group (else `testUrl`, else the app's); none for a name
+    // that resolves to nothing. Reads the groups and the choices once.
+    QList<std::optional<std::pair<QString, QString>>>
+    delayTargets(const QList<QString> &names, const std::optional<QString> &testUrl) const;
     // The counter's value before the increment.
     int addSortNum();
     ProxyCardState getProxyCardState(const QString &proxyName) const;

@@ -19,6 +19,7 @@ DelayDataSource::create(std::shared_ptr<reactive::RecordState<AppState>> record)
 DelayDataSource::DelayDataSource(Key, std::shared_ptr<reactive::RecordState<AppState>> record)
     : Readable(record->context())
     , m_record(std::move(record))
+    , m_revision(reactive::State<std::uint64_t>::create(context()))
     , m_entries([this](const EntryKey &key) {
         return reactive::State<std::optional<int>>::create(context(), value(key.first, key.second));
     }) {}
@@ -37,12 +38,10 @@ std::optional<int> DelayDataSource::value(const QString &testUrl, const QString 
     return url->values.value(proxyName, std::nullopt);
 }
 
-void DelayDataSource::setDelay(const Delay &delay) {
-    TW_ASSERT_UI_THREAD();
+bool DelayDataSource::store(const Delay &delay) {
     const std::optional<int> stored = storedDelay(delay.value);
     if (value(delay.url, delay.name) == stored)
-        return;
-    reactive::Batch batch(*context());
+        return false;
     auto url = m_byUrl.find(delay.url);
     if (url == m_byUrl.end()) {
         m_urlOrder.append(delay.url);
@@ -51,11 +50,28 @@ void DelayDataSource::setDelay(const Delay &delay) {
     if (!url->values.contains(delay.name))
         url->order.append(delay.name);
     url->values.insert(delay.name, stored);
+    if (const auto entry = m_entries.find({delay.url, delay.name}))
+        entry->set(stored);
+    return true;
+}
+
+void DelayDataSource::setDelay(const Delay &delay) {
+    setDelays({delay});
+}
+
+void DelayDataSource::setDelays(const QList<Delay> &delays) {
+    TW_ASSERT_UI_THREAD();
+    reactive::Batch batch(*context());
+    bool changed = false;
+    for (const Delay &delay : delays)
+        changed = store(delay) || changed;
+    if (!changed)
+        return;
+    // The whole map, the record and the revision change once for all.
     m_writtenBack = false;
     valueChanged();
     m_record->touch();
-    if (const auto entry = m_entries.find({delay.url, delay.name}))
-        entry->set(stored);
+    m_revision->set(m_revision->get() + 1);
 }
 
 bool DelayDataSource::set(DelayMap next) {
@@ -68,6 +84,7 @@ bool DelayDataSource::set(DelayMap next) {
     m_writtenBack = true;
     valueChanged();
     m_record->touch();
+    m_revision->set(m_revision->get() + 1);
     m_entries.forEach([this](const EntryKey &key, reactive::State<std::optional<int>> &entry) {
         entry.set(value(key.first, key.second));
     });

@@ -7,7 +7,9 @@
 // the listeners of the whole map. AppState::delayMap is the written-back
 // form, rebuilt from the index when the whole map or AppState is next read;
 // listeners of the whole map should therefore take queued delivery when
-// results arrive at a high rate.
+// results arrive at a high rate. A view of many entries (a group page of
+// thousands of cards) watches revision() instead of one state per entry and
+// reads the values it shows with value().
 
 #include "models/app_state.h"
 #include "reactive/family.h"
@@ -15,6 +17,9 @@
 #include "reactive/state.h"
 
 #include <QHash>
+#include <QList>
+
+#include <cstdint>
 
 #include <memory>
 #include <optional>
@@ -43,6 +48,8 @@ public:
 
     // Records one result; an equal stored value changes nothing.
     void setDelay(const Delay &delay);
+    // Records results in order, told as one change.
+    void setDelays(const QList<Delay> &delays);
     // Replaces every result.
     bool set(DelayMap next);
 
@@ -50,6 +57,9 @@ public:
     std::optional<int> value(const QString &testUrl, const QString &proxyName) const;
     // The state of one entry, shared while held.
     std::shared_ptr<Entry> entry(const QString &testUrl, const QString &proxyName);
+    // Moves on with every recorded change: a cheap thing to watch for "some
+    // results changed" (the whole map is rebuilt when it is read).
+    reactive::Readable<std::uint64_t> &revision() { return *m_revision; }
 
 protected:
     const DelayMap &peek() override;
@@ -61,6 +71,9 @@ private:
     };
     using EntryKey = std::pair<QString, QString>;
 
+    // Writes one result into the index and its entry's state; true when the
+    // stored value changed. The caller tells the change.
+    bool store(const Delay &delay);
     void rebuildIndex(const DelayMap &map);
     void writeBack(AppState &state);
 
@@ -68,6 +81,7 @@ private:
     QList<QString> m_urlOrder;
     QHash<QString, UrlDelays> m_byUrl;
     bool m_writtenBack = true;
+    std::shared_ptr<reactive::State<std::uint64_t>> m_revision;
     reactive::Family<EntryKey, reactive::State<std::optional<int>>> m_entries;
 };
 

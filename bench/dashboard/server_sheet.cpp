@@ -2,8 +2,8 @@
 // server sheet opens on a group of 5,000 proxies (the proxies view built and
 // drawn) and while the sheet's latency test runs over that group through the
 // engine stand-in, each delay drawn as it arrives. A precise 5 ms timer
-// measures the stalls. Goal: no stall over 50 ms; the time to open is
-// reported.
+// measures the stalls. Goals: every frame within 16 ms (no stall over
+// 16 ms) and the sheet open and drawn within 16 ms.
 #include "dashboard_session.h"
 #include "page_bench.h"
 #include "ui_probe.h"
@@ -29,7 +29,8 @@ namespace tw::bench {
 
 namespace {
 
-constexpr double kStallGoalMs = 50;
+// A frame: no stall, and the sheet drawn, within 16 ms.
+constexpr double kFrameGoalMs = 16;
 
 double msSince(const QElapsedTimer &clock) {
     return double(clock.nsecsElapsed()) / 1e6;
@@ -112,8 +113,9 @@ int run() {
     const QString count = QLocale(QLocale::English).toString(proxies);
     printRow(QStringLiteral("server-sheet: %1-proxy group, open and latency test (longest stall)")
                  .arg(count),
-             msText(stalls), QStringLiteral("stall <= 50 ms"), stalls.max() <= kStallGoalMs);
-    printDetail(QStringLiteral("time to open the sheet"), msText(opens));
+             msText(stalls), QStringLiteral("stall <= 16 ms"), stalls.max() <= kFrameGoalMs);
+    printRow(QStringLiteral("server-sheet: time to open the sheet (tap to drawn)"), msText(opens),
+             QStringLiteral("<= 16 ms"), opens.max() <= kFrameGoalMs);
     printDetail(QStringLiteral("longest stall while opening"), msText(openStalls));
     printDetail(QStringLiteral("longest stall during the latency test"), msText(testStalls));
     printDetail(QStringLiteral("latency test of %1 proxies").arg(count), msText(tests));

@@ -135,6 +135,45 @@ TEST(DelayTestRules, NamesOnceAndGroupsOfAHundred) {
     EXPECT_EQ(delayTestBatches(0), (QList<int>{}));
 }
 
+// Results of a group test are stored a turn of the event loop at a time:
+// nothing before the turn ends, then everything of that turn at once and in
+// the order it came; an explicit flush and the batch's end store the rest.
+TEST(DelayTestRules, ResultsAreStoredOncePerTurnInOrder) {
+    QObject context;
+    QList<QList<Delay>> stored;
+    auto batch = std::make_shared<DelayResultBatch>(
+        &context, [&](const QList<Delay> &delays) { stored.append(delays); });
+    const auto names = [](const QList<Delay> &delays) {
+        QStringList out;
+        for (const Delay &delay : delays)
+            out << delay.name + QLatin1Char('=') + QString::number(delay.value.value_or(-9));
+        return out.join(QLatin1Char(' '));
+    };
+    batch->add(Delay{"a", "u", 10});
+    batch->add(Delay{"b", "u", 20});
+    batch->add(Delay{"a", "u", 30});
+    EXPECT_TRUE(stored.isEmpty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(names(stored.at(0)), "a=10 b=20 a=30");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored.size(), 1) << "an empty turn stores nothing";
+
+    batch->add(Delay{"c", "u", std::nullopt});
+    batch->flush();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(names(stored.at(1)), "c=-9");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored.size(), 2) << "the posted turn finds nothing left";
+
+    batch->add(Delay{"d", "u", -1});
+    batch.reset();
+    ASSERT_EQ(stored.size(), 3) << "the batch's end stores what is pending";
+    EXPECT_EQ(names(stored.at(2)), "d=-1");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored.size(), 3);
+}
+
 TEST(ProxyGroupRules, DirectAndRejectNeverShow) {
     const QList<Proxy> sorted{{"DIRECT", "Direct", std::nullopt},
                               {"a", "Vmess", std::nullopt},

@@ -11,6 +11,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
+#include "providers/delay_data_source.h"
 #include "providers/derived_states.h"
 #include "providers/state_families.h"
 #include "tabs/proxies/proxies_tab.h"
@@ -273,7 +274,7 @@ TEST_F(ProxiesView, ChoiceRulesByGroupType) {
         EXPECT_EQ(recorded("Proxies"), "(none)");
     }
     // URLTest: a tap pins, the pinned one again unpins (empty), another moves it.
-    ProxyGroupModel model(h->store().families(), "Auto");
+    ProxyGroupModel model(h->store(), "Auto");
     model.setProxies(
         {{"香港 01", "Shadowsocks", std::nullopt}, {"HK-02", "Shadowsocks", std::nullopt}},
         GroupType::URLTest, ProxyCardType::expand, std::nullopt);
@@ -314,6 +315,55 @@ TEST_F(ProxiesView, AGroupTestMarksThenStoresEveryProxyAndSortsOnce) {
     EXPECT_EQ(h->store().sortNum().get(), sortBefore + 1);
     // DIRECT is in the group too: four distinct names, four requests.
     EXPECT_EQ(h->engineRequests("asyncTestDelay").size(), 4);
+}
+
+// A burst of results in one turn of the event loop (a group test of
+// thousands) reaches the page's model whole and in order, told to the view
+// as one span of rows; the spinners turn exactly while some card is marked.
+TEST_F(ProxiesView, ABurstOfResultsReachesTheModelAsOneSpan) {
+    open(bigProfile(300), QStringLiteral("Big"));
+    ProxyGroupView *page = tab->page("Big");
+    ASSERT_NE(page, nullptr);
+    h->waitFor([&] { return page->groupModel()->rowCount() == 300; }, 5000);
+    ProxyGroupModel *model = page->groupModel();
+    const QString url = h->proxies().getRealTestUrl(model->testUrl());
+    QList<std::pair<int, int>> spans;
+    QObject::connect(model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &first, const QModelIndex &last) {
+                         spans.append({first.row(), last.row()});
+                     });
+    QList<bool> underTest;
+    QObject::connect(model, &ProxyGroupModel::underTestChanged,
+                     [&](bool any) { underTest.append(any); });
+
+    // Rows 10 to 209 marked, then each answered twice in the same turn: the
+    // later answer is the one that stays.
+    QList<Delay> marks;
+    QList<Delay> results;
+    for (int row = 10; row < 210; ++row) {
+        const QString name = model->proxyAt(row).name;
+        marks.append(Delay{name, url, 0});
+        results.append(Delay{name, url, 1000});
+        results.append(Delay{name, url, 100 + row});
+    }
+    h->proxies().setDelays(marks);
+    EXPECT_TRUE(spans.isEmpty()) << "told once the turn ends";
+    flush();
+    ASSERT_EQ(spans.size(), 1);
+    EXPECT_EQ(spans.first(), std::pair(10, 209));
+    EXPECT_TRUE(model->anyUnderTest());
+    for (const Delay &result : results)
+        h->proxies().setDelay(result);
+    flush();
+    ASSERT_EQ(spans.size(), 2);
+    EXPECT_EQ(spans.last(), std::pair(10, 209));
+    for (int row = 0; row < 300; ++row) {
+        const std::optional<int> expected =
+            row >= 10 && row < 210 ? DelayDataSource::storedDelay(100 + row) : std::nullopt;
+        ASSERT_EQ(model->delayAt(row), expected) << "row " << row;
+    }
+    EXPECT_FALSE(model->anyUnderTest());
+    EXPECT_EQ(underTest, (QList<bool>{true, false}));
 }
 
 TEST_F(ProxiesView, ASingleTestNeitherMarksNorSorts) {

@@ -1,5 +1,7 @@
 #include "tabs/proxies/proxy_group_model.h"
 
+#include "providers/app_store.h"
+#include "providers/delay_data_source.h"
 #include "providers/state_families.h"
 #include "tabs/proxies/proxy_card_look.h"
 
@@ -16,6 +18,9 @@ bool isGroupTypeName(const QString &type) {
 struct ProxyGroupModel::Row {
     std::optional<int> delay;
     QString description;
+    // A member that is a group watches its own delay; a proxy is read by
+    // refreshDelays().
+    bool group = false;
     StateFamilies::Member<std::optional<int>> delayMember;
     reactive::Subscription delayWatch;
     StateFamilies::Member<QString> descMember;
@@ -27,11 +32,16 @@ struct ProxyGroupModel::GroupWatch {
     StateFamilies::Member<std::optional<QString>> pinned;
     reactive::Subscription selectedWatch;
     reactive::Subscription pinnedWatch;
+    // The test URL the proxies' delays are read under, and any new result.
+    StateFamilies::Member<QString> url;
+    reactive::Subscription urlWatch;
+    reactive::Subscription delaysWatch;
 };
 
-ProxyGroupModel::ProxyGroupModel(const StateFamilies &families, QString groupName, QObject *parent)
+ProxyGroupModel::ProxyGroupModel(AppStore &store, QString groupName, QObject *parent)
     : QAbstractListModel(parent)
-    , m_families(families)
+    , m_families(store.families())
+    , m_delays(store.delayDataSource())
     , m_groupName(std::move(groupName))
     , m_groupWatch(std::make_unique<GroupWatch>()) {
     m_groupWatch->selected = m_families.getSelectedProxyName(m_groupName);
@@ -42,12 +52,25 @@ ProxyGroupModel::ProxyGroupModel(const StateFamilies &families, QString groupNam
         [this](const std::optional<QString> &next) { setMarked(m_selected, next, SelectedRole); });
     m_groupWatch->pinnedWatch = m_groupWatch->pinned->subscribe(
         [this](const std::optional<QString> &next) { setMarked(m_pinned, next, PinnedRole); });
+    // Results arrive in bursts (a group test): one look per turn of the
+    // event loop is enough for a repaint.
+    m_groupWatch->delaysWatch =
+        m_delays.revision().subscribe([this](const std::uint64_t &) { refreshDelays(); },
+                                      {.delivery = reactive::Delivery::queued});
 }
 
 ProxyGroupModel::~ProxyGroupModel() = default;
 
 void ProxyGroupModel::setProxies(const QList<Proxy> &proxies, GroupType groupType,
                                  ProxyCardType cardType, const std::optional<QString> &testUrl) {
+    // The same members in the same order (a group test's re-sort that moved
+    // nothing, with sorting off): the rows stay and only their delays are
+    // read again, instead of building thousands of rows and laying them out.
+    if (!m_rows.empty() && groupType == m_groupType && cardType == m_cardType &&
+        testUrl == m_testUrl && proxies == m_proxies) {
+        refreshDelays();
+        return;
+    }
     beginResetModel();
     m_rows.clear();
     m_proxies = proxies;
@@ -64,21 +87,22 @@ void ProxyGroupModel::setProxies(const QList<Proxy> &proxies, GroupType groupTyp
 void ProxyGroupModel::watchRows() {
     const bool wasUnderTest = m_underTest > 0;
     m_underTest = 0;
+    m_groupWatch->url = m_families.getRealTestUrl(m_testUrl);
+    m_groupWatch->urlWatch = m_groupWatch->url->subscribe(
+        [this](const QString &) { refreshDelays(); }, {.delivery = reactive::Delivery::queued});
+    const QString url = m_groupWatch->url->get();
     m_rows.reserve(std::size_t(m_proxies.size()));
     for (int row = 0; row < m_proxies.size(); ++row) {
         const Proxy &proxy = m_proxies.at(row);
         auto entry = std::make_unique<Row>();
-        entry->delayMember = m_families.getDelay(proxy.name, m_testUrl);
-        entry->delay = entry->delayMember->get();
-        if (entry->delay == 0)
-            ++m_underTest;
-        // Results arrive in bursts (a group test): one delivery per turn of
-        // the event loop is enough for a repaint.
-        entry->delayWatch = entry->delayMember->subscribe(
-            [this, row](const std::optional<int> &next) { setDelay(row, next); },
-            {.delivery = reactive::Delivery::queued});
         entry->description = proxy.type;
-        if (isGroupTypeName(proxy.type)) {
+        entry->group = isGroupTypeName(proxy.type);
+        if (entry->group) {
+            entry->delayMember = m_families.getDelay(proxy.name, m_testUrl);
+            entry->delay = entry->delayMember->get();
+            entry->delayWatch = entry->delayMember->subscribe(
+                [this, row](const std::optional<int> &next) { setDelay(row, next); },
+                {.delivery = reactive::Delivery::queued});
             entry->descMember = m_families.getProxyDesc(proxy);
             entry->description = entry->descMember->get();
             entry->descWatch = entry->descMember->subscribe([this, row](const QString &next) {
@@ -86,11 +110,20 @@ void ProxyGroupModel::watchRows() {
                 const QModelIndex cell = index(row);
                 emit dataChanged(cell, cell, {DescriptionRole});
             });
+        } else {
+            entry->delay = m_delays.value(url, proxy.name);
         }
+        if (entry->delay == 0)
+            ++m_underTest;
         m_rows.push_back(std::move(entry));
     }
     if (wasUnderTest != (m_underTest > 0))
         emit underTestChanged(m_underTest > 0);
+}
+
+void ProxyGroupModel::countUnderTest(const std::optional<int> &before,
+                                     const std::optional<int> &after) {
+    m_underTest += (after == 0 ? 1 : 0) - (before == 0 ? 1 : 0);
 }
 
 void ProxyGroupModel::setDelay(int row, const std::optional<int> &delay) {
@@ -98,10 +131,36 @@ void ProxyGroupModel::setDelay(int row, const std::optional<int> &delay) {
     if (entry.delay == delay)
         return;
     const bool wasAny = m_underTest > 0;
-    m_underTest += (delay == 0 ? 1 : 0) - (entry.delay == 0 ? 1 : 0);
+    countUnderTest(entry.delay, delay);
     entry.delay = delay;
     const QModelIndex cell = index(row);
     emit dataChanged(cell, cell, {DelayRole, Qt::AccessibleTextRole});
+    if (wasAny != (m_underTest > 0))
+        emit underTestChanged(m_underTest > 0);
+}
+
+void ProxyGroupModel::refreshDelays() {
+    if (m_rows.empty() || !m_groupWatch->url)
+        return;
+    const QString url = m_groupWatch->url->get();
+    const bool wasAny = m_underTest > 0;
+    int first = -1;
+    int last = -1;
+    for (std::size_t row = 0; row < m_rows.size(); ++row) {
+        Row &entry = *m_rows[row];
+        if (entry.group)
+            continue;
+        const std::optional<int> delay = m_delays.value(url, m_proxies.at(int(row)).name);
+        if (delay == entry.delay)
+            continue;
+        countUnderTest(entry.delay, delay);
+        entry.delay = delay;
+        if (first < 0)
+            first = int(row);
+        last = int(row);
+    }
+    if (first >= 0)
+        emit dataChanged(index(first), index(last), {DelayRole, Qt::AccessibleTextRole});
     if (wasAny != (m_underTest > 0))
         emit underTestChanged(m_underTest > 0);
 }

@@ -1,9 +1,13 @@
 #pragma once
 
-// The cards of one group page as an item model. Each row listens only to
-// its own proxy's delay (and description, for a member that is a group);
-// the model listens to its group's choice and pin. A result repaints one
-// cell; nothing rebuilds the list but a new member list.
+// The cards of one group page as an item model. A member that is a group
+// listens to its own delay and description (both follow that group's
+// choice). The proxies, thousands in a large group, share one watch: once
+// per turn of the event loop after any result was recorded, the model reads
+// their delays from the store and tells the view the span of rows that
+// changed, so a burst of results costs one repaint, and showing a page
+// makes no state per card. The model listens to its group's choice and pin;
+// nothing rebuilds the list but a new member list.
 
 #include "enum/enums.h"
 #include "models/clash_runtime.h"
@@ -16,6 +20,8 @@
 
 namespace tw {
 
+class AppStore;
+class DelayDataSource;
 class StateFamilies;
 
 class ProxyGroupModel : public QAbstractListModel {
@@ -30,7 +36,7 @@ public:
         PinnedRole,      // bool: a URLTest or Fallback group's stored choice
     };
 
-    ProxyGroupModel(const StateFamilies &families, QString groupName, QObject *parent = nullptr);
+    ProxyGroupModel(AppStore &store, QString groupName, QObject *parent = nullptr);
     ~ProxyGroupModel() override;
 
     const QString &groupName() const { return m_groupName; }
@@ -58,9 +64,13 @@ private:
     struct Row;
     void watchRows();
     void setDelay(int row, const std::optional<int> &delay);
+    // Reads the proxies' delays again and tells the span that changed.
+    void refreshDelays();
+    void countUnderTest(const std::optional<int> &before, const std::optional<int> &after);
     void setMarked(std::optional<QString> &mark, const std::optional<QString> &next, int role);
 
     const StateFamilies &m_families;
+    DelayDataSource &m_delays;
     QString m_groupName;
     GroupType m_groupType = GroupType::Selector;
     ProxyCardType m_cardType = ProxyCardType::expand;

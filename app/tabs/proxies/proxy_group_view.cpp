@@ -62,7 +62,7 @@ ProxyGroupView::ProxyGroupView(AppStore &store, ProxySelection &controller, Opti
     , m_store(store)
     , m_controller(controller)
     , m_options(std::move(options))
-    , m_model(new ProxyGroupModel(store.families(), m_options.groupName, this))
+    , m_model(new ProxyGroupModel(store, m_options.groupName, this))
     , m_delegate(new ProxyCardDelegate(this))
     , m_spinner(new QTimer(this))
     , m_watch(std::make_unique<Watch>()) {
