@@ -3,8 +3,9 @@
 // second, the connect button's animations running), shown for 60 s: the
 // process's CPU time, all of its threads (the engine stand-in is another
 // process and not counted), as a share of one core. Then hidden, as closing
-// the window to the tray does: the paint events in that time. Goals: at most
-// 5 % of one core shown; no painting hidden.
+// the window to the tray does: the paint events and the timers in that time.
+// Goals: at most 1 % of one core shown; hidden, no painting and no timer but
+// the engine's one-second update loop.
 #include "dashboard_session.h"
 #include "page_bench.h"
 #include "proc_stats.h"
@@ -12,27 +13,55 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace tw::bench {
 
 namespace {
 
-constexpr double kShareGoal = 5;
+constexpr double kShareGoal = 1;
+// The one timer allowed while hidden: the engine's one-second update loop.
+const QString kUpdateLoop = QStringLiteral("tw::UpdateLoop");
 
-class PaintCounter : public QObject {
+// Counts the paint events and, by who owns the timer, the timer events the
+// process's objects receive.
+class EventCounter : public QObject {
 public:
-    int count = 0;
+    int paints = 0;
+    std::map<QString, int> timers;
+
+    void reset() {
+        paints = 0;
+        timers.clear();
+    }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override {
+    bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Paint)
-            ++count;
+            ++paints;
+        else if (event->type() == QEvent::Timer)
+            ++timers[ownerName(watched)];
         return false;
+    }
+
+private:
+    // A QTimer is named by the class of its parent, which says whose it is.
+    static QString ownerName(QObject *object) {
+        QObject *owner = object;
+        if (qobject_cast<QTimer *>(object) && object->parent())
+            owner = object->parent();
+        return QString::fromLatin1(owner->metaObject()->className());
     }
 };
 
@@ -40,12 +69,13 @@ struct Stretch {
     double seconds = 0;
     double cpuShare = 0; // % of one core
     int paints = 0;
+    std::map<QString, int> timers;
 };
 
 // Runs the event loop for `seconds` and measures what the process spent.
-Stretch measure(double seconds, PaintCounter &paints) {
+Stretch measure(double seconds, EventCounter &events) {
     const std::optional<double> cpuBefore = cpuTimeMs(getpid());
-    paints.count = 0;
+    events.reset();
     QElapsedTimer clock;
     clock.start();
     pump(int(seconds * 1000));
@@ -53,7 +83,33 @@ Stretch measure(double seconds, PaintCounter &paints) {
     const std::optional<double> cpuAfter = cpuTimeMs(getpid());
     if (!cpuBefore || !cpuAfter)
         throw std::runtime_error("cannot read this process's CPU time");
-    return {wallMs / 1000, (*cpuAfter - *cpuBefore) / wallMs * 100, paints.count};
+    return {wallMs / 1000, (*cpuAfter - *cpuBefore) / wallMs * 100, events.paints, events.timers};
+}
+
+// The timer events a second, by owner, the most frequent first.
+QString timerText(const Stretch &s) {
+    std::vector<std::pair<int, QString>> byCount;
+    int total = 0;
+    for (const auto &[owner, count] : s.timers) {
+        byCount.emplace_back(count, owner);
+        total += count;
+    }
+    std::sort(byCount.begin(), byCount.end(), std::greater<>());
+    QStringList parts;
+    for (const auto &[count, owner] : byCount)
+        parts << QStringLiteral("%1 %2").arg(owner).arg(count);
+    return QStringLiteral("%1 a second (%2)")
+        .arg(double(total) / s.seconds, 0, 'f', 1)
+        .arg(parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", ")));
+}
+
+// Timer events of anything but the update loop.
+int otherTimers(const Stretch &s) {
+    int count = 0;
+    for (const auto &[owner, n] : s.timers)
+        if (owner != kUpdateLoop)
+            count += n;
+    return count;
 }
 
 QString shareText(const Stretch &s) {
@@ -81,23 +137,29 @@ int run() {
     session.connect();
     pump(settleMs); // the start-up's loads and the page's first frames are not idling
 
-    PaintCounter paints;
-    qApp->installEventFilter(&paints);
-    const Stretch shown = measure(shownSeconds, paints);
+    EventCounter events;
+    qApp->installEventFilter(&events);
+    const Stretch shown = measure(shownSeconds, events);
     session.window().hide();
     settle();
-    const Stretch hidden = measure(hiddenSeconds, paints);
-    qApp->removeEventFilter(&paints);
+    const Stretch hidden = measure(hiddenSeconds, events);
+    qApp->removeEventFilter(&events);
     session.controller().throwOnFailure("idling connected");
 
     printRow(QStringLiteral("dashboard-idle: connected, shown %1 s (CPU of one core)")
                  .arg(shownSeconds, 0, 'f', 0),
-             shareText(shown), QStringLiteral("<= 5 % of one core"), shown.cpuShare <= kShareGoal);
+             shareText(shown), QStringLiteral("<= 1 % of one core"), shown.cpuShare <= kShareGoal);
     printDetail(QStringLiteral("paint events while shown"), paintText(shown));
-    printRow(QStringLiteral("dashboard-idle: connected, hidden %1 s (painting)")
-                 .arg(hiddenSeconds, 0, 'f', 0),
-             paintText(hidden), QStringLiteral("no paint event"), hidden.paints == 0);
+    printDetail(QStringLiteral("timer events while shown"), timerText(shown));
+    printRow(
+        QStringLiteral("dashboard-idle: connected, hidden %1 s (painting, timers)")
+            .arg(hiddenSeconds, 0, 'f', 0),
+        paintText(hidden) +
+            QStringLiteral("; %1 timer events beside the update loop's").arg(otherTimers(hidden)),
+        QStringLiteral("no paint, no timer but the 1 Hz loop"),
+        hidden.paints == 0 && otherTimers(hidden) == 0);
     printDetail(QStringLiteral("CPU of one core while hidden"), shareText(hidden));
+    printDetail(QStringLiteral("timer events while hidden"), timerText(hidden));
     return 0;
 }
 

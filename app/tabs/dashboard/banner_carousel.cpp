@@ -25,6 +25,7 @@ using namespace dashboard;
 namespace {
 
 constexpr std::chrono::milliseconds kTurnEvery{5000};
+constexpr int kSlideFrameMs = 33;
 constexpr std::chrono::milliseconds kTapGap{2000};
 
 [[nodiscard]] QCoro::Task<QByteArray> fetchWithRequest(QUrl url) {
@@ -77,7 +78,17 @@ BannerCarousel::BannerCarousel(const ScreenContext &context, PageClock &clock, Q
     m_slide->setEasingCurve(QEasingCurve::InOutCubic);
     m_slide->setStartValue(1.0);
     m_slide->setEndValue(0.0);
-    connect(m_slide, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    // A turn is drawn at thirty frames a second, not at the animation
+    // clock's sixty: every frame repaints the page beneath the banner, and a
+    // one-second slide reads as smooth at half the frames.
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this] {
+        const int frame = m_slide->currentTime() / kSlideFrameMs;
+        if (frame == m_slideFrame)
+            return;
+        m_slideFrame = frame;
+        update();
+    });
+    connect(m_slide, &QAbstractAnimation::finished, this, [this] { update(); });
     hide();
 }
 
@@ -165,7 +176,9 @@ std::optional<BannerFit> BannerCarousel::fitOf(const QString &address) const {
 }
 
 bool BannerCarousel::isPaused() const {
-    return m_hovered || m_pressed || hasFocus();
+    // Hidden (another page, the window in the tray), nobody sees it turn: no
+    // timer waits for the next turn.
+    return m_hovered || m_pressed || hasFocus() || !isVisible();
 }
 
 void BannerCarousel::schedule() {
@@ -192,6 +205,7 @@ void BannerCarousel::turnTo(int index) {
     preload(m_items[(m_index + 1) % count].carouselImages);
     if (!reducedMotion() && isVisible()) {
         m_slide->stop();
+        m_slideFrame = -1;
         m_slide->start();
     }
     updateAccessibleName();
@@ -252,7 +266,7 @@ void BannerCarousel::paintEvent(QPaintEvent *) {
     if (const auto it = m_images.find(address); it != m_images.end()) {
         const auto [source, target] =
             placement(it->size(), shifted, m_fits.value(address, BannerFit::cover));
-        painter.drawImage(target, *it, source);
+        painter.drawPixmap(target, scaledBanner(address, *it, target.size()), QRectF());
     } else if (m_failed.value(address)) {
         paintIcon(painter, shifted, QStringLiteral("error"), scheme.error, 32);
     } else {
@@ -280,6 +294,20 @@ void BannerCarousel::paintEvent(QPaintEvent *) {
         painter.setPen(QPen(scheme.primary, 2));
         painter.drawRoundedRect(box, 12, 12);
     }
+}
+
+const QPixmap &BannerCarousel::scaledBanner(const QString &address, const QImage &image,
+                                            const QSizeF &size) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (size * ratio).toSize().expandedTo(QSize(1, 1));
+    if (m_scaledAddress == address && m_scaled.size() == pixels &&
+        m_scaled.devicePixelRatio() == ratio)
+        return m_scaled;
+    m_scaled =
+        QPixmap::fromImage(image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    m_scaled.setDevicePixelRatio(ratio);
+    m_scaledAddress = address;
+    return m_scaled;
 }
 
 void BannerCarousel::keyPressEvent(QKeyEvent *event) {
@@ -329,6 +357,16 @@ void BannerCarousel::leaveEvent(QEvent *event) {
     m_hovered = false;
     updatePause();
     QWidget::leaveEvent(event);
+}
+
+void BannerCarousel::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    updatePause();
+}
+
+void BannerCarousel::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    updatePause();
 }
 
 void BannerCarousel::focusInEvent(QFocusEvent *event) {

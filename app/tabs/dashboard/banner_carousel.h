@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -60,6 +61,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void preload(const QString &address);
@@ -79,8 +82,16 @@ private:
     QHash<QString, bool> m_failed;
     QHash<QString, bool> m_loading;
     QHash<QString, dashboard::BannerFit> m_fits;
+    // The shown banner scaled to the size it is drawn at, made once per
+    // banner and size: scaling the full image again at each frame of a turn
+    // cost more than drawing the rest of the page.
+    const QPixmap &scaledBanner(const QString &address, const QImage &image, const QSizeF &size);
+    QString m_scaledAddress;
+    QPixmap m_scaled;
     std::optional<std::chrono::milliseconds> m_lastTap;
     QVariantAnimation *m_slide;
+    // The frame of the turn last drawn (at kSlideFrameMs steps).
+    int m_slideFrame = -1;
     int m_fetches = 0;
 };
 

@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QRadialGradient>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -35,21 +36,17 @@ constexpr int kFaceMargin = 6;
 // The largest scale the breathing and the pulse give the disc together.
 constexpr double kLargestBreath = 1.03 * 1.02;
 
-QVariantAnimation *breathingAnimation(StartButton *parent, int ms) {
-    auto *animation = new QVariantAnimation(parent);
-    animation->setStartValue(0.0);
-    animation->setKeyValueAt(0.5, 1.0);
-    animation->setEndValue(0.0);
-    animation->setDuration(ms * 2); // forth and back
-    animation->setEasingCurve(QEasingCurve::InOutSine);
-    animation->setLoopCount(-1);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, parent,
-                     &StartButton::breathingMoved);
-    return animation;
-}
+// The breathing's three waves, each a forth and back in these times; they
+// meet again after the common cycle, where the breathing's clock wraps.
+constexpr int kBreathPeriodMs = 6000;
+constexpr int kPulsePeriodMs = 4000;
+constexpr int kGlowPeriodMs = 5000;
+constexpr int kBreathingCycleMs = 60000;
 
-double valueOf(const QVariantAnimation *animation) {
-    return animation->currentValue().toDouble();
+// 0 at rest, 1 halfway through `period`, back to 0 at its end, easing in and
+// out as a sine does.
+double wave(int ms, int period) {
+    return (1 - std::cos(2 * M_PI * double(ms % period) / period)) / 2;
 }
 
 } // namespace
@@ -59,10 +56,8 @@ StartButton::StartButton(AppStore &store, UpdateStatus updateStatus, QWidget *pa
     , m_store(store)
     , m_updateStatus(std::move(updateStatus))
     , m_state(new QVariantAnimation(this))
-    , m_breathing(breathingAnimation(this, 3000))
-    , m_pulse(breathingAnimation(this, 2000))
-    , m_glow(breathingAnimation(this, 2500))
-    , m_ring(new QVariantAnimation(this)) {
+    , m_ring(new QVariantAnimation(this))
+    , m_breathingTimer(new QTimer(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     m_state->setDuration(400);
@@ -74,6 +69,10 @@ StartButton::StartButton(AppStore &store, UpdateStatus updateStatus, QWidget *pa
     m_ring->setDuration(1000);
     m_ring->setLoopCount(-1);
     connect(m_ring, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    m_breathingTimer->setInterval(kBreathingFrameMs);
+    m_breathingTimer->setTimerType(Qt::CoarseTimer);
+    connect(m_breathingTimer, &QTimer::timeout, this, [this] { breathe(kBreathingFrameMs); });
+    m_breathingStep = breathingStep();
 
     m_runTime = m_store.runTime().get();
     m_phase = m_runTime ? Phase::connected : Phase::stopped;
@@ -112,7 +111,7 @@ int StartButton::diameter() const {
 }
 
 bool StartButton::animating() const {
-    return m_breathing->state() == QAbstractAnimation::Running;
+    return m_breathingTimer->isActive();
 }
 
 QSize StartButton::sizeHint() const {
@@ -232,14 +231,11 @@ void StartButton::updateAccessibleName() {
 
 void StartButton::setAnimationsRunning(bool running) {
     const bool run = running && !reducedMotion();
-    for (QVariantAnimation *animation : {m_breathing, m_pulse, m_glow}) {
-        if (run && animation->state() == QAbstractAnimation::Paused)
-            animation->resume();
-        else if (run && animation->state() == QAbstractAnimation::Stopped)
-            animation->start();
-        else if (!run && animation->state() == QAbstractAnimation::Running)
-            animation->pause();
-    }
+    // Stopped, the breathing keeps its place and goes on from there.
+    if (run)
+        m_breathingTimer->start();
+    else
+        m_breathingTimer->stop();
     const bool busy = m_phase == Phase::connecting || m_phase == Phase::disconnecting;
     if (run && busy)
         m_ring->start();
@@ -247,20 +243,33 @@ void StartButton::setAnimationsRunning(bool running) {
         m_ring->stop();
 }
 
-quint32 StartButton::breathingStep() const {
-    const double outer = diameter() + 2 * kGlowMargin;
-    const double scale = (1 + 0.03 * valueOf(m_breathing)) * (1 + 0.02 * valueOf(m_pulse));
-    const auto pixels = quint32(std::lround((scale - 1) * outer));
-    const auto glow = quint32(std::lround(valueOf(m_glow) * 32));
-    return pixels << 8 | glow;
+double StartButton::breath() const {
+    return wave(m_breathingMs, kBreathPeriodMs);
 }
 
-void StartButton::breathingMoved() {
-    // The breathing is slow: most of the animation clock's sixty ticks a
-    // second change nothing the eye can see. A frame is drawn when the glow
-    // grows or shrinks by a pixel (the disc's edge moves by half of one,
-    // smoothed) or changes its strength by a 32nd of its range (under 2 %
-    // of opacity): about one tick in five.
+double StartButton::pulse() const {
+    return wave(m_breathingMs, kPulsePeriodMs);
+}
+
+double StartButton::glow() const {
+    return wave(m_breathingMs, kGlowPeriodMs);
+}
+
+quint32 StartButton::breathingStep() const {
+    const double outer = diameter() + 2 * kGlowMargin;
+    const double scale = (1 + 0.03 * breath()) * (1 + 0.02 * pulse());
+    const auto pixels = quint32(std::lround((scale - 1) * outer));
+    const auto strength = quint32(std::lround(glow() * 32));
+    return pixels << 8 | strength;
+}
+
+void StartButton::breathe(int ms) {
+    // Five frames a second are enough for waves of four to six seconds: the
+    // glow's edge moves by under a pixel between two of them, and each frame
+    // repaints the page beneath the glow. A frame
+    // is drawn only when the glow grows or shrinks by a pixel or changes its
+    // strength by a 32nd of its range (under 2 % of opacity).
+    m_breathingMs = (m_breathingMs + ms) % kBreathingCycleMs;
     const quint32 step = breathingStep();
     if (step == m_breathingStep)
         return;
@@ -315,7 +324,7 @@ void StartButton::paintEvent(QPaintEvent *) {
     const bool dark = scheme.brightness == Brightness::dark;
     const bool green = m_phase == Phase::connected || m_phase == Phase::disconnecting;
     const double d = diameter();
-    const double scale = (1 + 0.03 * valueOf(m_breathing)) * (1 + 0.02 * valueOf(m_pulse));
+    const double scale = (1 + 0.03 * breath()) * (1 + 0.02 * pulse());
     const QPointF centre(width() / 2.0, height() / 2.0);
 
     QPainter painter(this);
@@ -344,10 +353,10 @@ void StartButton::paintEvent(QPaintEvent *) {
     // Glow: a cached soft disc drawn with the glow animation's strength;
     // connected adds a wider one.
     const int glowSize = int(d + 2 * kGlowMargin);
-    painter.setOpacity(0.5 + 0.5 * valueOf(m_glow));
+    painter.setOpacity(0.5 + 0.5 * glow());
     painter.drawPixmap(QPointF(-glowSize / 2.0, -glowSize / 2.0), glowPixmap(face.top, glowSize));
     if (m_phase == Phase::connected) {
-        painter.setOpacity(0.35 + 0.25 * valueOf(m_glow));
+        painter.setOpacity(0.35 + 0.25 * glow());
         painter.drawPixmap(
             QRectF(-glowSize / 2.0 - 6, -glowSize / 2.0 - 6, glowSize + 12, glowSize + 12),
             glowPixmap(face.top, glowSize), QRectF());

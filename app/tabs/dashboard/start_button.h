@@ -9,8 +9,10 @@
 // system-proxy setting (the operating system follows only while connected).
 //
 // Painted by hand: a gradient circle that breathes and pulses, a glow cached
-// as a pixmap, the run time in a pill. Its four looks-only animations stop
-// while it is hidden and stand still under reduced motion.
+// as a pixmap, the run time in a pill. The breathing is slow, so it is drawn
+// at a few frames a second from one timer, not at the animation clock's
+// sixty; it and the other looks-only animations stop while the button is
+// hidden and stand still under reduced motion.
 //
 // Shown only while the engine is initialised, a profile exists and the
 // subscription is valid.
@@ -26,6 +28,7 @@
 #include <functional>
 #include <optional>
 
+class QTimer;
 class QVariantAnimation;
 
 namespace tw {
@@ -50,11 +53,16 @@ public:
     // The run time drawn, "HH:MM:SS", empty while not connected.
     QString timeText() const;
     int diameter() const;
+    // The breathing's frame interval: five frames a second.
+    static constexpr int kBreathingFrameMs = 200;
     // For tests and the benchmark: whether the looks animations run.
     bool animating() const;
-    // One of the breathing animations moved: a frame is drawn only when the
-    // breathing shows a visible step (`breathingStep` changed).
-    void breathingMoved();
+    // The timer that moves the breathing on while it is shown.
+    QTimer *breathingTimer() const { return m_breathingTimer; }
+    // Moves the breathing on by `ms` (the timer's interval at each tick); a
+    // frame is drawn only when that shows a visible step (`breathingStep`
+    // changed).
+    void breathe(int ms);
     quint32 breathingStep() const;
 
     QSize sizeHint() const override;
@@ -85,11 +93,15 @@ private:
     bool m_wanted = false;
     std::optional<std::int64_t> m_runTime;
     QVariantAnimation *m_state;
-    QVariantAnimation *m_breathing;
-    QVariantAnimation *m_pulse;
-    QVariantAnimation *m_glow;
     QVariantAnimation *m_ring;
+    QTimer *m_breathingTimer;
+    // Where the breathing is in its common cycle, in milliseconds.
+    int m_breathingMs = 0;
     quint32 m_breathingStep = 0;
+    // The three slow waves at m_breathingMs, each 0 to 1.
+    double breath() const;
+    double pulse() const;
+    double glow() const;
     // What the disc's picture shows.
     struct Face {
         QColor top, bottom, focusRing, ink;

@@ -60,6 +60,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -356,6 +357,15 @@ TEST_F(DashboardPage, NoNoticeIsFetchedWhenTheConfigurationSaysNo) {
 
 TEST_F(DashboardPage, BannersLoadFromTheStandinAndFitTheBox) {
     open(432);
+    // The demo account's notice covers the narrow page, and a covered
+    // carousel does not turn: the customer closes it.
+    QObject::connect(page, &DashboardTab::noticePopped, page, [](NoticeDialog *dialog) {
+        QPointer<NoticeDialog> guard(dialog);
+        QTimer::singleShot(0, [guard] {
+            if (guard)
+                guard->closeButton()->click();
+        });
+    });
     BannerCarousel *banners = page->banners();
     ASSERT_TRUE(test::waitUntil([&] { return banners->items().size() == 2; }));
     EXPECT_TRUE(banners->isVisible());
@@ -370,6 +380,10 @@ TEST_F(DashboardPage, BannersLoadFromTheStandinAndFitTheBox) {
     EXPECT_EQ(fetches, 2) << "one fetch per address";
 
     // Turning: every 5 s, held while focused; the arrows turn by hand.
+    clock.advance(500); // the notice pops, and the customer closes it
+    test::drainEvents();
+    ASSERT_TRUE(banners->isVisible());
+    banners->clearFocus(); // where the closed notice handed it back
     clock.advance(5000);
     EXPECT_EQ(banners->currentIndex(), 1);
     banners->setFocus();
@@ -378,6 +392,18 @@ TEST_F(DashboardPage, BannersLoadFromTheStandinAndFitTheBox) {
     QTest::keyClick(banners, Qt::Key_Right);
     EXPECT_EQ(banners->currentIndex(), 0);
     EXPECT_EQ(banners->fetchesStarted(), fetches);
+
+    // Hidden (the window in the tray), nothing turns and nothing waits on a
+    // timer: neither the banners nor the connect button's breathing.
+    banners->clearFocus();
+    window->hide();
+    clock.advance(20000);
+    EXPECT_EQ(banners->currentIndex(), 0);
+    EXPECT_EQ(clock.pendingCount(), 0);
+    EXPECT_FALSE(page->startButton()->breathingTimer()->isActive());
+    window->show();
+    clock.advance(5000);
+    EXPECT_EQ(banners->currentIndex(), 1) << "shown again, it turns again";
 }
 
 // The dashboard's texts sit at the start edge whatever they hold: an address,

@@ -2,7 +2,7 @@
 // connected only once the run time is set, returns to stopped with the
 // reason when the start fails, ignores taps while a change is under way,
 // sets the system-proxy setting, reads the run time, hides by the rules and
-// stops its looks animations while hidden.
+// stops its looks animations and the breathing's timer while hidden.
 #include "tabs/dashboard/start_button.h"
 
 #include "common/completer.h"
@@ -18,9 +18,11 @@
 #include "widgets/theme.h"
 #include "widgets/transient_message.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
+#include <QSet>
 #include <QTest>
-#include <QVariantAnimation>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -191,31 +193,42 @@ protected:
 };
 
 TEST_F(StartButtonTest, BreathingDrawsOnlyTheFramesThatShowAChange) {
-    // The three slow looping animations, driven by hand over one long cycle
-    // at the animation clock's 16 ms.
-    QList<QVariantAnimation *> breathing;
-    for (QVariantAnimation *animation : button->findChildren<QVariantAnimation *>())
-        if (animation->loopCount() == -1 && animation->duration() >= 4000)
-            breathing << animation;
-    ASSERT_EQ(breathing.size(), 3);
-    for (QVariantAnimation *animation : breathing)
-        if (animation->state() == QAbstractAnimation::Running)
-            animation->pause(); // the test is the clock
+    // The breathing's timer, driven by hand over one long cycle.
+    QTimer *timer = button->breathingTimer();
+    EXPECT_EQ(timer->interval(), StartButton::kBreathingFrameMs);
+    EXPECT_LE(1000 / timer->interval(), 10) << "a few frames a second, not sixty";
+    timer->stop(); // the test is the clock
     QApplication::processEvents();
     PaintCounter counter(button.get());
     int ticks = 0;
     quint32 drawnStep = button->breathingStep();
-    for (int ms = 16; ms <= 6000; ms += 16, ++ticks) {
-        for (QVariantAnimation *animation : breathing)
-            animation->setCurrentTime(ms % animation->duration());
+    QSet<quint32> steps;
+    for (int ms = 0; ms < 12000; ms += StartButton::kBreathingFrameMs, ++ticks) {
+        button->breathe(StartButton::kBreathingFrameMs);
         const int before = counter.paints;
         QApplication::processEvents();
         if (counter.paints > before)
             drawnStep = button->breathingStep();
+        steps.insert(button->breathingStep());
         ASSERT_EQ(drawnStep, button->breathingStep()) << "a visible step was not drawn at " << ms;
     }
-    EXPECT_GT(counter.paints, ticks / 10);
-    EXPECT_LT(counter.paints, ticks / 2);
+    EXPECT_GT(steps.size(), 20) << "the glow visibly breathes";
+    EXPECT_GT(counter.paints, ticks / 3);
+    EXPECT_LE(counter.paints, ticks);
+}
+
+TEST_F(StartButtonTest, HiddenNoTimerRunsAndTheBreathingGoesOnWhereItStopped) {
+    const bool moving = !reducedMotion();
+    EXPECT_EQ(button->breathingTimer()->isActive(), moving);
+    button->breathe(1500);
+    const quint32 step = button->breathingStep();
+    button->hide();
+    EXPECT_FALSE(button->breathingTimer()->isActive());
+    for (QAbstractAnimation *animation : button->findChildren<QAbstractAnimation *>())
+        EXPECT_NE(animation->state(), QAbstractAnimation::Running);
+    button->show();
+    EXPECT_EQ(button->breathingTimer()->isActive(), moving);
+    EXPECT_EQ(button->breathingStep(), step);
 }
 
 } // namespace
