@@ -104,10 +104,24 @@ bool TextBlock::isCut(double width) const {
 }
 
 void TextBlock::paint(QPainter &painter, const QRectF &rect, const QColor &color) const {
-    QTextLayout layout;
-    bool cut = false;
-    const double width = std::max(1.0, rect.width());
-    layOut(layout, width, &cut);
+    paint(painter, rect, color, prepare(rect.width()));
+}
+
+TextBlock::Prepared TextBlock::prepare(double width) const {
+    Prepared prepared;
+    prepared.width = std::max(1.0, width);
+    prepared.layout = std::make_shared<QTextLayout>();
+    layOut(*prepared.layout, prepared.width, &prepared.cut);
+    return prepared;
+}
+
+void TextBlock::paint(QPainter &painter, const QRectF &rect, const QColor &color,
+                      const Prepared &prepared) const {
+    if (!prepared.layout)
+        return;
+    const QTextLayout &layout = *prepared.layout;
+    const bool cut = prepared.cut;
+    const double width = prepared.width;
     const int shown = m_maxLines ? std::min(*m_maxLines, layout.lineCount()) : layout.lineCount();
     painter.save();
     painter.setPen(color);

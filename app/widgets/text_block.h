@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTextLayout>
 
+#include <memory>
 #include <optional>
 
 class QPainter;
@@ -37,6 +38,18 @@ public:
     bool isCut(double width) const;
     // Draws the block at the top of `rect`, aligned to the start edge.
     void paint(QPainter &painter, const QRectF &rect, const QColor &color) const;
+
+    // The block laid out for one width, to be drawn again and again without
+    // laying it out anew (a list's rows repainted at every frame).
+    struct Prepared {
+        std::shared_ptr<QTextLayout> layout;
+        bool cut = false;
+        double width = 0;
+    };
+    Prepared prepare(double width) const;
+    // As paint(), with the layout prepared for `rect`'s width.
+    void paint(QPainter &painter, const QRectF &rect, const QColor &color,
+               const Prepared &prepared) const;
 
 private:
     void layOut(QTextLayout &layout, double width, bool *cut) const;

@@ -6,8 +6,14 @@
 #include "tabs/proxies/proxy_card_look.h"
 #include "tabs/proxies/proxy_group_view.h"
 #include "tabs/proxies/tab_rules.h"
+#include "widgets/text_block.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <functional>
 
 namespace tw {
 namespace {
@@ -172,6 +178,48 @@ TEST(DelayTestRules, ResultsAreStoredOncePerTurnInOrder) {
     EXPECT_EQ(names(stored.at(2)), "d=-1");
     QCoreApplication::processEvents();
     EXPECT_EQ(stored.size(), 3);
+}
+
+// The cards draw their texts from layouts prepared once and kept: drawn that
+// way a text looks exactly as laid out afresh, cut or not, either direction,
+// and the prepared layout can be drawn again.
+TEST(ProxyCardRules, APreparedTextDrawsAsAFreshOne) {
+    struct Case {
+        QString text;
+        int maxLines;
+        Qt::LayoutDirection direction;
+    };
+    const QList<Case> cases = {
+        {"HK-02", 1, Qt::LeftToRight},
+        {"a proxy name far too long for the card it sits on, cut with an ellipsis", 2,
+         Qt::LeftToRight},
+        {QString::fromUtf8("سرور تهران شماره یک با نامی بلند برای کارت"), 1, Qt::RightToLeft},
+    };
+    QFont font;
+    font.setPixelSize(14);
+    const QRectF box(3.5, 2, 120, 40);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        TextBlock block;
+        block.setFont(font);
+        block.setDirection(c.direction);
+        block.setMaxLines(c.maxLines);
+        block.setOverflow(TextOverflow::ellipsis);
+        block.setText(c.text);
+        const auto draw = [&](const std::function<void(QPainter &)> &paint) {
+            QImage image(130, 50, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            paint(painter);
+            return image;
+        };
+        const QImage fresh = draw([&](QPainter &p) { block.paint(p, box, Qt::black); });
+        const TextBlock::Prepared prepared = block.prepare(box.width());
+        EXPECT_EQ(draw([&](QPainter &p) { block.paint(p, box, Qt::black, prepared); }), fresh);
+        EXPECT_EQ(draw([&](QPainter &p) { block.paint(p, box, Qt::black, prepared); }), fresh)
+            << "drawn a second time";
+        EXPECT_EQ(block.isCut(box.width()), prepared.cut);
+    }
 }
 
 TEST(ProxyGroupRules, DirectAndRejectNeverShow) {

@@ -52,20 +52,6 @@ const TextTheme &textsOf(const QStyleOptionViewItem &option) {
     return option.widget ? textTheme(option.widget) : theme().textTheme();
 }
 
-void paintText(QPainter &painter, const QRectF &box, const QString &text, const QFont &font,
-               int maxLines, const QColor &color, Qt::LayoutDirection direction, bool emoji) {
-    TextBlock block;
-    block.setFont(font);
-    block.setDirection(direction);
-    block.setMaxLines(maxLines);
-    block.setOverflow(TextOverflow::ellipsis);
-    if (emoji)
-        setEmojiText(block, text);
-    else
-        block.setText(text);
-    block.paint(painter, box, color);
-}
-
 void paintSpinner(QPainter &painter, const QRectF &box, const QColor &color, double phase) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -77,6 +63,40 @@ void paintSpinner(QPainter &painter, const QRectF &box, const QColor &color, dou
 }
 
 } // namespace
+
+struct ProxyCardDelegate::LaidOut {
+    TextBlock block;
+    TextBlock::Prepared prepared;
+};
+
+void ProxyCardDelegate::paintText(QPainter &painter, const QRectF &box, const QString &text,
+                                  const QFont &font, int maxLines, const QColor &color,
+                                  Qt::LayoutDirection direction, bool emoji) const {
+    const QString key = text + QChar(0x1f) + font.key() + QChar(0x1f) +
+                        QString::number(std::lround(box.width() * 16)) + QChar(0x1f) +
+                        QString::number(maxLines) + (direction == Qt::RightToLeft ? u'r' : u'l') +
+                        (emoji ? u'e' : u'p');
+    std::shared_ptr<const LaidOut> laidOut = m_laidOut.value(key);
+    if (!laidOut) {
+        auto made = std::make_shared<LaidOut>();
+        made->block.setFont(font);
+        made->block.setDirection(direction);
+        made->block.setMaxLines(maxLines);
+        made->block.setOverflow(TextOverflow::ellipsis);
+        if (emoji)
+            setEmojiText(made->block, text);
+        else
+            made->block.setText(text);
+        made->prepared = made->block.prepare(box.width());
+        // A few screens of cards; past that the kept texts start again.
+        constexpr qsizetype kLaidOutTexts = 1024;
+        if (m_laidOut.size() >= kLaidOutTexts)
+            m_laidOut.clear();
+        m_laidOut.insert(key, made);
+        laidOut = made;
+    }
+    laidOut->block.paint(painter, box, color, laidOut->prepared);
+}
 
 ProxyCardDelegate::ProxyCardDelegate(QObject *parent)
     : QStyledItemDelegate(parent)

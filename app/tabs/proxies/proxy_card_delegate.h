@@ -4,6 +4,7 @@
 // the name with its emoji, the type or description, the delay box and the
 // pin. A release on the delay box asks for a test, elsewhere for the choice.
 
+#include <QHash>
 #include <QStyledItemDelegate>
 
 #include <memory>
@@ -47,7 +48,16 @@ protected:
                      const QModelIndex &index) override;
 
 private:
+    // Draws a card's text, laid out once per text, font, width and line
+    // limit and kept: a page repaints its cards at every frame of a spinner
+    // while a test runs, and laying out every text anew took most of it.
+    void paintText(QPainter &painter, const QRectF &box, const QString &text, const QFont &font,
+                   int maxLines, const QColor &color, Qt::LayoutDirection direction,
+                   bool emoji) const;
+
     std::unique_ptr<Measure> m_measure;
+    struct LaidOut;
+    mutable QHash<QString, std::shared_ptr<const LaidOut>> m_laidOut;
     QSize m_cellSize{160, 80};
     double m_spinnerPhase = 0;
 };
