@@ -33,17 +33,15 @@ std::optional<std::pair<QString, QString>> resolveTest(ProxySelection &controlle
     return std::pair{state.proxyName, url};
 }
 
+// One card's test: no "under test" mark, the result stored as it comes.
 [[nodiscard]] QCoro::Task<void> testOne(QPointer<ProxySelection> controller, ClashCore &core,
-                                        QString proxyName, std::optional<QString> testUrl,
-                                        bool markUnderTest) {
+                                        QString proxyName, std::optional<QString> testUrl) {
     if (!controller)
         co_return;
     const auto target = resolveTest(*controller, proxyName, testUrl);
     if (!target)
         co_return;
     const auto &[name, url] = *target;
-    if (markUnderTest)
-        controller->setDelay(Delay{name, url, 0});
     QCoro::Task<Delay> asking = core.getDelay(url, name);
     const Delay result = co_await asking;
     if (controller)
@@ -167,7 +165,7 @@ QList<int> delayTestBatches(int count, int batchSize) {
 [[nodiscard]] QCoro::Task<void> proxyDelayTest(ProxySelection &controller, ClashCore &core,
                                                QString proxyName, std::optional<QString> testUrl) {
     QCoro::Task<void> testing =
-        testOne(QPointer<ProxySelection>(&controller), core, proxyName, std::move(testUrl), false);
+        testOne(QPointer<ProxySelection>(&controller), core, proxyName, std::move(testUrl));
     co_await testing;
 }
 
