@@ -1,7 +1,7 @@
 # The engine link: loopback transport, request layer, engine interface and
 # event fan-out.
 tw_add_library(tw_clash
-  SOURCES clash_handler_interface.cpp clash_service.cpp clash_message.cpp clash_core.cpp
+  SOURCES clash_handler_interface.cpp clash_service.cpp clash_message.cpp clash_core.cpp connections_reader.cpp
           action_wire.cpp deadline_timer.cpp engine_peer_verifier.cpp line_splitter.cpp open_requests.cpp
           ordered_json_reader.cpp request_id_table.cpp
   DEPS tw_json_line tw_models tw_system tw_common tw_platform tw_enum

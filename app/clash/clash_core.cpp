@@ -4,6 +4,7 @@
 
 #include "clash/clash_handler_interface.h"
 #include "clash/clash_service.h"
+#include "clash/connections_reader.h"
 #include "clash/ordered_json_reader.h"
 #include "common/off_thread.h"
 #include "log/common_print.h"
@@ -223,25 +224,15 @@ QCoro::Task<Delay> ClashCore::getDelay(const QString &testUrl, const QString &pr
     co_return fromJson<Delay>(parseReply(replyText));
 }
 
-QCoro::Task<QList<Connection>> ClashCore::getConnections() {
+QCoro::Task<QList<Connection>>
+ClashCore::getConnections(std::shared_ptr<ConnectionsReader> reader) {
     auto gettingConnections = m_interface.getConnections();
-    const QString reply = co_await gettingConnections;
+    std::string reply = co_await gettingConnections;
+    if (!reader)
+        reader = std::make_shared<ConnectionsReader>();
     // Thousands of connections a second: decoded on a worker.
-    auto decoding = runOffThread([reply] {
-        const Json object = parseReply(reply);
-        QList<Connection> connections;
-        if (!object.is_object())
-            throw JsonReadError(JsonReadError::Kind::WrongType,
-                                "connections: the reply is not an object");
-        const auto list = object.find("connections");
-        if (list == object.end() || list->is_null())
-            return connections;
-        if (!list->is_array())
-            throw JsonReadError(JsonReadError::Kind::WrongType, "connections: not a list");
-        for (const Json &item : *list)
-            connections.append(fromJson<Connection>(item));
-        return connections;
-    });
+    auto decoding = runOffThread(
+        [reply = std::move(reply), reader = std::move(reader)] { return reader->read(reply); });
     co_return co_await decoding;
 }
 

@@ -37,6 +37,8 @@ struct ClashCoreTimeouts {
 // The geo-data files the engine needs in its home folder.
 QList<QString> geoDataFileNames();
 
+class ConnectionsReader;
+
 class ClashCore {
 public:
     explicit ClashCore(ClashHandlerInterface &clashInterface);
@@ -60,7 +62,10 @@ public:
     [[nodiscard]] QCoro::Task<QString> changeProxy(const ChangeProxyParams &params);
     // A delay of -1 when the engine did not answer in time.
     [[nodiscard]] QCoro::Task<Delay> getDelay(const QString &testUrl, const QString &proxyName);
-    [[nodiscard]] QCoro::Task<QList<Connection>> getConnections();
+    // Read by `reader` on a worker (none: a reader of this call only); a
+    // page that polls keeps one, so what did not change is not read again.
+    [[nodiscard]] QCoro::Task<QList<Connection>>
+    getConnections(std::shared_ptr<ConnectionsReader> reader = {});
     void closeConnections();
     void closeConnection(const QString &id);
     [[nodiscard]] QCoro::Task<QList<ExternalProvider>> getExternalProviders();

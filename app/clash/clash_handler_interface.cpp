@@ -20,6 +20,14 @@ template <> struct ResultKind<QString> {
     static QString take(const Json &data) { return jsonString(data); }
 };
 
+// A text taken as the engine's UTF-8, for replies decoded further on a worker.
+template <> struct ResultKind<std::string> {
+    static constexpr ReplyKind kind = ReplyKind::text;
+    static Json defaultValue() { return Json(""); }
+    static std::string fallback() { return std::string(); }
+    static std::string take(Json &data) { return std::move(data.get_ref<std::string &>()); }
+};
+
 template <> struct ResultKind<bool> {
     static constexpr ReplyKind kind = ReplyKind::boolean;
     static Json defaultValue() { return Json(false); }
@@ -80,6 +88,9 @@ QCoro::Task<T> ClashHandlerInterface::invoke(ActionMethod method, Json data,
 template QCoro::Task<QString> ClashHandlerInterface::invoke<QString>(ActionMethod, Json,
                                                                      std::optional<milliseconds>,
                                                                      std::function<QString()>);
+template QCoro::Task<std::string>
+    ClashHandlerInterface::invoke<std::string>(ActionMethod, Json, std::optional<milliseconds>,
+                                               std::function<std::string()>);
 template QCoro::Task<bool> ClashHandlerInterface::invoke<bool>(ActionMethod, Json,
                                                                std::optional<milliseconds>,
                                                                std::function<bool()>);
@@ -168,8 +179,8 @@ QCoro::Task<QString> ClashHandlerInterface::asyncTestDelay(const QString &reques
                            std::move(onTimeout));
 }
 
-QCoro::Task<QString> ClashHandlerInterface::getConnections() {
-    return invoke<QString>(ActionMethod::getConnections);
+QCoro::Task<std::string> ClashHandlerInterface::getConnections() {
+    return invoke<std::string>(ActionMethod::getConnections);
 }
 
 QCoro::Task<bool> ClashHandlerInterface::closeConnections() {

@@ -43,7 +43,8 @@ public:
 
     // Sends one request and gives its reply's data, or `onTimeout()` (the
     // default value: "" / false / null) when no reply came within `timeout`.
-    // T is QString (text requests), bool (boolean requests) or Json (untyped).
+    // T is QString or std::string (text requests), bool (boolean requests) or
+    // Json (untyped).
     // The request ends exactly once, by its reply or by its time-out.
     template <class T>
     [[nodiscard]] QCoro::Task<T>
@@ -86,7 +87,9 @@ public:
     [[nodiscard]] QCoro::Task<QString> asyncTestDelay(const QString &requestJson,
                                                       std::chrono::milliseconds timeout,
                                                       std::function<QString()> onTimeout);
-    [[nodiscard]] QCoro::Task<QString> getConnections();
+    // The engine's UTF-8 text as it came: thousands of connections a second,
+    // decoded on a worker.
+    [[nodiscard]] QCoro::Task<std::string> getConnections();
     [[nodiscard]] QCoro::Task<bool> closeConnections();
     [[nodiscard]] QCoro::Task<bool> closeConnection(const QString &id);
     [[nodiscard]] QCoro::Task<QString> getExternalProviders();

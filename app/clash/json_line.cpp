@@ -25,6 +25,173 @@ bool isText(std::string_view value) {
     return value.size() >= 2 && value.front() == '"' && value.back() == '"';
 }
 
+bool isContinuation(unsigned char byte) {
+    return byte >= 0x80 && byte <= 0xBF;
+}
+
+// The length of the UTF-8 character that starts `text` (its first byte is
+// not ASCII), or 0 when it is not one the parser takes: no overlong forms,
+// no surrogates, nothing past U+10FFFF.
+std::size_t utf8Length(std::string_view text) {
+    const auto at = [&](std::size_t i) {
+        return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+    };
+    const unsigned char lead = at(0);
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    std::size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (at(1) < low || at(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (!isContinuation(at(i)))
+            return 0;
+    }
+    return length;
+}
+
+// The characters of a text with escapes or UTF-8 in it, decoded as the
+// parser decodes them; none when it holds what only the parser judges (a
+// Unicode escape, a control character, UTF-8 it does not take). A text of
+// tens of thousands of escapes (a reply that carries JSON as a text) is
+// read here in one pass on the link's thread.
+std::optional<std::string> escapedText(std::string_view chars) {
+    std::string out;
+    out.reserve(chars.size());
+    std::size_t at = 0;
+    while (at < chars.size()) {
+        std::size_t plainEnd = at;
+        while (plainEnd < chars.size() && isPlain(chars[plainEnd]))
+            ++plainEnd;
+        out.append(chars.data() + at, plainEnd - at);
+        at = plainEnd;
+        if (at == chars.size())
+            break;
+        const auto byte = static_cast<unsigned char>(chars[at]);
+        if (byte == '\\') {
+            if (at + 1 == chars.size())
+                return std::nullopt;
+            char decoded = 0;
+            switch (chars[at + 1]) {
+            case '"':
+                decoded = '"';
+                break;
+            case '\\':
+                decoded = '\\';
+                break;
+            case '/':
+                decoded = '/';
+                break;
+            case 'b':
+                decoded = '\b';
+                break;
+            case 'f':
+                decoded = '\f';
+                break;
+            case 'n':
+                decoded = '\n';
+                break;
+            case 'r':
+                decoded = '\r';
+                break;
+            case 't':
+                decoded = '\t';
+                break;
+            default:
+                return std::nullopt;
+            }
+            out.push_back(decoded);
+            at += 2;
+        } else if (byte >= 0x80) {
+            const std::size_t length = utf8Length(chars.substr(at));
+            if (length == 0)
+                return std::nullopt;
+            out.append(chars.data() + at, length);
+            at += length;
+        } else {
+            return std::nullopt; // a control character or a bare quote
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+namespace {
+
+void skipBlanksAt(std::string_view text, std::size_t &at) {
+    while (at < text.size() && isBlank(text[at]))
+        ++at;
+}
+
+bool takeAt(std::string_view text, std::size_t &at, char c) {
+    skipBlanksAt(text, at);
+    if (at == text.size() || text[at] != c)
+        return false;
+    ++at;
+    return true;
+}
+
+// From an opening quote to just past its closing quote.
+bool skipTextAt(std::string_view text, std::size_t &at) {
+    ++at;
+    for (; at < text.size(); ++at) {
+        if (text[at] == '\\')
+            ++at;
+        else if (text[at] == '"')
+            break;
+    }
+    if (at >= text.size())
+        return false;
+    ++at;
+    return true;
+}
+
+// A value's text, only delimited: by its quotes and brackets, or up to the
+// next comma, blank or closing bracket.
+std::optional<std::string_view> valueTokenAt(std::string_view text, std::size_t &at) {
+    skipBlanksAt(text, at);
+    const std::size_t start = at;
+    int depth = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        if (c == '"') {
+            if (!skipTextAt(text, at))
+                return std::nullopt;
+            if (depth == 0)
+                break;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+            ++at;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0)
+                break; // the end of the enclosing object or array
+            ++at;
+            if (--depth == 0)
+                break;
+        } else if (depth == 0 && (c == ',' || isBlank(c))) {
+            break;
+        } else {
+            ++at;
+        }
+    }
+    if (depth != 0 || at == start)
+        return std::nullopt;
+    return text.substr(start, at - start);
+}
+
 } // namespace
 
 std::optional<Member> ObjectReader::next() {
@@ -53,7 +220,7 @@ std::optional<Member> ObjectReader::next() {
     const auto name = plainToken();
     if (!name || !take(':'))
         return fail();
-    const auto value = valueToken();
+    const auto value = valueTokenAt(m_text, m_at);
     if (!value)
         return fail();
     return Member{*name, *value};
@@ -62,7 +229,7 @@ std::optional<Member> ObjectReader::next() {
 bool ObjectReader::complete() {
     if (m_state != State::after)
         return false;
-    skipBlanks();
+    skipBlanksAt(m_text, m_at);
     return m_at == m_text.size();
 }
 
@@ -72,16 +239,7 @@ std::optional<Member> ObjectReader::fail() {
 }
 
 bool ObjectReader::take(char c) {
-    skipBlanks();
-    if (m_at == m_text.size() || m_text[m_at] != c)
-        return false;
-    ++m_at;
-    return true;
-}
-
-void ObjectReader::skipBlanks() {
-    while (m_at < m_text.size() && isBlank(m_text[m_at]))
-        ++m_at;
+    return takeAt(m_text, m_at, c);
 }
 
 std::optional<std::string_view> ObjectReader::plainToken() {
@@ -95,50 +253,45 @@ std::optional<std::string_view> ObjectReader::plainToken() {
     return m_text.substr(start, m_at++ - start);
 }
 
-std::optional<std::string_view> ObjectReader::valueToken() {
-    skipBlanks();
-    const std::size_t start = m_at;
-    int depth = 0;
-    while (m_at < m_text.size()) {
-        const char c = m_text[m_at];
-        if (c == '"') {
-            if (!skipText())
-                return std::nullopt;
-            if (depth == 0)
-                break;
-        } else if (c == '{' || c == '[') {
-            ++depth;
-            ++m_at;
-        } else if (c == '}' || c == ']') {
-            if (depth == 0)
-                break; // the end of the object itself
-            ++m_at;
-            if (--depth == 0)
-                break;
-        } else if (depth == 0 && (c == ',' || isBlank(c))) {
-            break;
-        } else {
-            ++m_at;
+std::optional<std::string_view> ArrayReader::next() {
+    switch (m_state) {
+    case State::before:
+        if (!takeAt(m_text, m_at, '['))
+            return fail();
+        if (takeAt(m_text, m_at, ']')) {
+            m_state = State::after;
+            return std::nullopt;
         }
-    }
-    if (depth != 0 || m_at == start)
+        break;
+    case State::inside:
+        if (takeAt(m_text, m_at, ']')) {
+            m_state = State::after;
+            return std::nullopt;
+        }
+        if (!takeAt(m_text, m_at, ','))
+            return fail();
+        break;
+    case State::after:
+    case State::failed:
         return std::nullopt;
-    return m_text.substr(start, m_at - start);
+    }
+    m_state = State::inside;
+    const auto element = valueTokenAt(m_text, m_at);
+    if (!element)
+        return fail();
+    return element;
 }
 
-// From an opening quote to just past its closing quote.
-bool ObjectReader::skipText() {
-    ++m_at;
-    for (; m_at < m_text.size(); ++m_at) {
-        if (m_text[m_at] == '\\')
-            ++m_at;
-        else if (m_text[m_at] == '"')
-            break;
-    }
-    if (m_at >= m_text.size())
+bool ArrayReader::complete() {
+    if (m_state != State::after)
         return false;
-    ++m_at;
-    return true;
+    skipBlanksAt(m_text, m_at);
+    return m_at == m_text.size();
+}
+
+std::optional<std::string_view> ArrayReader::fail() {
+    m_state = State::failed;
+    return std::nullopt;
 }
 
 std::optional<std::string_view> plainText(std::string_view valueText) {
@@ -153,6 +306,10 @@ std::optional<std::string_view> plainText(std::string_view valueText) {
 std::optional<Json> value(std::string_view valueText) {
     if (const auto chars = plainText(valueText))
         return Json(std::string(*chars));
+    if (isText(valueText)) {
+        if (auto chars = escapedText(valueText.substr(1, valueText.size() - 2)))
+            return Json(std::move(*chars));
+    }
     const std::string_view text = valueText;
     if (text == "true")
         return Json(true);

@@ -48,11 +48,31 @@ private:
     enum class State { before, inside, after, failed };
 
     bool take(char c);
-    void skipBlanks();
     std::optional<std::string_view> plainToken();
-    std::optional<std::string_view> valueToken();
-    bool skipText();
     std::optional<Member> fail();
+
+    std::string_view m_text;
+    std::size_t m_at = 0;
+    State m_state = State::before;
+};
+
+// Goes through the elements of the array that makes up a text, in order,
+// each only delimited as a member's value is above.
+class ArrayReader {
+public:
+    explicit ArrayReader(std::string_view text)
+        : m_text(text) {}
+
+    // The next element's text; none at the end of the array, or when the
+    // text is not of the plain form.
+    std::optional<std::string_view> next();
+    // True when the whole text was one array and every element has been read.
+    bool complete();
+
+private:
+    enum class State { before, inside, after, failed };
+
+    std::optional<std::string_view> fail();
 
     std::string_view m_text;
     std::size_t m_at = 0;

@@ -8,8 +8,9 @@ EngineTools::EngineTools(ClashCore &core, QObject *parent)
     : QObject(parent)
     , m_core(core) {}
 
-QCoro::Task<QList<Connection>> EngineTools::getConnections() {
-    return m_core.getConnections();
+QCoro::Task<QList<Connection>>
+EngineTools::getConnections(std::shared_ptr<ConnectionsReader> reader) {
+    return m_core.getConnections(std::move(reader));
 }
 
 void EngineTools::closeConnection(const QString &id) {

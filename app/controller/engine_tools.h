@@ -14,16 +14,21 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 namespace tw {
 
 class ClashCore;
+class ConnectionsReader;
 
 class EngineTools : public QObject {
     Q_OBJECT
 public:
     EngineTools(ClashCore &core, QObject *parent);
 
-    [[nodiscard]] QCoro::Task<QList<Connection>> getConnections();
+    // `reader` as ClashCore::getConnections takes it.
+    [[nodiscard]] QCoro::Task<QList<Connection>>
+    getConnections(std::shared_ptr<ConnectionsReader> reader = {});
     // Sent without waiting for the reply.
     void closeConnection(const QString &id);
     void closeConnections();

@@ -7,14 +7,21 @@ namespace tw {
 QList<Connection> ConnectionsState::list() const {
     const QString q = query.toLower().trimmed();
     const QString q0 = query.toLower();
+    // Nothing to match (the usual case, thousands of connections a second).
+    if (keywords.isEmpty() && q.isEmpty())
+        return connections;
     QList<Connection> out;
     for (const auto &c : connections) {
-        QSet<QString> tags(c.chains.begin(), c.chains.end());
-        tags.insert(c.metadata.process);
-        const bool hasKeywords = std::all_of(keywords.begin(), keywords.end(),
-                                             [&](const QString &k) { return tags.contains(k); });
+        const bool hasKeywords =
+            std::all_of(keywords.begin(), keywords.end(), [&](const QString &k) {
+                return c.chains.contains(k) || c.metadata.process == k;
+            });
         if (!hasKeywords)
             continue;
+        if (q.isEmpty()) {
+            out.append(c);
+            continue;
+        }
         const bool matches = c.metadata.network.toLower().contains(q) ||
                              c.metadata.host.toLower().contains(q) ||
                              c.metadata.destinationIP.toLower().contains(q0) ||

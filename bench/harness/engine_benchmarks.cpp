@@ -16,7 +16,12 @@ namespace tw::bench {
 
 namespace {
 
-constexpr double kLinkGoalShare = 0.5;
+// The app's rate as a share of the echo's: one and 64 in flight leave the
+// link's own work little room; all at once pays for opening every request
+// before the first reply is read.
+double linkGoalShare(int inFlight, int requests) {
+    return inFlight >= requests ? 0.70 : 0.95;
+}
 constexpr double kStallGoalMs = 50;
 
 // The engine-link programs, or what is missing.
@@ -62,12 +67,13 @@ double perThousand(const Summary &cpuMs, double requests) {
 } // namespace
 
 Outcome runEngineLink(const Context &context) {
-    const std::string goal = "app >= 50 % of echo";
     const EnginePrograms programs = enginePrograms(context);
     const int requests = context.plan.linkCount;
     const std::vector<int> inFlight = {1, 64, requests};
     Outcome outcome;
     for (const int n : inFlight) {
+        const double goalShare = linkGoalShare(n, requests);
+        const std::string goal = "app >= " + number(goalShare * 100, true) + " % of echo";
         const std::string title = "engine link, " + count(n) + " in flight";
         if (!programs.missing.empty()) {
             auto missing = unavailable(title, goal, programs.missing);
@@ -91,7 +97,7 @@ Outcome runEngineLink(const Context &context) {
         row.baseline = spread(echo, " req/s");
         row.ratio = ratioText(app.median, echo.median);
         row.goal = goal;
-        row.result = verdict(echo.median > 0 && app.median >= kLinkGoalShare * echo.median);
+        row.result = verdict(echo.median > 0 && app.median >= goalShare * echo.median);
         outcome.rows.push_back(row);
 
         Row cpu;

@@ -1,7 +1,8 @@
 # The engine link: unit tests over a fake transport, and integration tests of
 # the real transport against the engine stand-in (tools/engine_standin).
 tw_add_test(tw_clash_test
-  SOURCES line_splitter_test.cpp handler_test.cpp core_test.cpp clash_test_support.cpp
+  SOURCES line_splitter_test.cpp handler_test.cpp core_test.cpp connections_reader_test.cpp
+          clash_test_support.cpp
   DEPS tw_clash Qt6::Test)
 tw_add_test(tw_clash_link_test
   SOURCES link_test.cpp clash_test_support.cpp

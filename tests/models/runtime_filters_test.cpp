@@ -45,6 +45,7 @@ TEST(ConnectionsFilter, KeywordsAndQuery) {
     };
     const Case cases[] = {
         {{}, "", {"a", "b", "c", "d"}},
+        {{}, "  ", {"a", "b", "c", "d"}}, // only blanks: nothing to match
         {{"Proxy"}, "", {"a", "c"}},
         {{"Proxy", "curl"}, "", {"c"}}, // a process counts as a keyword too
         {{"Proxy", "vlc"}, "", {}},

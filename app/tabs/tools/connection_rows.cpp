@@ -7,7 +7,13 @@ namespace tw {
 
 ConnectionRows::ConnectionRows(std::function<DateTime()> now, QObject *parent)
     : LiveListModel([](const Connection &c) { return c.id; }, parent)
-    , m_now(std::move(now)) {}
+    , m_now(std::move(now)) {
+    // The byte counters move all the time and are not shown on a row.
+    setLooksSame([](const Connection &a, const Connection &b) {
+        return a.id == b.id && a.start == b.start && a.metadata == b.metadata &&
+               a.chains == b.chains;
+    });
+}
 
 QString ConnectionRows::subtitleOf(const Connection &connection, const DateTime &now) {
     const QString age = lastUpdateTimeDesc(connection.start, now);

@@ -1,5 +1,6 @@
 #include "tabs/tools/connections_controller.h"
 
+#include "clash/connections_reader.h"
 #include "common/error_text.h"
 #include "controller/engine_tools.h"
 #include "log/common_print.h"
@@ -15,6 +16,7 @@ namespace tw {
 ConnectionsController::ConnectionsController(const ScreenContext &context, QObject *parent)
     : QObject(parent)
     , m_context(context)
+    , m_reader(std::make_shared<ConnectionsReader>())
     , m_timer(new QTimer(this)) {
     m_timer->setSingleShot(true);
     m_timer->setInterval(kPollMs);
@@ -61,7 +63,7 @@ QCoro::Task<void> ConnectionsController::fetchAfterClose() {
 
 QCoro::Task<std::optional<QList<Connection>>> ConnectionsController::fetch(QString what) {
     try {
-        auto fetching = m_context.engine->getConnections();
+        auto fetching = m_context.engine->getConnections(m_reader);
         co_return co_await fetching;
     } catch (...) {
         commonPrint().log(QStringLiteral("connections: ") + what + QStringLiteral(" failed: ") +

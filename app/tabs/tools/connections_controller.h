@@ -15,11 +15,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QTimer;
 
 namespace tw {
+
+class ConnectionsReader;
 
 class ConnectionsController : public QObject {
     Q_OBJECT
@@ -52,6 +55,8 @@ private:
     void takeIn(const QList<Connection> &connections);
 
     ScreenContext m_context;
+    // Kept from poll to poll: connections that did not change are not read again.
+    std::shared_ptr<ConnectionsReader> m_reader;
     QList<Connection> m_connections;
     QTimer *m_timer;
     bool m_polling = false;

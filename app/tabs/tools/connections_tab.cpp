@@ -110,12 +110,20 @@ void ConnectionsTab::closeAll() {
 
 void ConnectionsTab::setConnections(const QList<Connection> &connections) {
     m_state.connections = connections;
+    // The heights of connections gone are forgotten once they outnumber
+    // those open: not at every poll of thousands that stay.
     QSet<QString> ids;
-    ids.reserve(connections.size());
-    for (const Connection &connection : connections)
-        ids.insert(connection.id);
-    for (auto it = m_heights.begin(); it != m_heights.end();)
-        it = ids.contains(it.key()) ? std::next(it) : m_heights.erase(it);
+    for (QHash<QString, double> &heights : m_heights) {
+        if (heights.size() <= connections.size())
+            continue;
+        if (ids.isEmpty()) {
+            ids.reserve(connections.size());
+            for (const Connection &connection : connections)
+                ids.insert(connection.id);
+        }
+        for (auto it = heights.begin(); it != heights.end();)
+            it = ids.contains(it.key()) ? std::next(it) : heights.erase(it);
+    }
     refresh();
     emit listUpdated();
 }
@@ -124,24 +132,29 @@ void ConnectionsTab::refresh() {
     const QList<Connection> shown = m_state.list();
     m_rows->apply(shown);
     setEmpty(shown.isEmpty());
+    // A row's age moves on with the clock while its record stays the same:
+    // the rows in sight are drawn again, none is laid out again.
+    view()->viewport()->update();
 }
 
 int ConnectionsTab::rowExtent(const QModelIndex &index, int width) {
     if (!index.isValid() || index.row() >= m_rows->rowCount())
         return 0;
-    const double measuring = m_delegate->textWidth(width);
-    if (measuring != m_heightsWidth) {
-        m_heightsWidth = measuring;
-        m_heights.clear();
+    const int measuring = m_delegate->textWidth(width);
+    if (!m_heights.contains(measuring) && m_heights.size() >= 2) {
+        for (auto it = m_heights.begin(); it != m_heights.end();)
+            it = it.key() == m_heightsWidth ? std::next(it) : m_heights.erase(it);
     }
+    m_heightsWidth = measuring;
+    QHash<QString, double> &heights = m_heights[measuring];
     const Connection &connection = m_rows->at(index.row());
-    auto known = m_heights.constFind(connection.id);
+    auto known = heights.constFind(connection.id);
     double content = 0;
-    if (known != m_heights.cend()) {
+    if (known != heights.cend()) {
         content = *known;
     } else {
         content = rowExtent::connectionContentHeight(*m_measure, connection, measuring);
-        m_heights.insert(connection.id, content);
+        heights.insert(connection.id, content);
     }
     return int(std::ceil(rowExtent::connectionExtent(*m_measure, content)));
 }

@@ -68,8 +68,11 @@ private:
     LiveRowDelegate *m_delegate;
     IconButton *m_closeAll;
     std::unique_ptr<Measure> m_measure;
-    QHash<QString, double> m_heights; // content height per connection id
-    double m_heightsWidth = 0;
+    // Content heights per connection id, for the two text widths measured at
+    // last: the list lays its rows out at one and asks for a row's size at
+    // another.
+    QHash<int, QHash<QString, double>> m_heights;
+    int m_heightsWidth = -1; // the one measured at last
     bool m_started = false;
 };
 

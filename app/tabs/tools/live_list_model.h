@@ -6,7 +6,8 @@
 // gone are removed, new rows inserted where they belong (as a rule at the
 // newest end), rows whose record changed are signalled, and a row found
 // elsewhere is moved. Rows are matched by a key (a connection's id, a log
-// line's identity); equal keys are told apart by their occurrence.
+// line's identity); equal keys are told apart by their occurrence. A change
+// of what a row does not show is kept without a signal.
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -33,6 +34,8 @@ public:
 
     // `next` newest first.
     void apply(const QList<T> &next) {
+        if (applyInPlace(next))
+            return;
         using Slot = std::pair<Key, int>;
         auto slotsOf = [this](const QList<T> &list) {
             QList<Slot> out;
@@ -82,7 +85,10 @@ public:
         for (int i = 0; i < next.size(); ++i) {
             if (i < shown.size() && shown[i] == nextSlots[i]) {
                 if (!(m_rows[i] == next[i])) {
+                    const bool seen = !looksSame(m_rows[i], next[i]);
                     m_rows[i] = next[i];
+                    if (!seen)
+                        continue;
                     if (changedFirst >= 0 && changedLast == i - 1) {
                         changedLast = i;
                     } else {
@@ -113,15 +119,54 @@ public:
             shown.move(from, i);
             endMoveRows();
             if (!(m_rows[i] == next[i])) {
+                const bool seen = !looksSame(m_rows[i], next[i]);
                 m_rows[i] = next[i];
-                emit dataChanged(index(i), index(i));
+                if (seen)
+                    emit dataChanged(index(i), index(i));
             }
         }
         flushChanged();
     }
 
+protected:
+    // Whether two records of a row look alike on it (the members that differ
+    // are not shown): such a change is kept without a signal. A signal has
+    // the list lay out every row again, at every update of thousands.
+    using LooksSame = std::function<bool(const T &, const T &)>;
+    void setLooksSame(LooksSame looksSame) { m_looksSame = std::move(looksSame); }
+
 private:
+    bool looksSame(const T &shown, const T &next) const {
+        return m_looksSame && m_looksSame(shown, next);
+    }
+
+    // The rows shown, in the same order (a live list of which only the records
+    // moved on): the runs of changed rows are signalled, nothing is moved.
+    // False, changing nothing, when a row came, went or moved.
+    bool applyInPlace(const QList<T> &next) {
+        if (next.size() != m_rows.size())
+            return false;
+        for (int i = 0; i < next.size(); ++i) {
+            if (!(m_keyOf(next[i]) == m_keyOf(m_rows[i])))
+                return false;
+        }
+        QList<std::pair<int, int>> changed;
+        for (int i = 0; i < next.size(); ++i) {
+            if (m_rows[i] == next[i] || looksSame(m_rows[i], next[i]))
+                continue;
+            if (!changed.isEmpty() && changed.back().second == i - 1)
+                changed.back().second = i;
+            else
+                changed.append({i, i});
+        }
+        m_rows = next;
+        for (const auto &[first, last] : std::as_const(changed))
+            emit dataChanged(index(first), index(last));
+        return true;
+    }
+
     KeyOf m_keyOf;
+    LooksSame m_looksSame;
     QList<T> m_rows;
 };
 

@@ -106,5 +106,70 @@ TEST(LiveListModelTest, KeptRowsKeepTheirIndexAndChangedRowsAreSignalled) {
     EXPECT_EQ(inserted.count(), 0);
 }
 
+TEST(LiveListModelTest, RecordsThatMovedOnInPlaceSignalOnlyTheirRuns) {
+    Items model;
+    QAbstractItemModelTester tester(&model,
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.apply(items("f e d c b a"));
+    const QPersistentModelIndex d = model.index(2);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+
+    // The counters of e, d and a moved; the rest are as they were.
+    QList<Item> next = items("f e d c b a");
+    next[1].value = next[2].value = next[5].value = 1;
+    model.apply(next);
+    EXPECT_EQ(model.rows(), next);
+    EXPECT_EQ(d.row(), 2);
+    EXPECT_EQ(inserted.count() + removed.count() + moved.count(), 0);
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 2);
+    EXPECT_EQ(changed[1][0].value<QModelIndex>().row(), 5);
+    EXPECT_EQ(changed[1][1].value<QModelIndex>().row(), 5);
+}
+
+// A model whose rows do not show an item's value.
+class IdsOnly : public Items {
+public:
+    IdsOnly() {
+        setLooksSame([](const Item &a, const Item &b) { return a.id == b.id; });
+    }
+};
+
+TEST(LiveListModelTest, AChangeARowDoesNotShowIsKeptWithoutASignal) {
+    IdsOnly model;
+    model.apply(items("c b a"));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    // In place, and while other rows come, go and move.
+    const QList<Item> moved = items("c b a", 1);
+    model.apply(moved);
+    EXPECT_EQ(model.rows(), moved);
+    const QList<Item> reordered = items("d a c", 2);
+    model.apply(reordered);
+    EXPECT_EQ(model.rows(), reordered);
+    EXPECT_EQ(changed.count(), 0);
+}
+
+// Whatever came before, the rows end as the new list, each record the new one.
+TEST(LiveListModelTest, AnyListInTurnEndsAsAFreshModelWouldShowIt) {
+    const QString lists[] = {"a b c", "a b c", "b c", "a b c", "c b a", "a a b",  "a b b",
+                             "",      "x",     "x y", "y x",   "x y z", "z y x w"};
+    Items model;
+    int value = 0;
+    for (const QString &list : lists) {
+        SCOPED_TRACE(list.toStdString());
+        // Every other turn the records move on.
+        const QList<Item> next = items(list, ++value / 2);
+        model.apply(next);
+        Items fresh;
+        fresh.apply(next);
+        EXPECT_EQ(model.rows(), fresh.rows());
+        EXPECT_EQ(model.rows(), next);
+    }
+}
+
 } // namespace
 } // namespace tw
