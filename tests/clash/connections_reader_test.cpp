@@ -81,12 +81,13 @@ TEST(ConnectionsReader, EachReadGivesWhatTheGeneralReaderGivesForThatReply) {
         {"one came, one went", replyOf({c1, a2})},
         {"a host changed", replyOf({connectionText("a", R"("upload":1,"download":2)", "z")})},
         {"a process with UTF-8 and escapes",
-         replyOf({connectionText("a", R"("upload":1,"download":2)", "z", "caf\xc3\xa9 \\\"x\\\"")})},
+         replyOf(
+             {connectionText("a", R"("upload":1,"download":2)", "z", "caf\xc3\xa9 \\\"x\\\"")})},
         {"the same connection twice", replyOf({a1, a1, b1})},
         {"negative, real and huge counters",
-         replyOf({connectionText("a", R"("upload":-4,"download":1.5e3)"),
-                  connectionText("b", R"("upload":123456789012345678901,"download":0)",
-                                 "b.example")})},
+         replyOf(
+             {connectionText("a", R"("upload":-4,"download":1.5e3)"),
+              connectionText("b", R"("upload":123456789012345678901,"download":0)", "b.example")})},
         {"null and missing counters",
          replyOf({connectionText("a", R"("upload":null,"download":null)"),
                   connectionText("b", R"("x":1,"y":2)", "b.example")})},
@@ -141,7 +142,7 @@ TEST(JsonLineValue, TextsWithEscapesAndUtf8ReadAsTheParserReadsThem) {
         R"("\b\f\n\r\t")",
         R"("caf\u00e9 \ud83d\ude00")",
         "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\"",
-        "\"\xed\x9f\xbf\"",             // the last before the surrogates
+        "\"\xed\x9f\xbf\"",                  // the last before the surrogates
         "\"\xef\xbf\xbf \xf4\x8f\xbf\xbf\"", // U+FFFF, U+10FFFF
         "\"\x7f\"",
         "\"\xff\"",
@@ -174,7 +175,8 @@ TEST(JsonLineArray, ElementsAreDelimitedOrTheTextIsRefused) {
     };
     const Case cases[] = {
         {"[]", {}, true},
-        {" [ 1 , \"a,]\" , {\"b\":[2,3]} , [] , null ] ", {"1", "\"a,]\"", "{\"b\":[2,3]}", "[]", "null"},
+        {" [ 1 , \"a,]\" , {\"b\":[2,3]} , [] , null ] ",
+         {"1", "\"a,]\"", "{\"b\":[2,3]}", "[]", "null"},
          true},
         {"[1,]", {}, false},
         {"[1 2]", {}, false},
