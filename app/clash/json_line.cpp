@@ -1,5 +1,7 @@
 #include "clash/json_line.h"
 
+#include <array>
+
 namespace tw::jsonline {
 namespace {
 
@@ -8,9 +10,15 @@ bool isBlank(char c) {
 }
 
 // A text's characters that need neither an escape nor a UTF-8 check.
+constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> table{};
+    for (int byte = 0x20; byte < 0x80; ++byte)
+        table[std::size_t(byte)] = byte != '\\' && byte != '"';
+    return table;
+}();
+
 bool isPlain(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x20 && byte < 0x80 && c != '\\' && c != '"';
+    return kPlain[static_cast<unsigned char>(c)];
 }
 
 bool isPlainText(std::string_view text) {
@@ -159,6 +167,14 @@ bool skipTextAt(std::string_view text, std::size_t &at) {
     return true;
 }
 
+// The characters that delimit a value: quotes, brackets, commas and blanks.
+constexpr std::array<bool, 256> kDelimiting = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : std::string_view("\"{}[], \t\n\r"))
+        table[c] = true;
+    return table;
+}();
+
 // A value's text, only delimited: by its quotes and brackets, or up to the
 // next comma, blank or closing bracket.
 std::optional<std::string_view> valueTokenAt(std::string_view text, std::size_t &at) {
@@ -166,6 +182,11 @@ std::optional<std::string_view> valueTokenAt(std::string_view text, std::size_t 
     const std::size_t start = at;
     int depth = 0;
     while (at < text.size()) {
+        // Letters, digits and the like in one tight run: most of a large value.
+        while (at < text.size() && !kDelimiting[static_cast<unsigned char>(text[at])])
+            ++at;
+        if (at == text.size())
+            break;
         const char c = text[at];
         if (c == '"') {
             if (!skipTextAt(text, at))

@@ -162,8 +162,9 @@ TEST(JsonLineValue, TextsWithEscapesAndUtf8ReadAsTheParserReadsThem) {
         const auto read = tw::jsonline::value(text);
         const Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
         EXPECT_EQ(read.has_value(), !parsed.is_discarded()) << text;
-        if (read && !parsed.is_discarded())
+        if (read && !parsed.is_discarded()) {
             EXPECT_EQ(*read, parsed) << text;
+        }
     }
 }
 
@@ -190,8 +191,9 @@ TEST(JsonLineArray, ElementsAreDelimitedOrTheTextIsRefused) {
         while (const auto element = reader.next())
             elements.emplace_back(*element);
         EXPECT_EQ(reader.complete(), c.complete) << c.text;
-        if (c.complete)
+        if (c.complete) {
             EXPECT_EQ(elements, c.elements) << c.text;
+        }
     }
 }
 
