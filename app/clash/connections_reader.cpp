@@ -95,30 +95,54 @@ std::optional<QList<Connection>> ConnectionsReader::readUsual(std::string_view r
     std::unordered_map<std::string, Connection> next;
     next.reserve(m_last.size());
     std::string key;
-    jsonline::ArrayReader items(*listText);
+    // Each element is read as an object where it stands: one pass over it.
+    const std::string_view list = *listText;
+    std::size_t at = 0;
+    const auto skipBlanks = [&] {
+        while (at < list.size() && jsonline::isBlank(list[at]))
+            ++at;
+    };
+    const auto take = [&](char c) {
+        skipBlanks();
+        if (at == list.size() || list[at] != c)
+            return false;
+        ++at;
+        return true;
+    };
+    if (!take('['))
+        return std::nullopt;
+    bool more = !take(']');
     try {
-        while (const auto item = items.next()) {
+        while (more) {
+            skipBlanks();
             // The members other than the counters make the key, in order.
             key.clear();
             std::optional<std::string_view> upload;
             std::optional<std::string_view> download;
-            bool usual = true;
-            jsonline::ObjectReader fields(*item);
+            bool twice = false;
+            jsonline::ObjectReader fields(list.substr(at));
             while (const auto field = fields.next()) {
                 const bool isUpload = field->name == "upload";
                 if (isUpload || field->name == "download") {
                     auto &counter = isUpload ? upload : download;
-                    if (counter) {
-                        usual = false;
-                        break;
-                    }
+                    twice = twice || counter.has_value();
                     counter = field->value;
                     continue;
                 }
                 appendPart(key, field->name);
                 appendPart(key, field->value);
             }
-            usual = usual && fields.complete();
+            if (!fields.closed())
+                return std::nullopt;
+            const std::string_view item = list.substr(at, fields.position());
+            at += fields.position();
+            if (!take(',')) {
+                if (!take(']'))
+                    return std::nullopt;
+                more = false;
+            }
+            // Counters given twice: the record reader decides which counts.
+            const bool usual = !twice;
             std::optional<Json> up = usual && upload ? counterOf(*upload) : Json();
             std::optional<Json> down = usual && download ? counterOf(*download) : Json();
             if (!up || !down)
@@ -141,7 +165,7 @@ std::optional<QList<Connection>> ConnectionsReader::readUsual(std::string_view r
                 }
             }
             const Connection connection =
-                fromJson<Connection>(Json::parse(item->begin(), item->end()));
+                fromJson<Connection>(Json::parse(item.begin(), item.end()));
             connections.append(connection);
             if (usual)
                 next.emplace(key, connection);
@@ -149,7 +173,8 @@ std::optional<QList<Connection>> ConnectionsReader::readUsual(std::string_view r
     } catch (const std::exception &) {
         return std::nullopt; // the general reader names the fault
     }
-    if (!items.complete())
+    skipBlanks();
+    if (at != list.size())
         return std::nullopt;
     m_last = std::move(next);
     return connections;

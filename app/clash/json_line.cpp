@@ -1,13 +1,15 @@
 #include "clash/json_line.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tw::jsonline {
-namespace {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
+
+namespace {
 
 // A text's characters that need neither an escape nor a UTF-8 check.
 constexpr std::array<bool, 256> kPlain = [] {
@@ -76,62 +78,61 @@ std::size_t utf8Length(std::string_view text) {
 // tens of thousands of escapes (a reply that carries JSON as a text) is
 // read here in one pass on the link's thread.
 std::optional<std::string> escapedText(std::string_view chars) {
-    std::string out;
-    out.reserve(chars.size());
-    std::size_t at = 0;
-    while (at < chars.size()) {
-        std::size_t plainEnd = at;
-        while (plainEnd < chars.size() && isPlain(chars[plainEnd]))
-            ++plainEnd;
-        out.append(chars.data() + at, plainEnd - at);
-        at = plainEnd;
-        if (at == chars.size())
-            break;
-        const auto byte = static_cast<unsigned char>(chars[at]);
+    // Never longer than the text: written in place, then cut to size.
+    std::string out(chars.size(), '\0');
+    char *to = out.data();
+    const char *at = chars.data();
+    const char *const end = at + chars.size();
+    while (at < end) {
+        if (isPlain(*at)) {
+            *to++ = *at++;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(*at);
         if (byte == '\\') {
-            if (at + 1 == chars.size())
+            if (at + 1 == end)
                 return std::nullopt;
-            char decoded = 0;
-            switch (chars[at + 1]) {
+            switch (at[1]) {
             case '"':
-                decoded = '"';
+                *to++ = '"';
                 break;
             case '\\':
-                decoded = '\\';
+                *to++ = '\\';
                 break;
             case '/':
-                decoded = '/';
+                *to++ = '/';
                 break;
             case 'b':
-                decoded = '\b';
+                *to++ = '\b';
                 break;
             case 'f':
-                decoded = '\f';
+                *to++ = '\f';
                 break;
             case 'n':
-                decoded = '\n';
+                *to++ = '\n';
                 break;
             case 'r':
-                decoded = '\r';
+                *to++ = '\r';
                 break;
             case 't':
-                decoded = '\t';
+                *to++ = '\t';
                 break;
             default:
                 return std::nullopt;
             }
-            out.push_back(decoded);
             at += 2;
         } else if (byte >= 0x80) {
-            const std::size_t length = utf8Length(chars.substr(at));
+            const std::size_t length =
+                utf8Length(std::string_view(at, static_cast<std::size_t>(end - at)));
             if (length == 0)
                 return std::nullopt;
-            out.append(chars.data() + at, length);
+            to = std::copy_n(at, length, to);
             at += length;
         } else {
             return std::nullopt; // a control character or a bare quote
         }
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
     return out;
 }
 
@@ -272,47 +273,6 @@ std::optional<std::string_view> ObjectReader::plainToken() {
     if (m_at == m_text.size() || m_text[m_at] != '"')
         return std::nullopt;
     return m_text.substr(start, m_at++ - start);
-}
-
-std::optional<std::string_view> ArrayReader::next() {
-    switch (m_state) {
-    case State::before:
-        if (!takeAt(m_text, m_at, '['))
-            return fail();
-        if (takeAt(m_text, m_at, ']')) {
-            m_state = State::after;
-            return std::nullopt;
-        }
-        break;
-    case State::inside:
-        if (takeAt(m_text, m_at, ']')) {
-            m_state = State::after;
-            return std::nullopt;
-        }
-        if (!takeAt(m_text, m_at, ','))
-            return fail();
-        break;
-    case State::after:
-    case State::failed:
-        return std::nullopt;
-    }
-    m_state = State::inside;
-    const auto element = valueTokenAt(m_text, m_at);
-    if (!element)
-        return fail();
-    return element;
-}
-
-bool ArrayReader::complete() {
-    if (m_state != State::after)
-        return false;
-    skipBlanksAt(m_text, m_at);
-    return m_at == m_text.size();
-}
-
-std::optional<std::string_view> ArrayReader::fail() {
-    m_state = State::failed;
-    return std::nullopt;
 }
 
 std::optional<std::string_view> plainText(std::string_view valueText) {

@@ -43,6 +43,10 @@ public:
     // True when the whole line was one object of the plain form and every
     // member has been read.
     bool complete();
+    // True once the object's closing brace has been read, whatever follows
+    // it; position() is then just past the brace.
+    bool closed() const { return m_state == State::after; }
+    std::size_t position() const { return m_at; }
 
 private:
     enum class State { before, inside, after, failed };
@@ -56,28 +60,8 @@ private:
     State m_state = State::before;
 };
 
-// Goes through the elements of the array that makes up a text, in order,
-// each only delimited as a member's value is above.
-class ArrayReader {
-public:
-    explicit ArrayReader(std::string_view text)
-        : m_text(text) {}
-
-    // The next element's text; none at the end of the array, or when the
-    // text is not of the plain form.
-    std::optional<std::string_view> next();
-    // True when the whole text was one array and every element has been read.
-    bool complete();
-
-private:
-    enum class State { before, inside, after, failed };
-
-    std::optional<std::string_view> fail();
-
-    std::string_view m_text;
-    std::size_t m_at = 0;
-    State m_state = State::before;
-};
+// A blank between the parts of a line.
+bool isBlank(char c);
 
 // The characters of a value's text, without quotes, when it is a plain text.
 std::optional<std::string_view> plainText(std::string_view valueText);

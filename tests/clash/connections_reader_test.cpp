@@ -96,6 +96,11 @@ TEST(ConnectionsReader, EachReadGivesWhatTheGeneralReaderGivesForThatReply) {
          " { \"connections\" : [ " + a1 + " , " + b1 + " ] , \"uploadTotal\" : 1 } "},
         {"an escape in a member's name",
          replyOf({connectionText("a", R"("uplo\u0061d":1,"download":2)")})},
+        {"a comma after the last", R"({"connections":[)" + a1 + ",]}"},
+        {"no comma between", R"({"connections":[)" + a1 + " " + b1 + "]}"},
+        {"a list cut short", R"({"connections":[)" + a1 + "}"},
+        {"an element that is a list", R"({"connections":[[1]]})"},
+        {"blanks in an empty list", R"({"connections":[ ]})"},
         {"no connections", R"({"downloadTotal":0,"uploadTotal":0,"connections":[]})"},
         {"connections null", R"({"connections":null})"},
         {"no connections member", R"({"uploadTotal":0})"},
@@ -164,35 +169,6 @@ TEST(JsonLineValue, TextsWithEscapesAndUtf8ReadAsTheParserReadsThem) {
         EXPECT_EQ(read.has_value(), !parsed.is_discarded()) << text;
         if (read && !parsed.is_discarded()) {
             EXPECT_EQ(*read, parsed) << text;
-        }
-    }
-}
-
-TEST(JsonLineArray, ElementsAreDelimitedOrTheTextIsRefused) {
-    struct Case {
-        std::string text;
-        std::vector<std::string> elements; // when read whole
-        bool complete;
-    };
-    const Case cases[] = {
-        {"[]", {}, true},
-        {" [ 1 , \"a,]\" , {\"b\":[2,3]} , [] , null ] ",
-         {"1", "\"a,]\"", "{\"b\":[2,3]}", "[]", "null"},
-         true},
-        {"[1,]", {}, false},
-        {"[1 2]", {}, false},
-        {"[1", {}, false},
-        {"[1] x", {}, false},
-        {"{}", {}, false},
-    };
-    for (const Case &c : cases) {
-        tw::jsonline::ArrayReader reader(c.text);
-        std::vector<std::string> elements;
-        while (const auto element = reader.next())
-            elements.emplace_back(*element);
-        EXPECT_EQ(reader.complete(), c.complete) << c.text;
-        if (c.complete) {
-            EXPECT_EQ(elements, c.elements) << c.text;
         }
     }
 }
