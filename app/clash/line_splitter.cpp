@@ -1,6 +1,19 @@
 #include "clash/line_splitter.h"
 
+#include <cstring>
+
 namespace tw {
+
+qsizetype LineSplitter::nextLineEnd(QByteArrayView chunk, qsizetype from) {
+    if (from >= chunk.size())
+        return chunk.size();
+    const char *const at = chunk.data() + from;
+    const auto length = static_cast<std::size_t>(chunk.size() - from);
+    const auto *lineFeed = static_cast<const char *>(std::memchr(at, '\n', length));
+    const std::size_t before = lineFeed ? static_cast<std::size_t>(lineFeed - at) : length;
+    const auto *carriageReturn = static_cast<const char *>(std::memchr(at, '\r', before));
+    return from + static_cast<qsizetype>(carriageReturn ? carriageReturn - at : before);
+}
 
 void LineSplitter::append(QByteArrayView bytes) {
     if (m_discarding)

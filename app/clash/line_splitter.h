@@ -31,6 +31,9 @@ public:
     qsizetype takeDroppedLines() { return std::exchange(m_dropped, 0); }
 
 private:
+    // The first "\n" or "\r" at or after `from`, else the chunk's size. A reply
+    // of megabytes is searched at the speed of memchr, not a byte at a time.
+    static qsizetype nextLineEnd(QByteArrayView chunk, qsizetype from);
     void append(QByteArrayView bytes);
 
     qsizetype m_maxLineBytes;
@@ -47,10 +50,8 @@ template <class OnLine> void LineSplitter::feedEach(QByteArrayView chunk, OnLine
             start = 1;
         m_skipLineFeed = false;
     }
-    for (qsizetype i = start; i < chunk.size(); ++i) {
+    for (qsizetype i = nextLineEnd(chunk, start); i < chunk.size(); i = nextLineEnd(chunk, i + 1)) {
         const char c = chunk[i];
-        if (c != '\n' && c != '\r')
-            continue;
         bool goOn = true;
         const QByteArrayView rest = chunk.sliced(start, i - start);
         if (m_partial.isEmpty() && !m_discarding && rest.size() <= m_maxLineBytes) {
