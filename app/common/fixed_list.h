@@ -8,6 +8,9 @@
 // a new value without copying the items; equality is identity, so that new
 // object always counts as a change while a plain copy never does.
 //
+// The items also count every addition made to them (added()), so a reader
+// that took the list before can tell which items are new without comparing.
+//
 // Used on one thread only; no locking.
 
 #include <QHashFunctions>
@@ -38,37 +41,44 @@ public:
 
     explicit FixedList(qsizetype maxLength, QList<T> items = {})
         : m_maxLength(maxLength)
-        , m_items(std::make_shared<QList<T>>(std::move(items)))
+        , m_items(std::make_shared<Items>(Items{std::move(items), 0}))
         , m_identity(detail::nextFixedListIdentity()) {}
 
     qsizetype maxLength() const { return m_maxLength; }
-    qsizetype size() const { return m_items->size(); }
+    qsizetype size() const { return m_items->list.size(); }
     qsizetype length() const { return size(); }
-    bool isEmpty() const { return m_items->isEmpty(); }
+    bool isEmpty() const { return m_items->list.isEmpty(); }
+
+    // How many items were ever added to these items (clear() keeps counting):
+    // the newest min(added() - earlier added(), size()) items are the ones
+    // added since that earlier reading.
+    std::uint64_t added() const { return m_items->added; }
 
     // Appends the item; when the list already holds maxLength items the
     // oldest (index 0) goes first.
     void add(const T &item) {
         if (m_maxLength <= 0)
             return;
-        while (m_items->size() >= m_maxLength)
-            m_items->removeFirst();
-        m_items->append(item);
+        QList<T> &list = m_items->list;
+        while (list.size() >= m_maxLength)
+            list.removeFirst();
+        list.append(item);
+        ++m_items->added;
     }
 
     // Empties the items, and so every list made from this one by copyWith().
-    void clear() { m_items->clear(); }
+    void clear() { m_items->list.clear(); }
 
     // The items, oldest first, as a snapshot that later changes don't reach.
-    QList<T> list() const { return *m_items; }
+    QList<T> list() const { return m_items->list; }
 
     // Index 0 is the oldest item; an index outside the list throws std::out_of_range.
     const T &operator[](qsizetype index) const { return at(index); }
     const T &at(qsizetype index) const {
-        if (index < 0 || index >= m_items->size())
+        if (index < 0 || index >= size())
             throw std::out_of_range("FixedList index " + std::to_string(index) +
-                                    " out of range (size " + std::to_string(m_items->size()) + ")");
-        return m_items->at(index);
+                                    " out of range (size " + std::to_string(size()) + ")");
+        return m_items->list.at(index);
     }
 
     // A new list object with the same maximum over the very same items.
@@ -83,13 +93,18 @@ public:
     }
 
 private:
-    FixedList(qsizetype maxLength, std::shared_ptr<QList<T>> shared)
+    struct Items {
+        QList<T> list;
+        std::uint64_t added;
+    };
+
+    FixedList(qsizetype maxLength, std::shared_ptr<Items> shared)
         : m_maxLength(maxLength)
         , m_items(std::move(shared))
         , m_identity(detail::nextFixedListIdentity()) {}
 
     qsizetype m_maxLength;
-    std::shared_ptr<QList<T>> m_items;
+    std::shared_ptr<Items> m_items;
     std::uint64_t m_identity;
 };
 

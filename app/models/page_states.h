@@ -21,9 +21,11 @@ struct ConnectionsState {
         };
     }
 
-    // The connections that carry every keyword (among their chains and
-    // process) and match the query, in their order. The query is trimmed,
-    // except against the destination address.
+    // Whether the connection carries every keyword (among its chains and
+    // process) and matches the query. The query is trimmed, except against
+    // the destination address.
+    bool shows(const Connection &connection) const;
+    // The connections shown, in their order.
     QList<Connection> list() const;
 };
 
@@ -40,8 +42,10 @@ struct LogsState {
         };
     }
 
-    // The lines whose level name equals every keyword and whose payload or
-    // level name contains the query (case-insensitive), in their order.
+    // Whether the line's level name equals every keyword and its payload or
+    // level name contains the query (case-insensitive).
+    bool shows(const Log &log) const;
+    // The lines shown, in their order.
     QList<Log> list() const;
 };
 

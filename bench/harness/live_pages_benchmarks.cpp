@@ -2,7 +2,9 @@
 // run through bench-live-pages: the logs page (log flood) and the requests
 // page (requests list). Each row gives the UI thread's longest stall and its
 // 99th percentile against the same page open on an idle link, and whether
-// every item the stand-in sent reached the store and the newest the page.
+// every item the stand-in sent reached the store and the newest the page. A
+// row is met when the longest stall and the 99th percentile of every run are
+// within their goals and nothing was lost.
 #include "catalogue.h"
 #include "figure_text.h"
 #include "paired_runs.h"
@@ -12,7 +14,8 @@ namespace tw::bench {
 
 namespace {
 
-constexpr double kPageStallGoalMs = 50;
+constexpr double kPageStallGoalMs = 16;
+constexpr double kPageStallP99GoalMs = 8;
 
 struct PageFlood {
     std::string title;
@@ -24,7 +27,7 @@ struct PageFlood {
 };
 
 Outcome runPageFlood(const Context &context, const PageFlood &flood) {
-    const std::string goal = "no UI stall over 50 ms";
+    const std::string goal = "longest stall <= 16 ms, p99 <= 8 ms, nothing lost";
     Outcome outcome;
     Row row;
     row.benchmark = flood.title;
@@ -53,11 +56,13 @@ Outcome runPageFlood(const Context &context, const PageFlood &flood) {
               number(summaryOf(runs.app, "stall-p99-ms").median) + " ms";
     row.baseline = "page idle: max stall " + spread(quietStall, " ms") + ", p99 " +
                    number(summaryOf(runs.baseline, "stall-p99-ms").median) + " ms";
-    row.result = verdict(stall.max <= kPageStallGoalMs);
-    outcome.rows.push_back(row);
-
     const double sent = totalOf(runs.app, "sent");
     const double received = totalOf(runs.app, "received");
+    row.result =
+        verdict(stall.max <= kPageStallGoalMs &&
+                summaryOf(runs.app, "stall-p99-ms").max <= kPageStallP99GoalMs && sent == received);
+    outcome.rows.push_back(row);
+
     const auto runCount = static_cast<long long>(runs.app.size());
     Row arrived;
     arrived.detail = true;

@@ -69,6 +69,22 @@ TEST(FixedListTest, EqualityIsIdentityNotContent) {
     EXPECT_EQ(sameObject.size(), 3);
 }
 
+TEST(FixedListTest, AddedCountsEveryAdditionAcrossHandlesAndClear) {
+    FixedList<int> list(2);
+    EXPECT_EQ(list.added(), 0U);
+    list.add(1);
+    // A new object over the same items counts with them.
+    const FixedList<int> later = list.copyWith();
+    list.add(2);
+    list.add(3); // pushes 1 out, still counted
+    EXPECT_EQ(list.added(), 3U);
+    EXPECT_EQ(later.added(), 3U);
+    list.clear();
+    list.add(4);
+    EXPECT_EQ(list.added(), 4U);
+    EXPECT_EQ(list.list(), QList<int>{4});
+}
+
 TEST(FixedListTest, SnapshotIsNotReachedByLaterChanges) {
     FixedList<int> list(2, {1, 2});
     const QList<int> before = list.list();

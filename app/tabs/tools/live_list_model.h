@@ -8,11 +8,15 @@
 // elsewhere is moved. Rows are matched by a key (a connection's id, a log
 // line's identity); equal keys are told apart by their occurrence. A change
 // of what a row does not show is kept without a signal.
+// A list that only grows at its newest end and loses its oldest rows is
+// better kept with prependNewest() and removeOldest(): one insertion and one
+// removal, however many rows come and go.
 
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -126,6 +130,30 @@ public:
             }
         }
         flushChanged();
+    }
+
+    // Rows newer than every shown one, newest first, inserted above them.
+    void prependNewest(const QList<T> &newestFirst) {
+        if (newestFirst.isEmpty())
+            return;
+        beginInsertRows({}, 0, int(newestFirst.size()) - 1);
+        QList<T> rows;
+        rows.reserve(newestFirst.size() + m_rows.size());
+        rows.append(newestFirst);
+        rows.append(m_rows);
+        m_rows = std::move(rows);
+        endInsertRows();
+    }
+
+    // The `count` oldest rows (at the bottom) removed; at most all of them.
+    void removeOldest(qsizetype count) {
+        count = std::min(count, m_rows.size());
+        if (count <= 0)
+            return;
+        const qsizetype first = m_rows.size() - count;
+        beginRemoveRows({}, int(first), int(m_rows.size()) - 1);
+        m_rows.remove(first, count);
+        endRemoveRows();
     }
 
 protected:

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStackedLayout>
 
 namespace tw {
@@ -55,6 +56,12 @@ KeywordsHandler LiveListPage::onKeywordsUpdate() const {
 
 bool LiveListPage::showsEmpty() const {
     return m_stack->currentWidget() == m_empty;
+}
+
+int LiveListPage::rowWidth() const {
+    if (m_view->isVisible())
+        return m_view->viewport()->width();
+    return width() - m_view->verticalScrollBar()->sizeHint().width();
 }
 
 void LiveListPage::setDelegate(LiveRowDelegate *delegate) {

@@ -26,6 +26,10 @@ public:
     QListView *view() const { return m_view; }
     NullStatus *emptyStatus() const { return m_empty; }
     bool showsEmpty() const;
+    // The width the list lays its rows out at: its viewport's, or while the
+    // empty text stands in for it (and the list is not laid out), the page's
+    // less the scroll bar's, which is always shown.
+    int rowWidth() const;
 
     SearchHandlerHandle onSearch() const override { return m_onSearch; }
     KeywordsHandler onKeywordsUpdate() const override;

@@ -36,7 +36,7 @@ LogsTab::LogsTab(const ScreenContext &context, RememberedPosition position, QWid
     , m_measure(std::make_unique<Measure>(theme().textTheme())) {
     m_delegate = new LiveRowDelegate(
         LiveRowDelegate::Look::log, false,
-        [this](const QModelIndex &index, int width) { return rowExtent(index, width); }, this);
+        [this](const QModelIndex &index, int) { return rowExtent(index); }, this);
     view()->setModel(m_rows);
     setDelegate(m_delegate);
     m_anchor = new OldestEndAnchor(view()->verticalScrollBar(), std::move(position), this);
@@ -46,13 +46,17 @@ LogsTab::LogsTab(const ScreenContext &context, RememberedPosition position, QWid
     connect(m_export, &QAbstractButton::clicked, this,
             [this] { spawnLogged(exportAll(), QStringLiteral("the logs export")); });
 
+    m_feed = std::make_unique<LiveRowsFeed<Log, Log>>(
+        m_rows, kRowsPerSlice, [this](const Log &log) { return m_state.shows(log); },
+        [this](const Log &log) { return measureRow(log); }, [this] { rowsChanged(); });
     AppStore &store = *m_context.store;
-    m_state.logs = store.logs().get().list();
-    m_latest = m_state.logs;
+    m_latest = store.logs().get();
+    m_taken = m_latest;
+    m_state.logs = m_latest.list();
     followThrottled(this, store.logs(), m_latest, kThrottleKey,
                     std::chrono::milliseconds(kThrottleMs), [this] { takeLatest(); });
     retranslate();
-    refresh();
+    m_feed->rebuild(m_state.logs, m_taken.added());
 }
 
 LogsTab::~LogsTab() = default;
@@ -89,10 +93,11 @@ void LogsTab::setPaused(bool paused) {
 }
 
 void LogsTab::takeLatest() {
-    if (m_paused || m_latest == m_state.logs)
+    if (m_paused || m_latest == m_taken)
         return;
-    m_state.logs = m_latest;
-    refresh();
+    m_taken = m_latest;
+    m_state.logs = m_taken.list();
+    m_feed->take(m_state.logs, m_taken.added());
 }
 
 void LogsTab::setQuery(const QString &query) {
@@ -106,16 +111,31 @@ void LogsTab::setKeywords(const QStringList &keywords) {
 }
 
 void LogsTab::refresh() {
-    QList<Log> shown = m_state.list();
-    std::reverse(shown.begin(), shown.end());
-    m_rows->apply(shown);
-    setEmpty(shown.isEmpty());
+    m_feed->refilter(m_state.logs);
 }
 
-int LogsTab::rowExtent(const QModelIndex &index, int width) {
+void LogsTab::rowsChanged() {
+    setEmpty(m_rows->rowCount() == 0);
+    m_heights.keepOnly(m_rows->rows(),
+                       [](const Log &log) { return log.payload().value_or(QString()); });
+}
+
+bool LogsTab::measureRow(const Log &log) {
+    const double width = m_delegate->textWidth(rowWidth());
+    m_heights.setWidth(width);
+    const QString payload = log.payload().value_or(QString());
+    if (m_heights.contains(payload))
+        return false;
+    m_heights.get(payload, [&] { return rowExtent::logContentHeight(*m_measure, payload, width); });
+    return true;
+}
+
+int LogsTab::rowExtent(const QModelIndex &index) {
     if (!index.isValid() || index.row() >= m_rows->rowCount())
         return 0;
-    const double measuring = m_delegate->textWidth(width);
+    // The list's own width, whatever width the view asks at: a view asking
+    // without one must not make every height be measured again.
+    const double measuring = m_delegate->textWidth(rowWidth());
     m_heights.setWidth(measuring);
     const QString payload = m_rows->at(index.row()).payload().value_or(QString());
     const double content = m_heights.get(

@@ -4,13 +4,15 @@
 // fast lines arrive, filtered by the frame's search and level keywords. Its
 // actions: pause (the list keeps what it shows while lines still join the
 // log; resuming shows the newest) and export (the whole log to a file the
-// customer chooses). Row heights are measured once per payload and width;
-// the list reopens where the page before it sharing `position` was left
+// customer chooses). New lines are filtered and measured as they come, a
+// slice at a time (live_rows_feed.h); row heights are measured once per
+// payload and width; the list reopens where the page before it sharing `position` was left
 // (none: at the newest).
 
 #include "models/page_states.h"
 #include "pages/screen_context.h"
 #include "tabs/tools/live_list_page.h"
+#include "tabs/tools/live_rows_feed.h"
 #include "tabs/tools/oldest_end_anchor.h"
 #include "tabs/tools/row_extents.h"
 
@@ -30,6 +32,8 @@ class LogsTab : public LiveListPage {
 public:
     static constexpr int kThrottleMs = 300;
     static inline const QString kThrottleKey = QStringLiteral("logs");
+    // Rows whose text is laid out per turn of the event loop while lines flood in.
+    static constexpr int kRowsPerSlice = 16;
 
     // The log is the context's store's; the export is the controller's
     // (AppController::exportLogs).
@@ -44,6 +48,8 @@ public:
     const LogsState &state() const { return m_state; }
     LogRows *rows() const { return m_rows; }
     const RowHeightCache &heights() const { return m_heights; }
+    // New lines still waiting to be shown (their heights being measured).
+    qsizetype pendingCount() const { return m_feed->pendingCount(); }
     const Measure &measure() const { return *m_measure; }
     IconButton *exportButton() const { return m_export; }
     IconButton *pauseButton() const { return m_pause; }
@@ -62,18 +68,22 @@ protected:
 private:
     void takeLatest();
     void refresh();
-    int rowExtent(const QModelIndex &index, int width);
+    void rowsChanged();
+    int rowExtent(const QModelIndex &index);
+    bool measureRow(const Log &log);
     void retranslate();
 
     ScreenContext m_context;
     LogsState m_state;
-    QList<Log> m_latest;
+    FixedList<Log> m_latest;
+    FixedList<Log> m_taken;
     LogRows *m_rows;
     LiveRowDelegate *m_delegate;
     IconButton *m_pause;
     IconButton *m_export;
     std::unique_ptr<Measure> m_measure;
     RowHeightCache m_heights;
+    std::unique_ptr<LiveRowsFeed<Log, Log>> m_feed;
     OldestEndAnchor *m_anchor;
     bool m_paused = false;
     bool m_exporting = false;

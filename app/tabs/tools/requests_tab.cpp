@@ -29,18 +29,22 @@ RequestsTab::RequestsTab(const ScreenContext &context, RememberedPosition positi
     , m_measure(std::make_unique<Measure>(theme().textTheme())) {
     m_delegate = new LiveRowDelegate(
         LiveRowDelegate::Look::connection, false,
-        [this](const QModelIndex &index, int width) { return rowExtent(index, width); }, this);
+        [this](const QModelIndex &index, int) { return rowExtent(index); }, this);
     view()->setModel(m_rows);
     setDelegate(m_delegate);
     view()->setAccessibleName(appLocalizations().text(QStringLiteral("requests")));
     m_anchor = new OldestEndAnchor(view()->verticalScrollBar(), std::move(position), this);
 
+    m_feed = std::make_unique<LiveRowsFeed<Connection, QString>>(
+        m_rows, kRowsPerSlice, [this](const Connection &c) { return m_state.shows(c); },
+        [this](const Connection &c) { return measureRow(c); }, [this] { rowsChanged(); });
     AppStore &store = *m_context.store;
-    m_state.connections = store.requests().get().list();
-    m_latest = m_state.connections;
+    m_latest = store.requests().get();
+    m_taken = m_latest;
+    m_state.connections = m_latest.list();
     followThrottled(this, store.requests(), m_latest, kThrottleKey,
                     std::chrono::milliseconds(kThrottleMs), [this] { takeLatest(); });
-    refresh();
+    m_feed->rebuild(m_state.connections, m_taken.added());
 }
 
 RequestsTab::~RequestsTab() = default;
@@ -54,10 +58,11 @@ void RequestsTab::changeEvent(QEvent *event) {
 }
 
 void RequestsTab::takeLatest() {
-    if (m_latest == m_state.connections)
+    if (m_latest == m_taken)
         return;
-    m_state.connections = m_latest;
-    refresh();
+    m_taken = m_latest;
+    m_state.connections = m_taken.list();
+    m_feed->take(m_state.connections, m_taken.added());
 }
 
 void RequestsTab::setQuery(const QString &query) {
@@ -71,16 +76,31 @@ void RequestsTab::setKeywords(const QStringList &keywords) {
 }
 
 void RequestsTab::refresh() {
-    QList<Connection> shown = m_state.list();
-    std::reverse(shown.begin(), shown.end());
-    m_rows->apply(shown);
-    setEmpty(shown.isEmpty());
+    m_feed->refilter(m_state.connections);
 }
 
-int RequestsTab::rowExtent(const QModelIndex &index, int width) {
+void RequestsTab::rowsChanged() {
+    setEmpty(m_rows->rowCount() == 0);
+    m_heights.keepOnly(m_rows->rows(), [](const Connection &c) { return c.id; });
+}
+
+bool RequestsTab::measureRow(const Connection &connection) {
+    const double width = m_delegate->textWidth(rowWidth());
+    m_heights.setWidth(width);
+    if (m_heights.contains(connection.id))
+        return false;
+    m_heights.get(connection.id, [&] {
+        return rowExtent::connectionContentHeight(*m_measure, connection, width);
+    });
+    return true;
+}
+
+int RequestsTab::rowExtent(const QModelIndex &index) {
     if (!index.isValid() || index.row() >= m_rows->rowCount())
         return 0;
-    const double measuring = m_delegate->textWidth(width);
+    // The list's own width, whatever width the view asks at: a view asking
+    // without one must not make every height be measured again.
+    const double measuring = m_delegate->textWidth(rowWidth());
     m_heights.setWidth(measuring);
     const Connection &connection = m_rows->at(index.row());
     const double content = m_heights.get(connection.id, [&] {

@@ -2,13 +2,15 @@
 
 // The recent requests the engine reported (the store's bounded list), newest
 // on top, redrawn at most once per 300 ms however fast they arrive, filtered
-// by the frame's search and keywords. Row heights are measured once per
-// request and width; the list reopens where the page before it sharing
+// by the frame's search and keywords. New requests are filtered and measured
+// as they come, a slice at a time (live_rows_feed.h); row heights are
+// measured once per request and width; the list reopens where the page before it sharing
 // `position` was left (none: at the newest).
 
 #include "models/page_states.h"
 #include "pages/screen_context.h"
 #include "tabs/tools/live_list_page.h"
+#include "tabs/tools/live_rows_feed.h"
 #include "tabs/tools/oldest_end_anchor.h"
 #include "tabs/tools/row_extents.h"
 
@@ -25,6 +27,8 @@ class RequestsTab : public LiveListPage {
 public:
     static constexpr int kThrottleMs = 300;
     static inline const QString kThrottleKey = QStringLiteral("request");
+    // Rows whose texts are laid out per turn of the event loop while requests flood in.
+    static constexpr int kRowsPerSlice = 8;
 
     // The list is the context's store's.
     explicit RequestsTab(const ScreenContext &context, RememberedPosition position = {},
@@ -37,6 +41,8 @@ public:
     const ConnectionsState &state() const { return m_state; }
     ConnectionRows *rows() const { return m_rows; }
     const RowHeightCache &heights() const { return m_heights; }
+    // New requests still waiting to be shown (their heights being measured).
+    qsizetype pendingCount() const { return m_feed->pendingCount(); }
     const Measure &measure() const { return *m_measure; }
     OldestEndAnchor *anchor() const { return m_anchor; }
 
@@ -46,15 +52,19 @@ protected:
 private:
     void takeLatest();
     void refresh();
-    int rowExtent(const QModelIndex &index, int width);
+    void rowsChanged();
+    int rowExtent(const QModelIndex &index);
+    bool measureRow(const Connection &connection);
 
     ScreenContext m_context;
     ConnectionsState m_state;
-    QList<Connection> m_latest;
+    FixedList<Connection> m_latest;
+    FixedList<Connection> m_taken;
     ConnectionRows *m_rows;
     LiveRowDelegate *m_delegate;
     std::unique_ptr<Measure> m_measure;
     RowHeightCache m_heights;
+    std::unique_ptr<LiveRowsFeed<Connection, QString>> m_feed;
     OldestEndAnchor *m_anchor;
 };
 

@@ -4,10 +4,12 @@
 // view never lays a row out to size it. The rows draw their texts with the
 // same styles at the same widths (live_row_delegate.h).
 
-#include "common/fixed_map.h"
-
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 namespace tw {
 
@@ -43,7 +45,9 @@ double logExtent(const Measure &measure, double contentHeight);
 } // namespace rowExtent
 
 // Measured content heights, kept per key (a connection's id, a payload) for
-// one measuring width; a different width forgets them all.
+// one measuring width; a different width forgets them all. The page drops the
+// heights of rows gone (keepOnly); no height of a shown row is ever pushed
+// out by a newer one, so a layout never lays a shown row's text out again.
 class RowHeightCache {
 public:
     // True when the width differs from the stored one (the cache was cleared).
@@ -52,18 +56,35 @@ public:
     void clear();
 
     template <class Measurer> double get(const QString &key, Measurer &&measure) {
-        if (const std::optional<double> known = m_heights.get(key))
+        const auto known = m_heights.constFind(key);
+        if (known != m_heights.cend())
             return *known;
         const double height = measure();
-        m_heights.put(key, height);
+        m_heights.insert(key, height);
         return height;
+    }
+    // Forgets every height but those of the rows (keyed by `keyOf`), once the
+    // cache holds more than twice as many heights as there are rows (and
+    // some): a pass over the rows now and then, not at each change.
+    template <class Rows, class KeyOf> void keepOnly(const Rows &rows, KeyOf &&keyOf) {
+        if (m_heights.size() <= 2 * qsizetype(rows.size()) + 100)
+            return;
+        QHash<QString, double> kept;
+        kept.reserve(qsizetype(rows.size()));
+        for (const auto &row : rows) {
+            const QString key = keyOf(row);
+            const auto known = m_heights.constFind(key);
+            if (known != m_heights.cend())
+                kept.insert(key, *known);
+        }
+        m_heights = std::move(kept);
     }
     qsizetype size() const { return m_heights.size(); }
     bool contains(const QString &key) const { return m_heights.contains(key); }
 
 private:
     double m_width = 0;
-    FixedMap<QString, double> m_heights;
+    QHash<QString, double> m_heights;
 };
 
 } // namespace tw

@@ -1,14 +1,15 @@
 #pragma once
 
-// A page's copy of a bounded store list (requests, logs), refreshed at most
-// once per throttle window: each change that differs from the copy becomes
-// `latest` and opens the window of `key` (the process-wide throttler); when
-// the window ends, `take` runs once and shows whatever is latest by then.
+// A page's handle on a bounded store list (requests, logs), taken at most
+// once per throttle window: each change becomes `latest` and opens the window
+// of `key` (the process-wide throttler); when the window ends, `take` runs
+// once and reads whatever is latest by then. `latest` is a handle on the
+// store's items, never a copy of them: a copy held between two additions
+// would make the store copy its whole list at each one.
 
 #include "common/fixed_list.h"
 #include "common/throttler.h"
 
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,13 +20,12 @@
 namespace tw {
 
 template <class T, class Source>
-void followThrottled(QObject *owner, Source &source, QList<T> &latest, const QString &key,
+void followThrottled(QObject *owner, Source &source, FixedList<T> &latest, const QString &key,
                      std::chrono::milliseconds window, std::function<void()> take) {
     source.subscribe(owner, [owner, &latest, key, window, take](const FixedList<T> &next) {
-        QList<T> items = next.list();
-        if (items == latest)
+        if (next == latest)
             return;
-        latest = std::move(items);
+        latest = next;
         const QPointer<QObject> alive(owner);
         throttler().call(
             key,

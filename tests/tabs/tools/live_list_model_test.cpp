@@ -1,12 +1,17 @@
 // The live lists' model applies differences: the view keeps its rows (and so
 // its scroll position, focus and selection) across updates, and ends with
-// exactly the new list.
+// exactly the new list. The feed that keeps it in step with a bounded store
+// list shows, take after take, what a full filter of the list shows.
 
+#include "common/fixed_list.h"
 #include "tabs/tools/live_list_model.h"
+#include "tabs/tools/live_rows_feed.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QSet>
 #include <QSignalSpy>
 
 namespace tw {
@@ -169,6 +174,134 @@ TEST(LiveListModelTest, AnyListInTurnEndsAsAFreshModelWouldShowIt) {
         EXPECT_EQ(model.rows(), fresh.rows());
         EXPECT_EQ(model.rows(), next);
     }
+}
+
+TEST(LiveListModelTest, NewestOnTopAndOldestOffTheBottomInOneSignalEach) {
+    Items model;
+    QAbstractItemModelTester tester(&model,
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.apply(items("c b a"));
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+
+    model.prependNewest(items("f e d"));
+    EXPECT_EQ(ids(model), QStringLiteral("f e d c b a"));
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(inserted[0][2].toInt(), 2);
+
+    model.removeOldest(2);
+    EXPECT_EQ(ids(model), QStringLiteral("f e d c"));
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 4);
+    EXPECT_EQ(removed[0][2].toInt(), 5);
+
+    // Nothing to add or remove tells nobody; more than all removes all.
+    model.prependNewest({});
+    model.removeOldest(0);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(removed.count(), 1);
+    model.removeOldest(9);
+    EXPECT_EQ(ids(model), QString());
+    EXPECT_EQ(removed.count(), 2);
+}
+
+// ---- the feed ----------------------------------------------------------------
+
+using Feed = LiveRowsFeed<Item, QString>;
+
+// The rows a full filter of the store shows, newest first.
+QString filtered(const FixedList<Item> &store, const std::function<bool(const Item &)> &shows) {
+    QStringList out;
+    const QList<Item> all = store.list();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (shows(*it))
+            out << it->id;
+    return out.join(QLatin1Char(' '));
+}
+
+// The slices still due, as the event loop runs them (zero-time timers).
+void runSlices(const Feed &feed) {
+    for (int turn = 0; turn < 1000 && feed.pendingCount() > 0; ++turn)
+        QCoreApplication::processEvents();
+}
+
+TEST(LiveRowsFeedTest, TakeAfterTakeShowsWhatAFullFilterShows) {
+    FixedList<Item> store(8);
+    Items model;
+    QAbstractItemModelTester tester(&model,
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    int modulo = 3;
+    const std::function<bool(const Item &)> shows = [&](const Item &item) {
+        return item.value % modulo != 0;
+    };
+    QSet<QString> measured;
+    Feed feed(
+        &model, 3, shows,
+        [&](const Item &item) {
+            if (measured.contains(item.id))
+                return false;
+            measured.insert(item.id);
+            return true;
+        },
+        [] {});
+    feed.rebuild(store.list(), store.added());
+    int next = 1;
+    // Fewer than a slice, none, past the bound, far past it.
+    for (const int arriving : {1, 0, 5, 2, 9, 20, 3, 0, 7}) {
+        SCOPED_TRACE(arriving);
+        for (int i = 0; i < arriving; ++i, ++next)
+            store.add({QString::number(next), next});
+        feed.take(store.list(), store.added());
+        runSlices(feed);
+        EXPECT_EQ(ids(model), filtered(store, shows));
+        EXPECT_LE(model.rowCount(), store.size());
+        if (arriving == 9) { // the filter changes between two takes
+            modulo = 2;
+            feed.refilter(store.list());
+            EXPECT_EQ(ids(model), filtered(store, shows));
+        }
+    }
+    // Every shown row was measured before it was shown.
+    for (const Item &item : model.rows())
+        EXPECT_TRUE(measured.contains(item.id));
+    store.clear();
+    feed.take(store.list(), store.added());
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(LiveRowsFeedTest, MeasuresASliceATurnNewestFirstThenInsertsOnce) {
+    FixedList<Item> store(4);
+    Items model;
+    QStringList measured;
+    Feed feed(
+        &model, 2, [](const Item &) { return true; },
+        [&](const Item &item) {
+            if (measured.contains(item.id))
+                return false;
+            measured << item.id;
+            return true;
+        },
+        [] {});
+    feed.rebuild(store.list(), store.added());
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    for (int i = 1; i <= 3; ++i)
+        store.add({QString::number(i), i});
+    feed.take(store.list(), store.added());
+    EXPECT_EQ(measured, QStringList({"3", "2"}));
+    EXPECT_EQ(feed.pendingCount(), 3);
+    EXPECT_EQ(model.rowCount(), 0);
+
+    // Two more arrive before the next slice; 1 leaves the store unshown.
+    store.add({QStringLiteral("4"), 4});
+    store.add({QStringLiteral("5"), 5});
+    feed.take(store.list(), store.added());
+    EXPECT_EQ(measured, QStringList({"3", "2", "5", "4"}));
+    EXPECT_EQ(model.rowCount(), 0);
+    runSlices(feed);
+    EXPECT_EQ(ids(model), QStringLiteral("5 4 3 2"));
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_FALSE(measured.contains(QStringLiteral("1")));
 }
 
 } // namespace

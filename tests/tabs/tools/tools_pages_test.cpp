@@ -15,6 +15,7 @@
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
 #include "log/common_print.h"
+#include "models/app_state.h"
 #include "models/clash_config.h"
 #include "models/color_schemes.h"
 #include "providers/app_store.h"
@@ -66,6 +67,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -507,6 +510,57 @@ TEST(LogsTabTest, SamePayloadSharesOneHeightAndPauseHoldsTheList) {
     page->pauseButton()->click();
     EXPECT_EQ(page->rows()->rowCount(), 3);
     EXPECT_EQ(page->rows()->index(0).data().toString(), QStringLiteral("later"));
+}
+
+// The turns of the event loop the page's measuring slices still need.
+void runSlices(const std::function<qsizetype()> &pending) {
+    for (int turn = 0; turn < 1000 && pending() > 0; ++turn)
+        QApplication::processEvents();
+}
+
+TEST(LogsTabTest, AFloodIsMeasuredInSlicesThenShownAsTheFilterShowsIt) {
+    test::ControllerHarness h(test::HarnessOptions::withoutEngine());
+    auto *page = new LogsTab(test::screensOf(h));
+    Host host(page);
+    page->setKeywords({QStringLiteral("info")});
+    // More lines than the store keeps and than a slice measures, two levels.
+    const int lines = int(AppState::kMaxLogs) + 200;
+    for (int i = 0; i < lines; ++i)
+        h.store().logs().addLog(
+            Log(i % 4 == 0 ? LogLevel::warning : LogLevel::info, QStringLiteral("line %1").arg(i)));
+    flush();
+    fireThrottle(LogsTab::kThrottleKey);
+    EXPECT_GT(page->pendingCount(), 0);
+    runSlices([page] { return page->pendingCount(); });
+    QList<Log> expected = page->state().list();
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(page->rows()->rows(), expected);
+    EXPECT_EQ(page->rows()->index(0).data().toString(), QStringLiteral("line %1").arg(lines - 1));
+    // Every shown row was measured before it was shown: laying them all out
+    // again lays no text out.
+    const int measured = page->measure().layoutCount();
+    page->view()->doItemsLayout();
+    EXPECT_EQ(page->measure().layoutCount(), measured);
+}
+
+TEST(RequestsTabTest, ASizeAskedWithoutAWidthMeasuresNothingAgain) {
+    test::ControllerHarness h(test::HarnessOptions::withoutEngine());
+    auto *page = new RequestsTab(test::screensOf(h));
+    Host host(page);
+    for (int i = 0; i < 40; ++i)
+        h.store().requests().addRequest(
+            connection(QString::number(i), QStringLiteral("host%1.test").arg(i),
+                       {QStringLiteral("Proxies"), QStringLiteral("HK 01")}));
+    flush();
+    fireThrottle(RequestsTab::kThrottleKey);
+    runSlices([page] { return page->pendingCount(); });
+    ASSERT_EQ(page->rows()->rowCount(), 40);
+    const int measured = page->measure().layoutCount();
+    const QModelIndex top = page->rows()->index(0);
+    const QSize asked = page->view()->itemDelegate()->sizeHint(QStyleOptionViewItem(), top);
+    EXPECT_EQ(asked.height(), page->view()->visualRect(top).height());
+    page->view()->doItemsLayout();
+    EXPECT_EQ(page->measure().layoutCount(), measured);
 }
 
 TEST(LogsTabTest, ExportReportsSuccessFailureAndNothingWhenCancelled) {
