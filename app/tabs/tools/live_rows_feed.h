@@ -20,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace tw {
 
@@ -53,10 +54,10 @@ public:
         const auto fresh = qsizetype(std::min<std::uint64_t>(added - m_added, items.size()));
         follow(items, added);
         for (qsizetype i = items.size() - fresh; i < items.size(); ++i)
-            if (m_shows(items[i]))
-                m_pending.push_back({m_first + std::uint64_t(i), items[i]});
-        while (!m_pending.empty() && m_pending.front().sequence < m_first)
-            m_pending.pop_front();
+            m_fresh.push_back({m_first + std::uint64_t(i), items[i]});
+        while (!m_fresh.empty() && m_fresh.front().sequence < m_first)
+            m_fresh.pop_front();
+        std::erase_if(m_ready, [this](const Pending &p) { return p.sequence < m_first; });
         measureAndShow();
     }
 
@@ -71,7 +72,8 @@ public:
     // filter as it is now.
     void refilter(const QList<T> &items) {
         m_nextSlice.stop();
-        m_pending.clear();
+        m_fresh.clear();
+        m_ready.clear();
         QList<T> rows;
         m_shown.clear();
         for (qsizetype i = items.size() - 1; i >= 0; --i) {
@@ -84,8 +86,9 @@ public:
         m_changed();
     }
 
-    // New rows still waiting for their heights.
-    qsizetype pendingCount() const { return qsizetype(m_pending.size()); }
+    // New items still waiting for the filter or their heights, and new rows
+    // waiting for the others.
+    qsizetype pendingCount() const { return qsizetype(m_fresh.size() + m_ready.size()); }
 
 private:
     struct Pending {
@@ -98,17 +101,25 @@ private:
         m_first = added - std::min<std::uint64_t>(added, items.size());
     }
 
-    // Newest first, so rows that leave the store before they are shown are
-    // the ones left unmeasured.
+    // Newest first, so items that leave the store before they are shown are
+    // the ones left unmeasured. The filter, much cheaper than a layout, has a
+    // larger share of each slice.
     void measureAndShow() {
         int laidOut = 0;
-        for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it) {
-            if (laidOut == m_rowsPerSlice) {
+        int filtered = 0;
+        while (!m_fresh.empty()) {
+            if (laidOut == m_rowsPerSlice || filtered == kFilteredPerRow * m_rowsPerSlice) {
                 m_nextSlice.start();
                 return;
             }
-            if (m_measure(it->item))
+            Pending next = std::move(m_fresh.back());
+            m_fresh.pop_back();
+            ++filtered;
+            if (!m_shows(next.item))
+                continue;
+            if (m_measure(next.item))
                 ++laidOut;
+            m_ready.push_back(std::move(next));
         }
         show();
     }
@@ -117,20 +128,25 @@ private:
         qsizetype gone = 0;
         while (gone < qsizetype(m_shown.size()) && m_shown[m_shown.size() - 1 - gone] < m_first)
             ++gone;
-        if (gone == 0 && m_pending.empty())
+        if (gone == 0 && m_ready.empty())
             return;
         m_model->removeOldest(gone);
         m_shown.erase(m_shown.end() - gone, m_shown.end());
+        // Newest first; items measured in turns of different takes come mixed.
+        std::sort(m_ready.begin(), m_ready.end(),
+                  [](const Pending &a, const Pending &b) { return a.sequence > b.sequence; });
         QList<T> rows;
-        rows.reserve(qsizetype(m_pending.size()));
-        for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it)
-            rows.append(std::move(it->item));
-        for (const Pending &pending : m_pending)
-            m_shown.push_front(pending.sequence);
-        m_pending.clear();
+        rows.reserve(qsizetype(m_ready.size()));
+        for (Pending &ready : m_ready)
+            rows.append(std::move(ready.item));
+        for (auto it = m_ready.rbegin(); it != m_ready.rend(); ++it)
+            m_shown.push_front(it->sequence);
+        m_ready.clear();
         m_model->prependNewest(rows);
         m_changed();
     }
+
+    static constexpr int kFilteredPerRow = 16;
 
     LiveListModel<T, Key> *m_model;
     int m_rowsPerSlice;
@@ -140,7 +156,8 @@ private:
     QTimer m_nextSlice;
     std::uint64_t m_added = 0;
     std::uint64_t m_first = 0;         // the sequence of the store's oldest item
-    std::deque<Pending> m_pending;     // oldest first
+    std::deque<Pending> m_fresh;       // not yet through the filter, oldest first
+    std::vector<Pending> m_ready;      // shown by the filter and measured
     std::deque<std::uint64_t> m_shown; // the shown rows' sequences, newest first
 };
 

@@ -33,7 +33,7 @@ public:
     static constexpr int kThrottleMs = 300;
     static inline const QString kThrottleKey = QStringLiteral("logs");
     // Rows whose text is laid out per turn of the event loop while lines flood in.
-    static constexpr int kRowsPerSlice = 16;
+    static constexpr int kRowsPerSlice = 8;
 
     // The log is the context's store's; the export is the controller's
     // (AppController::exportLogs).

@@ -28,7 +28,7 @@ public:
     static constexpr int kThrottleMs = 300;
     static inline const QString kThrottleKey = QStringLiteral("request");
     // Rows whose texts are laid out per turn of the event loop while requests flood in.
-    static constexpr int kRowsPerSlice = 8;
+    static constexpr int kRowsPerSlice = 4;
 
     // The list is the context's store's.
     explicit RequestsTab(const ScreenContext &context, RememberedPosition position = {},

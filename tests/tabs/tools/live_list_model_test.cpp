@@ -292,16 +292,36 @@ TEST(LiveRowsFeedTest, MeasuresASliceATurnNewestFirstThenInsertsOnce) {
     EXPECT_EQ(feed.pendingCount(), 3);
     EXPECT_EQ(model.rowCount(), 0);
 
-    // Two more arrive before the next slice; 1 leaves the store unshown.
+    // Two more arrive before the next slice; 1 leaves the store unmeasured.
     store.add({QStringLiteral("4"), 4});
     store.add({QStringLiteral("5"), 5});
     feed.take(store.list(), store.added());
     EXPECT_EQ(measured, QStringList({"3", "2", "5", "4"}));
-    EXPECT_EQ(model.rowCount(), 0);
-    runSlices(feed);
     EXPECT_EQ(ids(model), QStringLiteral("5 4 3 2"));
     EXPECT_EQ(inserted.count(), 1);
-    EXPECT_FALSE(measured.contains(QStringLiteral("1")));
+    EXPECT_EQ(feed.pendingCount(), 0);
+}
+
+TEST(LiveRowsFeedTest, TheFilterTakesItsShareOfASlice) {
+    FixedList<Item> store(100);
+    Items model;
+    int filtered = 0;
+    Feed feed(
+        &model, 1,
+        [&](const Item &item) {
+            ++filtered;
+            return item.value == 1;
+        },
+        [](const Item &) { return true; }, [] {});
+    feed.rebuild(store.list(), store.added());
+    for (int i = 1; i <= 40; ++i)
+        store.add({QString::number(i), i});
+    feed.take(store.list(), store.added());
+    // A slice of one row filters at most 16 items; the one row shown is the oldest.
+    EXPECT_EQ(filtered, 16);
+    runSlices(feed);
+    EXPECT_EQ(filtered, 40);
+    EXPECT_EQ(ids(model), QStringLiteral("1"));
 }
 
 } // namespace
