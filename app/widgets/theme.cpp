@@ -4,8 +4,8 @@
 #include "models/color_schemes.h"
 #include "ui_support/color_ext.h"
 #include "widgets/context.h"
-#include "widgets/field_accessibility.h"
 #include "widgets/icons.h"
+#include "widgets/kit_accessibility.h"
 #include "widgets/tidewell_style.h"
 
 #include <QAbstractButton>
@@ -76,7 +76,7 @@ void Theme::install() {
     if (m_installed)
         return;
     m_installed = true;
-    installFieldAccessibility();
+    installKitAccessibility();
     QApplication::setStyle(new TidewellStyle);
     applyToApplication();
 }

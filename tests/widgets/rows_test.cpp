@@ -157,6 +157,31 @@ TEST(ListItemTest, SwitchesAndRadioMarksAreNamedByTheirRow) {
     EXPECT_EQ(radioRow.radioMark()->accessibleName(), QStringLiteral("Global"));
 }
 
+// A screen reader's Toggle on a switch row, or on its switch, asks for the
+// change as a tap does (Qt's own Toggle only flipped the check mark and left
+// the setting as it was); the mark follows once the screen gives the value.
+TEST(ListItemTest, AScreenReadersToggleChangesTheSettingAsATapDoes) {
+    theme().install();
+    QList<bool> reported;
+    ListItem row(titled("Allow LAN"), SwitchDelegate{false, [&](bool on) { reported << on; }});
+    row.resize(300, 56);
+    row.show();
+    test::flushEvents();
+    for (QWidget *target : QList<QWidget *>{row.tile(), row.switchControl()}) {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(target);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->role(), QAccessible::CheckBox);
+        EXPECT_TRUE(node->state().checkable);
+        EXPECT_FALSE(node->state().checked);
+        ASSERT_NE(node->actionInterface(), nullptr);
+        node->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        test::flushEvents();
+    }
+    EXPECT_EQ(reported, (QList<bool>{true, true}));
+    row.setDelegate(SwitchDelegate{true, [&](bool on) { reported << on; }});
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(row.tile())->state().checked);
+}
+
 // The rows of a list with index widgets are in the accessible tree, each
 // named by its spoken text, with the widget it holds under it.
 TEST(IndexWidgetListTest, RowsAndTheirIndexWidgetsAreInTheTree) {

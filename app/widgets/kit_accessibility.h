@@ -1,0 +1,18 @@
+#pragma once
+
+namespace tw {
+
+// What the kit's widgets tell a screen reader beyond Qt's own interfaces:
+// - A multi-line field hands the keyboard to its viewport, a plain child
+//   widget; a reader would find an unnamed object holding the focus instead
+//   of the named field. Such a viewport carries its field's name (read when
+//   asked, so a language switch renames both).
+// - A checkable painted button (a settings row's switch, a radio row, the
+//   switch itself) changes nothing by itself when checked: its owner sets the
+//   new value. Qt's Toggle action only flips the check mark, which left the
+//   setting as it was; here a painted button's Toggle (checkable) or Press
+//   presses it, as a click does.
+// Installing twice does nothing more.
+void installKitAccessibility();
+
+} // namespace tw
