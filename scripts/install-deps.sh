@@ -26,6 +26,9 @@ packages=(
   # typing into the real window under Xvfb (tw_app_xvfb, the journeys) and
   # reading the panel stand-in's request log and the engine's record (jq)
   xdotool curl jq
+  # the screen reader's walk (tests/application/journeys/screen_reader_walk.sh):
+  # the accessibility bus the session bus starts and its Python client
+  at-spi2-core python3-pyatspi
   # the X11 hot-key grab and its test (key presses through XTEST)
   libxcb1-dev libxcb-xtest0-dev
   # fonts for CJK, Persian and emoji

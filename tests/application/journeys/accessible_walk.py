@@ -1,0 +1,295 @@
+#!/usr/bin/python3
+"""A screen reader's hands on the running app, over the accessibility bus.
+
+Started once per language by screen_reader_walk.sh as a co-process: it reads
+one command a line and answers one line, "ok ..." or "fail ...".
+
+  press KEY        the showing, enabled control named by the catalogue's
+                   text for KEY (in the walk's language; "=TEXT" names it
+                   literally) gets its action ("Press", "Toggle" ...), as a
+                   screen reader's activation does
+  walk SCREEN      once the tree has come to rest, checks every showing
+                   object and appends what it finds to the findings file;
+                   answers "ok N SIGNATURE" (N findings, the tree's signature)
+  rest SIGNATURE   waits until the tree's signature is SIGNATURE again (a
+                   closed screen gave the one below it back)
+
+What a walk flags, each with the screen and the path of roles and names:
+  - an actionable control (an action other than SetFocus, an editable text,
+    a combo box) that is enabled and has no name; a combo box is named by
+    its current value on this platform, or else by its label relation;
+  - a name that is a raw message key;
+  - in a language other than English, a name equal to an English text of
+    the catalogue whose translation in this language differs (and that no
+    text of this language equals).
+"""
+
+import argparse
+import hashlib
+import re
+import sys
+import time
+
+import pyatspi
+
+ENTRY_ROLES = {
+    pyatspi.ROLE_ENTRY,
+    pyatspi.ROLE_PASSWORD_TEXT,
+    pyatspi.ROLE_SPIN_BUTTON,
+    pyatspi.ROLE_COMBO_BOX,
+}
+# A hang guard for every wait, not a timing.
+LIMIT_SECONDS = 20
+MAX_DEPTH = 64
+
+
+def load_table(path):
+    table = {}
+    row = re.compile(r'^(\S+)\s+"(.*)"\s*$')
+    with open(path, encoding="utf-8") as lines:
+        for line in lines:
+            if line.startswith("#"):
+                continue
+            match = row.match(line.rstrip("\n"))
+            if match:
+                text = match.group(2).replace('\\"', '"').replace("\\\\", "\\")
+                text = re.sub(r"\\u([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), text)
+                table[match.group(1)] = text
+    return table
+
+
+def load_keys(path):
+    keys = set()
+    with open(path, encoding="utf-8") as lines:
+        for line in lines:
+            if line.strip() and not line.startswith("#"):
+                keys.add(line.split()[0])
+    return keys
+
+
+class Catalogue:
+    def __init__(self, intl, lang):
+        self.lang = lang
+        self.english = load_table(f"{intl}/messages_en.txt")
+        self.own = load_table(f"{intl}/messages_{lang}.txt")
+        self.keys = load_keys(f"{intl}/keys.txt") | load_keys(f"{intl}/keys_further.txt")
+        every_text = set(self.english.values()) | set(self.own.values())
+        own_texts = {t.strip() for t in self.own.values()}
+        # A key is raw only where no text of the catalogue reads the same.
+        self.raw_keys = {k for k in self.keys if k not in every_text}
+        # English texts a table of this language says otherwise.
+        self.untranslated = set()
+        if lang != "en":
+            for key, text in self.english.items():
+                text = text.strip()
+                mine = self.own.get(key)
+                if (
+                    mine is not None
+                    and mine.strip() != text
+                    and text not in own_texts
+                    and "{" not in text
+                    and re.search(r"[A-Za-z]{2}", text)
+                ):
+                    self.untranslated.add(text)
+
+    def text(self, key):
+        if key.startswith("="):
+            return key[1:]
+        return self.own.get(key, self.english.get(key, key))
+
+
+def safe(call, fallback):
+    try:
+        return call()
+    except Exception:  # the object went away while it was read
+        return fallback
+
+
+def showing(node):
+    return safe(lambda: node.getState().contains(pyatspi.STATE_SHOWING), False)
+
+
+def enabled(node):
+    return safe(lambda: node.getState().contains(pyatspi.STATE_ENABLED), False)
+
+
+def action_names(node):
+    def names():
+        action = node.queryAction()
+        return [action.getName(i) for i in range(action.nActions)]
+
+    return safe(names, [])
+
+
+def actionable(node, role):
+    # A scroll bar follows its view: a screen reader speaks its value and
+    # orientation and moves the view, not the bar; the toolkit names none.
+    if role == pyatspi.ROLE_SCROLL_BAR:
+        return False
+    if role in ENTRY_ROLES:
+        return True
+    if safe(lambda: node.getState().contains(pyatspi.STATE_EDITABLE), False):
+        return True
+    return any(name != "SetFocus" for name in action_names(node))
+
+
+def labelled(node):
+    def has_label():
+        for relation in node.getRelationSet():
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                return relation.getNTargets() > 0
+        return False
+
+    return safe(has_label, False)
+
+
+class App:
+    def __init__(self, pid):
+        self.pid = pid
+
+    def root(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(safe(lambda: desktop.childCount, 0)):
+            app = safe(lambda: desktop.getChildAtIndex(i), None)
+            if app is not None and safe(app.get_process_id, -1) == self.pid:
+                return app
+        return None
+
+    def nodes(self):
+        """(node, role, name, path) of every showing object, depth first."""
+        app = self.root()
+        if app is None:
+            return
+        stack = []
+        for i in reversed(range(safe(lambda: app.childCount, 0))):
+            stack.append((safe(lambda: app.getChildAtIndex(i), None), "", 0))
+        while stack:
+            node, path, depth = stack.pop()
+            if node is None or depth > MAX_DEPTH or not showing(node):
+                continue
+            role = safe(node.getRole, None)
+            name = safe(lambda: node.name, "") or ""
+            here = f"{path} > " if path else ""
+            here += safe(node.getRoleName, "?") + (f" '{name}'" if name else "")
+            yield node, role, name, here
+            count = safe(lambda: node.childCount, 0)
+            for i in reversed(range(count)):
+                stack.append((safe(lambda: node.getChildAtIndex(i), None), here, depth + 1))
+
+    def signature(self):
+        entries = [f"{path}|{enabled(node)}" for node, _, _, path in self.nodes()]
+        self.previous_entries = getattr(self, "last_entries", [])
+        self.last_entries = entries
+        return hashlib.sha1("\n".join(entries).encode()).hexdigest()[:16], len(entries)
+
+
+def poll(limit, check):
+    end = time.monotonic() + limit
+    while True:
+        result = check()
+        if result or time.monotonic() > end:
+            return result
+        time.sleep(0.1)
+
+
+def rested(app):
+    """The signature once two looks a moment apart agree (None on a hang)."""
+    last = [None]
+
+    def same():
+        now = app.signature()
+        if now[1] > 0 and now == last[0]:
+            return now
+        last[0] = now
+        return None
+
+    return poll(LIMIT_SECONDS, same)
+
+
+def press(app, catalogue, key):
+    wanted = catalogue.text(key)
+
+    def find():
+        for node, role, name, path in app.nodes():
+            if name.strip() != wanted.strip() or not enabled(node):
+                continue
+            names = [n for n in action_names(node) if n != "SetFocus"]
+            if names:
+                return node, names, path
+        return None
+
+    found = poll(LIMIT_SECONDS, find)
+    if not found:
+        return f"fail no enabled control named '{wanted}' ({key}) to act on"
+    node, names, path = found
+    preferred = next((n for n in ("Press", "Toggle", "Click", "Activate") if n in names), names[0])
+    action = node.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) == preferred:
+            action.doAction(i)
+            return f"ok {preferred}: {path}"
+    return f"fail '{wanted}' lost its action"
+
+
+def walk(app, catalogue, screen, findings):
+    rest = rested(app)
+    if rest is None:
+        moving = sorted(set(app.last_entries) ^ set(app.previous_entries))[:4]
+        return "fail the tree never came to rest; changing: " + " || ".join(moving)
+    found = []
+    for node, role, name, path in app.nodes():
+        text = name.strip()
+        if not text:
+            if not actionable(node, role) or not enabled(node):
+                continue
+            if role == pyatspi.ROLE_COMBO_BOX and labelled(node):
+                continue
+            found.append(f"unnamed control: {path}")
+            continue
+        if role == pyatspi.ROLE_COMBO_BOX:
+            continue  # its name is its current value, which may be data
+        if text in catalogue.raw_keys:
+            found.append(f"raw message key '{text}': {path}")
+        elif text in catalogue.untranslated:
+            found.append(f"English name '{text}' in {catalogue.lang}: {path}")
+    with open(findings, "a", encoding="utf-8") as out:
+        for line in found:
+            out.write(f"[{catalogue.lang}] {screen}: {line}\n")
+    return f"ok {len(found)} {rest[0]}"
+
+
+def wait_rest(app, signature):
+    if poll(LIMIT_SECONDS, lambda: (rested(app) or ("",))[0] == signature):
+        return "ok"
+    return "fail the screen below never came back"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--pid", type=int, required=True)
+    parser.add_argument("--lang", required=True)
+    parser.add_argument("--intl", required=True, help="the catalogue's folder")
+    parser.add_argument("--findings", required=True, help="the file findings are added to")
+    args = parser.parse_args()
+    catalogue = Catalogue(args.intl, args.lang)
+    app = App(args.pid)
+    for line in sys.stdin:
+        command, _, argument = line.strip().partition(" ")
+        try:
+            if command == "press":
+                answer = press(app, catalogue, argument)
+            elif command == "walk":
+                answer = walk(app, catalogue, argument, args.findings)
+            elif command == "rest":
+                answer = wait_rest(app, argument)
+            elif command == "text":
+                answer = "ok " + catalogue.text(argument)
+            else:
+                answer = f"fail unknown command '{command}'"
+        except Exception as error:  # answered, so the script can fail naming it
+            answer = f"fail {command}: {error!r}"
+        print(answer.replace("\n", " "), flush=True)
+
+
+if __name__ == "__main__":
+    main()

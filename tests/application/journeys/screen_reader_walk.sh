@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Journey "screen reader's walk": in each of the eight languages (stored in
+# the settings, as a customer's choice is), the app joins the session's
+# accessibility bus, a customer signs in, and then every page of the rail
+# and the "My" page's entries that open a screen (and the entries of "Tools
+# and settings") are opened through the accessibility tree's own actions, as
+# a screen reader does, and closed again with Esc. On every screen the tree
+# of showing objects is walked (accessible_walk.py): an actionable control
+# without a name, a raw message key, or an English name where the language
+# has a text of its own is a finding; the journey prints them all and fails
+# if there is any. One screenshot per language: journey-walk-<lang>.png.
+source "$(dirname "${BASH_SOURCE[0]}")/journey-lib.sh"
+journey_begin walk "${1:?the bin folder}"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+intl="$here/../../../app/l10n/intl"
+findings="$home/findings"
+: >"$findings"
+panel_start
+# No update offer: each start goes straight to the sign-in page.
+override '{"path": "/update.json", "status": 200, "times": -1,
+  "json": {"version": "0.0.1", "body": "-", "download_url": "http://127.0.0.1/x"}}'
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+walker_pid=
+stop_walker() {
+  if [ -n "$walker_pid" ]; then
+    eval "exec $walker_in>&- $walker_out<&-" 2>/dev/null
+    wait "$walker_pid" 2>/dev/null
+    walker_pid=
+  fi
+}
+trap 'stop_walker; journey_cleanup' EXIT
+
+# ask COMMAND...: one command to the walker; its answer goes to `answer`,
+# and an answer other than "ok" fails the journey.
+ask() {
+  echo "$*" >&"$walker_in"
+  IFS= read -r -t 60 answer <&"$walker_out" || fail "the walker did not answer \"$*\""
+  case "$answer" in
+  ok*) answer=${answer#ok } ;;
+  *) fail "$* -> $answer" ;;
+  esac
+}
+
+# screen NAME: walks what shows (once it has come to rest); its signature
+# goes to `signature`.
+screen() {
+  ask walk "$1"
+  signature=${answer#* }
+}
+
+# open KEY NAME: opens an entry through its accessible action and walks the
+# screen it opened.
+open() {
+  ask press "$1"
+  screen "$2"
+}
+
+# close SIGNATURE: Esc, and the screen below comes back.
+close() {
+  keys Escape
+  ask rest "$1"
+}
+
+walk_language() {
+  local lang=$1 my tools
+  step "$lang"
+  rm -rf "$support"
+  mkdir -p "$support"
+  printf '{"config": "{\\"appSetting\\": {\\"locale\\": \\"%s\\", \\"minimizeOnExit\\": false, \\"isAnimateToPage\\": false}}"}' \
+    "$lang" >"$support/shared_preferences.json"
+  panel_reset
+  override '{"path": "/update.json", "status": 200, "times": -1,
+    "json": {"version": "0.0.1", "body": "-", "download_url": "http://127.0.0.1/x"}}'
+  app_start
+  coproc walker { /usr/bin/python3 "$here/accessible_walk.py" --pid "$app" --lang "$lang" \
+    --intl "$intl" --findings "$findings"; }
+  walker_pid=$walker_PID walker_in=${walker[1]} walker_out=${walker[0]}
+
+  screen signin
+  type_text "$email"
+  keys Tab
+  type_text "$password"
+  keys Return
+  poll 30 "the sign-in was never sent" has_request "$signin_path"
+  poll 30 "the home page never fetched the subscription" has_request /api/v1/user/getSubscribe
+  # The notice the dashboard pops once per sign-in.
+  poll 30 "the notice never popped up" dimmed
+  screen notice
+  keys Escape
+  poll 10 "Esc did not close the notice" undimmed
+  screen home
+
+  open plans plans
+  open my my
+  my=$signature
+  shot "$lang"
+  open orders orders
+  close "$my"
+  open trafficDetail traffic-detail
+  close "$my"
+  open myTickets tickets
+  close "$my"
+  open inviteCodeManagement invite-codes
+  close "$my"
+  open toolsAndSettings tools
+  tools=$signature
+  local entry
+  for entry in language theme hotkeyManagement override application about; do
+    open "$entry" "tools/$entry"
+    close "$tools"
+  done
+  close "$my"
+  open dashboard home-again
+
+  stop_walker
+  kill -TERM "$app"
+  app_wait_exit 30
+  [ "$app_code" -eq 0 ] || fail "the app ended with $app_code in $lang"
+}
+
+for lang in en zh_CN zh_TW ja ko ru vi fa; do
+  walk_language "$lang"
+done
+
+if [ -s "$findings" ]; then
+  echo "FAIL [$journey]: $(wc -l <"$findings") findings of a screen reader's walk:"
+  cat "$findings"
+  exit 1
+fi
+journey_end
