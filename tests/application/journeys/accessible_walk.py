@@ -31,6 +31,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import Atspi
 
 ENTRY_ROLES = {
     pyatspi.ROLE_ENTRY,
@@ -105,14 +106,6 @@ def safe(call, fallback):
         return fallback
 
 
-def showing(node):
-    return safe(lambda: node.getState().contains(pyatspi.STATE_SHOWING), False)
-
-
-def enabled(node):
-    return safe(lambda: node.getState().contains(pyatspi.STATE_ENABLED), False)
-
-
 def action_names(node):
     def names():
         action = node.queryAction()
@@ -121,16 +114,14 @@ def action_names(node):
     return safe(names, [])
 
 
-def actionable(node, role):
+def actionable(seen):
     # A scroll bar follows its view: a screen reader speaks its value and
     # orientation and moves the view, not the bar; the toolkit names none.
-    if role == pyatspi.ROLE_SCROLL_BAR:
+    if seen.role == pyatspi.ROLE_SCROLL_BAR:
         return False
-    if role in ENTRY_ROLES:
+    if seen.role in ENTRY_ROLES or seen.editable:
         return True
-    if safe(lambda: node.getState().contains(pyatspi.STATE_EDITABLE), False):
-        return True
-    return any(name != "SetFocus" for name in action_names(node))
+    return any(name != "SetFocus" for name in action_names(seen.node))
 
 
 def labelled(node):
@@ -143,44 +134,64 @@ def labelled(node):
     return safe(has_label, False)
 
 
+class Seen:
+    """One showing object as a walk found it."""
+
+    def __init__(self, node, role, name, path, states):
+        self.node = node
+        self.role = role
+        self.name = name
+        self.path = path
+        self.enabled = states.contains(pyatspi.STATE_ENABLED)
+        self.editable = states.contains(pyatspi.STATE_EDITABLE)
+
+
 class App:
     def __init__(self, pid):
         self.pid = pid
+        self.app = None
+        self.latest = None
 
     def root(self):
+        if self.app is not None and safe(lambda: self.app.childCount, -1) >= 0:
+            return self.app
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(safe(lambda: desktop.childCount, 0)):
             app = safe(lambda: desktop.getChildAtIndex(i), None)
             if app is not None and safe(app.get_process_id, -1) == self.pid:
+                self.app = app
                 return app
         return None
 
-    def nodes(self):
-        """(node, role, name, path) of every showing object, depth first."""
+    def look(self):
+        """Every showing object, depth first, as a list of Seen."""
+        seen = []
         app = self.root()
         if app is None:
-            return
-        stack = []
-        for i in reversed(range(safe(lambda: app.childCount, 0))):
-            stack.append((safe(lambda: app.getChildAtIndex(i), None), "", 0))
+            return seen
+        stack = [(child, "", 0) for child in reversed(safe(lambda: list(app), []))]
         while stack:
             node, path, depth = stack.pop()
-            if node is None or depth > MAX_DEPTH or not showing(node):
+            if node is None or depth > MAX_DEPTH:
+                continue
+            states = safe(node.getState, None)
+            if states is None or not states.contains(pyatspi.STATE_SHOWING):
                 continue
             role = safe(node.getRole, None)
             name = safe(lambda: node.name, "") or ""
             here = f"{path} > " if path else ""
-            here += safe(node.getRoleName, "?") + (f" '{name}'" if name else "")
-            yield node, role, name, here
-            count = safe(lambda: node.childCount, 0)
-            for i in reversed(range(count)):
-                stack.append((safe(lambda: node.getChildAtIndex(i), None), here, depth + 1))
+            here += (Atspi.role_get_name(role) if role is not None else "?") + (
+                f" '{name}'" if name else ""
+            )
+            seen.append(Seen(node, role, name, here, states))
+            children = safe(lambda: list(node), [])
+            stack.extend((child, here, depth + 1) for child in reversed(children))
+        return seen
 
-    def signature(self):
-        entries = [f"{path}|{enabled(node)}" for node, _, _, path in self.nodes()]
-        self.previous_entries = getattr(self, "last_entries", [])
-        self.last_entries = entries
-        return hashlib.sha1("\n".join(entries).encode()).hexdigest()[:16], len(entries)
+
+def signature(seen):
+    entries = "\n".join(f"{s.path}|{s.enabled}" for s in seen)
+    return hashlib.sha1(entries.encode()).hexdigest()[:16]
 
 
 def poll(limit, check):
@@ -192,74 +203,103 @@ def poll(limit, check):
         time.sleep(0.1)
 
 
-def rested(app):
-    """The signature once two looks a moment apart agree (None on a hang)."""
-    last = [None]
+class Rest:
+    """The tree once two looks a moment apart agree."""
 
-    def same():
-        now = app.signature()
-        if now[1] > 0 and now == last[0]:
-            return now
-        last[0] = now
+    def __init__(self, app):
+        self.app = app
+        self.last = None
+        self.before = []
+
+    def __call__(self):
+        now = self.app.look()
+        mark = signature(now)
+        if now and self.last is not None and mark == self.last[0]:
+            return now, mark
+        self.before = self.last[1] if self.last else []
+        self.last = (mark, now)
         return None
 
-    return poll(LIMIT_SECONDS, same)
+    def moving(self):
+        paths = {s.path for s in self.last[1]} ^ {s.path for s in self.before}
+        return " || ".join(sorted(paths)[:4])
 
 
 def press(app, catalogue, key):
-    wanted = catalogue.text(key)
+    wanted = catalogue.text(key).strip()
 
-    def find():
-        for node, role, name, path in app.nodes():
-            if name.strip() != wanted.strip() or not enabled(node):
+    def find(looked=None):
+        for seen in looked if looked is not None else app.look():
+            if seen.name.strip() != wanted or not seen.enabled:
                 continue
-            names = [n for n in action_names(node) if n != "SetFocus"]
+            names = [n for n in action_names(seen.node) if n != "SetFocus"]
             if names:
-                return node, names, path
+                return seen, names
         return None
 
-    found = poll(LIMIT_SECONDS, find)
+    # The last walk's look, when the tree has stayed at rest since, else
+    # fresh looks.
+    found = find(app.latest) if app.latest else None
+    app.latest = None
+    if not found:
+        found = poll(LIMIT_SECONDS, find)
     if not found:
         return f"fail no enabled control named '{wanted}' ({key}) to act on"
-    node, names, path = found
+    seen, names = found
     preferred = next((n for n in ("Press", "Toggle", "Click", "Activate") if n in names), names[0])
-    action = node.queryAction()
+    action = seen.node.queryAction()
     for i in range(action.nActions):
         if action.getName(i) == preferred:
             action.doAction(i)
-            return f"ok {preferred}: {path}"
+            return f"ok {preferred}: {seen.path}"
     return f"fail '{wanted}' lost its action"
 
 
-def walk(app, catalogue, screen, findings):
-    rest = rested(app)
-    if rest is None:
-        moving = sorted(set(app.last_entries) ^ set(app.previous_entries))[:4]
-        return "fail the tree never came to rest; changing: " + " || ".join(moving)
+def findings_in(seen_list, catalogue):
     found = []
-    for node, role, name, path in app.nodes():
-        text = name.strip()
+    for seen in seen_list:
+        text = seen.name.strip()
         if not text:
-            if not actionable(node, role) or not enabled(node):
+            if not seen.enabled or not actionable(seen):
                 continue
-            if role == pyatspi.ROLE_COMBO_BOX and labelled(node):
+            if seen.role == pyatspi.ROLE_COMBO_BOX and labelled(seen.node):
                 continue
-            found.append(f"unnamed control: {path}")
+            found.append(f"unnamed control: {seen.path}")
             continue
-        if role == pyatspi.ROLE_COMBO_BOX:
+        if seen.role == pyatspi.ROLE_COMBO_BOX:
             continue  # its name is its current value, which may be data
         if text in catalogue.raw_keys:
-            found.append(f"raw message key '{text}': {path}")
+            found.append(f"raw message key '{text}': {seen.path}")
         elif text in catalogue.untranslated:
-            found.append(f"English name '{text}' in {catalogue.lang}: {path}")
+            found.append(f"English name '{text}' in {catalogue.lang}: {seen.path}")
+    return found
+
+
+def walk(app, catalogue, screen, findings):
+    rest = Rest(app)
+    result = poll(LIMIT_SECONDS, rest)
+    if result is None:
+        return "fail the tree never came to rest; changing: " + rest.moving()
+    seen, mark = result
+    app.latest = seen
+    found = findings_in(seen, catalogue)
     with open(findings, "a", encoding="utf-8") as out:
         for line in found:
             out.write(f"[{catalogue.lang}] {screen}: {line}\n")
-    return f"ok {len(found)} {rest[0]}"
+    return f"ok {len(found)} {mark}"
 
 
-def wait_rest(app, signature):
-    if poll(LIMIT_SECONDS, lambda: (rested(app) or ("",))[0] == signature):
+def wait_rest(app, mark):
+    # A closed screen gives back the tree it covered, which had come to
+    # rest before: one look that matches it is enough.
+    def back():
+        seen = app.look()
+        if signature(seen) == mark:
+            app.latest = seen
+            return True
+        return False
+
+    if poll(LIMIT_SECONDS, back):
         return "ok"
     return "fail the screen below never came back"
 

@@ -1,24 +1,47 @@
 #!/usr/bin/env bash
 # Journey "screen reader's walk": in each of the eight languages (stored in
 # the settings, as a customer's choice is), the app joins the session's
-# accessibility bus, a customer signs in, and then every page of the rail
-# and the "My" page's entries that open a screen (and the entries of "Tools
-# and settings") are opened through the accessibility tree's own actions, as
-# a screen reader does, and closed again with Esc. On every screen the tree
-# of showing objects is walked (accessible_walk.py): an actionable control
+# accessibility bus, a customer signs in, and then every page of the rail,
+# the "My" page's entries that open a screen and the entries of "Tools and
+# settings" are opened through the accessibility tree's own actions, as a
+# screen reader does, and closed again with Esc. On every screen the tree of
+# showing objects is walked (accessible_walk.py): an actionable control
 # without a name, a raw message key, or an English name where the language
 # has a text of its own is a finding; the journey prints them all and fails
 # if there is any. One screenshot per language: journey-walk-<lang>.png.
-source "$(dirname "${BASH_SOURCE[0]}")/journey-lib.sh"
-journey_begin walk "${1:?the bin folder}"
+#
+# screen_reader_walk.sh BIN walks the languages in four groups side by side,
+# each group on a display, session bus and home of its own (with-xvfb.sh
+# again), one app start per language; screen_reader_walk.sh BIN LANG...
+# walks the languages given, one after the other, on the display it has.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+if [ $# -eq 1 ]; then
+  bin=$1
+  groups=("en fa" "zh_CN vi" "zh_TW ru" "ja ko")
+  logs=$(mktemp -d)
+  trap 'rm -rf "$logs"' EXIT
+  pids=()
+  for ((g = 0; g < ${#groups[@]}; g++)); do
+    # shellcheck disable=SC2086 # the group's languages are words
+    bash "$here/../../support/with-xvfb.sh" --tray --keyring \
+      bash "${BASH_SOURCE[0]}" "$bin" ${groups[$g]} >"$logs/$g" 2>&1 &
+    pids+=($!)
+  done
+  status=0
+  for ((g = 0; g < ${#groups[@]}; g++)); do
+    wait "${pids[$g]}" || status=1
+    cat "$logs/$g"
+  done
+  exit $status
+fi
+
+source "$here/journey-lib.sh"
+journey_begin "walk-${2}" "${1:?the bin folder}"
+shift
 intl="$here/../../../app/l10n/intl"
 findings="$home/findings"
 : >"$findings"
 panel_start
-# No update offer: each start goes straight to the sign-in page.
-override '{"path": "/update.json", "status": 200, "times": -1,
-  "json": {"version": "0.0.1", "body": "-", "download_url": "http://127.0.0.1/x"}}'
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 walker_pid=
@@ -94,7 +117,9 @@ walk_language() {
   open plans plans
   open my my
   my=$signature
-  shot "$lang"
+  open changePassword change-password
+  close "$my"
+  import -window root "$shots/journey-walk-$lang.png" 2>/dev/null || echo "note: no screenshot in $lang"
   open orders orders
   close "$my"
   open trafficDetail traffic-detail
@@ -119,7 +144,7 @@ walk_language() {
   [ "$app_code" -eq 0 ] || fail "the app ended with $app_code in $lang"
 }
 
-for lang in en zh_CN zh_TW ja ko ru vi fa; do
+for lang in "$@"; do
   walk_language "$lang"
 done
 
