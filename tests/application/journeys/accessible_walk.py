@@ -11,8 +11,8 @@ one command a line and answers one line, "ok ..." or "fail ...".
   walk SCREEN      once the tree has come to rest, checks every showing
                    object and appends what it finds to the findings file;
                    answers "ok N SIGNATURE" (N findings, the tree's signature)
-  rest SIGNATURE   waits until the tree's signature is SIGNATURE again (a
-                   closed screen gave the one below it back)
+  leave SIGNATURE  waits until the tree has come to rest with a signature
+                   other than SIGNATURE (the screen that had it closed)
 
 What a walk flags, each with the screen and the path of roles and names:
   - an actionable control (an action other than SetFocus, an editable text,
@@ -221,8 +221,12 @@ class Rest:
         return None
 
     def moving(self):
-        paths = {s.path for s in self.last[1]} ^ {s.path for s in self.before}
-        return " || ".join(sorted(paths)[:4])
+        if self.last is None:
+            return "nothing showed"
+        now = [f"{s.path}|{s.enabled}" for s in self.last[1]]
+        before = [f"{s.path}|{s.enabled}" for s in self.before]
+        differ = sorted(set(now) ^ set(before)) or [f"{len(before)} -> {len(now)} objects"]
+        return " || ".join(differ[:4])
 
 
 def press(app, catalogue, key):
@@ -289,19 +293,21 @@ def walk(app, catalogue, screen, findings):
     return f"ok {len(found)} {mark}"
 
 
-def wait_rest(app, mark):
-    # A closed screen gives back the tree it covered, which had come to
-    # rest before: one look that matches it is enough.
-    def back():
-        seen = app.look()
-        if signature(seen) == mark:
-            app.latest = seen
+def leave(app, mark):
+    # Esc closed the screen whose tree had the signature MARK once the tree
+    # comes to rest as another.
+    rest = Rest(app)
+
+    def left():
+        result = rest()
+        if result and result[1] != mark:
+            app.latest = result[0]
             return True
         return False
 
-    if poll(LIMIT_SECONDS, back):
+    if poll(LIMIT_SECONDS, left):
         return "ok"
-    return "fail the screen below never came back"
+    return "fail the screen did not close"
 
 
 def main():
@@ -320,8 +326,8 @@ def main():
                 answer = press(app, catalogue, argument)
             elif command == "walk":
                 answer = walk(app, catalogue, argument, args.findings)
-            elif command == "rest":
-                answer = wait_rest(app, argument)
+            elif command == "leave":
+                answer = leave(app, argument)
             elif command == "text":
                 answer = "ok " + catalogue.text(argument)
             else:

@@ -79,14 +79,15 @@ open() {
   screen "$2"
 }
 
-# close SIGNATURE: Esc, and the screen below comes back.
+# close: Esc closes the screen walked last (the tree comes to rest as
+# another); the next press finds its control on the screen below.
 close() {
   keys Escape
-  ask rest "$1"
+  ask leave "$signature"
 }
 
 walk_language() {
-  local lang=$1 my tools
+  local lang=$1 tools entry
   step "$lang"
   rm -rf "$support"
   mkdir -p "$support"
@@ -116,26 +117,25 @@ walk_language() {
 
   open plans plans
   open my my
-  my=$signature
   open changePassword change-password
-  close "$my"
+  close
   import -window root "$shots/journey-walk-$lang.png" 2>/dev/null || echo "note: no screenshot in $lang"
   open orders orders
-  close "$my"
+  close
   open trafficDetail traffic-detail
-  close "$my"
+  close
   open myTickets tickets
-  close "$my"
+  close
   open inviteCodeManagement invite-codes
-  close "$my"
+  close
   open toolsAndSettings tools
   tools=$signature
-  local entry
   for entry in language theme hotkeyManagement override application about; do
     open "$entry" "tools/$entry"
-    close "$tools"
+    close
   done
-  close "$my"
+  signature=$tools
+  close
   open dashboard home-again
 
   stop_walker
