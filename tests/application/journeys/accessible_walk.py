@@ -327,7 +327,7 @@ def main():
             elif command == "walk":
                 answer = walk(app, catalogue, argument, args.findings)
             elif command == "leave":
-                answer = leave(app, argument)
+                answer = leave(app, argument.split(" ")[0])
             elif command == "text":
                 answer = "ok " + catalogue.text(argument)
             else:

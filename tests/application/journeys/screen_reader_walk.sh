@@ -68,6 +68,7 @@ ask() {
 # screen NAME: walks what shows (once it has come to rest); its signature
 # goes to `signature`.
 screen() {
+  shown=$1
   ask walk "$1"
   signature=${answer#* }
 }
@@ -83,7 +84,7 @@ open() {
 # another); the next press finds its control on the screen below.
 close() {
   keys Escape
-  ask leave "$signature"
+  ask leave "$signature" "($shown)"
 }
 
 walk_language() {
