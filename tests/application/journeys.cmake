@@ -10,3 +10,6 @@ foreach(_tw_journey come_back first_session panel_faults screen_reader_walk)
             bash ${CMAKE_CURRENT_LIST_DIR}/journeys/${_tw_journey}.sh ${CMAKE_BINARY_DIR}/bin)
   set_tests_properties(tw_journey_${_tw_journey} PROPERTIES TIMEOUT 240 LABELS journey)
 endforeach()
+# The walk runs four app starts side by side itself: beside the other
+# journeys it would starve their keyboard-timed steps on a small machine.
+set_tests_properties(tw_journey_screen_reader_walk PROPERTIES RUN_SERIAL TRUE)

@@ -30,8 +30,11 @@ import re
 import sys
 import time
 
-import pyatspi
-from gi.repository import Atspi
+import gi
+
+gi.require_version("Atspi", "2.0")
+import pyatspi  # noqa: E402
+from gi.repository import Atspi  # noqa: E402
 
 ENTRY_ROLES = {
     pyatspi.ROLE_ENTRY,
@@ -134,6 +137,13 @@ def labelled(node):
     return safe(has_label, False)
 
 
+def children(node):
+    # One by one: a window closed a moment ago may still be listed, and
+    # reading it fails without spoiling its siblings.
+    count = safe(lambda: node.childCount, 0)
+    return [safe(lambda: node.getChildAtIndex(i), None) for i in range(count)]
+
+
 class Seen:
     """One showing object as a walk found it."""
 
@@ -169,7 +179,7 @@ class App:
         app = self.root()
         if app is None:
             return seen
-        stack = [(child, "", 0) for child in reversed(safe(lambda: list(app), []))]
+        stack = [(child, "", 0) for child in reversed(children(app))]
         while stack:
             node, path, depth = stack.pop()
             if node is None or depth > MAX_DEPTH:
@@ -184,8 +194,7 @@ class App:
                 f" '{name}'" if name else ""
             )
             seen.append(Seen(node, role, name, here, states))
-            children = safe(lambda: list(node), [])
-            stack.extend((child, here, depth + 1) for child in reversed(children))
+            stack.extend((child, here, depth + 1) for child in reversed(children(node)))
         return seen
 
 
@@ -317,6 +326,9 @@ def main():
     parser.add_argument("--intl", required=True, help="the catalogue's folder")
     parser.add_argument("--findings", required=True, help="the file findings are added to")
     args = parser.parse_args()
+    # A Debug app on a busy machine may take longer than the library's
+    # 0.8 s to answer; a call that gives up reads as an empty tree.
+    Atspi.set_timeout(10000, 15000)
     catalogue = Catalogue(args.intl, args.lang)
     app = App(args.pid)
     for line in sys.stdin:
