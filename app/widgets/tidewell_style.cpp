@@ -6,6 +6,7 @@
 #include "widgets/icons.h"
 #include "widgets/keyboard_focus.h"
 #include "widgets/scroll.h"
+#include "widgets/state_layer.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -124,30 +125,23 @@ void TidewellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
     const bool enabled = option->state & State_Enabled;
     switch (element) {
     case PE_FrameFocusRect: {
-        // Push buttons draw their ring with the pill; others only after
-        // keyboard navigation.
-        if (qobject_cast<const QPushButton *>(widget)) {
-            // One a style sheet draws has no pill of ours: the ring goes
-            // round the whole button.
-            if (!widget->testAttribute(Qt::WA_StyleSheet) || !showsKeyboardFocus(widget))
-                return;
-            const QRectF edge = QRectF(widget->rect()).adjusted(1, 1, -1, -1);
-            const qreal radius = std::min<qreal>(edge.height() / 2, 12);
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->setPen(QPen(scheme.primary, 2));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(edge, radius, radius);
-            painter->restore();
+        // Push buttons draw their ring with the pill, except one a style
+        // sheet draws (no pill of ours): its ring goes round the whole
+        // button. Others ring their focus rectangle. Only after keyboard
+        // navigation.
+        const bool pushButton = qobject_cast<const QPushButton *>(widget);
+        if (pushButton && !widget->testAttribute(Qt::WA_StyleSheet))
             return;
-        }
         if (widget && !showsKeyboardFocus(widget))
             return;
+        const QRectF edge =
+            QRectF(pushButton ? widget->rect() : option->rect).adjusted(1, 1, -1, -1);
+        const qreal radius = pushButton ? std::min<qreal>(edge.height() / 2, 12) : 6;
+        QPainterPath ring;
+        ring.addRoundedRect(edge, radius, radius);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(scheme.primary, 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(option->rect).adjusted(1, 1, -1, -1), 6, 6);
+        paintFocusRing(*painter, ring, scheme.primary);
         painter->restore();
         return;
     }
