@@ -291,6 +291,32 @@ void Navigator::parkFocus(QWidget *owner) {
     setFocus(Qt::OtherFocusReason);
 }
 
+Route *Navigator::coverOf(const QWidget *widget) {
+    for (Navigator *nav = of(widget); nav; nav = of(nav->parentWidget())) {
+        const qsizetype index = nav->m_routes.indexOf(nav->routeOf(widget));
+        if (index >= 0 && index + 1 < nav->m_routes.size())
+            return nav->m_routes[index + 1];
+    }
+    return nullptr;
+}
+
+void Navigator::moveFocusTo(QWidget *control) {
+    if (!control)
+        return;
+    if (Route *cover = coverOf(control))
+        cover->m_opener = control;
+    else
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *Navigator::focusWithin(const QWidget *page) {
+    if (QWidget *focus = QApplication::focusWidget(); isInside(focus, page))
+        return focus;
+    if (Route *cover = coverOf(page); cover && isInside(cover->m_opener, page))
+        return cover->m_opener;
+    return nullptr;
+}
+
 Route *Navigator::routeBelow(const Route *route) const {
     const qsizetype index = m_routes.indexOf(const_cast<Route *>(route));
     for (qsizetype i = index - 1; i >= 0; --i)

@@ -136,6 +136,13 @@ public:
     QImage renderBeneath(const Route *route, double scale = 1.0) const;
     // Hides or shows the routes beneath again after a route's needs changed.
     void updateOffstage();
+    // Gives `control` the keyboard focus; while a route covers its page,
+    // makes it the control the focus returns to once that route closes (a
+    // page that locks the field its opener left the focus in).
+    static void moveFocusTo(QWidget *control);
+    // The control inside `page` that holds the focus, or that gets it back
+    // once the route covering the page closes; none when neither.
+    static QWidget *focusWithin(const QWidget *page);
 
 signals:
     void routesChanged();
@@ -151,6 +158,10 @@ private:
     void dispose(Route *route);
     void restoreFocus(Route *closed);
     Route *routeBelow(const Route *route) const;
+    // The route right above the one holding `widget` in the innermost
+    // navigator where one is open above it (leaving or not): the route whose
+    // closing hands the focus back into the widget's page.
+    static Route *coverOf(const QWidget *widget);
     qsizetype openRouteCount() const;
     // Moves the focus onto the navigator while a transition runs, noting
     // where it belongs once input resumes.

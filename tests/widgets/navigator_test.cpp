@@ -351,5 +351,46 @@ TEST(NavigatorTest, AnArrivingPageGivesTheKeyboardToTheControlItNames) {
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 
+// A page that locks the field the focus was in while a route covered it (the
+// sign-in page's automatic sign-in under the start-up's update offer) names
+// where the focus goes back: when the route closes it lands there, not in
+// the field the route was opened from.
+TEST(NavigatorTest, FocusMovedUnderACoveringRouteIsWhereItReturns) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    test::NavigatorWindow window;
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    auto *email = new QLineEdit;
+    auto *signIn = new QPushButton("Sign in");
+    column->addWidget(email);
+    column->addWidget(signIn);
+    window.navigator->setInitialPage(page);
+    window.window->activateWindow();
+    email->setFocus();
+    ASSERT_TRUE(email->hasFocus());
+    EXPECT_EQ(Navigator::focusWithin(page), email);
+
+    test::Pending<std::optional<int>> shown;
+    shown.start(
+        window.navigator->push<int>(std::make_unique<CommonRoute>(pageWithButton("offer"))));
+    test::flushEvents();
+    ASSERT_TRUE(window.window->findChild<QPushButton *>("offer")->hasFocus());
+    EXPECT_EQ(Navigator::focusWithin(page), email); // it comes back there
+
+    Navigator::moveFocusTo(signIn);
+    EXPECT_TRUE(window.window->findChild<QPushButton *>("offer")->hasFocus()); // the route keeps it
+    EXPECT_EQ(Navigator::focusWithin(page), signIn);
+    email->setEnabled(false);
+    email->setEnabled(true); // unlocked before the route closes
+    window.navigator->pop();
+    test::flushEvents();
+    EXPECT_TRUE(signIn->hasFocus());
+
+    // Uncovered, the control takes the focus at once.
+    Navigator::moveFocusTo(email);
+    EXPECT_TRUE(email->hasFocus());
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
 } // namespace
 } // namespace tw

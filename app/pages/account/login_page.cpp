@@ -299,15 +299,16 @@ void LoginPage::render() {
     // Locking the field that holds the focus would hand it to the next box,
     // where Enter does nothing once the automatic sign-in is given up; the
     // sign-in button keeps it instead (busy meanwhile, it keeps its place).
-    // A page that arrives locked starts on the button too.
+    // A page that arrives locked starts on the button too, and so does one
+    // covered by a dialog (the start-up's update offer) when that closes.
     setInitialFocus(m_button, locked);
     if (locked) {
-        const QWidget *focus = QApplication::focusWidget();
+        const QWidget *focus = Navigator::focusWithin(this);
         const auto holds = [focus](const QWidget *field) {
             return focus && (focus == field || field->isAncestorOf(focus));
         };
         if (holds(m_email) || holds(m_password))
-            m_button->setFocus(Qt::OtherFocusReason);
+            Navigator::moveFocusTo(m_button);
     }
     m_email->setEnabled(!locked);
     m_password->setEnabled(!locked);

@@ -30,6 +30,7 @@
 #include "widgets/icons.h"
 #include "widgets/motion.h"
 #include "widgets/navigator.h"
+#include "widgets/page_route.h"
 #include "widgets/popup.h"
 #include "widgets/switch.h"
 #include "widgets/theme.h"
@@ -43,6 +44,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -179,6 +181,39 @@ TEST_F(AccountPagesTest, TheAutomaticSignInLocksTheFieldsButNotTheBoxes) {
     // The focus the e-mail field held went to the sign-in button, not to the
     // box after the fields, so Enter signs in once the wait is given up.
     EXPECT_EQ(QApplication::focusWidget(), page->signInButton());
+}
+
+// The start-up's update offer can cover the page before the automatic
+// sign-in locks the fields: once it closes, after the sign-in was given up,
+// the focus is on the sign-in button (Enter tries again), not back in the
+// e-mail field the offer was opened from.
+TEST_F(AccountPagesTest, AnOfferCoveringTheLockingPageGivesTheFocusBackToTheButton) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    // A password the panel refuses: the automatic sign-in ends with the page
+    // unlocked while the offer still covers it.
+    remember(true, false, standin().demoEmail(), QStringLiteral("not-the-password"));
+    window = std::make_unique<QWidget>();
+    window->resize(1000, 760);
+    auto *navigator = new Navigator(window.get());
+    navigator->resize(window->size());
+    auto *page = new LoginPage(context());
+    navigator->setInitialPage(page);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    page->emailField()->edit()->setFocus();
+    ASSERT_TRUE(page->emailField()->edit()->hasFocus());
+    auto *offer = new QPushButton(QStringLiteral("offer"));
+    QCoro::Task<std::optional<std::any>> shown =
+        navigator->pushRoute(std::make_unique<CommonRoute>(offer));
+    ASSERT_TRUE(settle([&] { return page->controller()->state().autoRunning; }));
+    EXPECT_TRUE(offer->hasFocus());
+    clock.advance(1s);
+    ASSERT_TRUE(settle([&] { return page->controller()->state().autoSettled; }));
+    ASSERT_TRUE(page->emailField()->isEnabled());
+    navigator->pop();
+    ASSERT_TRUE(settle([&] { return navigator->routes().size() == 1; }));
+    EXPECT_EQ(QApplication::focusWidget(), page->signInButton());
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 
 TEST_F(AccountPagesTest, ControlsAreNamedAndReachedByTab) {
