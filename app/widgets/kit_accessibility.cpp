@@ -11,6 +11,8 @@ namespace tw {
 
 namespace {
 
+constexpr const char *kReadAsRadio = "twReadAsRadio";
+
 QAbstractScrollArea *textFieldOf(QWidget *viewport) {
     auto *area = qobject_cast<QAbstractScrollArea *>(viewport->parentWidget());
     if (!area || area->viewport() != viewport)
@@ -44,7 +46,8 @@ public:
     QAccessible::Role role() const override {
         if (!button()->isCheckable())
             return QAccessible::Button;
-        return button()->autoExclusive() ? QAccessible::RadioButton : QAccessible::CheckBox;
+        const bool radio = button()->autoExclusive() || button()->property(kReadAsRadio).toBool();
+        return radio ? QAccessible::RadioButton : QAccessible::CheckBox;
     }
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
@@ -90,6 +93,11 @@ QAccessibleInterface *kitInterface(const QString &, QObject *object) {
 }
 
 } // namespace
+
+void setReadAsRadio(QWidget *button, bool radio) {
+    if (button)
+        button->setProperty(kReadAsRadio, radio);
+}
 
 void installKitAccessibility() {
     static bool installed = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 namespace tw {
 
 // What the kit's widgets tell a screen reader beyond Qt's own interfaces:
@@ -12,7 +14,13 @@ namespace tw {
 //   new value. Qt's Toggle action only flips the check mark, which left the
 //   setting as it was; here a painted button's Toggle (checkable) or Press
 //   presses it, as a click does.
+// - A painted button marked as one choice of several (a radio row, its radio
+//   mark) is read as a radio button, though the kit, not Qt's exclusive
+//   groups, keeps one choice checked.
 // Installing twice does nothing more.
 void installKitAccessibility();
+
+// Marks (or unmarks) a checkable painted button as one choice of several.
+void setReadAsRadio(QWidget *button, bool radio);
 
 } // namespace tw

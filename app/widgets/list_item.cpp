@@ -4,6 +4,7 @@
 #include "widgets/context.h"
 #include "widgets/dialogs.h"
 #include "widgets/input_dialog.h"
+#include "widgets/kit_accessibility.h"
 #include "widgets/open_container.h"
 #include "widgets/options_dialog.h"
 #include "widgets/scaffold.h"
@@ -380,6 +381,7 @@ void ListItem::apply() {
 
     // Switch and radio rows tell assistive technology their state.
     m_tile->setCheckable(switchRow || radioRow);
+    setReadAsRadio(m_tile, radioRow != nullptr);
     m_tile->setChecked(switchRow ? switchRow->value : (radioRow && radioRow->selected));
 
     const bool plain = std::holds_alternative<Delegate>(kind);

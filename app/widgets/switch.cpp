@@ -2,6 +2,7 @@
 
 #include "ui_support/color_ext.h"
 #include "widgets/context.h"
+#include "widgets/kit_accessibility.h"
 #include "widgets/motion.h"
 #include "widgets/state_layer.h"
 
@@ -114,6 +115,7 @@ RadioMark::RadioMark(bool selected, std::function<void()> onPressed, QWidget *pa
     setCheckable(true);
     setChecked(selected);
     setAutoExclusive(false);
+    setReadAsRadio(this, true);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_onPressed)
             m_onPressed();

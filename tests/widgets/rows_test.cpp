@@ -182,6 +182,30 @@ TEST(ListItemTest, AScreenReadersToggleChangesTheSettingAsATapDoes) {
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(row.tile())->state().checked);
 }
 
+// A radio row and its mark are read as radio buttons (one choice of several),
+// not as check boxes, and a reader's action picks the row's value; the same
+// row turned into a switch row is a check box again.
+TEST(ListItemTest, RadioRowsAreReadAsRadioButtonsAndTheirActionPicksTheValue) {
+    theme().install();
+    QList<int> reported;
+    ListItem row(titled("Global"), RadioDelegate<int>{2, 1, [&](const int &v) { reported << v; }});
+    row.resize(300, 56);
+    row.show();
+    test::flushEvents();
+    for (QWidget *target : QList<QWidget *>{row.tile(), row.radioMark()}) {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(target);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->role(), QAccessible::RadioButton);
+        EXPECT_FALSE(node->state().checked);
+        ASSERT_NE(node->actionInterface(), nullptr);
+        node->actionInterface()->doAction(node->actionInterface()->actionNames().constFirst());
+        test::flushEvents();
+    }
+    EXPECT_EQ(reported, (QList<int>{2, 2}));
+    row.setDelegate(SwitchDelegate{false, [](bool) {}});
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(row.tile())->role(), QAccessible::CheckBox);
+}
+
 // The rows of a list with index widgets are in the accessible tree, each
 // named by its spoken text, with the widget it holds under it.
 TEST(IndexWidgetListTest, RowsAndTheirIndexWidgetsAreInTheTree) {
