@@ -1,6 +1,8 @@
 #include "widgets/kit_accessibility.h"
 
+#include "widgets/navigator.h"
 #include "widgets/painted_button.h"
+#include "widgets/scroll_area_focus.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -13,26 +15,93 @@ namespace {
 
 constexpr const char *kReadAsRadio = "twReadAsRadio";
 
-QAbstractScrollArea *textFieldOf(QWidget *viewport) {
+// The area whose viewport this is, when the viewport reads as the area: a
+// multi-line field, or a page's plain scroll area. The viewport's focus is
+// its area's, so a reader sees it focused too.
+QAbstractScrollArea *areaReadForViewport(QWidget *viewport) {
     auto *area = qobject_cast<QAbstractScrollArea *>(viewport->parentWidget());
     if (!area || area->viewport() != viewport)
         return nullptr;
-    if (!qobject_cast<QPlainTextEdit *>(area) && !qobject_cast<QTextEdit *>(area))
+    if (!qobject_cast<QPlainTextEdit *>(area) && !qobject_cast<QTextEdit *>(area) &&
+        !isPlainScrollArea(area))
         return nullptr;
     return area;
 }
 
-class FieldViewportAccessible : public QAccessibleWidget {
+// An unnamed widget that holds (or shares) the keyboard on behalf of
+// something named: it reads that name, asked each time, so a language switch
+// renames it too.
+class BorrowedNameAccessible : public QAccessibleWidget {
 public:
-    explicit FieldViewportAccessible(QWidget *viewport)
-        : QAccessibleWidget(viewport) {}
+    using QAccessibleWidget::QAccessibleWidget;
 
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name)
-            if (QAbstractScrollArea *field = textFieldOf(widget()))
-                if (QAccessibleInterface *named = QAccessible::queryAccessibleInterface(field))
-                    return named->text(QAccessible::Name);
-        return QAccessibleWidget::text(t);
+        const QString own = QAccessibleWidget::text(t);
+        return t == QAccessible::Name && own.isEmpty() ? borrowedName() : own;
+    }
+
+protected:
+    virtual QString borrowedName() const = 0;
+};
+
+class ViewportAccessible : public BorrowedNameAccessible {
+public:
+    explicit ViewportAccessible(QWidget *viewport)
+        : BorrowedNameAccessible(viewport) {}
+
+protected:
+    QString borrowedName() const override {
+        if (QAbstractScrollArea *area = areaReadForViewport(widget()))
+            if (QAccessibleInterface *named = QAccessible::queryAccessibleInterface(area))
+                return named->text(QAccessible::Name);
+        return {};
+    }
+};
+
+// A page's scroll area holds the keyboard on its own when it shows text
+// without controls: it reads as its page (or dialog).
+class PageScrollAccessible : public BorrowedNameAccessible {
+public:
+    explicit PageScrollAccessible(QWidget *area)
+        : BorrowedNameAccessible(area, QAccessible::Client) {}
+
+protected:
+    QString borrowedName() const override {
+        for (QWidget *w = widget()->parentWidget(); w; w = w->parentWidget()) {
+            if (!w->accessibleName().isEmpty())
+                return w->accessibleName();
+            if (w->isWindow())
+                return w->windowTitle();
+        }
+        return {};
+    }
+};
+
+// The navigator holds the keyboard while a route slides in and on a page with
+// no control of its own: it reads as the page on top.
+class NavigatorAccessible : public BorrowedNameAccessible {
+public:
+    explicit NavigatorAccessible(Navigator *navigator)
+        : BorrowedNameAccessible(navigator, QAccessible::Client) {}
+
+protected:
+    QString borrowedName() const override {
+        Route *top = static_cast<Navigator *>(widget())->topRoute();
+        QWidget *host = top ? top->host() : nullptr;
+        // The page's name: on the host, or on the page it holds.
+        QList<QWidget *> level;
+        if (host)
+            level.append(host);
+        for (int depth = 0; depth < 3 && !level.isEmpty(); ++depth) {
+            QList<QWidget *> next;
+            for (QWidget *w : std::as_const(level)) {
+                if (!w->accessibleName().isEmpty())
+                    return w->accessibleName();
+                next += w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+            }
+            level = next;
+        }
+        return {};
     }
 };
 
@@ -85,10 +154,14 @@ QAccessibleInterface *kitInterface(const QString &, QObject *object) {
     auto *widget = qobject_cast<QWidget *>(object);
     if (!widget)
         return nullptr;
-    if (textFieldOf(widget))
-        return new FieldViewportAccessible(widget);
+    if (areaReadForViewport(widget))
+        return new ViewportAccessible(widget);
     if (auto *button = qobject_cast<PaintedButton *>(widget))
         return new PaintedButtonAccessible(button);
+    if (isPlainScrollArea(widget))
+        return new PageScrollAccessible(widget);
+    if (auto *navigator = qobject_cast<Navigator *>(widget))
+        return new NavigatorAccessible(navigator);
     return nullptr;
 }
 

@@ -17,6 +17,9 @@ namespace tw {
 // - A painted button marked as one choice of several (a radio row, its radio
 //   mark) is read as a radio button, though the kit, not Qt's exclusive
 //   groups, keeps one choice checked.
+// - A page's plain scroll area, which takes the keyboard, is named after its
+//   page when it has no name of its own (its viewport, focused with it, too); so is a navigator,
+//   which holds the keyboard on a page without controls, after the page on top.
 // Installing twice does nothing more.
 void installKitAccessibility();
 

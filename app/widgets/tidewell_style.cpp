@@ -6,6 +6,7 @@
 #include "widgets/icons.h"
 #include "widgets/keyboard_focus.h"
 #include "widgets/scroll.h"
+#include "widgets/scroll_area_focus.h"
 #include "widgets/state_layer.h"
 
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
@@ -113,6 +115,8 @@ void TidewellStyle::polish(QWidget *widget) {
         widget->setAttribute(Qt::WA_Hover, true);
     if (widget->focusPolicy() != Qt::NoFocus)
         trackKeyboardFocus();
+    if (isPlainScrollArea(widget))
+        showScrollAreaFocus(static_cast<QScrollArea *>(widget));
 }
 
 void TidewellStyle::unpolish(QWidget *widget) {

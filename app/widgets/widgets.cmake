@@ -40,7 +40,7 @@ tw_add_library(tw_widgets
           tooltip_text.cpp switch.cpp list_item.cpp list_section.cpp input_dialog.cpp
           options_dialog.cpp add_dialog.cpp card.cpp info_header.cpp select_icon.cpp
           setting_text_card.cpp subscription_info_view.cpp list_page.cpp elevation.cpp
-          popup.cpp popup_menu.cpp scroll.cpp list_row_delegate.cpp color_scheme_box.cpp
+          popup.cpp popup_menu.cpp scroll.cpp scroll_area_focus.cpp list_row_delegate.cpp color_scheme_box.cpp
           widget_text.cpp busy_spinner.cpp load_state_view.cpp transient_message.cpp safe_run.cpp
           button_busy.cpp tab_strip.cpp
           page_controller.cpp sheet_title.cpp message_label.cpp wrapping_line_edit.cpp

@@ -16,12 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionTab>
 #include <QTabBar>
@@ -430,6 +433,62 @@ TEST(KitFocusTest, AStyleSheetButtonShowsTheRingOnlyForTheKeyboard) {
     test::flushEvents();
     ASSERT_TRUE(styled->hasFocus());
     EXPECT_TRUE(ringAtLeftEdge());
+}
+
+// A page's scroll area takes the keyboard (a long text can be read with the
+// arrow keys): a keyboard user sees a ring around it while it holds the
+// focus, a pointer user does not, and a screen reader hears the page's name
+// (as it is now: a language switch renames the page).
+TEST(KitFocusTest, APageScrollAreaShowsTheRingForTheKeyboardAndIsNamedAfterItsPage) {
+    theme().install();
+    const ColorScheme &scheme = theme().colorScheme();
+    QWidget window;
+    window.resize(240, 200);
+    auto *first = new QPushButton(QStringLiteral("First"), &window);
+    first->setGeometry(10, 10, 200, 40);
+    auto *page = new QWidget(&window);
+    page->setGeometry(0, 60, 240, 140);
+    page->setAccessibleName(QStringLiteral("Notice"));
+    auto *area = new QScrollArea(page);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setGeometry(10, 0, 200, 120);
+    auto *text = new QLabel(QStringLiteral("A long text\n\n\n\n\n\n\n\n\nend"));
+    text->setAutoFillBackground(true);
+    area->setWidget(text);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    test::flushEvents();
+    const auto ringAtStartEdge = [&] {
+        const QImage image = window.grab(area->geometry().translated(page->pos())).toImage();
+        const QColor edge = image.pixelColor(1, image.height() / 2);
+        return colourDistance(edge, scheme.primary) <= 40;
+    };
+    EXPECT_FALSE(ringAtStartEdge());
+    first->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(first, Qt::Key_Tab);
+    test::flushEvents();
+    ASSERT_TRUE(area->hasFocus());
+    EXPECT_TRUE(ringAtStartEdge());
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, QPoint(50, 20));
+    test::flushEvents();
+    EXPECT_TRUE(area->hasFocus());
+    EXPECT_FALSE(ringAtStartEdge());
+    first->setFocus(Qt::MouseFocusReason);
+    test::flushEvents();
+    EXPECT_FALSE(ringAtStartEdge());
+
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(area);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Notice"));
+    // Its viewport shares its focus, and so its name.
+    QAccessibleInterface *viewport = QAccessible::queryAccessibleInterface(area->viewport());
+    ASSERT_NE(viewport, nullptr);
+    EXPECT_EQ(viewport->text(QAccessible::Name), QStringLiteral("Notice"));
+    page->setAccessibleName(QStringLiteral("Avis"));
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Avis"));
+    EXPECT_EQ(viewport->text(QAccessible::Name), QStringLiteral("Avis"));
+    area->setAccessibleName(QStringLiteral("Message"));
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Message"));
 }
 
 } // namespace

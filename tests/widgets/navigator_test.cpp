@@ -6,10 +6,12 @@
 
 #include "models/app_state.h"
 #include "widgets/base_navigator.h"
+#include "widgets/kit_accessibility.h"
 #include "widgets/page_route.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -389,6 +391,28 @@ TEST(NavigatorTest, FocusMovedUnderACoveringRouteIsWhereItReturns) {
     // Uncovered, the control takes the focus at once.
     Navigator::moveFocusTo(email);
     EXPECT_TRUE(email->hasFocus());
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+// On a page with nothing to focus the navigator keeps the keyboard: a screen
+// reader hears the name of the page on top, not an unnamed object.
+TEST(NavigatorTest, HoldingTheFocusItIsNamedAfterThePageOnTop) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    installKitAccessibility();
+    test::NavigatorWindow window;
+    window.navigator->setInitialPage(pageWithButton("home"));
+    window.window->activateWindow();
+    auto *notice = new QLabel(QStringLiteral("Nothing to press here"));
+    notice->setAccessibleName(QStringLiteral("Notice"));
+    test::Pending<std::optional<int>> shown;
+    shown.start(window.navigator->push<int>(std::make_unique<CommonRoute>(notice)));
+    test::flushEvents();
+    EXPECT_TRUE(window.navigator->hasFocus());
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(window.navigator);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Notice"));
+    notice->setAccessibleName(QStringLiteral("Avis")); // a language switch
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Avis"));
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 

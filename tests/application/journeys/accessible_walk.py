@@ -154,6 +154,7 @@ class Seen:
         self.path = path
         self.enabled = states.contains(pyatspi.STATE_ENABLED)
         self.editable = states.contains(pyatspi.STATE_EDITABLE)
+        self.focused = states.contains(pyatspi.STATE_FOCUSED)
 
 
 class App:
@@ -292,7 +293,7 @@ def walk(app, catalogue, screen, findings):
     rest = Rest(app)
     result = poll(LIMIT_SECONDS, rest)
     if result is None:
-        return "fail the tree never came to rest; changing: " + rest.moving()
+        return "fail the tree never came to rest; " + describe(app, rest)
     seen, mark = result
     app.latest = seen
     found = findings_in(seen, catalogue)
@@ -316,7 +317,20 @@ def leave(app, mark):
 
     if poll(LIMIT_SECONDS, left):
         return "ok"
-    return "fail the screen did not close"
+    return "fail the screen did not close; " + describe(app, rest)
+
+
+def describe(app, rest):
+    """What the tree showed when a wait gave up: enough to tell an app lost
+    on the bus from a screen that stayed."""
+    if app.root() is None:
+        return "the app is not on the accessibility bus"
+    now = rest.last[1] if rest.last else []
+    focused = [s.path for s in now if s.focused]
+    return (
+        f"{len(now)} objects showing, signature {signature(now)}, "
+        f"focused: {focused[0] if focused else 'nothing'}; changing: {rest.moving()}"
+    )
 
 
 def main():
