@@ -77,8 +77,7 @@ bool isPlainScrollArea(const QObject *object) {
 }
 
 void showScrollAreaFocus(QScrollArea *area) {
-    if (!area ||
-        area->findChild<QWidget *>(QLatin1String(kRingName), Qt::FindDirectChildrenOnly))
+    if (!area || area->findChild<QWidget *>(QLatin1String(kRingName), Qt::FindDirectChildrenOnly))
         return;
     trackKeyboardFocus();
     new ScrollAreaRing(area);
