@@ -14,6 +14,10 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 
+#include <exception>
+#include <iterator>
+#include <vector>
+
 namespace tw {
 
 BackendProxyPlatform::BackendProxyPlatform(std::unique_ptr<platform::SystemProxyBackend> backend,
@@ -105,6 +109,48 @@ QString GsettingsProxyPlatform::variantStringArray(const QStringList &items) {
     return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
+namespace {
+
+// Each gsettings run is a process of its own; on a busy desktop a dozen in a
+// row outlast the exit's budget for putting the proxy back, and an exit cut
+// short would leave the customer's setting half restored. Independent keys
+// are therefore written (or read) side by side: this awaits every task,
+// started by the caller in the order the keys are listed, and throws the
+// first failure once all have ended.
+template <class T> QCoro::Task<std::vector<T>> allOf(std::vector<QCoro::Task<T>> tasks) {
+    std::vector<T> results;
+    results.reserve(tasks.size());
+    std::exception_ptr failure;
+    for (QCoro::Task<T> &task : tasks) {
+        try {
+            results.push_back(co_await task);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+            results.emplace_back();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return results;
+}
+
+QCoro::Task<void> allDone(std::vector<QCoro::Task<void>> tasks) {
+    std::exception_ptr failure;
+    for (QCoro::Task<void> &task : tasks) {
+        try {
+            co_await task;
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
 QCoro::Task<void> GsettingsProxyPlatform::set(QString schema, QString key, QString value) {
     const QStringList args{QStringLiteral("set"), schema, key, value};
     auto running = m_runner->run(QStringLiteral("gsettings"), args);
@@ -135,15 +181,16 @@ QCoro::Task<QString> GsettingsProxyPlatform::get(QString schema, QString key) {
 
 QCoro::Task<std::optional<ProxyInForce>> GsettingsProxyPlatform::current() {
     try {
+        std::vector<QCoro::Task<QString>> reads;
+        reads.push_back(get(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")));
+        reads.push_back(get(QStringLiteral("org.gnome.system.proxy.http"), QStringLiteral("host")));
+        reads.push_back(get(QStringLiteral("org.gnome.system.proxy.http"), QStringLiteral("port")));
+        QCoro::Task<std::vector<QString>> reading = allOf(std::move(reads));
+        const std::vector<QString> values = co_await reading;
         ProxyInForce inForce;
-        auto gettingMode = get(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"));
-        inForce.enabled = co_await gettingMode == QLatin1String("manual");
-        auto gettingHost =
-            get(QStringLiteral("org.gnome.system.proxy.http"), QStringLiteral("host"));
-        inForce.host = co_await gettingHost;
-        auto gettingPort =
-            get(QStringLiteral("org.gnome.system.proxy.http"), QStringLiteral("port"));
-        inForce.port = (co_await gettingPort).toInt();
+        inForce.enabled = values[0] == QLatin1String("manual");
+        inForce.host = values[1];
+        inForce.port = values[2].toInt();
         co_return inForce;
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("system proxy unreadable: ") +
@@ -159,16 +206,17 @@ QCoro::Task<std::optional<bool>> GsettingsProxyPlatform::startProxy(int port,
     const QString host = QStringLiteral("'%1'").arg(QLatin1String(ProxyPlugin::kHost));
     const QStringList kinds{QStringLiteral("http"), QStringLiteral("https"),
                             QStringLiteral("socks")};
+    std::vector<QCoro::Task<void>> writes;
     for (const QString &kind : kinds) {
         const QString schema = QStringLiteral("org.gnome.system.proxy.") + kind;
-        auto settingHost = set(schema, QStringLiteral("host"), host);
-        co_await settingHost;
-        auto settingPort = set(schema, QStringLiteral("port"), QString::number(port));
-        co_await settingPort;
+        writes.push_back(set(schema, QStringLiteral("host"), host));
+        writes.push_back(set(schema, QStringLiteral("port"), QString::number(port)));
     }
-    auto settingBypass = set(QStringLiteral("org.gnome.system.proxy"),
-                             QStringLiteral("ignore-hosts"), variantStringArray(bypassDomain));
-    co_await settingBypass;
+    writes.push_back(set(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("ignore-hosts"),
+                         variantStringArray(bypassDomain)));
+    QCoro::Task<void> writing = allDone(std::move(writes));
+    co_await writing;
+    // The mode last, once the rest is in place: it switches them on.
     auto settingMode = set(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
                            QStringLiteral("'manual'"));
     co_await settingMode;
@@ -197,12 +245,14 @@ constexpr GsettingsKey kSavedKeys[] = {
 
 QCoro::Task<std::optional<SavedProxy>> GsettingsProxyPlatform::save() {
     try {
+        std::vector<QCoro::Task<QString>> reads;
+        for (const GsettingsKey &key : kSavedKeys)
+            reads.push_back(getRaw(QLatin1String(key.schema), QLatin1String(key.key)));
+        QCoro::Task<std::vector<QString>> reading = allOf(std::move(reads));
+        const std::vector<QString> values = co_await reading;
         SavedProxy saved;
-        for (const GsettingsKey &key : kSavedKeys) {
-            QCoro::Task<QString> reading =
-                getRaw(QLatin1String(key.schema), QLatin1String(key.key));
-            saved.insert(key.savedName(), co_await reading);
-        }
+        for (std::size_t i = 0; i < std::size(kSavedKeys); ++i)
+            saved.insert(kSavedKeys[i].savedName(), values[i]);
         co_return saved;
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("system proxy unreadable: ") +
@@ -212,18 +262,25 @@ QCoro::Task<std::optional<SavedProxy>> GsettingsProxyPlatform::save() {
 }
 
 QCoro::Task<void> GsettingsProxyPlatform::restore(SavedProxy saved) {
-    // Only the keys startProxy writes: the note on disk names no others.
+    // Only the keys startProxy writes: the note on disk names no others. The
+    // mode last, once the rest is back; a failed write leaves it (and the
+    // note) as they are, to be tried again at the next start.
+    std::vector<QCoro::Task<void>> writes;
+    QString mode = QStringLiteral("'none'"); // never leave the app's setting switched on
     for (const GsettingsKey &key : kSavedKeys) {
-        const QString name = key.savedName();
-        QString value = saved.value(name);
-        if (value.isEmpty()) {
-            if (QLatin1String(key.key) != QLatin1String("mode"))
-                continue;
-            value = QStringLiteral("'none'"); // never leave the app's setting switched on
+        const QString value = saved.value(key.savedName());
+        if (QLatin1String(key.key) == QLatin1String("mode")) {
+            if (!value.isEmpty())
+                mode = value;
+        } else if (!value.isEmpty()) {
+            writes.push_back(set(QLatin1String(key.schema), QLatin1String(key.key), value));
         }
-        QCoro::Task<void> writing = set(QLatin1String(key.schema), QLatin1String(key.key), value);
-        co_await writing;
     }
+    QCoro::Task<void> writing = allDone(std::move(writes));
+    co_await writing;
+    QCoro::Task<void> settingMode =
+        set(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"), mode);
+    co_await settingMode;
 }
 
 QCoro::Task<std::optional<bool>> GsettingsProxyPlatform::stopProxy() {

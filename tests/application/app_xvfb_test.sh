@@ -98,10 +98,10 @@ stop_app
 # would otherwise wait unseen).
 log="$home/tray.log"
 start_app LANG=en_US.UTF-8 TIDEWELL_BENCH_HIDE_AFTER_MS=0
-for ((i = 0; i < 100; i++)); do window_viewable || break; sleep 0.1; done
+for ((i = 0; i < 300; i++)); do window_viewable || break; sleep 0.1; done
 window_viewable && fail "the window did not go to the tray"
 "$bin/Tidewell" >"$home/second.log" 2>&1 || fail "the second copy failed"
-for ((i = 0; i < 100; i++)); do window_viewable && break; sleep 0.1; done
+for ((i = 0; i < 300; i++)); do window_viewable && break; sleep 0.1; done
 window_viewable || fail "a second launch left the window in the tray"
 stop_app
 
@@ -155,7 +155,7 @@ rm -f "$home/share/Tidewell/shared_preferences.json"
 # The panel stand-in, offering no newer version (no update dialog over the page).
 "$bin/panel-standin" --port 0 --update-version 0.0.1 >"$home/panel" 2>"$home/panel.log" &
 panel_pid=$!
-for ((i = 0; i < 100; i++)); do [ "$(wc -l <"$home/panel")" -ge 2 ] && break; sleep 0.1; done
+for ((i = 0; i < 300; i++)); do [ "$(wc -l <"$home/panel")" -ge 2 ] && break; sleep 0.1; done
 panel=$(head -n 1 "$home/panel")
 read -r _ _ email password < <(sed -n 2p "$home/panel")
 [ -n "$password" ] || fail "the panel stand-in did not start"
@@ -177,7 +177,7 @@ chmod +x "$home/slow-bin/gsettings"
 log="$home/app-signin.log"
 start_app LANG=en_US.UTF-8 PATH="$home/slow-bin:$PATH"
 # The page found the panel (its host probe) before anything is typed.
-for ((i = 0; i < 100; i++)); do
+for ((i = 0; i < 300; i++)); do
   curl -s "$panel/__admin/requests?path=/api/v1/guest/comm/config" | grep -q '"GET"' && break
   sleep 0.1
 done
@@ -190,7 +190,8 @@ xdotool type --delay 20 "$email"
 xdotool key Tab
 xdotool type --delay 20 "$password"
 xdotool key Return
-for ((i = 0; i < 150; i++)); do grep -q 'opened /home as the only page' "$log" && break; sleep 0.1; done
+# A limit against a hang only: a loaded two-core machine signs in slowly.
+for ((i = 0; i < 600; i++)); do grep -q 'opened /home as the only page' "$log" && break; sleep 0.1; done
 grep -q 'opened /home as the only page' "$log" || fail "the demo account did not reach /home"
 grep -qF "$password" "$log" && fail "the password reached the log"
 sleep 0.5
@@ -200,7 +201,7 @@ import -window root "$shots/app-home.png" || echo "note: no screenshot taken"
 # the customer's own back, every key of it, before the engine stops.
 grep -q "hot key.*not registered\|hot keys: " "$log" && fail "the hot key was refused"
 xdotool key --clearmodifiers ctrl+shift+F9
-for ((i = 0; i < 150; i++)); do
+for ((i = 0; i < 300; i++)); do
   [ "$(gsettings get org.gnome.system.proxy mode)" = "'manual'" ] &&
     [ "$(gsettings get org.gnome.system.proxy.socks port)" = 7890 ] && break
   sleep 0.1

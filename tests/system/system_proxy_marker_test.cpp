@@ -9,10 +9,15 @@
 #include "run_task.h"
 #include "system_fakes.h"
 
+#include "common/completer.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 using namespace tw;
 
@@ -287,4 +292,74 @@ TEST(ProxyMarkerGsettings, SavesAndPutsBackTheUsersValues) {
 
     runner.script[QStringLiteral("gsettings get org.gnome.system.proxy.http port")] = {1, {}};
     EXPECT_EQ(tw::test::runTask(gs.save()), std::nullopt);
+}
+
+// Each gsettings run is a process; a dozen one after the other outlast the
+// exit's budget on a busy desktop, and an exit cut short left the customer's
+// proxy half put back. The keys are written side by side, the mode only once
+// they are all back, and a failed write leaves the mode alone (the note stays
+// for the next start).
+TEST(ProxyMarkerGsettings, PutsTheKeysBackSideBySideAndTheModeLast) {
+    struct HeldRunner : CommandRunner {
+        QCoro::Task<CommandOutput> run(QString program, QStringList arguments) override {
+            const QString line = (QStringList{program} + arguments).join(QLatin1Char(' '));
+            calls << line;
+            Completer<CommandOutput> gate;
+            held.emplace_back(line, gate);
+            QCoro::Task<CommandOutput> waiting = gate.future();
+            co_return co_await waiting;
+        }
+        // Lets every held run end, failing those whose line contains `failing`.
+        void releaseAll(const QString &failing = {}) {
+            auto runs = std::exchange(held, {});
+            for (auto &[line, gate] : runs)
+                gate.complete(CommandOutput{!failing.isEmpty() && line.contains(failing) ? 1 : 0,
+                                            {}});
+        }
+        QStringList calls;
+        std::vector<std::pair<QString, Completer<CommandOutput>>> held;
+    };
+    SavedProxy saved;
+    saved.insert(QStringLiteral("org.gnome.system.proxy mode"), QStringLiteral("'auto'"));
+    saved.insert(QStringLiteral("org.gnome.system.proxy ignore-hosts"), QStringLiteral("[]"));
+    for (const char *kind : {"http", "https", "socks"}) {
+        const QString schema = QStringLiteral("org.gnome.system.proxy.") + QLatin1String(kind);
+        saved.insert(schema + QStringLiteral(" host"), QStringLiteral("'corp'"));
+        saved.insert(schema + QStringLiteral(" port"), QStringLiteral("8080"));
+    }
+    const QString modeBack = QStringLiteral("gsettings set org.gnome.system.proxy mode 'auto'");
+
+    HeldRunner runner;
+    GsettingsProxyPlatform gs(&runner);
+    bool done = false;
+    auto restore = [&]() -> QCoro::Task<void> {
+        QCoro::Task<void> putting = gs.restore(saved);
+        co_await putting;
+        done = true;
+    };
+    QCoro::Task<void> restoring = restore();
+    EXPECT_EQ(runner.held.size(), 7u); // every key but the mode, at once
+    EXPECT_FALSE(runner.calls.contains(modeBack));
+    runner.releaseAll();
+    EXPECT_EQ(runner.calls.last(), modeBack);
+    EXPECT_FALSE(done);
+    runner.releaseAll();
+    EXPECT_TRUE(done);
+
+    HeldRunner failing;
+    GsettingsProxyPlatform failingGs(&failing);
+    bool threw = false;
+    auto restoreFailing = [&]() -> QCoro::Task<void> {
+        try {
+            QCoro::Task<void> putting = failingGs.restore(saved);
+            co_await putting;
+        } catch (const SystemError &) {
+            threw = true;
+        }
+    };
+    QCoro::Task<void> failedRestore = restoreFailing();
+    failing.releaseAll(QStringLiteral("https host"));
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(failing.calls.size(), 7); // the mode stays the app's
+    EXPECT_TRUE(failing.held.empty());
 }
