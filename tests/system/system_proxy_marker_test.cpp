@@ -313,8 +313,8 @@ TEST(ProxyMarkerGsettings, PutsTheKeysBackSideBySideAndTheModeLast) {
         void releaseAll(const QString &failing = {}) {
             auto runs = std::exchange(held, {});
             for (auto &[line, gate] : runs)
-                gate.complete(CommandOutput{!failing.isEmpty() && line.contains(failing) ? 1 : 0,
-                                            {}});
+                gate.complete(
+                    CommandOutput{!failing.isEmpty() && line.contains(failing) ? 1 : 0, {}});
         }
         QStringList calls;
         std::vector<std::pair<QString, Completer<CommandOutput>>> held;
