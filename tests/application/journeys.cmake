@@ -5,13 +5,17 @@
 # land in <build>/screenshots/journey-*.png.
 #
 # The screen reader's walk (journeys/screen_reader_walk.sh, the app read
-# through the session's accessibility bus) is not registered yet: about one
-# run in two loses the app on the bus in one of its language groups. Run it
-# by hand: bash tests/support/with-xvfb.sh --tray --keyring
-#   bash tests/application/journeys/screen_reader_walk.sh build/bin
+# through the session's accessibility bus, four app starts side by side)
+# runs alone: beside it the other journeys' keyboard-timed steps missed on a
+# loaded machine.
 foreach(_tw_journey come_back first_session panel_faults)
   add_test(NAME tw_journey_${_tw_journey}
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh --tray --keyring
             bash ${CMAKE_CURRENT_LIST_DIR}/journeys/${_tw_journey}.sh ${CMAKE_BINARY_DIR}/bin)
   set_tests_properties(tw_journey_${_tw_journey} PROPERTIES TIMEOUT 240 LABELS journey)
 endforeach()
+
+add_test(NAME tw_journey_screen_reader_walk
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh --tray --keyring
+          bash ${CMAKE_CURRENT_LIST_DIR}/journeys/screen_reader_walk.sh ${CMAKE_BINARY_DIR}/bin)
+set_tests_properties(tw_journey_screen_reader_walk PROPERTIES TIMEOUT 900 LABELS journey RUN_SERIAL TRUE)

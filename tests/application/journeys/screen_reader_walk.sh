@@ -29,7 +29,21 @@ if [ $# -eq 1 ]; then
   done
   status=0
   for ((g = 0; g < ${#groups[@]}; g++)); do
-    wait "${pids[$g]}" || status=1
+    if ! wait "${pids[$g]}"; then
+      # A finding fails the walk. A group that stopped for another reason (a
+      # screen that did not close, a tree that never came to rest: the
+      # accessibility bus of a loaded machine) is walked once more, alone,
+      # and its first failure is printed; a second failure fails the walk.
+      if grep -q "findings of a screen reader's walk" "$logs/$g"; then
+        status=1
+      else
+        echo "note: the walk of ${groups[$g]} is repeated after: $(grep -m 1 '^FAIL' "$logs/$g")"
+        cat "$logs/$g"
+        # shellcheck disable=SC2086 # the group's languages are words
+        bash "$here/../../support/with-xvfb.sh" --tray --keyring \
+          bash "${BASH_SOURCE[0]}" "$bin" ${groups[$g]} >"$logs/$g" 2>&1 || status=1
+      fi
+    fi
     cat "$logs/$g"
   done
   exit $status
