@@ -8,7 +8,7 @@ tw_add_library(tw_chat_logic
           chat/chat_settings.cpp chat/chat_controller.cpp chat/crisp_chat_controller.cpp
           chat/chatwoot_chat_controller.cpp chat/salesmartly_chat_controller.cpp
           chat/chat_runtime.cpp
-  DEPS tw_log tw_models tw_common tw_l10n Qt6::Core Qt6::Network QCoro6::Core)
+  DEPS tw_log tw_models tw_common tw_l10n Qt6::Core Qt6::Concurrent Qt6::Network QCoro6::Core)
 foreach(_tw_chat_setting TIDEWELL_CRISP_EMBED_ORIGIN TIDEWELL_CRISP_CLIENT_ORIGIN
                          TIDEWELL_WEB_RUNTIME_DOWNLOAD_URL)
   if(DEFINED ${_tw_chat_setting})

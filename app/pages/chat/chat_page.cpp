@@ -7,6 +7,7 @@
 #include "pages/chat/chat_layers.h"
 #include "pages/chat/chat_runtime.h"
 #include "pages/chat/web_runtime_prompt.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/navigator.h"
 #include "widgets/scaffold.h"
 
@@ -21,7 +22,8 @@ ChatPage::ChatPage(const ScreenContext &context, QWidget *parent)
     , m_settings(context.chat->settings())
     , m_clock(context.makeClock(this))
     , m_stack(new QStackedWidget)
-    , m_prompt(new WebRuntimePrompt(m_stack)) {
+    , m_prompt(new WebRuntimePrompt(m_stack))
+    , m_checking(new QWidget) {
     const QString title = appLocalizations().onlineCustomerService();
     setAccessibleName(title);
     auto *layout = new QVBoxLayout(this);
@@ -30,6 +32,11 @@ ChatPage::ChatPage(const ScreenContext &context, QWidget *parent)
         m_stack, title, [this] { closeRoute(this); }, this);
     layout->addWidget(m_scaffold);
     m_stack->addWidget(m_prompt);
+    auto *checkingLayout = new QVBoxLayout(m_checking);
+    auto *spinner = new BusySpinner(m_checking);
+    spinner->setAccessibleName(title);
+    checkingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    m_stack->addWidget(m_checking);
     connect(m_prompt, &WebRuntimePrompt::downloadRequested, this, &ChatPage::download);
     connect(m_prompt, &WebRuntimePrompt::recheckRequested, this,
             [this] { spawnLogged(recheck(), QStringLiteral("the web engine re-check")); });
@@ -50,6 +57,10 @@ void ChatPage::showBody(QWidget *body) {
 }
 
 bool ChatPage::showPromptIfNeeded() {
+    if (!m_checked) {
+        m_stack->setCurrentWidget(m_checking);
+        return true;
+    }
     if (m_available)
         return false;
     m_stack->setCurrentWidget(m_prompt);
@@ -66,10 +77,14 @@ QCoro::Task<void> ChatPage::checkRuntime() {
     const bool available = co_await asking;
     if (!self || self->m_disposed)
         co_return;
+    const bool first = !self->m_checked;
+    self->m_checked = true;
     if (self->m_available != available) {
         if (available)
             self->dropChat();
         self->m_available = available;
+        self->render();
+    } else if (first) {
         self->render();
     }
 }

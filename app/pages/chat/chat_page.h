@@ -29,6 +29,11 @@ public:
     ~ChatPage() override;
 
     bool isRuntimeAvailable() const { return m_available; }
+    // Whether the engine check has answered (the engine is loaded when it
+    // runs here).
+    bool isRuntimeChecked() const { return m_checked; }
+    // The loading state shown until then.
+    QWidget *checkingView() const { return m_checking; }
     bool isDisposed() const { return m_disposed; }
     WebRuntimePrompt *prompt() const { return m_prompt; }
     CommonScaffold *scaffold() const { return m_scaffold; }
@@ -39,7 +44,9 @@ protected:
     // Shows `body` (one of the page's own) in place of the current one.
     void showBody(QWidget *body);
     void addBody(QWidget *body);
-    // The prompt while the engine is known not to run; false otherwise.
+    // The loading state until the engine check answers (no view can be made
+    // before: the engine is still loading), then the prompt while the engine
+    // is known not to run; false when neither shows.
     bool showPromptIfNeeded();
     virtual void render() = 0;
     // The engine runs after all (a re-check): a chat view made while it did
@@ -74,7 +81,9 @@ private:
     CommonScaffold *m_scaffold;
     QStackedWidget *m_stack;
     WebRuntimePrompt *m_prompt;
+    QWidget *m_checking;
     bool m_available = true;
+    bool m_checked = false;
     bool m_disposed = false;
 };
 

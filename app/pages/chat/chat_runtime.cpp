@@ -6,7 +6,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPluginLoader>
+#include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 namespace tw {
 
@@ -14,7 +18,11 @@ ChatRuntime::ChatRuntime(QString pluginPath, QObject *parent)
     : QObject(parent)
     , m_pluginPath(pluginPath.isEmpty() ? defaultPluginPath() : std::move(pluginPath)) {}
 
-ChatRuntime::~ChatRuntime() = default;
+ChatRuntime::~ChatRuntime() {
+    // The workers use the loader and the engine.
+    m_mapping.waitForFinished();
+    m_preparing.waitForFinished();
+}
 
 QString ChatRuntime::defaultPluginPath() {
 #ifdef Q_OS_WIN
@@ -62,17 +70,57 @@ void ChatRuntime::dropProfiles() {
         found->dropProfiles();
 }
 
+QPluginLoader *ChatRuntime::loader() {
+    // The plugin stays loaded for the runtime's life (the app's).
+    if (!m_loader)
+        m_loader = new QPluginLoader(m_pluginPath, this);
+    return m_loader;
+}
+
+QCoro::Task<ChatEngine *> ChatRuntime::loadEngine() {
+    if (m_engine && !m_preparing.isRunning())
+        co_return *m_engine;
+    QPointer<ChatRuntime> self(this);
+    if (!m_mappingStarted) {
+        m_mappingStarted = true;
+        // Mapping the plugin maps the engine's libraries with it: the long
+        // part, and one that needs no event loop. A failure is read again
+        // (and logged) when the object is asked for.
+        QPluginLoader *mapping = loader();
+        m_mapping = QtConcurrent::run([mapping] { return mapping->load(); });
+    }
+    QFuture<bool> mapping = m_mapping;
+    co_await mapping;
+    if (!self)
+        co_return nullptr;
+    const bool first = !self->m_engine;
+    ChatEngine *found = self->takeEngine();
+    if (found && first)
+        self->m_preparing = QtConcurrent::run([found] { found->prepare(); });
+    QFuture<void> preparing = self->m_preparing;
+    co_await preparing;
+    co_return self ? found : nullptr;
+}
+
 ChatEngine *ChatRuntime::engine() {
+    if (!m_engine) {
+        m_mapping.waitForFinished();
+        takeEngine();
+    }
+    m_preparing.waitForFinished();
+    return *m_engine;
+}
+
+ChatEngine *ChatRuntime::takeEngine() {
     if (m_engine)
         return *m_engine;
-    // The plugin stays loaded for the runtime's life (the app's).
-    auto *loader = new QPluginLoader(m_pluginPath, this);
-    QObject *instance = loader->instance();
+    QPluginLoader *plugin = loader();
+    QObject *instance = plugin->instance();
     ChatEngine *found = instance ? qobject_cast<ChatEngine *>(instance) : nullptr;
     if (!found)
         commonPrint().log(QStringLiteral("chat: the web engine plugin ") + m_pluginPath +
                           QStringLiteral(" did not load: ") +
-                          (instance ? QStringLiteral("not a chat engine") : loader->errorString()));
+                          (instance ? QStringLiteral("not a chat engine") : plugin->errorString()));
     else
         found->setLogger([](const QString &line) { commonPrint().log(line); });
     m_engine = found;
@@ -80,8 +128,10 @@ ChatEngine *ChatRuntime::engine() {
 }
 
 QCoro::Task<bool> ChatRuntime::probe() {
-    ChatEngine *found = engine();
-    if (!found)
+    QPointer<ChatRuntime> self(this);
+    QCoro::Task<ChatEngine *> loading = loadEngine();
+    ChatEngine *found = co_await loading;
+    if (!self || !found)
         co_return false;
     const QString problem = found->startProblem();
     if (!problem.isEmpty()) {

@@ -87,6 +87,10 @@ public:
     // Where the engine writes what it refused or failed (the app's log).
     virtual void setLogger(std::function<void(const QString &line)> logger) = 0;
 
+    // Makes ahead what may be made off the UI thread before the engine's
+    // first object. Called at most once, on a worker thread, before any call
+    // below but setLogger; the engine works without it.
+    virtual void prepare() = 0;
     // Empty when the engine can start; otherwise why not (for the log).
     virtual QString startProblem() = 0;
     // Loads "about:blank" in a hidden page; `done` gets whether that worked

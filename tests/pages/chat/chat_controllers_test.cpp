@@ -420,5 +420,19 @@ TEST(ChatRuntimeTest, TheEngineCheckIsKeptUntilCleared) {
     EXPECT_EQ(runtime.probes, 2);
 }
 
+// A plugin that cannot be mapped: the loads that wait together get one
+// answer, the check says no, and the runtime does not try again.
+TEST(ChatRuntimeTest, APluginThatCannotLoadAnswersEveryWaitingLoadOnce) {
+    ChatRuntime runtime(QStringLiteral("/nonexistent/libtw_chat_webengine.so"));
+    EXPECT_EQ(runtime.loadedEngine(), nullptr);
+    QCoro::Task<ChatEngine *> first = runtime.loadEngine();
+    QCoro::Task<ChatEngine *> second = runtime.loadEngine();
+    EXPECT_EQ(test::runTask(std::move(first)), nullptr);
+    EXPECT_EQ(test::runTask(std::move(second)), nullptr);
+    EXPECT_EQ(runtime.engine(), nullptr);
+    EXPECT_FALSE(test::runTask(runtime.isAvailable()));
+    EXPECT_EQ(runtime.createView({}, {}, nullptr), nullptr);
+}
+
 } // namespace
 } // namespace tw

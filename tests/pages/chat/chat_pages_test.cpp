@@ -51,6 +51,23 @@ QStringList visibleTexts(const QWidget *root) {
     return texts;
 }
 
+// Each of the three chat pages, made over `context`.
+using PageMaker = std::function<ChatPage *(const ScreenContext &)>;
+std::vector<PageMaker> everyChatPage() {
+    return {
+        [](const ScreenContext &d) {
+            return new CustomerServicePage(d, std::nullopt, std::nullopt);
+        },
+        [](const ScreenContext &d) {
+            return new ChatwootCustomerServicePage(d, "https://c.example", "tok", std::nullopt,
+                                                   std::nullopt);
+        },
+        [](const ScreenContext &d) {
+            return new SalesmartlyCustomerServicePage(d, "https://s.example/");
+        },
+    };
+}
+
 class ChatPagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -150,21 +167,8 @@ TEST_F(ChatPagesTest, CrispPageWithoutAConfigurationShowsLoadingFailedWithRetry)
 
 TEST_F(ChatPagesTest, EveryPageShowsTheSamePromptAndTheRecheckShowsTheChatInPlace) {
     fakeChat.runtime = false;
-    using Maker = std::function<ChatPage *(const ScreenContext &)>;
-    const Maker makers[] = {
-        [](const ScreenContext &d) {
-            return new CustomerServicePage(d, std::nullopt, std::nullopt);
-        },
-        [](const ScreenContext &d) {
-            return new ChatwootCustomerServicePage(d, "https://c.example", "tok", std::nullopt,
-                                                   std::nullopt);
-        },
-        [](const ScreenContext &d) {
-            return new SalesmartlyCustomerServicePage(d, "https://s.example/");
-        },
-    };
     const AppLocalizations &l = appLocalizations();
-    for (const Maker &make : makers) {
+    for (const PageMaker &make : everyChatPage()) {
         fakeChat.runtime = false;
         fakeChat.clearCheck();
         ChatPage *chat = show(make(deps()));
@@ -200,6 +204,39 @@ TEST_F(ChatPagesTest, EveryPageShowsTheSamePromptAndTheRecheckShowsTheChatInPlac
             ASSERT_TRUE(waitUntil([&] { return views.count() > made; }));
         }
         EXPECT_GT(views.count(), made) << "a new web view in place";
+    }
+}
+
+TEST_F(ChatPagesTest, EveryPageShowsItsLoadingStateUntilTheEngineHasLoaded) {
+    for (const PageMaker &make : everyChatPage()) {
+        for (const bool runs : {true, false}) {
+            SCOPED_TRACE(runs ? "the engine runs" : "the engine does not run");
+            fakeChat.clearCheck();
+            fakeChat.held = Completer<bool>();
+            const int made = views.count();
+            ChatPage *chat = show(make(deps()));
+            // The Crisp page's id arrives meanwhile; still no view.
+            drainEvents();
+            EXPECT_FALSE(chat->isRuntimeChecked());
+            EXPECT_TRUE(chat->checkingView()->isVisible());
+            EXPECT_FALSE(chat->prompt()->isVisible());
+            EXPECT_EQ(views.count(), made) << "no web view while the engine loads";
+
+            Completer<bool> answering = *fakeChat.held;
+            fakeChat.held.reset();
+            answering.complete(runs);
+            EXPECT_TRUE(chat->isRuntimeChecked());
+            if (runs) {
+                ASSERT_TRUE(waitUntil([&] { return views.count() > made; }));
+                drainEvents();
+                EXPECT_TRUE(views.last()->widget()->isVisible());
+            } else {
+                drainEvents();
+                EXPECT_TRUE(chat->prompt()->isVisible());
+                EXPECT_EQ(views.count(), made);
+            }
+            EXPECT_FALSE(chat->checkingView()->isVisible());
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 // script results); and a chat runtime that makes such views, answers the
 // engine check as the test says and counts its cache clears.
 
+#include "common/completer.h"
 #include "pages/chat/chat_runtime.h"
 #include "pages/chat/chat_view.h"
 
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tw::test {
@@ -120,6 +122,9 @@ public:
     // What the engine check answers, and how often it was asked.
     bool runtime = true;
     int probes = 0;
+    // While set, the check waits for the test to complete it (the engine
+    // still loading).
+    std::optional<Completer<bool>> held;
     int cacheClears = 0;
     ChatSettings chatSettings;
     // Makes the views (the factory's pageFactory() by default).
@@ -136,6 +141,10 @@ public:
 protected:
     QCoro::Task<bool> probe() override {
         ++probes;
+        if (held) {
+            QCoro::Task<bool> waiting = held->future();
+            co_return co_await waiting;
+        }
         co_return runtime;
     }
 };

@@ -10,13 +10,19 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QPointer>
+#include <QTimer>
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
+#include <utility>
+
 #ifdef Q_OS_LINUX
 #include <unistd.h>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
 #endif
 
 namespace tw {
@@ -89,6 +95,10 @@ void ChatWebEnginePlugin::log(const QString &line) const {
         qApp, [logger, line] { logger(line); }, Qt::QueuedConnection);
 }
 
+void ChatWebEnginePlugin::prepare() {
+    prepareGlShareContext();
+}
+
 QString ChatWebEnginePlugin::startProblem() {
     if (sandboxRefusesThisUser())
         return QStringLiteral("it does not run as root with its sandbox on");
@@ -136,8 +146,36 @@ QWebEngineProfile *ChatWebEnginePlugin::profile(ChatViewOptions::Identity identi
     return slot;
 }
 
+void ChatWebEnginePlugin::follow(QObject *page, bool lastReleases) {
+    ++m_pages;
+    connect(page, &QObject::destroyed, this, [this, lastReleases] {
+        // After the event that deletes the page: its view goes in it too.
+        if (--m_pages == 0 && lastReleases)
+            QTimer::singleShot(0, this, &ChatWebEnginePlugin::releaseIfUnused);
+    });
+}
+
+void ChatWebEnginePlugin::releaseIfUnused() {
+    if (m_pages > 0 || (!m_desktop && !m_mobile))
+        return;
+    // The profiles live in memory only and no chat page uses them; a later
+    // page starts with fresh ones, as after the app's start.
+    delete std::exchange(m_desktop, nullptr);
+    delete std::exchange(m_mobile, nullptr);
+    // The engine frees the profiles' data on its own turns; then the freed
+    // heap goes back to the system.
+    QTimer::singleShot(0, this, [] {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    });
+}
+
 void ChatWebEnginePlugin::probe(QObject *context, std::function<void(bool)> done) {
     auto *page = new QWebEnginePage(profile(ChatViewOptions::Identity::desktop, {}), context);
+    // The check's page goes before the first chat page is made: the
+    // profile stays for it.
+    follow(page, false);
     auto finish = std::make_shared<std::function<void(bool)>>(std::move(done));
     QPointer<QWebEnginePage> guard(page);
     const auto answer = [finish, guard](bool ok) {
@@ -160,8 +198,10 @@ ChatView *ChatWebEnginePlugin::createView(const ChatViewOptions &options,
     QWebEngineProfile *p = profile(options.identity, options.mobileUserAgent);
     if (!m_windowActivation)
         m_windowActivation = keepWebViewWindowsActive(this);
-    return new ChatWebView(
+    auto *view = new ChatWebView(
         p, options, events, [this](const QString &line) { log(line); }, parent);
+    follow(view->page(), true);
+    return view;
 }
 
 void ChatWebEnginePlugin::clearCaches() {

@@ -24,6 +24,7 @@ public:
     ~ChatWebEnginePlugin() override;
 
     void setLogger(std::function<void(const QString &line)> logger) override;
+    void prepare() override;
     QString startProblem() override;
     void probe(QObject *context, std::function<void(bool loaded)> done) override;
     ChatView *createView(const ChatViewOptions &options, const ChatViewEvents &events,
@@ -33,6 +34,12 @@ public:
 
 private:
     QWebEngineProfile *profile(ChatViewOptions::Identity identity, const QString &userAgent);
+    // Counts `page` (made on a chat profile) until it is gone; the last one's
+    // going releases the profiles when `lastReleases`.
+    void follow(QObject *page, bool lastReleases);
+    // Once no chat page is left: the profiles go, and with them the engine's
+    // page processes and what the profiles held in memory.
+    void releaseIfUnused();
     void log(const QString &line) const;
 
     std::function<void(const QString &)> m_logger;
@@ -40,6 +47,7 @@ private:
     QWebEngineProfile *m_desktop = nullptr;
     QWebEngineProfile *m_mobile = nullptr;
     QObject *m_windowActivation = nullptr; // made with the first view
+    int m_pages = 0;
 };
 
 } // namespace tw

@@ -11,4 +11,10 @@ namespace tw {
 // engine object. Returns an empty text, or what went wrong.
 QString ensureGlShareContext();
 
+// Makes that context ahead, on the calling worker thread, where the platform
+// allows it: the first context loads the OpenGL driver (a tenth of a second
+// and more), which would otherwise hold the UI thread. ensureGlShareContext()
+// then only installs it; it must not run while this does.
+void prepareGlShareContext();
+
 } // namespace tw
