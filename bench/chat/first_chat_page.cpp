@@ -112,6 +112,17 @@ long ownResidentKib() {
     return residentKib(getpid()).value_or(0);
 }
 
+// The program's resident memory in its two parts: anonymous (heaps, the
+// engine's own allocations) and file-backed (the pages of mapped libraries
+// that were touched, which stay as long as the libraries are mapped).
+void printResidentParts(const std::string &when) {
+    const std::string status = fileText("/proc/self/status");
+    printFigure(std::cout, "rss-anon-" + when + "-kib",
+                static_cast<double>(kibField(status.c_str(), "RssAnon").value_or(0)));
+    printFigure(std::cout, "rss-file-" + when + "-kib",
+                static_cast<double>(kibField(status.c_str(), "RssFile").value_or(0)));
+}
+
 struct Opening {
     double coverMs = 0;
     double loadedMs = 0;
@@ -197,6 +208,7 @@ int measureFirstChatPage() {
 
     printFigure(std::cout, "engine-mapped-before", engineMapped() ? 1 : 0);
     printFigure(std::cout, "rss-before-kib", static_cast<double>(ownResidentKib()));
+    printResidentParts("before");
     const Opening firstOpen = openChat(*navigator, *first, watch, context);
     printFigure(std::cout, "cover-ms", firstOpen.coverMs);
     printFigure(std::cout, "loaded-ms", firstOpen.loadedMs);
@@ -204,6 +216,7 @@ int measureFirstChatPage() {
     pump(2000);
     const Helpers open = engineHelpers();
     printFigure(std::cout, "rss-open-kib", static_cast<double>(ownResidentKib()));
+    printResidentParts("open");
     printFigure(std::cout, "helpers-open-kib", static_cast<double>(open.kib));
     printFigure(std::cout, "helpers-open-count", open.count);
 
@@ -211,6 +224,7 @@ int measureFirstChatPage() {
     pump(3000);
     const Helpers closed = engineHelpers();
     printFigure(std::cout, "rss-closed-kib", static_cast<double>(ownResidentKib()));
+    printResidentParts("closed");
     printFigure(std::cout, "helpers-closed-kib", static_cast<double>(closed.kib));
     printFigure(std::cout, "helpers-closed-count", closed.count);
     printFigure(std::cout, "engine-mapped-closed", engineMapped() ? 1 : 0);

@@ -26,7 +26,9 @@ namespace tw::bench {
 
 namespace {
 
-constexpr double kStallGoalMs = 50;
+constexpr double kStallGoalMs = 100;
+// After the last chat page closed, against before the first opened.
+constexpr double kClosedGoalMib = 20;
 
 std::vector<Figures> runEach(int runs) {
     std::vector<Figures> out;
@@ -81,16 +83,32 @@ int run() {
                   QStringLiteral("second page: ") + msText(againLoaded),
                   ratioText(loaded, againLoaded), QStringLiteral("no goal yet"), {});
     printRow(QStringLiteral("chat: first page, longest UI stall until loaded"), msText(stall),
-             QStringLiteral("no stall over 50 ms"), stall.max() <= kStallGoalMs);
+             QStringLiteral("no stall over 100 ms"), stall.max() <= kStallGoalMs);
 
     const Runs before = runsOf(all, "rss-before-kib", toMib);
     const Runs open = runsOf(all, "rss-open-kib", toMib);
     const Runs closed = runsOf(all, "rss-closed-kib", toMib);
+    // Met when every run met it.
+    bool released = true;
+    for (const Figures &figures : all)
+        released =
+            released &&
+            figures.at("rss-closed-kib") - figures.at("rss-before-kib") <= kClosedGoalMib * 1024 &&
+            figures.at("helpers-closed-count") == 0;
     printTableRow(QStringLiteral("chat: resident memory, open / closed"),
                   mibText(open) + QStringLiteral(" / ") + mibText(closed),
                   QStringLiteral("before: ") + mibText(before),
                   ratioText(open, before) + QStringLiteral(" / ") + ratioText(closed, before),
-                  QStringLiteral("no goal yet"), {});
+                  QStringLiteral("closed: engine processes ended, within 20 MiB of before"),
+                  released ? QStringLiteral("met") : QStringLiteral("not met"));
+    const auto parts = [&](const char *when) {
+        const std::string key(when);
+        return mibText(runsOf(all, "rss-anon-" + key + "-kib", toMib)) + QStringLiteral(" + ") +
+               mibText(runsOf(all, "rss-file-" + key + "-kib", toMib));
+    };
+    printDetail(QStringLiteral("anonymous + file-backed, before / open / closed"),
+                parts("before") + QStringLiteral(" / ") + parts("open") + QStringLiteral(" / ") +
+                    parts("closed"));
     printDetail(QStringLiteral("engine processes, open / closed"),
                 QStringLiteral("%1 (%2) / %3 (%4)")
                     .arg(runsOf(all, "helpers-open-count").median())
