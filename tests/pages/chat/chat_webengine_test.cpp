@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -404,6 +405,41 @@ TEST_F(ChatWebEngineTest, SalesmartlyPageSeesThePhoneIdentity) {
     ASSERT_TRUE(waitUntil([&] { return !reportsOf("salesmartly").isEmpty(); }, 20000));
     EXPECT_EQ(reportsOf("salesmartly").first().value("userAgent").toString(),
               QString::fromLatin1(SalesmartlyChatController::kMobileUserAgent));
+}
+
+// The profiles (and with them the engine's page processes) last as long as
+// a chat view does; the next view gets fresh ones.
+TEST_F(ChatWebEngineTest, ClosingTheLastViewReleasesTheProfiles) {
+    const auto profiles = [this] {
+        return dynamic_cast<QObject *>(engine)->findChildren<QWebEngineProfile *>().size();
+    };
+    const auto closeView = [this](ChatView *view) {
+        made.removeOne(view);
+        view->dispose();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        drainEvents();
+    };
+    ChatViewOptions phone = options();
+    phone.identity = ChatViewOptions::Identity::mobile;
+    ChatView *desktop = factory(options())({}, {});
+    ChatView *mobile = factory(phone)({}, {});
+    EXPECT_EQ(profiles(), 2);
+    closeView(desktop);
+    EXPECT_EQ(profiles(), 2) << "a view still uses them";
+    closeView(mobile);
+    EXPECT_EQ(profiles(), 0);
+
+    std::optional<bool> loaded;
+    ChatViewEvents events;
+    events.loadFinished = [&](const QUrl &) { loaded = true; };
+    events.loadError = [&](const QString &, const QString &) { loaded = false; };
+    ChatView *again = factory(options())({}, events);
+    EXPECT_EQ(profiles(), 1);
+    QUrl page = origin;
+    page.setPath(QStringLiteral("/salesmartly/chat"));
+    again->load(page);
+    ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }, 60000));
+    EXPECT_TRUE(*loaded) << "a view on the fresh profile loads";
 }
 
 } // namespace
