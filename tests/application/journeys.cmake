@@ -8,7 +8,7 @@
 # through the session's accessibility bus, four app starts side by side)
 # runs alone: beside it the other journeys' keyboard-timed steps missed on a
 # loaded machine.
-foreach(_tw_journey come_back first_session panel_faults)
+foreach(_tw_journey come_back files first_session panel_faults)
   add_test(NAME tw_journey_${_tw_journey}
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh --tray --keyring
             bash ${CMAKE_CURRENT_LIST_DIR}/journeys/${_tw_journey}.sh ${CMAKE_BINARY_DIR}/bin)

@@ -208,3 +208,86 @@ engine_count() {
 journey_end() {
   step "passed in $(($(date +%s) - journey_started)) s"
 }
+
+# --- the file dialogs (Qt's own, a window of the app's own beside the main
+# one) and the pages that slide in from the end side
+
+# The open file dialog's window: the app's visible window that belongs to
+# the main one (transient for it). (Not any other window of the app: the
+# main window is made anew, under another id, when it is pinned on top.)
+file_dialog_find() {
+  local id owner
+  owner=$(printf '0x%x' "$wid")
+  for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+    [ "$id" = "$wid" ] && continue
+    if xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -qi "window id # $owner\$"; then
+      echo "$id"
+      return 0
+    fi
+  done
+  return 1
+}
+file_dialog_shown() { file_dialog=$(file_dialog_find) && [ -n "$file_dialog" ]; }
+file_dialog_gone() {
+  ! xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -qx "$file_dialog"
+}
+file_dialog_geometry() {
+  echo "dialog $(xdotool getwindowgeometry "$file_dialog" | tail -n +2 | tr -s ' \n' ' ')," \
+    "window $(xdotool getwindowgeometry "$wid" | tail -n +2 | tr -s ' \n' ' ')"
+}
+# Whether the dialog lies inside the main window.
+file_dialog_fits() {
+  local X Y WIDTH HEIGHT wx wy ww wh
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$file_dialog")"
+  [ "$X" -ge "$wx" ] && [ "$Y" -ge "$wy" ] &&
+    [ $((X + WIDTH)) -le $((wx + ww)) ] && [ $((Y + HEIGHT)) -le $((wy + wh)) ]
+}
+# (Read off the screen: asked for the dialog's own window, the picture
+# tool can hold the display's server for good.)
+dialog_picture() {
+  local X=0 Y=0 WIDTH=0 HEIGHT=0
+  eval "$(xdotool getwindowgeometry --shell "$file_dialog" 2>/dev/null)"
+  timeout 10 import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage rgb:- 2>/dev/null | md5sum
+}
+dialog_settled() {
+  local now
+  now=$(dialog_picture)
+  [ "$now" = "${last_dialog_picture:-}" ] && return 0
+  last_dialog_picture=$now
+  return 1
+}
+
+# dialog_type_path SHOT PATH: once the dialog has come to rest (its folder
+# listed), types the path into its file name field (which has the focus, the
+# suggested name selected) and waits until the dialog has drawn it: a
+# dialog that stopped drawing fails here.
+dialog_type_path() {
+  local before
+  last_dialog_picture=
+  poll 20 "the file dialog never came to rest" dialog_settled
+  before=$(dialog_picture)
+  type_text "$2"
+  poll 20 "the file dialog did not draw the typed path" eval '[ "$(dialog_picture)" != "$before" ]'
+  last_dialog_picture=
+  poll 20 "the file dialog never came to rest after the typing" dialog_settled
+  shot "$1"
+}
+
+# After a file dialog closed, the desktop hands the keyboard back to the
+# window the dialog belonged to (as a window manager does; the display here
+# has none).
+window_focus_back() { xdotool windowfocus --sync "$wid" 2>/dev/null || true; }
+
+# Whether the veil under a side sheet or a dialog darkens the window's
+# start edge (the rail, in a left-to-right language); a side sheet covers
+# the end edge that `dimmed` reads.
+start_edge_dimmed() {
+  local WIDTH=0 HEIGHT=0 b
+  eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"
+  [ "$HEIGHT" -le 100 ] && return 1
+  b=$(import -window "$wid" -crop "8x$((HEIGHT - 100))+4+60" +repage \
+    -colorspace gray -format '%[fx:mean]' info: 2>/dev/null || echo 1)
+  awk -v b="$b" 'BEGIN { exit !(b < 0.75) }'
+}
