@@ -6,6 +6,7 @@
 #include "shell/window_header.h"
 #include "shell/window_placement.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -231,6 +232,18 @@ bool Window::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool Window::ownsActiveWindow() const {
+    // A dialog of the window's own (a file dialog is a window of its own)
+    // keeps the app in use: the rendering goes on under it and in it.
+    for (const QWidget *active = QApplication::activeWindow(); active;) {
+        if (active == this)
+            return true;
+        const QWidget *owner = active->parentWidget();
+        active = owner ? owner->window() : nullptr;
+    }
+    return false;
+}
+
 void Window::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     switch (event->type()) {
@@ -241,7 +254,7 @@ void Window::changeEvent(QEvent *event) {
             emit minimized();
         break;
     case QEvent::ActivationChange:
-        emit activeChanged(isActiveWindow());
+        emit activeChanged(isActiveWindow() || ownsActiveWindow());
         break;
     case QEvent::LanguageChange:
         retranslate();

@@ -68,7 +68,8 @@ signals:
     // The end of a resize: the window's new size.
     void resized(QSize size);
     void minimized();
-    // The window gained (true) or lost (false) the focus.
+    // The window, or a dialog it owns, gained (true) or lost (false) the
+    // focus: the focus going from the window to its own dialog is no loss.
     void activeChanged(bool active);
     // The content's width, on every layout (for the view width).
     void contentWidthChanged(double width);
@@ -85,6 +86,7 @@ protected:
 private:
     void settle();
     void layoutLayers();
+    bool ownsActiveWindow() const;
     void retranslate();
 
     WindowHeader *m_header;

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -277,6 +278,41 @@ TEST(Window, TheFocusRingShowsOnlyOnceTheKeyboardMovesTheFocus) {
     EXPECT_TRUE(header->closeButton()->hasFocus());
     EXPECT_FALSE(header->closeButton()->showsFocus());
     EXPECT_EQ(ringPixels(*header->closeButton()), 0);
+}
+
+TEST(Window, ItsOwnDialogTakingTheFocusIsNoLossOfIt) {
+    // A file dialog is a window of its own: while the customer is in it the
+    // app is in use, and its drawing (the dialog's too) must not pause.
+    Window window(props(900, 600, std::nullopt, std::nullopt));
+    window.setContent(new PlaceholderPage(QStringLiteral("/")));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy reports(&window, &Window::activeChanged);
+    const auto lastReport = [&reports] { return reports.constLast().constFirst().toBool(); };
+
+    auto *dialog = new QDialog(&window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+    // (Asked of the window system: the offscreen one lets a widget's own
+    // activation stop at its owner.)
+    dialog->windowHandle()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+    ASSERT_FALSE(reports.isEmpty());
+    for (const QList<QVariant> &report : reports)
+        EXPECT_TRUE(report.constFirst().toBool());
+
+    // Back from the dialog, then over to a window that is not its own.
+    dialog->close();
+    window.windowHandle()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; }));
+    EXPECT_TRUE(lastReport());
+    QWidget other;
+    other.show();
+    other.windowHandle()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&other] { return QApplication::activeWindow() == &other; }));
+    EXPECT_FALSE(lastReport());
 }
 
 TEST(Window, TheTitleBarReadsItsTextsAgainOnALanguageSwitch) {
