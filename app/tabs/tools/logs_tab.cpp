@@ -149,7 +149,11 @@ QCoro::Task<void> LogsTab::exportAll() {
         co_return;
     // One export at a time: the action waits until this one has ended.
     m_exporting = true;
+    // Disabled, the button gives the focus away (to the window's next
+    // control); a keyboard user gets it back when the export ends.
+    const bool hadFocus = m_export->hasFocus();
     m_export->setEnabled(false);
+    const QPointer<QWidget> focusMovedTo = hadFocus ? window()->focusWidget() : nullptr;
     QPointer<LogsTab> self(this);
     auto running =
         frame->loadingRun(m_context.controller->exportLogs(), appLocalizations().exportLogs());
@@ -158,6 +162,8 @@ QCoro::Task<void> LogsTab::exportAll() {
         co_return;
     m_exporting = false;
     m_export->setEnabled(true);
+    if (hadFocus && window()->focusWidget() == focusMovedTo)
+        m_export->setFocus(Qt::OtherFocusReason);
     if (!written || !*written)
         co_return;
     const QString text = appLocalizations().exportSuccess();

@@ -633,6 +633,20 @@ TEST(LogsTabTest, ASecondExportCannotStartWhileOneIsUnderWay) {
         EXPECT_EQ(host.dialogs().size(), written ? 1 : 0);
         host.closeDialogs();
     }
+    // The button had the focus: disabled meanwhile, it gets it back at the
+    // end, so a keyboard user who cancelled is where they were.
+    host.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.window.get()));
+    page->exportButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(page->exportButton()->hasFocus());
+    h.ui.exportWaits.emplace();
+    page->exportButton()->click();
+    flush();
+    EXPECT_FALSE(page->exportButton()->hasFocus());
+    h.ui.exportWaits->complete(false);
+    flush();
+    EXPECT_TRUE(page->exportButton()->hasFocus());
+
     // Once ended, the next export starts as usual.
     h.ui.exportWaits.reset();
     h.ui.events.clear();
