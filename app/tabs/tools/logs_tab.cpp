@@ -9,6 +9,7 @@
 #include "tabs/tools/oldest_end_anchor.h"
 #include "tabs/tools/throttled_feed.h"
 #include "ui_support/measure.h"
+#include "widgets/button_busy.h"
 #include "widgets/context.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
@@ -147,13 +148,11 @@ QCoro::Task<void> LogsTab::exportAll() {
     CommonScaffold *frame = commonScaffoldState(this);
     if (!frame || !m_context.controller || m_exporting)
         co_return;
-    // One export at a time: the action waits until this one has ended.
+    // One export at a time: the action waits until this one has ended. The
+    // button stays busy, not disabled, so it keeps the keyboard focus (a
+    // keyboard user who cancels the save dialog is where they were).
     m_exporting = true;
-    // Disabled, the button gives the focus away (to the window's next
-    // control); a keyboard user gets it back when the export ends.
-    const bool hadFocus = m_export->hasFocus();
-    m_export->setEnabled(false);
-    const QPointer<QWidget> focusMovedTo = hadFocus ? window()->focusWidget() : nullptr;
+    ButtonBusy::of(m_export)->setBusy(true);
     QPointer<LogsTab> self(this);
     auto running =
         frame->loadingRun(m_context.controller->exportLogs(), appLocalizations().exportLogs());
@@ -161,9 +160,7 @@ QCoro::Task<void> LogsTab::exportAll() {
     if (!self)
         co_return;
     m_exporting = false;
-    m_export->setEnabled(true);
-    if (hadFocus && window()->focusWidget() == focusMovedTo)
-        m_export->setFocus(Qt::OtherFocusReason);
+    ButtonBusy::of(m_export)->setBusy(false);
     if (!written || !*written)
         co_return;
     const QString text = appLocalizations().exportSuccess();

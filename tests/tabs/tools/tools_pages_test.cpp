@@ -611,7 +611,7 @@ TEST(LogsTabTest, ASecondExportCannotStartWhileOneIsUnderWay) {
         page->exportButton()->click();
         flush();
         EXPECT_TRUE(page->isExporting());
-        EXPECT_FALSE(page->exportButton()->isEnabled());
+        EXPECT_TRUE(ButtonBusy::isBusy(page->exportButton()));
         EXPECT_TRUE(host.frame->isLoading());
         // Neither the page nor anyone else asking the controller starts another.
         QCoro::Task<void> fromThePage = page->exportAll();
@@ -628,21 +628,20 @@ TEST(LogsTabTest, ASecondExportCannotStartWhileOneIsUnderWay) {
         h.ui.exportWaits->complete(written);
         flush();
         EXPECT_FALSE(page->isExporting());
-        EXPECT_TRUE(page->exportButton()->isEnabled());
+        EXPECT_FALSE(ButtonBusy::isBusy(page->exportButton()));
         EXPECT_FALSE(host.frame->isLoading());
         EXPECT_EQ(host.dialogs().size(), written ? 1 : 0);
         host.closeDialogs();
     }
-    // The button had the focus: disabled meanwhile, it gets it back at the
-    // end, so a keyboard user who cancelled is where they were.
-    host.window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(host.window.get()));
+    // The button keeps the focus while busy and after, so a keyboard user
+    // who cancelled the save dialog is where they were.
+    QApplication::setActiveWindow(host.window.get());
     page->exportButton()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(page->exportButton()->hasFocus());
     h.ui.exportWaits.emplace();
     page->exportButton()->click();
     flush();
-    EXPECT_FALSE(page->exportButton()->hasFocus());
+    EXPECT_TRUE(page->exportButton()->hasFocus());
     h.ui.exportWaits->complete(false);
     flush();
     EXPECT_TRUE(page->exportButton()->hasFocus());
