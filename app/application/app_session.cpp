@@ -157,7 +157,8 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
     using namespace std::chrono_literals;
     // Budgets, each well above what the step takes on a loaded machine: the
     // desktop's proxy setting is a dozen gsettings runs (each a process and a
-    // bus call), the helper service's stop an HTTP call, the clean-up of
+    // bus call; they run side by side, in three rounds), the helper service's
+    // stop an HTTP call, the clean-up of
     // related processes (Windows) a second's pause between two listings.
     QList<ExitSequence::Step> steps{
         {QStringLiteral("put the system proxy back"), 2000ms,
