@@ -105,6 +105,15 @@ ReplyWaiter *OpenRequests::earliest() const {
 void OpenRequests::end(ReplyWaiter *waiter, std::optional<Json> reply) {
     m_ids.erase(waiter->idHash, waiter);
     dequeue(waiter);
+    // The last open request gone, no wake-up is left for a deadline nobody
+    // waits on: an idle link (the update loop's one request a second, each
+    // answered at once) never wakes the event loop for nothing. While any
+    // request stays open the wake-up stays as it is, so ending one costs
+    // nothing more under load.
+    if (m_ids.size() == 0 && m_armedFor) {
+        m_armedFor.reset();
+        m_timer->cancel();
+    }
     waiter->reply = std::move(reply);
     waiter->ended = true;
     // The waiter goes on at once; the table is consistent before it does.

@@ -31,6 +31,8 @@ public:
     void wakeAt(TimePoint when) override { m_wake = when; }
     void cancel() override { m_wake.reset(); }
     void advance(std::chrono::nanoseconds step);
+    // Whether a wake-up is waiting.
+    bool armed() const { return m_wake.has_value(); }
 
 private:
     TimePoint m_now{std::chrono::hours(1000)};
@@ -51,6 +53,7 @@ public:
         : ClashHandlerInterface(std::move(clockOwner)) {}
 
     void advance(std::chrono::nanoseconds step) { clock->advance(step); }
+    bool deadlineArmed() const { return clock->armed(); }
 
     QStringList sent;
     // Given the decoded request; returns the reply object, or null for none.

@@ -104,6 +104,42 @@ TEST(ClashHandler, EachRequestEndsOnceAtItsOwnDeadlineAndLeavesNothingBehind) {
     EXPECT_EQ(fallbacks, 1);
 }
 
+TEST(ClashHandler, NoWakeUpIsLeftOnceNoRequestIsOpen) {
+    FakeTransport transport;
+    EXPECT_FALSE(transport.deadlineArmed());
+    // Answered at once, as the update loop's requests are: nothing waits.
+    auto first = transport.invoke<QString>(ActionMethod::getTraffic);
+    EXPECT_TRUE(transport.deadlineArmed());
+    transport.reply(replyTo(transport.lastRequest(), "a"));
+    EXPECT_EQ(tw::test::finishedResult(first), QStringLiteral("a"));
+    EXPECT_FALSE(transport.deadlineArmed());
+
+    // Two open: the wake-up stays until the last one has ended.
+    auto longer = transport.invoke<QString>(ActionMethod::getTraffic);
+    const Json longerSent = transport.lastRequest();
+    auto shorter = transport.invoke<QString>(ActionMethod::getTraffic, nullptr, 5s);
+    transport.reply(replyTo(transport.lastRequest(), "b"));
+    EXPECT_TRUE(transport.deadlineArmed()) << "one request still waits";
+    transport.advance(29s);
+    EXPECT_FALSE(longer.isReady()) << "its own deadline, not the shorter one's";
+    transport.reply(replyTo(longerSent, "c"));
+    EXPECT_EQ(tw::test::finishedResult(longer), QStringLiteral("c"));
+    EXPECT_EQ(tw::test::finishedResult(shorter), QStringLiteral("b"));
+    EXPECT_FALSE(transport.deadlineArmed());
+
+    // Ended by its deadline: nothing is left armed either, and a request
+    // opened after that gets its full time.
+    auto late = transport.invoke<QString>(ActionMethod::getTraffic, nullptr, 6s);
+    transport.advance(6s);
+    EXPECT_EQ(tw::test::finishedResult(late), QString());
+    EXPECT_FALSE(transport.deadlineArmed());
+    auto next = transport.invoke<QString>(ActionMethod::getTraffic, nullptr, 6s);
+    transport.advance(5999ms);
+    EXPECT_FALSE(next.isReady());
+    transport.advance(1ms);
+    EXPECT_EQ(tw::test::finishedResult(next), QString());
+}
+
 TEST(ClashHandler, RequestsAnsweredOutOfOrderLeaveTheOthersTheirOwnDeadlines) {
     FakeTransport transport;
     // Opened a second apart, all with the default time-out, and one shorter.
