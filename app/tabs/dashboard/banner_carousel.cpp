@@ -230,6 +230,14 @@ void BannerCarousel::activate() {
         commonPrint().log(QStringLiteral("A banner link could not be opened"));
 }
 
+bool BannerCarousel::event(QEvent *event) {
+    const bool handled = QWidget::event(event);
+    // It draws the page beneath its corners itself: a frame of a turn does
+    // not repaint the page beneath the banner.
+    m_beneath.follow(*this, *event);
+    return handled;
+}
+
 void BannerCarousel::changeEvent(QEvent *event) {
     if (event->type() == QEvent::LanguageChange)
         updateAccessibleName();
@@ -248,31 +256,36 @@ void BannerCarousel::updateAccessibleName() {
 }
 
 void BannerCarousel::paintEvent(QPaintEvent *) {
-    if (m_items.isEmpty())
-        return;
-    const ColorScheme &scheme = colorScheme(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QPainterPath clip;
-    clip.addRoundedRect(box, 12, 12);
-    painter.setClipPath(clip);
+    if (m_items.isEmpty()) {
+        painter.drawPixmap(0, 0, m_beneath.of(*this));
+        return;
+    }
+    const ColorScheme &scheme = colorScheme(this);
+    // The box's edges are whole pixels and the image moves by whole pixels:
+    // each frame is a fill and two plain copies, none of them clipped to a
+    // curve (the corners come last, from a picture made once).
+    const QRect box = rect().adjusted(1, 1, -1, -1);
     painter.fillRect(box, scheme.surfaceContainerHigh);
+    painter.setClipRect(box);
     const double slide =
         m_slide->state() == QAbstractAnimation::Running ? m_slide->currentValue().toDouble() : 0.0;
     const QString address = m_items[m_index].carouselImages;
-    const QRectF shifted = box.translated(slide * box.width(), 0);
+    const QRectF shifted = QRectF(box).translated(std::round(slide * box.width()), 0);
     if (const auto it = m_images.find(address); it != m_images.end()) {
         const auto [source, target] =
             placement(it->size(), shifted, m_fits.value(address, BannerFit::cover));
-        painter.drawPixmap(target, scaledBanner(address, *it, target.size()), QRectF());
+        painter.drawPixmap(target.topLeft().toPoint(), scaledBanner(address, *it, target.size()));
     } else if (m_failed.value(address)) {
+        painter.setRenderHint(QPainter::Antialiasing);
         paintIcon(painter, shifted, QStringLiteral("error"), scheme.error, 32);
     } else {
+        painter.setRenderHint(QPainter::Antialiasing);
         paintIcon(painter, shifted, QStringLiteral("hourglass_empty"), scheme.onSurfaceVariant, 24);
     }
     painter.setClipping(false);
+    painter.drawPixmap(0, 0, corners());
+    painter.setRenderHint(QPainter::Antialiasing);
 
     // The dots: the shown one in the primary colour.
     const int count = int(m_items.size());
@@ -292,8 +305,25 @@ void BannerCarousel::paintEvent(QPaintEvent *) {
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(scheme.primary, 2));
-        painter.drawRoundedRect(box, 12, 12);
+        painter.drawRoundedRect(QRectF(box), 12, 12);
     }
+}
+
+const QPixmap &BannerCarousel::corners() {
+    const QPixmap &beneath = m_beneath.of(*this);
+    if (m_cornersKey == beneath.cacheKey() && !m_corners.isNull())
+        return m_corners;
+    QImage corners = beneath.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&corners);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    QPainterPath inside;
+    inside.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+    painter.fillPath(inside, Qt::black);
+    painter.end();
+    m_corners = QPixmap::fromImage(std::move(corners));
+    m_cornersKey = beneath.cacheKey();
+    return m_corners;
 }
 
 const QPixmap &BannerCarousel::scaledBanner(const QString &address, const QImage &image,

@@ -11,6 +11,7 @@
 #include "models/panel_remote_config.h"
 #include "pages/screen_context.h"
 #include "tabs/dashboard/dashboard_rules.h"
+#include "tabs/dashboard/picture_beneath.h"
 
 #include <QHash>
 #include <QImage>
@@ -51,6 +52,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -88,6 +90,14 @@ private:
     const QPixmap &scaledBanner(const QString &address, const QImage &image, const QSizeF &size);
     QString m_scaledAddress;
     QPixmap m_scaled;
+    // The page beneath the banner outside its rounded box, clear inside: a
+    // frame of a turn fills the box, draws the image and lays this over it,
+    // so the banner paints as opaque and no frame repaints the page beneath
+    // it, and no frame clips to a rounded path.
+    const QPixmap &corners();
+    PictureBeneath m_beneath;
+    QPixmap m_corners;
+    qint64 m_cornersKey = 0;
     std::optional<std::chrono::milliseconds> m_lastTap;
     QVariantAnimation *m_slide;
     // The frame of the turn last drawn (at kSlideFrameMs steps).

@@ -287,6 +287,14 @@ void StartButton::hideEvent(QHideEvent *event) {
     setAnimationsRunning(false);
 }
 
+bool StartButton::event(QEvent *event) {
+    const bool handled = PaintedButton::event(event);
+    // It draws what lies beneath it itself: the page beneath is not
+    // repainted at each frame of the breathing.
+    m_beneath.follow(*this, *event);
+    return handled;
+}
+
 void StartButton::changeEvent(QEvent *event) {
     PaintedButton::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
@@ -328,6 +336,7 @@ void StartButton::paintEvent(QPaintEvent *) {
     const QPointF centre(width() / 2.0, height() / 2.0);
 
     QPainter painter(this);
+    painter.drawPixmap(0, 0, m_beneath.of(*this));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(centre);

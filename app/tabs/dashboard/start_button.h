@@ -17,6 +17,7 @@
 // Shown only while the engine is initialised, a profile exists and the
 // subscription is valid.
 
+#include "tabs/dashboard/picture_beneath.h"
 #include "widgets/painted_button.h"
 
 #include <QFont>
@@ -55,6 +56,8 @@ public:
     int diameter() const;
     // The breathing's frame interval: five frames a second.
     static constexpr int kBreathingFrameMs = 200;
+    // For tests: how many times the picture beneath the button was made.
+    int picturesBeneathMade() const { return m_beneath.made(); }
     // For tests and the benchmark: whether the looks animations run.
     bool animating() const;
     // The timer that moves the breathing on while it is shown.
@@ -72,6 +75,7 @@ signals:
     void phaseChanged(tw::StartButton::Phase phase);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -119,6 +123,9 @@ private:
     mutable QPixmap m_faceCache;
     mutable QPixmap m_glowCache;
     mutable quint64 m_glowKey = 0;
+    // The page beneath the glow: the button paints it first and is opaque,
+    // so a frame of the breathing repaints the button alone.
+    PictureBeneath m_beneath;
 };
 
 } // namespace tw

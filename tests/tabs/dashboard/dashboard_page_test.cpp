@@ -51,6 +51,7 @@
 #include "accessible_walk.h"
 #include "event_loop.h"
 #include "fake_page_clock.h"
+#include "paint_counter.h"
 #include "process_wide_environment.h"
 
 #include <QApplication>
@@ -61,6 +62,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -404,6 +406,23 @@ TEST_F(DashboardPage, BannersLoadFromTheStandinAndFitTheBox) {
     window->show();
     clock.advance(5000);
     EXPECT_EQ(banners->currentIndex(), 1) << "shown again, it turns again";
+
+    // A frame of a turn repaints the banner alone, not the page beneath it.
+    test::drainEvents();
+    auto *slide = banners->findChild<QVariantAnimation *>();
+    ASSERT_TRUE(slide);
+    test::PaintCounter onBanner(banners);
+    test::PaintCounter onColumn(banners->parentWidget());
+    test::PaintCounter onPage(page);
+    slide->start();
+    for (const int ms : {100, 200, 300, 400, 500}) {
+        slide->setCurrentTime(ms);
+        QApplication::processEvents();
+    }
+    slide->stop();
+    EXPECT_GE(onBanner.paints, 3);
+    EXPECT_EQ(onColumn.paints, 0);
+    EXPECT_EQ(onPage.paints, 0);
 }
 
 // The dashboard's texts sit at the start edge whatever they hold: an address,

@@ -10,6 +10,7 @@
 #include "l10n/locale_id.h"
 #include "l10n/message_lookup.h"
 #include "models/config.h"
+#include "paint_counter.h"
 #include "process_wide_environment.h"
 #include "providers/account_states.h"
 #include "providers/app_store.h"
@@ -178,20 +179,6 @@ TEST_F(StartButtonTest, KeyboardActsAndTheSizeFollowsTheWindow) {
     EXPECT_EQ(button->diameter(), 140);
 }
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget *watched) { watched->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 TEST_F(StartButtonTest, BreathingDrawsOnlyTheFramesThatShowAChange) {
     // The breathing's timer, driven by hand over one long cycle.
     QTimer *timer = button->breathingTimer();
@@ -215,6 +202,42 @@ TEST_F(StartButtonTest, BreathingDrawsOnlyTheFramesThatShowAChange) {
     EXPECT_GT(steps.size(), 20) << "the glow visibly breathes";
     EXPECT_GT(counter.paints, ticks / 3);
     EXPECT_LE(counter.paints, ticks);
+}
+
+TEST_F(StartButtonTest, ABreathingFrameRepaintsTheButtonAloneOverThePageAsItIs) {
+    QWidget page;
+    page.setAutoFillBackground(true);
+    QPalette palette = page.palette();
+    palette.setColor(QPalette::Window, QColor(40, 80, 120));
+    page.setPalette(palette);
+    page.resize(button->width() + 40, button->height() + 40);
+    button->setParent(&page);
+    button->move(20, 20);
+    page.show();
+    button->show();
+    QApplication::processEvents();
+    button->breathingTimer()->stop(); // the test is the clock
+    PaintCounter onPage(&page);
+    PaintCounter onButton(button.get());
+    const int picturesBefore = button->picturesBeneathMade();
+    for (int ms = 0; ms < 3000; ms += StartButton::kBreathingFrameMs) {
+        button->breathe(StartButton::kBreathingFrameMs);
+        QApplication::processEvents();
+    }
+    EXPECT_GT(onButton.paints, 3) << "it breathes";
+    EXPECT_EQ(onPage.paints, 0) << "the page beneath is not repainted";
+    EXPECT_EQ(button->picturesBeneathMade(), picturesBefore) << "what lies beneath is kept";
+    // Beside the glow the page shows through as it is.
+    const QImage shot = page.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(button->geometry().topLeft() + QPoint(2, 2)), QColor(40, 80, 120));
+
+    // A new page colour is taken up.
+    palette.setColor(QPalette::Window, QColor(200, 190, 180));
+    page.setPalette(palette);
+    QApplication::processEvents();
+    EXPECT_EQ(page.grab().toImage().pixelColor(button->geometry().topLeft() + QPoint(2, 2)),
+              QColor(200, 190, 180));
+    button->setParent(nullptr); // the fixture owns it
 }
 
 TEST_F(StartButtonTest, HiddenNoTimerRunsAndTheBreathingGoesOnWhereItStopped) {
