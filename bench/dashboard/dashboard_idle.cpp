@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -34,23 +35,30 @@ constexpr double kShareGoal = 1;
 // The one timer allowed while hidden: the engine's one-second update loop.
 const QString kUpdateLoop = QStringLiteral("tw::UpdateLoop");
 
-// Counts the paint events and, by who owns the timer, the timer events the
-// process's objects receive.
+// Counts the paint events, by the class of the widget painted, and, by who
+// owns the timer, the timer events the process's objects receive.
 class EventCounter : public QObject {
 public:
     int paints = 0;
+    std::map<QString, int> painted;
     std::map<QString, int> timers;
 
     void reset() {
         paints = 0;
+        painted.clear();
         timers.clear();
     }
+    // The timer that ends a measured stretch: the benchmark's, not the app's.
+    QTimer *stretchEnd = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Paint)
+        if (watched == stretchEnd)
+            return false;
+        if (event->type() == QEvent::Paint) {
             ++paints;
-        else if (event->type() == QEvent::Timer)
+            ++painted[QString::fromLatin1(watched->metaObject()->className())];
+        } else if (event->type() == QEvent::Timer)
             ++timers[ownerName(watched)];
         return false;
     }
@@ -69,6 +77,7 @@ struct Stretch {
     double seconds = 0;
     double cpuShare = 0; // % of one core
     int paints = 0;
+    std::map<QString, int> painted;
     std::map<QString, int> timers;
 };
 
@@ -78,29 +87,41 @@ Stretch measure(double seconds, EventCounter &events) {
     events.reset();
     QElapsedTimer clock;
     clock.start();
-    pump(int(seconds * 1000));
+    QEventLoop loop;
+    QTimer end;
+    end.setSingleShot(true);
+    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+    events.stretchEnd = &end;
+    end.start(int(seconds * 1000));
+    loop.exec();
+    events.stretchEnd = nullptr;
     const double wallMs = double(clock.nsecsElapsed()) / 1e6;
     const std::optional<double> cpuAfter = cpuTimeMs(getpid());
     if (!cpuBefore || !cpuAfter)
         throw std::runtime_error("cannot read this process's CPU time");
-    return {wallMs / 1000, (*cpuAfter - *cpuBefore) / wallMs * 100, events.paints, events.timers};
+    return {wallMs / 1000, (*cpuAfter - *cpuBefore) / wallMs * 100, events.paints, events.painted,
+            events.timers};
 }
 
-// The timer events a second, by owner, the most frequent first.
-QString timerText(const Stretch &s) {
+// "<name> <count>, ..." the most frequent first, and the sum of the counts.
+std::pair<QString, int> countsText(const std::map<QString, int> &counts) {
     std::vector<std::pair<int, QString>> byCount;
     int total = 0;
-    for (const auto &[owner, count] : s.timers) {
-        byCount.emplace_back(count, owner);
+    for (const auto &[name, count] : counts) {
+        byCount.emplace_back(count, name);
         total += count;
     }
     std::sort(byCount.begin(), byCount.end(), std::greater<>());
     QStringList parts;
-    for (const auto &[count, owner] : byCount)
-        parts << QStringLiteral("%1 %2").arg(owner).arg(count);
-    return QStringLiteral("%1 a second (%2)")
-        .arg(double(total) / s.seconds, 0, 'f', 1)
-        .arg(parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", ")));
+    for (const auto &[count, name] : byCount)
+        parts << QStringLiteral("%1 %2").arg(name).arg(count);
+    return {parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", ")), total};
+}
+
+// The timer events a second, by owner, the most frequent first.
+QString timerText(const Stretch &s) {
+    const auto [parts, total] = countsText(s.timers);
+    return QStringLiteral("%1 a second (%2)").arg(double(total) / s.seconds, 0, 'f', 1).arg(parts);
 }
 
 // Timer events of anything but the update loop.
@@ -123,6 +144,12 @@ QString paintText(const Stretch &s) {
     return QStringLiteral("%1 paint events (%2 a second)")
         .arg(s.paints)
         .arg(double(s.paints) / s.seconds, 0, 'f', 1);
+}
+
+// Which widgets were painted, the most often first: a frame of an animation
+// that also repaints the widgets beneath it shows here.
+QString paintedText(const Stretch &s) {
+    return countsText(s.painted).first;
 }
 
 int run() {
@@ -150,6 +177,7 @@ int run() {
                  .arg(shownSeconds, 0, 'f', 0),
              shareText(shown), QStringLiteral("<= 1 % of one core"), shown.cpuShare <= kShareGoal);
     printDetail(QStringLiteral("paint events while shown"), paintText(shown));
+    printDetail(QStringLiteral("widgets painted while shown"), paintedText(shown));
     printDetail(QStringLiteral("timer events while shown"), timerText(shown));
     printRow(
         QStringLiteral("dashboard-idle: connected, hidden %1 s (painting, timers)")
