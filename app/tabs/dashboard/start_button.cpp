@@ -230,6 +230,11 @@ void StartButton::updateAccessibleName() {
 }
 
 void StartButton::setAnimationsRunning(bool running) {
+    if (!running) {
+        // Hidden, the pictures made for the breathing's sizes are let go.
+        m_glowSizes = {};
+        m_discSizes = {};
+    }
     const bool run = running && !reducedMotion();
     // Stopped, the breathing keeps its place and goes on from there.
     if (run)
@@ -339,8 +344,6 @@ void StartButton::paintEvent(QPaintEvent *) {
     painter.drawPixmap(0, 0, m_beneath.of(*this));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(centre);
-    painter.scale(scale, scale);
 
     Face face;
     face.top = green ? QColor::fromRgba(dark ? 0xFF43A047 : 0xFF4CAF50) : scheme.primary;
@@ -359,25 +362,47 @@ void StartButton::paintEvent(QPaintEvent *) {
     face.diameter = d;
     face.ratio = devicePixelRatioF();
 
+    // Each picture is copied unscaled at the whole-pixel size this frame
+    // gives it, made once per size while the button is shown: a scaled copy
+    // of a picture this large costs a bilinear pass, which Qt's raster
+    // engine hands to its thread pool, at every frame.
+    const auto place = [&](const QPixmap &picture) {
+        const QSizeF size = picture.deviceIndependentSize();
+        painter.drawPixmap(QPoint(int(std::lround(centre.x() - size.width() / 2)),
+                                  int(std::lround(centre.y() - size.height() / 2))),
+                           picture);
+    };
+    const auto side = [scale](double natural) { return int(std::lround(natural * scale)); };
+
     // Glow: a cached soft disc drawn with the glow animation's strength;
     // connected adds a wider one.
     const int glowSize = int(d + 2 * kGlowMargin);
+    const QPixmap glowPicture = glowPixmap(face.top, glowSize);
     painter.setOpacity(0.5 + 0.5 * glow());
-    painter.drawPixmap(QPointF(-glowSize / 2.0, -glowSize / 2.0), glowPixmap(face.top, glowSize));
+    place(atSide(m_glowSizes, glowPicture, side(glowSize)));
     if (m_phase == Phase::connected) {
         painter.setOpacity(0.35 + 0.25 * glow());
-        painter.drawPixmap(
-            QRectF(-glowSize / 2.0 - 6, -glowSize / 2.0 - 6, glowSize + 12, glowSize + 12),
-            glowPixmap(face.top, glowSize), QRectF());
+        place(atSide(m_glowSizes, glowPicture, side(glowSize + 12)));
     }
     painter.setOpacity(1);
 
-    // The disc with its icon, label and run time changes a few times a
-    // second at most, while the breathing scales it every frame: it is drawn
-    // once into a picture and that picture is scaled.
-    const QPixmap &disc = facePixmap(face);
-    const double side = d + 2 * kFaceMargin;
-    painter.drawPixmap(QRectF(-side / 2, -side / 2, side, side), disc, QRectF(disc.rect()));
+    // The disc with its icon and label changes a few times at most while
+    // it is shown, the run time once a second: the disc is one picture, the
+    // run time's small pill another, scaled as it is drawn.
+    const QString time = face.time;
+    face.time.clear();
+    const double faceSide = d + 2 * kFaceMargin;
+    place(atSide(m_discSizes, facePixmap(face), side(faceSide)));
+    if (!time.isEmpty()) {
+        face.time = time;
+        const QRectF pill = pillRect(face);
+        painter.translate(centre);
+        painter.scale(scale, scale);
+        painter.drawPixmap(pill, pillPixmap(face), QRectF());
+        painter.resetTransform();
+    }
+    painter.translate(centre);
+    painter.scale(scale, scale);
 
     if (m_phase == Phase::connecting || m_phase == Phase::disconnecting) {
         // The ring says "under way" without claiming either state.
@@ -389,6 +414,62 @@ void StartButton::paintEvent(QPaintEvent *) {
         const QRectF circle(-d / 2, -d / 2, d, d);
         painter.drawArc(circle.adjusted(8, 8, -8, -8), int(-start * 16), 100 * 16);
     }
+}
+
+QRectF StartButton::pillRect(const Face &face) {
+    const double d = face.diameter;
+    QFont small = face.font;
+    small.setPixelSize(int(d * 0.08));
+    const QFontMetricsF metrics(small);
+    const double pillWidth = metrics.horizontalAdvance(face.time) + d * 0.08 + 22;
+    return QRectF(-pillWidth / 2, d * 0.16, pillWidth, d * 0.14);
+}
+
+const QPixmap &StartButton::pillPixmap(const Face &face) const {
+    if (!m_pillCache.isNull() && m_pill == face)
+        return m_pillCache;
+    const double d = face.diameter;
+    const QRectF pill = pillRect(face);
+    // Drawn at the largest breathing scale, as the disc is.
+    const qreal ratio = face.ratio * kLargestBreath;
+    QPixmap pixmap(
+        QSize(int(std::ceil(pill.width() * ratio)), int(std::ceil(pill.height() * ratio))));
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-pill.topLeft());
+    QFont small = face.font;
+    small.setPixelSize(int(d * 0.08));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 50));
+    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    paintIcon(painter, QRectF(pill.left() + 6, pill.top(), d * 0.08, pill.height()),
+              QStringLiteral("timer"), face.ink, int(d * 0.08));
+    painter.setFont(small);
+    painter.setPen(face.ink);
+    painter.drawText(pill.adjusted(d * 0.08 + 10, 0, -6, 0), Qt::AlignCenter, face.time);
+    painter.end();
+    m_pillCache = pixmap;
+    m_pill = face;
+    return m_pillCache;
+}
+
+const QPixmap &StartButton::atSide(ScaledSizes &sizes, const QPixmap &source, int side) const {
+    if (sizes.source != source.cacheKey()) {
+        sizes.bySide.clear();
+        sizes.source = source.cacheKey();
+    }
+    auto it = sizes.bySide.find(side);
+    if (it == sizes.bySide.end()) {
+        const qreal ratio = devicePixelRatioF();
+        const int pixels = std::max(1, int(std::lround(side * ratio)));
+        QPixmap scaled =
+            source.scaled(QSize(pixels, pixels), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(ratio);
+        it = sizes.bySide.insert(side, scaled);
+    }
+    return *it;
 }
 
 bool StartButton::Face::operator==(const Face &other) const {
@@ -451,21 +532,6 @@ const QPixmap &StartButton::facePixmap(const Face &face) const {
                      Qt::AlignCenter | Qt::TextSingleLine, face.label);
     painter.setOpacity(1);
 
-    if (!face.time.isEmpty()) {
-        QFont small = face.font;
-        small.setPixelSize(int(d * 0.08));
-        const QFontMetricsF metrics(small);
-        const double pillWidth = metrics.horizontalAdvance(face.time) + d * 0.08 + 22;
-        const QRectF pill(-pillWidth / 2, d * 0.16, pillWidth, d * 0.14);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, 50));
-        painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-        paintIcon(painter, QRectF(pill.left() + 6, pill.top(), d * 0.08, pill.height()),
-                  QStringLiteral("timer"), ink, int(d * 0.08));
-        painter.setFont(small);
-        painter.setPen(ink);
-        painter.drawText(pill.adjusted(d * 0.08 + 10, 0, -6, 0), Qt::AlignCenter, face.time);
-    }
     painter.end();
     m_faceCache = pixmap;
     m_face = face;

@@ -21,6 +21,7 @@
 #include "widgets/painted_button.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPixmap>
 
 #include <qcoro/qcorotask.h>
@@ -56,6 +57,10 @@ public:
     int diameter() const;
     // The breathing's frame interval: five frames a second.
     static constexpr int kBreathingFrameMs = 200;
+    // For tests: how many pictures of the breathing's sizes are kept.
+    int breathingPicturesKept() const {
+        return int(m_glowSizes.bySide.size() + m_discSizes.bySide.size());
+    }
     // For tests: how many times the picture beneath the button was made.
     int picturesBeneathMade() const { return m_beneath.made(); }
     // For tests and the benchmark: whether the looks animations run.
@@ -121,6 +126,20 @@ private:
     const QPixmap &facePixmap(const Face &face) const;
     mutable Face m_face;
     mutable QPixmap m_faceCache;
+    // The run time's pill, in the disc's coordinates, and its picture.
+    static QRectF pillRect(const Face &face);
+    const QPixmap &pillPixmap(const Face &face) const;
+    mutable Face m_pill;
+    mutable QPixmap m_pillCache;
+    // A picture at each whole-pixel side the breathing gives it, made once
+    // from `source` while the button is shown (a new source drops them).
+    struct ScaledSizes {
+        qint64 source = 0;
+        QHash<int, QPixmap> bySide;
+    };
+    const QPixmap &atSide(ScaledSizes &sizes, const QPixmap &source, int side) const;
+    mutable ScaledSizes m_glowSizes;
+    mutable ScaledSizes m_discSizes;
     mutable QPixmap m_glowCache;
     mutable quint64 m_glowKey = 0;
     // The page beneath the glow: the button paints it first and is opaque,

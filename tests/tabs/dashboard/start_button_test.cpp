@@ -240,6 +240,26 @@ TEST_F(StartButtonTest, ABreathingFrameRepaintsTheButtonAloneOverThePageAsItIs) 
     button->setParent(nullptr); // the fixture owns it
 }
 
+TEST_F(StartButtonTest, TheBreathingsSizesAreDrawnOnceAndLetGoWhenHidden) {
+    store->runTime().set(0);          // connected: both glows and the run time
+    button->breathingTimer()->stop(); // the test is the clock
+    const auto breatheFor = [&](int ms) {
+        for (int at = 0; at < ms; at += StartButton::kBreathingFrameMs) {
+            button->breathe(StartButton::kBreathingFrameMs);
+            QApplication::processEvents();
+        }
+    };
+    breatheFor(60000); // one whole cycle of the three waves
+    const int kept = button->breathingPicturesKept();
+    EXPECT_GT(kept, 3) << "the glow and the disc at several sizes";
+    EXPECT_LT(kept, 60) << "one picture per whole-pixel size, not per frame";
+    store->runTime().set(61'000); // the run time changes; the disc does not
+    breatheFor(60000);
+    EXPECT_EQ(button->breathingPicturesKept(), kept) << "the second cycle draws no new size";
+    button->hide();
+    EXPECT_EQ(button->breathingPicturesKept(), 0);
+}
+
 TEST_F(StartButtonTest, HiddenNoTimerRunsAndTheBreathingGoesOnWhereItStopped) {
     const bool moving = !reducedMotion();
     EXPECT_EQ(button->breathingTimer()->isActive(), moving);
