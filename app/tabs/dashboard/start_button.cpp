@@ -342,8 +342,6 @@ void StartButton::paintEvent(QPaintEvent *) {
 
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_beneath.of(*this));
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
     Face face;
     face.top = green ? QColor::fromRgba(dark ? 0xFF43A047 : 0xFF4CAF50) : scheme.primary;
@@ -365,7 +363,8 @@ void StartButton::paintEvent(QPaintEvent *) {
     // Each picture is copied unscaled at the whole-pixel size this frame
     // gives it, made once per size while the button is shown: a scaled copy
     // of a picture this large costs a bilinear pass, which Qt's raster
-    // engine hands to its thread pool, at every frame.
+    // engine hands to its thread pool, at every frame. (Without the smooth
+    // hint: with it, even an unscaled copy takes that path.)
     const auto place = [&](const QPixmap &picture) {
         const QSizeF size = picture.deviceIndependentSize();
         painter.drawPixmap(QPoint(int(std::lround(centre.x() - size.width() / 2)),
@@ -393,6 +392,8 @@ void StartButton::paintEvent(QPaintEvent *) {
     face.time.clear();
     const double faceSide = d + 2 * kFaceMargin;
     place(atSide(m_discSizes, facePixmap(face), side(faceSide)));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!time.isEmpty()) {
         face.time = time;
         const QRectF pill = pillRect(face);
