@@ -26,6 +26,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kTurnEvery{5000};
 constexpr int kSlideFrameMs = 33;
+constexpr int kCornerRadius = 12;
 constexpr std::chrono::milliseconds kTapGap{2000};
 
 [[nodiscard]] QCoro::Task<QByteArray> fetchWithRequest(QUrl url) {
@@ -284,7 +285,17 @@ void BannerCarousel::paintEvent(QPaintEvent *) {
         paintIcon(painter, shifted, QStringLiteral("hourglass_empty"), scheme.onSurfaceVariant, 24);
     }
     painter.setClipping(false);
-    painter.drawPixmap(0, 0, corners());
+    // The corner picture is clear inside the box: only the bands along the
+    // edges, as deep as the margin and the corners' radius, are laid over.
+    const QPixmap &edges = corners();
+    const qreal ratio = edges.devicePixelRatio();
+    const int depth = 1 + kCornerRadius;
+    const QRect bands[] = {QRect(0, 0, width(), depth), QRect(0, height() - depth, width(), depth),
+                           QRect(0, depth, depth, height() - 2 * depth),
+                           QRect(width() - depth, depth, depth, height() - 2 * depth)};
+    for (const QRect &band : bands)
+        painter.drawPixmap(QRectF(band), edges,
+                           QRectF(QPointF(band.topLeft()) * ratio, QSizeF(band.size()) * ratio));
     painter.setRenderHint(QPainter::Antialiasing);
 
     // The dots: the shown one in the primary colour.
@@ -305,7 +316,7 @@ void BannerCarousel::paintEvent(QPaintEvent *) {
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(scheme.primary, 2));
-        painter.drawRoundedRect(QRectF(box), 12, 12);
+        painter.drawRoundedRect(QRectF(box), kCornerRadius, kCornerRadius);
     }
 }
 
@@ -318,7 +329,7 @@ const QPixmap &BannerCarousel::corners() {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     QPainterPath inside;
-    inside.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+    inside.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kCornerRadius, kCornerRadius);
     painter.fillPath(inside, Qt::black);
     painter.end();
     m_corners = QPixmap::fromImage(std::move(corners));
