@@ -31,6 +31,10 @@ fa)
   ;;
 esac
 journey_begin "$name" "${1:?the bin folder}"
+case "$look" in
+dark) page_surface=0.073 ;;
+fa) page_rtl=1 ;;
+esac
 panel_start # it offers an update (9.9.0)
 
 set_customers_proxy

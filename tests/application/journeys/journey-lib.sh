@@ -145,19 +145,27 @@ keys() { xdotool key --clearmodifiers --delay 40 "$@"; }
 type_text() { xdotool type --delay 20 "$1"; }
 
 # Whether a dialog is open: its veil (black at 38 %) darkens the whole page
-# below the title bar, so a strip along the window's end edge, which no
-# dialog covers, turns from the light page's near-white to grey.
+# below the title bar, so a small patch of the page's header at the
+# window's end edge, which no dialog covers and no page draws on, turns
+# from the page's surface to darker. The look a journey runs in sets the
+# surface's brightness (page_surface: light 0.976, dark 0.073) and whether
+# the end edge is the left one (page_rtl=1).
+page_surface=0.976
+page_rtl=0
 edge_brightness() {
-  local WIDTH=0 HEIGHT=0
+  local WIDTH=0 HEIGHT=0 x
   eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"
   if [ "$HEIGHT" -le 100 ]; then
     echo 1 # no window (any more): nothing over it
     return
   fi
-  import -window "$wid" -crop "8x$((HEIGHT - 100))+$((WIDTH - 12))+60" +repage \
-    -colorspace gray -format '%[fx:mean]' info: 2>/dev/null || echo 1
+  x=$((page_rtl ? 2 : WIDTH - 8))
+  import -window "$wid" -crop "6x14+$x+43" +repage -format '%[fx:mean]' info: 2>/dev/null ||
+    echo 1
 }
-dimmed() { awk -v b="$(edge_brightness)" 'BEGIN { exit !(b < 0.75) }'; }
+# Below 85 % of the surface: under the veil (62 % in light, some 71 % in
+# dark, where the picture's levels are few).
+dimmed() { awk -v b="$(edge_brightness)" -v s="$page_surface" 'BEGIN { exit !(b < 0.85 * s) }'; }
 undimmed() { ! dimmed; }
 
 # Whether the window's picture stayed the same since the last call: pages
