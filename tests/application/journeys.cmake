@@ -17,13 +17,16 @@ endforeach()
 # The first session again with the stored theme dark and with the stored
 # language Persian (right to left): the same keys, the same evidence, and
 # screenshots of every step in that look (journey-first-session-dark-*.png,
-# journey-first-session-fa-*.png).
+# journey-first-session-fa-*.png). The three take turns: side by side on two
+# loaded cores each ran five times slower than alone.
 foreach(_tw_look dark fa)
   add_test(NAME tw_journey_first_session_${_tw_look}
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh --tray --keyring
             bash ${CMAKE_CURRENT_LIST_DIR}/journeys/first_session.sh ${CMAKE_BINARY_DIR}/bin ${_tw_look})
   set_tests_properties(tw_journey_first_session_${_tw_look} PROPERTIES TIMEOUT 240 LABELS journey)
 endforeach()
+set_tests_properties(tw_journey_first_session tw_journey_first_session_dark
+                     tw_journey_first_session_fa PROPERTIES RESOURCE_LOCK tw_first_session)
 
 add_test(NAME tw_journey_screen_reader_walk
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh --tray --keyring

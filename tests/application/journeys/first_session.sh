@@ -101,8 +101,10 @@ step "another server chosen"
 # the eye and the server selector, which opens the server sheet.
 poll 30 "the dashboard never showed its banners" has_request /static/banner-1.png
 keys Tab Tab Tab Tab space
+# No waiting for the window to come to rest while the dashboard shows: the
+# connect button glows as long as it is connected. The sheet is built and
+# given the focus as it opens; the keys that follow wait in line behind it.
 poll 10 "the server sheet never opened" dimmed
-settle
 shot 05-server-sheet
 # The sheet starts on its renew button; then come the latency test, the
 # close button and the groups' tabs, and the cards, whose focus starts on
@@ -127,7 +129,6 @@ shot 07-global
 
 step "a plan ordered once, its payment cancelled"
 # Back to the rail's current destination, along it to the plans.
-settle
 for ((i = 0; i < 9; i++)); do keys shift+Tab; done
 plan_lists_before=$(request_count /api/v1/user/plan/fetch)
 keys Down space

@@ -58,12 +58,14 @@ shot() {
 }
 
 # poll LIMIT_SECONDS WHAT COMMAND...: runs the command every 0.1 s until it
-# succeeds; after the limit (a guard against a hang, not a timing) the
-# journey fails naming WHAT.
+# succeeds; after the limit (a guard against a hang, not a timing; counted
+# on the clock, as a loaded machine makes each look slower) the journey
+# fails naming WHAT.
 poll() {
-  local limit=$1 what=$2 i
+  local limit=$1 what=$2 until
   shift 2
-  for ((i = 0; i < limit * 10; i++)); do
+  until=$(($(date +%s) + limit))
+  while [ "$(date +%s)" -lt "$until" ]; do
     "$@" && return 0
     sleep 0.1
   done
