@@ -25,8 +25,10 @@ foreach(_tw_look dark fa)
             bash ${CMAKE_CURRENT_LIST_DIR}/journeys/first_session.sh ${CMAKE_BINARY_DIR}/bin ${_tw_look})
   set_tests_properties(tw_journey_first_session_${_tw_look} PROPERTIES TIMEOUT 240 LABELS journey)
 endforeach()
+# On two cores shared with other loaded work one took up to 165 s.
 set_tests_properties(tw_journey_first_session tw_journey_first_session_dark
-                     tw_journey_first_session_fa PROPERTIES RESOURCE_LOCK tw_first_session)
+                     tw_journey_first_session_fa PROPERTIES RESOURCE_LOCK tw_first_session
+                     TIMEOUT 360)
 
 add_test(NAME tw_journey_screen_reader_walk
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh --tray --keyring
