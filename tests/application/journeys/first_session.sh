@@ -101,10 +101,10 @@ step "another server chosen"
 # the eye and the server selector, which opens the server sheet.
 poll 30 "the dashboard never showed its banners" has_request /static/banner-1.png
 keys Tab Tab Tab Tab space
-# No waiting for the window to come to rest while the dashboard shows: the
-# connect button glows as long as it is connected. The sheet is built and
-# given the focus as it opens; the keys that follow wait in line behind it.
+# The connect button glows as long as it is connected: only the sheet's
+# head, where its renew button takes the focus, comes to rest.
 poll 10 "the server sheet never opened" dimmed
+settle_top 260
 shot 05-server-sheet
 # The sheet starts on its renew button; then come the latency test, the
 # close button and the groups' tabs, and the cards, whose focus starts on
@@ -205,6 +205,7 @@ shot 14-tickets
 # Past the back button, the create action.
 keys Tab space
 poll 10 "the ticket form never showed" dimmed
+settle # the title field has the focus
 subject="Cannot reach Tokyo"
 message="Since this morning the Japan server times out."
 type_text "$subject"

@@ -174,9 +174,10 @@ undimmed() { ! dimmed; }
 # that slide, load or fade in have come to rest before a journey counts Tab
 # stops through them. (A connected dashboard's clock ticks once a second;
 # two pictures a tenth of a second apart mostly agree all the same.)
+settle_crop=
 settled() {
   local now
-  now=$(import -window "$wid" rgb:- 2>/dev/null | md5sum)
+  now=$(import -window "$wid" ${settle_crop:+-crop "$settle_crop"} rgb:- 2>/dev/null | md5sum)
   [ "$now" = "${last_picture:-}" ] && return 0
   last_picture=$now
   return 1
@@ -184,6 +185,14 @@ settled() {
 settle() {
   last_picture=
   poll 20 "the window never came to rest" settled
+}
+# settle_top HEIGHT: only the window's top HEIGHT pixels come to rest, for
+# a dialog over a page that keeps moving below it (the connected
+# dashboard's glowing connect button).
+settle_top() {
+  settle_crop="10000x$1+0+0"
+  settle
+  settle_crop=
 }
 
 # close_update_offer SHOT: waits for the start-up's update offer, saves a
