@@ -4,6 +4,8 @@
 #include "pages/shop/payment_rules.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard_focus.h"
+#include "widgets/state_layer.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -87,10 +89,12 @@ void PaymentMethodCard::paintEvent(QPaintEvent *) {
     painter.setBrush(tint);
     painter.setPen(m_selected ? QPen(scheme.primary, 2) : QPen(scheme.outlineVariant, 1));
     painter.drawRoundedRect(box, 12, 12);
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(scheme.primary, 2, Qt::DotLine));
-        painter.drawRoundedRect(box.adjusted(3, 3, -3, -3), 9, 9);
+    // The kit's ring, inside the border (a chosen card's border is primary
+    // too), and only when the keyboard brought the focus.
+    if (showsKeyboardFocus(this)) {
+        QPainterPath ring;
+        ring.addRoundedRect(box.adjusted(3, 3, -3, -3), 9, 9);
+        paintFocusRing(painter, ring, scheme.primary);
     }
 
     const int pad = 16;

@@ -16,12 +16,15 @@
 #include "l10n/toolkit_locale.h"
 #include "widgets/button_busy.h"
 #include "widgets/buttons.h"
+#include "widgets/context.h"
 #include "widgets/load_state_view.h"
 #include "widgets/loading_page.h"
 
 #include "event_loop.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -113,6 +116,50 @@ TEST(PaymentPage, ShowsTheOrderTheChannelsAndTheAmount) {
     QTest::keyClick(page->cards()[2], Qt::Key_Space);
     f.flush();
     EXPECT_EQ(page->selectedId(), 3);
+}
+
+// A channel card shows the kit's focus ring, inside its border, when the
+// keyboard brings the focus there, and nothing when a click does.
+TEST(PaymentPage, AChannelCardShowsTheRingOnlyForTheKeyboard) {
+    PaymentFixture f;
+    ASSERT_TRUE(f.open());
+    QApplication::setActiveWindow(f.window.get());
+    PaymentMethodCard *first = f.page->cards()[0];
+    PaymentMethodCard *second = f.page->cards()[1];
+    const QColor primary = colorScheme(second).primary;
+    // The share of the ring's column, inside the border, drawn in primary.
+    const auto ringShown = [&] {
+        const QImage image = second->grab().toImage();
+        int hits = 0;
+        int rows = 0;
+        for (int y = 14; y < image.height() - 14; ++y, ++rows) {
+            const QColor c = image.pixelColor(4, y);
+            hits += std::abs(c.red() - primary.red()) + std::abs(c.green() - primary.green()) +
+                        std::abs(c.blue() - primary.blue()) <
+                    60;
+        }
+        return rows > 0 && hits * 10 >= rows * 9;
+    };
+    const auto ringAbsent = [&] {
+        const QImage image = second->grab().toImage();
+        for (int y = 14; y < image.height() - 14; ++y) {
+            const QColor c = image.pixelColor(4, y);
+            if (std::abs(c.red() - primary.red()) + std::abs(c.green() - primary.green()) +
+                    std::abs(c.blue() - primary.blue()) <
+                60)
+                return false;
+        }
+        return true;
+    };
+    QTest::mouseClick(second, Qt::LeftButton);
+    f.flush();
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_TRUE(ringAbsent());
+    first->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(first, Qt::Key_Tab);
+    f.flush();
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_TRUE(ringShown());
 }
 
 TEST(PaymentPage, RowsFollowTheOrdersAmounts) {
