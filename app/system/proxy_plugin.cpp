@@ -117,7 +117,8 @@ namespace {
 // are therefore written (or read) side by side: this awaits every task,
 // started by the caller in the order the keys are listed, and throws the
 // first failure once all have ended.
-template <class T> QCoro::Task<std::vector<T>> allOf(std::vector<QCoro::Task<T>> tasks) {
+template <class T>
+[[nodiscard]] QCoro::Task<std::vector<T>> allOf(std::vector<QCoro::Task<T>> tasks) {
     std::vector<T> results;
     results.reserve(tasks.size());
     std::exception_ptr failure;
@@ -135,7 +136,7 @@ template <class T> QCoro::Task<std::vector<T>> allOf(std::vector<QCoro::Task<T>>
     co_return results;
 }
 
-QCoro::Task<void> allDone(std::vector<QCoro::Task<void>> tasks) {
+[[nodiscard]] QCoro::Task<void> allDone(std::vector<QCoro::Task<void>> tasks) {
     std::exception_ptr failure;
     for (QCoro::Task<void> &task : tasks) {
         try {
