@@ -4,6 +4,7 @@
 #include "widgets/context.h"
 #include "widgets/fade_box.h"
 #include "widgets/info_header.h"
+#include "widgets/state_layer.h"
 #include "widgets/widget_text.h"
 
 #include <QPainter>
@@ -167,6 +168,14 @@ void paintCardShape(QPainter &painter, const QRectF &rect, const ColorScheme &sc
     painter.setPen(QPen(border.color, border.width));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
+    // The state's lighter border alone is too faint to find the keyboard by:
+    // a focused card (the keyboard brought it there) also gets the kit's ring.
+    if (states.focused) {
+        QPainterPath ring;
+        const QRectF ringBox = rect.adjusted(1, 1, -1, -1);
+        ring.addRoundedRect(ringBox, std::max(0.0, radius - 1), std::max(0.0, radius - 1));
+        paintFocusRing(painter, ring, scheme.primary);
+    }
     painter.restore();
 }
 

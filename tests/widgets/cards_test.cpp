@@ -108,10 +108,11 @@ TEST_F(CardFixture, TheGrabShowsTheBorderAndBackgroundOfEachState) {
     CommonCard *selected = make(true);
     EXPECT_TRUE(near(border(selected), over(s.primary, s.surface)));
     EXPECT_TRUE(near(background(selected), s.secondaryContainer));
-    // Focus the keyboard moved there (a ring only shows for that).
+    // Focus the keyboard moved there: the kit's ring in the primary colour
+    // over the state's border (a ring only shows for that).
     selected->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(selected->states().focused);
-    EXPECT_TRUE(near(border(selected), over(toLight(s.primary), s.surface)));
+    EXPECT_TRUE(near(border(selected), s.primary));
     EXPECT_TRUE(near(background(selected), s.secondaryContainer)); // states don't matter
     selected->setDown(true);
     EXPECT_TRUE(selected->states().pressed);
@@ -122,8 +123,15 @@ TEST_F(CardFixture, TheGrabShowsTheBorderAndBackgroundOfEachState) {
     EXPECT_TRUE(near(border(plain), over(toSoft(s.onSurface), s.surface)));
     EXPECT_TRUE(near(background(plain), s.surfaceContainer));
     plain->setFocus(Qt::TabFocusReason);
-    EXPECT_TRUE(near(border(plain), over(toLighter(s.primary), s.surface)));
+    EXPECT_TRUE(near(border(plain), s.primary));
     EXPECT_TRUE(near(background(plain), s.surfaceContainer));
+    // A click's focus shows no ring: the border stays the plain one.
+    plain->setFocus(Qt::MouseFocusReason);
+    focusSink->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(plain, Qt::LeftButton, {}, QPoint(150, 50));
+    test::flushEvents();
+    EXPECT_FALSE(plain->states().focused);
+    EXPECT_FALSE(near(border(plain), s.primary));
 }
 
 TEST_F(CardFixture, ACardWithoutOnPressedLooksTheSameButTakesNoPress) {
