@@ -17,7 +17,7 @@ constexpr const char *kRingName = "twScrollAreaFocusRing";
 
 class ScrollAreaRing : public QWidget {
 public:
-    explicit ScrollAreaRing(QScrollArea *area)
+    explicit ScrollAreaRing(QAbstractScrollArea *area)
         : QWidget(area)
         , m_area(area) {
         setObjectName(QLatin1String(kRingName));
@@ -67,7 +67,7 @@ protected:
     }
 
 private:
-    QScrollArea *m_area;
+    QAbstractScrollArea *m_area;
 };
 
 } // namespace
@@ -76,7 +76,7 @@ bool isPlainScrollArea(const QObject *object) {
     return object && object->metaObject() == &QScrollArea::staticMetaObject;
 }
 
-void showScrollAreaFocus(QScrollArea *area) {
+void showScrollAreaFocus(QAbstractScrollArea *area) {
     if (!area || area->findChild<QWidget *>(QLatin1String(kRingName), Qt::FindDirectChildrenOnly))
         return;
     trackKeyboardFocus();

@@ -7,12 +7,15 @@
 // over its content. The ring is a child of the area, shown only while the
 // area has the focus, so it costs nothing the rest of the time.
 
-class QScrollArea;
+class QAbstractScrollArea;
+class QObject;
 
 namespace tw {
 
-// Gives the area its ring (once; later calls do nothing).
-void showScrollAreaFocus(QScrollArea *area);
+// Gives the area its ring (once; later calls do nothing). Also for a
+// read-only text view a page lays out in full (a description the keyboard
+// stops at for its links).
+void showScrollAreaFocus(QAbstractScrollArea *area);
 
 // True for a plain QScrollArea, as pages make them (not a kit subclass with a
 // look of its own, nor an item view).

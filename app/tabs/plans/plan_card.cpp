@@ -9,6 +9,7 @@
 #include "ui_support/readable_colour.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
+#include "widgets/scroll_area_focus.h"
 #include "widgets/start_label.h"
 #include "widgets/theme.h"
 
@@ -275,6 +276,9 @@ PlanCard::PlanCard(const Plan &plan, const QColor &colour, bool narrow, QWidget 
             }
         } else {
             m_html = new PlanHtmlView(content, narrow, box);
+            // The keyboard stops here for the description's links: it reads
+            // as the box's heading and shows the kit's ring.
+            showScrollAreaFocus(m_html);
             boxColumn->addWidget(m_html);
         }
         bodyColumn->addWidget(box);
@@ -319,6 +323,8 @@ void PlanCard::retranslate() {
                                           : l.subjectToPackageDescription());
     if (m_contentTitle)
         m_contentTitle->setText(l.planContent());
+    if (m_html)
+        m_html->setAccessibleName(l.planContent());
     m_buy->setLabel(l.buy());
     m_buy->setAccessibleName(l.buy() + u' ' + m_plan.name);
 }

@@ -27,6 +27,7 @@
 #include "log_capture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
@@ -35,7 +36,9 @@
 #include <QSpontaneKeyEvent>
 #include <QStackedWidget>
 #include <QTest>
+
 #include <QWheelEvent>
+#include <cstdlib>
 
 namespace tw::test {
 namespace {
@@ -325,6 +328,36 @@ TEST_F(PlansTabTest, DescriptionsLoadNothingAndOpenOnlyWebLinks) {
     EXPECT_TRUE(log.contains(QStringLiteral("a link without a usable address")));
     EXPECT_FALSE(view->openLinks());
     EXPECT_FALSE(view->openExternalLinks());
+}
+
+// The keyboard stops at a description (for its links): it reads as the
+// box's heading and shows the kit's ring there, and only for the keyboard.
+TEST_F(PlansTabTest, ADescriptionTheKeyboardStopsAtIsNamedAndRinged) {
+    PlansTab *tab = openStore();
+    ASSERT_FALSE(tab->cards().isEmpty());
+    PlanHtmlView *view = tab->cards()[0]->htmlView();
+    ASSERT_NE(view, nullptr);
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(QAccessible::Name), appLocalizations().planContent());
+    QApplication::setActiveWindow(window.get());
+    const QColor primary = colorScheme(view).primary;
+    const auto ringAtStartEdge = [&] {
+        const QImage image =
+            window->grab(QRect(view->mapTo(window.get(), QPoint(0, 0)), view->size())).toImage();
+        const QColor edge = image.pixelColor(1, image.height() / 2);
+        return std::abs(edge.red() - primary.red()) + std::abs(edge.green() - primary.green()) +
+                   std::abs(edge.blue() - primary.blue()) <
+               60;
+    };
+    view->setFocus(Qt::MouseFocusReason);
+    drainEvents();
+    EXPECT_FALSE(ringAtStartEdge());
+    tab->cards()[0]->buyButton()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(tab->cards()[0]->buyButton(), Qt::Key_Backtab);
+    drainEvents();
+    ASSERT_TRUE(view->hasFocus());
+    EXPECT_TRUE(ringAtStartEdge());
 }
 
 // A long description is read by scrolling the page: the wheel over the
