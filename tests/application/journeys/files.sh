@@ -40,10 +40,7 @@ override "$(jq -n --arg body "$link_profile" \
 step "sign in"
 app_start
 poll 30 "the sign-in page never found the panel" has_request /api/v1/guest/comm/config
-type_text "$email"
-keys Tab
-type_text "$password"
-keys Return
+type_sign_in
 poll 30 "the sign-in was never sent" has_request "$signin_path"
 poll 30 "the subscription's profile was never downloaded" has_request /api/v1/client/subscribe
 poll 30 "the imported profile never reached the engine" \

@@ -60,10 +60,7 @@ web_sign_ins=$(request_count "$signin_path")
 step "the update offer closed, then the sign-in"
 app_start
 close_update_offer 01-update-offer
-type_text "$email"
-keys Tab
-type_text "$password"
-keys Return
+type_sign_in
 poll 30 "the sign-in was never sent" eval '[ "$(request_count "$signin_path")" -gt "$web_sign_ins" ]'
 [ "$(requests "$signin_path" | jq '.[-1]' | signin_password)" = "$password" ] ||
   fail "the sign-in did not carry the typed password"

@@ -145,6 +145,14 @@ engine_pids() { pgrep -P "$app" || true; }
 
 keys() { xdotool key --clearmodifiers --delay 40 "$@"; }
 type_text() { xdotool type --delay 20 "$1"; }
+# type_sign_in: the demo account's e-mail, Tab, its password, Enter, from
+# the sign-in page's e-mail field.
+type_sign_in() {
+  type_text "$email"
+  keys Tab
+  type_text "$password"
+  keys Return
+}
 
 # Whether a dialog is open: its veil (black at 38 %) darkens the whole page
 # below the title bar, so a small patch of the page's header at the

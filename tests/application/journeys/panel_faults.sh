@@ -12,10 +12,7 @@ override '{"path": "/api/v1/user/getSubscribe", "status": 500, "times": -1,
   "json": {"message": "the panel is down for maintenance"}}'
 app_start
 poll 30 "the sign-in page never found the panel" has_request /api/v1/guest/comm/config
-type_text "$email"
-keys Tab
-type_text "$password"
-keys Return
+type_sign_in
 poll 30 "the sign-in was never sent" has_request "$signin_path"
 poll 30 "the home check never retried" eval \
   '[ "$(request_count /api/v1/user/getSubscribe)" -ge 2 ]'

@@ -117,10 +117,7 @@ walk_language() {
   walker_pid=$walker_PID walker_in=${walker[1]} walker_out=${walker[0]}
 
   screen signin
-  type_text "$email"
-  keys Tab
-  type_text "$password"
-  keys Return
+  type_sign_in
   poll 30 "the sign-in was never sent" has_request "$signin_path"
   poll 30 "the home page never fetched the subscription" has_request /api/v1/user/getSubscribe
   # The notice the dashboard pops once per sign-in.
