@@ -246,7 +246,9 @@ TEST_F(StartButtonTest, TheBreathingsSizesAreDrawnOnceAndLetGoWhenHidden) {
     const auto breatheFor = [&](int ms) {
         for (int at = 0; at < ms; at += StartButton::kBreathingFrameMs) {
             button->breathe(StartButton::kBreathingFrameMs);
-            QApplication::processEvents();
+            // Painted now: a posted update waits for the window's next
+            // frame tick, so which steps got drawn depended on the clock.
+            button->repaint();
         }
     };
     breatheFor(60000); // one whole cycle of the three waves
