@@ -51,8 +51,10 @@ protected:
             content = Qt::white;
         if (!isChecked())
             paintStateLayer(p, shape, scheme.onSurface, *this);
+        // The chosen segment sits on the primary indicator: its ring takes
+        // the label's colour, or it would vanish into the fill.
         if (showsFocus())
-            paintFocusRing(p, shape, scheme.primary);
+            paintFocusRing(p, shape, isChecked() ? content : scheme.primary);
         QFont font = textTheme(this).labelLarge.font;
         font.setPixelSize(m_narrow ? 12 : 14);
         font.setWeight(isChecked() ? QFont::DemiBold : QFont::Medium);

@@ -67,6 +67,17 @@ void PlansTab::build() {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
 
+    // The title-bar action: a refresh button, busy with its ring while a
+    // fetch runs. Made before the page's controls: lent to the frame's bar,
+    // it keeps its place in the Tab order, which is the bar's, ahead of the
+    // page.
+    m_action = new QWidget(this);
+    auto *actionRow = new QHBoxLayout(m_action);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    m_refresh = new IconButton(QStringLiteral("refresh"), QString(), m_action);
+    actionRow->addWidget(m_refresh);
+    m_action->hide();
+
     auto *content = new QWidget;
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(16, 12, 16, 0);
@@ -119,16 +130,7 @@ void PlansTab::build() {
     m_frame = new LoadingPage(appLocalizations().plans(), LoadingPage::Frame::none, this);
     m_frame->setContent(content);
     column->addWidget(m_frame);
-
-    // The title-bar action: a refresh button, busy with its ring while a
-    // fetch runs.
-    m_action = new QWidget(this);
-    auto *actionRow = new QHBoxLayout(m_action);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    m_refresh = new IconButton(QStringLiteral("refresh"), QString(), m_action);
     connect(m_refresh, &QAbstractButton::clicked, m_frame, &LoadingPage::refresh);
-    actionRow->addWidget(m_refresh);
-    m_action->hide();
 }
 
 QList<QWidget *> PlansTab::actions() const {

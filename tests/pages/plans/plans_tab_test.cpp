@@ -271,6 +271,35 @@ TEST_F(PlansTabTest, ArrowsMoveTheCategoryMirroredRightToLeft) {
     EXPECT_EQ(tab->cards()[0]->buyButton()->accessibleName(), QStringLiteral("Buy 标准套餐"));
 }
 
+TEST_F(PlansTabTest, TheChosenCategoryShowsItsRingOverTheIndicator) {
+    PlansTab *tab = openStore();
+    QApplication::setActiveWindow(window.get());
+    QWidget *chosen = tab->categoryBar()->segment(0);
+    const QColor primary = colorScheme(chosen).primary;
+    const auto onRing = [&] {
+        drainEvents();
+        const QImage image =
+            window->grab(QRect(chosen->mapTo(window.get(), QPoint(0, 0)), chosen->size()))
+                .toImage();
+        return image.pixelColor(2, image.height() / 2);
+    };
+    const auto far = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue()) >
+               120;
+    };
+    chosen->setFocus(Qt::MouseFocusReason);
+    const QColor unringed = onRing();
+    QTest::keyClick(chosen, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_TRUE(chosen->hasFocus());
+    const QColor ringed = onRing();
+    // Drawn in the indicator's own colour, the ring would not show at all.
+    EXPECT_TRUE(far(ringed, unringed))
+        << ringed.name().toStdString() << " " << unringed.name().toStdString();
+    EXPECT_TRUE(far(ringed, primary)) << ringed.name().toStdString();
+}
+
 TEST_F(PlansTabTest, TheRefreshActionGoesToTheFrameWhenShownAndAfterFetches) {
     // The first fetch is still under way when the page becomes current.
     standin().script(apiPath("/user/plan/fetch"), 0, {}, 1, 300, true);
@@ -290,6 +319,21 @@ TEST_F(PlansTabTest, TheRefreshActionGoesToTheFrameWhenShownAndAfterFetches) {
     EXPECT_TRUE(tab->isLoading());
     ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
     EXPECT_EQ(arrivals("/user/plan/fetch"), 2);
+}
+
+TEST_F(PlansTabTest, TheBarsRefreshComesBeforeTheCategoriesInTheTabOrder) {
+    PlansTab *tab = openStore();
+    // The home frame lends the page's action to its bar, in the same window.
+    auto *bar = new QWidget(window.get());
+    for (QWidget *action : tab->actions()) {
+        action->setParent(bar);
+        action->show();
+    }
+    bar->show();
+    QApplication::setActiveWindow(window.get());
+    tab->refreshButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tab->refreshButton(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tab->categoryBar()->segment(0));
 }
 
 TEST_F(PlansTabTest, TabReachesTheSegmentsAndEveryBuyButton) {
