@@ -68,6 +68,14 @@ void NavigationDestination::applyLabel() {
 void NavigationDestination::setSelected(bool selected) {
     const QScopedValueRollback selecting(m_selecting, true);
     setChecked(selected);
+    if (!selected)
+        return;
+    // Tab into the bar lands on the page shown, as in any group of exclusive
+    // buttons; Qt keeps the stop on the one last focused, which is stale
+    // when the page changed without the bar (a link, a screen reader).
+    if (auto *bar = findAncestor<HomeNavigation>(this))
+        for (NavigationDestination *destination : bar->destinations())
+            destination->setFocusPolicy(destination == this ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void NavigationDestination::nextCheckState() {

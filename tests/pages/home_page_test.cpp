@@ -364,6 +364,9 @@ TEST(HomePageTest, AScreenReaderOpensARailPageAndHearsOneSelected) {
     const QList<NavigationItem> items = f.items();
     ASSERT_GE(items.size(), 3);
     const QList<NavigationDestination *> rail = f.page->rail()->destinations();
+    // The first page was clicked once, so Qt made it the rail's Tab stop.
+    f.window->activateWindow();
+    rail[0]->setFocus(Qt::MouseFocusReason);
     QAccessibleInterface *node = QAccessible::queryAccessibleInterface(rail[2]);
     ASSERT_TRUE(node && node->actionInterface());
     const QStringList actions = node->actionInterface()->actionNames();
@@ -380,6 +383,11 @@ TEST(HomePageTest, AScreenReaderOpensARailPageAndHearsOneSelected) {
     }
     EXPECT_EQ(selected, 1);
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(rail[2])->state().checked);
+
+    // Tab comes into the rail on the page shown, not on the one last
+    // clicked: Qt's exclusive buttons keep one Tab stop among them.
+    for (int i = 0; i < rail.size(); ++i)
+        EXPECT_EQ(bool(rail[i]->focusPolicy() & Qt::TabFocus), i == 2) << i;
 
     // The label toggle is named for what it does, not "More".
     IconButton *toggle = f.page->rail()->labelToggle();
