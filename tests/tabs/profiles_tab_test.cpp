@@ -480,6 +480,23 @@ TEST_F(EditPage, LeavingAsksOnlyWithPendingBytes) {
     EXPECT_EQ(h.readProfile("u1"), test::smallProfile());
 }
 
+TEST(ProfilesPageAsSideSheet, OneCloseBesideSyncAndSort) {
+    // The sheet brings its close: the page adds none of its own.
+    test::ControllerHarness h;
+    Screen screen(h, 1000);
+    auto *page = new ProfilesTab(test::screensOf(h));
+    showExtendPage(screen.navigator->routes().last()->host(), page, "profiles");
+    flush();
+    ASSERT_EQ(screen.navigator->routes().size(), 2);
+    QStringList shown;
+    for (IconButton *button : screen.window.findChildren<IconButton *>())
+        if (button->isVisible())
+            shown << button->accessibleName();
+    EXPECT_EQ(shown.count(toolkitText(ToolkitText::close)), 1) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains(appLocalizations().sync()));
+    EXPECT_TRUE(shown.contains(appLocalizations().profilesSort()));
+}
+
 TEST(EditPageAsSideSheet, TheCloseButtonAsksLikeBack) {
     test::ControllerHarness h;
     Profile file = Profile::normal(QString("Local"));

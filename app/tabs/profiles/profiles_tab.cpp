@@ -27,7 +27,6 @@
 #include "widgets/scroll.h"
 #include "widgets/setting_text_card.h"
 #include "widgets/sheets.h"
-#include "widgets/toolkit_texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,7 +100,6 @@ ProfilesTab::ProfilesTab(const ScreenContext &context, QWidget *parent)
     , m_scroll(new QScrollArea(this))
     , m_sync(new IconButton(QStringLiteral("sync"), appLocalizations().sync(), this))
     , m_sort(new IconButton(QStringLiteral("sort"), appLocalizations().profilesSort(), this))
-    , m_close(new IconButton(QStringLiteral("close"), toolkitText(ToolkitText::close), this))
     , m_add(new FloatingButton(QStringLiteral("add"),
                                appLocalizations().add() + appLocalizations().profile(), this))
     , m_watch(std::make_unique<Watch>()) {
@@ -113,14 +111,12 @@ ProfilesTab::ProfilesTab(const ScreenContext &context, QWidget *parent)
     m_stack->addWidget(m_scroll);
     m_sync->hide();
     m_sort->hide();
-    m_close->hide();
     m_add->hide();
 
     connect(m_sync, &QAbstractButton::clicked, this,
             [this] { spawnLogged(syncAll(), QStringLiteral("syncing profiles")); });
     connect(m_sort, &QAbstractButton::clicked, this, &ProfilesTab::showSortSheet);
     connect(m_add, &QAbstractButton::clicked, this, &ProfilesTab::showAddPage);
-    connect(m_close, &QAbstractButton::clicked, this, [this] { requestRouteClose(this); });
 
     auto &selector = m_context.store->derived().profilesSelectorState();
     m_watch->profiles =
@@ -131,11 +127,8 @@ ProfilesTab::ProfilesTab(const ScreenContext &context, QWidget *parent)
 ProfilesTab::~ProfilesTab() = default;
 
 QList<QWidget *> ProfilesTab::actions() const {
-    QList<QWidget *> shown{m_sync, m_sort};
-    // A side sheet has no back button: the page keeps its frame's close.
-    if (!m_context.store->viewWidth().isMobileView())
-        shown.append(m_close);
-    return shown;
+    // In a side sheet the sheet's own close stands beside these.
+    return {m_sync, m_sort};
 }
 
 QWidget *ProfilesTab::floatingActionButton() const {

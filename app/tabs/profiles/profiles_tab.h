@@ -71,7 +71,6 @@ private:
     Grid *m_grid = nullptr;
     IconButton *m_sync;
     IconButton *m_sort;
-    IconButton *m_close;
     FloatingButton *m_add;
     int m_columns = 1;
     // The window's count (the state's); the page's own width may allow fewer.

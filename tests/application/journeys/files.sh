@@ -63,9 +63,9 @@ settle
 shot 2-profiles
 
 step "add a profile from a file, through the file dialog"
-# The page's sync, sort and close, then its add button; the add page
-# opens on its first row, "File".
-keys Tab Tab Tab Tab space
+# The page's sync and sort, then its add button (the sheet brings the
+# close, after the list); the add page opens on its first row, "File".
+keys Tab Tab Tab space
 settle
 shot 3-add-profile
 validations_before=$(engine_count validateConfig)
