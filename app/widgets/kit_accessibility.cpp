@@ -2,6 +2,7 @@
 
 #include "widgets/navigator.h"
 #include "widgets/painted_button.h"
+#include "widgets/scaffold.h"
 #include "widgets/scroll_area_focus.h"
 
 #include <QAccessible>
@@ -70,6 +71,9 @@ protected:
         for (QWidget *w = widget()->parentWidget(); w; w = w->parentWidget()) {
             if (!w->accessibleName().isEmpty())
                 return w->accessibleName();
+            // A pushed page is named by its frame's title.
+            if (auto *frame = qobject_cast<CommonScaffold *>(w); frame && !frame->title().isEmpty())
+                return frame->title();
             if (w->isWindow())
                 return w->windowTitle();
         }

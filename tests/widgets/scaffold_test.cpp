@@ -17,10 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <QCoro/QCoroTimer>
 
@@ -250,6 +253,26 @@ TEST(ScaffoldOpenTest, OpenHasABackButtonThatCallsOnBackAndNoImpliedLeading) {
     back->click();
     EXPECT_EQ(backs, 1);
     EXPECT_TRUE(frame->shownActions().isEmpty());
+}
+
+TEST(ScaffoldOpenTest, APagesScrollAreaReadsAsThePagesTitle) {
+    // A pushed page's scroll area, a keyboard stop of its own, reads as the
+    // title its frame shows, not as the window.
+    theme().install();
+    QWidget window;
+    window.setWindowTitle("Tidewell");
+    auto *column = new QVBoxLayout(&window);
+    auto *page = new QWidget;
+    auto *area = new QScrollArea(page);
+    area->setWidget(new QLabel("A long text"));
+    (new QVBoxLayout(page))->addWidget(area);
+    column->addWidget(CommonScaffold::open(
+        page, "Plan detail", [] {}, &window));
+    window.show();
+    test::flushEvents();
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(area);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Plan detail"));
 }
 
 } // namespace
