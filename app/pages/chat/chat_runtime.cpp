@@ -61,7 +61,8 @@ ChatView *ChatRuntime::createView(const ChatViewOptions &options, const ChatView
 }
 
 void ChatRuntime::clearCaches() {
-    if (ChatEngine *found = engine())
+    // An engine never loaded has no cache; asking would load it here.
+    if (ChatEngine *found = loadedEngine())
         found->clearCaches();
 }
 
