@@ -43,6 +43,7 @@ ClashService::ClashService(Options options, QObject *parent)
                                   : std::make_shared<ProcessTableVerifier>())
     , m_listenPort(options.listenPort)
     , m_maxLineBytes(options.maxLineBytes)
+    , m_offThreadLineBytes(options.offThreadLineBytes)
     , m_slot(std::make_shared<Slot>()) {}
 
 ClashService::~ClashService() {
@@ -249,10 +250,15 @@ void ClashService::onDisconnected(QTcpSocket *socket) {
     // asked of it can no longer be answered.
     if (!guard)
         return;
-    if (m_slot->socket != socket)
+    if (m_slot->socket != socket) {
         socket->deleteLater();
-    else if (m_slot->fulfilled)
-        endOpenRequests();
+    } else if (m_slot->fulfilled) {
+        // Not before the replies it sent are handed on.
+        afterLinesReceived([this, guard] {
+            if (guard && m_slot->socket == guard && m_slot->fulfilled)
+                endOpenRequests();
+        });
+    }
 }
 
 void ClashService::onSocketError(QTcpSocket *socket) {
@@ -268,42 +274,69 @@ void ClashService::onSocketError(QTcpSocket *socket) {
 }
 
 void ClashService::handleLine(QByteArrayView line) {
-    // The engine's usual reply in one pass; anything else below.
-    if (auto reply = readReplyLine(std::string_view(line.data(), std::size_t(line.size())))) {
-        handleReply(reply->method, std::move(reply->data), reply->id);
+    const bool large = line.size() >= m_offThreadLineBytes;
+    if (!large && m_inbox.empty()) {
+        handleRead(readReply(line));
         return;
     }
-    Json json;
-    try {
-        // The bytes as they came; blanks around the value are allowed.
-        json = Json::parse(line.begin(), line.end());
-    } catch (const Json::parse_error &) {
-        // Invalid UTF-8 (which becomes replacement characters) or blanks the
-        // parser does not know: the text round trip.
-        const QByteArray text = QString::fromUtf8(line).trimmed().toUtf8();
-        try {
-            json = Json::parse(text.cbegin(), text.cend());
-        } catch (...) {
-            commonPrint().log(QStringLiteral("engine link: skipped a reply line: ") +
-                              describeError(std::current_exception()));
+    // Behind a large line, or one itself: the replies keep their order.
+    auto received = std::make_shared<Received>();
+    received->line = line.toByteArray();
+    if (large) {
+        received->onWorker = true;
+        auto *watcher = new QFutureWatcher<ReadReply>(this);
+        connect(watcher, &QFutureWatcher<ReadReply>::finished, this, [this, watcher, received] {
+            watcher->deleteLater();
+            received->read = watcher->future().takeResult();
+            received->line = QByteArray();
+            handOnInbox();
+        });
+        watcher->setFuture(QtConcurrent::run([line = received->line] { return readReply(line); }));
+    }
+    m_inbox.push_back(std::move(received));
+    handOnInbox();
+}
+
+void ClashService::afterLinesReceived(std::function<void()> step) {
+    if (m_inbox.empty()) {
+        step();
+        return;
+    }
+    auto received = std::make_shared<Received>();
+    received->step = std::move(step);
+    m_inbox.push_back(std::move(received));
+}
+
+void ClashService::handOnInbox() {
+    // A reply handed on resumes its requester, which may come back here.
+    if (m_handingOn)
+        return;
+    m_handingOn = true;
+    QPointer<ClashService> self(this);
+    while (!m_inbox.empty()) {
+        if (m_inbox.front()->onWorker && !m_inbox.front()->read)
+            break;
+        const std::shared_ptr<Received> next = std::move(m_inbox.front());
+        m_inbox.pop_front();
+        if (next->step)
+            next->step();
+        else if (next->read)
+            handleRead(std::move(*next->read));
+        else
+            handleRead(readReply(next->line));
+        if (!self)
             return;
-        }
     }
-    if (const auto reply = readReplyFields(json)) {
-        static const Json noData;
-        handleReply(reply->method, reply->data ? *reply->data : noData, reply->id);
+    m_handingOn = false;
+}
+
+void ClashService::handleRead(ReadReply read) {
+    if (!read.ok) {
+        commonPrint().log(QStringLiteral("engine link: skipped a reply line: ") + read.problem);
         return;
     }
-    // Not a plain reply: the record reader decides, and names the fault.
-    ActionResult result;
-    try {
-        result = fromJson<ActionResult>(json);
-    } catch (...) {
-        commonPrint().log(QStringLiteral("engine link: skipped a reply line: ") +
-                          describeError(std::current_exception()));
-        return;
-    }
-    handleResult(result);
+    handleReply(read.method, std::move(read.data),
+                read.id ? std::optional<std::string_view>(*read.id) : std::nullopt);
 }
 
 void ClashService::destroySocket() {

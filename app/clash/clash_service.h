@@ -7,6 +7,7 @@
 
 #include "clash/clash_handler_interface.h"
 #include "clash/engine_peer_verifier.h"
+#include "clash/reply_reading.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <QString>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -36,6 +38,10 @@ public:
 
 // The longest reply line taken from the engine; a longer one is dropped.
 inline constexpr qsizetype kMaxReplyLineBytes = 64 * 1024 * 1024;
+// A reply line at least this long is read on a worker: reading megabytes
+// (the live connections once a second) would hold the UI thread for tens of
+// milliseconds.
+inline constexpr qsizetype kOffThreadReplyLineBytes = 256 * 1024;
 
 // How long a stop waits for a killed engine child to be gone: well inside
 // the time the app gives its whole exit.
@@ -53,6 +59,7 @@ struct ClashServiceOptions {
     // Drives the request time-outs; none: the event loop's timer.
     std::function<std::unique_ptr<DeadlineTimer>()> deadlineTimer;
     qsizetype maxLineBytes = kMaxReplyLineBytes;
+    qsizetype offThreadLineBytes = kOffThreadReplyLineBytes;
 };
 
 class ClashService : public ClashHandlerInterface {
@@ -125,6 +132,12 @@ private:
     void onDisconnected(QTcpSocket *socket);
     void onSocketError(QTcpSocket *socket);
     void handleLine(QByteArrayView line);
+    void handleRead(ReadReply read);
+    // Hands on the lines read, in the order they came, up to the first one
+    // still being read on a worker.
+    void handOnInbox();
+    // Runs `step` once every line received before it has been handed on.
+    void afterLinesReceived(std::function<void()> step);
     void destroySocket();
     void replaceSlot();
     void write(QTcpSocket *socket, const QByteArray &line);
@@ -138,10 +151,20 @@ private:
     QTcpServer *m_server = nullptr;
     quint16 m_listenPort = 0;
     qsizetype m_maxLineBytes = kMaxReplyLineBytes;
+    qsizetype m_offThreadLineBytes = kOffThreadReplyLineBytes;
     QString m_listenError;
     bool m_preloaded = false;
     std::shared_ptr<Slot> m_slot;
     QHash<QTcpSocket *, std::shared_ptr<LineSplitter>> m_splitters;
+    // Lines (and steps) waiting behind a large line that a worker reads.
+    struct Received {
+        QByteArray line;
+        std::optional<ReadReply> read; // a large line's, once its worker is done
+        bool onWorker = false;
+        std::function<void()> step; // instead of a line
+    };
+    std::deque<std::shared_ptr<Received>> m_inbox;
+    bool m_handingOn = false;
     bool m_starting = false;
     QPointer<QProcess> m_engineProcess;
     // Which engine may connect: none until a start launched one, and none

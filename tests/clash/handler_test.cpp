@@ -3,6 +3,7 @@
 #include "clash_test_support.h"
 
 #include "clash/action_wire.h"
+#include "clash/reply_reading.h"
 
 #include "log/common_print.h"
 #include "models/core.h"
@@ -12,8 +13,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -432,6 +435,40 @@ TEST(ClashWire, OnePassReadingAgreesWithTheParserOrLeavesTheLineToIt) {
         EXPECT_EQ(reply->method, fields->method) << c.line;
         EXPECT_EQ(reply->data, fields->data ? *fields->data : Json()) << c.line;
         EXPECT_EQ(reply->id, fields->id) << c.line;
+    }
+}
+
+TEST(ClashWire, ALineIsReadInOnePassOrByTheParserOrSkippedWithItsReason) {
+    struct Case {
+        std::string line;
+        std::optional<Json> data; // none: skipped
+        std::optional<std::string> id = std::string("a");
+    };
+    const Case cases[] = {
+        {R"({"method":"getMemory","data":"1","id":"a"})", Json("1")},
+        {R"({"method":"getMemory","data":"q\"\\\n\u00e9","id":"a"})", Json("q\"\\\n\xc3\xa9")},
+        {R"({"method":"startLog","id":null})", Json(), std::nullopt},
+        // Left to the parser: an escape in the id, another member.
+        {R"({"method":"getMemory","data":"1","id":"\u0061"})", Json("1")},
+        {R"({"method":"getMemory","data":[1],"id":"a","extra":1})", Json::array({1})},
+        // Bytes that are not UTF-8 become replacement characters.
+        {"{\"method\":\"getMemory\",\"data\":\"x\xffy\",\"id\":\"a\"}", Json("x\xef\xbf\xbdy")},
+        // The record reader's: an id of another kind.
+        {R"({"method":"getMemory","data":"1","id":7})", std::nullopt},
+        {R"({"method":"noSuchMethod","data":"1","id":"a"})", std::nullopt},
+        {"not json", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const tw::ReadReply read =
+            tw::readReply(QByteArrayView(c.line.data(), qsizetype(c.line.size())));
+        EXPECT_EQ(read.ok, c.data.has_value()) << c.line;
+        if (!c.data) {
+            EXPECT_FALSE(read.problem.isEmpty()) << c.line;
+            continue;
+        }
+        EXPECT_EQ(read.data, *c.data) << c.line;
+        EXPECT_EQ(read.id, c.id) << c.line;
     }
 }
 

@@ -768,4 +768,76 @@ TEST_F(LinkTest, AReplyLineOverTheLimitIsLoggedAndDroppedAndTheLinkGoesOn) {
     EXPECT_TRUE(link.isConnected());
 }
 
+// Notes `name` once `task` has ended, with what it gave.
+QCoro::Task<void> noteWhenAnswered(QCoro::Task<QString> task, QStringList &answers, QString name) {
+    const QString answer = co_await task;
+    answers << name + QStringLiteral("=") + answer;
+}
+
+// A reply line of `text` to `request`, as the engine writes it.
+QByteArray replyLine(const Json &request, const std::string &text) {
+    return QByteArray::fromStdString(
+        Json{{"method", request["method"]}, {"data", text}, {"id", request["id"]}}.dump() + "\n");
+}
+
+TEST_F(LinkTest, LargeRepliesAreReadOffTheUiThreadAndHandedOnInTheOrderTheyCame) {
+    ClashService::Options options;
+    options.offThreadLineBytes = 1024;
+    QTcpSocket engine;
+    ClashService &link = startWithTestEngine(engine, options);
+    QStringList answers;
+    std::vector<QCoro::Task<void>> waiting;
+    for (const char *name : {"escaped", "notUtf8", "small"})
+        waiting.push_back(noteWhenAnswered(link.invoke<QString>(tw::ActionMethod::getProxies),
+                                           answers, QString::fromLatin1(name)));
+    const Json escapedRequest = nextRequest(engine);
+    const Json notUtf8Request = nextRequest(engine);
+    const Json smallRequest = nextRequest(engine);
+
+    // JSON inside the text, as the engine sends its lists: escapes all along.
+    std::string escaped;
+    for (int i = 0; i < 200; ++i)
+        escaped += R"({"host":"h\u00e9-)" + std::to_string(i) + "\\t\u20ac\x01\"},";
+    const QByteArray escapedLine = replyLine(escapedRequest, escaped);
+    ASSERT_GT(escapedLine.size(), 3 * 1024);
+    // A text whose bytes are not UTF-8: read as replacement characters.
+    const QByteArray notUtf8 = QByteArray("x\xffxx").repeated(500);
+    const QByteArray notUtf8Line = "{\"method\":\"getProxies\",\"data\":\"" + notUtf8 +
+                                   "\",\"id\":" + QByteArray::fromStdString(notUtf8Request["id"].dump()) +
+                                   "}\n";
+
+    // In parts, across reads; the small reply comes last, in the same write
+    // as the end of the large ones.
+    const qsizetype third = escapedLine.size() / 3;
+    engine.write(escapedLine.first(third));
+    engine.flush();
+    QTest::qWait(20);
+    engine.write(escapedLine.sliced(third, third));
+    engine.flush();
+    QTest::qWait(20);
+    engine.write(escapedLine.sliced(2 * third) + notUtf8Line + replyLine(smallRequest, "42"));
+    engine.flush();
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 3; }, 5000));
+
+    EXPECT_EQ(answers, (QStringList{QStringLiteral("escaped=") + QString::fromStdString(escaped),
+                                    QStringLiteral("notUtf8=") + QString::fromUtf8(notUtf8),
+                                    QStringLiteral("small=42")}));
+    EXPECT_TRUE(answers.value(1).contains(QChar::ReplacementCharacter));
+}
+
+TEST_F(LinkTest, ALargeLastReplyIsAnsweredBeforeTheClosedLinksRequestsEnd) {
+    ClashService::Options options;
+    options.offThreadLineBytes = 1024;
+    QTcpSocket engine;
+    ClashService &link = startWithTestEngine(engine, options);
+    link.setTimeoutOverride(3s);
+    auto request = link.invoke<QString>(tw::ActionMethod::getProxies);
+    const Json sent = nextRequest(engine);
+    const std::string text(4096, 'p');
+    // Without its line feed: read when the engine closes.
+    engine.write(replyLine(sent, text).chopped(1));
+    engine.disconnectFromHost();
+    EXPECT_EQ(tw::test::awaitTask(request), QString::fromStdString(text));
+}
+
 } // namespace
