@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <unordered_map>
 
 namespace tw {
 
@@ -66,38 +67,57 @@ QList<Connection> ConnectionsReader::readWhole(std::string_view reply) {
 
 QList<Connection> ConnectionsReader::read(std::string_view reply) {
     const std::lock_guard<std::mutex> turn(m_reading);
-    if (auto connections = readUsual(reply))
-        return std::move(*connections);
-    m_last.clear();
-    return readWhole(reply);
+    auto read = readUsual(reply);
+    // The last list stays for one read more, and goes here (see m_beforeLast).
+    m_beforeLast = std::move(m_last);
+    if (!read) {
+        m_last = {};
+        m_lastKeys.clear();
+        m_lastKeyEnds.clear();
+        return readWhole(reply);
+    }
+    m_last = read->connections;
+    m_lastKeys = std::move(read->keys);
+    m_lastKeyEnds = std::move(read->keyEnds);
+    return std::move(read->connections);
 }
 
-std::optional<QList<Connection>> ConnectionsReader::readUsual(std::string_view reply) {
+std::string_view ConnectionsReader::lastKey(std::size_t i) const {
+    const std::size_t start = i == 0 ? 0 : m_lastKeyEnds[i - 1];
+    return std::string_view(m_lastKeys).substr(start, m_lastKeyEnds[i] - start);
+}
+
+std::optional<ConnectionsReader::Read> ConnectionsReader::readUsual(std::string_view reply) {
     jsonline::ObjectReader members(reply);
-    std::optional<std::string_view> listText;
-    while (const auto member = members.next()) {
-        if (member->name == "connections") {
-            if (listText)
+    std::optional<Read> read;
+    while (const auto name = members.nextName()) {
+        if (*name == "connections") {
+            if (read)
                 return std::nullopt;
-            listText = member->value;
-        } else if (!jsonline::value(member->value)) {
+            // Read where it stands: the list is most of the reply.
+            std::size_t at = members.position();
+            read = readList(reply, at);
+            if (!read)
+                return std::nullopt;
+            members.valueEndsAt(at);
+        } else if (const auto text = members.valueText(); !text || !jsonline::value(*text)) {
             return std::nullopt; // not valid JSON
         }
     }
     if (!members.complete())
         return std::nullopt;
-    QList<Connection> connections;
-    if (!listText || *listText == "null") {
-        m_last.clear();
-        return connections;
-    }
+    if (!read)
+        read.emplace();
+    return read;
+}
 
-    std::unordered_map<std::string, Connection> next;
-    next.reserve(m_last.size());
-    std::string key;
-    // Each element is read as an object where it stands: one pass over it.
-    const std::string_view list = *listText;
-    std::size_t at = 0;
+std::optional<ConnectionsReader::Read> ConnectionsReader::readList(std::string_view list,
+                                                                  std::size_t &at) {
+    Read read;
+    if (list.substr(at, 4) == "null") {
+        at += 4;
+        return read;
+    }
     const auto skipBlanks = [&] {
         while (at < list.size() && jsonline::isBlank(list[at]))
             ++at;
@@ -111,15 +131,43 @@ std::optional<QList<Connection>> ConnectionsReader::readUsual(std::string_view r
     };
     if (!take('['))
         return std::nullopt;
+
+    // The last list's connection of a key: first where the last match left
+    // off, else by a table of the last keys, made at the first miss.
+    std::size_t cursor = 0;
+    std::unordered_map<std::string_view, std::size_t> lastByKey;
+    bool tabled = false;
+    const auto known = [&](std::string_view key) -> const Connection * {
+        if (key.empty())
+            return nullptr; // never matched (see below)
+        if (cursor < m_lastKeyEnds.size() && lastKey(cursor) == key)
+            return &m_last.at(qsizetype(cursor++));
+        if (!tabled) {
+            lastByKey.reserve(m_lastKeyEnds.size());
+            for (std::size_t i = 0; i < m_lastKeyEnds.size(); ++i)
+                lastByKey.emplace(lastKey(i), i);
+            tabled = true;
+        }
+        const auto found = lastByKey.find(key);
+        if (found == lastByKey.end())
+            return nullptr;
+        cursor = found->second + 1;
+        return &m_last.at(qsizetype(found->second));
+    };
+
+    read.connections.reserve(m_last.size());
+    read.keys.reserve(m_lastKeys.size());
+    read.keyEnds.reserve(m_lastKeyEnds.size());
     bool more = !take(']');
     try {
         while (more) {
             skipBlanks();
             // The members other than the counters make the key, in order.
-            key.clear();
+            const std::size_t keyStart = read.keys.size();
             std::optional<std::string_view> upload;
             std::optional<std::string_view> download;
             bool twice = false;
+            // Each element is read as an object where it stands: one pass over it.
             jsonline::ObjectReader fields(list.substr(at));
             while (const auto field = fields.next()) {
                 const bool isUpload = field->name == "upload";
@@ -129,8 +177,8 @@ std::optional<QList<Connection>> ConnectionsReader::readUsual(std::string_view r
                     counter = field->value;
                     continue;
                 }
-                appendPart(key, field->name);
-                appendPart(key, field->value);
+                appendPart(read.keys, field->name);
+                appendPart(read.keys, field->value);
             }
             if (!fields.closed())
                 return std::nullopt;
@@ -141,43 +189,31 @@ std::optional<QList<Connection>> ConnectionsReader::readUsual(std::string_view r
                     return std::nullopt;
                 more = false;
             }
-            // Counters given twice: the record reader decides which counts.
+            // Counters given twice: the record reader decides which counts,
+            // and the connection is kept under an empty key, which no
+            // connection of a list the record reader takes has (an id at least).
             const bool usual = !twice;
+            if (!usual)
+                read.keys.resize(keyStart);
+            read.keyEnds.push_back(read.keys.size());
             std::optional<Json> up = usual && upload ? counterOf(*upload) : Json();
             std::optional<Json> down = usual && download ? counterOf(*download) : Json();
             if (!up || !down)
                 return std::nullopt;
-            if (usual) {
-                auto known = m_last.extract(key);
-                if (!known.empty()) {
-                    known.mapped().upload = std::move(*up);
-                    known.mapped().download = std::move(*down);
-                    connections.append(known.mapped());
-                    next.insert(std::move(known));
-                    continue;
-                }
-                if (const auto again = next.find(key); again != next.end()) {
-                    Connection connection = again->second;
-                    connection.upload = std::move(*up);
-                    connection.download = std::move(*down);
-                    connections.append(std::move(connection));
-                    continue;
-                }
+            if (const Connection *last =
+                    known(std::string_view(read.keys).substr(keyStart))) {
+                Connection connection = *last;
+                connection.upload = std::move(*up);
+                connection.download = std::move(*down);
+                read.connections.append(std::move(connection));
+                continue;
             }
-            const Connection connection =
-                fromJson<Connection>(Json::parse(item.begin(), item.end()));
-            connections.append(connection);
-            if (usual)
-                next.emplace(key, connection);
+            read.connections.append(fromJson<Connection>(Json::parse(item.begin(), item.end())));
         }
     } catch (const std::exception &) {
         return std::nullopt; // the general reader names the fault
     }
-    skipBlanks();
-    if (at != list.size())
-        return std::nullopt;
-    m_last = std::move(next);
-    return connections;
+    return read;
 }
 
 } // namespace tw

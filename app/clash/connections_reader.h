@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace tw {
 
@@ -34,13 +34,32 @@ public:
     static QList<Connection> readWhole(std::string_view reply);
 
 private:
+    // The list and the keys of its connections.
+    struct Read {
+        QList<Connection> connections;
+        std::string keys;
+        std::vector<std::size_t> keyEnds;
+    };
     // None when the reply is not of the usual form or a part of it fails.
-    std::optional<QList<Connection>> readUsual(std::string_view reply);
+    std::optional<Read> readUsual(std::string_view reply);
+    // The "connections" list that starts at `at` (an array, or null); `at`
+    // is then just past it.
+    std::optional<Read> readList(std::string_view reply, std::size_t &at);
+    std::string_view lastKey(std::size_t i) const;
 
     std::mutex m_reading;
-    // The last list's connections by the text of their members other than
-    // the counters (each name and value, preceded by its length).
-    std::unordered_map<std::string, Connection> m_last;
+    // The last list's connections, and the key of each: its members other
+    // than the counters (each name and value, preceded by its length), one
+    // after the other in m_lastKeys; key i ends at m_lastKeyEnds[i]. A key
+    // is looked for first where the last match left off, as a rule the next
+    // one: the list comes in the same order poll after poll.
+    QList<Connection> m_last;
+    std::string m_lastKeys;
+    std::vector<std::size_t> m_lastKeyEnds;
+    // The list given before the last one: let go here at the next read,
+    // once the page has taken the last one, so that a worker and not the
+    // UI thread frees its thousands of records.
+    QList<Connection> m_beforeLast;
 };
 
 } // namespace tw

@@ -217,10 +217,20 @@ std::optional<std::string_view> valueTokenAt(std::string_view text, std::size_t 
 } // namespace
 
 std::optional<Member> ObjectReader::next() {
+    const auto name = nextName();
+    if (!name)
+        return std::nullopt;
+    const auto text = valueText();
+    if (!text)
+        return std::nullopt;
+    return Member{*name, *text};
+}
+
+std::optional<std::string_view> ObjectReader::nextName() {
     switch (m_state) {
     case State::before:
         if (!take('{'))
-            return fail();
+            return failed();
         if (take('}')) {
             m_state = State::after;
             return std::nullopt;
@@ -232,20 +242,38 @@ std::optional<Member> ObjectReader::next() {
             return std::nullopt;
         }
         if (!take(','))
-            return fail();
+            return failed();
         break;
+    case State::atValue:
     case State::after:
     case State::failed:
         return std::nullopt;
     }
-    m_state = State::inside;
     const auto name = plainToken();
     if (!name || !take(':'))
-        return fail();
-    const auto value = valueTokenAt(m_text, m_at);
-    if (!value)
-        return fail();
-    return Member{*name, *value};
+        return failed();
+    skipBlanksAt(m_text, m_at);
+    m_state = State::atValue;
+    return name;
+}
+
+std::optional<std::string_view> ObjectReader::valueText() {
+    if (m_state != State::atValue)
+        return std::nullopt;
+    const auto text = valueTokenAt(m_text, m_at);
+    if (!text)
+        return failed();
+    m_state = State::inside;
+    return text;
+}
+
+void ObjectReader::valueEndsAt(std::size_t end) {
+    if (m_state != State::atValue || end <= m_at || end > m_text.size()) {
+        failed();
+        return;
+    }
+    m_at = end;
+    m_state = State::inside;
 }
 
 bool ObjectReader::complete() {
@@ -255,7 +283,7 @@ bool ObjectReader::complete() {
     return m_at == m_text.size();
 }
 
-std::optional<Member> ObjectReader::fail() {
+std::nullopt_t ObjectReader::failed() {
     m_state = State::failed;
     return std::nullopt;
 }

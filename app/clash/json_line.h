@@ -40,6 +40,13 @@ public:
     // The next member; none at the end of the object, or when the line is not
     // of the plain form (a name with escapes, a missing comma, ...).
     std::optional<Member> next();
+    // The same in two steps, for a caller that reads a value where it stands
+    // instead of having it delimited first: the next member's name, its
+    // value left at position(); then either valueText(), as next() delimits it,
+    // or valueEndsAt() with where the caller's reading of it ended.
+    std::optional<std::string_view> nextName();
+    std::optional<std::string_view> valueText();
+    void valueEndsAt(std::size_t end);
     // True when the whole line was one object of the plain form and every
     // member has been read.
     bool complete();
@@ -49,11 +56,11 @@ public:
     std::size_t position() const { return m_at; }
 
 private:
-    enum class State { before, inside, after, failed };
+    enum class State { before, inside, atValue, after, failed };
 
     bool take(char c);
     std::optional<std::string_view> plainToken();
-    std::optional<Member> fail();
+    std::nullopt_t failed();
 
     std::string_view m_text;
     std::size_t m_at = 0;

@@ -84,6 +84,9 @@ TEST(ConnectionsReader, EachReadGivesWhatTheGeneralReaderGivesForThatReply) {
          replyOf(
              {connectionText("a", R"("upload":1,"download":2)", "z", "caf\xc3\xa9 \\\"x\\\"")})},
         {"the same connection twice", replyOf({a1, a1, b1})},
+        {"the order turned round", replyOf({b2, c1, a2, a2})},
+        {"one gone from the middle", replyOf({b2, a2})},
+        {"one come in the middle", replyOf({b1, c1, a1})},
         {"negative, real and huge counters",
          replyOf(
              {connectionText("a", R"("upload":-4,"download":1.5e3)"),
@@ -103,6 +106,9 @@ TEST(ConnectionsReader, EachReadGivesWhatTheGeneralReaderGivesForThatReply) {
         {"blanks in an empty list", R"({"connections":[ ]})"},
         {"no connections", R"({"downloadTotal":0,"uploadTotal":0,"connections":[]})"},
         {"connections null", R"({"connections":null})"},
+        {"connections null and more", R"({"connections" : null , "uploadTotal":1})"},
+        {"null run on", R"({"connections":nullx})"},
+        {"connections twice", R"({"connections":[],"connections":[]})"},
         {"no connections member", R"({"uploadTotal":0})"},
         {"after an empty list", replyOf({a1})},
         {"a counter that is text", replyOf({connectionText("a", R"("upload":"1","download":2)")})},
