@@ -68,8 +68,6 @@ QList<Connection> ConnectionsReader::readWhole(std::string_view reply) {
 QList<Connection> ConnectionsReader::read(std::string_view reply) {
     const std::lock_guard<std::mutex> turn(m_reading);
     auto read = readUsual(reply);
-    // The last list stays for one read more, and goes here (see m_beforeLast).
-    m_beforeLast = std::move(m_last);
     if (!read) {
         m_last = {};
         m_lastKeys.clear();
@@ -112,7 +110,7 @@ std::optional<ConnectionsReader::Read> ConnectionsReader::readUsual(std::string_
 }
 
 std::optional<ConnectionsReader::Read> ConnectionsReader::readList(std::string_view list,
-                                                                  std::size_t &at) {
+                                                                   std::size_t &at) {
     Read read;
     if (list.substr(at, 4) == "null") {
         at += 4;
@@ -200,8 +198,7 @@ std::optional<ConnectionsReader::Read> ConnectionsReader::readList(std::string_v
             std::optional<Json> down = usual && download ? counterOf(*download) : Json();
             if (!up || !down)
                 return std::nullopt;
-            if (const Connection *last =
-                    known(std::string_view(read.keys).substr(keyStart))) {
+            if (const Connection *last = known(std::string_view(read.keys).substr(keyStart))) {
                 Connection connection = *last;
                 connection.upload = std::move(*up);
                 connection.download = std::move(*down);

@@ -56,10 +56,6 @@ private:
     QList<Connection> m_last;
     std::string m_lastKeys;
     std::vector<std::size_t> m_lastKeyEnds;
-    // The list given before the last one: let go here at the next read,
-    // once the page has taken the last one, so that a worker and not the
-    // UI thread frees its thousands of records.
-    QList<Connection> m_beforeLast;
 };
 
 } // namespace tw
