@@ -211,8 +211,8 @@ void ClashService::onReadyRead(QTcpSocket *socket) {
     const QByteArray bytes = socket->readAll();
     // A reply resumes its requester at once, and that may end this link.
     QPointer<ClashService> self(this);
-    splitter->feedEach(bytes, [this, &self](QByteArrayView line) {
-        handleLine(line);
+    splitter->feedEach(bytes, [this, &self](auto &&line) {
+        handleLine(std::forward<decltype(line)>(line));
         return !self.isNull();
     });
     if (!self)
@@ -274,6 +274,13 @@ void ClashService::onSocketError(QTcpSocket *socket) {
 }
 
 void ClashService::handleLine(QByteArrayView line) {
+    if (line.size() < m_offThreadLineBytes && m_inbox.empty())
+        handleRead(readReply(line));
+    else
+        handleLine(line.toByteArray());
+}
+
+void ClashService::handleLine(QByteArray &&line) {
     const bool large = line.size() >= m_offThreadLineBytes;
     if (!large && m_inbox.empty()) {
         handleRead(readReply(line));
@@ -281,7 +288,7 @@ void ClashService::handleLine(QByteArrayView line) {
     }
     // Behind a large line, or one itself: the replies keep their order.
     auto received = std::make_shared<Received>();
-    received->line = line.toByteArray();
+    received->line = std::move(line);
     if (large) {
         received->onWorker = true;
         auto *watcher = new QFutureWatcher<ReadReply>(this);

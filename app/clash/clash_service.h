@@ -132,6 +132,8 @@ private:
     void onDisconnected(QTcpSocket *socket);
     void onSocketError(QTcpSocket *socket);
     void handleLine(QByteArrayView line);
+    // The same for a line the link may keep as it is.
+    void handleLine(QByteArray &&line);
     void handleRead(ReadReply read);
     // Hands on the lines read, in the order they came, up to the first one
     // still being read on a worker.

@@ -18,8 +18,11 @@ public:
         : m_maxLineBytes(maxLineBytes) {}
 
     // Calls `onLine(QByteArrayView)` for each line that `chunk` completes,
-    // without its ending. The view is valid during the call only. A call that
-    // returns false ends the feed: the rest of the chunk is dropped.
+    // without its ending. The view is valid during the call only. A line
+    // gathered over several chunks is handed over as the QByteArray itself
+    // (an rvalue, which converts to a view), so that a caller who keeps it
+    // need not copy megabytes. A call that returns false ends the feed: the
+    // rest of the chunk is dropped.
     template <class OnLine> void feedEach(QByteArrayView chunk, OnLine &&onLine);
     // The lines completed by `chunk`, without their endings.
     QList<QByteArray> feed(QByteArrayView chunk);
@@ -60,8 +63,7 @@ template <class OnLine> void LineSplitter::feedEach(QByteArrayView chunk, OnLine
         } else {
             append(rest);
             if (!m_discarding) {
-                const QByteArray line = std::exchange(m_partial, {});
-                goOn = onLine(QByteArrayView(line));
+                goOn = onLine(std::exchange(m_partial, {}));
             }
         }
         m_discarding = false;

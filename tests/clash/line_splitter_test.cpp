@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <ostream>
+#include <type_traits>
 
 namespace {
 
@@ -71,6 +74,21 @@ TEST(LineSplitter, ALineOverItsLimitIsDroppedWithItsEndingAndCounted) {
     splitter.feed("0123456789");
     EXPECT_TRUE(splitter.finish().isEmpty());
     EXPECT_EQ(splitter.feed("d\n"), QList<QByteArray>{"d"});
+}
+
+TEST(LineSplitter, ALineGatheredOverSeveralChunksIsHandedOverWhole) {
+    tw::LineSplitter splitter;
+    QStringList got;
+    const auto note = [&](auto &&line) {
+        // An rvalue QByteArray is the splitter's own buffer, given away.
+        const bool whole = std::is_same_v<decltype(line), QByteArray &&>;
+        got << QString::fromLatin1(QByteArrayView(line).toByteArray()) +
+                   (whole ? QStringLiteral(" whole") : QStringLiteral(" view"));
+        return true;
+    };
+    splitter.feedEach("a\nbc", note);
+    splitter.feedEach("d\ne\n", note);
+    EXPECT_EQ(got, (QStringList{"a view", "bcd whole", "e view"}));
 }
 
 } // namespace

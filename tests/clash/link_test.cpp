@@ -802,9 +802,9 @@ TEST_F(LinkTest, LargeRepliesAreReadOffTheUiThreadAndHandedOnInTheOrderTheyCame)
     ASSERT_GT(escapedLine.size(), 3 * 1024);
     // A text whose bytes are not UTF-8: read as replacement characters.
     const QByteArray notUtf8 = QByteArray("x\xffxx").repeated(500);
-    const QByteArray notUtf8Line = "{\"method\":\"getProxies\",\"data\":\"" + notUtf8 +
-                                   "\",\"id\":" + QByteArray::fromStdString(notUtf8Request["id"].dump()) +
-                                   "}\n";
+    const QByteArray notUtf8Line =
+        "{\"method\":\"getProxies\",\"data\":\"" + notUtf8 +
+        "\",\"id\":" + QByteArray::fromStdString(notUtf8Request["id"].dump()) + "}\n";
 
     // In parts, across reads; the small reply comes last, in the same write
     // as the end of the large ones.
