@@ -118,23 +118,37 @@ std::optional<ReplyLine> readReplyLine(std::string_view line) {
     bool hasMethod = false;
     bool hasData = false;
     bool hasId = false;
-    while (const auto member = reader.next()) {
-        if (member->name == "method" && !hasMethod) {
-            const auto name = jsonline::plainText(member->value);
-            const auto method = name ? actionMethodFromWire(*name) : std::nullopt;
+    while (const auto name = reader.nextName()) {
+        if (*name == "data" && !hasData) {
+            // A text (megabytes of JSON, as a rule) found and decoded in one pass.
+            std::size_t end = reader.position();
+            if (auto text = jsonline::textAt(line, end)) {
+                reply.data = Json(std::move(*text));
+                hasData = true;
+                reader.valueEndsAt(end);
+                continue;
+            }
+        }
+        const auto valueText = reader.valueText();
+        if (!valueText)
+            return std::nullopt;
+        const jsonline::Member member{*name, *valueText};
+        if (member.name == "method" && !hasMethod) {
+            const auto wireName = jsonline::plainText(member.value);
+            const auto method = wireName ? actionMethodFromWire(*wireName) : std::nullopt;
             if (!method)
                 return std::nullopt;
             reply.method = *method;
             hasMethod = true;
-        } else if (member->name == "data" && !hasData) {
-            auto data = jsonline::value(member->value);
+        } else if (member.name == "data" && !hasData) {
+            auto data = jsonline::value(member.value);
             if (!data)
                 return std::nullopt;
             reply.data = std::move(*data);
             hasData = true;
-        } else if (member->name == "id" && !hasId) {
-            if (member->value != "null") {
-                reply.id = jsonline::plainText(member->value);
+        } else if (member.name == "id" && !hasId) {
+            if (member.value != "null") {
+                reply.id = jsonline::plainText(member.value);
                 if (!reply.id)
                     return std::nullopt;
             }

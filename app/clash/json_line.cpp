@@ -72,17 +72,16 @@ std::size_t utf8Length(std::string_view text) {
     return length;
 }
 
-// The characters of a text with escapes or UTF-8 in it, decoded as the
-// parser decodes them; none when it holds what only the parser judges (a
-// Unicode escape, a control character, UTF-8 it does not take). A text of
-// tens of thousands of escapes (a reply that carries JSON as a text) is
-// read here in one pass on the link's thread.
-std::optional<std::string> escapedText(std::string_view chars) {
-    // Never longer than the text: written in place, then cut to size.
-    std::string out(chars.size(), '\0');
+// Decodes a text's characters from `at` on, as the parser decodes them, into
+// `out`: up to `end`, or, when `toQuote`, up to the first quote no backslash
+// escapes. Gives where it stopped; null when it met what only the parser
+// judges (a Unicode escape, a control character, UTF-8 it does not take, a
+// bare quote when not `toQuote`). A text of tens of thousands of escapes (a
+// reply that carries JSON as a text) is read here in one pass.
+const char *decodeText(const char *at, const char *const end, bool toQuote, std::string &out) {
+    // Never longer than what is left: written in place, then cut to size.
+    out.assign(std::size_t(end - at), '\0');
     char *to = out.data();
-    const char *at = chars.data();
-    const char *const end = at + chars.size();
     while (at < end) {
         if (isPlain(*at)) {
             *to++ = *at++;
@@ -91,7 +90,7 @@ std::optional<std::string> escapedText(std::string_view chars) {
         const auto byte = static_cast<unsigned char>(*at);
         if (byte == '\\') {
             if (at + 1 == end)
-                return std::nullopt;
+                return nullptr;
             switch (at[1]) {
             case '"':
                 *to++ = '"';
@@ -118,21 +117,32 @@ std::optional<std::string> escapedText(std::string_view chars) {
                 *to++ = '\t';
                 break;
             default:
-                return std::nullopt;
+                return nullptr;
             }
             at += 2;
         } else if (byte >= 0x80) {
             const std::size_t length =
                 utf8Length(std::string_view(at, static_cast<std::size_t>(end - at)));
             if (length == 0)
-                return std::nullopt;
+                return nullptr;
             to = std::copy_n(at, length, to);
             at += length;
+        } else if (byte == '"' && toQuote) {
+            break;
         } else {
-            return std::nullopt; // a control character or a bare quote
+            return nullptr; // a control character or a bare quote
         }
     }
     out.resize(static_cast<std::size_t>(to - out.data()));
+    return at;
+}
+
+// The characters of a text with escapes or UTF-8 in it, decoded; none when it
+// holds what only the parser judges.
+std::optional<std::string> escapedText(std::string_view chars) {
+    std::string out;
+    if (!decodeText(chars.data(), chars.data() + chars.size(), false, out))
+        return std::nullopt;
     return out;
 }
 
@@ -310,6 +320,18 @@ std::optional<std::string_view> plainText(std::string_view valueText) {
     if (!isPlainText(chars))
         return std::nullopt;
     return chars;
+}
+
+std::optional<std::string> textAt(std::string_view line, std::size_t &at) {
+    if (at >= line.size() || line[at] != '"')
+        return std::nullopt;
+    const char *const end = line.data() + line.size();
+    std::string out;
+    const char *const stop = decodeText(line.data() + at + 1, end, true, out);
+    if (!stop || stop == end)
+        return std::nullopt; // no closing quote: not a text
+    at = std::size_t(stop - line.data()) + 1;
+    return out;
 }
 
 std::optional<Json> value(std::string_view valueText) {

@@ -73,6 +73,13 @@ bool isBlank(char c);
 // The characters of a value's text, without quotes, when it is a plain text.
 std::optional<std::string_view> plainText(std::string_view valueText);
 
+// The text value whose opening quote is at `at`, found and decoded in one
+// pass: its characters, as value() gives them, and `at` just past its
+// closing quote. None, `at` left as it was, when it is no text or holds what
+// only the parser judges (a Unicode escape, a control character, bytes that
+// are not UTF-8): value() then decides.
+std::optional<std::string> textAt(std::string_view line, std::size_t &at);
+
 // A value from its text: literals and plain texts directly, anything else
 // through the JSON parser. None when it is not one valid JSON value.
 std::optional<Json> value(std::string_view valueText);

@@ -176,6 +176,16 @@ TEST(JsonLineValue, TextsWithEscapesAndUtf8ReadAsTheParserReadsThem) {
         if (read && !parsed.is_discarded()) {
             EXPECT_EQ(*read, parsed) << text;
         }
+        // Found and decoded in one pass, followed by more: what the parser
+        // reads up to where it stopped, or left to value().
+        const std::string followed = text + R"(,"x":1})";
+        std::size_t at = 0;
+        if (const auto found = tw::jsonline::textAt(followed, at)) {
+            EXPECT_EQ(Json(*found), Json::parse(followed.substr(0, at))) << text;
+            EXPECT_EQ(at, parsed.is_discarded() ? at : text.size()) << text;
+        } else {
+            EXPECT_EQ(at, 0u) << text;
+        }
     }
 }
 
