@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace tw {
 
 namespace {
@@ -208,7 +210,12 @@ void ClashService::onReadyRead(QTcpSocket *socket) {
     const auto splitter = m_splitters.value(socket);
     if (!splitter)
         return;
-    const QByteArray bytes = socket->readAll();
+    // Into memory kept from read to read: a reply of megabytes once a second
+    // would take fresh memory, and fault in its every page, each time. Taken
+    // out meanwhile, so that a read inside a handed-on reply gets its own.
+    QByteArray bytes = std::exchange(m_readBuffer, {});
+    bytes.resize(socket->bytesAvailable());
+    bytes.resize(std::max<qint64>(socket->read(bytes.data(), bytes.size()), 0));
     // A reply resumes its requester at once, and that may end this link.
     QPointer<ClashService> self(this);
     splitter->feedEach(bytes, [this, &self](auto &&line) {
@@ -217,6 +224,7 @@ void ClashService::onReadyRead(QTcpSocket *socket) {
     });
     if (!self)
         return;
+    m_readBuffer = std::move(bytes);
     if (const qsizetype dropped = splitter->takeDroppedLines())
         commonPrint().log(QStringLiteral("engine link: dropped %1 reply line(s) longer than %2 "
                                          "bytes")

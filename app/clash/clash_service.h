@@ -158,6 +158,7 @@ private:
     bool m_preloaded = false;
     std::shared_ptr<Slot> m_slot;
     QHash<QTcpSocket *, std::shared_ptr<LineSplitter>> m_splitters;
+    QByteArray m_readBuffer;
     // Lines (and steps) waiting behind a large line that a worker reads.
     struct Received {
         QByteArray line;
