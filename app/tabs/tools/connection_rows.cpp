@@ -6,7 +6,7 @@
 namespace tw {
 
 ConnectionRows::ConnectionRows(std::function<DateTime()> now, QObject *parent)
-    : LiveListModel([](const Connection &c) { return c.id; }, parent)
+    : LiveListModel([](const Connection &c) -> const QString & { return c.id; }, parent)
     , m_now(std::move(now)) {
     // The byte counters move all the time and are not shown on a row.
     setLooksSame([](const Connection &a, const Connection &b) {

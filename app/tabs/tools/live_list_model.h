@@ -15,6 +15,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <functional>
@@ -24,7 +25,10 @@ namespace tw {
 
 template <class T, class Key> class LiveListModel : public QAbstractListModel {
 public:
-    using KeyOf = std::function<Key(const T &)>;
+    // A row's key, taken where it stands in the record (a function, so that a
+    // key made on the fly, which would not outlive the call, does not
+    // compile): compared twice a row at every update of thousands.
+    using KeyOf = const Key &(*)(const T &);
 
     explicit LiveListModel(KeyOf keyOf, QObject *parent = nullptr)
         : QAbstractListModel(parent)
@@ -172,26 +176,39 @@ private:
     // moved on): the runs of changed rows are signalled, nothing is moved.
     // False, changing nothing, when a row came, went or moved.
     bool applyInPlace(const QList<T> &next) {
-        if (next.size() != m_rows.size())
+        const QList<T> &rows = m_rows; // read only: never a copy of shared rows
+        if (next.size() != rows.size())
             return false;
         for (int i = 0; i < next.size(); ++i) {
-            if (!(m_keyOf(next[i]) == m_keyOf(m_rows[i])))
+            if (!(m_keyOf(next[i]) == m_keyOf(rows[i])))
                 return false;
         }
         QList<std::pair<int, int>> changed;
         for (int i = 0; i < next.size(); ++i) {
-            if (m_rows[i] == next[i] || looksSame(m_rows[i], next[i]))
+            if (rows[i] == next[i] || looksSame(rows[i], next[i]))
                 continue;
             if (!changed.isEmpty() && changed.back().second == i - 1)
                 changed.back().second = i;
             else
                 changed.append({i, i});
         }
-        m_rows = next;
+        QList<T> replaced = std::exchange(m_rows, next);
         for (const auto &[first, last] : std::as_const(changed))
             emit dataChanged(index(first), index(last));
+        letGo(std::move(replaced));
         return true;
     }
+
+    // Rows of which this model was the last holder are freed on a worker
+    // when there are many: thousands of records every second would
+    // otherwise be freed on the UI thread.
+    static void letGo(QList<T> &&rows) {
+        if (rows.size() < kRowsFreedOnAWorker || !rows.isDetached())
+            return;
+        QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable { rows = {}; });
+    }
+
+    static constexpr qsizetype kRowsFreedOnAWorker = 1000;
 
     KeyOf m_keyOf;
     LooksSame m_looksSame;

@@ -6,7 +6,7 @@
 namespace tw {
 
 LogRows::LogRows(QObject *parent)
-    : LiveListModel([](const Log &log) { return log; }, parent) {}
+    : LiveListModel([](const Log &log) -> const Log & { return log; }, parent) {}
 
 QVariant LogRows::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())

@@ -26,7 +26,7 @@ struct Item {
 class Items : public LiveListModel<Item, QString> {
 public:
     Items()
-        : LiveListModel([](const Item &item) { return item.id; }) {}
+        : LiveListModel([](const Item &item) -> const QString & { return item.id; }) {}
     QVariant data(const QModelIndex &index, int role) const override {
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
