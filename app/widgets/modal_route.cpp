@@ -4,6 +4,7 @@
 #include "widgets/theme.h"
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QtConcurrent/QtConcurrentRun>
@@ -42,6 +43,27 @@ QPixmap snapshotOf(QWidget *content) {
     return picture;
 }
 
+// What the frame being painted holds where `widget` lies, before the widget
+// draws into it: everything beneath the widget, just drawn. Only a frame
+// that draws straight into an image at the widget's own scale, and repaints
+// the whole widget, holds all of it; otherwise none.
+QImage drawnBeneath(const QPainter &painter, const QWidget *widget) {
+    const QPaintEngine *engine = painter.paintEngine();
+    const QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    const QTransform &toDevice = painter.deviceTransform();
+    const qreal ratio = widget->devicePixelRatioF();
+    if (toDevice.type() > QTransform::TxScale || !qFuzzyCompare(toDevice.m11(), ratio) ||
+        !qFuzzyCompare(toDevice.m22(), ratio))
+        return {};
+    const QRect pixels = toDevice.mapRect(QRectF(widget->rect())).toRect();
+    const auto *frame = static_cast<const QImage *>(device);
+    if (pixels.isEmpty() || !frame->rect().contains(pixels))
+        return {};
+    return frame->copy(pixels);
+}
+
 } // namespace
 
 class ModalRoute::Host : public QWidget {
@@ -55,13 +77,17 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintEvent(QPaintEvent *event) override {
         QPainter painter(this);
-        if (!m_route->m_backdropPixmap.isNull())
+        if (m_route->m_pictureFromFrame && (QRegion(rect()) - event->region()).isEmpty() &&
+            m_route->takePictureFromFrame(painter)) {
+            // The frame holds the pages beneath already.
+        } else if (!m_route->m_backdropPixmap.isNull()) {
             painter.drawPixmap(QPointF(0, 0), m_route->m_backdropPixmap);
-        else if (!m_route->m_picture.isNull())
-            painter.drawPixmap(QRectF(rect()), m_route->m_picture,
-                               QRectF(m_route->m_picture.rect()));
+        } else if (!m_route->m_picture.isNull()) {
+            painter.drawImage(QRectF(rect()), m_route->m_picture,
+                              QRectF(m_route->m_picture.rect()));
+        }
         const QColor barrier = m_route->barrierColorNow();
         if (barrier.alpha() > 0)
             painter.fillRect(rect(), barrier);
@@ -138,24 +164,82 @@ ModalRoute::ModalRoute(QWidget *content, std::chrono::milliseconds forwardDurati
     });
     connect(animation(), &ValueAnimator::statusChanged, this, [this](AnimationStatus status) {
         sync();
-        // Once it has arrived an unblurred route shows the live pages again.
+        // Once it has arrived an unblurred route shows the live pages again
+        // (at once under reduced motion, where it never took their picture).
         if (!m_blur && status == AnimationStatus::completed) {
-            m_picture = QPixmap();
-            if (Navigator *nav = navigator())
-                nav->updateOffstage();
+            m_picture = QImage();
+            m_pictureFromFrame = false;
+            pictureChanged();
         }
     });
 }
 
 bool ModalRoute::hidesRoutesBeneath() const {
     if (m_blur)
-        return true;
+        return !m_backdropPixmap.isNull() || !m_picture.isNull();
     return animation()->isRunning() && !m_picture.isNull();
 }
 
 void ModalRoute::capturePicture() {
-    if (Navigator *nav = navigator())
-        m_picture = QPixmap::fromImage(nav->renderBeneath(this));
+    Navigator *nav = navigator();
+    if (!nav)
+        return;
+    m_pictureFromFrame = false;
+    m_picture = nav->renderBeneath(this);
+    pictureChanged();
+}
+
+bool ModalRoute::takePictureFromFrame(const QPainter &painter) {
+    m_pictureFromFrame = false;
+    Navigator *nav = navigator();
+    // An unblurred route needs the picture only while it moves, a blurred
+    // one only until it leaves.
+    if (!nav || !m_modalHost || (m_blur ? isPopping() : !animation()->isRunning()))
+        return false;
+    // A route on its way out is drawn beneath this one, but stays out of
+    // its picture (renderBeneath leaves it out).
+    QImage frame =
+        nav->leavingRouteShowsBeneath(this) ? QImage() : drawnBeneath(painter, m_modalHost);
+    if (frame.isNull()) {
+        capturePictureLater();
+        return false;
+    }
+    if (m_blur)
+        blurInBackground(frame);
+    m_picture = std::move(frame);
+    pictureChanged(true);
+    return true;
+}
+
+void ModalRoute::capturePictureLater() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_picture.isNull() || !m_backdropPixmap.isNull() || m_backdropDropped)
+                return;
+            if (m_blur && !isPopping())
+                captureBackdrop();
+            else if (!m_blur && animation()->isRunning())
+                capturePicture();
+        },
+        Qt::QueuedConnection);
+}
+
+void ModalRoute::pictureChanged(bool later) {
+    const bool hiding = hidesRoutesBeneath();
+    // Whatever lies beneath a host that draws a picture of it over its
+    // whole area need not be drawn first, even before the navigator hides it.
+    if (m_modalHost)
+        m_modalHost->setAttribute(Qt::WA_OpaquePaintEvent, hiding);
+    Navigator *nav = navigator();
+    if (hiding == m_hidingBeneath || !nav)
+        return;
+    m_hidingBeneath = hiding;
+    if (!later) {
+        nav->updateOffstage();
+        return;
+    }
+    QMetaObject::invokeMethod(nav, &Navigator::updateOffstage, Qt::QueuedConnection);
 }
 
 // A blur still running works on its own copy of the picture and is dropped.
@@ -177,19 +261,20 @@ QWidget *ModalRoute::createHost(Navigator *navigator) {
 }
 
 void ModalRoute::didPush() {
-    if (m_blur)
-        captureBackdrop();
-    else
-        capturePicture();
+    // The first frame draws the pages beneath anyway, with the route's
+    // barrier still clear: the picture is taken from there.
+    m_pictureFromFrame = true;
     if (m_modalHost)
         placeContent(m_modalHost->rect(), animation()->value());
     sync();
 }
 
 void ModalRoute::didPop() {
-    // The pages beneath may have changed while the route was up.
-    if (!m_blur)
-        capturePicture();
+    // The pages beneath may have changed while the route was up: the first
+    // frame of its leaving draws them anew. A route closed while it still
+    // rises keeps the picture it has.
+    if (!m_blur && m_picture.isNull())
+        m_pictureFromFrame = true;
 }
 
 void ModalRoute::navigatorResized() {
@@ -214,14 +299,21 @@ void ModalRoute::captureBackdrop() {
     if (!nav || m_capturing)
         return;
     const QScopedValueRollback<bool> capturing(m_capturing, true);
-    // A reduced picture: quick to draw, quick to blur. It stands in,
+    m_pictureFromFrame = false;
+    // A reduced picture: quicker to draw, quick to blur. It stands in,
     // unblurred, until the blur is ready.
-    const double scale = backdropScale(nav);
-    const QImage picture = nav->renderBeneath(this, scale);
-    m_picture = QPixmap::fromImage(picture);
-    const QSize fullSize = (QSizeF(nav->size()) * nav->devicePixelRatioF()).toSize();
+    m_picture = nav->renderBeneath(this, backdropScale(nav));
+    blurInBackground(m_picture);
+    pictureChanged();
+}
+
+void ModalRoute::blurInBackground(const QImage &picture) {
+    Navigator *nav = navigator();
     const qreal ratio = nav->devicePixelRatioF();
-    const double pixelsPerLogical = ratio * scale;
+    const double pixelsPerLogical = ratio * backdropScale(nav);
+    // The sizes renderBeneath gives at full and at the blur's reduction.
+    const QSize fullSize = (QSizeF(nav->size()) * ratio).toSize();
+    const QSize reduced = (QSizeF(nav->size()) * pixelsPerLogical).toSize();
     if (m_backdropWatcher) {
         m_backdropWatcher->disconnect(this);
         m_backdropWatcher->deleteLater();
@@ -230,8 +322,14 @@ void ModalRoute::captureBackdrop() {
     QFutureWatcher<QImage> *watcher = m_backdropWatcher;
     connect(watcher, &QFutureWatcher<QImage>::finished, this,
             [this, ratio] { takeBackdrop(ratio); });
-    watcher->setFuture(QtConcurrent::run([picture, pixelsPerLogical, fullSize] {
-        return blurredBackdrop(picture, pixelsPerLogical, fullSize);
+    watcher->setFuture(QtConcurrent::run([picture, reduced, pixelsPerLogical, fullSize] {
+        // A picture taken from a frame is at full size: reduced here, off
+        // the UI thread, like the blur.
+        const QImage small =
+            picture.size() == reduced
+                ? picture
+                : picture.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return blurredBackdrop(small, pixelsPerLogical, fullSize);
     }));
 }
 
@@ -244,8 +342,12 @@ void ModalRoute::dropBackdrop() {
         m_backdropWatcher = nullptr;
     }
     m_backdropPixmap = QPixmap();
-    m_picture = QPixmap();
+    m_picture = QImage();
     m_backdropDropped = true;
+    // Hidden, the host draws nothing; the navigator's view of what it hides
+    // stays as it was, for the backdrop is made again as it shows.
+    if (m_modalHost)
+        m_modalHost->setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 void ModalRoute::restoreBackdrop() {
@@ -263,13 +365,16 @@ QImage ModalRoute::backdrop() const {
 void ModalRoute::showBackdrop(const QImage &backdrop, qreal ratio) {
     m_backdropPixmap = QPixmap::fromImage(backdrop);
     m_backdropPixmap.setDevicePixelRatio(ratio);
-    // The reduced picture only stood in until the blur was ready.
-    m_picture = QPixmap();
+    // The unblurred picture only stood in until the blur was ready.
+    m_picture = QImage();
     if (m_modalHost)
         m_modalHost->update();
+    pictureChanged();
 }
 
 void ModalRoute::finishBackdrop() {
+    if (m_blur && m_pictureFromFrame && !isPopping())
+        captureBackdrop();
     if (!m_backdropWatcher)
         return;
     m_backdropWatcher->waitForFinished();

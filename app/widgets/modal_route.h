@@ -43,11 +43,12 @@ public:
     // The blurred picture of what lay behind, at the navigator's size in
     // device pixels (null until it is ready).
     QImage backdrop() const;
-    // A blurred route always draws its backdrop; others draw a picture of the
-    // pages beneath while they move. Either way the pages beneath need not be
-    // drawn.
+    // Once it has a picture of the pages beneath (a blurred route from its
+    // first frame on, others while they move) the route draws that picture,
+    // and the pages beneath need not be drawn.
     bool hidesRoutesBeneath() const override;
-    // Blocks until a pending backdrop is ready and shows it.
+    // Blocks until a pending backdrop is ready and shows it (made at once
+    // when no frame has been drawn yet to take it from).
     void finishBackdrop();
 
     // The insets that the barrier's accessible area leaves out (the area the
@@ -76,9 +77,21 @@ protected:
 private:
     class Host;
     void captureBackdrop();
+    // Blurs a picture of the pages beneath (at full size or at the blur's
+    // reduction) on a worker; the backdrop shows once it is ready.
+    void blurInBackground(const QImage &picture);
     void showBackdrop(const QImage &backdrop, qreal ratio);
     void takeBackdrop(qreal ratio);
     void capturePicture();
+    // Takes the picture of the pages beneath from the frame the host is
+    // painting over its whole area; true when it did.
+    bool takePictureFromFrame(const QPainter &painter);
+    // The picture wanted from the frame when this frame cannot give it.
+    void capturePictureLater();
+    // The host covers what lies beneath it while it draws a picture of it,
+    // and the navigator stops drawing those routes (at once, or `later`
+    // when asked from inside a paint).
+    void pictureChanged(bool later = false);
     void sync();
     // While the window is hidden the backdrop is not kept.
     void dropBackdrop();
@@ -91,7 +104,16 @@ private:
     // The only copy of the blurred backdrop: a full-window picture held twice
     // (as image and pixmap) cost megabytes for as long as the dialog is up.
     QPixmap m_backdropPixmap;
-    QPixmap m_picture; // the pages beneath, unblurred, while the route moves
+    // The pages beneath, unblurred: while the route moves, or until the blur
+    // is ready. Shared with the blur's worker, never written.
+    QImage m_picture;
+    // The host's next frame takes the picture of the pages beneath: they
+    // were just drawn there, so opening or closing the route does not draw
+    // them again.
+    bool m_pictureFromFrame = false;
+    // Whether the navigator was last told that this route hides the routes
+    // beneath it.
+    bool m_hidingBeneath = false;
     QPointer<QFutureWatcher<QImage>> m_backdropWatcher;
     bool m_backdropDropped = false;
     QMargins m_barrierClip;

@@ -455,6 +455,17 @@ QImage Navigator::renderBeneath(const Route *route, double scale) const {
     return image;
 }
 
+bool Navigator::leavingRouteShowsBeneath(const Route *route) const {
+    for (qsizetype i = m_routes.indexOf(const_cast<Route *>(route)) - 1; i >= 0; --i) {
+        const Route *r = m_routes[i];
+        if (r->m_popping && r->host() && r->host()->isVisible())
+            return true;
+        if (r->hidesRoutesBeneath())
+            break;
+    }
+    return false;
+}
+
 void Navigator::resizeEvent(QResizeEvent *) {
     for (Route *route : std::as_const(m_routes))
         if (QWidget *host = route->host())

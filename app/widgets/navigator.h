@@ -134,6 +134,9 @@ public:
     // a navigator that was never shown: rendering one delivers its pending
     // resize, and the routes hear of it only after the picture is done.
     QImage renderBeneath(const Route *route, double scale = 1.0) const;
+    // True when a route on its way out still shows beneath `route`: drawn in
+    // the window, though renderBeneath leaves it out.
+    bool leavingRouteShowsBeneath(const Route *route) const;
     // Hides or shows the routes beneath again after a route's needs changed.
     void updateOffstage();
     // Gives `control` the keyboard focus; while a route covers its page,
