@@ -372,21 +372,72 @@ TEST_F(DialogFixture, TheBackdropFollowsAThemeSwitch) {
     auto *fill = new SurfaceFill(page);
     fill->setGeometry(page->rect());
     fill->show();
-    test::Pending<std::optional<bool>> answer;
-    answer.start(showMessage(page, "Text", "Tip"));
-    auto *route = dialogRoute();
-    route->finishBackdrop();
-    const auto middle = [route] {
-        const QImage backdrop = route->backdrop();
-        return backdrop.pixelColor(backdrop.width() / 2, backdrop.height() / 2);
-    };
-    ASSERT_GT(middle().lightness(), 200);
-    theme().setColorScheme(ColorScheme::fromSeed(seed, Brightness::dark));
-    test::flushEvents();
-    EXPECT_LT(middle().lightness(), 60) << "the page beneath in the new theme";
-    window.navigator->pop();
-    test::flushEvents();
+    // The first backdrop taken from the dialog's first frame, or drawn at
+    // once when asked for before any frame.
+    for (const bool fromFrame : {true, false}) {
+        SCOPED_TRACE(fromFrame ? "from the first frame" : "drawn at once");
+        theme().setColorScheme(ColorScheme::fromSeed(seed, Brightness::light));
+        test::flushEvents();
+        test::Pending<std::optional<bool>> answer;
+        answer.start(showMessage(page, "Text", "Tip"));
+        auto *route = dialogRoute();
+        if (fromFrame)
+            test::flushEvents();
+        route->finishBackdrop();
+        const auto middle = [route] {
+            const QImage backdrop = route->backdrop();
+            return backdrop.pixelColor(backdrop.width() / 2, backdrop.height() / 2);
+        };
+        ASSERT_GT(middle().lightness(), 200);
+        theme().setColorScheme(ColorScheme::fromSeed(seed, Brightness::dark));
+        test::flushEvents();
+        EXPECT_LT(middle().lightness(), 60) << "the page beneath in the new theme";
+        EXPECT_FALSE(fill->isVisible()) << "the page beneath is not drawn under the backdrop";
+        window.navigator->pop();
+        test::flushEvents();
+    }
     theme().setColorScheme(before);
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+// The dialog's first frame draws the page beneath anyway; the backdrop is
+// made from that frame instead of drawing the page again as the dialog
+// opens, and looks as one drawn for it would.
+TEST_F(DialogFixture, TheBackdropFromTheFirstFrameLooksAsOneDrawnForIt) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    // Two colours side by side, so that a picture shifted or scaled shows.
+    auto *halves = new test::CountedBands({QColor(200, 30, 30), QColor(30, 30, 200)}, page);
+    halves->setGeometry(page->rect());
+    halves->show();
+    test::flushEvents();
+    const auto backdropOf = [this, halves](bool fromFrame) {
+        test::Pending<std::optional<bool>> answer;
+        const int paints = halves->paints;
+        answer.start(showMessage(page, "Text", "Tip"));
+        auto *route = dialogRoute();
+        EXPECT_EQ(halves->paints, paints) << "opening draws nothing beneath";
+        if (fromFrame) {
+            test::flushEvents();
+            EXPECT_EQ(halves->paints, paints + 1) << "drawn once, in the dialog's first frame";
+        }
+        route->finishBackdrop();
+        const QImage backdrop = route->backdrop();
+        window.navigator->pop();
+        test::flushEvents();
+        return backdrop;
+    };
+    const QImage fromFrame = backdropOf(true);
+    const QImage drawn = backdropOf(false);
+    ASSERT_FALSE(fromFrame.isNull());
+    ASSERT_EQ(fromFrame.size(), drawn.size());
+    const int w = drawn.width();
+    for (const int x : {10, w / 4, w / 2 - 40, w / 2, w / 2 + 40, w * 3 / 4, w - 10}) {
+        SCOPED_TRACE(x);
+        const QColor a = fromFrame.pixelColor(x, drawn.height() / 2);
+        const QColor b = drawn.pixelColor(x, drawn.height() / 2);
+        EXPECT_NEAR(a.red(), b.red(), 8);
+        EXPECT_NEAR(a.blue(), b.blue(), 8);
+    }
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 
@@ -414,17 +465,25 @@ TEST_F(DialogFixture, ADialogAskedWhileAnotherClosesLeavesItOutOfItsBackdrop) {
     clock.advance(20);
     ASSERT_EQ(firstRoute->animation()->status(), AnimationStatus::reverse);
 
-    test::Pending<std::optional<bool>> secondAnswer;
-    secondAnswer.start(showMessage(page, "Text", "Tip"));
-    auto *second = dialogRoute();
-    ASSERT_NE(second, firstRoute);
-    second->finishBackdrop();
-    const QImage backdrop = second->backdrop();
-    ASSERT_FALSE(backdrop.isNull());
-    const QColor middle = backdrop.pixelColor(backdrop.width() / 2, backdrop.height() / 2);
-    EXPECT_NEAR(middle.red(), 30, 3) << "the closing dialog stays out";
-    EXPECT_NEAR(middle.green(), 200, 3);
-    window.navigator->pop();
+    // The new dialog's first frame still draws the closing one beneath it:
+    // that frame can't give the backdrop.
+    for (const bool framesFirst : {false, true}) {
+        SCOPED_TRACE(framesFirst ? "after a frame" : "before any frame");
+        test::Pending<std::optional<bool>> secondAnswer;
+        secondAnswer.start(showMessage(page, "Text", "Tip"));
+        auto *second = dialogRoute();
+        ASSERT_NE(second, firstRoute);
+        if (framesFirst)
+            test::flushEvents();
+        second->finishBackdrop();
+        const QImage backdrop = second->backdrop();
+        ASSERT_FALSE(backdrop.isNull());
+        const QColor middle = backdrop.pixelColor(backdrop.width() / 2, backdrop.height() / 2);
+        EXPECT_NEAR(middle.red(), 30, 3) << "the closing dialog stays out";
+        EXPECT_NEAR(middle.green(), 200, 3);
+        window.navigator->pop();
+        clock.advance(10);
+    }
     clock.advance(200);
     test::flushEvents();
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -440,6 +441,72 @@ TEST_F(SheetFixture, ASheetOverASheetAndADialogOverItShowThePageBeneath) {
     while (window.navigator->routes().size() > 1) {
         window.navigator->pop();
         settle();
+    }
+}
+
+// A bottom sheet pictures the page beneath from its first frame (the page is
+// drawn there anyway), draws that picture while it rises instead of the
+// page, shows the live page again once it has arrived and pictures it anew
+// from the first frame of its leaving. Under reduced motion it moves at
+// once and pictures nothing.
+TEST_F(SheetFixture, ASheetPicturesThePageBeneathFromItsFirstFrameWhileItMoves) {
+    mode = ViewMode::mobile;
+    auto *page = new test::CountedBands({QColor(30, 200, 30)}, home);
+    page->setGeometry(home->rect());
+    page->show();
+    test::flushEvents();
+    const auto middleOfWindow = [this] {
+        const QImage shown = window.window->grab().toImage();
+        return shown.pixelColor(20, 20);
+    };
+    {
+        SCOPED_TRACE("moving");
+        ManualAnimationClock clock;
+        int paints = page->paints;
+        test::Pending<std::optional<int>> sheet;
+        sheet.start(showSheet<int>(home, new QLabel("choices"), "Options"));
+        ModalRoute *route = top();
+        EXPECT_EQ(page->paints, paints) << "opening draws nothing beneath";
+        EXPECT_FALSE(route->hidesRoutesBeneath());
+        test::flushEvents();
+        EXPECT_EQ(page->paints, paints + 1) << "the first frame draws the page once";
+        EXPECT_TRUE(route->hidesRoutesBeneath());
+        EXPECT_FALSE(home->isVisible());
+        clock.advance(100);
+        test::flushEvents();
+        EXPECT_EQ(page->paints, paints + 1) << "the rising sheet draws the picture";
+        const QColor rising = middleOfWindow();
+        EXPECT_GT(rising.green(), rising.red() + 40) << rising.name().toStdString();
+        clock.advance(1000);
+        test::flushEvents();
+        EXPECT_TRUE(home->isVisible()) << "arrived, the live page shows again";
+        EXPECT_FALSE(route->hidesRoutesBeneath());
+        paints = page->paints;
+        window.navigator->pop();
+        clock.advance(16);
+        test::flushEvents();
+        EXPECT_EQ(page->paints, paints + 1) << "the first frame of its leaving";
+        EXPECT_TRUE(route->hidesRoutesBeneath());
+        clock.advance(1000);
+        test::flushEvents();
+        EXPECT_TRUE(home->isVisible());
+        EXPECT_TRUE(sheet.done);
+    }
+    {
+        SCOPED_TRACE("reduced motion");
+        qputenv("TIDEWELL_REDUCED_MOTION", "1");
+        test::Pending<std::optional<int>> sheet;
+        sheet.start(showSheet<int>(home, new QLabel("choices"), "Options"));
+        ModalRoute *route = top();
+        test::flushEvents();
+        EXPECT_FALSE(route->hidesRoutesBeneath());
+        EXPECT_TRUE(home->isVisible());
+        const QColor shown = middleOfWindow();
+        EXPECT_GT(shown.green(), shown.red() + 40) << shown.name().toStdString();
+        window.navigator->pop();
+        test::flushEvents();
+        EXPECT_TRUE(sheet.done);
+        qunsetenv("TIDEWELL_REDUCED_MOTION");
     }
 }
 

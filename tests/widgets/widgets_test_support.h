@@ -8,6 +8,9 @@
 #include "widgets/navigator.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QList>
+#include <QPainter>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -42,6 +45,30 @@ struct NavigatorWindow {
     }
     std::unique_ptr<QWidget> window;
     Navigator *navigator;
+};
+
+// A page beneath routes: bands of colour side by side, each paint counted.
+class CountedBands : public QWidget {
+public:
+    CountedBands(QList<QColor> bands, QWidget *parent)
+        : QWidget(parent)
+        , m_bands(std::move(bands)) {}
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        ++paints;
+        QPainter painter(this);
+        const qsizetype count = m_bands.size();
+        for (qsizetype i = 0; i < count; ++i) {
+            const int left = int(width() * i / count);
+            const int right = int(width() * (i + 1) / count);
+            painter.fillRect(QRect(left, 0, right - left, height()), m_bands[i]);
+        }
+    }
+
+private:
+    QList<QColor> m_bands;
 };
 
 // Starts a task and keeps its result for later checks; the task runs eagerly
