@@ -3,6 +3,8 @@
 // What the ui-bench measurements share: the statistics of a series, the
 // report line, and a frame (the whole window rendered into an image).
 
+#include "bench_rows.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QList>
@@ -20,10 +22,6 @@ class ManualAnimationClock;
 namespace tw::bench {
 
 inline constexpr int kFrameMs = 16;
-
-inline double msSince(const QElapsedTimer &timer) {
-    return double(timer.nsecsElapsed()) / 1e6;
-}
 
 struct Stats {
     QList<double> samples;
@@ -58,6 +56,21 @@ inline void report(const QString &name, const Stats &stats) {
                  .arg(stats.max(), 0, 'f', 2)
                  .arg(stats.samples.size())
           << Qt::endl;
+}
+
+// The harness's row for a route: the median of `stats` with its smallest and
+// largest, against the goal of 16 ms that every sample must meet.
+inline void reportRow(const QString &name, const Stats &stats) {
+    Runs runs;
+    runs.values = stats.samples;
+    printRow(QStringLiteral("ui-bench: ") + name, msText(runs), QStringLiteral("every <= 16 ms"),
+             runs.max() <= kFrameMs);
+}
+
+inline Stats joined(const Stats &a, const Stats &b) {
+    Stats both = a;
+    both.samples.append(b.samples);
+    return both;
 }
 
 // One frame: the whole window rendered into an image of its size (every

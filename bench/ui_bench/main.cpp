@@ -4,7 +4,9 @@
 //
 //   ui-bench [--rounds N]     (QT_QPA_PLATFORM=offscreen by default)
 //
-// Prints one line per measurement: the route or control, then milliseconds.
+// Prints one line per measurement: the route or control, then milliseconds;
+// and for the harness one row per route's opening and per route's frames,
+// each against the goal of 16 ms for every sample.
 
 #include "base/process_wide.h"
 #include "bench_frames.h"
@@ -139,6 +141,9 @@ void benchOpening(Bench &bench, bool mobile, int rounds) {
     report(QStringLiteral("open route beyond building, ") + form, added);
     report(QStringLiteral("frame, ") + form + QStringLiteral(" in"), slide);
     report(QStringLiteral("frame, ") + form + QStringLiteral(" out"), back);
+    reportRow(QStringLiteral("open a page route beyond building it, ") + form, added);
+    reportRow(QStringLiteral("frames of a page route, ") + form + QStringLiteral(", in and out"),
+              joined(slide, back));
 }
 
 void benchModal(Bench &bench, const QString &name, int rounds, int inMs, int outMs,
@@ -158,6 +163,9 @@ void benchModal(Bench &bench, const QString &name, int rounds, int inMs, int out
     report(QStringLiteral("open ") + name, opening);
     report(QStringLiteral("frame, ") + name + QStringLiteral(" in"), in);
     report(QStringLiteral("frame, ") + name + QStringLiteral(" out"), leave);
+    reportRow(QStringLiteral("open ") + name, opening);
+    reportRow(QStringLiteral("frames of ") + name + QStringLiteral(", in and out"),
+              joined(in, leave));
 }
 
 void benchSwitcher(ManualAnimationClock &clock, int rounds) {
