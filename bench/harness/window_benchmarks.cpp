@@ -21,12 +21,14 @@ namespace tw::bench {
 
 namespace {
 
-constexpr double kFirstWindowGoal = 1.3;
-constexpr double kIdleMemoryGoal = 1.4;
-// The sign-in page, the app's first page, may cost this much on top of the
-// goals: its allowance over the placeholder page it replaced.
-constexpr double kSignInAllowanceMs = 5;
-constexpr double kSignInAllowanceKib = 2 * 1024;
+// Plain median ratios against the bare window, with no allowance on top.
+constexpr double kFirstWindowGoal = 1.2;
+// The engine's late answer must not hold the window back.
+constexpr double kLateEngineGoal = 1.3;
+constexpr double kIdleMemoryGoal = 1.3;
+// The update dialog stays behind the hidden window with its notes; it may
+// cost this much more.
+constexpr double kIdleMemoryWithOfferGoal = 1.35;
 // How late the engine stand-in answers initClash in the delayed row.
 constexpr int kLateInitClashMs = 500;
 constexpr int kFirstFrameLimitMs = 60000;
@@ -220,20 +222,16 @@ std::string ratioGoal(double goal) {
     return "ratio <= " + number(goal, true);
 }
 
-std::string ratioGoal(double goal, const std::string &signInAllowance) {
-    return ratioGoal(goal) + " + " + signInAllowance + " (sign-in page)";
-}
-
 } // namespace
 
 Outcome runFirstWindow(const Context &context) {
     Row row;
     row.benchmark = "first window";
-    row.goal = ratioGoal(kFirstWindowGoal, number(kSignInAllowanceMs, true) + " ms");
+    row.goal = ratioGoal(kFirstWindowGoal);
     Row late;
     late.benchmark = "first window, initClash answered " + std::to_string(kLateInitClashMs) +
                      " ms late (against the app on time)";
-    late.goal = ratioGoal(kFirstWindowGoal);
+    late.goal = ratioGoal(kLateEngineGoal);
     WindowPrograms programs;
     WindowSeries series;
     const std::vector<Variant> variants = {
@@ -257,24 +255,22 @@ Outcome runFirstWindow(const Context &context) {
     const Summary app = windowSummaryOf(series.runs[0], &WindowRun::firstFrameMs);
     row.app = spread(app, " ms");
     row.ratio = ratioText(app.median, bare.median);
-    row.result = verdict(bare.median > 0 &&
-                         app.median <= kFirstWindowGoal * bare.median + kSignInAllowanceMs);
+    row.result = verdict(bare.median > 0 && app.median <= kFirstWindowGoal * bare.median);
     const Summary delayed = windowSummaryOf(series.runs[1], &WindowRun::firstFrameMs);
     late.app = spread(delayed, " ms");
     late.baseline = spread(app, " ms");
     late.ratio = ratioText(delayed.median, app.median);
-    late.result = verdict(app.median > 0 && delayed.median <= kFirstWindowGoal * app.median);
+    late.result = verdict(app.median > 0 && delayed.median <= kLateEngineGoal * app.median);
     return {{row, late}, {}, {}};
 }
 
 Outcome runIdleMemory(const Context &context) {
     Row offered;
     offered.benchmark = "idle memory, window hidden, update offered";
-    // The bare window has no dialog: this row shows what the offer costs.
-    offered.goal = "none (not like with like)";
+    offered.goal = ratioGoal(kIdleMemoryWithOfferGoal);
     Row quiet;
     quiet.benchmark = "idle memory, window hidden, no update offer";
-    quiet.goal = ratioGoal(kIdleMemoryGoal, mib(kSignInAllowanceKib));
+    quiet.goal = ratioGoal(kIdleMemoryGoal);
     WindowPrograms programs;
     WindowSeries series;
     const std::vector<Variant> variants = {{{}, {}, false}, {{}, {}, true}, {{}, {}, false}};
@@ -304,9 +300,8 @@ Outcome runIdleMemory(const Context &context) {
         const Summary app = windowSummaryOf(series.runs[v], &WindowRun::residentKib);
         r.app = memoryText(series.runs[v]);
         r.ratio = ratioText(app.median, bare.median);
-        if (v == 1)
-            r.result = verdict(bare.median > 0 &&
-                               app.median <= kIdleMemoryGoal * bare.median + kSignInAllowanceKib);
+        const double goal = v == 0 ? kIdleMemoryWithOfferGoal : kIdleMemoryGoal;
+        r.result = verdict(bare.median > 0 && app.median <= goal * bare.median);
         rows.push_back(r);
     }
     Row engine;
