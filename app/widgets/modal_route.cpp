@@ -298,6 +298,15 @@ void ModalRoute::captureBackdrop() {
     // sets off another (through a resize it causes) would never end.
     if (!nav || m_capturing)
         return;
+    // A window put away (in the tray) draws nothing: a route that opens
+    // meanwhile (an update offer) makes its picture when the window shows
+    // again, instead of holding megabytes for as long as it stays hidden.
+    const QWidget *window = nav->window();
+    if (window->testAttribute(Qt::WA_WState_ExplicitShowHide) && !window->isVisible()) {
+        m_picture = QPixmap();
+        m_backdropDropped = true;
+        return;
+    }
     const QScopedValueRollback<bool> capturing(m_capturing, true);
     m_pictureFromFrame = false;
     // A reduced picture: quicker to draw, quick to blur. It stands in,

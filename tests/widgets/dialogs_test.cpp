@@ -534,6 +534,24 @@ TEST(DialogLayerTest, AskingInAWindowNeverShownIsSafe) {
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 
+TEST_F(DialogFixture, ADialogOpenedWhileTheWindowIsHiddenPicturesItWhenItShows) {
+    window.window->hide();
+    test::flushEvents();
+    test::Pending<std::optional<bool>> answer;
+    answer.start(showMessage(page, "Text", "Tip"));
+    auto *route = dialogRoute();
+    route->finishBackdrop();
+    test::flushEvents();
+    EXPECT_TRUE(route->backdrop().isNull()) << "nothing pictured while nothing is drawn";
+    window.window->show();
+    test::flushEvents();
+    EXPECT_EQ(route->backdrop().size(),
+              window.navigator->size() * window.navigator->devicePixelRatioF())
+        << "made, whole, as the window shows";
+    window.navigator->pop();
+    test::flushEvents();
+}
+
 TEST_F(DialogFixture, AHiddenWindowKeepsNoBackdrop) {
     test::Pending<std::optional<bool>> answer;
     answer.start(showMessage(page, "Text", "Tip"));
