@@ -534,40 +534,33 @@ TEST(DialogLayerTest, AskingInAWindowNeverShownIsSafe) {
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 
-TEST_F(DialogFixture, ADialogOpenedWhileTheWindowIsHiddenPicturesItWhenItShows) {
-    window.window->hide();
-    test::flushEvents();
-    test::Pending<std::optional<bool>> answer;
-    answer.start(showMessage(page, "Text", "Tip"));
-    auto *route = dialogRoute();
-    route->finishBackdrop();
-    test::flushEvents();
-    EXPECT_TRUE(route->backdrop().isNull()) << "nothing pictured while nothing is drawn";
-    window.window->show();
-    test::flushEvents();
-    EXPECT_EQ(route->backdrop().size(),
-              window.navigator->size() * window.navigator->devicePixelRatioF())
-        << "made, whole, as the window shows";
-    window.navigator->pop();
-    test::flushEvents();
-}
-
+// Whether the dialog opened before the window was hidden or while it was,
+// no backdrop is held while it is hidden, and a whole one is made as it shows.
 TEST_F(DialogFixture, AHiddenWindowKeepsNoBackdrop) {
-    test::Pending<std::optional<bool>> answer;
-    answer.start(showMessage(page, "Text", "Tip"));
-    auto *route = dialogRoute();
-    route->finishBackdrop();
-    ASSERT_FALSE(route->backdrop().isNull());
-    window.window->hide();
-    test::flushEvents();
-    EXPECT_TRUE(route->backdrop().isNull()) << "let go while nothing is drawn";
-    window.window->show();
-    test::flushEvents();
-    EXPECT_EQ(route->backdrop().size(),
-              window.navigator->size() * window.navigator->devicePixelRatioF())
-        << "made again, whole, as the window shows";
-    window.navigator->pop();
-    test::flushEvents();
+    for (const bool openedWhileHidden : {false, true}) {
+        SCOPED_TRACE(openedWhileHidden ? "opened while hidden" : "opened, then hidden");
+        if (openedWhileHidden) {
+            window.window->hide();
+            test::flushEvents();
+        }
+        test::Pending<std::optional<bool>> answer;
+        answer.start(showMessage(page, "Text", "Tip"));
+        auto *route = dialogRoute();
+        route->finishBackdrop();
+        if (!openedWhileHidden) {
+            ASSERT_FALSE(route->backdrop().isNull());
+            window.window->hide();
+        }
+        test::flushEvents();
+        EXPECT_TRUE(route->backdrop().isNull()) << "nothing held while nothing is drawn";
+        window.window->show();
+        test::flushEvents();
+        EXPECT_EQ(route->backdrop().size(),
+                  window.navigator->size() * window.navigator->devicePixelRatioF())
+            << "made, whole, as the window shows";
+        window.navigator->pop();
+        test::flushEvents();
+    }
 }
 
 TEST(DialogLayerTest, WithoutANavigatorTheResultIsNone) {
