@@ -62,6 +62,8 @@ AppRoot::AppRoot(const Options &options)
     , m_picker(std::make_unique<SystemFileDialogs>(),
                [paths = m_appPath.get()] { return paths->downloadDirPath(); }) {
     m_apiService->setConfigService(m_configService.get());
+    QObject::connect(m_frames.get(), &WidgetFrameGate::fontCacheReleased, m_theme.get(),
+                     &Theme::resolveFontsAgain);
     m_proxy->setMarkerPath(m_appPath->systemProxyMarkerPath());
 }
 

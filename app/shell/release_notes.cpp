@@ -8,6 +8,7 @@
 #include "widgets/context.h"
 
 #include <QEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -178,8 +179,29 @@ void ReleaseNotesView::fill() {
 
 void ReleaseNotesView::changeEvent(QEvent *event) {
     QTextBrowser::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange && !m_emptied)
         fill();
+}
+
+void ReleaseNotesView::hideEvent(QHideEvent *event) {
+    QTextBrowser::hideEvent(event);
+    // Hidden with its window (the app waits in the tray): the laid-out text
+    // keeps the faces of its script loaded, megabytes for a CJK face, and
+    // nobody reads it. A cleared document still holds them; a fresh one does
+    // not (the view deletes the one it made). Laid out again as it shows.
+    if (window()->isVisible() || m_emptied)
+        return;
+    m_scrolledTo = verticalScrollBar()->value();
+    m_emptied = true;
+    setDocument(new QTextDocument(this));
+}
+
+void ReleaseNotesView::showEvent(QShowEvent *event) {
+    if (std::exchange(m_emptied, false)) {
+        fill();
+        verticalScrollBar()->setValue(m_scrolledTo);
+    }
+    QTextBrowser::showEvent(event);
 }
 
 } // namespace tw

@@ -40,14 +40,21 @@ public:
     // Opens a clicked web address (tests replace it); other links never reach it.
     void setLinkOpener(std::function<bool(const QUrl &)> opener) { m_open = std::move(opener); }
 
+    // True while the notes are let go because their window is hidden.
+    bool emptied() const { return m_emptied; }
+
 protected:
     void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void fill();
 
     QString m_body;
     ReleaseNotesKind m_kind;
+    bool m_emptied = false;
+    int m_scrolledTo = 0;
     std::function<bool(const QUrl &)> m_open;
 };
 

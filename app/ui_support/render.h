@@ -37,6 +37,11 @@ public:
     void stopFrames() override;
     void startFrames() override;
 
+signals:
+    // The font cache was let go while frames stopped: fonts kept outside
+    // widgets (the theme's) resolve again, or they hold on to its faces.
+    void fontCacheReleased();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QWidget>
 
@@ -70,6 +71,14 @@ void Theme::setTextTheme(const TextTheme &textTheme) {
     m_textTheme = textTheme;
     applyToApplication();
     emit changed();
+}
+
+void Theme::resolveFontsAgain() const {
+    const TextTheme &t = m_textTheme;
+    for (const TextStyle *style :
+         {&t.headlineSmall, &t.titleLarge, &t.titleMedium, &t.titleSmall, &t.bodyLarge,
+          &t.bodyMedium, &t.bodySmall, &t.labelLarge, &t.labelMedium, &t.labelSmall})
+        (void)QFontMetricsF(style->font).ascent();
 }
 
 void Theme::install() {

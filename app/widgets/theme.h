@@ -36,6 +36,11 @@ public:
     void install();
     bool isInstalled() const { return m_installed; }
 
+    // After the font cache was let go: the text theme's fonts still hold the
+    // faces of the old cache for every script they were used in, until they
+    // are resolved again.
+    void resolveFontsAgain() const;
+
 signals:
     void changed();
 

@@ -6,6 +6,7 @@
 #include "shell/update_dialog.h"
 #include "shell/window.h"
 #include "ui_support/picker.h"
+#include "ui_support/render.h"
 #include "widgets/motion.h"
 #include "widgets/navigator.h"
 #include "widgets/theme.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -184,6 +186,72 @@ TEST(UpdateDialog, OnTheWindowsNavigatorItAnswersTheButtonPressed) {
         tw::test::drainEvents();
     }
     setSystemReducedMotion(false);
+}
+
+// How many CJK face files the process has mapped.
+static int cjkFaceMappings() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    return int(maps.readAll().count("CJK"));
+}
+
+// Chinese notes in a window that goes to the tray while the frames stop:
+// neither their layout nor the CJK face stays, and showing the window again
+// brings the same text back where the reader left it.
+TEST(ReleaseNotes, AHiddenWindowLetsTheNotesAndTheirFaceGo) {
+    WindowProps props;
+    Window window(props);
+    auto *navigator = new Navigator;
+    auto *notes = new ReleaseNotesView(QStringLiteral("修复了一些问题\n").repeated(40));
+    navigator->setInitialPage(notes);
+    window.setContent(navigator);
+    WidgetFrameGate gate;
+    QObject::connect(&gate, &WidgetFrameGate::fontCacheReleased, &theme(),
+                     &Theme::resolveFontsAgain);
+    window.show();
+    tw::test::drainEvents();
+    const QString text = notes->document()->toPlainText();
+    ASSERT_FALSE(text.isEmpty());
+    notes->verticalScrollBar()->setValue(notes->verticalScrollBar()->maximum() / 2);
+    const int scrolled = notes->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    const int mappedWhileShown = cjkFaceMappings();
+
+    window.hide();
+    gate.stopFrames();
+    tw::test::drainEvents();
+    EXPECT_TRUE(notes->emptied());
+    EXPECT_TRUE(notes->document()->isEmpty()) << "no laid-out text while nobody sees it";
+    if (mappedWhileShown > 0) {
+        EXPECT_EQ(cjkFaceMappings(), 0) << "the CJK face is let go";
+    }
+
+    gate.startFrames();
+    window.show();
+    tw::test::drainEvents();
+    EXPECT_FALSE(notes->emptied());
+    EXPECT_EQ(notes->document()->toPlainText(), text);
+    EXPECT_EQ(notes->verticalScrollBar()->value(), scrolled) << "where the reader left them";
+    if (mappedWhileShown > 0) {
+        EXPECT_GT(cjkFaceMappings(), 0) << "the face is found again";
+    }
+}
+
+TEST(ReleaseNotes, NotesHiddenInAShownWindowKeepTheirText) {
+    WindowProps props;
+    Window window(props);
+    auto *navigator = new Navigator;
+    auto *page = new QWidget;
+    auto *notes = new ReleaseNotesView(QStringLiteral("- fixes"), page);
+    navigator->setInitialPage(page);
+    window.setContent(navigator);
+    window.show();
+    tw::test::drainEvents();
+    notes->hide();
+    tw::test::drainEvents();
+    EXPECT_FALSE(notes->emptied());
+    EXPECT_FALSE(notes->document()->isEmpty());
 }
 
 TEST(LogExport, LinesAreJoinedWithoutATrailingBreak) {
