@@ -303,7 +303,7 @@ void ModalRoute::captureBackdrop() {
     // again, instead of holding megabytes for as long as it stays hidden.
     const QWidget *window = nav->window();
     if (window->testAttribute(Qt::WA_WState_ExplicitShowHide) && !window->isVisible()) {
-        m_picture = QPixmap();
+        m_picture = QImage();
         m_backdropDropped = true;
         return;
     }
