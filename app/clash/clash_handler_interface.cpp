@@ -113,7 +113,7 @@ void ClashHandlerInterface::handleReply(ActionMethod method, Json data,
         if (!data.is_string()) {
             ok = false;
         } else {
-            clashMessage().add(jsonString(data));
+            clashMessage().add(std::move(data.get_ref<std::string &>()));
             if (id)
                 ok = m_open.complete(*id, Json(true)) != OpenRequests::Completion::wrongKind;
         }

@@ -19,17 +19,41 @@ void ClashMessage::removeListener(AppMessageListener *listener) {
     m_listeners.removeOne(listener);
 }
 
-void ClashMessage::add(const QString &text) {
-    QMetaObject::invokeMethod(
-        this, [this, text] { dispatch(text); }, Qt::QueuedConnection);
+ClashMessage::ClashMessage(QObject *parent)
+    : QObject(parent)
+    , m_clock([] { return std::chrono::steady_clock::now(); }) {}
+
+void ClashMessage::add(std::string text) {
+    m_pending.push_back(std::move(text));
+    if (std::exchange(m_scheduled, true))
+        return;
+    QMetaObject::invokeMethod(this, &ClashMessage::dispatchSlice, Qt::QueuedConnection);
 }
 
-void ClashMessage::dispatch(const QString &text) {
-    if (text.isEmpty())
+void ClashMessage::dispatchSlice() {
+    // A flood of events read in one go must not hold the window for its whole
+    // length: what is left over goes on at the next turn, after the window and
+    // the timers had theirs.
+    const auto end = m_clock() + kSlice;
+    m_scheduled = false;
+    while (!m_pending.empty()) {
+        std::string text = std::move(m_pending.front());
+        m_pending.pop_front();
+        dispatch(std::move(text));
+        if (!m_pending.empty() && m_clock() >= end) {
+            if (!std::exchange(m_scheduled, true))
+                QMetaObject::invokeMethod(this, &ClashMessage::dispatchSlice, Qt::QueuedConnection);
+            return;
+        }
+    }
+}
+
+void ClashMessage::dispatch(std::string text) {
+    if (text.empty())
         return;
     std::optional<AppMessage> message;
     try {
-        message = readMessageEvent(Json(toStd(text)));
+        message = readMessageEvent(Json(std::move(text)));
     } catch (const std::exception &e) {
         commonPrint().log(QStringLiteral("engine event dropped: ") + QString::fromUtf8(e.what()));
         return;

@@ -3,7 +3,7 @@
 #include "base/process_wide.h"
 #include "clash/action_wire.h"
 #include "clash/helper_service_client.h"
-#include "clash/line_splitter.h"
+#include "clash/sliced_line_reader.h"
 #include "common/completer.h"
 #include "common/error_text.h"
 #include "log/common_print.h"
@@ -22,6 +22,17 @@
 #include <algorithm>
 
 namespace tw {
+
+// One connection's reading: its lines, and where its slices stand.
+struct ClashService::Reader {
+    explicit Reader(qsizetype maxLineBytes)
+        : lines(maxLineBytes) {}
+    SlicedLineReader lines;
+    bool open = true;         // false once the link let go of the connection
+    bool sliceQueued = false; // a slice waits for the next turn
+    bool ended = false;       // the engine closed its end
+    bool reading = false;     // a slice is under way
+};
 
 namespace {
 
@@ -46,6 +57,7 @@ ClashService::ClashService(Options options, QObject *parent)
     , m_listenPort(options.listenPort)
     , m_maxLineBytes(options.maxLineBytes)
     , m_offThreadLineBytes(options.offThreadLineBytes)
+    , m_readSlice(options.readSlice)
     , m_slot(std::make_shared<Slot>()) {}
 
 ClashService::~ClashService() {
@@ -187,11 +199,10 @@ void ClashService::refuse(QTcpSocket *socket, const QString &why) {
 
 void ClashService::accept(QTcpSocket *socket) {
     destroySocket();
-    auto splitter = std::make_shared<LineSplitter>(m_maxLineBytes);
-    m_splitters.insert(socket, splitter);
+    m_readers.insert(socket, std::make_shared<Reader>(m_maxLineBytes));
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { onSocketError(socket); });
-    connect(socket, &QObject::destroyed, this, [this, socket] { m_splitters.remove(socket); });
+    connect(socket, &QObject::destroyed, this, [this, socket] { forgetReader(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
     m_slot->socket = socket;
     m_slot->fulfilled = true;
@@ -207,41 +218,82 @@ void ClashService::accept(QTcpSocket *socket) {
 }
 
 void ClashService::onReadyRead(QTcpSocket *socket) {
-    const auto splitter = m_splitters.value(socket);
-    if (!splitter)
+    const auto reader = m_readers.value(socket);
+    // A slice already waiting reads these bytes too, after those before them.
+    if (reader && !reader->sliceQueued && !reader->reading)
+        readSlice(socket);
+}
+
+void ClashService::readSlice(QTcpSocket *socket) {
+    const auto reader = m_readers.value(socket);
+    if (!reader)
         return;
-    // Into memory kept from read to read: a reply of megabytes once a second
-    // would take fresh memory, and fault in its every page, each time. Taken
-    // out meanwhile, so that a read inside a handed-on reply gets its own.
-    QByteArray bytes = std::exchange(m_readBuffer, {});
-    bytes.resize(socket->bytesAvailable());
-    bytes.resize(std::max<qint64>(socket->read(bytes.data(), bytes.size()), 0));
-    // A reply resumes its requester at once, and that may end this link.
+    // A reply handed on may come back here (its requester may run the
+    // event loop): the slice under way reads the new bytes too.
+    if (reader->reading)
+        return;
+    reader->sliceQueued = false;
+    reader->reading = true;
+    // A reply resumes its requester at once, and that may end this link or
+    // let go of this connection.
     QPointer<ClashService> self(this);
-    splitter->feedEach(bytes, [this, &self](auto &&line) {
-        handleLine(std::forward<decltype(line)>(line));
-        return !self.isNull();
-    });
-    if (!self)
+    const auto end = std::chrono::steady_clock::now() + m_readSlice;
+    const bool more = reader->lines.readSlice(
+        [&reader, socket](QByteArray &into) {
+            // Into memory kept from read to read: the engine's lists of
+            // megabytes once a second would otherwise take fresh memory, and
+            // fault in its every page, a chunk at a time.
+            into.resize(reader->open ? std::min(socket->bytesAvailable(), qint64(kReadChunk)) : 0);
+            if (!into.isEmpty())
+                into.resize(std::max<qint64>(socket->read(into.data(), into.size()), 0));
+        },
+        [this, &self, &reader, end](auto &&line) {
+            handleLine(std::forward<decltype(line)>(line));
+            return !self.isNull() && reader->open && std::chrono::steady_clock::now() < end;
+        });
+    if (!self || !reader->open)
         return;
-    m_readBuffer = std::move(bytes);
-    if (const qsizetype dropped = splitter->takeDroppedLines())
+    reader->reading = false;
+    if (const qsizetype dropped = reader->lines.splitter().takeDroppedLines())
         commonPrint().log(QStringLiteral("engine link: dropped %1 reply line(s) longer than %2 "
                                          "bytes")
                               .arg(dropped)
                               .arg(m_maxLineBytes));
+    if (more) {
+        reader->sliceQueued = true;
+        QPointer<QTcpSocket> guard(socket);
+        QMetaObject::invokeMethod(
+            this,
+            [this, guard] {
+                if (guard)
+                    readSlice(guard);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (reader->ended)
+        endConnection(socket);
 }
 
 void ClashService::onDisconnected(QTcpSocket *socket) {
+    if (const auto reader = m_readers.value(socket)) {
+        // The engine's last replies are read first, a slice a turn; the end
+        // is handled once they all have been.
+        reader->ended = true;
+        if (!reader->sliceQueued && !reader->reading)
+            readSlice(socket);
+        return;
+    }
+    endConnection(socket);
+}
+
+void ClashService::endConnection(QTcpSocket *socket) {
     QPointer<ClashService> self(this);
     QPointer<QTcpSocket> guard(socket);
     // The engine's last reply may end without its line feed.
-    onReadyRead(socket);
-    if (!self || !guard)
-        return;
-    if (const auto splitter = m_splitters.value(socket)) {
-        for (const QByteArray &line : splitter->finish()) {
-            handleLine(line);
+    if (const auto reader = m_readers.value(socket)) {
+        for (QByteArray &line : reader->lines.finish()) {
+            handleLine(std::move(line));
             if (!self)
                 return;
         }
@@ -267,6 +319,11 @@ void ClashService::onDisconnected(QTcpSocket *socket) {
                 endOpenRequests();
         });
     }
+}
+
+void ClashService::forgetReader(QTcpSocket *socket) {
+    if (const auto reader = m_readers.take(socket))
+        reader->open = false;
 }
 
 void ClashService::onSocketError(QTcpSocket *socket) {
@@ -323,14 +380,30 @@ void ClashService::afterLinesReceived(std::function<void()> step) {
 }
 
 void ClashService::handOnInbox() {
-    // A reply handed on resumes its requester, which may come back here.
-    if (m_handingOn)
+    // A reply handed on resumes its requester, which may come back here; a
+    // rest left for the next turn is handed on then.
+    if (m_handingOn || m_handOnQueued)
         return;
     m_handingOn = true;
     QPointer<ClashService> self(this);
+    // What piled up behind a large line goes on a slice a turn, as it was read.
+    const auto end = std::chrono::steady_clock::now() + m_readSlice;
+    bool handedOn = false;
     while (!m_inbox.empty()) {
         if (m_inbox.front()->onWorker && !m_inbox.front()->read)
             break;
+        if (handedOn && std::chrono::steady_clock::now() >= end) {
+            m_handOnQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_handOnQueued = false;
+                    handOnInbox();
+                },
+                Qt::QueuedConnection);
+            break;
+        }
+        handedOn = true;
         const std::shared_ptr<Received> next = std::move(m_inbox.front());
         m_inbox.pop_front();
         if (next->step)
@@ -358,7 +431,7 @@ void ClashService::destroySocket() {
     if (!m_slot->fulfilled)
         return;
     if (QTcpSocket *socket = m_slot->socket) {
-        m_splitters.remove(socket);
+        forgetReader(socket);
         socket->disconnect(this);
         socket->close();
         socket->deleteLater();

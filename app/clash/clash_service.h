@@ -28,7 +28,7 @@ class QTcpSocket;
 namespace tw {
 
 class HelperServiceClient;
-class LineSplitter;
+class SlicedLineReader;
 
 // The loopback listener could not be bound: nothing can reach the engine.
 class EngineLinkError : public std::runtime_error {
@@ -42,6 +42,13 @@ inline constexpr qsizetype kMaxReplyLineBytes = 64 * 1024 * 1024;
 // (the live connections once a second) would hold the UI thread for tens of
 // milliseconds.
 inline constexpr qsizetype kOffThreadReplyLineBytes = 256 * 1024;
+
+// How long one turn of the event loop reads the engine's lines before the
+// window and the timers have theirs; a connection that has piled up is read
+// on over the next turns. At least one line is read a turn.
+inline constexpr std::chrono::microseconds kReadSlice{2500};
+// The bytes taken from the connection at a time.
+inline constexpr qsizetype kReadChunk = 64 * 1024;
 
 // How long a stop waits for a killed engine child to be gone: well inside
 // the time the app gives its whole exit.
@@ -60,6 +67,7 @@ struct ClashServiceOptions {
     std::function<std::unique_ptr<DeadlineTimer>()> deadlineTimer;
     qsizetype maxLineBytes = kMaxReplyLineBytes;
     qsizetype offThreadLineBytes = kOffThreadReplyLineBytes;
+    std::chrono::microseconds readSlice = kReadSlice;
 };
 
 class ClashService : public ClashHandlerInterface {
@@ -128,15 +136,19 @@ private:
     void verify(QTcpSocket *socket);
     void accept(QTcpSocket *socket);
     void refuse(QTcpSocket *socket, const QString &why);
+    struct Reader;
     void onReadyRead(QTcpSocket *socket);
+    void readSlice(QTcpSocket *socket);
     void onDisconnected(QTcpSocket *socket);
+    void endConnection(QTcpSocket *socket);
+    void forgetReader(QTcpSocket *socket);
     void onSocketError(QTcpSocket *socket);
     void handleLine(QByteArrayView line);
     // The same for a line the link may keep as it is.
     void handleLine(QByteArray &&line);
     void handleRead(ReadReply read);
     // Hands on the lines read, in the order they came, up to the first one
-    // still being read on a worker.
+    // still being read on a worker, a slice a turn like the reading.
     void handOnInbox();
     // Runs `step` once every line received before it has been handed on.
     void afterLinesReceived(std::function<void()> step);
@@ -154,11 +166,11 @@ private:
     quint16 m_listenPort = 0;
     qsizetype m_maxLineBytes = kMaxReplyLineBytes;
     qsizetype m_offThreadLineBytes = kOffThreadReplyLineBytes;
+    std::chrono::microseconds m_readSlice = kReadSlice;
     QString m_listenError;
     bool m_preloaded = false;
     std::shared_ptr<Slot> m_slot;
-    QHash<QTcpSocket *, std::shared_ptr<LineSplitter>> m_splitters;
-    QByteArray m_readBuffer;
+    QHash<QTcpSocket *, std::shared_ptr<Reader>> m_readers;
     // Lines (and steps) waiting behind a large line that a worker reads.
     struct Received {
         QByteArray line;
@@ -168,6 +180,7 @@ private:
     };
     std::deque<std::shared_ptr<Received>> m_inbox;
     bool m_handingOn = false;
+    bool m_handOnQueued = false; // the inbox's rest waits for the next turn
     bool m_starting = false;
     QPointer<QProcess> m_engineProcess;
     // Which engine may connect: none until a start launched one, and none

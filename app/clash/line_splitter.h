@@ -21,9 +21,11 @@ public:
     // without its ending. The view is valid during the call only. A line
     // gathered over several chunks is handed over as the QByteArray itself
     // (an rvalue, which converts to a view), so that a caller who keeps it
-    // need not copy megabytes. A call that returns false ends the feed: the
-    // rest of the chunk is dropped.
-    template <class OnLine> void feedEach(QByteArrayView chunk, OnLine &&onLine);
+    // need not copy megabytes. A call that returns false ends the feed there.
+    // Gives the number of bytes of `chunk` taken: all of them, or those up to
+    // the ending of the line whose call returned false (the caller may feed
+    // the rest later).
+    template <class OnLine> qsizetype feedEach(QByteArrayView chunk, OnLine &&onLine);
     // The lines completed by `chunk`, without their endings.
     QList<QByteArray> feed(QByteArrayView chunk);
     // The stream has ended: a last line without its ending, if any.
@@ -46,7 +48,7 @@ private:
     qsizetype m_dropped = 0;
 };
 
-template <class OnLine> void LineSplitter::feedEach(QByteArrayView chunk, OnLine &&onLine) {
+template <class OnLine> qsizetype LineSplitter::feedEach(QByteArrayView chunk, OnLine &&onLine) {
     qsizetype start = 0;
     if (m_skipLineFeed && !chunk.isEmpty()) {
         if (chunk.front() == '\n')
@@ -77,10 +79,11 @@ template <class OnLine> void LineSplitter::feedEach(QByteArrayView chunk, OnLine
         }
         start = i + 1;
         if (!goOn)
-            return;
+            return start;
     }
     if (start < chunk.size())
         append(chunk.sliced(start));
+    return chunk.size();
 }
 
 } // namespace tw

@@ -354,6 +354,43 @@ TEST(ClashHandler, ListenerRemovedDuringDispatchIsNotCalledAndAddedOneWaitsForTh
     EXPECT_EQ(added.events, (QStringList{"a/loaded:p"}));
 }
 
+TEST(ClashHandler, AFloodOfEventsIsHandedOnASliceATurnInOrder) {
+    // Each event handed on takes a millisecond of the test's clock.
+    auto now = std::chrono::steady_clock::time_point{};
+    tw::ClashMessage &messages = tw::clashMessage();
+    messages.setClock([&now] { return now; });
+    struct Restore {
+        ~Restore() {
+            tw::clashMessage().setClock([] { return std::chrono::steady_clock::now(); });
+        }
+    } restore;
+    tw::test::RecordingListener listener;
+    listener.onAny = [&now] { now += 1ms; };
+    messages.addListener(&listener);
+    QStringList expected;
+    for (int i = 0; i < 8; ++i) {
+        const std::string payload = "line " + std::to_string(i);
+        messages.add(
+            Json{{"type", "log"}, {"data", {{"LogLevel", "info"}, {"Payload", payload}}}}.dump());
+        expected << QStringLiteral("log:") + QString::fromStdString(payload);
+    }
+    EXPECT_TRUE(listener.events.isEmpty()) << "events are handed on from the event loop";
+    // One turn: the events that fit in a slice (the one that crosses its end
+    // included), the rest at the next turns.
+    const auto turn = [] {
+        QCoreApplication::sendPostedEvents(&tw::clashMessage(), QEvent::MetaCall);
+    };
+    turn();
+    const auto perSlice =
+        qsizetype(std::chrono::ceil<std::chrono::milliseconds>(tw::ClashMessage::kSlice).count());
+    EXPECT_EQ(listener.events, expected.mid(0, perSlice));
+    for (int i = 0; i < 20 && messages.pendingCount() > 0; ++i)
+        turn();
+    messages.removeListener(&listener);
+    EXPECT_EQ(listener.events, expected);
+    EXPECT_EQ(messages.pendingCount(), 0);
+}
+
 TEST(ClashWire, RepliesReadFieldByFieldAgreeWithTheRecordReader) {
     const char *replies[] = {
         R"({"method":"getMemory","data":"1","id":"getMemory#1abc"})",

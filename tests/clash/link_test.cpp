@@ -54,6 +54,21 @@ proxy-providers:
   extra: {type: http, url: "http://example.invalid/p", path: ./providers/extra.yaml}
 )";
 
+// Registers a listener of the link's events for as long as it lives.
+class Listening {
+public:
+    explicit Listening(tw::AppMessageListener &listener)
+        : m_listener(listener) {
+        tw::clashMessage().addListener(&m_listener);
+    }
+    ~Listening() { tw::clashMessage().removeListener(&m_listener); }
+    Listening(const Listening &) = delete;
+    Listening &operator=(const Listening &) = delete;
+
+private:
+    tw::AppMessageListener &m_listener;
+};
+
 // Accepts every connection: for tests that connect sockets of their own.
 struct AllowAll : tw::EnginePeerVerifier {
     bool isEngine(const tw::EngineConnection &, const tw::ExpectedEngine &) override {
@@ -228,11 +243,7 @@ TEST_F(LinkTest, AWholeSessionThroughTheCore) {
     ClashService &link = start();
     tw::ClashCore core(link);
     tw::test::RecordingListener listener;
-    tw::clashMessage().addListener(&listener);
-    struct Remove {
-        tw::test::RecordingListener *l;
-        ~Remove() { tw::clashMessage().removeListener(l); }
-    } remove{&listener};
+    const Listening listening(listener);
 
     EXPECT_TRUE(tw::test::awaitTask(core.preload()));
     EXPECT_TRUE(tw::test::awaitTask(core.init(home, assets)));
@@ -376,6 +387,64 @@ TEST_F(LinkTest, ALastReplyWithoutItsLineFeedIsReadWhenTheEngineCloses) {
     engine.write(Json{{"method", "getMemory"}, {"data", "42"}, {"id", sent["id"]}}.dump().c_str());
     engine.disconnectFromHost();
     EXPECT_EQ(tw::test::awaitTask(request), QStringLiteral("42"));
+}
+
+// Reads a line a turn; with `offThreadLineBytes`, every fifth reply is long
+// enough to be read on a worker, and those behind it wait in line for it.
+class SlicedLinkTest : public LinkTest {
+protected:
+    void readsEveryReplyAndEventInOrderUpToTheEnd(qsizetype offThreadLineBytes);
+};
+
+TEST_F(SlicedLinkTest, ALinkReadALineATurnKeepsEveryReplyAndEventInOrderUpToItsEnd) {
+    readsEveryReplyAndEventInOrderUpToTheEnd(tw::kOffThreadReplyLineBytes);
+}
+
+TEST_F(SlicedLinkTest, LargeRepliesReadOnAWorkerKeepTheirPlaceAmongLinesReadATurnEach) {
+    readsEveryReplyAndEventInOrderUpToTheEnd(1024);
+}
+
+void SlicedLinkTest::readsEveryReplyAndEventInOrderUpToTheEnd(qsizetype offThreadLineBytes) {
+    ClashService::Options options;
+    options.readSlice = 0us; // every slice stops after its first line
+    options.offThreadLineBytes = offThreadLineBytes;
+    QTcpSocket engine;
+    ClashService &link = startWithTestEngine(engine, options);
+    tw::test::RecordingListener listener;
+    const Listening listening(listener);
+    constexpr int kCount = 20;
+    std::vector<QCoro::Task<QString>> requests;
+    for (int i = 0; i < kCount; ++i)
+        requests.push_back(link.invoke<QString>(tw::ActionMethod::getMemory));
+    // An event before each reply; the last reply lacks its line feed and the
+    // engine closes right after it, cut into chunks across the lines.
+    const auto answer = [&](int i) {
+        return std::to_string(i) +
+               std::string(i % 5 == 2 ? std::size_t(2 * offThreadLineBytes) : 0, 'x');
+    };
+    QByteArray stream;
+    QStringList events;
+    for (int i = 0; i < kCount; ++i) {
+        const Json sent = nextRequest(engine);
+        const std::string payload = "event " + std::to_string(i);
+        events << QStringLiteral("log:") + QString::fromStdString(payload);
+        const Json event = {{"type", "log"},
+                            {"data", {{"LogLevel", "info"}, {"Payload", payload}}}};
+        stream +=
+            Json{{"method", "message"}, {"data", event.dump()}, {"id", nullptr}}.dump() + "\n";
+        stream += Json{{"method", "getMemory"}, {"data", answer(i)}, {"id", sent["id"]}}.dump();
+        if (i + 1 < kCount)
+            stream += "\r\n";
+    }
+    for (qsizetype at = 0; at < stream.size(); at += 37) {
+        engine.write(stream.mid(at, 37));
+        engine.flush();
+    }
+    engine.disconnectFromHost();
+    for (int i = 0; i < kCount; ++i)
+        EXPECT_EQ(tw::test::awaitTask(requests[std::size_t(i)]), QString::fromStdString(answer(i)));
+    EXPECT_TRUE(waitUntil([&] { return listener.events.size() == kCount; }, 3000));
+    EXPECT_EQ(listener.events, events);
 }
 
 TEST_F(LinkTest, BadLinesAreLoggedAndSkippedWithoutClosingTheLink) {
