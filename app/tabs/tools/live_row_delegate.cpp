@@ -10,10 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <QTextOption>
-
-#include <cmath>
 
 namespace tw {
 
@@ -33,30 +30,14 @@ const TextStyle &subtitleStyle(LiveRowDelegate::Look look, const TextTheme &text
 
 // Text at the row's start edge, laid out in its own direction: an address or
 // a log line stays in reading order in a Persian window.
-void drawStartText(QPainter *painter, const QRect &rect, const QString &text, bool rtlRow,
-                   bool wrap) {
+void drawStartText(QPainter *painter, const QRect &rect, const QString &text, bool rtlRow) {
     QTextOption option(Qt::AlignAbsolute | Qt::AlignTop |
                        (rtlRow ? Qt::AlignRight : Qt::AlignLeft));
     option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setWrapMode(QTextOption::NoWrap);
     painter->drawText(QRectF(rect), text, option);
 }
 
-// Laid out as drawStartText wraps it.
-int textHeight(const QString &text, const QFont &font, int width) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double height = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(1, width));
-        height += line.height();
-    }
-    layout.endLayout();
-    return int(std::ceil(std::max(height, double(QFontMetrics(font).height()))));
-}
 } // namespace
 
 LiveRowDelegate::LiveRowDelegate(Look look, bool closeButton, Extent extent, QObject *parent)
@@ -93,8 +74,9 @@ LiveRowDelegate::Layout LiveRowDelegate::layout(const QStyleOptionViewItem &opti
                                 row.top() + (row.height() - kCloseBox) / 2, kCloseBox, kCloseBox);
 
     int y = row.top() + kTopPadding;
-    const QString title = index.data(Qt::DisplayRole).toString();
-    out.title = QRect(start, y, width, textHeight(title, texts.bodyLarge.font, width));
+    const auto title = m_titles.get(index.data(Qt::DisplayRole).toString(), texts.bodyLarge.font,
+                                    width, option.direction);
+    out.title = QRect(start, y, width, title->height);
     y = out.title.bottom() + 1 + (m_look == Look::connection ? kGap : 0);
     const QFontMetrics subMetrics(subtitleStyle(m_look, texts).font);
     out.subtitle = QRect(start, y, width, subMetrics.height());
@@ -142,9 +124,10 @@ void LiveRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
     const Layout parts = layout(option, index);
     const bool rtl = option.direction == Qt::RightToLeft;
-    painter->setFont(texts.bodyLarge.font);
-    painter->setPen(scheme.onSurface);
-    drawStartText(painter, parts.title, index.data(Qt::DisplayRole).toString(), rtl, true);
+    // The layout that placed the title (layout() above) draws it.
+    const auto title = m_titles.get(index.data(Qt::DisplayRole).toString(), texts.bodyLarge.font,
+                                    parts.title.width(), option.direction);
+    title->block.paint(*painter, QRectF(parts.title), scheme.onSurface, title->prepared);
 
     const TextStyle &sub = subtitleStyle(m_look, texts);
     painter->setFont(sub.font);
@@ -153,7 +136,7 @@ void LiveRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     drawStartText(painter, parts.subtitle,
                   subMetrics.elidedText(index.data(SubtitleRole).toString(), Qt::ElideRight,
                                         parts.subtitle.width()),
-                  rtl, false);
+                  rtl);
 
     const QStringList chips = index.data(ChipsRole).toStringList();
     const QFontMetrics chipMetrics(texts.bodyMedium.font);

@@ -7,6 +7,8 @@
 // the close button are hit-tested here (editorEvent) and reported as
 // signals; the row itself takes no tap.
 
+#include "tabs/tools/row_titles.h"
+
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -47,6 +49,9 @@ public:
     };
     Layout layout(const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
+    // The titles laid out so far (tests).
+    const RowTitles &titles() const { return m_titles; }
+
 signals:
     void chipActivated(const QModelIndex &index, const QString &chip);
     void closeActivated(const QModelIndex &index);
@@ -59,6 +64,8 @@ private:
     Look m_look;
     bool m_closeButton;
     Extent m_extent;
+    // Placing a title and drawing it share one layout, kept while the row shows.
+    mutable RowTitles m_titles;
 };
 
 } // namespace tw
