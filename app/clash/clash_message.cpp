@@ -1,6 +1,7 @@
 #include "clash/clash_message.h"
 
 #include "base/process_wide.h"
+#include "clash/event_wire.h"
 
 #include "log/common_print.h"
 #include "models/clash_runtime.h"
@@ -51,6 +52,23 @@ void ClashMessage::dispatchSlice() {
 void ClashMessage::dispatch(std::string text) {
     if (text.empty())
         return;
+    // The listener list as it stands when the event arrives: listeners added
+    // by a handler hear from the next event on; one removed by a handler is
+    // not called any more.
+    const QList<AppMessageListener *> listeners = m_listeners;
+    const auto stillListening = [this](AppMessageListener *l) { return m_listeners.contains(l); };
+    // Log lines, the flood, without a JSON tree; the rest below.
+    if (const auto log = readLogEvent(text)) {
+        try {
+            for (auto *l : listeners)
+                if (stillListening(l))
+                    l->onLog(*log);
+        } catch (const std::exception &e) {
+            commonPrint().log(QStringLiteral("engine event dropped: ") +
+                              QString::fromUtf8(e.what()));
+        }
+        return;
+    }
     std::optional<AppMessage> message;
     try {
         message = readMessageEvent(Json(std::move(text)));
@@ -60,11 +78,6 @@ void ClashMessage::dispatch(std::string text) {
     }
     if (!message)
         return;
-    // The list as it stands when the event arrives: listeners added by a
-    // handler hear from the next event on; one removed by a handler is not
-    // called any more.
-    const QList<AppMessageListener *> listeners = m_listeners;
-    const auto stillListening = [this](AppMessageListener *l) { return m_listeners.contains(l); };
     try {
         switch (message->type) {
         case AppMessageType::log: {

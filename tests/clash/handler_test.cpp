@@ -3,6 +3,7 @@
 #include "clash_test_support.h"
 
 #include "clash/action_wire.h"
+#include "clash/event_wire.h"
 #include "clash/reply_reading.h"
 
 #include "log/common_print.h"
@@ -506,6 +507,43 @@ TEST(ClashWire, ALineIsReadInOnePassOrByTheParserOrSkippedWithItsReason) {
         }
         EXPECT_EQ(read.data, *c.data) << c.line;
         EXPECT_EQ(read.id, c.id) << c.line;
+    }
+}
+
+TEST(ClashWire, LogEventsReadInOnePassAgreeWithTheGeneralReaderOrAreLeftToIt) {
+    struct Case {
+        const char *text;
+        bool onePass; // read without the general reader
+    };
+    const Case cases[] = {
+        {R"({"type":"log","data":{"LogLevel":"info","Payload":"[TCP] a --> b:443"}})", true},
+        {R"( { "data" : { "Payload" : "x" , "LogLevel" : "warning" } , "type" : "log" } )", true},
+        {R"({"type":"log","data":{"LogLevel":"error","Payload":"tab\there \"q\" \\ é"}})", true},
+        {R"({"type":"log","data":{"LogLevel":"debug","Payload":null}})", true},
+        {R"({"type":"log","data":{"LogLevel":"info"}})", true},
+        {R"({"type":"log","data":{"LogLevel":"info","Payload":"\u00e9"}})", true},
+        {R"({"type":"log","data":{"LogLevel":"loud","Payload":"x"}})", false},
+        {R"({"type":"log","data":{"LogLevel":"info","Payload":7}})", false},
+        {R"({"type":"log","data":{"Payload":"x"}})", false},
+        {R"({"type":"log","data":{"LogLevel":"info","Payload":"x","More":1}})", false},
+        {R"({"type":"log","data":{"LogLevel":"info","LogLevel":"error"}})", false},
+        {R"({"type":"log","type":"log","data":{"LogLevel":"info"}})", false},
+        {R"({"type":"loaded","data":"provider-a"})", false},
+        {R"({"ty\u0070e":"log","data":{"LogLevel":"info"}})", false},
+        {R"({"type":"log","data":{"LogLevel":"info"}} trailing)", false},
+        {R"({"type":"log","data":{"LogLevel":"info","Payload":"x"})", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto fast = tw::readLogEvent(c.text);
+        EXPECT_EQ(fast.has_value(), c.onePass);
+        if (!fast)
+            continue;
+        const auto message = tw::readMessageEvent(Json(std::string(c.text)));
+        ASSERT_TRUE(message && message->type == tw::AppMessageType::log);
+        const tw::Log general = tw::Log::fromJson(message->data);
+        EXPECT_EQ(fast->logLevel(), general.logLevel());
+        EXPECT_EQ(fast->payload(), general.payload());
     }
 }
 
