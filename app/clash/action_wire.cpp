@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -45,8 +46,19 @@ std::optional<ActionMethod> actionMethodFromWire(std::string_view name) {
 }
 
 RequestId makeRequestId(ActionMethod method) {
-    // Only unique, never secret: a fast generator of this thread will do.
-    thread_local std::minstd_rand random{std::random_device{}()};
+    // Only unique, never secret: a fast generator of this thread will do
+    // (splitmix64, seeded once; a state of plain bits needs no guard on each
+    // use, as a generator object made on first use would).
+    thread_local std::uint64_t state = 0;
+    if (state == 0) {
+        std::random_device device;
+        state = (std::uint64_t(device()) << 32 | device()) | 1;
+    }
+    state += 0x9E3779B97F4A7C15u;
+    std::uint64_t bits = state;
+    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
+    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
+    bits ^= bits >> 31;
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
@@ -58,8 +70,9 @@ RequestId makeRequestId(ActionMethod method) {
     char *at = std::copy_n(name.data(), std::min<std::size_t>(name.size(), 24), first);
     *at++ = '#';
     at = std::to_chars(at, last, micros).ptr;
-    for (int i = 0; i < 8; ++i)
-        *at++ = char('a' + random() % 26);
+    // Eight letters from one draw: 26 to the 8th is far below 2 to the 64th.
+    for (int i = 0; i < 8; ++i, bits /= 26)
+        *at++ = char('a' + bits % 26);
     id.m_length = std::size_t(at - first);
     return id;
 }

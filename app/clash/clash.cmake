@@ -11,3 +11,10 @@ tw_add_library(tw_clash
 # stand-in (tools/engine_standin) reads the app's requests with it too.
 tw_add_library(tw_json_line SOURCES json_line.cpp DEPS nlohmann_json::nlohmann_json)
 tw_precompile(tw_clash ${TW_PCH_CORE})
+# The link reads and answers thousands of lines a second through small
+# functions of its own (a character's class, a member's name, an id's slot).
+# Built position-independent, calls to them could be taken over by another
+# library, so the compiler would call each one instead of inlining it; nothing
+# takes them over, and they are inlined.
+target_compile_options(tw_clash PRIVATE -fno-semantic-interposition)
+target_compile_options(tw_json_line PRIVATE -fno-semantic-interposition)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace tw::jsonline {
 
@@ -163,19 +164,28 @@ bool takeAt(std::string_view text, std::size_t &at, char c) {
     return true;
 }
 
-// From an opening quote to just past its closing quote.
+// From an opening quote to just past its closing quote: the first quote
+// after it that an odd run of backslashes does not escape. Found with memchr,
+// as an id or a text of kilobytes is passed over on every line.
 bool skipTextAt(std::string_view text, std::size_t &at) {
-    ++at;
-    for (; at < text.size(); ++at) {
-        if (text[at] == '\\')
-            ++at;
-        else if (text[at] == '"')
-            break;
+    const char *const chars = text.data() + at + 1;
+    const char *const end = text.data() + text.size();
+    const char *from = chars;
+    while (from < end) {
+        const auto *quote =
+            static_cast<const char *>(std::memchr(from, '"', static_cast<std::size_t>(end - from)));
+        if (!quote)
+            return false;
+        const char *run = quote;
+        while (run > chars && run[-1] == '\\')
+            --run;
+        if ((quote - run) % 2 == 0) {
+            at = static_cast<std::size_t>(quote + 1 - text.data());
+            return true;
+        }
+        from = quote + 1;
     }
-    if (at >= text.size())
-        return false;
-    ++at;
-    return true;
+    return false;
 }
 
 // The characters that delimit a value: quotes, brackets, commas and blanks.

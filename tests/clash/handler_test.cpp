@@ -441,6 +441,9 @@ TEST(ClashWire, OnePassReadingAgreesWithTheParserOrLeavesTheLineToIt) {
         {" \t{ \"id\" : \"a\" , \"data\" : \"x\", \"method\" : \"getMemory\" }\t ", true},
         {R"({"method":"getProfile","data":{"a":[1,"}]",{"b":null}],"c":"\"q\""},"id":"x"})", true},
         {R"({"method":"getProfile","data":[],"id":"x"})", true},
+        // Runs of backslashes before a quote: an even run ends the text, an odd one escapes it.
+        {R"({"method":"getProfile","data":["a\\","b\\\"c\"",{"d":"\\\\"}],"id":"x"})", true},
+        {R"({"method":"getProfile","data":["a\"],"id":"x"})", false},
         {R"({"method":"getProfile","data":-1.5e3,"id":"x"})", true},
         {R"({"method":"getMemory","data":"caf\u00e9 \ud83d\ude00","id":"x"})", true},
         {"{\"method\":\"getMemory\",\"data\":\"caf\xc3\xa9\",\"id\":\"x\"}", true},

@@ -1,6 +1,7 @@
 // The engine stand-in's reading of configurations and its delay values.
 #include "standin_engine.h"
 #include "standin_geodata.h"
+#include "standin_link.h"
 #include "standin_profile.h"
 #include "standin_request.h"
 
@@ -8,10 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -222,6 +229,47 @@ TEST(EngineStandin, AnswersEveryRequestLineWithItsOwnMethodAndId) {
         EXPECT_FALSE(request) << bad;
         EXPECT_FALSE(request.error().empty()) << bad;
     }
+}
+
+// The stand-in's reading of its connection: whole lines however the bytes
+// are cut, a wait that ends with nothing when nothing comes, and the end of
+// the connection. (The app's end is a socket pair here.)
+TEST(EngineStandin, ReadsWholeLinesHoweverTheBytesComeAndSeesTheEnd) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    const int app = fds[0];
+    standin::Link link;
+    link.adopt(fds[1]);
+    const auto send = [&](std::string_view bytes) {
+        ASSERT_EQ(::write(app, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    };
+    std::vector<std::string_view> lines;
+    const auto read = [&](std::chrono::milliseconds wait) {
+        lines.clear();
+        const bool open = link.readLines(wait, lines);
+        return std::pair(open, std::vector<std::string>(lines.begin(), lines.end()));
+    };
+    using Lines = std::vector<std::string>;
+    // Nothing waiting: no wait at all, then a short one; both end with no line.
+    EXPECT_EQ(read(std::chrono::milliseconds(0)), std::pair(true, Lines{}));
+    EXPECT_EQ(read(std::chrono::milliseconds(1)), std::pair(true, Lines{}));
+    send("first\nsec");
+    EXPECT_EQ(read(std::chrono::milliseconds(1000)), std::pair(true, Lines{"first"}));
+    send("ond\r\nthird\n");
+    EXPECT_EQ(read(std::chrono::milliseconds(1000)), std::pair(true, Lines{"second", "third"}));
+    // A line longer than one read's room, gathered over several reads.
+    const std::string longLine(200000, 'x');
+    std::thread writer([&] { send(longLine + "\nafter\n"); });
+    Lines got;
+    while (got.size() < 2) {
+        const auto [open, some] = read(std::chrono::milliseconds(1000));
+        ASSERT_TRUE(open);
+        got.insert(got.end(), some.begin(), some.end());
+    }
+    writer.join();
+    EXPECT_EQ(got, (Lines{longLine, "after"}));
+    ::close(app);
+    EXPECT_FALSE(read(std::chrono::milliseconds(1000)).first);
 }
 
 } // namespace

@@ -532,6 +532,8 @@ void Engine::sendEvent(const std::string &type, Json data) {
 }
 
 void Engine::flushDue() {
+    if (m_outgoing.empty())
+        return;
     const auto now = Clock::now();
     while (!m_outgoing.empty() && m_outgoing.front().due <= now) {
         m_link.writeRaw(m_outgoing.front().line);

@@ -3,10 +3,12 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace standin {
@@ -52,33 +54,83 @@ bool Link::writeRaw(std::string_view bytes) {
     return true;
 }
 
+long Link::receive(std::chrono::milliseconds timeout) {
+    if (!m_nonBlocking) {
+        const int flags = ::fcntl(m_fd, F_GETFL);
+        m_nonBlocking = flags >= 0 && (flags & O_NONBLOCK) != 0;
+    }
+    char *const into = m_buffer.data() + m_end;
+    const size_t room = m_buffer.size() - m_end;
+    ssize_t n = 0;
+    if (timeout.count() <= 0) {
+        n = ::recv(m_fd, into, room, MSG_DONTWAIT);
+    } else if (*m_nonBlocking) {
+        pollfd p{m_fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(timeout.count()));
+        if (ready <= 0)
+            return ready < 0 && errno != EINTR ? -2 : -1;
+        n = ::recv(m_fd, into, room, 0);
+    } else {
+        // One blocking receive that gives up after the time-out, as a bare
+        // server waits, instead of a poll and then a read: half the system
+        // calls and wake-ups a request. The time-out rarely changes, so it
+        // is set again only when it does.
+        if (timeout.count() != m_receiveTimeout) {
+            timeval limit{};
+            limit.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+            limit.tv_usec = static_cast<suseconds_t>(timeout.count() % 1000 * 1000);
+            if (::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) {
+                m_error = std::strerror(errno);
+                return -2;
+            }
+            m_receiveTimeout = timeout.count();
+        }
+        n = ::recv(m_fd, into, room, 0);
+    }
+    if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+            return -1;
+        m_error = std::strerror(errno);
+        return -2;
+    }
+    return static_cast<long>(n);
+}
+
 bool Link::readLines(std::chrono::milliseconds timeout, std::vector<std::string_view> &lines) {
-    // The lines handed out last time are done with.
-    m_buffer.erase(0, m_consumed);
-    m_consumed = 0;
-    pollfd p{m_fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(timeout.count()));
-    if (ready < 0)
-        return errno == EINTR;
-    if (ready == 0)
-        return true;
-    char chunk[65536];
-    const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+    // The lines handed out last time are done with: a line not complete yet
+    // moves to the front, and there is always a chunk's room behind it.
+    if (m_start == m_end) {
+        m_start = m_scanned = m_end = 0;
+    } else if (m_start > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_start, m_end - m_start);
+        m_scanned -= m_start;
+        m_end -= m_start;
+        m_start = 0;
+    }
+    constexpr size_t kChunk = 65536;
+    if (m_buffer.size() - m_end < kChunk)
+        m_buffer.resize(m_end + kChunk);
+    const long n = receive(timeout);
     if (n == 0)
         return false;
-    if (n < 0) {
-        if (errno == EINTR || errno == EAGAIN)
-            return true;
-        m_error = std::strerror(errno);
+    if (n == -1)
+        return true;
+    if (n < 0)
         return false;
-    }
-    m_buffer.append(chunk, static_cast<size_t>(n));
-    for (size_t nl; (nl = m_buffer.find('\n', m_consumed)) != std::string::npos;) {
-        std::string_view line(m_buffer.data() + m_consumed, nl - m_consumed);
+    m_end += static_cast<size_t>(n);
+    while (m_scanned < m_end) {
+        const char *const begin = m_buffer.data();
+        const void *found = std::memchr(begin + m_scanned, '\n', m_end - m_scanned);
+        if (!found) {
+            m_scanned = m_end;
+            break;
+        }
+        const size_t nl = static_cast<size_t>(static_cast<const char *>(found) - begin);
+        std::string_view line(begin + m_start, nl - m_start);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         lines.push_back(line);
-        m_consumed = nl + 1;
+        m_start = m_scanned = nl + 1;
     }
     return true;
 }

@@ -34,10 +34,22 @@ public:
     const std::string &error() const { return m_error; }
 
 private:
+    // Waits up to `timeout` and reads what came into the buffer's free end:
+    // the bytes read, 0 once the app closed the connection, -1 when nothing
+    // came in time (or the wait was interrupted), -2 on an error.
+    long receive(std::chrono::milliseconds timeout);
+
     int m_fd = -1;
+    // The bytes read: [m_start, m_end) are not handed out yet, and the lines
+    // before m_scanned have been looked for already; the rest is free room.
     std::string m_buffer;
-    // Bytes at the front of m_buffer whose lines were handed out.
-    size_t m_consumed = 0;
+    size_t m_start = 0;
+    size_t m_scanned = 0;
+    size_t m_end = 0;
+    // The receive time-out set on the socket, in milliseconds; -1: none yet.
+    long long m_receiveTimeout = -1;
+    // A socket handed over non-blocking is waited on with poll() instead.
+    std::optional<bool> m_nonBlocking;
     std::string m_error;
 };
 
