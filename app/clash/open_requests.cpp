@@ -105,20 +105,29 @@ ReplyWaiter *OpenRequests::earliest() const {
 void OpenRequests::end(ReplyWaiter *waiter, std::optional<Json> reply) {
     m_ids.erase(waiter->idHash, waiter);
     dequeue(waiter);
+    waiter->reply = std::move(reply);
+    waiter->ended = true;
+    // The waiter goes on at once; the table is consistent before it does (a
+    // wake-up armed for an earlier time than any open request's only comes
+    // early and is armed again then).
+    if (m_ids.size() > 0) {
+        if (waiter->handle)
+            waiter->handle.resume();
+        return;
+    }
     // The last open request gone, no wake-up is left for a deadline nobody
     // waits on: an idle link (the update loop's one request a second, each
-    // answered at once) never wakes the event loop for nothing. While any
-    // request stays open the wake-up stays as it is, so ending one costs
-    // nothing more under load.
-    if (m_ids.size() == 0 && m_armedFor) {
+    // answered at once) never wakes the event loop for nothing. Not before
+    // the waiter has gone on, though: one that sends its next request at once
+    // (one in flight at a time) keeps the wake-up as it is, instead of
+    // stopping the timer and starting it again for every request.
+    const std::shared_ptr<bool> alive = m_alive;
+    if (waiter->handle)
+        waiter->handle.resume();
+    if (*alive && m_ids.size() == 0 && m_armedFor) {
         m_armedFor.reset();
         m_timer->cancel();
     }
-    waiter->reply = std::move(reply);
-    waiter->ended = true;
-    // The waiter goes on at once; the table is consistent before it does.
-    if (waiter->handle)
-        waiter->handle.resume();
 }
 
 void OpenRequests::expireDue() {
