@@ -339,10 +339,17 @@ void ClashService::onSocketError(QTcpSocket *socket) {
 }
 
 void ClashService::handleLine(QByteArrayView line) {
-    if (line.size() < m_offThreadLineBytes && m_inbox.empty())
-        handleRead(readReply(line));
-    else
+    if (line.size() >= m_offThreadLineBytes || !m_inbox.empty()) {
         handleLine(line.toByteArray());
+        return;
+    }
+    // The usual reply is handed on as it points into the line, which outlives
+    // the call: no copy of its id a reply.
+    if (auto reply = readReplyLine(std::string_view(line.data(), std::size_t(line.size())))) {
+        handleReply(reply->method, std::move(reply->data), reply->id);
+        return;
+    }
+    handleRead(readReply(line));
 }
 
 void ClashService::handleLine(QByteArray &&line) {

@@ -6,8 +6,20 @@
 
 namespace tw::jsonline {
 
-bool isBlank(char c) {
+namespace {
+
+// The reader's small steps run several times for every character of a line,
+// thousands of lines a second: they are inlined into the loops that call them.
+#define TW_JSONLINE_STEP [[gnu::always_inline]] inline
+
+TW_JSONLINE_STEP bool blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+} // namespace
+
+bool isBlank(char c) {
+    return blank(c);
 }
 
 namespace {
@@ -20,11 +32,11 @@ constexpr std::array<bool, 256> kPlain = [] {
     return table;
 }();
 
-bool isPlain(char c) {
+TW_JSONLINE_STEP bool isPlain(char c) {
     return kPlain[static_cast<unsigned char>(c)];
 }
 
-bool isPlainText(std::string_view text) {
+TW_JSONLINE_STEP bool isPlainText(std::string_view text) {
     for (const char c : text) {
         if (!isPlain(c))
             return false;
@@ -32,7 +44,7 @@ bool isPlainText(std::string_view text) {
     return true;
 }
 
-bool isText(std::string_view value) {
+TW_JSONLINE_STEP bool isText(std::string_view value) {
     return value.size() >= 2 && value.front() == '"' && value.back() == '"';
 }
 
@@ -151,12 +163,12 @@ std::optional<std::string> escapedText(std::string_view chars) {
 
 namespace {
 
-void skipBlanksAt(std::string_view text, std::size_t &at) {
-    while (at < text.size() && isBlank(text[at]))
+TW_JSONLINE_STEP void skipBlanksAt(std::string_view text, std::size_t &at) {
+    while (at < text.size() && blank(text[at]))
         ++at;
 }
 
-bool takeAt(std::string_view text, std::size_t &at, char c) {
+TW_JSONLINE_STEP bool takeAt(std::string_view text, std::size_t &at, char c) {
     skipBlanksAt(text, at);
     if (at == text.size() || text[at] != c)
         return false;
@@ -223,7 +235,7 @@ std::optional<std::string_view> valueTokenAt(std::string_view text, std::size_t 
             ++at;
             if (--depth == 0)
                 break;
-        } else if (depth == 0 && (c == ',' || isBlank(c))) {
+        } else if (depth == 0 && (c == ',' || blank(c))) {
             break;
         } else {
             ++at;
@@ -308,11 +320,11 @@ std::nullopt_t ObjectReader::failed() {
     return std::nullopt;
 }
 
-bool ObjectReader::take(char c) {
+TW_JSONLINE_STEP bool ObjectReader::take(char c) {
     return takeAt(m_text, m_at, c);
 }
 
-std::optional<std::string_view> ObjectReader::plainToken() {
+TW_JSONLINE_STEP std::optional<std::string_view> ObjectReader::plainToken() {
     if (!take('"'))
         return std::nullopt;
     const std::size_t start = m_at;
@@ -376,5 +388,7 @@ std::string text(const Json &value) {
     }
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
+
+#undef TW_JSONLINE_STEP
 
 } // namespace tw::jsonline

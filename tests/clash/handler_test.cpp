@@ -441,6 +441,14 @@ TEST(ClashWire, OnePassReadingAgreesWithTheParserOrLeavesTheLineToIt) {
         {" \t{ \"id\" : \"a\" , \"data\" : \"x\", \"method\" : \"getMemory\" }\t ", true},
         {R"({"method":"getProfile","data":{"a":[1,"}]",{"b":null}],"c":"\"q\""},"id":"x"})", true},
         {R"({"method":"getProfile","data":[],"id":"x"})", true},
+        // The engine's own compact form, and near misses of it.
+        {R"({"method":"getIsInit","data":false,"id":null})", true},
+        {R"({"method":"getMemory","data":"q\"x\\","id":"getMemory#2xy"})", true},
+        {R"({"method":"getMemory","data":"\u0031","id":"a"})", true},
+        {R"({"method":"getIsInit","data":truex,"id":"a"})", false},
+        {R"({"method":"getIsInit","data":true,"id":"a"}})", false},
+        {R"({"method":"getIsInit","data":true,"id":"a\"b"})", false},
+        {R"({"method":"get\"IsInit","data":true,"id":"a"})", false},
         // Runs of backslashes before a quote: an even run ends the text, an odd one escapes it.
         {R"({"method":"getProfile","data":["a\\","b\\\"c\"",{"d":"\\\\"}],"id":"x"})", true},
         {R"({"method":"getProfile","data":["a\"],"id":"x"})", false},
