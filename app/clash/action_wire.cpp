@@ -80,8 +80,22 @@ RequestId makeRequestId(ActionMethod method) {
 QByteArray actionLine(ActionMethod method, const Json &data, const Json &defaultValue,
                       std::string_view id) {
     // Method names and ids hold letters, digits and "#" only: nothing to escape.
-    const std::string dataText = jsonline::text(data);
-    const std::string defaultText = jsonline::text(defaultValue);
+    // Most data and defaults are literals, written as they are.
+    const auto literal = [](const Json &value) -> std::string_view {
+        if (value.is_null())
+            return "null";
+        if (value.is_boolean())
+            return value.get<bool>() ? "true" : "false";
+        return {};
+    };
+    std::string dataOwned;
+    std::string_view dataText = literal(data);
+    if (dataText.empty())
+        dataText = dataOwned = jsonline::text(data);
+    std::string defaultOwned;
+    std::string_view defaultText = literal(defaultValue);
+    if (defaultText.empty())
+        defaultText = defaultOwned = jsonline::text(defaultValue);
     const std::string_view parts[] = {"{\"method\":\"",
                                       actionWireName(method),
                                       "\",\"data\":",

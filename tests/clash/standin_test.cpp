@@ -206,6 +206,11 @@ TEST(EngineStandin, AnswersEveryRequestLineWithItsOwnMethodAndId) {
         // The app's usual line, read in one pass.
         R"({"method":"getIsInit","data":null,"default-value":false,"id":"getIsInit#1abc"})",
         R"({"method":"validateConfig","data":"mode: \"rule\"\n","default-value":"","id":"v#2"})",
+        R"({"method":"getIsInit","data":true,"default-value":false,"id":null})",
+        // Near misses of that form, read member by member, with the same answer.
+        R"({"method":"validateConfig","data":"a\u0062","default-value":"","id":"v#3"})",
+        R"({"method":"getIsInit","data":[1],"default-value":false,"id":"x"} )",
+        R"({"method":"getIsInit","default-value":false,"data":null,"id":"x"})",
         // Lines of other forms go through the parser and get the same answer.
         R"({"id":"getMemory#\u0033","method":"getMemory","extra":[1]})",
         R"({"method":"getIsInit","data":null,"id":7})",
