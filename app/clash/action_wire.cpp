@@ -141,62 +141,30 @@ std::optional<ReplyFields> readReplyFields(const Json &reply) {
 
 namespace {
 
-// A literal data value at `at`, with `at` moved past it.
-std::optional<Json> literalAt(std::string_view line, std::size_t &at) {
-    const std::string_view rest = line.substr(at);
-    if (rest.starts_with("true")) {
-        at += 4;
-        return Json(true);
-    }
-    if (rest.starts_with("false")) {
-        at += 5;
-        return Json(false);
-    }
-    if (rest.starts_with("null")) {
-        at += 4;
-        return Json(nullptr);
-    }
-    return std::nullopt;
-}
-
 // The form the engine writes its replies in: no blanks, the members in this
 // order, the data a text or a literal, the id a plain text or null. It is
 // matched by its fixed parts, a reply every few microseconds under load; a
 // line of any other form goes through the member reader.
 std::optional<ReplyLine> readCompactReplyLine(std::string_view line) {
-    constexpr std::string_view kHead = "{\"method\":\"";
-    constexpr std::string_view kData = ",\"data\":";
-    constexpr std::string_view kId = ",\"id\":";
-    if (!line.starts_with(kHead))
+    jsonline::CompactReader reader(line);
+    if (!reader.skip("{\"method\":"))
         return std::nullopt;
-    const std::size_t nameEnd = line.find('"', kHead.size());
-    if (nameEnd == std::string_view::npos)
-        return std::nullopt;
-    const auto name =
-        jsonline::plainText(line.substr(kHead.size() - 1, nameEnd + 2 - kHead.size()));
-    const auto method = name ? actionMethodFromWire(*name) : std::nullopt;
-    if (!method || line.substr(nameEnd + 1, kData.size()) != kData)
+    const auto name = reader.plainTextToken();
+    const auto method =
+        name ? actionMethodFromWire(name->substr(1, name->size() - 2)) : std::nullopt;
+    if (!method || !reader.skip(",\"data\":"))
         return std::nullopt;
     ReplyLine reply;
     reply.method = *method;
-    std::size_t at = nameEnd + 1 + kData.size();
-    if (auto text = jsonline::textAt(line, at))
-        reply.data = Json(std::move(*text));
-    else if (auto literal = literalAt(line, at))
-        reply.data = std::move(*literal);
-    else
+    auto data = reader.textOrLiteral();
+    if (!data || !reader.skip(",\"id\":"))
         return std::nullopt;
-    if (line.substr(at, kId.size()) != kId)
+    reply.data = std::move(*data);
+    const auto id = reader.lastPlainTextOrNull();
+    if (!id)
         return std::nullopt;
-    at += kId.size();
-    const std::string_view id = line.substr(at);
-    if (id == "null}")
-        return reply;
-    if (!id.ends_with("\"}"))
-        return std::nullopt;
-    reply.id = jsonline::plainText(id.substr(0, id.size() - 1));
-    if (!reply.id)
-        return std::nullopt;
+    if (*id != "null")
+        reply.id = id->substr(1, id->size() - 2);
     return reply;
 }
 

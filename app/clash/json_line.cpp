@@ -335,6 +335,50 @@ TW_JSONLINE_STEP std::optional<std::string_view> ObjectReader::plainToken() {
     return m_text.substr(start, m_at++ - start);
 }
 
+bool CompactReader::skip(std::string_view part) {
+    if (!m_line.substr(m_at).starts_with(part))
+        return false;
+    m_at += part.size();
+    return true;
+}
+
+std::optional<std::string_view> CompactReader::plainTextToken() {
+    if (m_at >= m_line.size() || m_line[m_at] != '"')
+        return std::nullopt;
+    const std::size_t end = m_line.find('"', m_at + 1);
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view token = m_line.substr(m_at, end + 1 - m_at);
+    if (!isPlainText(token.substr(1, token.size() - 2)))
+        return std::nullopt;
+    m_at = end + 1;
+    return token;
+}
+
+std::optional<Json> CompactReader::textOrLiteral() {
+    if (auto chars = textAt(m_line, m_at))
+        return Json(std::move(*chars));
+    if (skip("null"))
+        return Json(nullptr);
+    if (skip("true"))
+        return Json(true);
+    if (skip("false"))
+        return Json(false);
+    return std::nullopt;
+}
+
+std::optional<std::string_view> CompactReader::lastPlainTextOrNull() {
+    if (m_line.substr(m_at) == "null}")
+        return m_line.substr(m_at, 4);
+    const std::size_t at = m_at;
+    const auto token = plainTextToken();
+    if (!token || m_line.substr(m_at) != "}") {
+        m_at = at;
+        return std::nullopt;
+    }
+    return token;
+}
+
 std::optional<std::string_view> plainText(std::string_view valueText) {
     if (!isText(valueText))
         return std::nullopt;

@@ -67,6 +67,29 @@ private:
     State m_state = State::before;
 };
 
+// Reads a line of the compact form its own writer makes (no blanks, the
+// members in a known order, each value a text or a literal) by its fixed
+// parts. Each step gives none, and reads no further, when the line is not of
+// that form there; the caller then leaves the line to ObjectReader.
+class CompactReader {
+public:
+    explicit CompactReader(std::string_view line)
+        : m_line(line) {}
+
+    // Moves past `part` when the line goes on with it.
+    bool skip(std::string_view part);
+    // A plain text's JSON text (quotes included), moved past.
+    std::optional<std::string_view> plainTextToken();
+    // A text, as value() gives it, or a literal, moved past.
+    std::optional<Json> textOrLiteral();
+    // A plain text's JSON text or "null", when the line ends with it and "}".
+    std::optional<std::string_view> lastPlainTextOrNull();
+
+private:
+    std::string_view m_line;
+    std::size_t m_at = 0;
+};
+
 // A blank between the parts of a line.
 bool isBlank(char c);
 

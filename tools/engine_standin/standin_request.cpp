@@ -9,68 +9,29 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Moves `at` past `part` when the line goes on with it there.
-bool skip(std::string_view line, std::size_t &at, std::string_view part) {
-    if (line.substr(at, part.size()) != part)
-        return false;
-    at += part.size();
-    return true;
-}
-
-// A text or a literal at `at`, with `at` moved past it.
-bool compactValueAt(std::string_view line, std::size_t &at, Json &value) {
-    if (auto text = tw::jsonline::textAt(line, at)) {
-        value = std::move(*text);
-        return true;
-    }
-    const std::string_view rest = line.substr(at);
-    if (rest.starts_with("null")) {
-        value = nullptr;
-        at += 4;
-    } else if (rest.starts_with("true")) {
-        value = true;
-        at += 4;
-    } else if (rest.starts_with("false")) {
-        value = false;
-        at += 5;
-    } else {
-        return false;
-    }
-    return true;
-}
-
 // The form the app writes its requests in: no blanks, the members in this
 // order, the data and the default a text or a literal, the id a plain text
 // or null. It is matched by its fixed parts, as the app matches the replies;
 // a line of any other form goes through the member reader.
 std::optional<Request> readCompactRequest(std::string_view line) {
-    constexpr std::string_view kHead = "{\"method\":\"";
-    if (!line.starts_with(kHead))
+    tw::jsonline::CompactReader reader(line);
+    if (!reader.skip("{\"method\":"))
         return std::nullopt;
-    const std::size_t nameEnd = line.find('"', kHead.size());
-    if (nameEnd == std::string_view::npos)
+    const auto methodText = reader.plainTextToken();
+    if (!methodText || !reader.skip(",\"data\":"))
         return std::nullopt;
-    const std::string_view methodText = line.substr(kHead.size() - 1, nameEnd + 2 - kHead.size());
-    const auto name = tw::jsonline::plainText(methodText);
-    if (!name)
+    auto data = reader.textOrLiteral();
+    if (!data || !reader.skip(",\"default-value\":") || !reader.textOrLiteral() ||
+        !reader.skip(",\"id\":"))
+        return std::nullopt;
+    const auto idText = reader.lastPlainTextOrNull();
+    if (!idText)
         return std::nullopt;
     Request request;
-    Json defaultValue;
-    std::size_t at = nameEnd + 1;
-    if (!skip(line, at, ",\"data\":") || !compactValueAt(line, at, request.data) ||
-        !skip(line, at, ",\"default-value\":") || !compactValueAt(line, at, defaultValue) ||
-        !skip(line, at, ",\"id\":"))
-        return std::nullopt;
-    const std::string_view id = line.substr(at);
-    if (id == "null}") {
-        request.idText = "null";
-    } else if (id.ends_with("\"}") && tw::jsonline::plainText(id.substr(0, id.size() - 1))) {
-        request.idText = id.substr(0, id.size() - 1);
-    } else {
-        return std::nullopt;
-    }
-    request.method = *name;
-    request.methodText = methodText;
+    request.method = methodText->substr(1, methodText->size() - 2);
+    request.methodText = *methodText;
+    request.data = std::move(*data);
+    request.idText = *idText;
     return request;
 }
 
