@@ -62,28 +62,36 @@ long Link::receive(std::chrono::milliseconds timeout) {
     char *const into = m_buffer.data() + m_end;
     const size_t room = m_buffer.size() - m_end;
     ssize_t n = 0;
+    // The kernel counts a receive time-out in its clock ticks, rounded up: a
+    // short wait that must end on time (a late reply, a flood's next batch)
+    // goes through poll(); a long one is asked a little shorter, so it never
+    // ends later than asked (ending early only means waiting again).
+    constexpr std::chrono::milliseconds kLongWait{50};
+    constexpr std::chrono::milliseconds kTickMargin{10};
     if (timeout.count() <= 0) {
         n = ::recv(m_fd, into, room, MSG_DONTWAIT);
-    } else if (*m_nonBlocking) {
+    } else if (*m_nonBlocking || timeout < kLongWait) {
         pollfd p{m_fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(timeout.count()));
         if (ready <= 0)
             return ready < 0 && errno != EINTR ? -2 : -1;
-        n = ::recv(m_fd, into, room, 0);
+        n = ::recv(m_fd, into, room, MSG_DONTWAIT);
     } else {
         // One blocking receive that gives up after the time-out, as a bare
         // server waits, instead of a poll and then a read: half the system
-        // calls and wake-ups a request. The time-out rarely changes, so it
-        // is set again only when it does.
-        if (timeout.count() != m_receiveTimeout) {
+        // calls and wake-ups a request. The wait rarely changes (the event
+        // interval, while nothing else is due), so it is set again only when
+        // it does.
+        const long long limitMs = (timeout - kTickMargin).count();
+        if (limitMs != m_receiveTimeout) {
             timeval limit{};
-            limit.tv_sec = static_cast<time_t>(timeout.count() / 1000);
-            limit.tv_usec = static_cast<suseconds_t>(timeout.count() % 1000 * 1000);
+            limit.tv_sec = static_cast<time_t>(limitMs / 1000);
+            limit.tv_usec = static_cast<suseconds_t>(limitMs % 1000 * 1000);
             if (::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) {
                 m_error = std::strerror(errno);
                 return -2;
             }
-            m_receiveTimeout = timeout.count();
+            m_receiveTimeout = limitMs;
         }
         n = ::recv(m_fd, into, room, 0);
     }
