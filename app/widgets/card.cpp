@@ -1,14 +1,13 @@
 #include "widgets/card.h"
 
 #include "ui_support/color_ext.h"
+#include "widgets/card_shape.h"
 #include "widgets/context.h"
 #include "widgets/fade_box.h"
 #include "widgets/info_header.h"
-#include "widgets/state_layer.h"
 #include "widgets/widget_text.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace tw {
@@ -155,28 +154,17 @@ void CommonCard::paintEvent(QPaintEvent *) {
 
 void paintCardShape(QPainter &painter, const QRectF &rect, const ColorScheme &scheme,
                     const CardStates &states, bool selected, CommonCardType type, double radius) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     const CardBorder border = CommonCard::getBorderSide(scheme, states, selected);
-    const double inset = border.width / 2;
-    const QRectF box = rect.adjusted(inset, inset, -inset, -inset);
-    const double corner = std::max(0.0, radius - inset);
-    QPainterPath shape;
-    shape.addRoundedRect(box, corner, corner);
-    if (const auto background = CommonCard::getBackgroundColor(scheme, type, selected))
-        painter.fillPath(shape, *background);
-    painter.setPen(QPen(border.color, border.width));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(shape);
+    CardShapeLook look;
+    look.fill = CommonCard::getBackgroundColor(scheme, type, selected).value_or(QColor());
+    look.border = border.color;
+    look.borderWidth = border.width;
     // The state's lighter border alone is too faint to find the keyboard by:
     // a focused card (the keyboard brought it there) also gets the kit's ring.
-    if (states.focused) {
-        QPainterPath ring;
-        const QRectF ringBox = rect.adjusted(1, 1, -1, -1);
-        ring.addRoundedRect(ringBox, std::max(0.0, radius - 1), std::max(0.0, radius - 1));
-        paintFocusRing(painter, ring, scheme.primary);
-    }
-    painter.restore();
+    if (states.focused)
+        look.ring = scheme.primary;
+    look.radius = radius;
+    paintCardLook(painter, rect, look);
 }
 
 } // namespace tw

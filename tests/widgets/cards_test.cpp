@@ -1,5 +1,6 @@
 // Cards and small display controls: the card's border and background for
-// each state (on the pixels of a grab), the overlay, cards without a press,
+// each state (on the pixels of a grab), the kept card shapes against the
+// drawn ones, the overlay, cards without a press,
 // the header's cut label, the usage view, the floating layout and the
 // colour swatch.
 
@@ -9,6 +10,7 @@
 #include "ui_support/color_ext.h"
 #include "widgets/buttons.h"
 #include "widgets/card.h"
+#include "widgets/card_shape.h"
 #include "widgets/color_scheme_box.h"
 #include "widgets/grid.h"
 #include "widgets/icons.h"
@@ -63,6 +65,144 @@ TEST(CommonCardLookTest, BorderAndBackgroundFollowTheStateTable) {
     bare.surfaceContainer = QColor();
     EXPECT_EQ(CommonCard::getBackgroundColor(bare, CommonCardType::filled, true), s.secondary);
     EXPECT_EQ(CommonCard::getBackgroundColor(bare, CommonCardType::filled, false), s.surface);
+}
+
+// The largest difference of one channel between two images of one size.
+int largestDifference(const QImage &a, const QImage &b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest =
+                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+
+// A page of `ratio` with a shape painted on it: from the kept picture (twice:
+// made, then copied) or drawn.
+QImage painted(double ratio, const std::function<void(QPainter &)> &paint) {
+    QImage page(QSize(120, 90) * ratio, QImage::Format_ARGB32_Premultiplied);
+    page.setDevicePixelRatio(ratio);
+    page.fill(QColor(0x40, 0x80, 0x60));
+    QPainter painter(&page);
+    painter.translate(3, 2); // as a child widget's painter is moved
+    paint(painter);
+    return page;
+}
+
+TEST(CardShapeTest, TheCopyLandsOnThePixelsTheDrawingWould) {
+    const ColorScheme &s = theme().colorScheme();
+    struct Case {
+        const char *what;
+        QRectF rect;
+        double ratio;
+        CardShapeLook look;
+    };
+    const CardShapeLook filled{s.surfaceContainer, toSoft(s.onSurface), 1, QColor(), 12};
+    const CardShapeLook bare{QColor(), s.primary, 1, QColor(), 12};
+    const CardShapeLook ringed{s.secondaryContainer, toLight(s.primary), 1, s.primary, 12};
+    const Case cases[] = {
+        {"filled, whole pixels", QRectF(4, 4, 100, 60), 1, filled},
+        {"no fill", QRectF(4, 4, 100, 60), 1, bare},
+        {"focus ring", QRectF(4, 4, 100, 60), 1, ringed},
+        {"half a pixel in", QRectF(4.5, 4.5, 100, 60), 1, filled},
+        {"a quarter in, an odd size", QRectF(4.25, 6.75, 97.5, 61.25), 1, ringed},
+        {"ratio two", QRectF(4, 4, 100, 60), 2, ringed},
+        {"ratio two, half a pixel in", QRectF(4.5, 4.25, 100, 60), 2, filled},
+        {"ratio one and a half", QRectF(4, 4, 100, 60), 1.5, filled},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        forgetCardShapes();
+        const QImage drawn =
+            painted(c.ratio, [&](QPainter &p) { drawCardLook(p, c.rect, c.look); });
+        const QImage made =
+            painted(c.ratio, [&](QPainter &p) { paintCardLook(p, c.rect, c.look); });
+        EXPECT_EQ(keptCardShapes(), 1);
+        const QImage copied =
+            painted(c.ratio, [&](QPainter &p) { paintCardLook(p, c.rect, c.look); });
+        EXPECT_EQ(keptCardShapes(), 1);
+        // Only the rounding of a fill composed before it lands, not a shift.
+        EXPECT_LE(largestDifference(drawn, made), 2);
+        EXPECT_LE(largestDifference(drawn, copied), 2);
+    }
+}
+
+TEST(CardShapeTest, APaletteOrStateChangeDrawsTheNewShape) {
+    const ColorScheme light = ColorScheme::fromSeed(QColor(0x21, 0x96, 0xF3), Brightness::light);
+    const ColorScheme dark = ColorScheme::fromSeed(QColor(0x21, 0x96, 0xF3), Brightness::dark);
+    const ColorScheme other = ColorScheme::fromSeed(QColor(0xE9, 0x1E, 0x63), Brightness::light);
+    // A change of the card's fill alone.
+    ColorScheme fillOnly = other;
+    fillOnly.surfaceContainer = QColor(0xF0, 0xE0, 0xD0);
+    const QRectF rect(4, 4, 100, 60);
+    struct Step {
+        const char *what;
+        const ColorScheme *scheme;
+        CardStates states;
+        bool selected;
+    };
+    const Step steps[] = {
+        {"light at rest", &light, {}, false},
+        {"dark at rest", &dark, {}, false},
+        {"another seed", &other, {}, false},
+        {"another fill only", &fillOnly, {}, false},
+        {"hovered", &other, {true, false, false}, false},
+        {"focused", &other, {false, true, false}, false},
+        {"selected", &other, {}, true},
+        {"light at rest again", &light, {}, false},
+    };
+    forgetCardShapes();
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        const auto paint = [&](QPainter &p) {
+            paintCardShape(p, rect, *step.scheme, step.states, step.selected);
+        };
+        const QImage shown = painted(1, paint);
+        // The drawing that shape stands for, with the same colours.
+        CardShapeLook look;
+        const CardBorder border =
+            CommonCard::getBorderSide(*step.scheme, step.states, step.selected);
+        look.fill =
+            *CommonCard::getBackgroundColor(*step.scheme, CommonCardType::filled, step.selected);
+        look.border = border.color;
+        look.borderWidth = border.width;
+        if (step.states.focused)
+            look.ring = step.scheme->primary;
+        const QImage drawn = painted(1, [&](QPainter &p) { drawCardLook(p, rect, look); });
+        EXPECT_LE(largestDifference(drawn, shown), 2);
+        EXPECT_TRUE(near(shown.pixelColor(60, 40), look.fill, 0));
+    }
+    // Each look kept once: the last step found its picture again.
+    EXPECT_EQ(keptCardShapes(), 7);
+}
+
+TEST(CardShapeTest, ARotatedOrFadedPainterDrawsTheShapeItself) {
+    const ColorScheme &s = theme().colorScheme();
+    const CardShapeLook look{s.surfaceContainer, s.primary, 1, QColor(), 12};
+    const QRectF rect(20, 10, 60, 40);
+    forgetCardShapes();
+    const auto rotated = [&](QPainter &p) {
+        p.rotate(8);
+        paintCardLook(p, rect, look);
+    };
+    const auto faded = [&](QPainter &p) {
+        p.setOpacity(0.5);
+        paintCardLook(p, rect, look);
+    };
+    const auto scaled = [&](QPainter &p) {
+        p.scale(0.9, 0.9);
+        paintCardLook(p, rect, look);
+    };
+    for (const auto &paint :
+         {std::function<void(QPainter &)>(rotated), std::function<void(QPainter &)>(faded),
+          std::function<void(QPainter &)>(scaled)}) {
+        painted(1, paint);
+        EXPECT_EQ(keptCardShapes(), 0);
+    }
 }
 
 struct CardFixture : ::testing::Test {
