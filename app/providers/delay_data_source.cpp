@@ -38,6 +38,11 @@ std::optional<int> DelayDataSource::value(const QString &testUrl, const QString 
     return url->values.value(proxyName, std::nullopt);
 }
 
+const DelayDataSource::UrlValues *DelayDataSource::valuesFor(const QString &testUrl) const {
+    const auto url = m_byUrl.constFind(testUrl);
+    return url == m_byUrl.constEnd() ? nullptr : &url->values;
+}
+
 bool DelayDataSource::store(const Delay &delay) {
     const std::optional<int> stored = storedDelay(delay.value);
     if (value(delay.url, delay.name) == stored)

@@ -53,8 +53,14 @@ public:
     // Replaces every result.
     bool set(DelayMap next);
 
+    using UrlValues = QHash<QString, std::optional<int>>;
+
     // The stored value, none when there is none.
     std::optional<int> value(const QString &testUrl, const QString &proxyName) const;
+    // Every stored value under one test URL by proxy name, null when there is
+    // none; valid until the next change. A page of thousands of proxies looks
+    // the URL up once.
+    const UrlValues *valuesFor(const QString &testUrl) const;
     // The state of one entry, shared while held.
     std::shared_ptr<Entry> entry(const QString &testUrl, const QString &proxyName);
     // Moves on with every recorded change: a cheap thing to watch for "some
@@ -67,7 +73,7 @@ protected:
 private:
     struct UrlDelays {
         QList<QString> order;
-        QHash<QString, std::optional<int>> values;
+        UrlValues values;
     };
     using EntryKey = std::pair<QString, QString>;
 

@@ -15,12 +15,9 @@ bool isGroupTypeName(const QString &type) {
 
 } // namespace
 
-struct ProxyGroupModel::Row {
-    std::optional<int> delay;
-    QString description;
-    // A member that is a group watches its own delay; a proxy is read by
-    // refreshDelays().
-    bool group = false;
+// A member that is a group watches its own delay and description; a proxy
+// is read by refreshDelays().
+struct ProxyGroupModel::MemberGroupWatch {
     StateFamilies::Member<std::optional<int>> delayMember;
     reactive::Subscription delayWatch;
     StateFamilies::Member<QString> descMember;
@@ -72,6 +69,7 @@ void ProxyGroupModel::setProxies(const QList<Proxy> &proxies, GroupType groupTyp
         return;
     }
     beginResetModel();
+    m_memberWatches.clear();
     m_rows.clear();
     m_proxies = proxies;
     m_groupType = groupType;
@@ -91,31 +89,40 @@ void ProxyGroupModel::watchRows() {
     m_groupWatch->urlWatch = m_groupWatch->url->subscribe(
         [this](const QString &) { refreshDelays(); }, {.delivery = reactive::Delivery::queued});
     const QString url = m_groupWatch->url->get();
-    m_rows.reserve(std::size_t(m_proxies.size()));
+    const DelayDataSource::UrlValues *delays = m_delays.valuesFor(url);
+    m_rows.resize(std::size_t(m_proxies.size()));
+    // Members mostly share a handful of types: each type is parsed once.
+    QString lastType;
+    bool lastIsGroup = false;
     for (int row = 0; row < m_proxies.size(); ++row) {
         const Proxy &proxy = m_proxies.at(row);
-        auto entry = std::make_unique<Row>();
-        entry->description = proxy.type;
-        entry->group = isGroupTypeName(proxy.type);
-        if (entry->group) {
-            entry->delayMember = m_families.getDelay(proxy.name, m_testUrl);
-            entry->delay = entry->delayMember->get();
-            entry->delayWatch = entry->delayMember->subscribe(
+        Row &entry = m_rows[std::size_t(row)];
+        entry.description = proxy.type;
+        if (row == 0 || proxy.type != lastType) {
+            lastType = proxy.type;
+            lastIsGroup = isGroupTypeName(proxy.type);
+        }
+        entry.group = lastIsGroup;
+        if (entry.group) {
+            auto watch = std::make_unique<MemberGroupWatch>();
+            watch->delayMember = m_families.getDelay(proxy.name, m_testUrl);
+            entry.delay = watch->delayMember->get();
+            watch->delayWatch = watch->delayMember->subscribe(
                 [this, row](const std::optional<int> &next) { setDelay(row, next); },
                 {.delivery = reactive::Delivery::queued});
-            entry->descMember = m_families.getProxyDesc(proxy);
-            entry->description = entry->descMember->get();
-            entry->descWatch = entry->descMember->subscribe([this, row](const QString &next) {
-                m_rows[std::size_t(row)]->description = next;
+            watch->descMember = m_families.getProxyDesc(proxy);
+            entry.description = watch->descMember->get();
+            watch->descWatch = watch->descMember->subscribe([this, row](const QString &next) {
+                m_rows[std::size_t(row)].description = next;
                 const QModelIndex cell = index(row);
                 emit dataChanged(cell, cell, {DescriptionRole});
             });
-        } else {
-            entry->delay = m_delays.value(url, proxy.name);
+            m_memberWatches.push_back(std::move(watch));
+        } else if (delays) {
+            entry.delay = delays->value(proxy.name, std::nullopt);
         }
-        if (entry->delay == 0)
+        if (entry.delay == 0)
             ++m_underTest;
-        m_rows.push_back(std::move(entry));
     }
     if (wasUnderTest != (m_underTest > 0))
         emit underTestChanged(m_underTest > 0);
@@ -127,7 +134,7 @@ void ProxyGroupModel::countUnderTest(const std::optional<int> &before,
 }
 
 void ProxyGroupModel::setDelay(int row, const std::optional<int> &delay) {
-    Row &entry = *m_rows[std::size_t(row)];
+    Row &entry = m_rows[std::size_t(row)];
     if (entry.delay == delay)
         return;
     const bool wasAny = m_underTest > 0;
@@ -142,15 +149,17 @@ void ProxyGroupModel::setDelay(int row, const std::optional<int> &delay) {
 void ProxyGroupModel::refreshDelays() {
     if (m_rows.empty() || !m_groupWatch->url)
         return;
-    const QString url = m_groupWatch->url->get();
+    // The URL's results are looked up once, not once a proxy.
+    const DelayDataSource::UrlValues *delays = m_delays.valuesFor(m_groupWatch->url->get());
     const bool wasAny = m_underTest > 0;
     int first = -1;
     int last = -1;
     for (std::size_t row = 0; row < m_rows.size(); ++row) {
-        Row &entry = *m_rows[row];
+        Row &entry = m_rows[row];
         if (entry.group)
             continue;
-        const std::optional<int> delay = m_delays.value(url, m_proxies.at(int(row)).name);
+        const std::optional<int> delay =
+            delays ? delays->value(m_proxies.at(int(row)).name, std::nullopt) : std::nullopt;
         if (delay == entry.delay)
             continue;
         countUnderTest(entry.delay, delay);
@@ -183,7 +192,7 @@ void ProxyGroupModel::setMarked(std::optional<QString> &mark, const std::optiona
 std::optional<int> ProxyGroupModel::delayAt(int row) const {
     if (row < 0 || std::size_t(row) >= m_rows.size())
         return std::nullopt;
-    return m_rows[std::size_t(row)]->delay;
+    return m_rows[std::size_t(row)].delay;
 }
 
 int ProxyGroupModel::rowOf(const QString &name) const {
@@ -199,7 +208,7 @@ QVariant ProxyGroupModel::data(const QModelIndex &index, int role) const {
         return {};
     const int row = index.row();
     const Proxy &proxy = m_proxies.at(row);
-    const Row &entry = *m_rows[std::size_t(row)];
+    const Row &entry = m_rows[std::size_t(row)];
     switch (role) {
     case Qt::DisplayRole:
     case NameRole:

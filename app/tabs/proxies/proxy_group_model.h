@@ -61,7 +61,14 @@ signals:
     void underTestChanged(bool any);
 
 private:
-    struct Row;
+    // What a card shows beside its proxy, by value: a page holds thousands.
+    struct Row {
+        std::optional<int> delay;
+        QString description;
+        bool group = false;
+    };
+    // The watches of a member that is a group (few in a page).
+    struct MemberGroupWatch;
     void watchRows();
     void setDelay(int row, const std::optional<int> &delay);
     // Reads the proxies' delays again and tells the span that changed.
@@ -76,7 +83,8 @@ private:
     ProxyCardType m_cardType = ProxyCardType::expand;
     std::optional<QString> m_testUrl;
     QList<Proxy> m_proxies;
-    std::vector<std::unique_ptr<Row>> m_rows;
+    std::vector<Row> m_rows;
+    std::vector<std::unique_ptr<MemberGroupWatch>> m_memberWatches;
     QHash<QString, int> m_rowByName;
     std::optional<QString> m_selected;
     std::optional<QString> m_pinned;
