@@ -219,6 +219,10 @@ TEST_F(ProxiesView, AnInitialGroupOpensItsTab) {
     open(test::smallProfile(), QStringLiteral("Global Proxy"));
     const QList<QString> groups = h->store().derived().proxiesSelectorState().get().groupNames;
     EXPECT_EQ(tab->tabBar()->currentIndex(), groups.indexOf("Global Proxy"));
+    // Only the shown group's page is built: the first tab's waits until it shows.
+    ASSERT_NE(groups.indexOf("Global Proxy"), 0);
+    EXPECT_NE(tab->page("Global Proxy"), nullptr);
+    EXPECT_EQ(tab->page(groups.first()), nullptr);
     flush();
     EXPECT_EQ(h->proxies().getCurrentGroupName(), QString("Global Proxy"));
 }

@@ -272,9 +272,12 @@ void ProxiesTab::setLabels(const QList<QString> &names) {
     m_names = names;
     m_tabBar->adjustSize();
     m_rebuilding = wasRebuilding;
-    // A renamed group shows its own page.
+    // A renamed group shows its own page. While the tabs are rebuilt the
+    // first tab is current only until the rebuild selects its own: building
+    // that page (thousands of cards in a large group) would be for nothing.
     const int current = m_tabBar->currentIndex();
-    if (current >= 0 && current < m_names.size() && m_pages->currentKey() != m_names.at(current))
+    if (!wasRebuilding && current >= 0 && current < m_names.size() &&
+        m_pages->currentKey() != m_names.at(current))
         m_pages->showPage(m_names.at(current));
     updateOverflow();
 }
