@@ -26,6 +26,7 @@
 #include "ui_support/navigation.h"
 #include "ui_support/picker.h"
 #include "ui_support/render.h"
+#include "widgets/card_shape.h"
 #include "widgets/theme.h"
 
 namespace tw {
@@ -64,6 +65,8 @@ AppRoot::AppRoot(const Options &options)
     m_apiService->setConfigService(m_configService.get());
     QObject::connect(m_frames.get(), &WidgetFrameGate::fontCacheReleased, m_theme.get(),
                      &Theme::resolveFontsAgain);
+    QObject::connect(m_frames.get(), &WidgetFrameGate::drawingMemoryReleased, m_theme.get(),
+                     [] { forgetCardShapes(); });
     m_proxy->setMarkerPath(m_appPath->systemProxyMarkerPath());
 }
 

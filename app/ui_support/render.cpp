@@ -40,6 +40,7 @@ void WidgetFrameGate::releaseDrawingMemory() {
     // Nothing is drawn until frames start again: cached pictures would only
     // be drawn anew then, and the heap the last frames freed goes back.
     QPixmapCache::clear();
+    emit drawingMemoryReleased();
     // The font cache keeps every face it loaded (glyphs, tables and the
     // file's pages) after the last text in it went: the update notes' CJK
     // face is megabytes. Fonts in use find theirs again in a fresh cache.

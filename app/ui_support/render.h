@@ -38,6 +38,10 @@ public:
     void startFrames() override;
 
 signals:
+    // Frames stopped and the toolkit's picture cache was let go: pictures
+    // kept elsewhere (the kit's card shapes) go too, before the heap is
+    // trimmed.
+    void drawingMemoryReleased();
     // The font cache was let go while frames stopped: fonts kept outside
     // widgets (the theme's) resolve again, or they hold on to its faces.
     void fontCacheReleased();
