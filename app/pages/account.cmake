@@ -11,7 +11,7 @@ tw_add_library(tw_account_logic
 list(APPEND TW_PAGES_SOURCES
   account/shared/account_field.cpp account/shared/password_field.cpp
   account/shared/form_validator.cpp account/shared/account_page_frame.cpp
-  account/sign_in_pieces.cpp account/sign_in_picture.cpp
+  account/sign_in_pieces.cpp account/sign_in_picture.cpp account/picture_once.cpp
   account/login_menus.cpp
   account/login_page.cpp account/register_page.cpp account/reset_password_page.cpp
   account/change_password_page.cpp)

@@ -117,6 +117,16 @@ Json jsonObject(std::initializer_list<std::pair<const char *, Json>> items) {
 ApiService::ApiService(QObject *parent)
     : QObject(parent)
     , m_http(new PanelHttpClient(this)) {
+    setUpClient();
+}
+
+ApiService::ApiService(PanelTransport &transport, QObject *parent)
+    : QObject(parent)
+    , m_http(new PanelHttpClient(transport, this)) {
+    setUpClient();
+}
+
+void ApiService::setUpClient() {
     m_http->setBaseUrl(QString());
     m_http->setTimeouts(HttpTimeouts{});
     m_http->setRetry(true);

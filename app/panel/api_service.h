@@ -37,6 +37,8 @@ class ApiService : public QObject {
     Q_OBJECT
 public:
     explicit ApiService(QObject *parent = nullptr);
+    // Over a shared network access, which must outlive the service.
+    explicit ApiService(PanelTransport &transport, QObject *parent = nullptr);
 
     // The panel's base address ("https://host/api/v1"); none until a host answered.
     const std::optional<QString> &baseUrl() const { return m_baseUrl; }
@@ -107,6 +109,8 @@ signals:
     void tokenChanged();
 
 private:
+    void setUpClient();
+
     // What sets one operation apart besides its request and its decoder.
     struct Operation {
         QString prefix;                     // put in front of a failure's text

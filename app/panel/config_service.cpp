@@ -94,6 +94,18 @@ ConfigService::ConfigService(ApiService *api, QObject *parent)
     , m_http(new PanelHttpClient(this))
     , m_api(api)
     , m_settings(panelSettings()) {
+    setUpClient();
+}
+
+ConfigService::ConfigService(PanelTransport &transport, ApiService *api, QObject *parent)
+    : QObject(parent)
+    , m_http(new PanelHttpClient(transport, this))
+    , m_api(api)
+    , m_settings(panelSettings()) {
+    setUpClient();
+}
+
+void ConfigService::setUpClient() {
     m_http->setTimeouts(
         HttpTimeouts{std::chrono::seconds(8), std::chrono::seconds(10), std::chrono::seconds(12)});
     m_http->setRetry(false);

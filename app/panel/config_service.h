@@ -24,6 +24,8 @@ class ConfigService : public QObject {
 public:
     // api: the client whose base address a found host becomes (the global one by default).
     explicit ConfigService(ApiService *api = nullptr, QObject *parent = nullptr);
+    // Over a shared network access, which must outlive the service.
+    ConfigService(PanelTransport &transport, ApiService *api, QObject *parent = nullptr);
 
     // The last record fetchConfig obtained; never cleared.
     const std::optional<RemoteConfig> &cachedConfig() const { return m_cachedConfig; }
@@ -53,6 +55,7 @@ signals:
     void configChanged();
 
 private:
+    void setUpClient();
     [[nodiscard]] QCoro::Task<std::optional<RemoteConfig>> fetchFromUrl(QString address);
     [[nodiscard]] QCoro::Task<std::optional<RemoteConfig>> fetchFromDnsTxtRecord(QString name);
     [[nodiscard]] QCoro::Task<std::optional<RemoteConfig>> fetchFromAliDnsTxtRecord(QString name);

@@ -7,7 +7,7 @@ set(TIDEWELL_DOH_CLOUDFLARE_URL "https://cloudflare-dns.com" CACHE STRING "Secon
 set(TIDEWELL_UPDATE_MANIFEST_URL "" CACHE STRING "Update manifest address used when no remote configuration is had")
 
 tw_add_library(tw_panel
-  SOURCES panel_http.cpp api_service.cpp config_decode.cpp config_service.cpp init_service.cpp
+  SOURCES panel_http.cpp panel_transport.cpp api_service.cpp config_decode.cpp config_service.cpp init_service.cpp
           app_update.cpp panel_settings.cpp subscribe_url.cpp
   DEPS tw_models tw_system tw_common Qt6::Network QCoro6::Core QCoro6::Network)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/panel_settings.cpp PROPERTIES COMPILE_DEFINITIONS

@@ -1,6 +1,7 @@
 #include "panel/panel_http.h"
 
 #include "log/common_print.h"
+#include "panel/panel_transport.h"
 
 #include <QIODevice>
 #include <QNetworkAccessManager>
@@ -115,13 +116,11 @@ QByteArray panelUserAgent() {
 
 PanelHttpClient::PanelHttpClient(QObject *parent)
     : QObject(parent)
-    , m_nam(new QNetworkAccessManager(this))
-    , m_changesNam(new QNetworkAccessManager(this)) {
-    // Transport time-outs are ours (connect, send, receive); redirects stay
-    // on the safe default.
-    m_nam->setTransferTimeout(0);
-    m_changesNam->setTransferTimeout(0);
-}
+    , m_transport(new PanelTransport(this)) {}
+
+PanelHttpClient::PanelHttpClient(PanelTransport &transport, QObject *parent)
+    : QObject(parent)
+    , m_transport(&transport) {}
 
 PanelHttpClient::~PanelHttpClient() = default;
 
@@ -255,7 +254,7 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
 
     const QString where = QString::fromLatin1(request.method) + u' ' + loggableAddress(url);
 
-    QNetworkAccessManager *nam = change ? m_changesNam : m_nam;
+    QNetworkAccessManager *nam = change ? &m_transport->changes() : &m_transport->reads();
     auto *body = new OneShotBody(request.body, nullptr);
     QNetworkReply *raw = nam->sendCustomRequest(req, request.method, body);
     body->setParent(raw);

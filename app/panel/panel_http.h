@@ -18,9 +18,9 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace tw {
+
+class PanelTransport;
 
 struct HttpTimeouts {
     std::chrono::milliseconds connect{30000};
@@ -102,7 +102,10 @@ QByteArray panelUserAgent();
 class PanelHttpClient : public QObject {
     Q_OBJECT
 public:
+    // With a network access of its own.
     explicit PanelHttpClient(QObject *parent = nullptr);
+    // Over a shared one, which must outlive the client.
+    explicit PanelHttpClient(PanelTransport &transport, QObject *parent = nullptr);
     ~PanelHttpClient() override;
 
     void setBaseUrl(const QString &base) { m_baseUrl = base; }
@@ -126,8 +129,7 @@ private:
     [[nodiscard]] QCoro::Task<HttpAnswer> sendOnce(const HttpRequest &request);
     bool shouldRetry(const HttpClientError &error, const HttpRequest &request) const;
 
-    QNetworkAccessManager *m_nam;
-    QNetworkAccessManager *m_changesNam;
+    PanelTransport *m_transport;
     QString m_baseUrl;
     HttpTimeouts m_timeouts;
     bool m_retry = false;

@@ -10,6 +10,7 @@
 #include "log/common_print.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
+#include "panel/panel_transport.h"
 #include "root/helper_service_link.h"
 #include "shell/app_routes.h"
 #include "shell/title_text.h"
@@ -56,7 +57,9 @@ AppRoot::AppRoot(const Options &options)
     , m_windows(makeWindows())
     , m_clashService(engineLinkOptions(options, *m_request))
     , m_clashCore(*m_clashService)
-    , m_configService(m_apiService.get())
+    , m_panelTransport(std::make_unique<PanelTransport>())
+    , m_apiService(*m_panelTransport)
+    , m_configService(*m_panelTransport, m_apiService.get())
     , m_titleMasks(m_appPath->titleMaskCachePath())
     , m_frames(std::make_unique<WidgetFrameGate>())
     , m_render(*m_frames, *m_debouncer)

@@ -36,6 +36,7 @@ class ConfigService;
 class CredentialStore;
 class Debouncer;
 class Navigation;
+class PanelTransport;
 class Picker;
 class Preferences;
 class ProxyPlugin;
@@ -83,6 +84,9 @@ private:
     ProcessWideInstance<ClashMessage> m_clashMessage;
     ProcessWideInstance<ClashService> m_clashService;
     ProcessWideInstance<ClashCore> m_clashCore;
+    // Shared by the panel client and the remote-configuration fetcher, so
+    // it goes after both.
+    std::unique_ptr<PanelTransport> m_panelTransport;
     ProcessWideInstance<ApiService> m_apiService;
     ProcessWideInstance<ConfigService> m_configService;
     ProcessWideInstance<Navigation> m_navigation;

@@ -231,10 +231,7 @@ std::optional<QString> HttpResponse::header(const QByteArray &name) const {
 
 Request::Request(QObject *parent)
     : QObject(parent)
-    , m_helper(new QNetworkAccessManager(this))
     , m_download(new QNetworkAccessManager(this)) {
-    // The helper service is on loopback: never through a proxy.
-    m_helper->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     m_download->setProxyFactory(HttpOverrides::makeFactory().release());
     m_corePath = [] { return appPath().corePath(); };
     m_userAgent = [] { return packageUa(QCoreApplication::applicationVersion()); };
@@ -249,6 +246,29 @@ void Request::setDownloadTimeouts(std::chrono::milliseconds send,
                                   std::chrono::milliseconds receive) {
     m_sendTimeout = send;
     m_receiveTimeout = receive;
+}
+
+Request::HelperCallScope::HelperCallScope(Request &request)
+    : m_request(&request) {
+    if (!request.m_helper) {
+        request.m_helper = new QNetworkAccessManager(&request);
+        // The helper service is on loopback: never through a proxy.
+        request.m_helper->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    }
+    ++request.m_helperCalls;
+}
+
+Request::HelperCallScope::~HelperCallScope() {
+    // Gone with the request itself when that went first.
+    if (!m_request || --m_request->m_helperCalls > 0)
+        return;
+    // Its replies are its children: they go with it, after their callers.
+    m_request->m_helper->deleteLater();
+    m_request->m_helper = nullptr;
+}
+
+QNetworkAccessManager &Request::HelperCallScope::manager() const {
+    return *m_request->m_helper;
 }
 
 QCoro::Task<Request::HelperAnswer> Request::helperCall(QByteArray verb, QString path,
@@ -266,7 +286,9 @@ QCoro::Task<Request::HelperAnswer> Request::helperCall(QByteArray verb, QString 
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                      QNetworkRequest::ManualRedirectPolicy);
 
-    QNetworkReply *reply = verb == "GET" ? m_helper->get(req) : m_helper->post(req, body);
+    HelperCallScope scope(*this);
+    QNetworkAccessManager &helper = scope.manager();
+    QNetworkReply *reply = verb == "GET" ? helper.get(req) : helper.post(req, body);
     auto *watch = new ReplyWatch(reply, m_helperTimeout, {}, {});
     auto replyWatch = qCoro(reply);
     auto waitingForFinished = replyWatch.waitForFinished();

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -125,7 +126,23 @@ private:
     [[nodiscard]] QCoro::Task<HelperAnswer> helperCall(QByteArray verb, QString path,
                                                        QByteArray body);
 
-    QNetworkAccessManager *m_helper;
+    // The helper service's manager lives only while a call is under way:
+    // the helper is asked a few times a run, and a manager that has sent a
+    // request keeps a thread and a heap arena for as long as it lives.
+    class HelperCallScope {
+    public:
+        explicit HelperCallScope(Request &request);
+        ~HelperCallScope();
+        HelperCallScope(const HelperCallScope &) = delete;
+        HelperCallScope &operator=(const HelperCallScope &) = delete;
+        QNetworkAccessManager &manager() const;
+
+    private:
+        QPointer<Request> m_request;
+    };
+
+    QNetworkAccessManager *m_helper = nullptr;
+    int m_helperCalls = 0;
     QNetworkAccessManager *m_download;
     QString m_helperHost = QStringLiteral("127.0.0.1");
     quint16 m_helperPort = kHelperPort;

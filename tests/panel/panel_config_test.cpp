@@ -5,7 +5,11 @@
 #include "panel/config_decode.h"
 #include "panel/config_service.h"
 #include "panel/init_service.h"
+#include "panel/panel_transport.h"
 #include "panel_standin_fixture.h"
+
+#include <QNetworkAccessManager>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -268,4 +272,31 @@ TEST_F(PanelConfigTest, ConfigurationRequestsCarryTheClientHeadersAndNoToken) {
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0]["headers"]["User-Agent"], "Mozilla/5.0 (QtNetwork) Lanternfly");
     EXPECT_FALSE(asked[0]["headers"].contains("Authorization"));
+}
+
+TEST_F(PanelConfigTest, ClientsOverOneTransportKeepTheirOwnSettingsAndOutliveEachOther) {
+    // The composition root hands one network access to both clients; what
+    // each client sets must stay its own, and the access must outlive
+    // whichever client goes first.
+    PanelTransport transport;
+    const QPointer<QNetworkAccessManager> reads(&transport.reads());
+    ApiService panel(transport);
+    panel.updateBaseUrl(standin().api());
+    {
+        ConfigService fetcher(transport, &panel);
+        PanelSettings s;
+        s.configSources = {standin().base() + "/config.b64"};
+        fetcher.setSettings(s);
+        run(panel.login(standin().demoEmail(), standin().demoPassword()));
+        ASSERT_TRUE(panel.token().has_value());
+        EXPECT_FALSE(run(fetcher.fetchConfig()).hosts.isEmpty());
+    }
+    ASSERT_TRUE(reads);
+    run(panel.fetchUserInfo());
+    const Json config = standin().requests("/config.b64");
+    ASSERT_EQ(config.size(), 1u);
+    EXPECT_FALSE(config[0]["headers"].contains("Authorization"));
+    const Json info = standin().requests(QStringLiteral("/api/v1/user/info"));
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(info[0]["headers"]["Authorization"], toStd(*panel.token()));
 }

@@ -167,6 +167,46 @@ TEST(HelperClient, StopIsQuietOnFailure) {
     EXPECT_TRUE(log.lines.isEmpty());
 }
 
+namespace {
+
+// Sends every request of the process to a proxy where nothing listens.
+class DeadProxyFactory : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &) override {
+        return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
+                              static_cast<quint16>(LoopbackServer::unusedPort()))};
+    }
+};
+
+} // namespace
+
+TEST(HelperClient, CallsThatOverlapShareAManagerThatIsMadeAgainForTheNext) {
+    // The manager lives only while a call is under way; the first call to
+    // end must not take it from one still waiting, and each manager made
+    // again keeps the helper off the process-wide proxy.
+    LoopbackServer s;
+    pingAnswers(s, 200, Request::kHelperVersionTag);
+    s.server.Post("/stop", [&](const httplib::Request &req, httplib::Response &res) {
+        s.record(req);
+        res.status = 200;
+    });
+    s.start();
+    QNetworkProxyFactory::setApplicationProxyFactory(new DeadProxyFactory);
+    Request r;
+    helperOn(r, s);
+    LogCapture log;
+    // Both are under way before either ends (a task runs to its first wait).
+    QCoro::Task<bool> ping = r.pingHelper();
+    QCoro::Task<bool> stop = r.stopCoreByHelper();
+    EXPECT_TRUE(tw::test::runTask(std::move(stop)));
+    EXPECT_TRUE(tw::test::runTask(std::move(ping)));
+    for (int round = 0; round < 2; ++round)
+        EXPECT_TRUE(tw::test::runTask(r.pingHelper())) << round;
+    EXPECT_EQ(s.requests().size(), 4u);
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(u'\n').toStdString();
+    QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
+}
+
 TEST(Download, CarriesTheCurrentUserAgentAndHeaders) {
     LoopbackServer s;
     s.server.Get("/sub", [&](const httplib::Request &req, httplib::Response &res) {

@@ -3,8 +3,8 @@
 #include "common/off_thread.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
+#include "pages/account/picture_once.h"
 
-#include <QImageReader>
 #include <QPointer>
 
 namespace tw {
@@ -44,13 +44,13 @@ void SignInPicture::drop() {
 QCoro::Task<void> SignInPicture::decode(quint64 generation) {
     QPointer<SignInPicture> self(this);
     QCoro::Task<QImage> decoding = runOffThread([path = m_path] {
-        QImageReader reader(path);
-        // Converted here to the format the pane paints, not at every paint.
-        QImage image = reader.read().convertToFormat(QImage::Format_RGB32);
-        if (image.isNull())
+        // The JPEG plug-in and its library are let go after this one picture.
+        PictureRead read = readPictureOnce(path, "jpeg", QStringLiteral("qjpeg"));
+        if (read.image.isNull())
             commonPrint().log(QStringLiteral("the sign-in picture could not be read: ") +
-                              reader.errorString());
-        return image;
+                              read.error);
+        // Converted here to the format the pane paints, not at every paint.
+        return read.image.convertToFormat(QImage::Format_RGB32);
     });
     QImage image = co_await decoding;
     if (!self || generation != m_generation)
