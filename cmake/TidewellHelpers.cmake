@@ -170,3 +170,42 @@ function(tw_gc_sections target)
     target_link_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-Wl,-z,pack-relative-relocs>")
   endif()
 endfunction()
+
+# Places the functions a program runs from its start until it waits hidden
+# side by side at the front of its code (optimised Linux builds only). The
+# kernel maps a file's pages 64 kB around each page a program touches, and a
+# page once mapped stays resident while the program waits; spread among the
+# rest of the code, the few hundred kilobytes a start runs kept about four
+# fifths of the app's code resident. `list` names one function's input section
+# a line (scripts/code-order.sh writes it from a traced start); a name that no
+# longer exists is passed over, and a function missing from the list only
+# stays where the linker puts it.
+#
+# valgrind names only the functions of a program's `.text`: a callgrind trace
+# of an ordered build shows the start-up's functions as bare addresses.
+# Configure with -DTIDEWELL_CODE_ORDER=OFF to trace or profile with it.
+option(TIDEWELL_CODE_ORDER "Place the start-up's functions together (optimised Linux builds)" ON)
+function(tw_code_order target list)
+  if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT TIDEWELL_CODE_ORDER)
+    return()
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
+  file(STRINGS ${list} names REGEX "^[^#]")
+  set(body "")
+  foreach(name IN LISTS names)
+    string(APPEND body "    *(${name})\n")
+  endforeach()
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_code_order.ld)
+  file(CONFIGURE OUTPUT ${script} CONTENT
+"/* Made by tw_code_order from ${list}. */
+SECTIONS
+{
+  .text.tw_start :
+  {
+${body}  }
+}
+INSERT BEFORE .text;
+" @ONLY)
+  target_link_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-Wl,-T,${script}>")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+endfunction()

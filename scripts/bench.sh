@@ -70,19 +70,8 @@ stop_all() {
 }
 trap stop_all EXIT
 
-# A display of our own, with a tray host so the app's tray icon has a place.
-start_xvfb tray
-# The real X11 path, not the offscreen one the tests use.
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-
-# A throw-away home, so the app's support folder and keyring start empty
-# here and the real home is never touched.
-export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-# The panel stand-in, with the app pointed at it.
-start_panel_standin
+# A display with a tray host, a throw-away home and the panel stand-in.
+start_bench_world
 
 # The harness runs inside a private D-Bus session with an unlocked keyring.
 status=0

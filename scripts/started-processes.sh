@@ -60,6 +60,20 @@ start_panel_standin() {
   export TIDEWELL_CRISP_CLIENT_ORIGIN="$panel"
 }
 
+# What the app meets when it is measured (scripts/bench.sh): a display of our
+# own with a tray host, the real X11 path rather than the offscreen one the
+# tests use, a throw-away home (the app's support folder and keyring start
+# empty, and the real home is never touched) and the panel stand-in with the
+# app pointed at it.
+start_bench_world() {
+  start_xvfb tray
+  unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+  export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  start_panel_standin
+}
+
 # Makes a private home under $scratch/home and exports it: HOME, the XDG
 # folders (config, share, cache, and the runtime folder, 0700) and
 # TIDEWELL_XVFB_HOME, so a test can keep its files there instead of making a

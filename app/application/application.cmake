@@ -22,6 +22,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 endif()
 tw_warnings(tidewell_app)
 tw_gc_sections(tidewell_app)
+tw_code_order(tidewell_app ${CMAKE_CURRENT_LIST_DIR}/code_order.txt)
 
 # The geo-data files ship beside the executable ("data") and are copied into
 # the engine's home at the first start. The engine stand-in reads none of
