@@ -5,6 +5,7 @@
 #include "pages/account/login_controller.h"
 #include "pages/account/login_menus.h"
 #include "pages/account/login_page.h"
+#include "pages/account/picture_once.h"
 #include "pages/account/register_controller.h"
 #include "pages/account/register_page.h"
 #include "pages/account/reset_password_controller.h"
@@ -38,7 +39,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -46,6 +49,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace tw::test {
@@ -110,6 +114,45 @@ TEST(SignInPicture, DecodesOnlyAfterThePaneHasDrawnAFrame) {
     picture.framePainted();
     drainEvents();
     EXPECT_FALSE(picture.isHeld() || picture.isDecoding());
+}
+
+namespace {
+
+// Whether a library whose file name holds `part` is mapped into this process
+// (none elsewhere than on Linux).
+bool libraryMapped(const QByteArray &part) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(part);
+}
+
+} // namespace
+
+TEST(PictureOnce, ReadsAsTheToolkitDoesAndLetsThePluginGo) {
+    const QString path = QStringLiteral(":/pages/account/assets/images/bgm.jpg");
+    const bool mappedBefore = libraryMapped("qjpeg");
+    const PictureRead read = readPictureOnce(path, "jpeg", QStringLiteral("qjpeg"));
+    ASSERT_FALSE(read.image.isNull()) << read.error.toStdString();
+    if (!mappedBefore) {
+        EXPECT_FALSE(libraryMapped("qjpeg")) << "the plug-in stays loaded";
+    }
+    EXPECT_EQ(read.image, QImageReader(path).read());
+
+    QTemporaryDir folder;
+    const QString png = folder.filePath(QStringLiteral("plain.png"));
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(png));
+    struct Case {
+        const char *what;
+        QString path;
+    };
+    const Case failures[] = {
+        {"no such file", QStringLiteral(":/no/such/picture.jpg")},
+        {"a picture of another format", png},
+    };
+    for (const Case &c : failures) {
+        const PictureRead failed = readPictureOnce(c.path, "jpeg", QStringLiteral("qjpeg"));
+        EXPECT_TRUE(failed.image.isNull()) << c.what;
+        EXPECT_FALSE(failed.error.isEmpty()) << c.what;
+    }
 }
 
 TEST_F(AccountPagesTest, APictureStillDecodingWhenThePageHidesIsNotKept) {
