@@ -68,7 +68,8 @@ import re, sys
 program, symbols, traces = sys.argv[1], sys.argv[2], sys.argv[3:]
 section_of = {}
 for line in open(symbols, errors="replace"):
-    m = re.match(r"^[0-9a-f]+ .{7} (\.text\S*)\t[0-9a-f]+ (\S+)$", line.rstrip("\n"))
+    # A hidden symbol's name follows its visibility ("... .hidden _ZN...").
+    m = re.match(r"^[0-9a-f]+ .{7} (\.text\S*)\t[0-9a-f]+ (?:\.\w+ )?(\S+)$", line.rstrip("\n"))
     if m:
         section_of.setdefault(m.group(2), m.group(1))
 seen = {}
