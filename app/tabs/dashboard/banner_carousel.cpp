@@ -16,7 +16,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QVariantAnimation>
+#include <QRegion>
+#include <QTimeLine>
 
 namespace tw {
 
@@ -26,7 +27,11 @@ namespace {
 
 constexpr std::chrono::milliseconds kTurnEvery{5000};
 constexpr int kSlideFrameMs = 33;
+constexpr int kSlideMs = 1000;
 constexpr int kCornerRadius = 12;
+// The page dots and the gap between two, on a pill 8 px wider at each end.
+constexpr double kDot = 8;
+constexpr double kDotGap = 6;
 constexpr std::chrono::milliseconds kTapGap{2000};
 
 [[nodiscard]] QCoro::Task<QByteArray> fetchWithRequest(QUrl url) {
@@ -37,6 +42,10 @@ constexpr std::chrono::milliseconds kTapGap{2000};
     if (response.statusCode < 200 || response.statusCode >= 300)
         throw std::runtime_error("HTTP " + std::to_string(response.statusCode));
     co_return response.body;
+}
+
+double dotsWidth(int count) {
+    return count * kDot + (count - 1) * kDotGap + 16;
 }
 
 // The part of the image that shows in the box, and where it goes.
@@ -70,26 +79,31 @@ BannerCarousel::BannerCarousel(const ScreenContext &context, PageClock &clock, Q
     : QWidget(parent)
     , m_context(context)
     , m_clock(clock)
-    , m_slide(new QVariantAnimation(this)) {
+    , m_slide(new QTimeLine(kSlideMs, this)) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(kHeight);
     setAttribute(Qt::WA_Hover);
-    m_slide->setDuration(1000);
     m_slide->setEasingCurve(QEasingCurve::InOutCubic);
-    m_slide->setStartValue(1.0);
-    m_slide->setEndValue(0.0);
     // A turn is drawn at thirty frames a second, not at the animation
-    // clock's sixty: every frame repaints the page beneath the banner, and a
-    // one-second slide reads as smooth at half the frames.
-    connect(m_slide, &QVariantAnimation::valueChanged, this, [this] {
-        const int frame = m_slide->currentTime() / kSlideFrameMs;
-        if (frame == m_slideFrame)
+    // clock's sixty: a one-second slide reads as smooth at half the frames,
+    // and its own timer wakes the event loop only for those. At the slide's
+    // ends the banner moves by less than a pixel a frame; those frames,
+    // which would draw the same picture, are not drawn.
+    m_slide->setUpdateInterval(kSlideFrameMs);
+    connect(m_slide, &QTimeLine::valueChanged, this, [this] {
+        const int offset = slideOffset();
+        if (offset == m_slideOffset)
             return;
-        m_slideFrame = frame;
+        m_slideOffset = offset;
         update();
     });
-    connect(m_slide, &QAbstractAnimation::finished, this, [this] { update(); });
+    connect(m_slide, &QTimeLine::finished, this, [this] {
+        if (m_slideOffset == 0)
+            return;
+        m_slideOffset = 0;
+        update();
+    });
     hide();
 }
 
@@ -206,8 +220,8 @@ void BannerCarousel::turnTo(int index) {
     preload(m_items[(m_index + 1) % count].carouselImages);
     if (!reducedMotion() && isVisible()) {
         m_slide->stop();
-        m_slideFrame = -1;
         m_slide->start();
+        m_slideOffset = slideOffset();
     }
     updateAccessibleName();
     update();
@@ -256,6 +270,13 @@ void BannerCarousel::updateAccessibleName() {
     setAccessibleDescription(QStringLiteral("%1 / %2").arg(m_index + 1).arg(m_items.size()));
 }
 
+int BannerCarousel::slideOffset() const {
+    if (m_slide->state() != QTimeLine::Running)
+        return 0;
+    // From a whole box to the right of its place to its place.
+    return int(std::lround((1 - m_slide->currentValue()) * (width() - 2)));
+}
+
 void BannerCarousel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     if (m_items.isEmpty()) {
@@ -267,57 +288,95 @@ void BannerCarousel::paintEvent(QPaintEvent *) {
     // each frame is a fill and two plain copies, none of them clipped to a
     // curve (the corners come last, from a picture made once).
     const QRect box = rect().adjusted(1, 1, -1, -1);
-    painter.fillRect(box, scheme.surfaceContainerHigh);
-    painter.setClipRect(box);
-    const double slide =
-        m_slide->state() == QAbstractAnimation::Running ? m_slide->currentValue().toDouble() : 0.0;
     const QString address = m_items[m_index].carouselImages;
-    const QRectF shifted = QRectF(box).translated(std::round(slide * box.width()), 0);
+    const QRectF shifted = QRectF(box).translated(m_slideOffset, 0);
     if (const auto it = m_images.find(address); it != m_images.end()) {
         const auto [source, target] =
             placement(it->size(), shifted, m_fits.value(address, BannerFit::cover));
-        painter.drawPixmap(target.topLeft().toPoint(), scaledBanner(address, *it, target.size()));
+        const QPixmap &banner = scaledBanner(address, *it, target.size());
+        const QRect drawn(target.topLeft().toPoint(), banner.deviceIndependentSize().toSize());
+        // An opaque banner hides the box's fill: only what it leaves of the
+        // box (beside it while it slides in, or around a banner that does not
+        // cover the box) is filled.
+        const QRegion bare = banner.hasAlphaChannel() ? QRegion(box) : QRegion(box) - drawn;
+        for (const QRect &part : bare)
+            painter.fillRect(part, scheme.surfaceContainerHigh);
+        painter.setClipRect(box);
+        painter.drawPixmap(drawn.topLeft(), banner);
     } else if (m_failed.value(address)) {
+        painter.fillRect(box, scheme.surfaceContainerHigh);
+        painter.setClipRect(box);
         painter.setRenderHint(QPainter::Antialiasing);
         paintIcon(painter, shifted, QStringLiteral("error"), scheme.error, 32);
     } else {
+        painter.fillRect(box, scheme.surfaceContainerHigh);
+        painter.setClipRect(box);
         painter.setRenderHint(QPainter::Antialiasing);
         paintIcon(painter, shifted, QStringLiteral("hourglass_empty"), scheme.onSurfaceVariant, 24);
     }
     painter.setClipping(false);
-    // The corner picture is clear inside the box: only the bands along the
-    // edges, as deep as the margin and the corners' radius, are laid over.
+    // The corner picture is clear inside the box: along the straight edges
+    // it holds only the one-pixel margin, which is the page beneath as it
+    // is; only the four rounded corners are laid over.
     const QPixmap &edges = corners();
+    const QPixmap &beneath = m_beneath.of(*this);
     const qreal ratio = edges.devicePixelRatio();
+    const auto lay = [&](const QPixmap &from, const QRect &part) {
+        painter.drawPixmap(QRectF(part), from,
+                           QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+    };
     const int depth = 1 + kCornerRadius;
-    const QRect bands[] = {QRect(0, 0, width(), depth), QRect(0, height() - depth, width(), depth),
-                           QRect(0, depth, depth, height() - 2 * depth),
-                           QRect(width() - depth, depth, depth, height() - 2 * depth)};
-    for (const QRect &band : bands)
-        painter.drawPixmap(QRectF(band), edges,
-                           QRectF(QPointF(band.topLeft()) * ratio, QSizeF(band.size()) * ratio));
-    painter.setRenderHint(QPainter::Antialiasing);
+    const int right = width() - depth;
+    const int bottom = height() - depth;
+    for (const QPoint &corner :
+         {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
+        lay(edges, QRect(corner, QSize(depth, depth)));
+    for (const QRect &margin :
+         {QRect(depth, 0, right - depth, 1), QRect(depth, height() - 1, right - depth, 1),
+          QRect(0, depth, 1, bottom - depth), QRect(width() - 1, depth, 1, bottom - depth)})
+        lay(beneath, margin);
 
     // The dots: the shown one in the primary colour.
-    const int count = int(m_items.size());
-    const double dot = 8;
-    const double gap = 6;
-    const double pillWidth = count * dot + (count - 1) * gap + 16;
-    const QRectF pill(width() / 2.0 - pillWidth / 2, height() - 8 - dot - 8, pillWidth, dot + 8);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 60));
-    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-    for (int i = 0; i < count; ++i) {
-        QColor colour = scheme.onSurface;
-        colour.setAlphaF(0.3);
-        painter.setBrush(i == m_index ? scheme.primary : colour);
-        painter.drawEllipse(QRectF(pill.left() + 8 + i * (dot + gap), pill.top() + 4, dot, dot));
-    }
+    QColor other = scheme.onSurface;
+    other.setAlphaF(0.3);
+    const QPointF at(width() / 2.0 - dotsWidth(int(m_items.size())) / 2, height() - 24);
+    const QPoint origin(int(std::floor(at.x())), int(std::floor(at.y())));
+    painter.drawPixmap(origin, dots(at - QPointF(origin), scheme.primary, other));
+    painter.setRenderHint(QPainter::Antialiasing);
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(scheme.primary, 2));
         painter.drawRoundedRect(QRectF(box), kCornerRadius, kCornerRadius);
     }
+}
+
+const QPixmap &BannerCarousel::dots(const QPointF &offset, const QColor &shown,
+                                    const QColor &other) {
+    const int count = int(m_items.size());
+    const qreal ratio = devicePixelRatioF();
+    const quint64 key =
+        qHashMulti(0, count, m_index, shown.rgba(), other.rgba(), qRound(offset.x() * 64),
+                   qRound(offset.y() * 64), qRound(ratio * 64));
+    if (m_dotsKey == key && !m_dots.isNull())
+        return m_dots;
+    const QRectF pill(offset, QSizeF(dotsWidth(count), kDot + 8));
+    const QSize size(int(std::ceil(pill.right())), int(std::ceil(pill.bottom())));
+    m_dots = QPixmap((QSizeF(size) * ratio).toSize());
+    m_dots.setDevicePixelRatio(ratio);
+    m_dots.fill(Qt::transparent);
+    QPainter painter(&m_dots);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 60));
+    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    for (int i = 0; i < count; ++i) {
+        painter.setBrush(i == m_index ? shown : other);
+        painter.drawEllipse(
+            QRectF(pill.left() + 8 + i * (kDot + kDotGap), pill.top() + 4, kDot, kDot));
+    }
+    painter.end();
+    m_dotsKey = key;
+    return m_dots;
 }
 
 const QPixmap &BannerCarousel::corners() {
@@ -407,6 +466,12 @@ void BannerCarousel::showEvent(QShowEvent *event) {
 
 void BannerCarousel::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
+    // A turn under way lands at once: hidden, nothing is left to wake the
+    // event loop for its frames.
+    if (m_slide->state() == QTimeLine::Running) {
+        m_slide->stop();
+        m_slideOffset = 0;
+    }
     updatePause();
 }
 

@@ -22,7 +22,7 @@
 
 #include <optional>
 
-class QVariantAnimation;
+class QTimeLine;
 
 namespace tw {
 
@@ -98,10 +98,20 @@ private:
     PictureBeneath m_beneath;
     QPixmap m_corners;
     qint64 m_cornersKey = 0;
+    // The page dots on their pill, drawn once per banner shown, count and
+    // colours; `offset` is the pill's place within the picture's first pixel.
+    const QPixmap &dots(const QPointF &offset, const QColor &shown, const QColor &other);
+    QPixmap m_dots;
+    quint64 m_dotsKey = 0;
     std::optional<std::chrono::milliseconds> m_lastTap;
-    QVariantAnimation *m_slide;
-    // The frame of the turn last drawn (at kSlideFrameMs steps).
-    int m_slideFrame = -1;
+    // A turn slides the new banner in over one second at thirty frames a
+    // second, on a timer of its own rather than the sixty-a-second animation
+    // clock.
+    QTimeLine *m_slide;
+    // How far the banner is from its place, in whole pixels, as last drawn:
+    // a frame is drawn only when that changes.
+    int slideOffset() const;
+    int m_slideOffset = 0;
     int m_fetches = 0;
 };
 

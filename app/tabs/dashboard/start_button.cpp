@@ -17,6 +17,7 @@
 
 #include <QEasingCurve>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -78,10 +79,22 @@ StartButton::StartButton(AppStore &store, UpdateStatus updateStatus, QWidget *pa
     m_phase = m_runTime ? Phase::connected : Phase::stopped;
     m_state->setCurrentTime(m_phase == Phase::connected ? m_state->duration() : 0);
     m_store.runTime().subscribe(this, [this](const std::optional<std::int64_t> &runTime) {
+        const Phase before = m_phase;
+        const bool timeShown = !timeText().isEmpty();
         m_runTime = runTime;
         followRunTime();
         updateAccessibleName();
-        update();
+        // Once a second while connected only the run time's pill changes:
+        // the rest of the button is not drawn again for it.
+        if (m_phase == before && timeShown && !timeText().isEmpty() && !m_pillDrawn.isEmpty()) {
+            Face face;
+            face.font = font();
+            face.diameter = diameter();
+            face.time = timeText();
+            update(m_pillDrawn | pillArea(pillRect(face), discSide(scaleAt(m_shownMs))));
+        } else {
+            update();
+        }
     });
     m_store.derived().startButtonSelectorState().subscribe(
         this, [this](const StartButtonSelectorState &) { updateWanted(); });
@@ -248,24 +261,50 @@ void StartButton::setAnimationsRunning(bool running) {
         m_ring->stop();
 }
 
-double StartButton::breath() const {
-    return wave(m_breathingMs, kBreathPeriodMs);
+double StartButton::scaleAt(int ms) {
+    return (1 + 0.03 * wave(ms, kBreathPeriodMs)) * (1 + 0.02 * wave(ms, kPulsePeriodMs));
 }
 
-double StartButton::pulse() const {
-    return wave(m_breathingMs, kPulsePeriodMs);
+double StartButton::glowAt(int ms) {
+    return wave(ms, kGlowPeriodMs);
 }
 
-double StartButton::glow() const {
-    return wave(m_breathingMs, kGlowPeriodMs);
+int StartButton::glowSide(double scale) const {
+    return int(std::lround((diameter() + 2 * kGlowMargin) * scale));
+}
+
+int StartButton::discSide(double scale) const {
+    return int(std::lround((diameter() + 2 * kFaceMargin) * scale));
 }
 
 quint32 StartButton::breathingStep() const {
     const double outer = diameter() + 2 * kGlowMargin;
-    const double scale = (1 + 0.03 * breath()) * (1 + 0.02 * pulse());
-    const auto pixels = quint32(std::lround((scale - 1) * outer));
-    const auto strength = quint32(std::lround(glow() * 32));
+    const auto pixels = quint32(std::lround((scaleAt(m_breathingMs) - 1) * outer));
+    const auto strength = quint32(std::lround(glowAt(m_breathingMs) * 32));
     return pixels << 8 | strength;
+}
+
+QRegion StartButton::ringAround(int discSide) const {
+    // The disc's picture is placed at whole pixels; the square inside it,
+    // clear of its soft edge, is left out (four rectangles remain, each
+    // drawn under a clip of its own).
+    const double left = std::lround(width() / 2.0 - discSide / 2.0);
+    const double top = std::lround(height() / 2.0 - discSide / 2.0);
+    const QPointF centre(left + discSide / 2.0, top + discSide / 2.0);
+    const double radius = diameter() / 2.0 * discSide / (diameter() + 2 * kFaceMargin) - 2;
+    const double half = radius / std::sqrt(2.0);
+    const QRect inside(
+        QPoint(int(std::ceil(centre.x() - half)), int(std::ceil(centre.y() - half))),
+        QPoint(int(std::floor(centre.x() + half)) - 1, int(std::floor(centre.y() + half)) - 1));
+    return QRegion(rect()) - inside;
+}
+
+QRect StartButton::pillArea(const QRectF &pill, int discSide) const {
+    const double scale = discSide / (diameter() + 2.0 * kFaceMargin);
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const QRectF placed(centre + pill.topLeft() * scale, pill.size() * scale);
+    // A pixel more on each side for the antialiased edge.
+    return placed.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 void StartButton::breathe(int ms) {
@@ -279,7 +318,15 @@ void StartButton::breathe(int ms) {
     if (step == m_breathingStep)
         return;
     m_breathingStep = step;
-    update();
+    const int discBefore = discSide(scaleAt(m_shownMs));
+    m_shownMs = m_breathingMs;
+    // While the disc keeps its size, its inside (the icon, the label and
+    // the run time) is as it was: only the glow around it is drawn again.
+    const bool settled = m_phase == Phase::connected || m_phase == Phase::stopped;
+    if (settled && discSide(scaleAt(m_shownMs)) == discBefore)
+        update(ringAround(discBefore));
+    else
+        update();
 }
 
 void StartButton::showEvent(QShowEvent *event) {
@@ -332,15 +379,31 @@ QPixmap StartButton::glowPixmap(const QColor &color, int size) const {
     return pixmap;
 }
 
-void StartButton::paintEvent(QPaintEvent *) {
+void StartButton::paintEvent(QPaintEvent *event) {
+    // A frame drawn in part (the glow around a disc of the same size) is
+    // drawn rectangle by rectangle: Qt's raster engine copies a picture under
+    // a rectangular clip itself, but hands a copy under a clip of several
+    // rectangles to its thread pool.
+    QPainter painter(this);
+    const QRegion &region = event->region();
+    for (const QRect &part : region) {
+        painter.save();
+        if (region.rectCount() > 1)
+            painter.setClipRect(part);
+        paintFrame(painter);
+        painter.restore();
+    }
+}
+
+void StartButton::paintFrame(QPainter &painter) {
     const ColorScheme &scheme = colorScheme(this);
     const bool dark = scheme.brightness == Brightness::dark;
     const bool green = m_phase == Phase::connected || m_phase == Phase::disconnecting;
     const double d = diameter();
-    const double scale = (1 + 0.03 * breath()) * (1 + 0.02 * pulse());
+    const double scale = scaleAt(m_shownMs);
+    const double glow = glowAt(m_shownMs);
     const QPointF centre(width() / 2.0, height() / 2.0);
 
-    QPainter painter(this);
     painter.drawPixmap(0, 0, m_beneath.of(*this));
 
     Face face;
@@ -371,36 +434,39 @@ void StartButton::paintEvent(QPaintEvent *) {
                                   int(std::lround(centre.y() - size.height() / 2))),
                            picture);
     };
-    const auto side = [scale](double natural) { return int(std::lround(natural * scale)); };
 
     // Glow: a cached soft disc drawn with the glow animation's strength;
     // connected adds a wider one.
     const int glowSize = int(d + 2 * kGlowMargin);
     const QPixmap glowPicture = glowPixmap(face.top, glowSize);
-    painter.setOpacity(0.5 + 0.5 * glow());
-    place(atSide(m_glowSizes, glowPicture, side(glowSize)));
+    painter.setOpacity(0.5 + 0.5 * glow);
+    place(atSide(m_glowSizes, glowPicture, glowSide(scale)));
     if (m_phase == Phase::connected) {
-        painter.setOpacity(0.35 + 0.25 * glow());
-        place(atSide(m_glowSizes, glowPicture, side(glowSize + 12)));
+        painter.setOpacity(0.35 + 0.25 * glow);
+        place(atSide(m_glowSizes, glowPicture, int(std::lround((glowSize + 12) * scale))));
     }
     painter.setOpacity(1);
 
     // The disc with its icon and label changes a few times at most while
     // it is shown, the run time once a second: the disc is one picture, the
-    // run time's small pill another, scaled as it is drawn.
+    // run time's small pill another, scaled as it is drawn to the disc's
+    // whole-pixel size, so it keeps its place while the disc keeps its size.
     const QString time = face.time;
     face.time.clear();
-    const double faceSide = d + 2 * kFaceMargin;
-    place(atSide(m_discSizes, facePixmap(face), side(faceSide)));
+    const int disc = discSide(scale);
+    place(atSide(m_discSizes, facePixmap(face), disc));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    m_pillDrawn = QRect();
     if (!time.isEmpty()) {
         face.time = time;
-        const QRectF pill = pillRect(face);
+        const QPixmap &pill = pillPixmap(face);
+        const double pillScale = disc / (d + 2 * kFaceMargin);
         painter.translate(centre);
-        painter.scale(scale, scale);
-        painter.drawPixmap(pill, pillPixmap(face), QRectF());
+        painter.scale(pillScale, pillScale);
+        painter.drawPixmap(m_pillRect, pill, QRectF());
         painter.resetTransform();
+        m_pillDrawn = pillArea(m_pillRect, disc);
     }
     painter.translate(centre);
     painter.scale(scale, scale);
@@ -431,6 +497,7 @@ const QPixmap &StartButton::pillPixmap(const Face &face) const {
         return m_pillCache;
     const double d = face.diameter;
     const QRectF pill = pillRect(face);
+    m_pillRect = pill;
     // Drawn at the largest breathing scale, as the disc is.
     const qreal ratio = face.ratio * kLargestBreath;
     QPixmap pixmap(

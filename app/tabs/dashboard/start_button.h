@@ -23,6 +23,8 @@
 #include <QFont>
 #include <QHash>
 #include <QPixmap>
+#include <QRect>
+#include <QRegion>
 
 #include <qcoro/qcorotask.h>
 
@@ -30,6 +32,7 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
 class QTimer;
 class QVariantAnimation;
 
@@ -95,6 +98,7 @@ private:
     void updateAccessibleName();
     void setAnimationsRunning(bool running);
     QPixmap glowPixmap(const QColor &color, int size) const;
+    void paintFrame(QPainter &painter);
 
     AppStore &m_store;
     UpdateStatus m_updateStatus;
@@ -104,13 +108,25 @@ private:
     QVariantAnimation *m_state;
     QVariantAnimation *m_ring;
     QTimer *m_breathingTimer;
-    // Where the breathing is in its common cycle, in milliseconds.
+    // Where the breathing is in its common cycle, in milliseconds, and where
+    // it was at the step last drawn: a frame draws that step, so a part
+    // repainted alone between two steps matches the rest.
     int m_breathingMs = 0;
+    int m_shownMs = 0;
     quint32 m_breathingStep = 0;
-    // The three slow waves at m_breathingMs, each 0 to 1.
-    double breath() const;
-    double pulse() const;
-    double glow() const;
+    // The breathing's scale of the whole and strength of the glow (0 to 1)
+    // at `ms`.
+    static double scaleAt(int ms);
+    static double glowAt(int ms);
+    // The whole-pixel sides of the glow and the disc at `scale`.
+    int glowSide(double scale) const;
+    int discSide(double scale) const;
+    // The part of a breathing frame that can change while the disc keeps
+    // its size: all but the disc's inside.
+    QRegion ringAround(int discSide) const;
+    // Where the run time's pill was last drawn (empty if it was not).
+    QRect m_pillDrawn;
+    QRect pillArea(const QRectF &pill, int discSide) const;
     // What the disc's picture shows.
     struct Face {
         QColor top, bottom, focusRing, ink;
@@ -126,11 +142,13 @@ private:
     const QPixmap &facePixmap(const Face &face) const;
     mutable Face m_face;
     mutable QPixmap m_faceCache;
-    // The run time's pill, in the disc's coordinates, and its picture.
+    // The run time's pill, in the disc's coordinates, and its picture, made
+    // once per run time shown (its text is laid out only then).
     static QRectF pillRect(const Face &face);
     const QPixmap &pillPixmap(const Face &face) const;
     mutable Face m_pill;
     mutable QPixmap m_pillCache;
+    mutable QRectF m_pillRect;
     // A picture at each whole-pixel side the breathing gives it, made once
     // from `source` while the button is shown (a new source drops them).
     struct ScaledSizes {

@@ -61,8 +61,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeLine>
 #include <QTimer>
-#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -409,8 +409,9 @@ TEST_F(DashboardPage, BannersLoadFromTheStandinAndFitTheBox) {
 
     // A frame of a turn repaints the banner alone, not the page beneath it.
     test::drainEvents();
-    auto *slide = banners->findChild<QVariantAnimation *>();
+    auto *slide = banners->findChild<QTimeLine *>();
     ASSERT_TRUE(slide);
+    EXPECT_GE(slide->updateInterval(), 33) << "thirty frames a second at most";
     test::PaintCounter onBanner(banners);
     test::PaintCounter onColumn(banners->parentWidget());
     test::PaintCounter onPage(page);
@@ -419,10 +420,37 @@ TEST_F(DashboardPage, BannersLoadFromTheStandinAndFitTheBox) {
         slide->setCurrentTime(ms);
         QApplication::processEvents();
     }
-    slide->stop();
     EXPECT_GE(onBanner.paints, 3);
     EXPECT_EQ(onColumn.paints, 0);
     EXPECT_EQ(onPage.paints, 0);
+    // What the frames left on screen is the banner as a whole repaint draws
+    // it: the fill, the banner's copy and the corners leave no stale pixel.
+    const auto onScreen = [&] {
+        return window->screen()
+            ->grabWindow(window->winId(), banners->mapTo(window.get(), QPoint()).x(),
+                         banners->mapTo(window.get(), QPoint()).y(), banners->width(),
+                         banners->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_EQ(onScreen(), banners->grab().toImage().convertToFormat(QImage::Format_RGB32))
+        << "mid-turn";
+    // The slide's ends, where the banner moves by under a pixel a frame,
+    // draw no frame of their own.
+    const int paintsBefore = onBanner.paints;
+    for (const int ms : {995, 996, 997, 998, 999}) {
+        slide->setCurrentTime(ms);
+        QApplication::processEvents();
+    }
+    EXPECT_LE(onBanner.paints - paintsBefore, 1);
+    // Hidden while a turn runs, the turn lands and no frame is left waiting.
+    slide->setCurrentTime(300);
+    window->hide();
+    EXPECT_NE(slide->state(), QTimeLine::Running);
+    window->show();
+    QApplication::processEvents();
+    EXPECT_EQ(onScreen(), banners->grab().toImage().convertToFormat(QImage::Format_RGB32))
+        << "landed";
 }
 
 // The dashboard's texts sit at the start edge whatever they hold: an address,

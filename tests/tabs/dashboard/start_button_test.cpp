@@ -21,6 +21,9 @@
 
 #include <QAbstractAnimation>
 #include <QApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -238,6 +241,64 @@ TEST_F(StartButtonTest, ABreathingFrameRepaintsTheButtonAloneOverThePageAsItIs) 
     EXPECT_EQ(page.grab().toImage().pixelColor(button->geometry().topLeft() + QPoint(2, 2)),
               QColor(200, 190, 180));
     button->setParent(nullptr); // the fixture owns it
+}
+
+// How many pixels two pictures of the same size differ in.
+int differingPixels(const QImage &a, const QImage &b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+
+// The breathing and the run time repaint only the part of the button they
+// change; what those frames leave on screen is what a whole repaint draws.
+TEST_F(StartButtonTest, FramesDrawnInPartLeaveWhatAWholeRepaintDraws) {
+    store->runTime().set(0);          // connected: both glows and the run time
+    button->breathingTimer()->stop(); // the test is the clock
+    for (QAbstractAnimation *animation : button->findChildren<QAbstractAnimation *>())
+        if (animation->loopCount() == 1)
+            animation->setCurrentTime(animation->duration()); // the change to green has ended
+    QApplication::processEvents();
+    struct Regions : QObject {
+        QList<QRegion> painted;
+        bool eventFilter(QObject *, QEvent *event) override {
+            if (event->type() == QEvent::Paint)
+                painted << static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } regions;
+    button->installEventFilter(&regions);
+    const auto onScreen = [&] {
+        return button->screen()
+            ->grabWindow(button->winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto whole = [&] {
+        return button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QRegion all(button->rect());
+    int inPart = 0;
+    for (int ms = 0; ms < 12000; ms += StartButton::kBreathingFrameMs) {
+        regions.painted.clear();
+        if (ms % 1000 == 0) {
+            // The run time ticks alone: only its pill is drawn again.
+            store->runTime().set(ms + 1000);
+            QApplication::processEvents();
+            ASSERT_EQ(regions.painted.size(), 1);
+            EXPECT_LT(regions.painted.first().boundingRect().width(), button->width() / 2);
+            ASSERT_EQ(differingPixels(onScreen(), whole()), 0) << "the run time at " << ms;
+            regions.painted.clear();
+        }
+        button->breathe(StartButton::kBreathingFrameMs);
+        QApplication::processEvents();
+        for (const QRegion &region : regions.painted)
+            inPart += region != all;
+        ASSERT_EQ(differingPixels(onScreen(), whole()), 0) << "breathing at " << ms;
+    }
+    EXPECT_GT(inPart, 10) << "the glow is drawn again around a disc of the same size";
 }
 
 TEST_F(StartButtonTest, TheBreathingsSizesAreDrawnOnceAndLetGoWhenHidden) {
