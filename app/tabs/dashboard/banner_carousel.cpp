@@ -96,7 +96,13 @@ BannerCarousel::BannerCarousel(const ScreenContext &context, PageClock &clock, Q
         if (offset == m_slideOffset)
             return;
         m_slideOffset = offset;
-        update();
+        // Only where the banner was and is now changes: the box's fill
+        // beside it and the corners stay as they were drawn.
+        const QRect now = bannerRect(offset);
+        if (m_bannerDrawn.isEmpty() || now.isEmpty())
+            update();
+        else
+            update(m_bannerDrawn | now);
     });
     connect(m_slide, &QTimeLine::finished, this, [this] {
         if (m_slideOffset == 0)
@@ -270,6 +276,20 @@ void BannerCarousel::updateAccessibleName() {
     setAccessibleDescription(QStringLiteral("%1 / %2").arg(m_index + 1).arg(m_items.size()));
 }
 
+QRect BannerCarousel::bannerRect(int offset) {
+    if (m_items.isEmpty())
+        return {};
+    const QString address = m_items[m_index].carouselImages;
+    const auto it = m_images.find(address);
+    if (it == m_images.end())
+        return {};
+    const QRect box = rect().adjusted(1, 1, -1, -1);
+    const auto [source, target] = placement(it->size(), QRectF(box).translated(offset, 0),
+                                            m_fits.value(address, BannerFit::cover));
+    const QPixmap &banner = scaledBanner(address, *it, target.size());
+    return QRect(target.topLeft().toPoint(), banner.deviceIndependentSize().toSize()) & box;
+}
+
 int BannerCarousel::slideOffset() const {
     if (m_slide->state() != QTimeLine::Running)
         return 0;
@@ -290,11 +310,13 @@ void BannerCarousel::paintEvent(QPaintEvent *) {
     const QRect box = rect().adjusted(1, 1, -1, -1);
     const QString address = m_items[m_index].carouselImages;
     const QRectF shifted = QRectF(box).translated(m_slideOffset, 0);
+    m_bannerDrawn = QRect();
     if (const auto it = m_images.find(address); it != m_images.end()) {
         const auto [source, target] =
             placement(it->size(), shifted, m_fits.value(address, BannerFit::cover));
         const QPixmap &banner = scaledBanner(address, *it, target.size());
         const QRect drawn(target.topLeft().toPoint(), banner.deviceIndependentSize().toSize());
+        m_bannerDrawn = drawn & box;
         // An opaque banner hides the box's fill: only what it leaves of the
         // box (beside it while it slides in, or around a banner that does not
         // cover the box) is filled.

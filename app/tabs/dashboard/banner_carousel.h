@@ -112,6 +112,10 @@ private:
     // a frame is drawn only when that changes.
     int slideOffset() const;
     int m_slideOffset = 0;
+    // Where the shown banner's picture lies in the box at `offset` (empty
+    // while it has none), and where the last frame drew it.
+    QRect bannerRect(int offset);
+    QRect m_bannerDrawn;
     int m_fetches = 0;
 };
 
