@@ -9,17 +9,20 @@
 #include "models/traffic.h"
 #include "providers/app_store.h"
 #include "tabs/dashboard/dashboard_support.h"
+#include "tabs/dashboard/picture_beneath.h"
 #include "ui_support/readable_colour.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/card.h"
 #include "widgets/context.h"
 #include "widgets/fade_box.h"
+#include "widgets/start_label.h"
 #include "widgets/switch.h"
 #include "widgets/tooltip_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -87,6 +90,40 @@ void OutboundModeTabs::changeEvent(QEvent *event) {
 
 // ---- Traffic ---------------------------------------------------------------------
 
+namespace {
+
+// A traffic figure: it changes once a second, so it draws the page beneath
+// it itself and paints as opaque; its tile and the column beneath are not
+// repainted with it.
+class TrafficFigure : public StartLabel {
+public:
+    explicit TrafficFigure(const TextStyle &style, QWidget *parent)
+        : StartLabel(QString(), parent) {
+        setFont(style.font);
+        if (style.color)
+            setLabelColor(this, *style.color);
+    }
+
+protected:
+    bool event(QEvent *event) override {
+        const bool handled = StartLabel::event(event);
+        m_beneath.follow(*this, *event);
+        return handled;
+    }
+    void paintEvent(QPaintEvent *event) override {
+        {
+            QPainter painter(this);
+            painter.drawPixmap(0, 0, m_beneath.of(*this));
+        }
+        StartLabel::paintEvent(event);
+    }
+
+private:
+    PictureBeneath m_beneath;
+};
+
+} // namespace
+
 TrafficUsage::TrafficUsage(AppStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store) {
@@ -103,7 +140,7 @@ TrafficUsage::TrafficUsage(AppStore &store, QWidget *parent)
         caption = textLabel(QString(), textTheme(this).bodySmall, box);
         head->addWidget(caption, 1);
         column->addLayout(head);
-        value = textLabel(QString(), textTheme(this).titleMedium, box);
+        value = new TrafficFigure(textTheme(this).titleMedium, box);
         column->addWidget(value);
         row->addWidget(box, 1);
     };

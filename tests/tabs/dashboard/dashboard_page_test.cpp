@@ -15,6 +15,7 @@
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
 #include "models/subscription_status.h"
+#include "models/traffic.h"
 #include "pages/shop/plan_detail_page.h"
 #include "pages/support/notice_page.h"
 #include "panel/api_service.h"
@@ -28,6 +29,7 @@
 #include "tabs/dashboard/campus_controller.h"
 #include "tabs/dashboard/dashboard_support.h"
 #include "tabs/dashboard/notice_dialog.h"
+#include "tabs/dashboard/quick_controls.h"
 #include "tabs/dashboard/server_selector.h"
 #include "tabs/dashboard/start_button.h"
 #include "tabs/dashboard/subscription_card.h"
@@ -451,6 +453,37 @@ TEST_F(DashboardPage, BannersLoadFromTheStandinAndFitTheBox) {
     QApplication::processEvents();
     EXPECT_EQ(onScreen(), banners->grab().toImage().convertToFormat(QImage::Format_RGB32))
         << "landed";
+}
+
+// The traffic figures change once a second: each repaints alone, over the
+// page beneath it as it is, and the tiles and the column are not repainted.
+TEST_F(DashboardPage, TheTrafficFiguresRepaintAlone) {
+    open(1280);
+    waitForCard();
+    BannerCarousel *banners = page->banners();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return banners->items().size() == 2 &&
+               banners->hasImage(banners->items()[0].carouselImages);
+    })) << "the page has settled";
+    test::drainEvents();
+    TrafficUsage *traffic = page->trafficUsage();
+    const QString before = traffic->uploadText();
+    test::PaintCounter onTraffic(traffic);
+    test::PaintCounter onColumn(traffic->parentWidget());
+    harness.store().totalTraffic().set(Traffic(1536, 3 * 1024 * 1024));
+    test::drainEvents();
+    EXPECT_NE(traffic->uploadText(), before);
+    EXPECT_EQ(onTraffic.paints, 0);
+    EXPECT_EQ(onColumn.paints, 0);
+    const QPoint at = traffic->mapTo(window.get(), QPoint());
+    const QImage onScreen =
+        window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), traffic->width(), traffic->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    const QImage whole =
+        window->grab(QRect(at, traffic->size())).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(onScreen, whole);
 }
 
 // The dashboard's texts sit at the start edge whatever they hold: an address,
