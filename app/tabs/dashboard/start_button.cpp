@@ -500,20 +500,33 @@ const QPixmap &StartButton::pillPixmap(const Face &face) const {
     m_pillRect = pill;
     // Drawn at the largest breathing scale, as the disc is.
     const qreal ratio = face.ratio * kLargestBreath;
-    QPixmap pixmap(
-        QSize(int(std::ceil(pill.width() * ratio)), int(std::ceil(pill.height() * ratio))));
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
+    // The pill's shape and icon stay while the run time keeps its width:
+    // they are drawn once (an antialiased shape wakes the raster engine's
+    // thread pool), and each second only the text is drawn on a copy.
+    const quint64 bodyKey = qHashMulti(0, qRound(pill.width() * 64), qRound(pill.height() * 64),
+                                       qRound(ratio * 64), face.ink.rgba(), qRound(d));
+    if (m_pillBody.isNull() || m_pillBodyKey != bodyKey) {
+        m_pillBody = QPixmap(
+            QSize(int(std::ceil(pill.width() * ratio)), int(std::ceil(pill.height() * ratio))));
+        m_pillBody.setDevicePixelRatio(ratio);
+        m_pillBody.fill(Qt::transparent);
+        QPainter body(&m_pillBody);
+        body.setRenderHint(QPainter::Antialiasing);
+        body.translate(-pill.topLeft());
+        body.setPen(Qt::NoPen);
+        body.setBrush(QColor(255, 255, 255, 50));
+        body.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+        paintIcon(body, QRectF(pill.left() + 6, pill.top(), d * 0.08, pill.height()),
+                  QStringLiteral("timer"), face.ink, int(d * 0.08));
+        body.end();
+        m_pillBodyKey = bodyKey;
+    }
+    QPixmap pixmap = m_pillBody.copy();
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(-pill.topLeft());
     QFont small = face.font;
     small.setPixelSize(int(d * 0.08));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 255, 255, 50));
-    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-    paintIcon(painter, QRectF(pill.left() + 6, pill.top(), d * 0.08, pill.height()),
-              QStringLiteral("timer"), face.ink, int(d * 0.08));
     painter.setFont(small);
     painter.setPen(face.ink);
     painter.drawText(pill.adjusted(d * 0.08 + 10, 0, -6, 0), Qt::AlignCenter, face.time);

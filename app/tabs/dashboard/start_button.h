@@ -149,6 +149,8 @@ private:
     mutable Face m_pill;
     mutable QPixmap m_pillCache;
     mutable QRectF m_pillRect;
+    mutable QPixmap m_pillBody;
+    mutable quint64 m_pillBodyKey = 0;
     // A picture at each whole-pixel side the breathing gives it, made once
     // from `source` while the button is shown (a new source drops them).
     struct ScaledSizes {
