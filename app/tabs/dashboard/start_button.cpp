@@ -308,10 +308,10 @@ QRect StartButton::pillArea(const QRectF &pill, int discSide) const {
 }
 
 void StartButton::breathe(int ms) {
-    // Five frames a second are enough for waves of four to six seconds: the
+    // Four frames a second are enough for waves of four to six seconds: the
     // glow's edge moves by under a pixel between two of them, and each frame
-    // repaints the page beneath the glow. A frame
-    // is drawn only when the glow grows or shrinks by a pixel or changes its
+    // wakes the app and sends a picture to the window system. A frame is
+    // drawn only when the glow grows or shrinks by a pixel or changes its
     // strength by a 32nd of its range (under 2 % of opacity).
     m_breathingMs = (m_breathingMs + ms) % kBreathingCycleMs;
     const quint32 step = breathingStep();

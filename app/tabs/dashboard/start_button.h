@@ -58,8 +58,8 @@ public:
     // The run time drawn, "HH:MM:SS", empty while not connected.
     QString timeText() const;
     int diameter() const;
-    // The breathing's frame interval: five frames a second.
-    static constexpr int kBreathingFrameMs = 200;
+    // The breathing's frame interval: four frames a second.
+    static constexpr int kBreathingFrameMs = 250;
     // For tests: how many pictures of the breathing's sizes are kept.
     int breathingPicturesKept() const {
         return int(m_glowSizes.bySide.size() + m_discSizes.bySide.size());
