@@ -33,9 +33,10 @@ tw_add_test(service_http_test PLAIN
 add_dependencies(service_http_test tw_fake_engine tw_fake_app)
 
 if(WIN32)
+  # Holds the service manager's lock: see tw_service_install_test.
   tw_add_test(service_entry_test PLAIN
     SOURCES service_entry_test.cpp
-    DEPS tw_service_hub)
+    DEPS tw_service_hub LOCK service-manager)
   add_dependencies(service_entry_test TidewellHelperService)
 endif()
 
