@@ -8,7 +8,6 @@
 // the engine's one-second update loop.
 #include "dashboard_session.h"
 #include "page_bench.h"
-#include "proc_stats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,9 +17,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -81,9 +79,19 @@ struct Stretch {
     std::map<QString, int> timers;
 };
 
+// This process's CPU time, all of its threads (ended ones too), to the
+// nanosecond: /proc's figures come in 10 ms steps, which is a sixtieth of
+// the goal over the shown minute.
+std::optional<double> ownCpuTimeMs() {
+    timespec now{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0)
+        return std::nullopt;
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Runs the event loop for `seconds` and measures what the process spent.
 Stretch measure(double seconds, EventCounter &events) {
-    const std::optional<double> cpuBefore = cpuTimeMs(getpid());
+    const std::optional<double> cpuBefore = ownCpuTimeMs();
     events.reset();
     QElapsedTimer clock;
     clock.start();
@@ -96,7 +104,7 @@ Stretch measure(double seconds, EventCounter &events) {
     loop.exec();
     events.stretchEnd = nullptr;
     const double wallMs = double(clock.nsecsElapsed()) / 1e6;
-    const std::optional<double> cpuAfter = cpuTimeMs(getpid());
+    const std::optional<double> cpuAfter = ownCpuTimeMs();
     if (!cpuBefore || !cpuAfter)
         throw std::runtime_error("cannot read this process's CPU time");
     return {wallMs / 1000, (*cpuAfter - *cpuBefore) / wallMs * 100, events.paints, events.painted,

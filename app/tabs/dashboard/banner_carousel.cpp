@@ -26,7 +26,7 @@ using namespace dashboard;
 namespace {
 
 constexpr std::chrono::milliseconds kTurnEvery{5000};
-constexpr int kSlideFrameMs = 33;
+constexpr int kSlideFrameMs = 42;
 constexpr int kSlideMs = 1000;
 constexpr int kCornerRadius = 12;
 // The page dots and the gap between two, on a pill 8 px wider at each end.
@@ -85,11 +85,13 @@ BannerCarousel::BannerCarousel(const ScreenContext &context, PageClock &clock, Q
     setFixedHeight(kHeight);
     setAttribute(Qt::WA_Hover);
     m_slide->setEasingCurve(QEasingCurve::InOutCubic);
-    // A turn is drawn at thirty frames a second, not at the animation
-    // clock's sixty: a one-second slide reads as smooth at half the frames,
-    // and its own timer wakes the event loop only for those. At the slide's
-    // ends the banner moves by less than a pixel a frame; those frames,
-    // which would draw the same picture, are not drawn.
+    // A turn is drawn at twenty-four frames a second, not at the animation
+    // clock's sixty: a one-second slide reads as a smooth motion at a film's
+    // rate, and its own timer wakes the event loop only for those frames
+    // (each is a picture of the whole banner box sent to the window system;
+    // the turns were over half of what the idle dashboard cost). At the
+    // slide's ends the banner moves by less than a pixel a frame; those
+    // frames, which would draw the same picture, are not drawn.
     m_slide->setUpdateInterval(kSlideFrameMs);
     connect(m_slide, &QTimeLine::valueChanged, this, [this] {
         const int offset = slideOffset();

@@ -104,9 +104,9 @@ private:
     QPixmap m_dots;
     quint64 m_dotsKey = 0;
     std::optional<std::chrono::milliseconds> m_lastTap;
-    // A turn slides the new banner in over one second at thirty frames a
-    // second, on a timer of its own rather than the sixty-a-second animation
-    // clock.
+    // A turn slides the new banner in over one second at twenty-four frames
+    // a second, on a timer of its own rather than the sixty-a-second
+    // animation clock.
     QTimeLine *m_slide;
     // How far the banner is from its place, in whole pixels, as last drawn:
     // a frame is drawn only when that changes.

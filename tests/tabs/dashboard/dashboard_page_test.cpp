@@ -413,7 +413,7 @@ TEST_F(DashboardPage, BannersLoadFromTheStandinAndFitTheBox) {
     test::drainEvents();
     auto *slide = banners->findChild<QTimeLine *>();
     ASSERT_TRUE(slide);
-    EXPECT_GE(slide->updateInterval(), 33) << "thirty frames a second at most";
+    EXPECT_GE(slide->updateInterval(), 41) << "twenty-four frames a second at most";
     test::PaintCounter onBanner(banners);
     test::PaintCounter onColumn(banners->parentWidget());
     test::PaintCounter onPage(page);
