@@ -22,6 +22,12 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 endif()
 tw_warnings(tidewell_app)
 tw_gc_sections(tidewell_app)
+# On Linux the program's imports are bound as it loads, not at each first
+# call: its call table is then read-only for the run, and the loader's
+# tables are done with once `main` begins (platform/loader_tables.h).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  target_link_options(tidewell_app PRIVATE -Wl,-z,now)
+endif()
 tw_code_order(tidewell_app ${CMAKE_CURRENT_LIST_DIR}/code_order.txt)
 
 # The geo-data files ship beside the executable ("data") and are copied into

@@ -15,6 +15,7 @@
 #include "inproc/service_entry.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
+#include "platform/loader_tables.h"
 #include "root/app_root.h"
 #include "shell/app_links.h"
 #include "shell/app_routes.h"
@@ -51,6 +52,18 @@ void keepHeapTrimThresholdFixed() {
 #endif
 }
 
+// glibc gives each new thread a heap of its own (up to eight per core), and
+// a heap stays after its thread ends with the blocks that thread left
+// behind and its partly used pages. The app's threads come and go (the
+// shared pool's, the toolkit's, the network's, the font warm-up): two heaps
+// keep about 200 kB less at idle, and none of these threads allocates in a
+// loop for long.
+void shareThreadHeaps() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 [[nodiscard]] QCoro::Task<void> startApp(std::unique_ptr<tw::AppSession> &session,
                                          tw::AppLinkServer &links, tw::PendingLeave &leave,
                                          std::optional<QString> ownLink) {
@@ -80,6 +93,9 @@ void keepHeapTrimThresholdFixed() {
 
 int main(int argc, char **argv) {
     keepHeapTrimThresholdFixed();
+    shareThreadHeaps();
+    // The loader is done with them before `main`.
+    const tw::platform::Result<std::size_t> relocations = tw::platform::releaseAppliedRelocations();
     if (const auto code = tw::runSecondEntryIfAsked(argc, argv, tw::makeEngineHostRoot))
         return *code;
     // From here on SIGTERM, SIGINT and SIGHUP wait for the exit sequence.
@@ -104,6 +120,9 @@ int main(int argc, char **argv) {
     QThreadPool::globalInstance()->setExpiryTimeout(kIdlePoolThreadMs);
 
     tw::AppRoot root;
+    if (!relocations)
+        tw::commonPrint().log(QStringLiteral("relocation records kept in memory: ") +
+                              QString::fromStdString(relocations.error()));
     tw::AppLinkServer links;
     std::unique_ptr<tw::AppSession> session;
     tw::PendingLeave leave;

@@ -6,7 +6,7 @@ target_link_libraries(tw_platform_probe PRIVATE tw_platform)
 tw_warnings(tw_platform_probe)
 
 set(_tw_platform_tests windows_commands_test.cpp process_test.cpp system_proxy_test.cpp
-                       memory_ahead_test.cpp)
+                       memory_ahead_test.cpp loader_tables_test.cpp)
 # The proxy tests write the user's Internet Settings: one at a time.
 tw_add_test(tw_platform_test PLAIN SOURCES ${_tw_platform_tests} DEPS tw_platform
             LOCK user-registry)
