@@ -93,11 +93,12 @@ void shareThreadHeaps() {
 
 int main(int argc, char **argv) {
     keepHeapTrimThresholdFixed();
-    shareThreadHeaps();
     // The loader is done with them before `main`.
     const tw::platform::Result<std::size_t> relocations = tw::platform::releaseAppliedRelocations();
     if (const auto code = tw::runSecondEntryIfAsked(argc, argv, tw::makeEngineHostRoot))
         return *code;
+    // Before the app's first thread; the engine's host keeps glibc's rule.
+    shareThreadHeaps();
     // From here on SIGTERM, SIGINT and SIGHUP wait for the exit sequence.
     tw::TerminationSignals::catchEarly();
 
