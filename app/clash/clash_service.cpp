@@ -349,7 +349,7 @@ void ClashService::handleLine(QByteArrayView line) {
         handleReply(reply->method, std::move(reply->data), reply->id);
         return;
     }
-    handleRead(readReply(line));
+    handleRead(readReplyParsed(line));
 }
 
 void ClashService::handleLine(QByteArray &&line) {

@@ -20,8 +20,8 @@ ReadReply skipped(const std::exception_ptr &error) {
 } // namespace
 
 ReadReply readReply(QByteArrayView line) {
-    ReadReply read;
     if (auto reply = readReplyLine(std::string_view(line.data(), std::size_t(line.size())))) {
+        ReadReply read;
         read.ok = true;
         read.method = reply->method;
         read.data = std::move(reply->data);
@@ -29,6 +29,11 @@ ReadReply readReply(QByteArrayView line) {
             read.id = std::string(*reply->id);
         return read;
     }
+    return readReplyParsed(line);
+}
+
+ReadReply readReplyParsed(QByteArrayView line) {
+    ReadReply read;
     Json json;
     try {
         // The bytes as they came; blanks around the value are allowed.

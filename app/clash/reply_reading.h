@@ -29,5 +29,7 @@ struct ReadReply {
 // invalid UTF-8 replaced when the bytes as they came do not parse) and the
 // record reader, which names the fault of a line that is no reply.
 ReadReply readReply(QByteArrayView line);
+// The same without the one-pass reading: for a line that reading turned down.
+ReadReply readReplyParsed(QByteArrayView line);
 
 } // namespace tw
