@@ -58,8 +58,10 @@ public:
 private:
     enum class State { before, inside, atValue, after, failed };
 
-    bool take(char c);
-    std::optional<std::string_view> plainToken();
+    // Inline steps of the reading loops, defined beside them in json_line.cpp
+    // (nothing else calls them).
+    inline bool take(char c);
+    inline std::optional<std::string_view> plainToken();
     std::nullopt_t failed();
 
     std::string_view m_text;
