@@ -7,17 +7,10 @@ tw_warnings(tw_platform_probe)
 
 set(_tw_platform_tests windows_commands_test.cpp process_test.cpp system_proxy_test.cpp
                        memory_ahead_test.cpp loader_tables_test.cpp)
+if(WIN32)
+  list(APPEND _tw_platform_tests service_install_win_test.cpp)
+endif()
 # The proxy tests write the user's Internet Settings: one at a time.
 tw_add_test(tw_platform_test PLAIN SOURCES ${_tw_platform_tests} DEPS tw_platform
             LOCK user-registry)
 add_dependencies(tw_platform_test tw_platform_probe)
-
-# The install line runs "sc start" through wine's service manager. The helper
-# service started by hand while such a start was under way once ended with
-# code 0 and no output, as if taken for the starting service, so the tests
-# that talk to the service manager take turns (the hand-start test of the
-# helper service holds the same lock).
-if(WIN32)
-  tw_add_test(tw_service_install_test PLAIN SOURCES service_install_win_test.cpp
-              DEPS tw_platform LOCK service-manager)
-endif()

@@ -32,12 +32,19 @@ tw_add_test(service_http_test PLAIN
   DEPS tw_service_hub tw_service_httplib)
 add_dependencies(service_http_test tw_fake_engine tw_fake_app)
 
+# Runs alone: under wine, a hand start while the service manager starts a
+# service of its own (as it does when another test first opens a window)
+# was twice taken for that service, ending after 10 s with code 0 and no
+# output.
 if(WIN32)
-  # Holds the service manager's lock: see tw_service_install_test.
-  tw_add_test(service_entry_test PLAIN
-    SOURCES service_entry_test.cpp
-    DEPS tw_service_hub LOCK service-manager)
+  add_executable(service_entry_test ${CMAKE_CURRENT_LIST_DIR}/service_entry_test.cpp)
+  tw_warnings(service_entry_test)
+  target_link_libraries(service_entry_test PRIVATE tw_service_hub GTest::gtest GTest::gtest_main)
   add_dependencies(service_entry_test TidewellHelperService)
+  gtest_discover_tests(service_entry_test
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()
 
 # The service program itself, installed beside the fake engine and app.
