@@ -16,8 +16,10 @@ namespace tw {
 
 namespace {
 
-// How many of a group test's tests start in one turn of the event loop.
-constexpr qsizetype kTestsPerTurn = 250;
+// How many of a group test's tests start in one turn of the event loop:
+// each writes its request at once (15 to 35 µs on a busy machine), and the
+// turn that starts them must leave the window its frame.
+constexpr qsizetype kTestsPerTurn = 64;
 
 // The name a card's test measures and the URL it uses; none when the proxy
 // resolves to nothing.

@@ -55,7 +55,7 @@ private:
     bool m_posted = false;
 };
 
-// Tests every distinct proxy: the tests start 250 per turn of the event
+// Tests every distinct proxy: the tests start 64 per turn of the event
 // loop, each slice's resolved names marked as under test (0) in one change
 // just before its requests go out, and the results are stored a turn of the
 // event loop at a time (DelayResultBatch). The tests are awaited in groups of 100;

@@ -2,7 +2,18 @@
 
 #include "models/clash_runtime.h"
 
+#include <algorithm>
+
 namespace tw {
+
+namespace {
+
+// Changes kept for changesSince(): more than a turn of a group test brings.
+// Past it the older half goes, and a view that has not looked since reads
+// everything again.
+constexpr std::size_t kKeptChanges = 1024;
+
+} // namespace
 
 std::shared_ptr<DelayDataSource>
 DelayDataSource::create(std::shared_ptr<reactive::RecordState<AppState>> record) {
@@ -67,9 +78,14 @@ void DelayDataSource::setDelay(const Delay &delay) {
 void DelayDataSource::setDelays(const QList<Delay> &delays) {
     TW_ASSERT_UI_THREAD();
     reactive::Batch batch(*context());
+    const std::uint64_t next = m_revision->get() + 1;
     bool changed = false;
-    for (const Delay &delay : delays)
-        changed = store(delay) || changed;
+    for (const Delay &delay : delays) {
+        if (store(delay)) {
+            remember(next, delay);
+            changed = true;
+        }
+    }
     if (!changed)
         return;
     // The whole map, the record and the revision change once for all.
@@ -90,10 +106,31 @@ bool DelayDataSource::set(DelayMap next) {
     valueChanged();
     m_record->touch();
     m_revision->set(m_revision->get() + 1);
+    m_changes.clear();
+    m_changesKnownAfter = m_revision->get();
     m_entries.forEach([this](const EntryKey &key, reactive::State<std::optional<int>> &entry) {
         entry.set(value(key.first, key.second));
     });
     return true;
+}
+
+void DelayDataSource::remember(std::uint64_t revision, const Delay &delay) {
+    if (m_changes.size() >= kKeptChanges) {
+        const auto kept = m_changes.begin() + std::ptrdiff_t(kKeptChanges / 2);
+        m_changesKnownAfter = std::prev(kept)->revision;
+        m_changes.erase(m_changes.begin(), kept);
+    }
+    m_changes.push_back({revision, delay.url, delay.name});
+}
+
+std::optional<std::span<const DelayDataSource::Change>>
+DelayDataSource::changesSince(std::uint64_t revision) const {
+    if (revision < m_changesKnownAfter)
+        return std::nullopt;
+    const auto first =
+        std::upper_bound(m_changes.begin(), m_changes.end(), revision,
+                         [](std::uint64_t after, const Change &c) { return after < c.revision; });
+    return std::span<const Change>(first, m_changes.end());
 }
 
 void DelayDataSource::rebuildIndex(const DelayMap &map) {

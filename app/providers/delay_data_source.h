@@ -8,8 +8,9 @@
 // form, rebuilt from the index when the whole map or AppState is next read;
 // listeners of the whole map should therefore take queued delivery when
 // results arrive at a high rate. A view of many entries (a group page of
-// thousands of cards) watches revision() instead of one state per entry and
-// reads the values it shows with value().
+// thousands of cards) watches revision() instead of one state per entry,
+// asks changesSince() which entries moved since it last looked, and reads the
+// values it shows with value().
 
 #include "models/app_state.h"
 #include "reactive/family.h"
@@ -23,7 +24,9 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace tw {
 
@@ -67,6 +70,17 @@ public:
     // results changed" (the whole map is rebuilt when it is read).
     reactive::Readable<std::uint64_t> &revision() { return *m_revision; }
 
+    struct Change {
+        std::uint64_t revision = 0;
+        QString testUrl;
+        QString proxyName;
+    };
+    // The entries recorded after `revision` (a value revision() had), oldest
+    // first and possibly more than once; none when that is no longer known
+    // (the whole map was replaced since, or more results came than are kept)
+    // and the caller reads every value again. Valid until the next change.
+    std::optional<std::span<const Change>> changesSince(std::uint64_t revision) const;
+
 protected:
     const DelayMap &peek() override;
 
@@ -80,6 +94,7 @@ private:
     // Writes one result into the index and its entry's state; true when the
     // stored value changed. The caller tells the change.
     bool store(const Delay &delay);
+    void remember(std::uint64_t revision, const Delay &delay);
     void rebuildIndex(const DelayMap &map);
     void writeBack(AppState &state);
 
@@ -88,6 +103,11 @@ private:
     QHash<QString, UrlDelays> m_byUrl;
     bool m_writtenBack = true;
     std::shared_ptr<reactive::State<std::uint64_t>> m_revision;
+    // The latest changes, for the views that read a few entries of many; a
+    // view that looks once a turn needs only that turn's.
+    std::vector<Change> m_changes;
+    // Every change after this revision is in m_changes.
+    std::uint64_t m_changesKnownAfter = 0;
     reactive::Family<EntryKey, reactive::State<std::optional<int>>> m_entries;
 };
 

@@ -1,13 +1,13 @@
 #include "widgets/scroll.h"
 
 #include "ui_support/color_ext.h"
+#include "widgets/banded_fill.h"
 #include "widgets/context.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -43,16 +43,12 @@ QRectF scrollBarLook::thumbRect(const QRectF &track, Qt::Orientation orientation
 
 void scrollBarLook::paint(QPainter &painter, const QRectF &track, const QRectF &thumb,
                           const ColorScheme &scheme, bool active) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
+    // A bar is the height of its list: filled in one piece, each frame that
+    // draws it would wait on the raster engine's thread pool.
     const double radius = std::min({kThumbRadius, track.width() / 2, track.height() / 2});
-    QPainterPath trackPath;
-    trackPath.addRoundedRect(track, radius, radius);
-    painter.fillPath(trackPath, toSoft(scheme.onSurface));
-    QPainterPath thumbPath;
-    thumbPath.addRoundedRect(thumb, radius, radius);
-    painter.fillPath(thumbPath, withOpacity(scheme.onSurfaceVariant, active ? 0.8 : 0.5));
-    painter.restore();
+    fillRoundedRectInBands(painter, track, radius, toSoft(scheme.onSurface));
+    fillRoundedRectInBands(painter, thumb, radius,
+                           withOpacity(scheme.onSurfaceVariant, active ? 0.8 : 0.5));
 }
 
 CommonScrollBar::CommonScrollBar(Qt::Orientation orientation, QWidget *parent)

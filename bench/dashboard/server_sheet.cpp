@@ -60,6 +60,10 @@ int run() {
     const int rounds = pace == Pace::full ? 5 : pace == Pace::quick ? 2 : 1;
     DashboardSession session(proxies);
     session.showPage();
+    // The customer taps the selector on a dashboard that has loaded: the
+    // page's first fetches and frames, and the stand-in's demo notice (shown
+    // and closed), are the dashboard's and not the sheet's.
+    pump(pace == Pace::full ? 3000 : pace == Pace::quick ? 1000 : 200);
     ServerSelector *selector = session.page().serverSelector();
 
     Runs stalls, openStalls, testStalls, opens, tests;

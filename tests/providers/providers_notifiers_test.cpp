@@ -148,6 +148,48 @@ TEST(StoreNotifiers, DelaysAreStoredScaledAndOnlyRealChangesTell) {
     EXPECT_EQ(store->appState().delayMap, replaced);
 }
 
+// A view of thousands of entries asks which moved since it last looked: the
+// entries recorded after that revision, none when the store no longer knows
+// (the whole map replaced, or more results than it keeps), and the view
+// reads everything.
+TEST(StoreNotifiers, DelayChangesSinceARevision) {
+    auto store = makeStore();
+    DelayDataSource &delays = store->delayDataSource();
+    const QString url = QStringLiteral("http://t");
+    auto names = [&](std::uint64_t since) {
+        QStringList out;
+        const auto changes = delays.changesSince(since);
+        if (!changes)
+            return QStringList{QStringLiteral("(unknown)")};
+        for (const DelayDataSource::Change &change : *changes)
+            out.append(change.proxyName);
+        return out;
+    };
+    const std::uint64_t start = delays.revision().get();
+    delays.setDelays({Delay{QStringLiteral("A"), url, 100}, Delay{QStringLiteral("B"), url, 200}});
+    const std::uint64_t afterFirst = delays.revision().get();
+    delays.setDelay(Delay{QStringLiteral("A"), url, 100}); // the same value: no change
+    delays.setDelay(Delay{QStringLiteral("C"), QStringLiteral("http://other"), 5});
+    EXPECT_EQ(names(start), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(names(afterFirst), (QStringList{"C"}));
+    EXPECT_EQ(names(delays.revision().get()), QStringList{});
+    EXPECT_EQ(delays.changesSince(afterFirst)->front().testUrl, QStringLiteral("http://other"));
+
+    // More results than are kept: an old look no longer knows, a recent one does.
+    const std::uint64_t beforeFlood = delays.revision().get();
+    for (int i = 0; i < 1100; ++i)
+        delays.setDelay(Delay{QStringLiteral("P%1").arg(i), url, 10 + i});
+    const std::uint64_t nearEnd = delays.revision().get() - 2;
+    EXPECT_EQ(names(beforeFlood), QStringList{"(unknown)"});
+    EXPECT_EQ(names(nearEnd), (QStringList{"P1098", "P1099"}));
+
+    // The whole map replaced: nothing before it is known.
+    const std::uint64_t beforeReplace = delays.revision().get();
+    EXPECT_TRUE(delays.set(DelayMap{}));
+    EXPECT_EQ(names(beforeReplace), QStringList{"(unknown)"});
+    EXPECT_EQ(names(delays.revision().get()), QStringList{});
+}
+
 TEST(StoreNotifiers, ProfilesKeepLabelsUnique) {
     auto store = makeStore();
     Profiles &profiles = store->profiles();

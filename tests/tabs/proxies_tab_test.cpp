@@ -109,12 +109,27 @@ protected:
     std::optional<int> delayOf(const QString &name) {
         return h->store().families().getDelay(name)->get();
     }
+    // The "Big" group of `count` proxies opened and its page's model filled;
+    // the spans of rows it tells as changed go into `spans` from then on.
+    ProxyGroupModel *openBigGroup(int count) {
+        open(bigProfile(count), QStringLiteral("Big"));
+        ProxyGroupView *page = tab->page("Big");
+        if (!page)
+            return nullptr;
+        h->waitFor([&] { return page->groupModel()->rowCount() == count; }, 5000);
+        QObject::connect(page->groupModel(), &QAbstractItemModel::dataChanged,
+                         [this](const QModelIndex &first, const QModelIndex &last) {
+                             spans.append({first.row(), last.row()});
+                         });
+        return page->groupModel();
+    }
 
     std::unique_ptr<test::ControllerHarness> h;
     ProxiesTab::OffsetMap offsets;
     std::unique_ptr<QWidget> window;
     Navigator *navigator = nullptr;
     ProxiesTab *tab = nullptr;
+    QList<std::pair<int, int>> spans;
 };
 
 TEST_F(ProxiesView, TabsAreTheCurrentGroupsAndCardsLeaveOutBuiltIns) {
@@ -325,17 +340,9 @@ TEST_F(ProxiesView, AGroupTestMarksThenStoresEveryProxyAndSortsOnce) {
 // thousands) reaches the page's model whole and in order, told to the view
 // as one span of rows; the spinners turn exactly while some card is marked.
 TEST_F(ProxiesView, ABurstOfResultsReachesTheModelAsOneSpan) {
-    open(bigProfile(300), QStringLiteral("Big"));
-    ProxyGroupView *page = tab->page("Big");
-    ASSERT_NE(page, nullptr);
-    h->waitFor([&] { return page->groupModel()->rowCount() == 300; }, 5000);
-    ProxyGroupModel *model = page->groupModel();
+    ProxyGroupModel *model = openBigGroup(300);
+    ASSERT_NE(model, nullptr);
     const QString url = h->proxies().getRealTestUrl(model->testUrl());
-    QList<std::pair<int, int>> spans;
-    QObject::connect(model, &QAbstractItemModel::dataChanged,
-                     [&](const QModelIndex &first, const QModelIndex &last) {
-                         spans.append({first.row(), last.row()});
-                     });
     QList<bool> underTest;
     QObject::connect(model, &ProxyGroupModel::underTestChanged,
                      [&](bool any) { underTest.append(any); });
@@ -368,6 +375,37 @@ TEST_F(ProxiesView, ABurstOfResultsReachesTheModelAsOneSpan) {
     }
     EXPECT_FALSE(model->anyUnderTest());
     EXPECT_EQ(underTest, (QList<bool>{true, false}));
+}
+
+// The model reads only the rows the store says changed: a result under
+// another test URL touches none; after more results than the store keeps
+// (the model did not look in between) it reads every row and misses none.
+TEST_F(ProxiesView, TheModelReadsTheChangedRowsAndEverythingWhenTheStoreLostCount) {
+    ProxyGroupModel *model = openBigGroup(300);
+    ASSERT_NE(model, nullptr);
+    const QString url = h->proxies().getRealTestUrl(model->testUrl());
+
+    h->proxies().setDelays({Delay{model->proxyAt(40).name, QStringLiteral("http://elsewhere"), 90},
+                            Delay{model->proxyAt(7).name, url, 120},
+                            Delay{model->proxyAt(250).name, url, 300}});
+    flush();
+    ASSERT_EQ(spans.size(), 1);
+    EXPECT_EQ(spans.first(), std::pair(7, 250));
+    EXPECT_EQ(model->delayAt(40), std::nullopt);
+    EXPECT_EQ(model->delayAt(7), DelayDataSource::storedDelay(120));
+
+    // In one turn: a flood under another URL around three results of ours.
+    h->proxies().setDelay(Delay{model->proxyAt(3).name, url, 50});
+    for (int i = 0; i < 1200; ++i)
+        h->proxies().setDelay(
+            Delay{QStringLiteral("far %1").arg(i), QStringLiteral("http://elsewhere"), i + 1});
+    h->proxies().setDelays(
+        {Delay{model->proxyAt(120).name, url, 60}, Delay{model->proxyAt(299).name, url, 70}});
+    flush();
+    ASSERT_EQ(spans.size(), 2);
+    EXPECT_EQ(spans.last(), std::pair(3, 299));
+    for (const auto &[row, measured] : {std::pair(3, 50), std::pair(120, 60), std::pair(299, 70)})
+        EXPECT_EQ(model->delayAt(row), DelayDataSource::storedDelay(measured)) << "row " << row;
 }
 
 TEST_F(ProxiesView, ASingleTestNeitherMarksNorSorts) {

@@ -8,6 +8,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui_support/color_ext.h"
+#include "widgets/banded_fill.h"
 #include "widgets/buttons.h"
 #include "widgets/card.h"
 #include "widgets/card_shape.h"
@@ -25,6 +26,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QTest>
 
 namespace tw {
@@ -83,8 +85,8 @@ int largestDifference(const QImage &a, const QImage &b) {
 
 // A page of `ratio` with a shape painted on it: from the kept picture (twice:
 // made, then copied) or drawn.
-QImage painted(double ratio, const std::function<void(QPainter &)> &paint) {
-    QImage page(QSize(120, 90) * ratio, QImage::Format_ARGB32_Premultiplied);
+QImage painted(double ratio, const std::function<void(QPainter &)> &paint, QSize size = {120, 90}) {
+    QImage page(size * ratio, QImage::Format_ARGB32_Premultiplied);
     page.setDevicePixelRatio(ratio);
     page.fill(QColor(0x40, 0x80, 0x60));
     QPainter painter(&page);
@@ -129,6 +131,60 @@ TEST(CardShapeTest, TheCopyLandsOnThePixelsTheDrawingWould) {
         EXPECT_LE(largestDifference(drawn, made), 2);
         EXPECT_LE(largestDifference(drawn, copied), 2);
     }
+}
+
+// A scroll bar's track and thumb, filled in bands, against one fill of the
+// same shape: tall enough to be split, short enough to be filled whole, at
+// whole and half pixels and at ratios one, one and a half and two; with a
+// translucent colour a line covered twice or missed would show.
+TEST(BandedFillTest, TheBandsCoverWhatOneFillWould) {
+    const QColor soft(0x10, 0x20, 0x30, 0x60);
+    // Taller than a card's page: a bar is split from 96 device lines.
+    const QSize page(120, 300);
+    auto oneFill = [&](const QRectF &rect, double radius) {
+        return [=](QPainter &p) {
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(rect, radius, radius);
+            p.fillPath(path, soft);
+        };
+    };
+    struct Case {
+        const char *what;
+        QRectF rect;
+        double radius;
+        double ratio;
+    };
+    const Case cases[] = {
+        {"a track, whole pixels", QRectF(100, 0, 8, 290), 4, 1},
+        {"a thumb, half pixels", QRectF(100, 3.5, 8, 170.25), 4, 1},
+        {"a short thumb, filled whole", QRectF(100, 10, 8, 24), 4, 1},
+        {"ratio two", QRectF(100, 0.5, 8, 180), 4, 2},
+        {"ratio one and a half", QRectF(100, 1.25, 8, 181.5), 4, 1.5},
+        {"a wide radius", QRectF(20, 2, 60, 284), 8, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage whole = painted(c.ratio, oneFill(c.rect, c.radius), page);
+        const QImage banded = painted(
+            c.ratio, [&](QPainter &p) { fillRoundedRectInBands(p, c.rect, c.radius, soft); }, page);
+        // The arcs' edges round apart by a step or two; a line covered twice
+        // or missed would be off by tens.
+        EXPECT_LE(largestDifference(whole, banded), 2);
+    }
+    // A transformed painter (a transition) takes the one fill.
+    auto scaled = [&](const std::function<void(QPainter &)> &paint) {
+        return painted(
+            1,
+            [&](QPainter &p) {
+                p.scale(1.2, 0.9);
+                paint(p);
+            },
+            page);
+    };
+    const QRectF tall(100, 0, 8, 250);
+    EXPECT_EQ(scaled(oneFill(tall, 4)),
+              scaled([&](QPainter &p) { fillRoundedRectInBands(p, tall, 4, soft); }));
 }
 
 TEST(CardShapeTest, APaletteOrStateChangeDrawsTheNewShape) {

@@ -5,6 +5,8 @@
 #include "providers/state_families.h"
 #include "tabs/proxies/proxy_card_look.h"
 
+#include <utility>
+
 namespace tw {
 
 namespace {
@@ -51,9 +53,9 @@ ProxyGroupModel::ProxyGroupModel(AppStore &store, QString groupName, QObject *pa
         [this](const std::optional<QString> &next) { setMarked(m_pinned, next, PinnedRole); });
     // Results arrive in bursts (a group test): one look per turn of the
     // event loop is enough for a repaint.
-    m_groupWatch->delaysWatch =
-        m_delays.revision().subscribe([this](const std::uint64_t &) { refreshDelays(); },
-                                      {.delivery = reactive::Delivery::queued});
+    m_groupWatch->delaysWatch = m_delays.revision().subscribe(
+        [this](const std::uint64_t &) { refreshDelays(Refresh::changed); },
+        {.delivery = reactive::Delivery::queued});
 }
 
 ProxyGroupModel::~ProxyGroupModel() = default;
@@ -65,7 +67,7 @@ void ProxyGroupModel::setProxies(const QList<Proxy> &proxies, GroupType groupTyp
     // read again, instead of building thousands of rows and laying them out.
     if (!m_rows.empty() && groupType == m_groupType && cardType == m_cardType &&
         testUrl == m_testUrl && proxies == m_proxies) {
-        refreshDelays();
+        refreshDelays(Refresh::everything);
         return;
     }
     beginResetModel();
@@ -76,6 +78,7 @@ void ProxyGroupModel::setProxies(const QList<Proxy> &proxies, GroupType groupTyp
     m_cardType = cardType;
     m_testUrl = testUrl;
     m_rowByName.clear();
+    m_rowByName.reserve(m_proxies.size());
     for (int row = 0; row < m_proxies.size(); ++row)
         m_rowByName.insert(m_proxies.at(row).name, row);
     watchRows();
@@ -87,9 +90,11 @@ void ProxyGroupModel::watchRows() {
     m_underTest = 0;
     m_groupWatch->url = m_families.getRealTestUrl(m_testUrl);
     m_groupWatch->urlWatch = m_groupWatch->url->subscribe(
-        [this](const QString &) { refreshDelays(); }, {.delivery = reactive::Delivery::queued});
+        [this](const QString &) { refreshDelays(Refresh::everything); },
+        {.delivery = reactive::Delivery::queued});
     const QString url = m_groupWatch->url->get();
     const DelayDataSource::UrlValues *delays = m_delays.valuesFor(url);
+    m_seenRevision = m_delays.revision().get();
     m_rows.resize(std::size_t(m_proxies.size()));
     // Members mostly share a handful of types: each type is parsed once.
     QString lastType;
@@ -146,27 +151,42 @@ void ProxyGroupModel::setDelay(int row, const std::optional<int> &delay) {
         emit underTestChanged(m_underTest > 0);
 }
 
-void ProxyGroupModel::refreshDelays() {
+void ProxyGroupModel::refreshDelays(Refresh scope) {
     if (m_rows.empty() || !m_groupWatch->url)
         return;
+    const std::uint64_t seen = std::exchange(m_seenRevision, m_delays.revision().get());
     // The URL's results are looked up once, not once a proxy.
-    const DelayDataSource::UrlValues *delays = m_delays.valuesFor(m_groupWatch->url->get());
+    const QString &url = m_groupWatch->url->get();
+    const DelayDataSource::UrlValues *delays = m_delays.valuesFor(url);
     const bool wasAny = m_underTest > 0;
     int first = -1;
     int last = -1;
-    for (std::size_t row = 0; row < m_rows.size(); ++row) {
-        Row &entry = m_rows[row];
+    auto readRow = [&](int row) {
+        Row &entry = m_rows[std::size_t(row)];
         if (entry.group)
-            continue;
+            return;
         const std::optional<int> delay =
-            delays ? delays->value(m_proxies.at(int(row)).name, std::nullopt) : std::nullopt;
+            delays ? delays->value(m_proxies.at(row).name, std::nullopt) : std::nullopt;
         if (delay == entry.delay)
-            continue;
+            return;
         countUnderTest(entry.delay, delay);
         entry.delay = delay;
-        if (first < 0)
-            first = int(row);
-        last = int(row);
+        first = first < 0 ? row : std::min(first, row);
+        last = std::max(last, row);
+    };
+    // A burst of results touches a few of thousands of cards: only their rows
+    // are read, unless the store no longer knows what changed.
+    const auto changes = scope == Refresh::changed ? m_delays.changesSince(seen) : std::nullopt;
+    if (changes && changes->size() < m_rows.size()) {
+        for (const DelayDataSource::Change &change : *changes) {
+            if (change.testUrl != url)
+                continue;
+            if (const int row = rowOf(change.proxyName); row >= 0)
+                readRow(row);
+        }
+    } else {
+        for (int row = 0; row < int(m_rows.size()); ++row)
+            readRow(row);
     }
     if (first >= 0)
         emit dataChanged(index(first), index(last), {DelayRole, Qt::AccessibleTextRole});

@@ -14,6 +14,7 @@
 
 #include <QAbstractListModel>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -71,8 +72,10 @@ private:
     struct MemberGroupWatch;
     void watchRows();
     void setDelay(int row, const std::optional<int> &delay);
-    // Reads the proxies' delays again and tells the span that changed.
-    void refreshDelays();
+    // Reads the proxies' delays again (those the store recorded since the
+    // last look, or all) and tells the span that changed.
+    enum class Refresh { changed, everything };
+    void refreshDelays(Refresh scope);
     void countUnderTest(const std::optional<int> &before, const std::optional<int> &after);
     void setMarked(std::optional<QString> &mark, const std::optional<QString> &next, int role);
 
@@ -89,6 +92,8 @@ private:
     std::optional<QString> m_selected;
     std::optional<QString> m_pinned;
     int m_underTest = 0;
+    // The store's revision when the rows' delays were last read.
+    std::uint64_t m_seenRevision = 0;
     struct GroupWatch;
     std::unique_ptr<GroupWatch> m_groupWatch;
 };

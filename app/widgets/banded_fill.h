@@ -1,0 +1,22 @@
+#pragma once
+
+// Fills a tall rounded rectangle (a scroll bar's track or thumb) in bands of
+// a few dozen device lines. Qt's raster engine hands any fill of 96 lines or
+// more to its thread pool and waits for every part to come back; for a shape
+// a few pixels wide that handing over costs a hundred times the fill itself
+// (a full-height track took about a millisecond, more on a busy machine).
+// The rounded ends are drawn as small paths, the straight part between them
+// as rectangles that meet on whole device pixels, so no line is covered
+// twice and the result is the one fill's, pixel for pixel within rounding.
+
+class QColor;
+class QPainter;
+class QRectF;
+
+namespace tw {
+
+// Antialiased; the painter's state is kept.
+void fillRoundedRectInBands(QPainter &painter, const QRectF &rect, double radius,
+                            const QColor &colour);
+
+} // namespace tw
