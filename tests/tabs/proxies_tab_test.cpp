@@ -408,6 +408,27 @@ TEST_F(ProxiesView, TheModelReadsTheChangedRowsAndEverythingWhenTheStoreLostCoun
         EXPECT_EQ(model->delayAt(row), DelayDataSource::storedDelay(measured)) << "row " << row;
 }
 
+// A group that lists a proxy twice shows its result on both cards.
+TEST_F(ProxiesView, AProxyListedTwiceGetsItsResultOnBothCards) {
+    open("mode: rule\nproxies:\n"
+         "  - {name: a, type: ss, server: a.test, port: 443, cipher: aes-256-gcm, password: p}\n"
+         "  - {name: b, type: ss, server: b.test, port: 443, cipher: aes-256-gcm, password: p}\n"
+         "proxy-groups:\n  - {name: Twice, type: select, proxies: [a, b, a]}\n"
+         "rules:\n  - MATCH,Twice\n",
+         QStringLiteral("Twice"));
+    ProxyGroupView *page = tab->page("Twice");
+    ASSERT_NE(page, nullptr);
+    ProxyGroupModel *model = page->groupModel();
+    h->waitFor([&] { return model->rowCount() == 3; }, 5000);
+    ASSERT_EQ(model->rowCount(), 3);
+    const QString url = h->proxies().getRealTestUrl(model->testUrl());
+    h->proxies().setDelays({Delay{QStringLiteral("a"), url, 100}});
+    flush();
+    EXPECT_EQ(model->delayAt(0), DelayDataSource::storedDelay(100));
+    EXPECT_EQ(model->delayAt(1), std::nullopt);
+    EXPECT_EQ(model->delayAt(2), DelayDataSource::storedDelay(100));
+}
+
 TEST_F(ProxiesView, ASingleTestNeitherMarksNorSorts) {
     open(test::smallProfile());
     const int sortBefore = h->store().sortNum().get();

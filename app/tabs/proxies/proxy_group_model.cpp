@@ -177,7 +177,9 @@ void ProxyGroupModel::refreshDelays(Refresh scope) {
     // A burst of results touches a few of thousands of cards: only their rows
     // are read, unless the store no longer knows what changed.
     const auto changes = scope == Refresh::changed ? m_delays.changesSince(seen) : std::nullopt;
-    if (changes && changes->size() < m_rows.size()) {
+    // A name listed twice has one row in m_rowByName: such a group is read whole.
+    const bool eachNameOnce = m_rowByName.size() == m_proxies.size();
+    if (changes && eachNameOnce && changes->size() < m_rows.size()) {
         for (const DelayDataSource::Change &change : *changes) {
             if (change.testUrl != url)
                 continue;

@@ -4,10 +4,11 @@
 // listens to its own delay and description (both follow that group's
 // choice). The proxies, thousands in a large group, share one watch: once
 // per turn of the event loop after any result was recorded, the model reads
-// their delays from the store and tells the view the span of rows that
-// changed, so a burst of results costs one repaint, and showing a page
-// makes no state per card. The model listens to its group's choice and pin;
-// nothing rebuilds the list but a new member list.
+// the delays of the proxies the store says changed (all of them when it no
+// longer knows) and tells the view the span of rows that changed, so a burst
+// of results costs one repaint, and showing a page makes no state per card.
+// The model listens to its group's choice and pin; nothing rebuilds the list
+// but a new member list.
 
 #include "enum/enums.h"
 #include "models/clash_runtime.h"
