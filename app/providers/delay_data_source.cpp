@@ -123,14 +123,13 @@ void DelayDataSource::remember(std::uint64_t revision, const Delay &delay) {
     m_changes.push_back({revision, delay.url, delay.name});
 }
 
-std::optional<std::span<const DelayDataSource::Change>>
-DelayDataSource::changesSince(std::uint64_t revision) const {
+DelayDataSource::Changes DelayDataSource::changesSince(std::uint64_t revision) const {
     if (revision < m_changesKnownAfter)
-        return std::nullopt;
+        return {};
     const auto first =
         std::upper_bound(m_changes.begin(), m_changes.end(), revision,
                          [](std::uint64_t after, const Change &c) { return after < c.revision; });
-    return std::span<const Change>(first, m_changes.end());
+    return {true, std::span<const Change>(first, m_changes.end())};
 }
 
 void DelayDataSource::rebuildIndex(const DelayMap &map) {

@@ -75,11 +75,16 @@ public:
         QString testUrl;
         QString proxyName;
     };
+    struct Changes {
+        // False when they are no longer known (the whole map was replaced
+        // since, or more results came than are kept): the caller reads every
+        // value again.
+        bool known = false;
+        std::span<const Change> entries;
+    };
     // The entries recorded after `revision` (a value revision() had), oldest
-    // first and possibly more than once; none when that is no longer known
-    // (the whole map was replaced since, or more results came than are kept)
-    // and the caller reads every value again. Valid until the next change.
-    std::optional<std::span<const Change>> changesSince(std::uint64_t revision) const;
+    // first and possibly more than once. Valid until the next change.
+    Changes changesSince(std::uint64_t revision) const;
 
 protected:
     const DelayMap &peek() override;

@@ -158,10 +158,10 @@ TEST(StoreNotifiers, DelayChangesSinceARevision) {
     const QString url = QStringLiteral("http://t");
     auto names = [&](std::uint64_t since) {
         QStringList out;
-        const auto changes = delays.changesSince(since);
-        if (!changes)
+        const DelayDataSource::Changes changes = delays.changesSince(since);
+        if (!changes.known)
             return QStringList{QStringLiteral("(unknown)")};
-        for (const DelayDataSource::Change &change : *changes)
+        for (const DelayDataSource::Change &change : changes.entries)
             out.append(change.proxyName);
         return out;
     };
@@ -173,7 +173,8 @@ TEST(StoreNotifiers, DelayChangesSinceARevision) {
     EXPECT_EQ(names(start), (QStringList{"A", "B", "C"}));
     EXPECT_EQ(names(afterFirst), (QStringList{"C"}));
     EXPECT_EQ(names(delays.revision().get()), QStringList{});
-    EXPECT_EQ(delays.changesSince(afterFirst)->front().testUrl, QStringLiteral("http://other"));
+    EXPECT_EQ(delays.changesSince(afterFirst).entries.front().testUrl,
+              QStringLiteral("http://other"));
 
     // More results than are kept: an old look no longer knows, a recent one does.
     const std::uint64_t beforeFlood = delays.revision().get();

@@ -176,11 +176,12 @@ void ProxyGroupModel::refreshDelays(Refresh scope) {
     };
     // A burst of results touches a few of thousands of cards: only their rows
     // are read, unless the store no longer knows what changed.
-    const auto changes = scope == Refresh::changed ? m_delays.changesSince(seen) : std::nullopt;
+    const DelayDataSource::Changes changes =
+        scope == Refresh::changed ? m_delays.changesSince(seen) : DelayDataSource::Changes{};
     // A name listed twice has one row in m_rowByName: such a group is read whole.
     const bool eachNameOnce = m_rowByName.size() == m_proxies.size();
-    if (changes && eachNameOnce && changes->size() < m_rows.size()) {
-        for (const DelayDataSource::Change &change : *changes) {
+    if (changes.known && eachNameOnce && changes.entries.size() < m_rows.size()) {
+        for (const DelayDataSource::Change &change : changes.entries) {
             if (change.testUrl != url)
                 continue;
             if (const int row = rowOf(change.proxyName); row >= 0)
