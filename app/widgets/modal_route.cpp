@@ -88,10 +88,17 @@ protected:
             painter.drawImage(QRectF(rect()), m_route->m_picture,
                               QRectF(m_route->m_picture.rect()));
         }
-        const QColor barrier = m_route->barrierColorNow();
-        if (barrier.alpha() > 0)
-            painter.fillRect(rect(), barrier);
         QWidget *content = m_route->content();
+        const QColor barrier = m_route->barrierColorNow();
+        if (barrier.alpha() > 0) {
+            // A translucent fill this large is costly (Qt's raster engine
+            // splits it among its threads): none where the content covers it.
+            const QRect covered = m_route->m_snapshot.isNull() && content && content->isVisible()
+                                      ? m_route->opaqueContentRect()
+                                      : QRect();
+            for (const QRect &part : QRegion(rect()).subtracted(covered))
+                painter.fillRect(part, barrier);
+        }
         if (!m_route->m_snapshot.isNull() && content)
             m_route->paintSnapshot(painter, m_route->m_snapshot, content->geometry(),
                                    m_route->animation()->value());

@@ -73,6 +73,9 @@ protected:
     virtual void paintSnapshot(QPainter &, const QPixmap &, const QRect &, double) {}
     // Draws what lies under the live content (a shadow), after the barrier.
     virtual void paintBeneathContent(QPainter &, const QRect &) {}
+    // Where the live content paints every pixel opaque, in the host's
+    // coordinates: the barrier is not drawn there.
+    virtual QRect opaqueContentRect() const { return {}; }
 
 private:
     class Host;

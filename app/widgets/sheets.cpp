@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tw {
@@ -73,21 +74,37 @@ public:
         setAttribute(Qt::WA_StyledBackground, false);
     }
 
+    static constexpr int kRadius = 28;
+
+    // Below the rounded corners the surface covers every pixel.
+    QRect opaqueRect() const {
+        if (colorScheme(this).surfaceContainerLow.alpha() != 255)
+            return {};
+        return geometry().adjusted(0, kRadius, 0, 0);
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const ColorScheme &scheme = colorScheme(this);
-        QPainterPath path;
         const QRectF r = QRectF(rect());
-        const qreal radius = 28;
-        path.moveTo(r.left(), r.bottom());
+        const qreal radius = kRadius;
+        // Only the band of the corners is drawn as a smooth path; the rest is
+        // a plain fill, far cheaper than an antialiased path this tall. The
+        // band reaches a pixel into the fill, so no seam shows at a
+        // fractional scale.
+        if (r.height() > radius)
+            painter.fillRect(r.adjusted(0, radius, 0, 0), scheme.surfaceContainerLow);
+        const qreal bandBottom = std::min(r.bottom(), r.top() + radius + 1);
+        QPainterPath path;
+        path.moveTo(r.left(), bandBottom);
         path.lineTo(r.left(), r.top() + radius);
         path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
         path.lineTo(r.right() - radius, r.top());
         path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
-        path.lineTo(r.right(), r.bottom());
+        path.lineTo(r.right(), bandBottom);
         path.closeSubpath();
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(path, scheme.surfaceContainerLow);
         QColor handle = scheme.onSurfaceVariant;
         handle.setAlphaF(0.4f);
@@ -187,6 +204,10 @@ void BottomSheetRoute::settle() {
     m_snapAnimation->setStartValue(m_share);
     m_snapAnimation->setEndValue(target);
     m_snapAnimation->start();
+}
+
+QRect BottomSheetRoute::opaqueContentRect() const {
+    return m_frame ? m_frame->opaqueRect() : QRect();
 }
 
 void BottomSheetRoute::placeContent(const QRect &area, double value) {

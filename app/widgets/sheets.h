@@ -101,6 +101,7 @@ public:
 
 protected:
     void placeContent(const QRect &area, double value) override;
+    QRect opaqueContentRect() const override;
 
 private:
     class Frame;

@@ -10,11 +10,15 @@
 #include "widgets/page_contract.h"
 #include "widgets/scaffold.h"
 #include "widgets/sheets.h"
+#include "widgets/theme.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -508,6 +512,81 @@ TEST_F(SheetFixture, ASheetPicturesThePageBeneathFromItsFirstFrameWhileItMoves) 
         EXPECT_TRUE(sheet.done);
         qunsetenv("TIDEWELL_REDUCED_MOTION");
     }
+}
+
+// The bottom sheet draws its barrier only where its surface leaves it
+// visible and fills its surface plainly below the rounded corners: the
+// window must look as when the barrier covered everything and the whole
+// surface was one smooth shape, at whole and fractional scales.
+TEST_F(SheetFixture, TheBottomSheetLooksTheSameWithItsBarrierLeftOutBeneathIt) {
+    mode = ViewMode::mobile;
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    const QColor green(30, 200, 30);
+    auto *page = new test::CountedBands({green}, home);
+    page->setGeometry(home->rect());
+    page->show();
+    test::Pending<std::optional<int>> sheet;
+    sheet.start(showBottomSheet<int>(home, new QWidget));
+    test::flushEvents();
+    auto *route = qobject_cast<BottomSheetRoute *>(window.navigator->topRoute());
+    ASSERT_NE(route, nullptr);
+    QWidget *frame = route->content();
+    const ColorScheme &scheme = colorScheme(frame);
+    ASSERT_EQ(scheme.surfaceContainerLow.alpha(), 255);
+    for (double ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QSize size = (QSizeF(window.navigator->size()) * ratio).toSize();
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::white);
+        window.navigator->render(&drawn);
+
+        // The same window as one barrier over the page and one shape.
+        QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(ratio);
+        {
+            QPainter painter(&expected);
+            painter.fillRect(window.navigator->rect(), green);
+            painter.fillRect(window.navigator->rect(), QColor(0, 0, 0, 138));
+            painter.translate(frame->pos());
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRectF r(frame->rect());
+            const qreal radius = 28;
+            QPainterPath path;
+            path.moveTo(r.left(), r.bottom());
+            path.lineTo(r.left(), r.top() + radius);
+            path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+            path.lineTo(r.right() - radius, r.top());
+            path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+            path.lineTo(r.right(), r.bottom());
+            path.closeSubpath();
+            painter.fillPath(path, scheme.surfaceContainerLow);
+            QColor handle = scheme.onSurfaceVariant;
+            handle.setAlphaF(0.4f);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(handle);
+            painter.drawRoundedRect(QRectF((r.width() - 32) / 2.0, 22, 32, 4), 2, 2);
+        }
+        int worst = 0;
+        QPoint at;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                const int diff =
+                    std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+                if (diff > worst) {
+                    worst = diff;
+                    at = QPoint(x, y);
+                }
+            }
+        EXPECT_LE(worst, 2) << "at " << at.x() << "," << at.y();
+    }
+    window.navigator->pop();
+    test::flushEvents();
+    EXPECT_TRUE(sheet.done);
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 
 } // namespace

@@ -124,10 +124,17 @@ ProxyGroupView::ProxyGroupView(AppStore &store, ProxySelection &controller, Opti
 ProxyGroupView::~ProxyGroupView() = default;
 
 QList<Proxy> ProxyGroupView::withoutBuiltIns(const QList<Proxy> &sorted) {
+    const auto builtIn = [](const Proxy &proxy) {
+        return proxy.name == QLatin1String("DIRECT") || proxy.name == QLatin1String("REJECT");
+    };
+    // Most groups hold neither: the list is shared as it is, not copied
+    // member by member.
+    if (std::none_of(sorted.begin(), sorted.end(), builtIn))
+        return sorted;
     QList<Proxy> shown;
     shown.reserve(sorted.size());
     for (const Proxy &proxy : sorted)
-        if (proxy.name != QLatin1String("DIRECT") && proxy.name != QLatin1String("REJECT"))
+        if (!builtIn(proxy))
             shown.append(proxy);
     return shown;
 }
@@ -158,7 +165,13 @@ void ProxyGroupView::applyGrid() {
         return;
     m_delegate->setCellSize(cell);
     setGridSize(cell);
-    doItemsLayout();
+    // Laying 5,000 cards out takes a millisecond or more. A view not shown
+    // yet (a sheet being built) gets its width as it shows, and lays out
+    // then; a query before that lays out on demand.
+    if (isVisible())
+        doItemsLayout();
+    else
+        m_layoutOnShow = true;
 }
 
 void ProxyGroupView::restoreOffset() {
@@ -204,6 +217,10 @@ void ProxyGroupView::showEvent(QShowEvent *event) {
         m_stale = false;
         showState(m_watch->state->get());
     }
+    // Before the first frame: the list's own delayed layout would leave
+    // that frame without cards.
+    if (m_layoutOnShow)
+        doItemsLayout();
 }
 
 void ProxyGroupView::keyPressEvent(QKeyEvent *event) {
@@ -217,6 +234,11 @@ void ProxyGroupView::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+void ProxyGroupView::doItemsLayout() {
+    m_layoutOnShow = false;
+    QListView::doItemsLayout();
 }
 
 void ProxyGroupView::resizeEvent(QResizeEvent *event) {

@@ -40,6 +40,8 @@ public:
                    QWidget *parent = nullptr);
     ~ProxyGroupView() override;
 
+    void doItemsLayout() override;
+
     const QString &groupName() const { return m_options.groupName; }
     ProxyGroupModel *groupModel() const { return m_model; }
     ProxyCardDelegate *cardDelegate() const { return m_delegate; }
@@ -81,6 +83,7 @@ private:
     int m_generation = 0;
     bool m_restored = false;
     bool m_stale = false;
+    bool m_layoutOnShow = false;
     struct Watch;
     std::unique_ptr<Watch> m_watch;
 };
