@@ -518,6 +518,37 @@ TEST_F(ProxiesView, TheGroupSheetReachesEveryGroup) {
 
 // The last row of a group page has 96 px of the page below it once scrolled
 // to the end.
+// A group page built while hidden (a sheet being put together) lays its
+// cards out as it shows: the first frame already has them, without waiting
+// for the list's own delayed layout.
+TEST_F(ProxiesView, AGroupBuiltHiddenDrawsItsCardsInItsFirstFrame) {
+    h = std::make_unique<test::ControllerHarness>();
+    h->addCurrentProfile(bigProfile(300));
+    test::runTask(h->controller().applyProfile());
+    h->settle();
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    window = std::make_unique<QWidget>();
+    window->resize(800, 600);
+    tab = new ProxiesTab(test::screensOf(*h), offsets, QStringLiteral("Big"), window.get());
+    tab->setGeometry(window->rect());
+    ProxyGroupView *page = tab->page("Big");
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->groupModel()->rowCount(), 300) << "the sort is expected to end at once";
+    window->show();
+    // No event is handled between the show and this frame.
+    QImage frame(page->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    page->viewport()->render(&frame);
+    const QRgb background = frame.pixel(frame.width() - 1, frame.height() - 1);
+    int marked = 0;
+    for (int y = 0; y < frame.height(); y += 2)
+        for (int x = 0; x < frame.width(); x += 2)
+            marked += frame.pixel(x, y) != background;
+    EXPECT_GT(marked, frame.width() * frame.height() / 40) << "cards in the first frame";
+    const QRect first = page->visualRect(page->groupModel()->index(0));
+    EXPECT_GT(first.width(), page->viewport()->width() / 4) << "laid out at the shown width";
+}
+
 TEST_F(ProxiesView, TheLastRowHasRoomBelowIt) {
     open(bigProfile(300));
     ProxyGroupView *page = tab->page("Big");
