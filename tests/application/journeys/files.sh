@@ -53,6 +53,10 @@ step "a subscription link from the browser opens the profiles page"
 link="tidewell://install-config?url=$(jq -rn --arg u "$panel/journey/link.yaml" '$u | @uri')"
 "$bin/Tidewell" "$link" >"$home/link.log" 2>&1 || fail "the second start did not hand the link over"
 poll 30 "the link's question never showed" dimmed
+# Keys typed while the question still fades in reach its picture, not its
+# buttons: the question comes to rest first (over a blurred picture of the
+# page, the whole window does).
+settle
 shot 1-link-question
 # The question starts on Cancel; then comes Confirm.
 keys Tab space
@@ -93,9 +97,14 @@ step "the logs page: the export cancelled"
 # button, then come the rail's current destination and "Logs".
 keys Escape
 poll 10 "Esc did not close the profiles page" eval '! start_edge_dimmed'
-settle
+# Neither the dashboard (its connect button breathes, its banners turn)
+# nor the logs page (the engine's lines keep coming) ever rests, and on a
+# loaded machine two slow captures straddle one of their frames every time:
+# only the title bar and the page's header, which the leaving page's veil
+# covered too and which name the page shown, have to come to rest.
+settle_top 100
 keys Tab Down space
-settle
+settle_top 100
 shot 6-logs
 # The page's search, pause and export.
 files_in_home() { find "$home" -path "$home/run" -prune -o -type f -print | sort; }
@@ -107,7 +116,7 @@ shot 7-save-dialog
 keys Escape
 poll 30 "Esc did not close the save dialog" file_dialog_gone
 window_focus_back
-settle
+settle_top 100
 # (The dialog keeps its own history in the toolkit's settings file.)
 written=$(comm -13 <(echo "$files_before") <(files_in_home) | grep -v '/QtProject\.conf$')
 [ -z "$written" ] || fail "the cancelled export wrote: $written"
