@@ -23,12 +23,12 @@ void fillWhole(QPainter &painter, const QRectF &rect, double radius, const QColo
     painter.fillPath(path, colour);
 }
 
-// The end of the shape from its rounded edge to `inner`, a whole device
-// line at least `radius` away from that edge.
-QPainterPath roundedEnd(const QRectF &rect, double radius, double inner, bool top) {
+} // namespace
+
+QPainterPath roundedEndPath(const QRectF &rect, double radius, double inner, RoundedEnd end) {
     const double diameter = 2 * radius;
     QPainterPath path;
-    if (top) {
+    if (end == RoundedEnd::top) {
         path.moveTo(rect.left(), inner);
         path.lineTo(rect.left(), rect.top() + radius);
         path.arcTo(QRectF(rect.left(), rect.top(), diameter, diameter), 180, -90);
@@ -47,8 +47,6 @@ QPainterPath roundedEnd(const QRectF &rect, double radius, double inner, bool to
     path.closeSubpath();
     return path;
 }
-
-} // namespace
 
 void fillRoundedRectInBands(QPainter &painter, const QRectF &rect, double radius,
                             const QColor &colour) {
@@ -71,7 +69,8 @@ void fillRoundedRectInBands(QPainter &painter, const QRectF &rect, double radius
     const double deviceRadius = radius * device.m22();
     const int topInner = int(std::ceil(onDevice.top() + deviceRadius));
     const int bottomInner = int(std::floor(onDevice.bottom() - deviceRadius));
-    // In device pixels from here on.
+    // In device pixels from here on; the straight part between the ends is
+    // laid on whole device lines.
     painter.setWorldTransform(QTransform());
     painter.setWorldTransform(painter.deviceTransform().inverted());
     if (bottomInner <= topInner) {
@@ -79,12 +78,13 @@ void fillRoundedRectInBands(QPainter &painter, const QRectF &rect, double radius
         painter.restore();
         return;
     }
-    painter.fillPath(roundedEnd(onDevice, deviceRadius, topInner, true), colour);
+    painter.fillPath(roundedEndPath(onDevice, deviceRadius, topInner, RoundedEnd::top), colour);
     for (int line = topInner; line < bottomInner; line += kBandDeviceLines) {
         const int end = std::min(line + kBandDeviceLines, bottomInner);
         painter.fillRect(QRectF(onDevice.left(), line, onDevice.width(), end - line), colour);
     }
-    painter.fillPath(roundedEnd(onDevice, deviceRadius, bottomInner, false), colour);
+    painter.fillPath(roundedEndPath(onDevice, deviceRadius, bottomInner, RoundedEnd::bottom),
+                     colour);
     painter.restore();
 }
 

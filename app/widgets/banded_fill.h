@@ -9,11 +9,20 @@
 // as rectangles that meet on whole device pixels, so no line is covered
 // twice and the result is the one fill's, pixel for pixel within rounding.
 
+#include <QPainterPath>
+
 class QColor;
 class QPainter;
 class QRectF;
 
 namespace tw {
+
+enum class RoundedEnd { top, bottom };
+
+// One rounded end of `rect` (corners of `radius`), closed along the line
+// `inner`, which lies at least `radius` inside that end: the part of a
+// rounded shape that needs antialiasing, the rest being a plain fill.
+QPainterPath roundedEndPath(const QRectF &rect, double radius, double inner, RoundedEnd end);
 
 // Antialiased; the painter's state is kept.
 void fillRoundedRectInBands(QPainter &painter, const QRectF &rect, double radius,

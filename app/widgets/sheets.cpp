@@ -1,5 +1,6 @@
 #include "widgets/sheets.h"
 
+#include "widgets/banded_fill.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/motion.h"
@@ -96,16 +97,9 @@ protected:
         if (r.height() > radius)
             painter.fillRect(r.adjusted(0, radius, 0, 0), scheme.surfaceContainerLow);
         const qreal bandBottom = std::min(r.bottom(), r.top() + radius + 1);
-        QPainterPath path;
-        path.moveTo(r.left(), bandBottom);
-        path.lineTo(r.left(), r.top() + radius);
-        path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
-        path.lineTo(r.right() - radius, r.top());
-        path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
-        path.lineTo(r.right(), bandBottom);
-        path.closeSubpath();
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(path, scheme.surfaceContainerLow);
+        painter.fillPath(roundedEndPath(r, radius, bandBottom, RoundedEnd::top),
+                         scheme.surfaceContainerLow);
         QColor handle = scheme.onSurfaceVariant;
         handle.setAlphaF(0.4f);
         painter.setPen(Qt::NoPen);

@@ -518,9 +518,8 @@ TEST_F(ProxiesView, TheGroupSheetReachesEveryGroup) {
 
 // The last row of a group page has 96 px of the page below it once scrolled
 // to the end.
-// A group page built while hidden (a sheet being put together) lays its
-// cards out as it shows: the first frame already has them, without waiting
-// for the list's own delayed layout.
+// A group page built while hidden (a sheet being put together) draws its
+// cards in its first frame, laid out at the width it shows at.
 TEST_F(ProxiesView, AGroupBuiltHiddenDrawsItsCardsInItsFirstFrame) {
     h = std::make_unique<test::ControllerHarness>();
     h->addCurrentProfile(bigProfile(300));

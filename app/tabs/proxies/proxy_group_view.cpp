@@ -217,8 +217,8 @@ void ProxyGroupView::showEvent(QShowEvent *event) {
         m_stale = false;
         showState(m_watch->state->get());
     }
-    // Before the first frame: the list's own delayed layout would leave
-    // that frame without cards.
+    // Here rather than inside the first paint, which would lay out on
+    // demand: the scroll range is set before that frame is drawn.
     if (m_layoutOnShow)
         doItemsLayout();
 }
