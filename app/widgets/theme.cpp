@@ -11,13 +11,23 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
 namespace tw {
 
 namespace {
-const char kScopeProperty[] = "tw_themeScope";
+
+// The scopes by their roots. colorScheme() asks at nearly every paint, from
+// deep in the tree: a look-up per ancestor here, where a dynamic property
+// was a search by name through each ancestor's class and its properties.
+// Widgets live on the UI thread, and so does this.
+QHash<const QWidget *, ThemeScope *> &scopesByRoot() {
+    static QHash<const QWidget *, ThemeScope *> scopes;
+    return scopes;
+}
+
 } // namespace
 
 QPalette paletteForScheme(const ColorScheme &s) {
@@ -137,14 +147,19 @@ void followButtonIcon(QAbstractButton *button, const QString &icon, SchemeRole r
 }
 
 ThemeScope::ThemeScope(QWidget *root)
-    : QObject(root) {}
+    : QObject(root)
+    , m_root(root) {
+    scopesByRoot().insert(root, this);
+}
+
+ThemeScope::~ThemeScope() {
+    scopesByRoot().remove(m_root);
+}
 
 ThemeScope *ThemeScope::apply(QWidget *root, const ColorScheme &scheme) {
-    auto *scope = root->property(kScopeProperty).value<ThemeScope *>();
-    if (!scope) {
+    ThemeScope *scope = scopesByRoot().value(root);
+    if (!scope)
         scope = new ThemeScope(root);
-        root->setProperty(kScopeProperty, QVariant::fromValue(scope));
-    }
     scope->m_scheme = scheme;
     root->setPalette(paletteForScheme(scheme));
     root->update();
@@ -152,10 +167,12 @@ ThemeScope *ThemeScope::apply(QWidget *root, const ColorScheme &scheme) {
 }
 
 const ThemeScope *ThemeScope::find(const QWidget *widget) {
+    const auto &scopes = scopesByRoot();
+    if (scopes.isEmpty())
+        return nullptr;
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        const QVariant value = w->property(kScopeProperty);
-        if (value.isValid())
-            return value.value<ThemeScope *>();
+        if (const auto it = scopes.constFind(w); it != scopes.cend())
+            return *it;
     }
     return nullptr;
 }

@@ -92,10 +92,15 @@ public:
     // The nearest scope at or above the widget, or none.
     static const ThemeScope *find(const QWidget *widget);
 
+    ~ThemeScope() override;
+
     const ColorScheme &colorScheme() const { return m_scheme; }
 
 private:
     explicit ThemeScope(QWidget *root);
+    // The widget the scope was made for; it is also the scope's parent, so
+    // the scope ends with it.
+    const QWidget *m_root;
     ColorScheme m_scheme;
 };
 

@@ -38,37 +38,49 @@ const QString kUpdateLoop = QStringLiteral("tw::UpdateLoop");
 class EventCounter : public QObject {
 public:
     int paints = 0;
-    std::map<QString, int> painted;
-    std::map<QString, int> timers;
 
     void reset() {
         paints = 0;
-        painted.clear();
-        timers.clear();
+        m_painted.clear();
+        m_timers.clear();
     }
     // The timer that ends a measured stretch: the benchmark's, not the app's.
     QTimer *stretchEnd = nullptr;
 
+    std::map<QString, int> painted() const { return byName(m_painted); }
+    std::map<QString, int> timers() const { return byName(m_timers); }
+
 protected:
+    // The filter runs inside the measured process at every event: it counts
+    // by class and leaves the names to the report, so that its own share of
+    // the CPU time stays small.
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched == stretchEnd)
             return false;
         if (event->type() == QEvent::Paint) {
             ++paints;
-            ++painted[QString::fromLatin1(watched->metaObject()->className())];
+            ++m_painted[watched->metaObject()];
         } else if (event->type() == QEvent::Timer)
-            ++timers[ownerName(watched)];
+            ++m_timers[owner(watched)->metaObject()];
         return false;
     }
 
 private:
     // A QTimer is named by the class of its parent, which says whose it is.
-    static QString ownerName(QObject *object) {
-        QObject *owner = object;
-        if (qobject_cast<QTimer *>(object) && object->parent())
-            owner = object->parent();
-        return QString::fromLatin1(owner->metaObject()->className());
+    static QObject *owner(QObject *object) {
+        if (object->parent() && qobject_cast<QTimer *>(object))
+            return object->parent();
+        return object;
     }
+    static std::map<QString, int> byName(const std::map<const QMetaObject *, int> &counts) {
+        std::map<QString, int> named;
+        for (const auto &[type, n] : counts)
+            named[QString::fromLatin1(type->className())] += n;
+        return named;
+    }
+
+    std::map<const QMetaObject *, int> m_painted;
+    std::map<const QMetaObject *, int> m_timers;
 };
 
 struct Stretch {
@@ -107,8 +119,8 @@ Stretch measure(double seconds, EventCounter &events) {
     const std::optional<double> cpuAfter = ownCpuTimeMs();
     if (!cpuBefore || !cpuAfter)
         throw std::runtime_error("cannot read this process's CPU time");
-    return {wallMs / 1000, (*cpuAfter - *cpuBefore) / wallMs * 100, events.paints, events.painted,
-            events.timers};
+    return {wallMs / 1000, (*cpuAfter - *cpuBefore) / wallMs * 100, events.paints, events.painted(),
+            events.timers()};
 }
 
 // "<name> <count>, ..." the most frequent first, and the sum of the counts.

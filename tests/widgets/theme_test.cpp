@@ -42,6 +42,31 @@ TEST(ThemeTest, ThePaletteCarriesTheSchemeAndScopesOverrideIt) {
     EXPECT_EQ(inner->palette().color(QPalette::Window), green.surface);
 }
 
+// A scope belongs to the widget it was made for: applied again it is the
+// same scope with the new scheme, and it ends with the widget, so a widget
+// made later (perhaps at the same address) is not under it.
+TEST(ThemeTest, AScopeIsUpdatedInPlaceAndEndsWithItsWidget) {
+    const ColorScheme green = ColorScheme::fromSeed(QColor(0xFF2E7D32), Brightness::light);
+    const ColorScheme dark = ColorScheme::fromSeed(QColor(0xFF1E88E5), Brightness::dark);
+    QWidget window;
+    auto *outer = new QWidget(&window);
+    auto *root = new QWidget(outer);
+    auto *inner = new QLabel("inner", root);
+    const ThemeScope *outerScope = ThemeScope::apply(outer, dark);
+    const ThemeScope *scope = ThemeScope::apply(root, green);
+    EXPECT_EQ(ThemeScope::find(inner), scope);
+    EXPECT_EQ(ThemeScope::apply(root, dark), scope);
+    EXPECT_EQ(colorScheme(inner), dark);
+
+    delete root;
+    for (int i = 0; i < 4; ++i) {
+        auto *later = new QWidget(&window);
+        EXPECT_EQ(ThemeScope::find(later), nullptr);
+        auto *laterInOuter = new QWidget(outer);
+        EXPECT_EQ(ThemeScope::find(laterInOuter), outerScope);
+    }
+}
+
 // Qt hands a new application palette down the widget tree, but leaves out
 // the widgets under a style sheet (a styled card and all it holds) and any
 // widget a style sheet once styled: their texts kept the old theme's colours

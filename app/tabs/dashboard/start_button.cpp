@@ -116,7 +116,24 @@ QString StartButton::label() const {
 QString StartButton::timeText() const {
     if (m_phase != Phase::connected || !m_runTime)
         return {};
-    return other::getTimeText(*m_runTime);
+    // Asked at every breathing frame; the text changes once a second.
+    if (m_timeTextOf != m_runTime) {
+        m_timeText = other::getTimeText(*m_runTime);
+        m_timeTextOf = m_runTime;
+    }
+    return m_timeText;
+}
+
+QColor StartButton::inkOn(const QColor &top, const QColor &fallback, bool green) const {
+    // A contrast reckoning (powers of each channel) the breathing would
+    // otherwise repeat at every frame for the same colours.
+    const Ink wanted{top.rgba(), fallback.rgba(), green, {}};
+    if (!m_ink.colour.isValid() || m_ink.top != wanted.top || m_ink.fallback != wanted.fallback ||
+        m_ink.green != wanted.green) {
+        m_ink = wanted;
+        m_ink.colour = green ? contentOn(top) : whiteOr(top, fallback);
+    }
+    return m_ink.colour;
 }
 
 int StartButton::diameter() const {
@@ -383,28 +400,32 @@ void StartButton::paintEvent(QPaintEvent *event) {
     // A frame drawn in part (the glow around a disc of the same size) is
     // drawn rectangle by rectangle: Qt's raster engine copies a picture under
     // a rectangular clip itself, but hands a copy under a clip of several
-    // rectangles to its thread pool.
+    // rectangles to its thread pool. What the frame shows is worked out once.
+    const FramePlan plan = planFrame();
     QPainter painter(this);
     const QRegion &region = event->region();
     for (const QRect &part : region) {
         painter.save();
         if (region.rectCount() > 1)
             painter.setClipRect(part);
-        paintFrame(painter);
+        drawFrame(painter, plan);
         painter.restore();
     }
 }
 
-void StartButton::paintFrame(QPainter &painter) {
+StartButton::FramePlan StartButton::planFrame() {
     const ColorScheme &scheme = colorScheme(this);
     const bool dark = scheme.brightness == Brightness::dark;
     const bool green = m_phase == Phase::connected || m_phase == Phase::disconnecting;
     const double d = diameter();
     const double scale = scaleAt(m_shownMs);
     const double glow = glowAt(m_shownMs);
-    const QPointF centre(width() / 2.0, height() / 2.0);
 
-    painter.drawPixmap(0, 0, m_beneath.of(*this));
+    FramePlan plan;
+    plan.beneath = m_beneath.of(*this);
+    plan.centre = QPointF(width() / 2.0, height() / 2.0);
+    plan.scale = scale;
+    plan.diameter = d;
 
     Face face;
     face.top = green ? QColor::fromRgba(dark ? 0xFF43A047 : 0xFF4CAF50) : scheme.primary;
@@ -412,13 +433,12 @@ void StartButton::paintFrame(QPainter &painter) {
         green ? QColor::fromRgba(dark ? 0xFF388E3C : 0xFF43A047) : scheme.primary.darker(125);
     // White on the face where it reads; the dark schemes' light primary and
     // the status green take dark content instead.
-    face.ink = green ? contentOn(face.top) : whiteOr(face.top, scheme.onPrimary);
+    face.ink = inkOn(face.top, scheme.onPrimary, green);
     face.focusRing = showsFocus() ? scheme.onSurface : QColor();
     face.down = isDown();
     face.green = green;
     face.change = std::clamp(m_state->currentValue().toDouble(), 0.0, 1.0);
     face.label = label();
-    face.time = timeText();
     face.font = font();
     face.diameter = d;
     face.ratio = devicePixelRatioF();
@@ -428,68 +448,87 @@ void StartButton::paintFrame(QPainter &painter) {
     // of a picture this large costs a bilinear pass, which Qt's raster
     // engine hands to its thread pool, at every frame. (Without the smooth
     // hint: with it, even an unscaled copy takes that path.)
-    const auto place = [&](const QPixmap &picture) {
+    const auto place = [&](const QPixmap &picture, qreal opacity) {
         const QSizeF size = picture.deviceIndependentSize();
-        painter.drawPixmap(QPoint(int(std::lround(centre.x() - size.width() / 2)),
-                                  int(std::lround(centre.y() - size.height() / 2))),
-                           picture);
+        plan.layers.push_back({picture,
+                               QPoint(int(std::lround(plan.centre.x() - size.width() / 2)),
+                                      int(std::lround(plan.centre.y() - size.height() / 2))),
+                               opacity});
     };
 
     // Glow: a cached soft disc drawn with the glow animation's strength;
     // connected adds a wider one.
     const int glowSize = int(d + 2 * kGlowMargin);
     const QPixmap glowPicture = glowPixmap(face.top, glowSize);
-    painter.setOpacity(0.5 + 0.5 * glow);
-    place(atSide(m_glowSizes, glowPicture, glowSide(scale)));
-    if (m_phase == Phase::connected) {
-        painter.setOpacity(0.35 + 0.25 * glow);
-        place(atSide(m_glowSizes, glowPicture, int(std::lround((glowSize + 12) * scale))));
-    }
-    painter.setOpacity(1);
+    place(atSide(m_glowSizes, glowPicture, glowSide(scale)), 0.5 + 0.5 * glow);
+    if (m_phase == Phase::connected)
+        place(atSide(m_glowSizes, glowPicture, int(std::lround((glowSize + 12) * scale))),
+              0.35 + 0.25 * glow);
 
     // The disc with its icon and label changes a few times at most while
     // it is shown, the run time once a second: the disc is one picture, the
     // run time's small pill another, scaled as it is drawn to the disc's
     // whole-pixel size, so it keeps its place while the disc keeps its size.
-    const QString time = face.time;
-    face.time.clear();
     const int disc = discSide(scale);
-    place(atSide(m_discSizes, facePixmap(face), disc));
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    place(atSide(m_discSizes, facePixmap(face), disc), 1);
     m_pillDrawn = QRect();
-    if (!time.isEmpty()) {
+    if (const QString time = timeText(); !time.isEmpty()) {
         face.time = time;
-        const QPixmap &pill = pillPixmap(face);
-        const double pillScale = disc / (d + 2 * kFaceMargin);
-        painter.translate(centre);
-        painter.scale(pillScale, pillScale);
-        painter.drawPixmap(m_pillRect, pill, QRectF());
-        painter.resetTransform();
+        plan.pill = pillPixmap(face);
+        plan.pillRect = m_pillRect;
+        plan.pillScale = disc / (d + 2 * kFaceMargin);
         m_pillDrawn = pillArea(m_pillRect, disc);
     }
-    painter.translate(centre);
-    painter.scale(scale, scale);
-
     if (m_phase == Phase::connecting || m_phase == Phase::disconnecting) {
+        plan.ringInk = face.ink;
+        plan.ringStart = m_ring->currentValue().toDouble();
+    }
+    return plan;
+}
+
+void StartButton::drawFrame(QPainter &painter, const FramePlan &plan) const {
+    painter.drawPixmap(0, 0, plan.beneath);
+    for (const FramePlan::Layer &layer : plan.layers) {
+        painter.setOpacity(layer.opacity);
+        painter.drawPixmap(layer.at, layer.picture);
+    }
+    painter.setOpacity(1);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!plan.pill.isNull()) {
+        painter.translate(plan.centre);
+        painter.scale(plan.pillScale, plan.pillScale);
+        painter.drawPixmap(plan.pillRect, plan.pill, QRectF());
+        painter.resetTransform();
+    }
+    if (plan.ringStart) {
         // The ring says "under way" without claiming either state.
-        QPen ring(face.ink, 4);
+        painter.translate(plan.centre);
+        painter.scale(plan.scale, plan.scale);
+        QPen ring(plan.ringInk, 4);
         ring.setCapStyle(Qt::RoundCap);
         painter.setPen(ring);
         painter.setBrush(Qt::NoBrush);
-        const double start = m_ring->currentValue().toDouble();
+        const double d = plan.diameter;
         const QRectF circle(-d / 2, -d / 2, d, d);
-        painter.drawArc(circle.adjusted(8, 8, -8, -8), int(-start * 16), 100 * 16);
+        painter.drawArc(circle.adjusted(8, 8, -8, -8), int(-*plan.ringStart * 16), 100 * 16);
     }
 }
 
-QRectF StartButton::pillRect(const Face &face) {
-    const double d = face.diameter;
-    QFont small = face.font;
-    small.setPixelSize(int(d * 0.08));
-    const QFontMetricsF metrics(small);
-    const double pillWidth = metrics.horizontalAdvance(face.time) + d * 0.08 + 22;
-    return QRectF(-pillWidth / 2, d * 0.16, pillWidth, d * 0.14);
+QRectF StartButton::pillRect(const Face &face) const {
+    // Asked twice a second (for the part to repaint and to draw), each time
+    // for a font of its own size: measured once per run time.
+    PillPlace &memo = m_pillPlace;
+    if (memo.rect.isNull() || memo.time != face.time || memo.diameter != face.diameter ||
+        memo.font != face.font) {
+        const double d = face.diameter;
+        QFont small = face.font;
+        small.setPixelSize(int(d * 0.08));
+        const QFontMetricsF metrics(small);
+        const double pillWidth = metrics.horizontalAdvance(face.time) + d * 0.08 + 22;
+        memo = {face.time, face.font, d, QRectF(-pillWidth / 2, d * 0.16, pillWidth, d * 0.14)};
+    }
+    return memo.rect;
 }
 
 const QPixmap &StartButton::pillPixmap(const Face &face) const {

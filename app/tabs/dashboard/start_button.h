@@ -25,6 +25,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QRegion>
+#include <QVarLengthArray>
 
 #include <qcoro/qcorotask.h>
 
@@ -98,13 +99,47 @@ private:
     void updateAccessibleName();
     void setAnimationsRunning(bool running);
     QPixmap glowPixmap(const QColor &color, int size) const;
-    void paintFrame(QPainter &painter);
+    // What one frame draws: the page beneath, the glows and the disc (each
+    // a picture at a whole-pixel place), the run time's pill and, while
+    // under way, the ring.
+    struct FramePlan {
+        QPixmap beneath;
+        struct Layer {
+            QPixmap picture;
+            QPoint at;
+            qreal opacity = 1;
+        };
+        QVarLengthArray<Layer, 3> layers;
+        QPixmap pill;
+        QRectF pillRect;
+        double pillScale = 1;
+        QPointF centre;
+        double scale = 1;
+        double diameter = 0;
+        QColor ringInk;
+        std::optional<double> ringStart;
+    };
+    FramePlan planFrame();
+    void drawFrame(QPainter &painter, const FramePlan &plan) const;
 
     AppStore &m_store;
     UpdateStatus m_updateStatus;
     Phase m_phase = Phase::stopped;
     bool m_wanted = false;
     std::optional<std::int64_t> m_runTime;
+    // The run time's text, and the run time it was made for.
+    mutable QString m_timeText;
+    mutable std::optional<std::int64_t> m_timeTextOf;
+    // The face's ink: white where it reads on the face's top colour, else
+    // the scheme's (or, on the status green, dark content).
+    struct Ink {
+        QRgb top = 0;
+        QRgb fallback = 0;
+        bool green = false;
+        QColor colour;
+    };
+    QColor inkOn(const QColor &top, const QColor &fallback, bool green) const;
+    mutable Ink m_ink;
     QVariantAnimation *m_state;
     QVariantAnimation *m_ring;
     QTimer *m_breathingTimer;
@@ -144,7 +179,14 @@ private:
     mutable QPixmap m_faceCache;
     // The run time's pill, in the disc's coordinates, and its picture, made
     // once per run time shown (its text is laid out only then).
-    static QRectF pillRect(const Face &face);
+    QRectF pillRect(const Face &face) const;
+    struct PillPlace {
+        QString time;
+        QFont font;
+        double diameter = 0;
+        QRectF rect;
+    };
+    mutable PillPlace m_pillPlace;
     const QPixmap &pillPixmap(const Face &face) const;
     mutable Face m_pill;
     mutable QPixmap m_pillCache;
