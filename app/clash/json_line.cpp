@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace tw::jsonline {
@@ -85,6 +87,47 @@ std::size_t utf8Length(std::string_view text) {
     return length;
 }
 
+// Of eight bytes read as one little-endian word, a mark (the byte's high
+// bit) at the first that is not plain: a quote, a backslash, a control
+// character or not ASCII. Marks above the first may be wrong (a borrow
+// carries into them); only the lowest is used.
+TW_JSONLINE_STEP std::uint64_t firstSpecialMark(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const auto zeroByte = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+    return zeroByte(word ^ (ones * '"')) | zeroByte(word ^ (ones * '\\')) |
+           ((word - ones * 0x20) & ~word & highs) | (word & highs);
+}
+
+// Copies plain characters from `at` to `to` up to the first that is not
+// (or `end`); both move past the run. A reply that carries JSON as a text has
+// an escape every few bytes and megabytes of it a second: eight bytes are
+// looked at in one step.
+TW_JSONLINE_STEP void copyPlainRun(const char *&at, const char *const end, char *&to) {
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, 8);
+            // The destination has room for the eight: decoding never
+            // lengthens a text, so `to` trails `at` within a buffer as long
+            // as the input.
+            std::memcpy(to, &word, 8);
+            const std::uint64_t mark = firstSpecialMark(word);
+            if (mark == 0) {
+                at += 8;
+                to += 8;
+                continue;
+            }
+            const int plain = std::countr_zero(mark) / 8;
+            at += plain;
+            to += plain;
+            return;
+        }
+    }
+    while (at < end && isPlain(*at))
+        *to++ = *at++;
+}
+
 // Decodes a text's characters from `at` on, as the parser decodes them, into
 // `out`: up to `end`, or, when `toQuote`, up to the first quote no backslash
 // escapes. Gives where it stopped; null when it met what only the parser
@@ -95,11 +138,10 @@ const char *decodeText(const char *at, const char *const end, bool toQuote, std:
     // Never longer than what is left: written in place, then cut to size.
     out.assign(std::size_t(end - at), '\0');
     char *to = out.data();
-    while (at < end) {
-        if (isPlain(*at)) {
-            *to++ = *at++;
-            continue;
-        }
+    while (true) {
+        copyPlainRun(at, end, to);
+        if (at == end)
+            break;
         const auto byte = static_cast<unsigned char>(*at);
         if (byte == '\\') {
             if (at + 1 == end)

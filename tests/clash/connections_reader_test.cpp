@@ -169,7 +169,18 @@ TEST(JsonLineValue, TextsWithEscapesAndUtf8ReadAsTheParserReadsThem) {
         R"("a\")",
         R"("a"b")",
     };
+    // Each text also behind plain letters, so that what it holds falls at
+    // every place of the eight-byte steps the decoder reads in; and twice
+    // over, so that more than one step follows a special character.
+    std::vector<std::string> shifted(std::begin(texts), std::end(texts));
     for (const std::string &text : texts) {
+        const std::string inner = text.substr(1, text.size() - 2);
+        for (std::size_t pad = 0; pad <= 9; ++pad) {
+            shifted.push_back('"' + std::string(pad, 'a') + inner + '"');
+            shifted.push_back('"' + std::string(pad, 'b') + inner + "0123456789" + inner + '"');
+        }
+    }
+    for (const std::string &text : shifted) {
         const auto read = tw::jsonline::value(text);
         const Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
         EXPECT_EQ(read.has_value(), !parsed.is_discarded()) << text;
