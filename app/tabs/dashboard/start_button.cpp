@@ -72,7 +72,7 @@ StartButton::StartButton(AppStore &store, UpdateStatus updateStatus, QWidget *pa
     connect(m_ring, &QVariantAnimation::valueChanged, this, [this] { update(); });
     m_breathingTimer->setInterval(kBreathingFrameMs);
     m_breathingTimer->setTimerType(Qt::CoarseTimer);
-    connect(m_breathingTimer, &QTimer::timeout, this, [this] { breathe(kBreathingFrameMs); });
+    connect(m_breathingTimer, &QTimer::timeout, this, &StartButton::breathingTick);
     m_breathingStep = breathingStep();
 
     m_runTime = m_store.runTime().get();
@@ -95,6 +95,8 @@ StartButton::StartButton(AppStore &store, UpdateStatus updateStatus, QWidget *pa
         } else {
             update();
         }
+        if (m_phase == Phase::connected)
+            breatheWithRunTime();
     });
     m_store.derived().startButtonSelectorState().subscribe(
         this, [this](const StartButtonSelectorState &) { updateWanted(); });
@@ -344,6 +346,32 @@ void StartButton::breathe(int ms) {
         update(ringAround(discBefore));
     else
         update();
+}
+
+void StartButton::breathingTick() {
+    breathe(kBreathingFrameMs);
+    ++m_ticksSinceRunTime;
+    // While connected the fourth step is the run time's (see
+    // breatheWithRunTime()): its tick waits a little longer, so that the run
+    // time, due about then, comes first; without one it draws the step.
+    const bool runTimeDue = m_phase == Phase::connected && m_ticksSinceRunTime == 3;
+    const int interval = kBreathingFrameMs + (runTimeDue ? kRunTimeWaitMs : 0);
+    // (A new interval starts the timer over from now.)
+    if (m_breathingTimer->interval() != interval)
+        m_breathingTimer->setInterval(interval);
+}
+
+void StartButton::breatheWithRunTime() {
+    // The run time changes once a second, and each change draws its pill:
+    // the breathing's step due about then is drawn in the same frame, and
+    // its timer starts over from here, so the window is drawn four times a
+    // second instead of five. (Not while the breathing stands still: hidden,
+    // under reduced motion, or in a test that is its clock.)
+    if (!m_breathingTimer->isActive())
+        return;
+    m_ticksSinceRunTime = 0;
+    m_breathingTimer->start(kBreathingFrameMs);
+    breathe(kBreathingFrameMs);
 }
 
 void StartButton::showEvent(QShowEvent *event) {

@@ -76,6 +76,12 @@ public:
     // changed).
     void breathe(int ms);
     quint32 breathingStep() const;
+    // For tests: where the breathing is in its cycle, in milliseconds.
+    int breathingMs() const { return m_breathingMs; }
+    // How much longer than the others the tick before a run time waits.
+    static constexpr int kRunTimeWaitMs = 60;
+    // The breathing timer's tick (for tests: as the timer calls it).
+    void breathingTick();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -98,6 +104,7 @@ private:
     void updateWanted();
     void updateAccessibleName();
     void setAnimationsRunning(bool running);
+    void breatheWithRunTime();
     QPixmap glowPixmap(const QColor &color, int size) const;
     // What one frame draws: the page beneath, the glows and the disc (each
     // a picture at a whole-pixel place), the run time's pill and, while
@@ -147,6 +154,8 @@ private:
     // it was at the step last drawn: a frame draws that step, so a part
     // repainted alone between two steps matches the rest.
     int m_breathingMs = 0;
+    // Ticks of the breathing timer since the last run time drew a step.
+    int m_ticksSinceRunTime = 0;
     int m_shownMs = 0;
     quint32 m_breathingStep = 0;
     // The breathing's scale of the whole and strength of the glow (0 to 1)

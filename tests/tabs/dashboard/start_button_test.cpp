@@ -323,6 +323,51 @@ TEST_F(StartButtonTest, TheBreathingsSizesAreDrawnOnceAndLetGoWhenHidden) {
     EXPECT_EQ(button->breathingPicturesKept(), 0);
 }
 
+// Connected, the run time's change each second draws the breathing's step
+// due then in its own frame: one paint a second fewer. The timer's tick
+// before it waits a little longer, so the run time comes first.
+TEST_F(StartButtonTest, WhileConnectedTheRunTimeDrawsTheBreathingsStepDueWithIt) {
+    if (reducedMotion())
+        GTEST_SKIP() << "the breathing stands still under reduced motion";
+    QTimer *timer = button->breathingTimer();
+    const auto ticks = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            button->breathingTick();
+    };
+    // Not connected: the timer keeps its pace.
+    ticks(5);
+    EXPECT_EQ(timer->interval(), StartButton::kBreathingFrameMs);
+
+    store->runTime().set(0);
+    QApplication::processEvents();
+    ASSERT_TRUE(timer->isActive());
+    for (int second = 1; second <= 3; ++second) {
+        ticks(2);
+        EXPECT_EQ(timer->interval(), StartButton::kBreathingFrameMs);
+        ticks(1);
+        EXPECT_EQ(timer->interval(), StartButton::kBreathingFrameMs + StartButton::kRunTimeWaitMs)
+            << "the tick before the run time waits for it";
+
+        // The run time draws the step: the breathing moves on as a tick
+        // would move it, in the same frame as the run time's pill.
+        const int msBefore = button->breathingMs();
+        PaintCounter counter(button.get());
+        store->runTime().set(second * 1000);
+        EXPECT_EQ(button->breathingMs(), msBefore + StartButton::kBreathingFrameMs);
+        QApplication::processEvents();
+        EXPECT_EQ(counter.paints, 1) << "one frame for both, second " << second;
+        EXPECT_TRUE(timer->isActive());
+        EXPECT_EQ(timer->interval(), StartButton::kBreathingFrameMs);
+    }
+
+    // Hidden, the run time leaves the breathing where it is.
+    button->hide();
+    const int ms = button->breathingMs();
+    store->runTime().set(9000);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(button->breathingMs(), ms);
+}
+
 TEST_F(StartButtonTest, HiddenNoTimerRunsAndTheBreathingGoesOnWhereItStopped) {
     const bool moving = !reducedMotion();
     EXPECT_EQ(button->breathingTimer()->isActive(), moving);
