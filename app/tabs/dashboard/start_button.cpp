@@ -350,7 +350,8 @@ void StartButton::breathe(int ms) {
 
 void StartButton::breathingTick() {
     breathe(kBreathingFrameMs);
-    ++m_ticksSinceRunTime;
+    if (m_ticksSinceRunTime < 4)
+        ++m_ticksSinceRunTime;
     // While connected the fourth step is the run time's (see
     // breatheWithRunTime()): its tick waits a little longer, so that the run
     // time, due about then, comes first; without one it draws the step.
@@ -366,8 +367,12 @@ void StartButton::breatheWithRunTime() {
     // the breathing's step due about then is drawn in the same frame, and
     // its timer starts over from here, so the window is drawn four times a
     // second instead of five. (Not while the breathing stands still: hidden,
-    // under reduced motion, or in a test that is its clock.)
+    // under reduced motion, or in a test that is its clock.) Only a step that
+    // is due is taken: a run time that came sooner (a loop set to a shorter
+    // interval) must not speed the breathing up.
     if (!m_breathingTimer->isActive())
+        return;
+    if (m_ticksSinceRunTime < 3 && m_breathingTimer->remainingTime() > kBreathingFrameMs / 2)
         return;
     m_ticksSinceRunTime = 0;
     m_breathingTimer->start(kBreathingFrameMs);

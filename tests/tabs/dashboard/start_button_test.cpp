@@ -360,6 +360,14 @@ TEST_F(StartButtonTest, WhileConnectedTheRunTimeDrawsTheBreathingsStepDueWithIt)
         EXPECT_EQ(timer->interval(), StartButton::kBreathingFrameMs);
     }
 
+    // A run time that comes again at once (a loop set to a shorter
+    // interval) does not take a step that is not due.
+    const int msNow = button->breathingMs();
+    timer->start(); // a step was just taken
+    store->runTime().set(4000);
+    store->runTime().set(4100);
+    EXPECT_EQ(button->breathingMs(), msNow);
+
     // Hidden, the run time leaves the breathing where it is.
     button->hide();
     const int ms = button->breathingMs();
