@@ -119,23 +119,13 @@ QString StartButton::timeText() const {
     if (m_phase != Phase::connected || !m_runTime)
         return {};
     // Asked at every breathing frame; the text changes once a second.
-    if (m_timeTextOf != m_runTime) {
-        m_timeText = other::getTimeText(*m_runTime);
-        m_timeTextOf = m_runTime;
-    }
-    return m_timeText;
+    return m_timeText.get(*m_runTime, [&] { return other::getTimeText(*m_runTime); });
 }
 
 QColor StartButton::inkOn(const QColor &top, const QColor &fallback, bool green) const {
-    // A contrast reckoning (powers of each channel) the breathing would
-    // otherwise repeat at every frame for the same colours.
-    const Ink wanted{top.rgba(), fallback.rgba(), green, {}};
-    if (!m_ink.colour.isValid() || m_ink.top != wanted.top || m_ink.fallback != wanted.fallback ||
-        m_ink.green != wanted.green) {
-        m_ink = wanted;
-        m_ink.colour = green ? contentOn(top) : whiteOr(top, fallback);
-    }
-    return m_ink.colour;
+    // A contrast reckoning (powers of each channel).
+    return m_ink.get({top.rgba(), fallback.rgba(), green},
+                     [&] { return green ? contentOn(top) : whiteOr(top, fallback); });
 }
 
 int StartButton::diameter() const {
@@ -508,9 +498,9 @@ StartButton::FramePlan StartButton::planFrame() {
     if (const QString time = timeText(); !time.isEmpty()) {
         face.time = time;
         plan.pill = pillPixmap(face);
-        plan.pillRect = m_pillRect;
+        plan.pillRect = pillRect(face);
         plan.pillScale = disc / (d + 2 * kFaceMargin);
-        m_pillDrawn = pillArea(m_pillRect, disc);
+        m_pillDrawn = pillArea(plan.pillRect, disc);
     }
     if (m_phase == Phase::connecting || m_phase == Phase::disconnecting) {
         plan.ringInk = face.ink;
@@ -551,17 +541,14 @@ void StartButton::drawFrame(QPainter &painter, const FramePlan &plan) const {
 QRectF StartButton::pillRect(const Face &face) const {
     // Asked twice a second (for the part to repaint and to draw), each time
     // for a font of its own size: measured once per run time.
-    PillPlace &memo = m_pillPlace;
-    if (memo.rect.isNull() || memo.time != face.time || memo.diameter != face.diameter ||
-        memo.font != face.font) {
+    return m_pillPlace.get({face.time, face.font, face.diameter}, [&] {
         const double d = face.diameter;
         QFont small = face.font;
         small.setPixelSize(int(d * 0.08));
         const QFontMetricsF metrics(small);
         const double pillWidth = metrics.horizontalAdvance(face.time) + d * 0.08 + 22;
-        memo = {face.time, face.font, d, QRectF(-pillWidth / 2, d * 0.16, pillWidth, d * 0.14)};
-    }
-    return memo.rect;
+        return QRectF(-pillWidth / 2, d * 0.16, pillWidth, d * 0.14);
+    });
 }
 
 const QPixmap &StartButton::pillPixmap(const Face &face) const {
@@ -569,7 +556,6 @@ const QPixmap &StartButton::pillPixmap(const Face &face) const {
         return m_pillCache;
     const double d = face.diameter;
     const QRectF pill = pillRect(face);
-    m_pillRect = pill;
     // Drawn at the largest breathing scale, as the disc is.
     const qreal ratio = face.ratio * kLargestBreath;
     // The pill's shape and icon stay while the run time keeps its width:

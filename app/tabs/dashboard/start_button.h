@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 class QPainter;
 class QTimer;
@@ -134,19 +135,29 @@ private:
     Phase m_phase = Phase::stopped;
     bool m_wanted = false;
     std::optional<std::int64_t> m_runTime;
-    // The run time's text, and the run time it was made for.
-    mutable QString m_timeText;
-    mutable std::optional<std::int64_t> m_timeTextOf;
-    // The face's ink: white where it reads on the face's top colour, else
-    // the scheme's (or, on the status green, dark content).
-    struct Ink {
-        QRgb top = 0;
-        QRgb fallback = 0;
-        bool green = false;
-        QColor colour;
+    // A value worked out from a key and kept until the key changes: what a
+    // breathing frame would otherwise work out again four times a second.
+    template <class Key, class Value> class Remembered {
+    public:
+        template <class Make> const Value &get(const Key &key, Make &&make) {
+            if (!m_key || !(*m_key == key)) {
+                m_value = make();
+                m_key = key;
+            }
+            return m_value;
+        }
+
+    private:
+        std::optional<Key> m_key;
+        Value m_value{};
     };
+    // The run time's text, by run time.
+    mutable Remembered<std::int64_t, QString> m_timeText;
+    // The face's ink: white where it reads on the face's top colour, else
+    // the scheme's (or, on the status green, dark content). By the top
+    // colour, the scheme's and whether the face is green.
     QColor inkOn(const QColor &top, const QColor &fallback, bool green) const;
-    mutable Ink m_ink;
+    mutable Remembered<std::tuple<QRgb, QRgb, bool>, QColor> m_ink;
     QVariantAnimation *m_state;
     QVariantAnimation *m_ring;
     QTimer *m_breathingTimer;
@@ -189,17 +200,10 @@ private:
     // The run time's pill, in the disc's coordinates, and its picture, made
     // once per run time shown (its text is laid out only then).
     QRectF pillRect(const Face &face) const;
-    struct PillPlace {
-        QString time;
-        QFont font;
-        double diameter = 0;
-        QRectF rect;
-    };
-    mutable PillPlace m_pillPlace;
+    mutable Remembered<std::tuple<QString, QFont, double>, QRectF> m_pillPlace;
     const QPixmap &pillPixmap(const Face &face) const;
     mutable Face m_pill;
     mutable QPixmap m_pillCache;
-    mutable QRectF m_pillRect;
     mutable QPixmap m_pillBody;
     mutable quint64 m_pillBodyKey = 0;
     // A picture at each whole-pixel side the breathing gives it, made once
