@@ -92,10 +92,9 @@ protected:
         const QColor barrier = m_route->barrierColorNow();
         if (barrier.alpha() > 0) {
             // A translucent fill this large is costly (Qt's raster engine
-            // splits it among its threads): none where the content covers it.
-            const QRect covered = m_route->m_snapshot.isNull() && content && content->isVisible()
-                                      ? m_route->opaqueContentRect()
-                                      : QRect();
+            // splits it among its threads): none where the content, or the
+            // picture standing in for it, covers it.
+            const QRect covered = showsContent() ? m_route->opaqueContentRect() : QRect();
             for (const QRect &part : QRegion(rect()).subtracted(covered))
                 painter.fillRect(part, barrier);
         }
@@ -107,8 +106,9 @@ protected:
     }
     void mousePressEvent(QMouseEvent *event) override {
         event->accept();
-        QWidget *content = m_route->content();
-        if (content && content->isVisible() && content->geometry().contains(event->pos()))
+        // A tap on the content's picture while it moves is no tap on the
+        // barrier.
+        if (showsContent() && m_route->content()->geometry().contains(event->pos()))
             return;
         if (event->button() == Qt::LeftButton && m_route->navigator() &&
             m_route->barrier().dismissible)
@@ -143,6 +143,12 @@ protected:
     }
 
 private:
+    // The content is on screen, live or as its picture.
+    bool showsContent() const {
+        const QWidget *content = m_route->content();
+        return content && (content->isVisible() || !m_route->m_snapshot.isNull());
+    }
+
     // The route may go before its host widget does (a window closing).
     QPointer<ModalRoute> m_route;
 };
@@ -166,6 +172,8 @@ ModalRoute::ModalRoute(QWidget *content, std::chrono::milliseconds forwardDurati
     connect(animation(), &ValueAnimator::valueChanged, this, [this](double value) {
         if (m_modalHost) {
             placeContent(m_modalHost->rect(), value);
+            if (std::exchange(m_snapshotDue, false) && m_content)
+                m_snapshot = snapshotOf(m_content);
             m_modalHost->update();
         }
     });
@@ -418,13 +426,21 @@ void ModalRoute::sync() {
     if (!paintsSnapshot() || !m_content)
         return;
     const bool running = animation()->isRunning();
-    if (running && m_snapshot.isNull()) {
+    const bool standingIn = !m_snapshot.isNull() || m_snapshotDue;
+    if (running && !standingIn) {
         if (m_modalHost)
             placeContent(m_modalHost->rect(), animation()->value());
-        m_snapshot = snapshotOf(m_content);
+        // At the start of the way in nothing of the content shows yet, so its
+        // picture waits for the first step: the opening stays as quick as
+        // before, and the frame that first shows the content draws it once.
+        if (animation()->value() > 0)
+            m_snapshot = snapshotOf(m_content);
+        else
+            m_snapshotDue = true;
         m_content->hide();
-    } else if (!running && !m_snapshot.isNull()) {
+    } else if (!running && standingIn) {
         m_snapshot = QPixmap();
+        m_snapshotDue = false;
         if (animation()->status() == AnimationStatus::completed)
             m_content->show();
     }

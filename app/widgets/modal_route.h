@@ -3,8 +3,9 @@
 // Routes over the pages: a barrier (a dimming colour that fades in with the
 // route, optionally over a blurred picture of what lay behind when the route
 // opened) and one content widget placed by the route. A tap on the barrier
-// closes the route with nothing, unless the barrier is not dismissible. Sheets move their live
-// content; dialogs paint a snapshot while they fade and scale.
+// closes the route with nothing, unless the barrier is not dismissible. Bottom
+// sheets move their live content; side sheets slide a snapshot of it, and
+// dialogs paint one while they fade and scale.
 
 #include "widgets/curves.h"
 #include "widgets/navigator.h"
@@ -73,8 +74,8 @@ protected:
     virtual void paintSnapshot(QPainter &, const QPixmap &, const QRect &, double) {}
     // Draws what lies under the live content (a shadow), after the barrier.
     virtual void paintBeneathContent(QPainter &, const QRect &) {}
-    // Where the live content paints every pixel opaque, in the host's
-    // coordinates: the barrier is not drawn there.
+    // Where the content (live, or its snapshot) paints every pixel opaque,
+    // in the host's coordinates: the barrier is not drawn there.
     virtual QRect opaqueContentRect() const { return {}; }
 
 private:
@@ -121,6 +122,8 @@ private:
     bool m_backdropDropped = false;
     QMargins m_barrierClip;
     QPixmap m_snapshot;
+    // The content stands hidden for a snapshot not taken yet (see sync()).
+    bool m_snapshotDue = false;
     bool m_capturing = false;
     friend class Host;
 };

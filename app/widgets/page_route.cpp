@@ -38,6 +38,40 @@ QList<EdgeShadowColumn> edgeShadowColumns(const QRectF &box, Qt::LayoutDirection
     return columns;
 }
 
+void EdgeShadowPicture::draw(QPainter &painter, const QRectF &box, Qt::LayoutDirection direction,
+                             const QList<QColor> &colors, qreal ratio) {
+    if (box.size() != m_size || direction != m_direction || colors != m_colors || ratio != m_ratio)
+        make(box.size(), direction, colors, ratio);
+    if (!m_image.isNull())
+        painter.drawImage(box.topLeft() + m_origin, m_image);
+}
+
+void EdgeShadowPicture::make(const QSizeF &size, Qt::LayoutDirection direction,
+                             const QList<QColor> &colors, qreal ratio) {
+    m_size = size;
+    m_direction = direction;
+    m_colors = colors;
+    m_ratio = ratio;
+    m_image = QImage();
+    // Laid out for a box at the origin, the columns lie whole pixels apart,
+    // so one copy at the box's place puts each where its fill would go.
+    const QList<EdgeShadowColumn> columns =
+        edgeShadowColumns(QRectF(QPointF(0, 0), size), direction, colors);
+    QRectF bounds;
+    for (const EdgeShadowColumn &column : columns)
+        bounds |= column.rect;
+    if (bounds.isEmpty())
+        return;
+    m_origin = bounds.topLeft();
+    m_image = QImage((bounds.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    m_image.setDevicePixelRatio(ratio);
+    m_image.fill(Qt::transparent);
+    QPainter picture(&m_image);
+    picture.translate(-m_origin);
+    for (const EdgeShadowColumn &column : columns)
+        picture.fillRect(column.rect, column.color);
+}
+
 CommonPageTransition::CommonPageTransition(ValueAnimator *primary, ValueAnimator *secondary,
                                            const ColorScheme &scheme)
     : m_primaryController(primary)
@@ -139,9 +173,8 @@ protected:
             width();
         const QRectF box(QPointF(dx, 0), QSizeF(size()));
         if (m_transition.shadowVisible())
-            for (const EdgeShadowColumn &column :
-                 edgeShadowColumns(box, direction, m_transition.shadowColors()))
-                painter.fillRect(column.rect, column.color);
+            m_shadow.draw(painter, box, direction, m_transition.shadowColors(),
+                          devicePixelRatioF());
         painter.drawPixmap(box.topLeft(), m_snapshot);
     }
 
@@ -154,6 +187,7 @@ private:
     PageRoute *m_route;
     CommonPageTransition m_transition;
     QPixmap m_snapshot;
+    EdgeShadowPicture m_shadow;
 };
 
 PageRoute::PageRoute(QWidget *page, Transition transition, std::chrono::milliseconds forward,

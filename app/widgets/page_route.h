@@ -14,11 +14,14 @@
 #include "widgets/navigator.h"
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QRectF>
 
 #include <memory>
+
+class QPainter;
 
 namespace tw {
 
@@ -33,6 +36,29 @@ struct EdgeShadowColumn {
 // page's leading edge (left of it in left-to-right, right of it otherwise).
 QList<EdgeShadowColumn> edgeShadowColumns(const QRectF &box, Qt::LayoutDirection direction,
                                           const QList<QColor> &colors);
+
+// The edge shadow drawn once per box size, direction, colours and pixel
+// ratio and copied at every frame of a slide. Its columns are translucent
+// fills as tall as the page; the raster engine hands each such fill to its
+// thread pool and waits for every part, so thirty or more of them cost more
+// than the rest of a frame. An unscaled copy is a plain blend. The copy lands
+// where the fills of edgeShadowColumns() would.
+class EdgeShadowPicture {
+public:
+    void draw(QPainter &painter, const QRectF &box, Qt::LayoutDirection direction,
+              const QList<QColor> &colors, qreal ratio);
+
+private:
+    void make(const QSizeF &size, Qt::LayoutDirection direction, const QList<QColor> &colors,
+              qreal ratio);
+
+    QImage m_image;
+    QPointF m_origin;
+    QSizeF m_size;
+    Qt::LayoutDirection m_direction = Qt::LeftToRight;
+    QList<QColor> m_colors;
+    qreal m_ratio = 0;
+};
 
 // The slide of a page route: the position of the page from its own
 // animation, the drift from the animation of the route covering it, and

@@ -60,6 +60,16 @@ void SideSheetRoute::placeContent(const QRect &area, double value) {
     }
 }
 
+void SideSheetRoute::paintSnapshot(QPainter &painter, const QPixmap &snapshot,
+                                   const QRect &geometry, double) {
+    painter.drawPixmap(geometry.topLeft(), snapshot);
+}
+
+QRect SideSheetRoute::opaqueContentRect() const {
+    const QWidget *sheet = content();
+    return sheet && sheet->testAttribute(Qt::WA_OpaquePaintEvent) ? sheet->geometry() : QRect();
+}
+
 // The bottom sheet's surface: a drag handle above the body, the top corners
 // rounded. Dragging it down follows the pointer; let go below half its
 // height and it closes. With snap sizes a drag first resizes it.
@@ -222,6 +232,8 @@ void BottomSheetRoute::placeContent(const QRect &area, double value) {
 
 SideSheetPanel::SideSheetPanel(const SheetTitle &title, QWidget *body, QWidget *parent)
     : QWidget(parent) {
+    // It fills itself with the surface colour: nothing beneath shows.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

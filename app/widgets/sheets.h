@@ -59,6 +59,12 @@ signals:
 
 protected:
     void placeContent(const QRect &area, double value) override;
+    // While it slides the sheet is a picture of its content: a body of rows
+    // drawn anew at every frame took most of each frame.
+    bool paintsSnapshot() const override { return true; }
+    void paintSnapshot(QPainter &painter, const QPixmap &snapshot, const QRect &geometry,
+                       double value) override;
+    QRect opaqueContentRect() const override;
 
 private:
     int m_maxWidth;

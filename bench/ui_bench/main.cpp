@@ -89,9 +89,13 @@ struct Bench {
         settle();
         frame = frameFor(window);
     }
+    // As the app's event loop would between frames, including the deletions
+    // a closed route leaves behind (processEvents() outside a running loop
+    // keeps those for a loop that never comes).
     void settle() {
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // Runs frames of the transition in progress, timing each synchronous
     // repaint of the window.
@@ -146,20 +150,29 @@ void benchOpening(Bench &bench, bool mobile, int rounds) {
               joined(slide, back));
 }
 
+// What the route shows is built before its opening is timed, as a page
+// route's page is: the opening is the route's own part (its host, layout,
+// pictures and, for a dialog, the dialog it makes around the message).
 void benchModal(Bench &bench, const QString &name, int rounds, int inMs, int outMs,
-                const std::function<void()> &open) {
+                const std::function<QWidget *()> &makeBody,
+                const std::function<void(QWidget *)> &open) {
+    Stats build;
     Stats opening;
     Stats in;
     Stats leave;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
-        open();
+        QWidget *body = makeBody();
+        build.add(msSince(timer));
+        timer.restart();
+        open(body);
         opening.add(msSince(timer));
         bench.frames(inMs, in);
         bench.navigator->pop();
         bench.frames(outMs, leave);
     }
+    report(QStringLiteral("build the body of ") + name, build);
     report(QStringLiteral("open ") + name, opening);
     report(QStringLiteral("frame, ") + name + QStringLiteral(" in"), in);
     report(QStringLiteral("frame, ") + name + QStringLiteral(" out"), leave);
@@ -218,18 +231,24 @@ int main(int argc, char **argv) {
     Bench bench(clock);
     benchOpening(bench, true, rounds);
     benchOpening(bench, false, rounds);
-    benchModal(bench, QStringLiteral("side sheet"), rounds, 300, 200, [&] {
-        setViewModeSource([] { return ViewMode::desktop; });
-        QCoro::Task<std::optional<int>> ignored = showSheet<int>(
-            bench.navigator, buildPage(QStringLiteral("Sheet")), QStringLiteral("Sheet"));
-        setViewModeSource(nullptr);
-    });
-    benchModal(bench, QStringLiteral("bottom sheet"), rounds, 250, 200, [&] {
-        setViewModeSource([] { return ViewMode::mobile; });
-        QCoro::Task<std::optional<int>> ignored =
-            showSheet<int>(bench.navigator, new QLabel(QStringLiteral("Choices")), QString());
-        setViewModeSource(nullptr);
-    });
+    benchModal(
+        bench, QStringLiteral("side sheet"), rounds, 300, 200,
+        [] { return buildPage(QStringLiteral("Sheet")); },
+        [&](QWidget *body) {
+            setViewModeSource([] { return ViewMode::desktop; });
+            QCoro::Task<std::optional<int>> ignored =
+                showSheet<int>(bench.navigator, body, QStringLiteral("Sheet"));
+            setViewModeSource(nullptr);
+        });
+    benchModal(
+        bench, QStringLiteral("bottom sheet"), rounds, 250, 200,
+        [] { return new QLabel(QStringLiteral("Choices")); },
+        [&](QWidget *body) {
+            setViewModeSource([] { return ViewMode::mobile; });
+            QCoro::Task<std::optional<int>> ignored =
+                showSheet<int>(bench.navigator, body, QString());
+            setViewModeSource(nullptr);
+        });
     Stats dialogBuild;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
@@ -242,16 +261,22 @@ int main(int argc, char **argv) {
         delete dialog;
     }
     report(QStringLiteral("message dialog build + first paint"), dialogBuild);
-    benchModal(bench, QStringLiteral("message dialog (blurred backdrop)"), rounds, 150, 75, [&] {
-        QCoro::Task<std::optional<bool>> ignored = showMessage(
-            bench.navigator, QStringLiteral("The panel did not answer."), QStringLiteral("Tip"));
-    });
-    benchModal(bench, QStringLiteral("extend page (blurred backdrop)"), rounds, 300, 200, [&] {
-        setViewModeSource([] { return ViewMode::desktop; });
-        showExtendPage(bench.navigator, new QLabel(QStringLiteral("Settings")),
-                       QStringLiteral("Settings"));
-        setViewModeSource(nullptr);
-    });
+    benchModal(
+        bench, QStringLiteral("message dialog (blurred backdrop)"), rounds, 150, 75,
+        []() -> QWidget * { return nullptr; },
+        [&](QWidget *) {
+            QCoro::Task<std::optional<bool>> ignored =
+                showMessage(bench.navigator, QStringLiteral("The panel did not answer."),
+                            QStringLiteral("Tip"));
+        });
+    benchModal(
+        bench, QStringLiteral("extend page (blurred backdrop)"), rounds, 300, 200,
+        [] { return new QLabel(QStringLiteral("Settings")); },
+        [&](QWidget *body) {
+            setViewModeSource([] { return ViewMode::desktop; });
+            showExtendPage(bench.navigator, body, QStringLiteral("Settings"));
+            setViewModeSource(nullptr);
+        });
     benchSwitcher(clock, rounds);
     benchListScrolling(clock, rounds);
 

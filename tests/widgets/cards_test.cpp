@@ -69,20 +69,6 @@ TEST(CommonCardLookTest, BorderAndBackgroundFollowTheStateTable) {
     EXPECT_EQ(CommonCard::getBackgroundColor(bare, CommonCardType::filled, false), s.surface);
 }
 
-// The largest difference of one channel between two images of one size.
-int largestDifference(const QImage &a, const QImage &b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest =
-                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return largest;
-}
-
 // A page of `ratio` with a shape painted on it: from the kept picture (twice:
 // made, then copied) or drawn.
 QImage painted(double ratio, const std::function<void(QPainter &)> &paint, QSize size = {120, 90}) {
@@ -128,8 +114,8 @@ TEST(CardShapeTest, TheCopyLandsOnThePixelsTheDrawingWould) {
             painted(c.ratio, [&](QPainter &p) { paintCardLook(p, c.rect, c.look); });
         EXPECT_EQ(keptCardShapes(), 1);
         // Only the rounding of a fill composed before it lands, not a shift.
-        EXPECT_LE(largestDifference(drawn, made), 2);
-        EXPECT_LE(largestDifference(drawn, copied), 2);
+        EXPECT_LE(test::largestDifference(drawn, made), 2);
+        EXPECT_LE(test::largestDifference(drawn, copied), 2);
     }
 }
 
@@ -170,7 +156,7 @@ TEST(BandedFillTest, TheBandsCoverWhatOneFillWould) {
             c.ratio, [&](QPainter &p) { fillRoundedRectInBands(p, c.rect, c.radius, soft); }, page);
         // The arcs' edges round apart by a step or two; a line covered twice
         // or missed would be off by tens.
-        EXPECT_LE(largestDifference(whole, banded), 2);
+        EXPECT_LE(test::largestDifference(whole, banded), 2);
     }
     // A transformed painter (a transition) takes the one fill.
     auto scaled = [&](const std::function<void(QPainter &)> &paint) {
@@ -229,7 +215,7 @@ TEST(CardShapeTest, APaletteOrStateChangeDrawsTheNewShape) {
         if (step.states.focused)
             look.ring = step.scheme->primary;
         const QImage drawn = painted(1, [&](QPainter &p) { drawCardLook(p, rect, look); });
-        EXPECT_LE(largestDifference(drawn, shown), 2);
+        EXPECT_LE(test::largestDifference(drawn, shown), 2);
         EXPECT_TRUE(near(shown.pixelColor(60, 40), look.fill, 0));
     }
     // Each look kept once: the last step found its picture again.

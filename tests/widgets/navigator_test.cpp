@@ -267,6 +267,48 @@ TEST(PageTransitionTest, TheEdgeShadowIsThreePercentWideOnTheLeadingSide) {
     EXPECT_TRUE(edgeShadowColumns(QRectF(0, 0, 0, 700), Qt::LeftToRight, colors).isEmpty());
 }
 
+// The slide copies a picture of the shadow instead of filling its columns;
+// the copy must land on the same pixels wherever the box lies between them
+// (at a ratio of one and a half a column's edge may round to the next device
+// pixel, where two neighbouring columns differ by a step or two of a channel).
+TEST(PageTransitionTest, TheEdgeShadowsPictureLandsWhereItsColumnsWouldBeFilled) {
+    ColorScheme scheme = ColorScheme::fromSeed(QColor(0xFF8B4513), Brightness::dark);
+    ValueAnimator primary(500ms, 250ms);
+    const QList<QColor> colors = CommonPageTransition(&primary, nullptr, scheme).shadowColors();
+    EdgeShadowPicture picture;
+    for (const qreal ratio : {1.0, 1.5, 2.0})
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft})
+            for (const double left : {0.0, 217.0, 217.25, 217.5, 480.75, -130.4}) {
+                SCOPED_TRACE(QStringLiteral("ratio %1, %2, left %3")
+                                 .arg(ratio)
+                                 .arg(direction == Qt::LeftToRight ? "ltr" : "rtl")
+                                 .arg(left)
+                                 .toStdString());
+                const QRectF box(left, 0, 400, 300);
+                auto canvas = [ratio] {
+                    QImage image(QSize(800, 300) * ratio, QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(QColor(0x20, 0x80, 0x40));
+                    return image;
+                };
+                QImage filled = canvas();
+                {
+                    QPainter painter(&filled);
+                    for (const EdgeShadowColumn &column : edgeShadowColumns(box, direction, colors))
+                        painter.fillRect(column.rect, column.color);
+                }
+                QImage copied = canvas();
+                {
+                    QPainter painter(&copied);
+                    picture.draw(painter, box, direction, colors, ratio);
+                }
+                if (ratio == 1.5)
+                    EXPECT_LE(test::largestDifference(copied, filled), 2);
+                else
+                    EXPECT_EQ(copied, filled);
+            }
+}
+
 TEST(NavigatorTest, PagesTakeNoInputWhileTheirTransitionRuns) {
     test::NavigatorWindow window;
     window.navigator->setInitialPage(pageWithButton("home"));

@@ -139,6 +139,44 @@ TEST_F(SheetFixture, HalfwayASheetShowsItsLeftHalf) {
     EXPECT_EQ(window.navigator->routes().size(), 1);
 }
 
+// While it slides the side sheet shows a picture of its content, taken once
+// at its first step; a tap on that picture is no tap on the barrier; once in,
+// the live content shows again.
+TEST_F(SheetFixture, ASlidingSideSheetIsAPictureOfItsContent) {
+    ManualAnimationClock clock;
+    auto *body = new test::CountedBands({QColor(200, 30, 30)}, nullptr);
+    test::Pending<std::optional<int>> sheet;
+    sheet.start(showSheet<int>(home, body, "Options"));
+    ModalRoute *route = top();
+    QWidget *content = route->content();
+    test::flushEvents();
+    EXPECT_EQ(body->paints, 0) << "nothing of it shows before its first step";
+    const auto shownAt = [this](QPoint point) {
+        return window.window->grab().toImage().pixelColor(point);
+    };
+    for (int step : {100, 60}) {
+        clock.advance(step);
+        test::flushEvents();
+        SCOPED_TRACE(content->x());
+        EXPECT_FALSE(content->isVisible());
+        EXPECT_LT(content->x(), 1000);
+        const QColor shown = shownAt(QPoint(content->x() + 20, 400));
+        EXPECT_GT(shown.red(), shown.green() + 100) << shown.name().toStdString();
+        EXPECT_EQ(body->paints, 1) << "drawn once, for its picture";
+    }
+    QTest::mouseClick(route->host(), Qt::LeftButton, {}, QPoint(content->x() + 20, 400));
+    EXPECT_FALSE(sheet.done) << "a tap on the sliding sheet";
+    clock.advance(1000);
+    test::flushEvents();
+    EXPECT_TRUE(content->isVisible());
+    EXPECT_EQ(content->x(), 1000 - 320);
+    const int paints = body->paints;
+    EXPECT_EQ(shownAt(QPoint(content->x() + 20, 400)), QColor(200, 30, 30));
+    EXPECT_GT(body->paints, paints) << "arrived, the live content draws itself";
+    clickBarrier();
+    EXPECT_EQ(sheet.value, test::completedWithNone<int>());
+}
+
 TEST_F(SheetFixture, ABarrierTapClosesWithNothingAlsoWithoutColour) {
     qputenv("TIDEWELL_REDUCED_MOTION", "1");
     test::Pending<std::optional<int>> sheet;

@@ -9,12 +9,15 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPainter>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -26,6 +29,21 @@ inline void flushEvents() {
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The largest difference of one channel (alpha included) between two
+// images of one size: drawings that should agree within rounding.
+inline int largestDifference(const QImage &a, const QImage &b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest =
+                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
 }
 
 // The result of a task that completed with none (as opposed to not yet).
