@@ -151,6 +151,7 @@ public:
             page->hide();
         } else if (!running && !m_snapshot.isNull()) {
             m_snapshot = QPixmap();
+            m_shadow = EdgeShadowPicture(); // a route stays open long after its slide
             if (page)
                 page->show();
         }
