@@ -1,6 +1,6 @@
 // Every download a screen makes has its cap, kept while the answer arrives:
 // an address that answers without a length and would go on for 64 MiB is
-// cut off soon after the cap, and nothing is shown. The payment channel's
+// cut off once past the cap, and nothing is shown. The payment channel's
 // icon (256 KiB), the notice's image (10 MiB) and the dashboard's banner
 // (8 MiB).
 
@@ -97,9 +97,12 @@ TEST(ScreenDownloads, AnEndlessAnswerIsCutOffAtTheCap) {
         const Download download = c.start(f, server.address(), log);
         ASSERT_TRUE(f.waitFor(download.ended));
         EXPECT_FALSE(download.shown());
-        // The cap and what the sockets' buffers hold beyond it, not the
-        // whole answer.
-        EXPECT_LT(server.streamed.load(), size_t(c.cap) + size_t(8) * 1024 * 1024);
+        // Not the whole answer. What the server got to send beyond the cap is
+        // what the sockets' buffers took before the download ended, and on
+        // loopback the kernel may grow those to tens of MiB (32 MiB for
+        // receiving on the test machine), so it says nothing about how soon
+        // the download ended; a download that went on would take all 64 MiB.
+        EXPECT_LT(server.streamed.load(), kEndless - size_t(8) * 1024 * 1024);
     }
 }
 
