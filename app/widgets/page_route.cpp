@@ -40,19 +40,14 @@ QList<EdgeShadowColumn> edgeShadowColumns(const QRectF &box, Qt::LayoutDirection
 
 void EdgeShadowPicture::draw(QPainter &painter, const QRectF &box, Qt::LayoutDirection direction,
                              const QList<QColor> &colors, qreal ratio) {
-    if (box.size() != m_size || direction != m_direction || colors != m_colors || ratio != m_ratio)
-        make(box.size(), direction, colors, ratio);
-    if (!m_image.isNull())
-        painter.drawImage(box.topLeft() + m_origin, m_image);
+    const Made &made = m_picture.get({box.size(), direction, colors, ratio},
+                                     [&] { return make(box.size(), direction, colors, ratio); });
+    if (!made.image.isNull())
+        painter.drawImage(box.topLeft() + made.origin, made.image);
 }
 
-void EdgeShadowPicture::make(const QSizeF &size, Qt::LayoutDirection direction,
-                             const QList<QColor> &colors, qreal ratio) {
-    m_size = size;
-    m_direction = direction;
-    m_colors = colors;
-    m_ratio = ratio;
-    m_image = QImage();
+EdgeShadowPicture::Made EdgeShadowPicture::make(const QSizeF &size, Qt::LayoutDirection direction,
+                                                const QList<QColor> &colors, qreal ratio) {
     // Laid out for a box at the origin, the columns lie whole pixels apart,
     // so one copy at the box's place puts each where its fill would go.
     const QList<EdgeShadowColumn> columns =
@@ -61,15 +56,16 @@ void EdgeShadowPicture::make(const QSizeF &size, Qt::LayoutDirection direction,
     for (const EdgeShadowColumn &column : columns)
         bounds |= column.rect;
     if (bounds.isEmpty())
-        return;
-    m_origin = bounds.topLeft();
-    m_image = QImage((bounds.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    m_image.setDevicePixelRatio(ratio);
-    m_image.fill(Qt::transparent);
-    QPainter picture(&m_image);
-    picture.translate(-m_origin);
+        return {};
+    Made made{QImage((bounds.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied),
+              bounds.topLeft()};
+    made.image.setDevicePixelRatio(ratio);
+    made.image.fill(Qt::transparent);
+    QPainter picture(&made.image);
+    picture.translate(-made.origin);
     for (const EdgeShadowColumn &column : columns)
         picture.fillRect(column.rect, column.color);
+    return made;
 }
 
 CommonPageTransition::CommonPageTransition(ValueAnimator *primary, ValueAnimator *secondary,

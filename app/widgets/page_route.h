@@ -10,6 +10,7 @@
 // input; the live pages show again when it ends.
 
 #include "common/color_scheme.h"
+#include "common/remembered.h"
 #include "widgets/curves.h"
 #include "widgets/navigator.h"
 
@@ -20,6 +21,7 @@
 #include <QRectF>
 
 #include <memory>
+#include <tuple>
 
 class QPainter;
 
@@ -49,15 +51,15 @@ public:
               const QList<QColor> &colors, qreal ratio);
 
 private:
-    void make(const QSizeF &size, Qt::LayoutDirection direction, const QList<QColor> &colors,
-              qreal ratio);
+    // The picture and where its top left lies from the box's.
+    struct Made {
+        QImage image;
+        QPointF origin;
+    };
+    static Made make(const QSizeF &size, Qt::LayoutDirection direction, const QList<QColor> &colors,
+                     qreal ratio);
 
-    QImage m_image;
-    QPointF m_origin;
-    QSizeF m_size;
-    Qt::LayoutDirection m_direction = Qt::LeftToRight;
-    QList<QColor> m_colors;
-    qreal m_ratio = 0;
+    Remembered<std::tuple<QSizeF, Qt::LayoutDirection, QList<QColor>, qreal>, Made> m_picture;
 };
 
 // The slide of a page route: the position of the page from its own

@@ -1,5 +1,6 @@
 #include "common/fixed_list.h"
 #include "common/fixed_map.h"
+#include "common/remembered.h"
 #include "models/fixed_list_codec.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,24 @@ TEST(SeparatedTest, LazyAndWalksTheSourceAgainEachTime) {
     EXPECT_EQ(view.toList(), (QList<int>{1, 0, 2, 0, 3}));
     source.removeLast();
     EXPECT_EQ(view.toList(), (QList<int>{1, 0, 2}));
+}
+
+TEST(RememberedTest, MakesAgainOnlyWhenTheKeyChanges) {
+    Remembered<QString, int> remembered;
+    int made = 0;
+    const auto make = [&] { return ++made * 10; };
+    EXPECT_EQ(remembered.get(QStringLiteral("a"), make), 10);
+    EXPECT_EQ(remembered.get(QStringLiteral("a"), make), 10);
+    EXPECT_EQ(made, 1);
+    // One slot, not a cache: going back to an earlier key makes it again.
+    EXPECT_EQ(remembered.get(QStringLiteral("b"), make), 20);
+    EXPECT_EQ(remembered.get(QStringLiteral("a"), make), 30);
+    EXPECT_EQ(made, 3);
+}
+
+TEST(RememberedTest, AKeyEqualToADefaultValueIsStillMadeTheFirstTime) {
+    Remembered<int, QString> remembered;
+    EXPECT_EQ(remembered.get(0, [] { return QStringLiteral("zero"); }), QStringLiteral("zero"));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 // Shown only while the engine is initialised, a profile exists and the
 // subscription is valid.
 
+#include "common/remembered.h"
 #include "tabs/dashboard/picture_beneath.h"
 #include "widgets/painted_button.h"
 
@@ -135,22 +136,6 @@ private:
     Phase m_phase = Phase::stopped;
     bool m_wanted = false;
     std::optional<std::int64_t> m_runTime;
-    // A value worked out from a key and kept until the key changes: what a
-    // breathing frame would otherwise work out again four times a second.
-    template <class Key, class Value> class Remembered {
-    public:
-        template <class Make> const Value &get(const Key &key, Make &&make) {
-            if (!m_key || !(*m_key == key)) {
-                m_value = make();
-                m_key = key;
-            }
-            return m_value;
-        }
-
-    private:
-        std::optional<Key> m_key;
-        Value m_value{};
-    };
     // The run time's text, by run time.
     mutable Remembered<std::int64_t, QString> m_timeText;
     // The face's ink: white where it reads on the face's top colour, else
