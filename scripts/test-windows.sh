@@ -53,8 +53,19 @@ junit=()
 if [ -n "${TIDEWELL_TEST_RESULTS:-}" ]; then
   junit=(--output-junit "$TIDEWELL_TEST_RESULTS/windows.xml")
 fi
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 "${junit[@]}" < /dev/null ||
-  status=1
+# Under wine, now and then a test program starts and ends without a line of
+# output, or the TCP table names no owner for a fresh connection, while many
+# test programs start at once: in one full run of seven on a new machine, and
+# in runs that repeated the service tests side by side, never for the same
+# test twice in a row. A test that fails is therefore run once more; one that
+# fails again fails the suite. Both tries print their output, and the tests
+# that needed the second one are listed by name.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2 \
+  "${junit[@]}" < /dev/null || status=1
+awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
+     /^Test Failed\./ { failed[name] = 1 }
+     /^Test Passed\./ && (name in failed) { print "== Passed on its second try under wine: " name }' \
+  "$build/Testing/Temporary/LastTest.log" 2> /dev/null || true
 stop_wine
 trap - EXIT
 exit $status
