@@ -54,9 +54,10 @@ if [ -n "${TIDEWELL_TEST_RESULTS:-}" ]; then
   junit=(--output-junit "$TIDEWELL_TEST_RESULTS/windows.xml")
 fi
 # Under wine, now and then a test program starts and ends without a line of
-# output, or the TCP table names no owner for a fresh connection, while many
-# test programs start at once: in one full run of seven on a new machine, and
-# in runs that repeated the service tests side by side, never for the same
+# output, or its TCP table names no program for a fresh connection, while many
+# test programs start at once. On a new machine both runs of the whole test
+# command had such a failure (the suite alone, run six times after, had none),
+# and so did runs that repeated the service tests side by side; never the same
 # test twice in a row. A test that fails is therefore run once more; one that
 # fails again fails the suite. Both tries print their output, and the tests
 # that needed the second one are listed by name.
