@@ -106,7 +106,7 @@ int main(int argc, char **argv) {
     // spends its time on the display connection, a thread maps that heap
     // and loads the font configuration.
     const tw::platform::HeapRange startupHeap = tw::platform::growStartupHeap(kStartupHeapBytes);
-    std::thread warmUp = tw::startStartupWarmUp(startupHeap);
+    tw::platform::SideThread warmUp = tw::startStartupWarmUp(startupHeap);
     QApplication app(argc, argv);
     const auto joinWarmUp = qScopeGuard([&warmUp] {
         if (warmUp.joinable())

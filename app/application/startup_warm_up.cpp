@@ -6,18 +6,18 @@
 
 namespace tw {
 
-std::thread startStartupWarmUp(const platform::HeapRange &heap) {
+platform::SideThread startStartupWarmUp(const platform::HeapRange &heap) {
 #ifdef TIDEWELL_FONTCONFIG
     // fontconfig is thread-safe: a look-up by the toolkit meanwhile waits
     // for, or repeats, the same loading.
-    return std::thread([heap] {
+    return platform::SideThread([heap] {
         platform::mapStartupHeap(heap);
         FcInit();
     });
 #else
     if (heap.empty())
         return {};
-    return std::thread([heap] { platform::mapStartupHeap(heap); });
+    return platform::SideThread([heap] { platform::mapStartupHeap(heap); });
 #endif
 }
 

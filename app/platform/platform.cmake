@@ -16,7 +16,7 @@ if(WIN32)
 endif()
 
 set(_tw_platform_sources windows_commands.cpp system_proxy.cpp map_ahead.cpp startup_heap.cpp
-                         loader_tables.cpp)
+                         loader_tables.cpp side_thread.cpp)
 if(WIN32)
   list(APPEND _tw_platform_sources process_info_win.cpp file_lock_win.cpp
        elevation_win.cpp system_proxy_win.cpp)

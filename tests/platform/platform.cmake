@@ -6,7 +6,7 @@ target_link_libraries(tw_platform_probe PRIVATE tw_platform)
 tw_warnings(tw_platform_probe)
 
 set(_tw_platform_tests windows_commands_test.cpp process_test.cpp system_proxy_test.cpp
-                       memory_ahead_test.cpp loader_tables_test.cpp)
+                       memory_ahead_test.cpp loader_tables_test.cpp side_thread_test.cpp)
 if(WIN32)
   list(APPEND _tw_platform_tests service_install_win_test.cpp)
 endif()
