@@ -45,7 +45,7 @@ poll 30 "the sign-in was never sent" has_request "$signin_path"
 poll 30 "the subscription's profile was never downloaded" has_request /api/v1/client/subscribe
 poll 30 "the imported profile never reached the engine" \
   engine_asked updateConfig '(.data | fromjson | ."profile-id") == "data"'
-poll 30 "the dashboard's notice never popped up" dimmed
+notice_up 30
 keys Escape
 poll 10 "Esc did not close the notice" undimmed
 

@@ -73,7 +73,7 @@ poll 30 "the imported profile never reached the engine" \
 [ -s "$support/profiles/data.yaml" ] || fail "no profile file was stored"
 grep -q 'proxies:' "$support/profiles/data.yaml" || fail "the stored profile has no proxies"
 # The notice the dashboard pops once per sign-in, after the home check.
-poll 30 "the notice never popped up" dimmed
+notice_up 30
 shot 02-notice
 keys Escape
 poll 10 "Esc did not close the notice" undimmed

@@ -194,6 +194,14 @@ settle() {
   last_picture=
   poll 20 "the window never came to rest" settled
 }
+# notice_up LIMIT: waits for the notice the dashboard pops once per sign-in:
+# the window under the veil and at rest. The sign-in's loading dialog dims
+# the window too, and may still be up when the profile reached the engine;
+# its spinner keeps the picture moving, so it is never taken for the notice.
+notice_up() {
+  last_picture=
+  poll "$1" "the notice never popped up" eval 'dimmed && settled'
+}
 # settle_top HEIGHT: only the window's top HEIGHT pixels come to rest, for
 # a dialog over a page that keeps moving below it (the connected
 # dashboard's glowing connect button).

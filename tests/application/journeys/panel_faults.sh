@@ -38,7 +38,7 @@ poll 30 "the imported profile never reached the engine" \
 shot 3-imported
 
 step "the dashboard: its notice, then connect"
-poll 30 "the dashboard's notice never popped up" dimmed
+notice_up 30
 keys Escape
 poll 10 "Esc did not close the notice" undimmed
 starts_before=$(engine_count startListener)

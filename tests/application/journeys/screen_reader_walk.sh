@@ -121,7 +121,7 @@ walk_language() {
   poll 30 "the sign-in was never sent" has_request "$signin_path"
   poll 30 "the home page never fetched the subscription" has_request /api/v1/user/getSubscribe
   # The notice the dashboard pops once per sign-in.
-  poll 30 "the notice never popped up" dimmed
+  notice_up 30
   screen notice
   keys Escape
   poll 10 "Esc did not close the notice" undimmed
