@@ -143,6 +143,16 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
     m_appearance = createOsAppearance(*m_runner);
     m_themeBinder = std::make_unique<ThemeBinder>(theme(), m_appearance.get());
 
+    // The kit's style, palette and fonts and the stored language (or the
+    // system's: direction, fonts and Qt's own texts) before the first widget
+    // is made. Made earlier, the window kept the toolkit's default font (the
+    // application font set afterwards never reached it), and so did every
+    // container in it: the first frame set up a font engine and its
+    // fallbacks for that font alone.
+    // Later changes come through the root object.
+    theme().install();
+    applyLocaleAndTheme();
+
     m_window = std::make_unique<Window>(m_store->config().windowProps);
     m_navigator = new Navigator;
     m_window->setContent(m_navigator);
@@ -309,10 +319,6 @@ void AppSession::start() {
         co_return toJson(update);
     });
 
-    theme().install();
-    // The stored language (or the system's) for the toolkit too: direction,
-    // fonts and Qt's own texts. Later changes come through the root object.
-    applyLocaleAndTheme();
     // The window is not shown yet: its texts change now, not in a second
     // paint right after its first frame.
     QCoreApplication::sendPostedEvents(qApp, QEvent::LanguageChange);
