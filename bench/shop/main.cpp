@@ -1,6 +1,6 @@
 // bench-shop: how long the UI thread is held by the plan store with 60 plans
 // (every second described in HTML): while the catalogue arrives, its cards
-// are built and the window is drawn (first paint), and while the window
+// are built (over several turns) and the window is drawn (first paint), and while the window
 // crosses 600 px (two columns to one and back). Set against building and
 // drawing 60 plain labelled frames in a scroll area, the bare cost of a card
 // list. Goal: no single hold over 50 ms.
@@ -27,12 +27,13 @@ namespace {
 constexpr double kStallMs = 50;
 constexpr int kPlans = 60;
 
-// Runs the event loop until `done`, giving the longest single pass.
-double longestPassUntil(const std::function<bool()> &done) {
+// Runs the event loop until `done` (or for `passes` passes), giving the
+// longest single pass.
+double longestPassUntil(const std::function<bool()> &done, int passes = -1) {
     double longest = 0;
     QElapsedTimer guard;
     guard.start();
-    while (!done() && guard.elapsed() < 30000) {
+    while (!done() && passes-- != 0 && guard.elapsed() < 30000) {
         QElapsedTimer pass;
         pass.start();
         QApplication::processEvents(QEventLoop::AllEvents);
@@ -86,7 +87,12 @@ int run() {
         auto *tab = new PlansTab(context);
         layout->addWidget(tab);
         window.show();
-        firstPaint.values << longestPassUntil([tab] { return !tab->isLoading(); });
+        // Until the last card is made, and the passes after it that draw it.
+        double longest =
+            longestPassUntil([tab] { return !tab->isLoading() && !tab->isBuildingCards(); });
+        for (int pass = 0; pass < 3; ++pass)
+            longest = std::max(longest, longestPassUntil([] { return false; }, 1));
+        firstPaint.values << longest;
         if (tab->cards().size() != kPlans)
             throw std::runtime_error("the store did not show the seeded catalogue");
         for (const int width : {480, 1000})

@@ -23,14 +23,51 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tw {
 
+namespace {
+
+// Cards made with the fetch's end: the first screen of a usual window.
+constexpr int kFirstScreenCards = 4;
+// Cards made in each later turn. Most of a card's cost comes after it is
+// made (its first polish, layout and paint: one to two milliseconds on a
+// usual machine), so a few a turn keep each turn within a frame.
+constexpr int kCardsPerTurn = 4;
+
+// The widgets of `widget` that Tab stops at, in the order they were made.
+QList<QWidget *> tabStopsOf(QWidget *widget) {
+    QList<QWidget *> stops;
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        if ((child->focusPolicy() & Qt::TabFocus) && !child->focusProxy())
+            stops.append(child);
+    return stops;
+}
+
+// Puts the Tab stops of `card` right behind those of `before`.
+void followInTabOrder(QWidget *before, QWidget *card) {
+    const QList<QWidget *> previous = tabStopsOf(before);
+    if (previous.isEmpty())
+        return;
+    QWidget *last = previous.last();
+    for (QWidget *stop : tabStopsOf(card)) {
+        QWidget::setTabOrder(last, stop);
+        last = stop;
+    }
+}
+
+} // namespace
+
 PlansTab::PlansTab(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_controller(new PlansController(context, this)) {
+    , m_controller(new PlansController(context, this))
+    , m_buildTimer(new QTimer(this)) {
+    m_buildTimer->setSingleShot(true);
+    m_buildTimer->setInterval(0);
+    connect(m_buildTimer, &QTimer::timeout, this, [this] { buildMoreCards(kCardsPerTurn); });
     build();
     retranslate();
     showState();
@@ -224,6 +261,7 @@ void PlansTab::selectCategory(PlanCategory category) {
 }
 
 void PlansTab::rebuildCards() {
+    m_buildTimer->stop();
     for (PlanCard *card : m_cards)
         card->deleteLater();
     for (PlanCard *card : m_cards)
@@ -231,21 +269,38 @@ void PlansTab::rebuildCards() {
     m_cards.clear();
     while (QLayoutItem *item = m_grid->takeAt(0))
         delete item;
-    const QList<Plan> shown = plansOf(m_controller->state().plans, m_category);
-    m_area->setCurrentWidget(shown.isEmpty() ? m_emptyCategory : static_cast<QWidget *>(m_scroll));
+    m_shown = plansOf(m_controller->state().plans, m_category);
+    m_area->setCurrentWidget(m_shown.isEmpty() ? m_emptyCategory
+                                               : static_cast<QWidget *>(m_scroll));
     const bool isNarrow = narrow();
     m_cardsNarrow = isNarrow;
-    for (int i = 0; i < shown.size(); ++i) {
-        auto *card = new PlanCard(shown[i], planCardColor(i), isNarrow, m_cardHost);
-        card->setLoading(isDetailLoading(shown[i].id));
+    m_columns = 0;
+    buildMoreCards(kFirstScreenCards);
+    m_bar->setNarrow(isNarrow);
+}
+
+void PlansTab::buildMoreCards(int count) {
+    const int first = int(m_cards.size());
+    while (isBuildingCards() && int(m_cards.size()) - first < count) {
+        const int i = int(m_cards.size());
+        auto *card = new PlanCard(m_shown[i], planCardColor(i), m_cardsNarrow, m_cardHost);
+        card->setLoading(isDetailLoading(m_shown[i].id));
         connect(card, &PlanCard::buyRequested, this, [this](qint64 id) {
             spawnLogged(m_controller->fetchPlanDetail(id), QStringLiteral("plan detail"));
         });
+        // A card made in a later turn goes to the end of the window's Tab
+        // order, after anything made in between: it is put back behind the
+        // card before it.
+        if (!m_cards.isEmpty())
+            followInTabOrder(m_cards.last(), card);
         m_cards.append(card);
     }
-    m_columns = 0;
-    placeCards();
-    m_bar->setNarrow(isNarrow);
+    if (m_columns == 0)
+        placeCards();
+    else
+        placeNewCards(first);
+    if (isBuildingCards())
+        m_buildTimer->start();
 }
 
 void PlansTab::placeCards() {
@@ -257,12 +312,19 @@ void PlansTab::placeCards() {
         delete item;
     for (int c = 0; c < 2; ++c)
         m_grid->setColumnStretch(c, c < columns ? 1 : 0);
-    for (int i = 0; i < m_cards.size(); ++i)
-        m_grid->addWidget(m_cards[i], i / columns, i % columns, Qt::AlignTop);
+    placeNewCards(0);
+}
+
+void PlansTab::placeNewCards(int first) {
+    for (int i = first; i < m_cards.size(); ++i)
+        m_grid->addWidget(m_cards[i], i / m_columns, i % m_columns, Qt::AlignTop);
     // Cards take the height of their content; what is left stays below them.
-    m_grid->setRowStretch(int(m_cards.size() + columns - 1) / columns, 1);
-    for (PlanCard *card : m_cards)
-        card->show();
+    if (m_stretchRow >= 0)
+        m_grid->setRowStretch(m_stretchRow, 0);
+    m_stretchRow = int(m_cards.size() + m_columns - 1) / m_columns;
+    m_grid->setRowStretch(m_stretchRow, 1);
+    for (int i = first; i < m_cards.size(); ++i)
+        m_cards[i]->show();
 }
 
 QCoro::Task<void> PlansTab::fetchPlans() {

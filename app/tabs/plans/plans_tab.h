@@ -7,6 +7,10 @@
 // plan's detail and opens the plan detail page. The category and the cards'
 // waiting flags survive a reload. The fetches are the PlansController's
 // (plans_controller.h).
+//
+// A large catalogue is not built in one go: the cards of the first screen
+// come with the fetch's end, the rest follow over the next turns of the
+// event loop, a few milliseconds each, so the window keeps drawing.
 
 #include "models/panel_records.h"
 #include "pages/screen_context.h"
@@ -23,6 +27,7 @@ class QGridLayout;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
+class QTimer;
 
 namespace tw {
 
@@ -56,7 +61,10 @@ public:
     LoadStateView *stateView() const;
     PlanCategoryBar *categoryBar() const { return m_bar; }
     QWidget *emptyCategoryPanel() const { return m_emptyCategory; }
+    // The cards made so far, in the category's order.
     QList<PlanCard *> cards() const { return m_cards; }
+    // Whether cards of the category are still to be made.
+    bool isBuildingCards() const { return m_cards.size() < m_shown.size(); }
     int columns() const { return m_columns; }
     IconButton *refreshButton() const { return m_refresh; }
 
@@ -74,7 +82,12 @@ private:
     void showState();
     void fetchEnded();
     void rebuildCards();
+    // Makes the next `count` cards of the category (fewer at its end).
+    void buildMoreCards(int count);
+    // Lays every card out again for a new number of columns.
     void placeCards();
+    // Adds the cards from `first` on to the grid as it is.
+    void placeNewCards(int first);
     bool narrow() const;
 
     ScreenContext m_context;
@@ -83,6 +96,10 @@ private:
     PlanCategory m_category = PlanCategory::all;
     int m_columns = 0;
     bool m_cardsNarrow = false;
+    // The plans of the category, whose cards are made in this order.
+    QList<Plan> m_shown;
+    QTimer *m_buildTimer = nullptr;
+    int m_stretchRow = -1;
 
     LoadingPage *m_frame = nullptr;
     PlanCategoryBar *m_bar = nullptr;

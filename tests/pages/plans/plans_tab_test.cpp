@@ -30,6 +30,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -255,6 +256,64 @@ TEST_F(PlansTabTest, OneColumnUpTo600AndTwoAbove) {
     // Two cards share a row, top-aligned.
     EXPECT_EQ(tab->cards()[0]->y(), tab->cards()[1]->y());
     EXPECT_GT(tab->cards()[1]->x(), tab->cards()[0]->x());
+}
+
+// A large catalogue comes a few cards a turn after the first screen: every
+// card in the category's order and place, the Tab order unbroken by what the
+// window made in between, and a category chosen or a width crossed while
+// cards are still coming applies to all of them.
+TEST_F(PlansTabTest, ALargeCatalogueIsBuiltOverSeveralTurns) {
+    Json catalogue = Json::array();
+    QStringList all, periodic, onetime;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "Plan " + std::to_string(i);
+        const bool monthly = i % 2 == 0;
+        catalogue.push_back(plan(100 + i, name.c_str(), monthly ? Json(990 + i) : Json(nullptr),
+                                 monthly ? Json(nullptr) : Json(1500 + i)));
+        all << QString::fromStdString(name);
+        (monthly ? periodic : onetime) << QString::fromStdString(name);
+    }
+    standin().scriptJson(apiPath("/user/plan/fetch"), 200, Json{{"data", catalogue}});
+    PlansTab *tab = openStore();
+    ASSERT_TRUE(waitUntil([tab] { return !tab->isBuildingCards(); }));
+    EXPECT_EQ(names(tab), all);
+    const QList<PlanCard *> cards = tab->cards();
+    for (int i = 2; i < cards.size(); ++i) {
+        EXPECT_EQ(cards[i]->x(), cards[i - 2]->x()) << i;
+        EXPECT_GT(cards[i]->y(), cards[i - 2]->geometry().bottom()) << i;
+    }
+
+    // Chosen again, a category starts with its first screen.
+    tab->selectCategory(PlanCategory::periodic);
+    ASSERT_TRUE(tab->isBuildingCards());
+    ASSERT_LT(tab->cards().size(), periodic.size());
+    const int firstScreen = int(tab->cards().size());
+    // Something the window makes before the rest of the cards.
+    auto *made = new QPushButton(QStringLiteral("made in between"), window.get());
+    made->show();
+    window->resize(500, 700);
+    drainEvents();
+    ASSERT_TRUE(waitUntil([tab] { return !tab->isBuildingCards(); }));
+    EXPECT_EQ(names(tab), periodic);
+    EXPECT_EQ(tab->columns(), 1);
+    for (int i = 1; i < tab->cards().size(); ++i) {
+        EXPECT_EQ(tab->cards()[i]->x(), tab->cards()[0]->x()) << i;
+        EXPECT_GT(tab->cards()[i]->y(), tab->cards()[i - 1]->geometry().bottom()) << i;
+    }
+    QApplication::setActiveWindow(window.get());
+    QWidget *lastOfFirstScreen = tab->cards()[firstScreen - 1]->buyButton();
+    lastOfFirstScreen->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(lastOfFirstScreen, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tab->cards()[firstScreen]->buyButton());
+
+    // Another category while cards of the last are still coming: only its own.
+    tab->selectCategory(PlanCategory::all);
+    ASSERT_TRUE(tab->isBuildingCards());
+    tab->selectCategory(PlanCategory::onetime);
+    ASSERT_TRUE(waitUntil([tab] { return !tab->isBuildingCards(); }));
+    drainEvents();
+    EXPECT_EQ(names(tab), onetime);
+    EXPECT_EQ(tab->findChildren<PlanCard *>().size(), onetime.size());
 }
 
 TEST_F(PlansTabTest, ArrowsMoveTheCategoryMirroredRightToLeft) {
