@@ -22,9 +22,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tw {
 
@@ -262,6 +265,19 @@ void PlansTab::selectCategory(PlanCategory category) {
 
 void PlansTab::rebuildCards() {
     m_buildTimer->stop();
+    // The page stays where it was (a reload of the same catalogue): the cards
+    // down to the bottom of what is in sight now, and a row more, are made at
+    // once, so the page's height does not shrink under its scroll position.
+    int atOnce = kFirstScreenCards;
+    if (m_scroll->verticalScrollBar()->value() > 0) {
+        const int inSightBottom =
+            m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height();
+        int reaching = 0;
+        for (const PlanCard *card : m_cards)
+            if (card->geometry().top() < inSightBottom)
+                ++reaching;
+        atOnce = std::max(atOnce, reaching + std::max(m_columns, 1));
+    }
     for (PlanCard *card : m_cards)
         card->deleteLater();
     for (PlanCard *card : m_cards)
@@ -275,7 +291,7 @@ void PlansTab::rebuildCards() {
     const bool isNarrow = narrow();
     m_cardsNarrow = isNarrow;
     m_columns = 0;
-    buildMoreCards(kFirstScreenCards);
+    buildMoreCards(atOnce);
     m_bar->setNarrow(isNarrow);
 }
 

@@ -258,21 +258,38 @@ TEST_F(PlansTabTest, OneColumnUpTo600AndTwoAbove) {
     EXPECT_GT(tab->cards()[1]->x(), tab->cards()[0]->x());
 }
 
+// `count` plans named "Plan 0", "Plan 1"... in this order: the even ones
+// monthly, the odd ones one-time.
+Json numberedPlans(int count) {
+    Json catalogue = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "Plan " + std::to_string(i);
+        const bool monthly = i % 2 == 0;
+        catalogue.push_back(plan(100 + i, name.c_str(), monthly ? Json(990 + i) : Json(nullptr),
+                                 monthly ? Json(nullptr) : Json(1500 + i)));
+    }
+    return catalogue;
+}
+
+// The names of numberedPlans(count) whose number leaves `remainder` divided by
+// `step`.
+QStringList numberedNames(int count, int step = 1, int remainder = 0) {
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        if (i % step == remainder)
+            names << QStringLiteral("Plan %1").arg(i);
+    return names;
+}
+
 // A large catalogue comes a few cards a turn after the first screen: every
 // card in the category's order and place, the Tab order unbroken by what the
 // window made in between, and a category chosen or a width crossed while
 // cards are still coming applies to all of them.
 TEST_F(PlansTabTest, ALargeCatalogueIsBuiltOverSeveralTurns) {
-    Json catalogue = Json::array();
-    QStringList all, periodic, onetime;
-    for (int i = 0; i < 20; ++i) {
-        const std::string name = "Plan " + std::to_string(i);
-        const bool monthly = i % 2 == 0;
-        catalogue.push_back(plan(100 + i, name.c_str(), monthly ? Json(990 + i) : Json(nullptr),
-                                 monthly ? Json(nullptr) : Json(1500 + i)));
-        all << QString::fromStdString(name);
-        (monthly ? periodic : onetime) << QString::fromStdString(name);
-    }
+    const Json catalogue = numberedPlans(20);
+    const QStringList all = numberedNames(20);
+    const QStringList periodic = numberedNames(20, 2, 0);
+    const QStringList onetime = numberedNames(20, 2, 1);
     standin().scriptJson(apiPath("/user/plan/fetch"), 200, Json{{"data", catalogue}});
     PlansTab *tab = openStore();
     ASSERT_TRUE(waitUntil([tab] { return !tab->isBuildingCards(); }));
@@ -314,6 +331,26 @@ TEST_F(PlansTabTest, ALargeCatalogueIsBuiltOverSeveralTurns) {
     drainEvents();
     EXPECT_EQ(names(tab), onetime);
     EXPECT_EQ(tab->findChildren<PlanCard *>().size(), onetime.size());
+}
+
+// A reload from far down a large catalogue leaves the page where it was,
+// though the cards further down come in later turns.
+TEST_F(PlansTabTest, AReloadOfALargeCatalogueKeepsThePlace) {
+    standin().scriptJson(apiPath("/user/plan/fetch"), 200, Json{{"data", numberedPlans(20)}}, 2);
+    PlansTab *tab = openStore();
+    ASSERT_TRUE(waitUntil([tab] { return !tab->isBuildingCards(); }));
+    QScrollBar *bar = tab->findChild<QScrollArea *>()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int place = bar->value();
+    ASSERT_GT(place, 0);
+    spawnFetch(tab);
+    ASSERT_TRUE(waitUntil([tab] { return !tab->isLoading(); }));
+    drainEvents();
+    EXPECT_EQ(bar->value(), place);
+    ASSERT_TRUE(waitUntil([tab] { return !tab->isBuildingCards(); }));
+    drainEvents();
+    EXPECT_EQ(bar->value(), place);
+    EXPECT_EQ(names(tab), numberedNames(20));
 }
 
 TEST_F(PlansTabTest, ArrowsMoveTheCategoryMirroredRightToLeft) {
