@@ -1,7 +1,7 @@
 // bench-shop: how long the UI thread is held by the plan store with 60 plans
 // (every second described in HTML): while the catalogue arrives, its cards
-// are built (over several turns) and the window is drawn (first paint), and while the window
-// crosses 600 px (two columns to one and back). Set against building and
+// are built (over several turns) and the window is drawn (first paint), and
+// while the window crosses 600 px (two columns to one and back). Set against building and
 // drawing 60 plain labelled frames in a scroll area, the bare cost of a card
 // list. Goal: no single hold over 50 ms.
 #include "page_bench.h"

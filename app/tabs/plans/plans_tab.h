@@ -9,8 +9,8 @@
 // (plans_controller.h).
 //
 // A large catalogue is not built in one go: the cards of the first screen
-// come with the fetch's end, the rest follow over the next turns of the
-// event loop, a few milliseconds each, so the window keeps drawing.
+// come with the fetch's end, the rest follow a few at a time over the next
+// turns of the event loop, so the window keeps drawing.
 
 #include "models/panel_records.h"
 #include "pages/screen_context.h"
