@@ -1,13 +1,16 @@
 // bench-shop: how long the UI thread is held by the plan store with 60 plans
 // (every second described in HTML): while the catalogue arrives, its cards
 // are built (over several turns) and the window is drawn (first paint), and
-// while the window crosses 600 px (two columns to one and back). Set against building and
+// while the window crosses 600 px (two columns to one and back; the cards out
+// of sight shown again over several turns). A hold is one pass of the event
+// loop. Set against building and
 // drawing 60 plain labelled frames in a scroll area, the bare cost of a card
 // list. Goal: no single hold over 50 ms.
 #include "page_bench.h"
 #include "panel_standin_process.h"
 
 #include "pages/screen_context.h"
+#include "pages/shop/plan_rules.h"
 #include "panel/api_service.h"
 #include "tabs/plans/plans_tab.h"
 
@@ -39,6 +42,20 @@ double longestPassUntil(const std::function<bool()> &done, int passes = -1) {
         QApplication::processEvents(QEventLoop::AllEvents);
         longest = std::max(longest, double(pass.nsecsElapsed()) / 1e6);
     }
+    return longest;
+}
+
+// The longest pass of the UI thread from `step` until `done` holds (every
+// card made or shown again), and the three passes after it that draw what
+// it left.
+double longestHold(const std::function<void()> &step, const std::function<bool()> &done) {
+    QElapsedTimer first;
+    first.start();
+    step();
+    double longest = double(first.nsecsElapsed()) / 1e6;
+    longest = std::max(longest, longestPassUntil(done));
+    for (int pass = 0; pass < 3; ++pass)
+        longest = std::max(longest, longestPassUntil([] { return false; }, 1));
     return longest;
 }
 
@@ -87,16 +104,17 @@ int run() {
         auto *tab = new PlansTab(context);
         layout->addWidget(tab);
         window.show();
-        // Until the last card is made, and the passes after it that draw it.
-        double longest =
-            longestPassUntil([tab] { return !tab->isLoading() && !tab->isBuildingCards(); });
-        for (int pass = 0; pass < 3; ++pass)
-            longest = std::max(longest, longestPassUntil([] { return false; }, 1));
-        firstPaint.values << longest;
+        firstPaint.values << longestHold(
+            [] {}, [tab] { return !tab->isLoading() && !tab->isBuildingCards(); });
         if (tab->cards().size() != kPlans)
             throw std::runtime_error("the store did not show the seeded catalogue");
-        for (const int width : {480, 1000})
-            crossing.values << timed(window, [&window, width] { window.resize(width, 700); });
+        for (const int width : {480, 1000}) {
+            crossing.values << longestHold([&window, width] { window.resize(width, 700); },
+                                           [tab, width] {
+                                               return tab->columns() == planCardColumns(width) &&
+                                                      !tab->isBuildingCards();
+                                           });
+        }
     }
     printAgainstPlainCards(QStringLiteral("plan-store: first paint, 60 plans"), firstPaint,
                            baseline);

@@ -273,8 +273,8 @@ void PlansTab::rebuildCards() {
         const int inSightBottom =
             m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height();
         int reaching = 0;
-        for (const PlanCard *card : m_cards)
-            if (card->geometry().top() < inSightBottom)
+        for (int i = 0; i < shownCards(); ++i)
+            if (m_cards[i]->geometry().top() < inSightBottom)
                 ++reaching;
         atOnce = std::max(atOnce, reaching + std::max(m_columns, 1));
     }
@@ -283,6 +283,7 @@ void PlansTab::rebuildCards() {
     for (PlanCard *card : m_cards)
         card->hide();
     m_cards.clear();
+    m_heldFrom = -1;
     while (QLayoutItem *item = m_grid->takeAt(0))
         delete item;
     m_shown = plansOf(m_controller->state().plans, m_category);
@@ -296,8 +297,20 @@ void PlansTab::rebuildCards() {
 }
 
 void PlansTab::buildMoreCards(int count) {
+    int done = 0;
+    // Cards held out of sight by a crossing come back first, in order, in
+    // the style of the width they come back to.
+    while (m_heldFrom >= 0 && done < count) {
+        PlanCard *card = m_cards[m_heldFrom];
+        card->setNarrow(m_cardsNarrow);
+        card->show();
+        ++done;
+        if (++m_heldFrom == int(m_cards.size()))
+            m_heldFrom = -1;
+    }
     const int first = int(m_cards.size());
-    while (isBuildingCards() && int(m_cards.size()) - first < count) {
+    while (m_heldFrom < 0 && m_cards.size() < m_shown.size() && done < count) {
+        ++done;
         const int i = int(m_cards.size());
         auto *card = new PlanCard(m_shown[i], planCardColor(i), m_cardsNarrow, m_cardHost);
         card->setLoading(isDetailLoading(m_shown[i].id));
@@ -339,8 +352,29 @@ void PlansTab::placeNewCards(int first) {
         m_grid->setRowStretch(m_stretchRow, 0);
     m_stretchRow = int(m_cards.size() + m_columns - 1) / m_columns;
     m_grid->setRowStretch(m_stretchRow, 1);
-    for (int i = first; i < m_cards.size(); ++i)
+    for (int i = first; i < shownCards(); ++i)
         m_cards[i]->show();
+}
+
+void PlansTab::holdCardsOutOfSight() {
+    // The cards down to the bottom of what is in sight stay, and the one
+    // holding the focus (hiding it would move the focus and the page), and
+    // a turn's worth more.
+    const int inSightBottom =
+        m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height();
+    const int shown = shownCards();
+    int keep = 0;
+    for (int i = 0; i < shown; ++i) {
+        if (m_cards[i]->geometry().top() < inSightBottom || m_cards[i]->isAncestorOf(focusWidget()))
+            keep = i + 1;
+    }
+    keep = std::min(shown, keep + kCardsPerTurn);
+    if (keep >= shown)
+        return;
+    for (int i = keep; i < shown; ++i)
+        m_cards[i]->hide();
+    m_heldFrom = keep;
+    m_buildTimer->start();
 }
 
 QCoro::Task<void> PlansTab::fetchPlans() {
@@ -363,11 +397,16 @@ void PlansTab::resizeEvent(QResizeEvent *event) {
     m_bar->setNarrow(isNarrow);
     m_bar->setFixedWidth(isNarrow ? std::max(0, width() - 32)
                                   : std::min(PlanCategoryBar::kMaxWideWidth, width() - 32));
+    // Crossing 600 px restyles the cards and lays every one out again at the
+    // new width: only those in sight are, at once; the rest come back over
+    // the next turns.
+    if (m_columns != 0 && (isNarrow != m_cardsNarrow || planCardColumns(width()) != m_columns))
+        holdCardsOutOfSight();
     // The narrow layout takes smaller description text.
     if (isNarrow != m_cardsNarrow) {
         m_cardsNarrow = isNarrow;
-        for (PlanCard *card : m_cards)
-            card->setNarrow(isNarrow);
+        for (int i = 0; i < shownCards(); ++i)
+            m_cards[i]->setNarrow(isNarrow);
     }
     placeCards();
 }

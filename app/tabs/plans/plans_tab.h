@@ -10,7 +10,9 @@
 //
 // A large catalogue is not built in one go: the cards of the first screen
 // come with the fetch's end, the rest follow a few at a time over the next
-// turns of the event loop, so the window keeps drawing.
+// turns of the event loop, so the window keeps drawing. Crossing 600 px
+// lays out again only the cards in sight; the rest are shown again the same
+// way.
 
 #include "models/panel_records.h"
 #include "pages/screen_context.h"
@@ -63,8 +65,9 @@ public:
     QWidget *emptyCategoryPanel() const { return m_emptyCategory; }
     // The cards made so far, in the category's order.
     QList<PlanCard *> cards() const { return m_cards; }
-    // Whether cards of the category are still to be made.
-    bool isBuildingCards() const { return m_cards.size() < m_shown.size(); }
+    // Whether cards of the category are still to be made, or to be shown
+    // again after a crossing of 600 px.
+    bool isBuildingCards() const { return m_cards.size() < m_shown.size() || m_heldFrom >= 0; }
     int columns() const { return m_columns; }
     IconButton *refreshButton() const { return m_refresh; }
 
@@ -82,8 +85,13 @@ private:
     void showState();
     void fetchEnded();
     void rebuildCards();
-    // Makes the next `count` cards of the category (fewer at its end).
+    // Shows or makes the next `count` cards of the category (fewer at its
+    // end).
     void buildMoreCards(int count);
+    // Hides the cards below what is in sight until later turns.
+    void holdCardsOutOfSight();
+    // The cards shown or to be shown now: those before the held ones.
+    int shownCards() const { return m_heldFrom >= 0 ? m_heldFrom : int(m_cards.size()); }
     // Lays every card out again for a new number of columns.
     void placeCards();
     // Adds the cards from `first` on to the grid as it is.
@@ -100,6 +108,8 @@ private:
     QList<Plan> m_shown;
     QTimer *m_buildTimer = nullptr;
     int m_stretchRow = -1;
+    // The first card hidden by a crossing until a later turn; -1: none.
+    int m_heldFrom = -1;
 
     LoadingPage *m_frame = nullptr;
     PlanCategoryBar *m_bar = nullptr;

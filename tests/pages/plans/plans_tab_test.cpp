@@ -37,6 +37,7 @@
 #include <QSpontaneKeyEvent>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextDocument>
 
 #include <QWheelEvent>
 #include <cstdlib>
@@ -258,15 +259,17 @@ TEST_F(PlansTabTest, OneColumnUpTo600AndTwoAbove) {
     EXPECT_GT(tab->cards()[1]->x(), tab->cards()[0]->x());
 }
 
-// `count` plans named "Plan 0", "Plan 1"... in this order: the even ones
-// monthly, the odd ones one-time.
+// `count` plans named "Plan 0", "Plan 1"... in this order, each described in
+// HTML: the even ones monthly, the odd ones one-time.
 Json numberedPlans(int count) {
     Json catalogue = Json::array();
     for (int i = 0; i < count; ++i) {
         const std::string name = "Plan " + std::to_string(i);
         const bool monthly = i % 2 == 0;
-        catalogue.push_back(plan(100 + i, name.c_str(), monthly ? Json(990 + i) : Json(nullptr),
-                                 monthly ? Json(nullptr) : Json(1500 + i)));
+        Json entry = plan(100 + i, name.c_str(), monthly ? Json(990 + i) : Json(nullptr),
+                          monthly ? Json(nullptr) : Json(1500 + i));
+        entry["content"] = "<p>" + name + " <strong>fast</strong></p>";
+        catalogue.push_back(entry);
     }
     return catalogue;
 }
@@ -321,7 +324,8 @@ TEST_F(PlansTabTest, ALargeCatalogueIsBuiltOverSeveralTurns) {
     QWidget *lastOfFirstScreen = tab->cards()[firstScreen - 1]->buyButton();
     lastOfFirstScreen->setFocus(Qt::TabFocusReason);
     QTest::keyClick(lastOfFirstScreen, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), tab->cards()[firstScreen]->buyButton());
+    // The next card's first stop is its description.
+    EXPECT_EQ(QApplication::focusWidget(), tab->cards()[firstScreen]->htmlView());
 
     // Another category while cards of the last are still coming: only its own.
     tab->selectCategory(PlanCategory::all);
@@ -351,6 +355,46 @@ TEST_F(PlansTabTest, AReloadOfALargeCatalogueKeepsThePlace) {
     drainEvents();
     EXPECT_EQ(bar->value(), place);
     EXPECT_EQ(names(tab), numberedNames(20));
+}
+
+// Crossing 600 px lays out again only the cards in sight (and the one with
+// the focus); the rest come back in later turns, in the new width's style
+// and place.
+TEST_F(PlansTabTest, CrossingTheLineLaysOutTheCardsInSightFirst) {
+    standin().scriptJson(apiPath("/user/plan/fetch"), 200, Json{{"data", numberedPlans(20)}});
+    PlansTab *tab = openStore();
+    ASSERT_TRUE(waitUntil([tab] { return !tab->isBuildingCards(); }));
+    const QList<PlanCard *> cards = tab->cards();
+    QApplication::setActiveWindow(window.get());
+    cards[12]->buyButton()->setFocus(Qt::TabFocusReason);
+    QScrollBar *bar = tab->findChild<QScrollArea *>()->verticalScrollBar();
+    bar->setValue(0);
+    const auto shown = [&cards, this] {
+        int count = 0;
+        for (const PlanCard *card : cards)
+            count += card->isVisibleTo(window.get()) ? 1 : 0;
+        return count;
+    };
+
+    window->resize(500, 700);
+    ASSERT_EQ(tab->columns(), 1);
+    EXPECT_TRUE(tab->isBuildingCards());
+    EXPECT_LT(shown(), 20);
+    EXPECT_TRUE(cards[12]->isVisibleTo(window.get()));
+    EXPECT_TRUE(cards[12]->buyButton()->hasFocus());
+    ASSERT_TRUE(waitUntil([tab] { return !tab->isBuildingCards(); }));
+    drainEvents();
+    EXPECT_EQ(shown(), 20);
+    for (int i = 1; i < cards.size(); ++i) {
+        EXPECT_EQ(cards[i]->x(), cards[0]->x()) << i;
+        EXPECT_GT(cards[i]->y(), cards[i - 1]->geometry().bottom()) << i;
+    }
+    EXPECT_TRUE(cards[12]->buyButton()->hasFocus());
+    EXPECT_EQ(tab->cards(), cards);
+    // Every description in the narrow style, those shown again later too.
+    for (const PlanCard *card : cards)
+        EXPECT_EQ(card->htmlView()->document()->defaultFont().pixelSize(), 13)
+            << card->plan().name.toStdString();
 }
 
 TEST_F(PlansTabTest, ArrowsMoveTheCategoryMirroredRightToLeft) {
