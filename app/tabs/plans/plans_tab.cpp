@@ -159,6 +159,8 @@ void PlansTab::build() {
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_cardHost = new QWidget(m_scroll);
     m_grid = new QGridLayout(m_cardHost);
+    m_grid->setSizeConstraint(QLayout::SetNoConstraint);
+    m_cardHost->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_grid->setContentsMargins(0, 4, 0, 16);
     m_grid->setHorizontalSpacing(12);
     m_grid->setVerticalSpacing(12);

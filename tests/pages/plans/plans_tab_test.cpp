@@ -302,6 +302,10 @@ TEST_F(PlansTabTest, ALargeCatalogueIsBuiltOverSeveralTurns) {
         EXPECT_EQ(cards[i]->x(), cards[i - 2]->x()) << i;
         EXPECT_GT(cards[i]->y(), cards[i - 2]->geometry().bottom()) << i;
     }
+    // No blank below the last card: the page is as tall as its cards at
+    // their width (their minimum heights, at narrower widths, are taller).
+    drainEvents();
+    EXPECT_LE(cards.last()->parentWidget()->height() - cards.last()->geometry().bottom(), 20);
 
     // Chosen again, a category starts with its first screen.
     tab->selectCategory(PlanCategory::periodic);
@@ -391,6 +395,8 @@ TEST_F(PlansTabTest, CrossingTheLineLaysOutTheCardsInSightFirst) {
     }
     EXPECT_TRUE(cards[12]->buyButton()->hasFocus());
     EXPECT_EQ(tab->cards(), cards);
+    // The page ends below the last card, in one column as in two.
+    EXPECT_LE(cards.last()->parentWidget()->height() - cards.last()->geometry().bottom(), 20);
     // Every description in the narrow style, those shown again later too.
     for (const PlanCard *card : cards)
         EXPECT_EQ(card->htmlView()->document()->defaultFont().pixelSize(), 13)
