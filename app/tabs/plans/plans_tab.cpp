@@ -271,15 +271,8 @@ void PlansTab::rebuildCards() {
     // down to the bottom of what is in sight now, and a row more, are made at
     // once, so the page's height does not shrink under its scroll position.
     int atOnce = kFirstScreenCards;
-    if (m_scroll->verticalScrollBar()->value() > 0) {
-        const int inSightBottom =
-            m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height();
-        int reaching = 0;
-        for (int i = 0; i < shownCards(); ++i)
-            if (m_cards[i]->geometry().top() < inSightBottom)
-                ++reaching;
-        atOnce = std::max(atOnce, reaching + std::max(m_columns, 1));
-    }
+    if (m_scroll->verticalScrollBar()->value() > 0)
+        atOnce = std::max(atOnce, cardsDownToSight() + std::max(m_columns, 1));
     for (PlanCard *card : m_cards)
         card->deleteLater();
     for (PlanCard *card : m_cards)
@@ -358,18 +351,24 @@ void PlansTab::placeNewCards(int first) {
         m_cards[i]->show();
 }
 
+int PlansTab::cardsDownToSight() const {
+    const int inSightBottom =
+        m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height();
+    int count = 0;
+    while (count < shownCards() && m_cards[count]->geometry().top() < inSightBottom)
+        ++count;
+    return count;
+}
+
 void PlansTab::holdCardsOutOfSight() {
     // The cards down to the bottom of what is in sight stay, and the one
     // holding the focus (hiding it would move the focus and the page), and
     // a turn's worth more.
-    const int inSightBottom =
-        m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height();
     const int shown = shownCards();
-    int keep = 0;
-    for (int i = 0; i < shown; ++i) {
-        if (m_cards[i]->geometry().top() < inSightBottom || m_cards[i]->isAncestorOf(focusWidget()))
+    int keep = cardsDownToSight();
+    for (int i = keep; i < shown; ++i)
+        if (m_cards[i]->isAncestorOf(focusWidget()))
             keep = i + 1;
-    }
     keep = std::min(shown, keep + kCardsPerTurn);
     if (keep >= shown)
         return;

@@ -88,6 +88,8 @@ private:
     // Shows or makes the next `count` cards of the category (fewer at its
     // end).
     void buildMoreCards(int count);
+    // How many cards, from the first, reach down into what is in sight.
+    int cardsDownToSight() const;
     // Hides the cards below what is in sight until later turns.
     void holdCardsOutOfSight();
     // The cards shown or to be shown now: those before the held ones.
