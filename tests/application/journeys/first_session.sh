@@ -176,10 +176,17 @@ poll 10 "the order was never cancelled" has_request /api/v1/user/order/cancel \
 cancelled=$(requests /api/v1/user/order/cancel | jq -r '.[-1].body')
 [ "$cancelled" = "trade_no=$trade_no" ] ||
   fail "another order was cancelled ($cancelled, not $trade_no)"
-poll 10 "the payment page did not close" undimmed
+poll 10 "the dialogs did not close after the cancel" undimmed
 settle
 shot 13-order-cancelled
 [ "$(request_count /api/v1/user/order/save)" -eq 1 ] || fail "the payment made a second order"
+# The payment page closes itself a moment after the cancel; an Esc before
+# then closes it in that close's stead and leaves the plan's page up. So
+# wait for the next change of the picture (that close, or the cancel's
+# message leaving, had the close come before the rest above) and the rest
+# after it.
+poll 10 "the payment page never closed after the cancel" eval '! settled'
+settle
 
 step "a ticket opened"
 # Esc leaves the plan's page for the plans, on the first Buy; back along
