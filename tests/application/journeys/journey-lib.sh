@@ -194,14 +194,17 @@ settle() {
   last_picture=
   poll 20 "the window never came to rest" settled
 }
-# notice_up LIMIT: waits for the notice the dashboard pops once per sign-in:
-# the window under the veil and at rest. The sign-in's loading dialog dims
-# the window too, and may still be up when the profile reached the engine;
-# its spinner keeps the picture moving, so it is never taken for the notice.
-notice_up() {
+# dialog_up LIMIT WHAT: waits for a dialog over the page: the window under
+# the veil and at rest. The sign-in's loading dialog and the home check's
+# loading overlay dim the window too, and may be up, or come and go, while
+# the journey waits; their spinners keep the picture moving, so neither is
+# ever taken for the dialog.
+dialog_up() {
   last_picture=
-  poll "$1" "the notice never popped up" eval 'dimmed && settled'
+  poll "$1" "$2" eval 'dimmed && settled'
 }
+# notice_up LIMIT: waits for the notice the dashboard pops once per sign-in.
+notice_up() { dialog_up "$1" "the notice never popped up"; }
 # settle_top HEIGHT: only the window's top HEIGHT pixels come to rest, for
 # a dialog over a page that keeps moving below it (the connected
 # dashboard's glowing connect button).

@@ -17,7 +17,8 @@ poll 30 "the sign-in was never sent" has_request "$signin_path"
 poll 30 "the home check never retried" eval \
   '[ "$(request_count /api/v1/user/getSubscribe)" -ge 2 ]'
 shot 1-retrying
-poll 30 "the retry question never showed after the failed retries" dimmed
+# Between the retries the check's loading overlay dims the window as well.
+dialog_up 30 "the retry question never showed after the failed retries"
 # The first attempt and its three retries (the dashboard's card may ask too).
 fetches=$(request_count /api/v1/user/getSubscribe)
 [ "$fetches" -ge 4 ] || fail "the home check asked $fetches times before the question, not 4"
