@@ -1,11 +1,10 @@
 #include "application/app_session.h"
 
-#include "application/account_routes.h"
 #include "application/application.h"
 #include "application/exit_sequence.h"
 #include "application/periodic_tasks.h"
+#include "application/route_registry.h"
 #include "application/screen_context_maker.h"
-#include "application/screens.h"
 #include "application/shell_ui.h"
 #include "clash/clash_core.h"
 #include "clash/clash_message.h"
@@ -33,7 +32,6 @@
 #include "providers/engine_params.h"
 #include "providers/update_loop.h"
 #include "shell/app_links.h"
-#include "shell/app_routes.h"
 #include "shell/connectivity.h"
 #include "shell/hot_keys.h"
 #include "shell/tray.h"
@@ -267,10 +265,8 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
     m_screens =
         makeScreenContext(*m_store, *m_controllerParts, *m_controller, *m_application, *m_ui,
                           *m_pages, *m_navigator, m_hotKeys.get(), *m_clock, *m_chat);
-    // The sign-in screens, before "/" is first built.
-    registerAccountPages(appRoutes(), m_screens);
-
-    registerScreens({m_screens, *m_store, *m_controller, *m_ui, m_hotKeys.get()});
+    // Every screen, before "/" is first built.
+    m_ui->setProfilesOpener(registerRoutes(m_screens));
 }
 
 AppSession::~AppSession() {

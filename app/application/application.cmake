@@ -1,10 +1,9 @@
-# The app's root object, its window for the controller (ShellUi), the exit
-# sequence, the periodic tasks, the start-up order, and the executable.
+# The app's root object, its window for the controller (ShellUi), the route
+# registry (every route page and home-frame tab), the exit sequence, the
+# periodic tasks, the start-up order, and the executable.
 tw_add_library(tw_application
-  SOURCES account_routes.cpp app_session.cpp application.cpp
-          engine_host_environment.cpp exit_sequence.cpp launch.cpp periodic_tasks.cpp screens.cpp
-          screen_context_maker.cpp shell_ui.cpp support_wiring.cpp
-          plan_screens.cpp
+  SOURCES app_session.cpp application.cpp engine_host_environment.cpp exit_sequence.cpp
+          launch.cpp periodic_tasks.cpp route_registry.cpp screen_context_maker.cpp shell_ui.cpp
   DEPS tw_tabs tw_pages tw_manager tw_controller tw_shell tw_widgets tw_providers
        tw_providers_services tw_ui_window tw_ui_core tw_panel tw_clash tw_system tw_inproc
        tw_root tw_l10n_gui QCoro6::Core)

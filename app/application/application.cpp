@@ -19,6 +19,7 @@
 #include "manager/proxy_manager.h"
 #include "manager/tray_manager.h"
 #include "manager/window_manager.h"
+#include "models/route_names.h"
 #include "platform/startup_heap.h"
 #include "providers/app_store.h"
 #include "shell/app_links.h"
@@ -77,7 +78,7 @@ void Application::start() {
     followLocaleAndTheme();
 
     // "/" is the first page, whatever the stored state.
-    QWidget *first = appRoutes().build(QString::fromLatin1(AppRoutes::kInitialRoute));
+    QWidget *first = appRoutes().build(routes::kInitial);
     if (first)
         m_parts.navigator.setInitialPage(first);
     if (m_parts.window.content() != &m_parts.navigator)

@@ -54,10 +54,6 @@ ScreenRoutes appRouteActions(Navigator &root) {
     routes.open = [](const QWidget *from, QString route, QVariant argument) {
         return appRoutes().push(from, std::move(route), std::move(argument));
     };
-    routes.push = [](const QWidget *from, const QString &route, const QVariant &argument) {
-        spawnLogged(ignoringResult(appRoutes().push(from, route, argument)),
-                    QStringLiteral("opening ") + route);
-    };
     routes.resetTo = [window](const QWidget *from, const QString &route) {
         if (!from && !window)
             return;

@@ -4,7 +4,8 @@
 #include "common/error_text.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
-#include "pages/home_page.h"
+#include "models/route_names.h"
+#include "pages/home/home_page.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
 #include "shell/app_links.h"
@@ -42,7 +43,7 @@ ShellUi::ShellUi(Parts parts, QObject *parent)
     , m_parts(std::move(parts)) {}
 
 bool ShellUi::isHomeShown() const {
-    return AppRoutes::holdsScreen(m_parts.navigator, QString::fromLatin1(AppRoutes::kHomeRoute));
+    return AppRoutes::holdsScreen(m_parts.navigator, routes::kHome);
 }
 
 void ShellUi::setHomeLoading(bool loading) {

@@ -9,7 +9,8 @@
 // routes) and leave the rest empty.
 //
 //     auto *page = new TicketListPage(context, parent);   // a copy is kept
-//     context.routes.push(this, QStringLiteral("/tickets"), {});
+//     spawnLogged(ignoringResult(context.routes.open(this, routes::kTickets, {})),
+//                 QStringLiteral("opening the tickets"));
 //
 // A screen keeps a copy; the objects it points to outlive every screen.
 
@@ -45,16 +46,17 @@ class Picker;
 class Preferences;
 class ProxySelection;
 
-// How a screen opens another route of the app's route table (shell/app_routes.h).
+// How a screen opens another route of the app's route table
+// (shell/app_routes.h), by its name (models/route_names.h).
 struct ScreenRoutes {
-    // Opens `route` with its argument on the nearest navigator of `from` and
-    // completes with the value it closes with; none when it could not be
-    // opened.
+    // Opens `route` with its argument (none for a route that takes none) on
+    // the nearest navigator of `from` and completes with the value it closes
+    // with; none when it could not be opened. The one way a screen opens a
+    // route: a screen that waits for it to close awaits the task, one that
+    // does not hands it to spawnLogged.
     std::function<QCoro::Task<std::optional<std::any>>(const QWidget *from, QString route,
                                                        QVariant argument)>
         open;
-    // The same without waiting for it to close (a failure is logged).
-    std::function<void(const QWidget *from, const QString &route, const QVariant &argument)> push;
     // Opens `route` on the nearest navigator of `from` and removes every
     // other page there (after sign-in, sign-out and payment). With no `from`
     // it is the window's root navigator: the answer of a sign-in or a

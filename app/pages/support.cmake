@@ -1,11 +1,10 @@
-# The account tab's and the support pages' logic (rules, throttles and the
-# page controllers, tested without a window) and the pages: notices, invite
-# codes, tickets and a ticket's conversation.
+# The support pages' logic (rules, throttles and the page controllers, tested
+# without a window; the account tab's controllers build on the rules) and the
+# pages: notices, invite codes, tickets and a ticket's conversation.
 tw_add_library(tw_support_logic
   SOURCES support/support_rules.cpp support/notice_controller.cpp
           support/invite_code_controller.cpp support/ticket_list_controller.cpp
-          support/ticket_detail_controller.cpp support/profile_controller.cpp
-          support/gift_card_controller.cpp
+          support/ticket_detail_controller.cpp
   DEPS tw_account_logic tw_providers tw_panel tw_system tw_log tw_models tw_l10n tw_common
        Qt6::Core QCoro6::Core)
 

@@ -2,6 +2,7 @@
 
 #include "base/process_wide.h"
 #include "log/common_print.h"
+#include "models/route_names.h"
 #include "shell/placeholder_page.h"
 #include "widgets/base_navigator.h"
 #include "widgets/navigator.h"
@@ -23,20 +24,20 @@ void refuse(const QString &name, const QString &why) {
 } // namespace
 
 const QList<AppRoutes::Route> &AppRoutes::table() {
-    static const QList<Route> routes = {
-        {"/", Argument::none},
-        {"/home", Argument::none},
-        {"/editor", Argument::none},
-        {"/login", Argument::none},
-        {"/register", Argument::none},
-        {"/reset_password", Argument::none},
-        {"/customer_service", Argument::none},
-        {"/tickets", Argument::none},
-        {"/ticket_detail", Argument::integer},
-        {"/traffic_detail", Argument::none},
-        {"/change_password", Argument::none},
+    static const QList<Route> all = {
+        {routes::kInitial.data(), Argument::none},
+        {routes::kHome.data(), Argument::none},
+        {routes::kEditor.data(), Argument::none},
+        {routes::kLogin.data(), Argument::none},
+        {routes::kRegister.data(), Argument::none},
+        {routes::kResetPassword.data(), Argument::none},
+        {routes::kCustomerService.data(), Argument::none},
+        {routes::kTickets.data(), Argument::none},
+        {routes::kTicketDetail.data(), Argument::integer},
+        {routes::kTrafficDetail.data(), Argument::none},
+        {routes::kChangePassword.data(), Argument::none},
     };
-    return routes;
+    return all;
 }
 
 std::optional<AppRoutes::Route> AppRoutes::find(const QString &name) {

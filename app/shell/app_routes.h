@@ -1,19 +1,20 @@
 #pragma once
 
-// The app's named routes on the kit's navigator: "/" (the sign-in page, the
-// first one shown), "/home", "/editor", "/login", "/register",
-// "/reset_password", "/customer_service", "/tickets", "/ticket_detail" (takes
-// the ticket's id, an integer), "/traffic_detail" and "/change_password".
-// The page areas register the screens of their routes; a route whose screen
-// is not built yet shows PlaceholderPage. An unknown route, or a route given
-// an argument it does not take, opens nothing and is logged.
+// The app's named routes on the kit's navigator: the table of their names
+// (models/route_names.h) and the argument each takes, the page each builds
+// and the ways to open one. "/" (the sign-in page) is the first one shown.
+// The application's route registry (application/route_registry.h) gives
+// each its screen; a route whose screen is not built yet shows
+// PlaceholderPage. An unknown route, or a route given an argument it does
+// not take, opens nothing and is logged. Screens open routes through their
+// context (ScreenContext::routes), which comes here.
 //
-//     appRoutes().registerPage("/ticket_detail", [](const QVariant &id, QWidget *parent) {
+//     appRoutes().registerPage(routes::kTicketDetail, [](const QVariant &id, QWidget *parent) {
 //         return new TicketDetailPage(id.toLongLong(), parent);
 //     });
-//     auto pushing = appRoutes().push(button, "/ticket_detail", ticket.id);
+//     auto pushing = appRoutes().push(button, routes::kTicketDetail, ticket.id);
 //     co_await pushing;
-//     auto resetting = appRoutes().resetTo(this, "/home"); // nothing to go back to
+//     auto resetting = appRoutes().resetTo(this, routes::kHome); // nothing to go back to
 //     co_await resetting;
 
 #include <QCoro/QCoroTask>
@@ -45,8 +46,6 @@ public:
     // Builds a route's page under `parent` from the route's argument.
     using PageFactory = std::function<QWidget *(const QVariant &argument, QWidget *parent)>;
 
-    static constexpr const char *kInitialRoute = "/";
-    static constexpr const char *kHomeRoute = "/home";
     // The routes in table order.
     static const QList<Route> &table();
     static std::optional<Route> find(const QString &name);

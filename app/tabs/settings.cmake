@@ -6,6 +6,7 @@ list(APPEND TW_TABS_SOURCES
   settings/setting_rows.cpp settings/setting_page.cpp settings/general_items.cpp settings/elided_line.cpp
   settings/dns_list_view.cpp settings/network_items.cpp settings/access_code.cpp
   settings/access_code_dialog.cpp settings/key_labels.cpp settings/hot_key_recorder.cpp
-  config_tab.cpp application_setting_tab.cpp theme_tab.cpp hot_key_tab.cpp about_tab.cpp)
+  settings/config_tab.cpp settings/application_setting_tab.cpp settings/theme_tab.cpp
+  settings/hot_key_tab.cpp settings/about_tab.cpp)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/settings/access_code.cpp PROPERTIES
   COMPILE_DEFINITIONS "TIDEWELL_LOG_ACCESS_CODE=\"${TIDEWELL_LOG_ACCESS_CODE}\"")

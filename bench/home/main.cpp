@@ -7,7 +7,7 @@
 #include "page_bench.h"
 
 #include "common/page_clock.h"
-#include "pages/home_page.h"
+#include "pages/home/home_page.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
 #include "shell/placeholder_page.h"

@@ -9,7 +9,7 @@
 #include "pages/screen_context.h"
 #include "pages/shop/traffic_detail_page.h"
 #include "panel/api_service.h"
-#include "tabs/orders_tab.h"
+#include "tabs/orders/orders_tab.h"
 #include "widgets/base_navigator.h"
 #include "widgets/load_state_view.h"
 #include "widgets/navigator.h"

@@ -5,6 +5,15 @@ tw_add_test(tw_application_test GUI
   DEPS tw_application Qt6::Test)
 target_include_directories(tw_application_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 
+# The route registry over a controller harness: every route and tab gets its
+# screen, and what the registered views share.
+tw_add_test(tw_route_registry_test GUI
+  SOURCES route_registry_test.cpp ../controller/controller_fixture.cpp
+          ../clash/clash_test_support.cpp ../panel/panel_standin_fixture.cpp
+  DEPS tw_application Qt6::Network Qt6::Test)
+target_include_directories(tw_route_registry_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support
+                           ${CMAKE_SOURCE_DIR}/tests/controller)
+
 # The update offer through the window's parts: one dialog per offer.
 tw_add_test(tw_update_offer_test GUI
   SOURCES update_offer_test.cpp

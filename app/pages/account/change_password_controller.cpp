@@ -3,6 +3,7 @@
 #include "common/error_text.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
+#include "models/route_names.h"
 #include "panel/api_service.h"
 
 #include <QPointer>
@@ -54,7 +55,7 @@ QCoro::Task<void> ChangePasswordController::handleSubmit() {
         co_await forgetting;
         context.shell.updateTray();
         // The account pages' resetTo acts on the root navigator, from no page.
-        context.routes.resetTo(nullptr, QStringLiteral("/"));
+        context.routes.resetTo(nullptr, routes::kInitial);
         co_return;
     }
     if (!self)

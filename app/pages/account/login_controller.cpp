@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
+#include "models/route_names.h"
 #include "panel/api_service.h"
 #include "panel/config_service.h"
 
@@ -313,7 +314,7 @@ QCoro::Task<void> LoginController::signIn(bool isAutoLogin) {
         context.shell.updateTray();
         account::openHomeOnDashboard(*context.store);
         // The account pages' resetTo acts on the root navigator, from no page.
-        context.routes.resetTo(nullptr, QStringLiteral("/home"));
+        context.routes.resetTo(nullptr, routes::kHome);
     } catch (...) {
         if (!self)
             co_return;

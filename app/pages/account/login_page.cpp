@@ -15,6 +15,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/run_time_keys.h"
 #include "log/spawn_logged.h"
+#include "models/route_names.h"
 #include "panel/config_service.h"
 #include "providers/app_store.h"
 #include "shell/title_text.h"
@@ -235,10 +236,12 @@ void LoginPage::buildForm() {
     connect(m_remember, &QCheckBox::clicked, m_controller, &LoginController::setRememberChosen);
     connect(m_auto, &QCheckBox::clicked, m_controller, &LoginController::setAutoChosen);
     connect(m_button, &SignInButton::clicked, this, &LoginPage::submit);
-    connect(m_register, &TextButton::clicked, this,
-            [this] { m_context.routes.push(this, QStringLiteral("/register"), {}); });
-    connect(m_forgot, &TextButton::clicked, this,
-            [this] { m_context.routes.push(this, QStringLiteral("/reset_password"), {}); });
+    const auto open = [this](const QString &route) {
+        spawnLogged(ignoringResult(m_context.routes.open(this, route, {})),
+                    QStringLiteral("opening ") + route);
+    };
+    connect(m_register, &TextButton::clicked, this, [open] { open(routes::kRegister); });
+    connect(m_forgot, &TextButton::clicked, this, [open] { open(routes::kResetPassword); });
 }
 
 void LoginPage::buildCorners() {

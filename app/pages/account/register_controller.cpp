@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
+#include "models/route_names.h"
 #include "panel/api_service.h"
 
 #include <QPointer>
@@ -175,7 +176,7 @@ QCoro::Task<void> RegisterController::autoLogin() {
         co_return;
     // The tray and the first home page are left as they are.
     // The account pages' resetTo acts on the root navigator, from no page.
-    context.routes.resetTo(nullptr, QStringLiteral("/home"));
+    context.routes.resetTo(nullptr, routes::kHome);
 }
 
 } // namespace tw

@@ -3,11 +3,11 @@
 #include "common/page_clock.h"
 #include "l10n/app_localizations.h"
 #include "log/spawn_logged.h"
+#include "models/route_names.h"
 #include "pages/shop/payment_box.h"
 #include "pages/shop/payment_dialogs.h"
 #include "pages/shop/payment_method_card.h"
 #include "pages/shop/payment_rules.h"
-#include "shell/app_routes.h"
 #include "widgets/base_navigator.h"
 #include "widgets/button_busy.h"
 #include "widgets/buttons.h"
@@ -280,7 +280,7 @@ PaymentDialogHooks PaymentPage::dialogHooks() {
 
 void PaymentPage::goHome() {
     if (m_context.routes.resetTo)
-        m_context.routes.resetTo(this, QString::fromLatin1(AppRoutes::kHomeRoute));
+        m_context.routes.resetTo(this, routes::kHome);
 }
 
 void PaymentPage::closeAfterCancelling() {

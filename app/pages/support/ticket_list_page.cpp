@@ -7,6 +7,7 @@
 
 #include "l10n/app_localizations.h"
 #include "log/spawn_logged.h"
+#include "models/route_names.h"
 #include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/dialogs.h"
@@ -55,7 +56,7 @@ namespace {
 [[nodiscard]] QCoro::Task<void> openAndRefetch(QPointer<TicketListPage> page, ScreenRoutes routes,
                                                qint64 id) {
     QCoro::Task<std::optional<std::any>> pushing =
-        routes.open(page.data(), QStringLiteral("/ticket_detail"), QVariant(id));
+        routes.open(page.data(), routes::kTicketDetail, QVariant(id));
     co_await pushing;
     // Closed or left: the list may have changed either way.
     if (!page)

@@ -67,13 +67,28 @@ ScreenContext AccountTest::context() {
         calls << QStringLiteral("offer:") + QString::fromStdString(offer.value("version", ""));
     };
     s.updateTray = [this] { calls << QStringLiteral("tray"); };
-    c.routes.resetTo = [this](const QWidget *, const QString &route) {
+    c.routes = recordingRoutes();
+    return c;
+}
+
+namespace {
+
+[[nodiscard]] QCoro::Task<std::optional<std::any>> closedAtOnce() {
+    co_return std::nullopt;
+}
+
+} // namespace
+
+ScreenRoutes AccountTest::recordingRoutes() {
+    ScreenRoutes routes;
+    routes.open = [this](const QWidget *, const QString &route, const QVariant &) {
+        calls << QStringLiteral("open:") + route;
+        return closedAtOnce();
+    };
+    routes.resetTo = [this](const QWidget *, const QString &route) {
         calls << QStringLiteral("reset:") + route;
     };
-    c.routes.push = [this](const QWidget *, const QString &route, const QVariant &) {
-        calls << QStringLiteral("push:") + route;
-    };
-    return c;
+    return routes;
 }
 
 void AccountTest::remember(bool autoLogin, bool rememberAccount, const QString &email,

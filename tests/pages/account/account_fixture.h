@@ -38,6 +38,9 @@ protected:
     // A screen context over the fixture's objects, recording what its
     // actions are asked; the store's first home page is recorded too.
     ScreenContext context();
+    // Route actions that record what a screen opens ("open:<route>") or
+    // resets to ("reset:<route>") in `calls`; an opened route closes at once.
+    ScreenRoutes recordingRoutes();
     // Points the configuration at nothing that answers (CONFIG_ERROR).
     void breakConfigSources();
     void fixConfigSources();
@@ -60,7 +63,7 @@ protected:
     FakePageClock clock; // moved on by hand
     std::unique_ptr<AppStore> appStore;
 
-    // Recorded calls: "tray", "dashboard", "reset:<route>", "push:<route>",
+    // Recorded calls: "tray", "dashboard", "reset:<route>", "open:<route>",
     // "updateCheck", "offer:<version>".
     QStringList calls;
     std::optional<Json> updateOffer;

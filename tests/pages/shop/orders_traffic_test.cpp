@@ -7,7 +7,7 @@
 #include "pages/shop/payment_page.h"
 #include "pages/shop/qr_code_view.h"
 #include "pages/shop/traffic_detail_page.h"
-#include "tabs/orders_tab.h"
+#include "tabs/orders/orders_tab.h"
 
 #include "accessible_walk.h"
 #include "shop_fixture.h"

@@ -9,7 +9,7 @@
 #include "pages/shop/payment_page.h"
 #include "pages/shop/payment_rules.h"
 #include "pages/shop/traffic_rules.h"
-#include "tabs/orders_tab.h"
+#include "tabs/orders/orders_tab.h"
 
 #include "process_wide_environment.h"
 

@@ -1,6 +1,7 @@
 #include "shop_fixture.h"
 
 #include "log/spawn_logged.h"
+#include "models/route_names.h"
 #include "providers/account_states.h"
 #include "shell/app_routes.h"
 #include "shell/web_url.h"
@@ -103,7 +104,7 @@ ShopFixture::ShopFixture(QSize size)
         return openWebUrl(url, what);
     };
     context.channelIcons = &icons;
-    appRoutes().registerPage(QStringLiteral("/home"), [](const QVariant &, QWidget *parent) {
+    appRoutes().registerPage(routes::kHome, [](const QVariant &, QWidget *parent) {
         auto *home = new QLabel(QStringLiteral("home"), parent);
         home->setObjectName(QStringLiteral("home"));
         return static_cast<QWidget *>(home);

@@ -7,7 +7,7 @@
 #include "pages/shop/payment_page.h"
 #include "pages/shop/traffic_detail_page.h"
 #include "screen_look.h"
-#include "tabs/orders_tab.h"
+#include "tabs/orders/orders_tab.h"
 
 #include "shop_fixture.h"
 

@@ -27,12 +27,7 @@ ScreenContext SupportTest::screens() {
     s.makeClock = [this](QObject *) { return &clock; };
     s.preferences = preferences.get();
     s.shell.updateTray = [this] { calls << QStringLiteral("tray"); };
-    s.routes.push = [this](const QWidget *, const QString &route, const QVariant &) {
-        calls << QStringLiteral("push:") + route;
-    };
-    s.routes.resetTo = [this](const QWidget *, const QString &route) {
-        calls << QStringLiteral("reset:") + route;
-    };
+    s.routes = recordingRoutes();
     return s;
 }
 

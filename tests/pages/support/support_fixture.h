@@ -23,7 +23,7 @@ protected:
 
     // The screen context of the pages: the store, the stand-in's client, the
     // remote configuration, the fake clock, the preferences; tray updates,
-    // pushed routes and route resets recorded in `calls`.
+    // opened routes and route resets recorded in `calls`.
     ScreenContext screens();
     // The remote configuration with the given "exchange" and invite link,
     // fetched into the cache.

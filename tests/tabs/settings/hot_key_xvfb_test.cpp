@@ -12,8 +12,8 @@
 #include "platform/hot_keys.h"
 #include "providers/app_store.h"
 #include "shell/hot_keys.h"
-#include "tabs/hot_key_tab.h"
 #include "tabs/settings/hot_key_recorder.h"
+#include "tabs/settings/hot_key_tab.h"
 
 #include <QGuiApplication>
 #include <QProcess>

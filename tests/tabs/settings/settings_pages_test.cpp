@@ -7,7 +7,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/run_time_keys.h"
 #include "providers/app_store.h"
-#include "tabs/config_tab.h"
+#include "tabs/settings/config_tab.h"
 #include "tabs/settings/dns_list_view.h"
 #include "tabs/settings/elided_line.h"
 #include "tabs/settings/general_items.h"

@@ -20,7 +20,7 @@
 #include "models/color_schemes.h"
 #include "providers/app_store.h"
 #include "shell/placeholder_page.h"
-#include "tabs/theme_tab.h"
+#include "tabs/settings/theme_tab.h"
 #include "tabs/tools/connection_rows.h"
 #include "tabs/tools/connections_tab.h"
 #include "tabs/tools/geo_url_dialog.h"
@@ -31,7 +31,6 @@
 #include "tabs/tools/requests_tab.h"
 #include "tabs/tools/resources_tab.h"
 #include "tabs/tools/row_extents.h"
-#include "tabs/tools/tools_screens.h"
 #include "tabs/tools/tools_tab.h"
 #include "ui_support/measure.h"
 #include "ui_support/navigation.h"
@@ -920,46 +919,6 @@ TEST(ResourcesTest, TheAddressDialogStoresOnlyANewUrl) {
 }
 
 // ---- tools ----------------------------------------------------------------------
-
-// The views registered for the app share one position per list: a requests
-// or logs page opened again shows where the last one was left.
-TEST(ToolsScreensTest, RegisteredListsReopenWhereTheLastPageWasLeft) {
-    test::ControllerHarness h(test::HarnessOptions::withoutEngine());
-    for (int i = 0; i < 60; ++i) {
-        h.store().logs().addLog(Log(LogLevel::info, QStringLiteral("line %1").arg(i)));
-        h.store().requests().addRequest(
-            connection(QString::number(i), QStringLiteral("host%1.test").arg(i), {}));
-    }
-    registerToolsTabs(test::screensOf(h));
-    auto open = [](PageLabel label) -> LiveListPage * {
-        for (const NavigationItem &item : navigation().getItems(true))
-            if (item.label == label && item.fragment)
-                return qobject_cast<LiveListPage *>(
-                    (*item.fragment)(static_cast<QWidget *>(nullptr)));
-        return nullptr;
-    };
-    for (PageLabel label : {PageLabel::requests, PageLabel::logs}) {
-        SCOPED_TRACE(enumName(label).toStdString());
-        int left = 0;
-        {
-            LiveListPage *page = open(label);
-            ASSERT_NE(page, nullptr);
-            Host host(page);
-            QScrollBar *bar = page->view()->verticalScrollBar();
-            ASSERT_GT(bar->maximum(), 300);
-            bar->setValue(200);
-            left = bar->maximum() - bar->value();
-        }
-        LiveListPage *again = open(label);
-        ASSERT_NE(again, nullptr);
-        Host host(again);
-        QScrollBar *bar = again->view()->verticalScrollBar();
-        EXPECT_EQ(bar->maximum() - bar->value(), left);
-    }
-    for (PageLabel label :
-         {PageLabel::requests, PageLabel::connections, PageLabel::resources, PageLabel::logs})
-        navigation().registerTab(label, PageBuilder());
-}
 
 struct ToolsFixture {
     explicit ToolsFixture(int width)

@@ -9,13 +9,13 @@
 #include "models/config.h"
 #include "pages/screen_context.h"
 #include "providers/app_store.h"
-#include "tabs/about_tab.h"
-#include "tabs/application_setting_tab.h"
-#include "tabs/config_tab.h"
+#include "tabs/settings/about_tab.h"
+#include "tabs/settings/application_setting_tab.h"
+#include "tabs/settings/config_tab.h"
 #include "tabs/settings/dns_list_view.h"
 #include "tabs/settings/general_items.h"
 #include "tabs/settings/network_items.h"
-#include "tabs/theme_tab.h"
+#include "tabs/settings/theme_tab.h"
 #include "widgets/list_item.h"
 
 namespace {

@@ -1,0 +1,181 @@
+#include "tabs/settings/theme_tab.h"
+
+#include "l10n/app_localizations.h"
+#include "models/config.h"
+#include "providers/app_store.h"
+#include "tabs/settings/setting_page.h"
+#include "tabs/settings/setting_rows.h"
+#include "ui_support/theme_colors.h"
+#include "widgets/card.h"
+#include "widgets/color_scheme_box.h"
+#include "widgets/context.h"
+#include "widgets/icons.h"
+#include "widgets/info_header.h"
+#include "widgets/list_item.h"
+#include "widgets/list_section.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tw {
+
+namespace {
+
+template <class V> SettingField<ThemeProps, V> themeField(AppStore &store, V ThemeProps::*member) {
+    return {themeSettingSource(store), [member](const ThemeProps &t) { return t.*member; },
+            [member](ThemeProps t, const V &v) {
+                t.*member = v;
+                return t;
+            }};
+}
+
+// A row of entries that scrolls sideways when the page is narrower.
+QScrollArea *sideways(const QList<QWidget *> &entries, int height) {
+    auto *area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setWidgetResizable(true);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->viewport()->setAutoFillBackground(false);
+    auto *inner = new QWidget;
+    auto *row = new QHBoxLayout(inner);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(16);
+    for (QWidget *entry : entries)
+        row->addWidget(entry);
+    row->addStretch(1);
+    area->setWidget(inner);
+    inner->setAutoFillBackground(false);
+    area->setFixedHeight(height + 8);
+    return area;
+}
+
+// A card of the page: a header with a label and an icon, the entries below.
+QWidget *itemCard(const QString &label, const QString &icon, QWidget *list) {
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 16, 0, 0);
+    column->setSpacing(16);
+    column->addWidget(new InfoHeader(Info{label, icon}));
+    column->addWidget(list);
+    return box;
+}
+
+QWidget *modeFace(const QString &icon, const QString &label) {
+    auto *face = new QWidget;
+    auto *row = new QHBoxLayout(face);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(8);
+    row->addWidget(new IconView(icon, 24));
+    row->addWidget(new QLabel(label));
+    return face;
+}
+
+} // namespace
+
+ThemeTab::ThemeTab(const ScreenContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context) {
+    AppStore &store = *m_context.store;
+    const AppLocalizations &l = appLocalizations();
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 16, 0, 64);
+    column->setSpacing(0);
+
+    auto *spacer = new QWidget;
+    spacer->setFixedHeight(200);
+    CommonCard::Options previewOptions;
+    previewOptions.child = spacer;
+    previewOptions.info = Info{l.preview(), QStringLiteral("preview")};
+    auto *preview = new CommonCard(previewOptions);
+    preview->setObjectName(QStringLiteral("themePreview"));
+    auto *previewBox = new QWidget;
+    auto *previewRow = new QVBoxLayout(previewBox);
+    previewRow->setContentsMargins(16, 0, 16, 0);
+    previewRow->addWidget(preview);
+    column->addWidget(previewBox);
+
+    // Theme mode.
+    const SettingField<ThemeProps, ThemeMode> mode = themeField(store, &ThemeProps::themeMode);
+    const QList<std::tuple<ThemeMode, QString, QString>> modes{
+        {ThemeMode::system, QStringLiteral("brightness_auto"), l.auto_()},
+        {ThemeMode::light, QStringLiteral("light_mode"), l.light()},
+        {ThemeMode::dark, QStringLiteral("dark_mode"), l.dark()},
+    };
+    QList<QWidget *> modeEntries;
+    for (const auto &[value, icon, label] : modes) {
+        CommonCard::Options options;
+        options.child = modeFace(icon, label);
+        const ThemeMode chosen = value;
+        options.onPressed = [mode, chosen] { mode.write(chosen); };
+        options.accessibleName = label;
+        auto *card = new CommonCard(options);
+        card->setFixedHeight(64);
+        m_modeCards.append(card);
+        modeEntries.append(card);
+    }
+    auto *modeList = sideways(modeEntries, 64);
+    QList<CommonCard *> modeCards = m_modeCards;
+    bindField<ThemeProps, ThemeMode>(modeList, mode, [modeCards](const ThemeMode &current) {
+        for (qsizetype i = 0; i < modeCards.size(); ++i)
+            modeCards[i]->setSelected(int(i) == int(current));
+    });
+    modeList->setObjectName(QStringLiteral("themeModes"));
+    column->addWidget(itemCard(l.themeMode(), QStringLiteral("brightness_6"), modeList));
+
+    // Primary colour.
+    const SettingField<ThemeProps, std::optional<std::int64_t>> primary =
+        themeField(store, &ThemeProps::primaryColor);
+    QList<QWidget *> swatchEntries;
+    for (const std::optional<std::int64_t> &value : themeColorChoices()) {
+        std::optional<QColor> color;
+        if (value)
+            color = QColor::fromRgba(QRgb(*value));
+        const std::optional<std::int64_t> chosen = value;
+        auto *box = new ColorSchemeBox(
+            color, false, [primary, chosen] { primary.write(chosen); }, store.appSchemes().get());
+        box->setFixedSize(88, 88);
+        m_swatches.append(box);
+        swatchEntries.append(box);
+    }
+    auto *swatchList = sideways(swatchEntries, 88);
+    swatchList->setObjectName(QStringLiteral("themeColors"));
+    QList<ColorSchemeBox *> swatches = m_swatches;
+    bindField<ThemeProps, std::optional<std::int64_t>>(
+        swatchList, primary, [swatches](const std::optional<std::int64_t> &current) {
+            const QList<std::optional<std::int64_t>> &choices = themeColorChoices();
+            for (qsizetype i = 0; i < swatches.size(); ++i)
+                swatches[i]->setSelected(choices[i] == current);
+        });
+    // The first swatch shows the scheme the system gives now.
+    store.appSchemes().subscribe(swatchList, [swatches](const ColorSchemes &schemes) {
+        for (ColorSchemeBox *box : swatches)
+            box->setSystemColorSchemes(schemes);
+    });
+    column->addWidget(itemCard(l.themeColor(), QStringLiteral("palette"), swatchList));
+
+    // Pure black.
+    ListItemOptions blackOptions = rowOptions({{}, l.pureBlackMode(), {}}, rowInsets::switchRow);
+    auto *contrast = new IconView(QStringLiteral("contrast"), 24);
+    blackOptions.leading = contrast;
+    m_pureBlack = new ListItem(blackOptions);
+    m_pureBlack->setObjectName(QStringLiteral("PureBlackItem"));
+    const SettingField<ThemeProps, bool> black = themeField(store, &ThemeProps::pureBlack);
+    ListItem *blackRow = m_pureBlack;
+    bindField<ThemeProps, bool>(blackRow, black, [blackRow, black](const bool &on) {
+        blackRow->setDelegate(SwitchDelegate{on, [black](bool next) { black.write(next); }});
+    });
+    auto *blackBox = new QWidget;
+    auto *blackColumn = new QVBoxLayout(blackBox);
+    blackColumn->setContentsMargins(0, 16, 0, 0);
+    blackColumn->addWidget(m_pureBlack);
+    column->addWidget(blackBox);
+    column->addStretch(1);
+
+    fillWithScrollingColumn(this, column);
+}
+
+} // namespace tw
