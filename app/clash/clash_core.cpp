@@ -6,6 +6,7 @@
 #include "clash/clash_service.h"
 #include "clash/connections_reader.h"
 #include "clash/ordered_json_reader.h"
+#include "common/atomic_file.h"
 #include "common/off_thread.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -152,9 +152,12 @@ QCoro::Task<void> ClashCore::initGeo(const QString &assetsDataDir, const QString
             }
             // Written whole or not at all: a half-copied file would count as
             // present at the next start.
-            QSaveFile out(target);
-            if (!out.open(QIODevice::WriteOnly) || out.write(asset.readAll()) < 0 || !out.commit())
-                failures << QStringLiteral("%1: %2").arg(name, out.errorString());
+            const QByteArray bytes = asset.readAll();
+            const QString failure = asset.error() != QFileDevice::NoError
+                                        ? asset.errorString()
+                                        : writeFileAtomically(target, bytes);
+            if (!failure.isEmpty())
+                failures << QStringLiteral("%1: %2").arg(name, failure);
         }
         if (failures.isEmpty())
             return {};

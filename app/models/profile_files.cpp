@@ -1,10 +1,11 @@
 #include "models/profile_files.h"
 
+#include "common/atomic_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <chrono>
 #include <filesystem>
@@ -117,12 +118,10 @@ std::int64_t ProfileFiles::lastModifiedMicros(const QString &id) const {
 void ProfileFiles::write(const QString &id, const QByteArray &bytes) const {
     const QString path = filePath(id);
     ensureFolder(m_dir);
-    // Written beside and then renamed over the old file, so a failed write
-    // never leaves a half-written configuration behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    const QString failure = writeFileAtomically(path, bytes);
+    if (!failure.isEmpty())
         fail(QStringLiteral("Cannot write the profile file %1: %2")
-                 .arg(QDir::toNativeSeparators(path), file.errorString()));
+                 .arg(QDir::toNativeSeparators(path), failure));
 }
 
 QByteArray ProfileFiles::read(const QString &id) const {

@@ -2,6 +2,7 @@
 
 #include "clash/clash_core.h"
 #include "common/date_time.h"
+#include "common/off_thread.h"
 #include "common/other.h"
 #include "log/common_print.h"
 #include "models/profile_files.h"
@@ -95,8 +96,13 @@ QCoro::Task<Profile> ProfileDownloader::saveFile(Profile profile, QByteArray byt
     const QString message = co_await validatingConfig;
     if (!message.isEmpty())
         throw ProfileError(message);
+    // The file reaches the disk before it replaces the old one: that wait
+    // stays off the UI thread.
+    auto writing = runOffThread([dir = m_hooks.profilesDir, id = profile.id, bytes] {
+        ProfileFiles(dir).write(id, bytes);
+    });
     try {
-        ProfileFiles(m_hooks.profilesDir).write(profile.id, bytes);
+        co_await writing;
     } catch (const ProfileFileError &e) {
         throw ProfileError(e.message());
     }

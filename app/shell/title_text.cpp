@@ -1,6 +1,7 @@
 #include "shell/title_text.h"
 
 #include "base/process_wide.h"
+#include "common/atomic_file.h"
 #include "log/common_print.h"
 #include "shell/mask_file.h"
 
@@ -8,10 +9,8 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QSaveFile>
 #include <QThread>
 
 #include <cmath>
@@ -44,10 +43,11 @@ void keepMask(const QImage &mask, const QString &file) {
     if (file.isEmpty() || mask.isNull())
         return;
     const QByteArray bytes = encodeMask(mask);
-    QSaveFile out(file);
-    if (bytes.isEmpty() || !QDir().mkpath(QFileInfo(file).absolutePath()) ||
-        !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        commonPrint().log(QStringLiteral("the title picture could not be kept in ") + file);
+    const QString failure = bytes.isEmpty() ? QStringLiteral("it could not be encoded")
+                                            : writeFileAtomically(file, bytes);
+    if (!failure.isEmpty())
+        commonPrint().log(
+            QStringLiteral("the title picture could not be kept in %1: %2").arg(file, failure));
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 namespace tw {
 
@@ -88,8 +87,10 @@ QCoro::Task<bool> Preferences::persist() {
     const QString error = co_await writing;
     if (!error.isEmpty()) {
         logFailure(QStringLiteral("The preferences file cannot be written: ") + error);
+        emit saveFailed(error);
         co_return false;
     }
+    emit saved();
     co_return true;
 }
 

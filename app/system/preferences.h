@@ -15,6 +15,9 @@
 // first read and removed from the file.
 //
 // No operation throws: reads give none, writes false, and the failure is logged.
+// A write that cannot complete (a full disk, a read-only folder) leaves the
+// file as it was; the in-memory copy keeps the change, so the next write tries
+// again with it. Each write of the file ends with saved() or saveFailed().
 
 #include "models/clash_config.h"
 #include "models/config.h"
@@ -76,6 +79,13 @@ public:
 
     // The credential-store entry of the remembered password.
     static QString passwordCredentialKey();
+
+signals:
+    // The file holds every change made before the write.
+    void saved();
+    // The file could not be written and holds what it held before; `reason`
+    // is the system's ("No space left on device").
+    void saveFailed(const QString &reason);
 
 private:
     // Reads the file once, at the first use.

@@ -1,7 +1,7 @@
 #include "system/proxy_marker.h"
 
+#include "common/atomic_file.h"
 #include "log/common_print.h"
-#include "system/serial_file_writer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +29,7 @@ QByteArray ProxyMarker::encode(const ProxyMarkerSetting &setting) {
 }
 
 QString ProxyMarker::write(const ProxyMarkerSetting &setting) const {
-    return SerialFileWriter::commitAtomically(m_path, encode(setting));
+    return writeFileAtomically(m_path, encode(setting));
 }
 
 bool ProxyMarker::exists() const {

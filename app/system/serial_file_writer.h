@@ -1,8 +1,8 @@
 #pragma once
 
 // Writes whole files one after another, in the order asked, on a thread of
-// its own, so the UI thread never waits for the disk. Each write is atomic: a
-// temporary file beside the target is renamed over it, so a crash leaves the
+// its own, so the UI thread never waits for the disk. Each write is atomic
+// (writeFileAtomically): a crash, or a disk that refuses the bytes, leaves the
 // old file or the new one, never half of either.
 
 #include <QByteArray>
@@ -26,7 +26,7 @@ public:
     // the writer's thread.
     using Commit = std::function<QString(const QString &path, const QByteArray &bytes)>;
 
-    // `commit` replaces the atomic file write (for tests).
+    // `commit` replaces writeFileAtomically (for tests).
     explicit SerialFileWriter(QObject *parent = nullptr, Commit commit = {});
     // Waits for every write still queued.
     ~SerialFileWriter() override;
@@ -38,9 +38,6 @@ public:
 
     // Waits until every queued write is done (at exit).
     void flush();
-
-    // Creates the folder and replaces the file through a temporary file.
-    static QString commitAtomically(const QString &path, const QByteArray &bytes);
 
 private:
     QThreadPool m_pool;

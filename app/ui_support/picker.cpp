@@ -1,6 +1,7 @@
 #include "ui_support/picker.h"
 
 #include "base/process_wide.h"
+#include "common/atomic_file.h"
 #include "common/completer.h"
 #include "common/off_thread.h"
 #include "log/common_print.h"
@@ -10,9 +11,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include <cerrno>
 
 namespace tw {
 
@@ -20,46 +18,6 @@ PickerError::PickerError(const QString &path, const QString &reason)
     : std::runtime_error((path + QStringLiteral(": ") + reason).toStdString())
     , m_path(path)
     , m_reason(reason) {}
-
-namespace {
-// The reason of a failed write: Qt's text, or the system's when Qt has none
-// (a short write leaves Qt's at "Unknown error").
-QString writeFailure(const QFileDevice &file, int systemError) {
-    if (file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        if (!reason.isEmpty() && reason != QIODevice::tr("Unknown error"))
-            return reason;
-    }
-    if (systemError != 0)
-        return qt_error_string(systemError);
-    return QStringLiteral("the file could not be written completely (is the disk full?)");
-}
-} // namespace
-
-void writeFileAtomically(const QString &path, const QByteArray &bytes) {
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw PickerError(path, QStringLiteral("the folder can't be created"));
-    QSaveFile file(path);
-    // Unbuffered: a write the disk refuses fails here, with its reason,
-    // instead of being lost in a flush that commit() does not report.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw PickerError(path, writeFailure(file, errno));
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        errno = 0;
-        const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
-        if (step <= 0) {
-            const QString reason = writeFailure(file, errno);
-            file.cancelWriting();
-            throw PickerError(path, reason);
-        }
-        written += step;
-    }
-    errno = 0;
-    if (!file.commit())
-        throw PickerError(path, writeFailure(file, errno));
-}
 
 PickedFile readPickedFile(const QString &path, std::int64_t maxSize) {
     QFile file(path);
@@ -160,7 +118,11 @@ QCoro::Task<std::optional<QString>> Picker::saveFile(QString fileName, QByteArra
     if (!path)
         co_return std::nullopt;
     const QString target = *path;
-    auto writing = runOffThread([target, bytes] { writeFileAtomically(target, bytes); });
+    auto writing = runOffThread([target, bytes] {
+        const QString failure = writeFileAtomically(target, bytes);
+        if (!failure.isEmpty())
+            throw PickerError(target, failure);
+    });
     try {
         co_await writing;
     } catch (const PickerError &error) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The system's file dialogs for saving and opening one file, starting in the
-// user's downloads folder. Writing goes through QSaveFile: a failed write
-// never leaves a half-written file or spoils the file it would replace.
+// user's downloads folder. Writing goes through writeFileAtomically: a failed
+// write never leaves a half-written file or spoils the file it would replace.
 // Reading and writing run off the UI thread.
 
 #include "common/picked_file.h"
@@ -85,8 +85,7 @@ private:
 // made by the application's root (see base/process_wide.h).
 Picker &picker();
 
-// The writing and reading steps, apart for tests: they run on any thread.
-void writeFileAtomically(const QString &path, const QByteArray &bytes);
+// The reading step, apart for tests: it runs on any thread.
 PickedFile readPickedFile(const QString &path, std::int64_t maxSize);
 
 } // namespace tw

@@ -11,3 +11,14 @@ tw_add_test(tw_system_test
           system_spawn_test.cpp system_environment.cpp
   DEPS tw_system PkgConfig::HTTPLIB)
 add_dependencies(tw_system_test tw_system_lock_probe)
+
+# Every kind of file the app writes on a disk that refuses the bytes for real:
+# run inside a private mount namespace with a small tmpfs (as root; skipped
+# elsewhere, with the reason). Not discovered: it runs only so.
+add_executable(tw_full_disk_test ${CMAKE_CURRENT_LIST_DIR}/full_disk_test.cpp)
+tw_warnings(tw_full_disk_test)
+target_link_libraries(tw_full_disk_test PRIVATE tw_system Qt6::Test GTest::gtest tw_test_main)
+add_test(NAME tw_full_disk
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/run_on_small_disk.sh $<TARGET_FILE:tw_full_disk_test>)
+set_tests_properties(tw_full_disk PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

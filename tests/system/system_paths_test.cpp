@@ -1,4 +1,5 @@
 // Paths, the preferences store and the single-instance lock.
+#include "common/atomic_file.h"
 #include "system/app_path.h"
 #include "system/credential_store.h"
 #include "system/dav_password.h"
@@ -199,7 +200,7 @@ TEST_F(PreferencesTest, WritesGoInOrderOffTheUiThreadAndFlushWaitsForThem) {
             written << bytes;
             threads << QThread::currentThread();
         }
-        return SerialFileWriter::commitAtomically(file, bytes);
+        return writeFileAtomically(file, bytes);
     });
     auto first = prefs.setString(QStringLiteral("email"), QStringLiteral("a@b.c"));
     auto second = prefs.setBool(QStringLiteral("autoLogin"), true);
