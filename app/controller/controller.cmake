@@ -5,8 +5,8 @@ tw_add_library(tw_controller
   SOURCES address_check.cpp app_controller.cpp app_ops.cpp apply_queue.cpp config_applier.cpp
           controller_parts.cpp controller_runtime.cpp delay_test.cpp engine_controller_guard.cpp
           engine_tools.cpp home_loading.cpp profile_ops.cpp profile_sources.cpp
-          proxy_selection.cpp proxy_sorter.cpp run_control.cpp settings_saver.cpp start_up.cpp
-          subscription_address.cpp
+          proxy_selection.cpp proxy_sorter.cpp run_control.cpp settings_save_notice.cpp
+          settings_saver.cpp start_up.cpp subscription_address.cpp
   DEPS tw_providers_services tw_profiles tw_panel tw_yaml_merge yaml-cpp Qt6::Concurrent
        Qt6::Network QCoro6::Core)
 tw_precompile(tw_controller ${TW_PCH_CORE})

@@ -2,6 +2,7 @@
 
 #include "common/debouncer.h"
 #include "controller/controller_runtime.h"
+#include "controller/settings_save_notice.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "providers/config_persister.h"
@@ -12,7 +13,9 @@ namespace tw {
 
 SettingsSaver::SettingsSaver(ControllerRuntime &runtime, QObject *parent)
     : QObject(parent)
-    , m_runtime(runtime) {}
+    , m_runtime(runtime) {
+    new SettingsSaveNotice(runtime.deps().preferences, runtime.deps().ui, this);
+}
 
 QCoro::Task<bool> SettingsSaver::savePreferences() {
     commonPrint().log(QStringLiteral("save preferences"));

@@ -1,6 +1,7 @@
 #pragma once
 
-// Writing the settings: now, or one debounce after the last request.
+// Writing the settings: now, or one debounce after the last request. A save
+// that fails is told to the customer (SettingsSaveNotice) and tried again.
 
 #include <QObject>
 

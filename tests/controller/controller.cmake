@@ -5,7 +5,8 @@
 set(_controller_support
   controller_fixture.cpp ../clash/clash_test_support.cpp ../panel/panel_standin_fixture.cpp)
 tw_add_test(tw_controller_test
-  SOURCES controller_guard_test.cpp controller_sorter_test.cpp ${_controller_support}
+  SOURCES controller_guard_test.cpp controller_sorter_test.cpp settings_save_test.cpp
+          ${_controller_support}
   DEPS tw_controller Qt6::Network Qt6::Test)
 tw_add_test(tw_controller_standin_test
   SOURCES controller_init_test.cpp controller_apply_test.cpp controller_profiles_test.cpp

@@ -175,7 +175,8 @@ ControllerHarness::ControllerHarness(HarnessOptions options) {
         if (!file.open(QIODevice::WriteOnly) || file.write(options.preferencesText) < 0)
             throw std::runtime_error("cannot write the preferences file");
     }
-    m_preferences = std::make_unique<Preferences>(preferencesPath, nullptr);
+    m_preferences =
+        std::make_unique<Preferences>(preferencesPath, nullptr, nullptr, options.preferencesCommit);
     m_store = std::make_unique<AppStore>(options.config, AppState::initial(800, 10), options.api);
     m_persister = std::make_unique<ConfigPersister>(*m_store, *m_preferences);
     m_loop = std::make_unique<UpdateLoop>(*m_core);

@@ -61,6 +61,9 @@ struct HarnessOptions {
     std::function<Json(const Json &request)> script;
     // Written as the preferences file before the store opens it.
     QByteArray preferencesText;
+    // Replaces the preferences' file write (none: the real one), for a disk
+    // that refuses it.
+    SerialFileWriter::Commit preferencesCommit;
     bool homeShown = true;
     // The engine is initialised with the harness's home folder before the
     // test (its requests are forgotten); false for tests of initCore.

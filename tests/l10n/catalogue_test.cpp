@@ -26,7 +26,7 @@ const QStringList kRunTimeKeys{"action_mode",      "action_proxy",  "action_star
 
 TEST_F(L10nTest, EnglishTableHoldsEveryKeyInCharacterOrder) {
     const QStringList keys = english().keys();
-    EXPECT_EQ(keys.size(), 540);
+    EXPECT_EQ(keys.size(), 541);
     EXPECT_EQ(keys.first(), "PleasebuyPlan");
     EXPECT_EQ(keys.last(), "zh_TW");
     for (qsizetype i = 1; i < keys.size(); ++i)
@@ -86,6 +86,26 @@ TEST_F(L10nTest, TextsStandAsTheyAre) {
     EXPECT_EQ(t.zh_TW(), QString::fromUtf8("中文繁體"));
     EXPECT_EQ(t.infiniteTime(), "Long term effective");
     EXPECT_EQ(t.twoInputPasswordNotMatch(), "Two input passwords do not match");
+}
+
+TEST_F(L10nTest, ARefusedSettingsSaveSaysWhyInEveryLanguage) {
+    // The reason is the system's own text, placed as each language orders it.
+    const std::pair<const char *, const char *> cases[] = {
+        {"en", "Settings could not be saved: No space left on device"},
+        {"fa", "تنظیمات ذخیره نشد: No space left on device"},
+        {"ja", "設定を保存できませんでした: No space left on device"},
+        {"ko", "설정을 저장하지 못했습니다: No space left on device"},
+        {"ru", "Не удалось сохранить настройки: No space left on device"},
+        {"vi", "Không thể lưu cài đặt: No space left on device"},
+        {"zh_CN", "设置保存失败：No space left on device"},
+        {"zh_TW", "設置保存失敗：No space left on device"},
+    };
+    for (const auto &[locale, expected] : cases) {
+        AppLocalizations::load(*LocaleId::fromString(QString::fromLatin1(locale)));
+        EXPECT_EQ(appLocalizations().settingsSaveFailed(QStringLiteral("No space left on device")),
+                  QString::fromUtf8(expected))
+            << locale;
+    }
 }
 
 TEST_F(L10nTest, TrafficResetDate) {

@@ -29,7 +29,7 @@ const l10n::MessageTable &english() {
     return *l10n::findExact("en");
 }
 
-// The text of a row; the one message with an argument gets a day count.
+// The text of a row; a message with an argument gets "7".
 QString rowText(const l10n::MessageTable &table, const QString &key) {
     const l10n::Message *message = table.find(key);
     return message == nullptr ? QString() : message->apply({"7"});
@@ -70,7 +70,7 @@ TEST_F(L10nTest, PersianTableHoldsTheEnglishKeysLessThePasswordMismatch) {
     QStringList expected = english().keys();
     expected.removeOne("twoInputPasswordNotMatch");
     EXPECT_EQ(persian().localeName(), "fa");
-    EXPECT_EQ(persian().keys().size(), 539);
+    EXPECT_EQ(persian().keys().size(), 540);
     EXPECT_EQ(persian().keys(), expected);
     EXPECT_FALSE(persian().contains("twoInputPasswordNotMatch"));
     EXPECT_EQ(&persian(), l10n::findExact("fa"));
@@ -181,7 +181,8 @@ TEST_F(L10nTest, PersianTextsFollowTheScriptRules) {
         SCOPED_TRACE(key.toStdString());
         const l10n::Message *message = persian().find(key);
         ASSERT_NE(message, nullptr);
-        EXPECT_EQ(message->takesArguments(), key == u"trafficResetDate");
+        EXPECT_EQ(message->takesArguments(),
+                  key == u"trafficResetDate" || key == u"settingsSaveFailed");
         const QString text = rowText(persian(), key);
 
         ASSERT_FALSE(text.isEmpty());

@@ -170,7 +170,9 @@ TEST_F(JapaneseKoreanTables, EveryTextKeepsTheWritingRules) {
             const QString text = shown(t, key);
             const std::string where = key.toStdString() + ": " + text.toStdString();
             ASSERT_FALSE(text.isEmpty()) << where;
-            EXPECT_EQ(t.find(key)->takesArguments(), key == u"trafficResetDate") << where;
+            EXPECT_EQ(t.find(key)->takesArguments(),
+                      key == u"trafficResetDate" || key == u"settingsSaveFailed")
+                << where;
             if (!sameAsEnglish.contains(key)) {
                 EXPECT_NE(text, shown(english, key)) << where;
             }

@@ -219,11 +219,12 @@ TEST_F(L10nTest, RussianAndVietnameseFixedRowsReadExactly) {
 
 TEST_F(L10nTest, RussianAndVietnameseTablesHoldExactlyTheFurtherKeyList) {
     const QStringList keys = furtherKeys();
-    ASSERT_EQ(keys.size(), 699);
+    ASSERT_EQ(keys.size(), 700);
     EXPECT_EQ(keys.first(), "HistoryDoc");
     EXPECT_TRUE(keys.contains("trafficResetDate"));
+    EXPECT_TRUE(keys.contains("settingsSaveFailed"));
     EXPECT_FALSE(keys.contains("twoInputPasswordNotMatch"));
-    // Texts carry no format markers; the one argument is written {days}.
+    // Texts carry no format markers; arguments are written {days}, {reason}.
     const QRegularExpression forbidden(QStringLiteral("[%${}\\x00-\\x1F\\x7F-\\x9F]"));
 
     for (const char *locale : kLocales) {

@@ -199,7 +199,7 @@ TEST_F(L10nTest, ChineseRowsWithFixedWordingReadAsGiven) {
 
 TEST_F(L10nTest, ChineseTablesHoldExactlyTheFurtherKeysAndAnswerFromThemselves) {
     const QStringList keys = furtherKeys();
-    ASSERT_EQ(keys.size(), 699);
+    ASSERT_EQ(keys.size(), 700);
     for (const QString locale : kLocales) {
         SCOPED_TRACE(locale.toStdString());
         const l10n::MessageTable &own = table(locale);
@@ -213,7 +213,7 @@ TEST_F(L10nTest, ChineseTablesHoldExactlyTheFurtherKeysAndAnswerFromThemselves) 
             const l10n::Message *message = own.find(key);
             ASSERT_NE(message, nullptr) << key.toStdString();
             if (message->takesArguments())
-                continue; // trafficResetDate, joined below
+                continue; // trafficResetDate, joined below; settingsSaveFailed
             const QString text = appLocalizations().text(key);
             EXPECT_EQ(text, message->apply()) << key.toStdString();
             EXPECT_FALSE(text.isEmpty()) << key.toStdString();
