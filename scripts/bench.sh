@@ -6,7 +6,10 @@
 # started. These are Linux figures against the stand-ins, not Windows figures
 # with the real engine.
 #
-#   scripts/bench.sh [--quick] [--only <benchmark>]
+#   scripts/bench.sh [--quick] [--only <benchmark>] [--load [<threads>]]
+#
+# --load measures on a loaded machine: tw_bench runs busy threads (one per
+# core unless a count is given) beside every program, and says so.
 #
 # Exits non-zero when a benchmark could not be measured; a missed goal is
 # printed in the table only.
@@ -15,9 +18,10 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 usage() {
-  echo "usage: scripts/bench.sh [--quick] [--only <benchmark>]"
+  echo "usage: scripts/bench.sh [--quick] [--only <benchmark>] [--load [<threads>]]"
   echo "  --quick  fewer runs and shorter loads (the table says so)"
   echo "  --only   measure one benchmark (an unknown name is refused with the list)"
+  echo "  --load   measure beside busy threads, one per core unless a count is given"
 }
 
 harness_args=()
@@ -28,6 +32,12 @@ while [ $# -gt 0 ]; do
       if [ $# -lt 2 ]; then usage >&2; exit 2; fi
       harness_args+=(--only "$2")
       shift ;;
+    --load)
+      harness_args+=(--load)
+      if [ $# -ge 2 ] && [[ "$2" =~ ^[0-9]+$ ]]; then
+        harness_args+=("$2")
+        shift
+      fi ;;
     -h|--help) usage; exit 0 ;;
     *) echo "bench.sh: unknown option \"$1\"" >&2; usage >&2; exit 2 ;;
   esac

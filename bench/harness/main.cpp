@@ -5,12 +5,16 @@
 #include "catalogue.h"
 #include "machine.h"
 #include "options.h"
+#include "process_runner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <QDir>
+
 #include <iostream>
+#include <memory>
 
 using namespace tw::bench;
 
@@ -26,6 +30,31 @@ const char *paceNote(Pace pace) {
         return "SMOKE: one tiny run of each, only to see that they work; the figures mean nothing";
     }
     return "";
+}
+
+// bench-load's busy threads for the whole run, or none when they could not
+// start (the reason is then in `problem`).
+std::unique_ptr<RunningProgram> startLoad(const Context &context, int threads,
+                                          std::string &problem) {
+    const QString program = programIn(context.binDir, "bench-load");
+    if (program.isEmpty()) {
+        problem = "bench-load is not built";
+        return nullptr;
+    }
+    auto load = std::make_unique<RunningProgram>(
+        program, QStringList{"--threads", QString::number(threads)}, context.env,
+        QDir(context.workDir).filePath("load.log"));
+    if (!load->started()) {
+        problem = load->problem();
+        return nullptr;
+    }
+    // The threads at work before the first measurement.
+    pause(1000);
+    if (!load->running()) {
+        problem = load->problem();
+        return nullptr;
+    }
+    return load;
 }
 
 } // namespace
@@ -58,6 +87,18 @@ int main(int argc, char **argv) {
     context.plan = Plan::forPace(options->pace);
     context.env = QProcessEnvironment::systemEnvironment();
 
+    // The machine as the run begins, before any load of ours.
+    const std::string machine = machineLine();
+    std::unique_ptr<RunningProgram> load;
+    if (options->loadThreads) {
+        std::string problem;
+        load = startLoad(context, *options->loadThreads, problem);
+        if (!load) {
+            std::cerr << "tw_bench: cannot start the load: " << problem << '\n';
+            return 1;
+        }
+    }
+
     std::vector<Row> rows;
     std::vector<std::string> failures;
     std::vector<std::string> reports;
@@ -72,10 +113,17 @@ int main(int argc, char **argv) {
         failures.insert(failures.end(), outcome.failures.begin(), outcome.failures.end());
         reports.insert(reports.end(), outcome.reports.begin(), outcome.reports.end());
     }
+    if (load && !load->running())
+        failures.push_back("under load: bench-load ended during the run: " + load->problem());
+    const std::string loadNote =
+        load ? "\nload: " + std::to_string(*options->loadThreads) +
+                   " busy threads of bench-load beside every program (app and baseline alike)"
+             : "";
+    load.reset();
 
     std::cout << "\nTidewell benchmarks: Linux figures against the engine and panel stand-ins,\n"
                  "not Windows figures with the real engine.\n"
-              << "machine: " << machineLine() << '\n'
+              << "machine: " << machine << loadNote << '\n'
               << "runs: " << paceNote(options->pace) << '\n'
               << "took " << clock.elapsed() / 1000 << " s\n\n";
     printTable(std::cout, rows);

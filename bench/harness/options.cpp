@@ -1,6 +1,9 @@
 #include "options.h"
 
+#include "load_options.h"
+
 #include <algorithm>
+#include <thread>
 
 namespace tw::bench {
 
@@ -44,11 +47,13 @@ Plan Plan::forPace(Pace pace) {
 }
 
 std::string usageText() {
-    return "usage: tw_bench [--quick | --smoke] [--only <benchmark>] [--bin-dir <folder>] "
-           "[--list]\n"
+    return "usage: tw_bench [--quick | --smoke] [--only <benchmark>] [--load [<threads>]] "
+           "[--bin-dir <folder>] [--list]\n"
            "  --quick   fewer runs and shorter loads (marked in the table)\n"
            "  --smoke   one tiny run of each, only to see that they work\n"
            "  --only    run one benchmark; the others are left out of the table\n"
+           "  --load    measure on a loaded machine: that many busy threads beside the\n"
+           "            benchmarks (default: one per core), named in the table\n"
            "  --bin-dir where the programs are (default: beside tw_bench)\n"
            "  --list    print the benchmark names and stop\n";
 }
@@ -76,6 +81,17 @@ std::optional<Options> parseOptions(const std::vector<std::string> &args,
                 return std::nullopt;
             }
             options.only = name;
+        } else if (arg == "--load") {
+            // The count is optional: one per core without it.
+            const auto threads = hasValue ? wholeNumberIn(args[i + 1], 1, 1024) : std::nullopt;
+            if (hasValue && !threads && !args[i + 1].empty() && args[i + 1][0] != '-') {
+                error = "--load takes a number of threads from 1 to 1024";
+                return std::nullopt;
+            }
+            if (threads)
+                ++i;
+            options.loadThreads =
+                threads.value_or(std::max(1, int(std::thread::hardware_concurrency())));
         } else if (arg == "--bin-dir" && hasValue) {
             options.binDir = QString::fromStdString(args[++i]);
         } else {

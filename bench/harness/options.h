@@ -48,6 +48,9 @@ struct Options {
     QString binDir;
     // Print the benchmark names, one a line, and nothing else.
     bool list = false;
+    // Busy threads that bench-load runs beside the benchmarks (a loaded
+    // machine), or none.
+    std::optional<int> loadThreads;
 };
 
 // Parses the arguments after the program name. On a mistake gives none and

@@ -10,5 +10,5 @@ tw_add_test(tw_bench_smoke_test
   SOURCES bench_smoke_test.cpp standin_load_link_test.cpp ../clash/clash_test_support.cpp
   DEPS tw_bench_harness tw_bench_engine Qt6::Test
   TIMEOUT 300 LOCK webengine)
-add_dependencies(tw_bench_smoke_test tw_bench bench_engine bench_echo bench_bare_window
+add_dependencies(tw_bench_smoke_test tw_bench bench_load bench_engine bench_echo bench_bare_window
                  bench_live_pages tw_engine_standin)

@@ -85,4 +85,17 @@ TEST(BenchHarness, RefusesAnUnknownBenchmarkListingTheNames) {
     EXPECT_TRUE(run.out.isEmpty());
 }
 
+// The load is started beside the benchmark, named in the table, and ended
+// with the run.
+TEST(BenchHarness, MeasuresUnderItsOwnLoadAndSaysSo) {
+    const HarnessRun run = runHarness({"--smoke", "--load", "2", "--only", "connections-list"});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("load: 2 busy threads of bench-load")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("% of a core")) << run.out.toStdString();
+    QProcess pgrep;
+    pgrep.start("pgrep", {"-f", QDir(binDir()).filePath("bench-load")});
+    pgrep.waitForFinished();
+    EXPECT_TRUE(pgrep.readAllStandardOutput().trimmed().isEmpty()) << "the load outlived the run";
+}
+
 } // namespace

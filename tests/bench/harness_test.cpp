@@ -1,6 +1,7 @@
 // The harness's command line, its catalogue and how it prints figures.
 #include "catalogue.h"
 #include "figure_text.h"
+#include "load_options.h"
 #include "options.h"
 #include "panel_admin.h"
 #include "table.h"
@@ -41,6 +42,44 @@ TEST(BenchOptions, RefusesUnknownNamesListingTheKnownOnes) {
         error.clear();
         EXPECT_FALSE(parseOptions(args, kNames, error)) << args[0];
         EXPECT_NE(error.find("usage: tw_bench"), std::string::npos) << args[0];
+    }
+}
+
+TEST(BenchOptions, LoadTakesAnOptionalThreadCount) {
+    std::string error;
+    auto options = parseOptions({"--load", "3", "--only", "log-flood"}, kNames, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->loadThreads, 3);
+    EXPECT_EQ(options->only, "log-flood");
+    // Alone, at the end or before another option: one thread per core.
+    for (const auto &args :
+         std::vector<std::vector<std::string>>{{"--load"}, {"--load", "--quick"}}) {
+        options = parseOptions(args, kNames, error);
+        ASSERT_TRUE(options) << error;
+        EXPECT_GE(options->loadThreads.value_or(0), 1);
+    }
+    EXPECT_FALSE(parseOptions({}, kNames, error)->loadThreads);
+    for (const auto &bad : {"0", "1025", "many", "-"}) {
+        EXPECT_FALSE(parseOptions({"--load", bad}, kNames, error)) << bad;
+    }
+}
+
+TEST(BenchLoadOptions, ThreadsAreRequiredAndBounded) {
+    std::string error;
+    auto options = parseLoadOptions({"--threads", "8", "--seconds", "30"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->threads, 8);
+    EXPECT_EQ(options->seconds, 30);
+    EXPECT_EQ(parseLoadOptions({"--threads", "1"}, error)->seconds, 3600);
+    for (const auto &args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"--threads"},
+                                               {"--threads", "0"},
+                                               {"--threads", "x"},
+                                               {"--seconds", "5"},
+                                               {"--threads", "2", "--seconds", "0"},
+                                               {"--threads", "2", "--fast"}}) {
+        EXPECT_FALSE(parseLoadOptions(args, error));
     }
 }
 
