@@ -58,7 +58,16 @@ ClashService::ClashService(Options options, QObject *parent)
     , m_maxLineBytes(options.maxLineBytes)
     , m_offThreadLineBytes(options.offThreadLineBytes)
     , m_readSlice(options.readSlice)
-    , m_slot(std::make_shared<Slot>()) {}
+    , m_slot(std::make_shared<Slot>())
+    , m_lineMemoryTimer(new QTimer(this)) {
+    m_lineMemoryTimer->setSingleShot(true);
+    m_lineMemoryTimer->setInterval(kLineMemoryKept);
+    connect(m_lineMemoryTimer, &QTimer::timeout, this, [this] {
+        m_lineMemory = QByteArray();
+        for (const auto &reader : std::as_const(m_readers))
+            reader->lines.splitter().releaseUnused();
+    });
+}
 
 ClashService::~ClashService() {
     // A child that is still running is killed and left to end on its own:
@@ -200,6 +209,10 @@ void ClashService::refuse(QTcpSocket *socket, const QString &why) {
 void ClashService::accept(QTcpSocket *socket) {
     destroySocket();
     m_readers.insert(socket, std::make_shared<Reader>(m_maxLineBytes));
+    // The socket takes from the system what a few slices read, not all that
+    // waits: a reply of megabytes would be copied into fresh memory in one
+    // turn. The rest waits in the system's buffer.
+    socket->setReadBufferSize(kSocketReadBuffer);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { onSocketError(socket); });
     connect(socket, &QObject::destroyed, this, [this, socket] { forgetReader(socket); });
@@ -237,15 +250,26 @@ void ClashService::readSlice(QTcpSocket *socket) {
     // A reply resumes its requester at once, and that may end this link or
     // let go of this connection.
     QPointer<ClashService> self(this);
+    if (!m_lineMemory.isNull())
+        reader->lines.splitter().reuse(std::move(m_lineMemory));
     const auto end = std::chrono::steady_clock::now() + m_readSlice;
+    bool firstChunk = true;
     const bool more = reader->lines.readSlice(
-        [&reader, socket](QByteArray &into) {
+        [&reader, &firstChunk, socket, end](QByteArray &into) {
+            // A line of megabytes (the live connections, once a second) is
+            // gathered over as many turns as it takes, a chunk at least each:
+            // one turn that gathered it whole held the window for tens of
+            // milliseconds on a busy machine.
+            if (!firstChunk && std::chrono::steady_clock::now() >= end)
+                return false;
+            firstChunk = false;
             // Into memory kept from read to read: the engine's lists of
             // megabytes once a second would otherwise take fresh memory, and
             // fault in its every page, a chunk at a time.
             into.resize(reader->open ? std::min(socket->bytesAvailable(), qint64(kReadChunk)) : 0);
             if (!into.isEmpty())
                 into.resize(std::max<qint64>(socket->read(into.data(), into.size()), 0));
+            return true;
         },
         [this, &self, &reader, end](auto &&line) {
             handleLine(std::forward<decltype(line)>(line));
@@ -356,6 +380,7 @@ void ClashService::handleLine(QByteArray &&line) {
     const bool large = line.size() >= m_offThreadLineBytes;
     if (!large && m_inbox.empty()) {
         handleRead(readReply(line));
+        keepLineMemory(std::move(line));
         return;
     }
     // Behind a large line, or one itself: the replies keep their order.
@@ -367,10 +392,16 @@ void ClashService::handleLine(QByteArray &&line) {
         connect(watcher, &QFutureWatcher<ReadReply>::finished, this, [this, watcher, received] {
             watcher->deleteLater();
             received->read = watcher->future().takeResult();
-            received->line = QByteArray();
+            keepLineMemory(std::exchange(received->line, {}));
             handOnInbox();
         });
-        watcher->setFuture(QtConcurrent::run([line = received->line] { return readReply(line); }));
+        // The worker lets go of the line before it reports, so that the link
+        // holds it alone again once the reply is here.
+        watcher->setFuture(QtConcurrent::run([line = received->line]() mutable {
+            ReadReply read = readReply(line);
+            line = QByteArray();
+            return read;
+        }));
     }
     m_inbox.push_back(std::move(received));
     handOnInbox();
@@ -421,8 +452,19 @@ void ClashService::handOnInbox() {
             handleRead(readReply(next->line));
         if (!self)
             return;
+        keepLineMemory(std::move(next->line));
     }
     m_handingOn = false;
+}
+
+void ClashService::keepLineMemory(QByteArray &&line) {
+    // Only the memory of a large line is worth keeping, and only while such
+    // lines keep coming.
+    if (line.capacity() < m_offThreadLineBytes || !line.isDetached() ||
+        line.capacity() <= m_lineMemory.capacity())
+        return;
+    m_lineMemory = std::move(line);
+    m_lineMemoryTimer->start();
 }
 
 void ClashService::handleRead(ReadReply read) {

@@ -24,6 +24,7 @@
 class QProcess;
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 namespace tw {
 
@@ -49,6 +50,11 @@ inline constexpr qsizetype kOffThreadReplyLineBytes = 256 * 1024;
 inline constexpr std::chrono::microseconds kReadSlice{2500};
 // The bytes taken from the connection at a time.
 inline constexpr qsizetype kReadChunk = 64 * 1024;
+// The most the socket holds that no slice has read yet.
+inline constexpr qint64 kSocketReadBuffer = 4 * kReadChunk;
+// How long the memory a large reply line was gathered in is kept for the
+// next one after the last came (the live connections come once a second).
+inline constexpr std::chrono::milliseconds kLineMemoryKept{3000};
 
 // How long a stop waits for a killed engine child to be gone: well inside
 // the time the app gives its whole exit.
@@ -147,6 +153,9 @@ private:
     // The same for a line the link may keep as it is.
     void handleLine(QByteArray &&line);
     void handleRead(ReadReply read);
+    // Keeps the memory of a large line read and let go of, for the next line
+    // gathered, until no large line came for a while.
+    void keepLineMemory(QByteArray &&line);
     // Hands on the lines read, in the order they came, up to the first one
     // still being read on a worker, a slice a turn like the reading.
     void handOnInbox();
@@ -179,6 +188,9 @@ private:
         std::function<void()> step; // instead of a line
     };
     std::deque<std::shared_ptr<Received>> m_inbox;
+    // The memory of the last large line, until a slice gathers a line in it.
+    QByteArray m_lineMemory;
+    QTimer *m_lineMemoryTimer;
     bool m_handingOn = false;
     bool m_handOnQueued = false; // the inbox's rest waits for the next turn
     bool m_starting = false;

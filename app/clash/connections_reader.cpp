@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <unordered_map>
+#include <utility>
 
 namespace tw {
 
@@ -75,8 +76,8 @@ QList<Connection> ConnectionsReader::read(std::string_view reply) {
         return readWhole(reply);
     }
     m_last = read->connections;
-    m_lastKeys = std::move(read->keys);
-    m_lastKeyEnds = std::move(read->keyEnds);
+    m_spareKeys = std::exchange(m_lastKeys, std::move(read->keys));
+    m_spareKeyEnds = std::exchange(m_lastKeyEnds, std::move(read->keyEnds));
     return std::move(read->connections);
 }
 
@@ -154,7 +155,11 @@ std::optional<ConnectionsReader::Read> ConnectionsReader::readList(std::string_v
     };
 
     read.connections.reserve(m_last.size());
+    read.keys = std::move(m_spareKeys);
+    read.keys.clear();
     read.keys.reserve(m_lastKeys.size());
+    read.keyEnds = std::move(m_spareKeyEnds);
+    read.keyEnds.clear();
     read.keyEnds.reserve(m_lastKeyEnds.size());
     bool more = !take(']');
     try {

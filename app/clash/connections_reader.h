@@ -56,6 +56,10 @@ private:
     QList<Connection> m_last;
     std::string m_lastKeys;
     std::vector<std::size_t> m_lastKeyEnds;
+    // The keys of the list before the last, their memory kept for the next
+    // list's: megabytes a second not taken fresh (and faulted in) again.
+    std::string m_spareKeys;
+    std::vector<std::size_t> m_spareKeyEnds;
 };
 
 } // namespace tw

@@ -45,6 +45,20 @@ QList<QByteArray> LineSplitter::finish() {
     return lines;
 }
 
+bool LineSplitter::reuse(QByteArray &&buffer) {
+    if (!m_partial.isEmpty() || m_discarding || !buffer.isDetached() ||
+        buffer.capacity() <= m_partial.capacity())
+        return false;
+    buffer.resize(0); // the memory stays
+    m_partial = std::move(buffer);
+    return true;
+}
+
+void LineSplitter::releaseUnused() {
+    if (m_partial.isEmpty())
+        m_partial = QByteArray();
+}
+
 void LineSplitter::reset() {
     m_partial.clear();
     m_skipLineFeed = false;

@@ -32,6 +32,14 @@ public:
     QList<QByteArray> finish();
     // Forgets a partial line (a new connection starts clean).
     void reset();
+    // Memory for the next line gathered over several chunks: a line of
+    // megabytes handed on once a second would otherwise be gathered in fresh
+    // memory each time (every page faulted in, the buffer grown step by step).
+    // Taken only while no line is being gathered and when nobody else holds
+    // it; false when not taken.
+    bool reuse(QByteArray &&buffer);
+    // Lets go of memory kept by reuse() that no line is using.
+    void releaseUnused();
     // Lines dropped for their length since the last call.
     qsizetype takeDroppedLines() { return std::exchange(m_dropped, 0); }
 

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <type_traits>
 #include <utility>
 
 namespace tw {
@@ -27,7 +28,9 @@ public:
     // puts the next bytes of the stream into `into`, its memory kept from read
     // to read, and leaves it empty when none wait) once the last one is used
     // up. Stops after the line for which `onLine` returns false: true then
-    // (more may wait), false once `read` had nothing more.
+    // (more may wait), false once `read` had nothing more. A `read` that
+    // returns bool may end the slice between two chunks by returning false
+    // (its time is up, even in the middle of a line of megabytes): true then.
     template <class Read, class OnLine> bool readSlice(Read &&read, OnLine &&onLine);
 
     // Bytes taken from the source that no slice has split yet.
@@ -47,7 +50,14 @@ template <class Read, class OnLine> bool SlicedLineReader::readSlice(Read &&read
     while (true) {
         if (m_at >= m_chunk.size()) {
             m_at = 0;
-            read(m_chunk);
+            if constexpr (std::is_same_v<std::invoke_result_t<Read, QByteArray &>, bool>) {
+                if (!read(m_chunk)) {
+                    m_chunk.resize(0); // its memory kept
+                    return true;
+                }
+            } else {
+                read(m_chunk);
+            }
             if (m_chunk.isEmpty())
                 return false;
         }

@@ -204,4 +204,38 @@ TEST(SlicedLineReader, ALineGatheredOverSeveralChunksIsHandedOnWhole) {
     EXPECT_EQ(got, (QStringList{"a view", "bcde whole", "f whole"}));
 }
 
+// A slice whose time is up stops between two chunks, also inside a long line:
+// each slice pulls one chunk here, and the line comes whole after the last.
+TEST(SlicedLineReader, ASliceCanEndBetweenChunksInsideALongLine) {
+    tw::SlicedLineReader reader(1 << 20);
+    const QByteArray longLine(10 * 1000, 'x');
+    const QByteArray stream = "a\n" + longLine + "\nb\n";
+    qsizetype sent = 0;
+    int readsThisSlice = 0;
+    const auto read = [&](QByteArray &into) {
+        if (readsThisSlice++ > 0)
+            return false; // the slice's time is up
+        into = stream.mid(sent, 1000);
+        sent += into.size();
+        return true;
+    };
+    QList<QByteArray> lines;
+    int slices = 0;
+    while (true) {
+        readsThisSlice = 0;
+        const bool more = reader.readSlice(read, [&](QByteArrayView line) {
+            lines.append(line.toByteArray());
+            return true;
+        });
+        ++slices;
+        if (!more)
+            break;
+        ASSERT_LT(slices, 100);
+    }
+    EXPECT_EQ(lines, (QList<QByteArray>{"a", longLine, "b"}));
+    // One chunk a slice, and a last slice that finds nothing more.
+    EXPECT_EQ(slices, int(stream.size() + 999) / 1000 + 1);
+    EXPECT_FALSE(reader.hasUnread());
+}
+
 } // namespace

@@ -894,6 +894,31 @@ TEST_F(LinkTest, LargeRepliesAreReadOffTheUiThreadAndHandedOnInTheOrderTheyCame)
     EXPECT_TRUE(answers.value(1).contains(QChar::ReplacementCharacter));
 }
 
+// A reply of megabytes sent in one write is taken from the socket a buffer's
+// worth at a time and gathered a chunk a slice (no slice time at all here),
+// and still comes whole, before the reply behind it.
+TEST_F(LinkTest, AReplyOfMegabytesInOneWriteIsGatheredOverManyTurnsAndComesWhole) {
+    ClashService::Options options;
+    options.readSlice = 0us;
+    QTcpSocket engine;
+    ClashService &link = startWithTestEngine(engine, options);
+    QStringList answers;
+    std::vector<QCoro::Task<void>> waiting;
+    for (const char *name : {"large", "small"})
+        waiting.push_back(noteWhenAnswered(link.invoke<QString>(tw::ActionMethod::getProxies),
+                                           answers, QString::fromLatin1(name)));
+    const Json largeRequest = nextRequest(engine);
+    const Json smallRequest = nextRequest(engine);
+    std::string large;
+    for (int i = 0; large.size() < std::size_t(12 * tw::kSocketReadBuffer); ++i)
+        large += "{\"id\":\"" + std::to_string(i) + "\",\"upload\":" + std::to_string(i * 7) + "},";
+    engine.write(replyLine(largeRequest, large) + replyLine(smallRequest, "42"));
+    engine.flush();
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 2; }, 10000));
+    EXPECT_EQ(answers, (QStringList{QStringLiteral("large=") + QString::fromStdString(large),
+                                    QStringLiteral("small=42")}));
+}
+
 TEST_F(LinkTest, ALargeLastReplyIsAnsweredBeforeTheClosedLinksRequestsEnd) {
     ClashService::Options options;
     options.offThreadLineBytes = 1024;
