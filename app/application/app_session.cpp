@@ -25,6 +25,7 @@
 #include "panel/config_service.h"
 #include "panel/init_service.h"
 #include "platform/hot_keys.h"
+#include "profiles/profile_download.h"
 #include "providers/account_states.h"
 #include "providers/app_store.h"
 #include "providers/config_persister.h"
@@ -232,7 +233,10 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
                          QDir(appPath().executableDirPath()).filePath(QStringLiteral("data")),
                          appPath().profilesPath()},
                         [] { return system().authorizeCore(); },
-                        [](QUrl url) { return request().getFileResponseForUrl(url); },
+                        [](QUrl url, QString path) {
+                            return request().downloadToFile(url, path,
+                                                            ProfileDownloader::kMaxBytes);
+                        },
                         [store] {
                             return panelAddressesOf(&apiService(), &configService(),
                                                     store->account().subscribeInfo().get());

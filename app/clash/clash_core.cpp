@@ -2,6 +2,7 @@
 
 #include "base/process_wide.h"
 
+#include "clash/action_wire.h"
 #include "clash/clash_handler_interface.h"
 #include "clash/clash_service.h"
 #include "clash/connections_reader.h"
@@ -196,6 +197,23 @@ QCoro::Task<QString> ClashCore::validateConfig(const QString &text) {
     return m_interface.invoke<QString>(ActionMethod::validateConfig, Json(toStd(text)),
                                        Timeouts::standard,
                                        [] { return noAnswerText(Timeouts::standard); });
+}
+
+QCoro::Task<QString> ClashCore::validateConfigUtf8(QByteArray utf8) {
+    // A subscription of megabytes: its JSON text (every byte looked at for
+    // escapes) is made on a worker, and only the finished line is handed to
+    // the link here.
+    const RequestId id = makeRequestId(ActionMethod::validateConfig);
+    auto building = runOffThread([utf8 = std::move(utf8), id]() mutable {
+        Json text(std::string(utf8.constData(), size_t(utf8.size())));
+        utf8 = QByteArray();
+        return actionLine(ActionMethod::validateConfig, text, Json(""), id.text());
+    });
+    QByteArray line = co_await building;
+    std::function<QString()> onTimeout = [] { return noAnswerText(Timeouts::standard); };
+    auto asking = m_interface.invokeLine<QString>(id, std::move(line), Timeouts::standard,
+                                                  std::move(onTimeout));
+    co_return co_await asking;
 }
 
 QCoro::Task<QList<Group>> ClashCore::getProxiesGroups() {

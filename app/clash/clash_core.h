@@ -4,6 +4,7 @@
 // turns the engine's reply texts into records (the large ones on a background
 // worker) and prepares the engine's home folder before the first request.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -57,6 +58,9 @@ public:
     // "" when the text is a valid configuration, else the error text (also
     // when the engine did not answer in time).
     [[nodiscard]] QCoro::Task<QString> validateConfig(const QString &text);
+    // The same for a text given as UTF-8 (checked beforehand: the engine
+    // reads invalid bytes as U+FFFD), its request built off the UI thread.
+    [[nodiscard]] QCoro::Task<QString> validateConfigUtf8(QByteArray utf8);
     // GLOBAL and the groups it lists, each with its members' own records.
     [[nodiscard]] QCoro::Task<QList<Group>> getProxiesGroups();
     [[nodiscard]] QCoro::Task<QString> changeProxy(const ChangeProxyParams &params);

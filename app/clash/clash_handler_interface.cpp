@@ -68,13 +68,21 @@ template <class T>
 QCoro::Task<T> ClashHandlerInterface::invoke(ActionMethod method, Json data,
                                              std::optional<milliseconds> timeout,
                                              std::function<T()> onTimeout) {
+    const RequestId id = makeRequestId(method);
+    QByteArray line = actionLine(method, data, ResultKind<T>::defaultValue(), id.text());
+    return invokeLine<T>(id, std::move(line), timeout, std::move(onTimeout));
+}
+
+template <class T>
+QCoro::Task<T> ClashHandlerInterface::invokeLine(RequestId id, QByteArray line,
+                                                 std::optional<milliseconds> timeout,
+                                                 std::function<T()> onTimeout) {
     // The waiter lives in this frame; the table points at it while the
     // request is open and takes it out before resuming this coroutine.
     ReplyWaiter waiter;
     waiter.kind = ResultKind<T>::kind;
-    const std::string_view id =
-        m_open.open(makeRequestId(method), effectiveTimeout(timeout), &waiter);
-    sendRequestLine(actionLine(method, data, ResultKind<T>::defaultValue(), id));
+    m_open.open(id, effectiveTimeout(timeout), &waiter);
+    sendRequestLine(std::move(line));
     AwaitRequestEnd requestEnd{&waiter};
     co_await requestEnd;
     if (!waiter.reply) {
@@ -84,6 +92,18 @@ QCoro::Task<T> ClashHandlerInterface::invoke(ActionMethod method, Json data,
     }
     co_return ResultKind<T>::take(*waiter.reply);
 }
+
+template QCoro::Task<QString>
+    ClashHandlerInterface::invokeLine<QString>(RequestId, QByteArray, std::optional<milliseconds>,
+                                               std::function<QString()>);
+template QCoro::Task<std::string> ClashHandlerInterface::invokeLine<std::string>(
+    RequestId, QByteArray, std::optional<milliseconds>, std::function<std::string()>);
+template QCoro::Task<bool> ClashHandlerInterface::invokeLine<bool>(RequestId, QByteArray,
+                                                                   std::optional<milliseconds>,
+                                                                   std::function<bool()>);
+template QCoro::Task<Json> ClashHandlerInterface::invokeLine<Json>(RequestId, QByteArray,
+                                                                   std::optional<milliseconds>,
+                                                                   std::function<Json()>);
 
 template QCoro::Task<QString> ClashHandlerInterface::invoke<QString>(ActionMethod, Json,
                                                                      std::optional<milliseconds>,

@@ -6,6 +6,7 @@
 // request. The transport (ClashService) supplies sendMessage() and the
 // engine's life cycle.
 
+#include "clash/action_wire.h"
 #include "clash/open_requests.h"
 #include "enum/enums.h"
 #include "models/record.h"
@@ -51,6 +52,13 @@ public:
     invoke(ActionMethod method, Json data = nullptr,
            std::optional<std::chrono::milliseconds> timeout = std::nullopt,
            std::function<T()> onTimeout = {});
+
+    // The same for a request line built beforehand (off the UI thread, as a
+    // rule) with `id`, which must be the id the line carries.
+    template <class T>
+    [[nodiscard]] QCoro::Task<T> invokeLine(RequestId id, QByteArray line,
+                                            std::optional<std::chrono::milliseconds> timeout,
+                                            std::function<T()> onTimeout = {});
 
     // Called by the transport for every reply line.
     void handleResult(const ActionResult &result);

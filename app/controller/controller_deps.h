@@ -68,8 +68,9 @@ struct ControllerDeps {
     ControllerPaths paths;
     // System::authorizeCore: whether the engine may run with raised rights.
     std::function<QCoro::Task<AuthorizeCode>()> authorizeCore;
-    // Request::getFileResponseForUrl: subscription downloads.
-    std::function<QCoro::Task<HttpResponse>(QUrl)> download;
+    // Request::downloadToFile: a subscription's body into the file at the
+    // path, capped at ProfileDownloader::kMaxBytes.
+    std::function<QCoro::Task<HttpResponse>(QUrl, QString)> download;
     // Read at each import; none: no address is moved.
     std::function<PanelAddresses()> panelAddresses;
     ControllerTiming timing = {};

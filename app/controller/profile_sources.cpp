@@ -17,23 +17,18 @@ namespace tw {
 
 namespace {
 
-[[nodiscard]] QCoro::Task<QString> validateWith(ClashCore *core, QString text) {
-    QCoro::Task<QString> validation = core->validateConfig(text);
+[[nodiscard]] QCoro::Task<QString> validateWith(ClashCore *core, QByteArray text) {
+    QCoro::Task<QString> validation = core->validateConfigUtf8(std::move(text));
     const QString answer = co_await validation;
     co_return answer;
 }
 
-[[nodiscard]] QCoro::Task<HttpResponse>
-guardedDownload(QPointer<ProfileSources> sources,
-                std::function<QCoro::Task<HttpResponse>(QUrl)> download, QString profileId,
-                QUrl url) {
-    QCoro::Task<HttpResponse> fetch = download(url);
-    HttpResponse response = co_await fetch;
+[[nodiscard]] QCoro::Task<QByteArray> guardedText(QPointer<ProfileSources> sources,
+                                                  QString profileId, QByteArray bytes) {
     if (!sources)
         throw ProfileError(QStringLiteral("The download ended because the app is closing."));
-    QCoro::Task<QByteArray> guard = sources->guarded(response.body, profileId);
-    response.body = co_await guard;
-    co_return response;
+    QCoro::Task<QByteArray> guard = sources->guarded(std::move(bytes), profileId);
+    co_return co_await guard;
 }
 
 struct StoredFileGuard {
@@ -49,9 +44,13 @@ ProfileSources::ProfileSources(const ControllerDeps &deps, QObject *parent)
 
 ProfileDownloader ProfileSources::downloaderFor(const QString &profileId) {
     ProfileDownloader::Hooks hooks;
-    hooks.validateConfig = [core = &m_deps.core](QString text) { return validateWith(core, text); };
-    hooks.download = [self = QPointer<ProfileSources>(this), download = m_deps.download, profileId](
-                         QUrl url) { return guardedDownload(self, download, profileId, url); };
+    hooks.validateConfig = [core = &m_deps.core](QByteArray text) {
+        return validateWith(core, std::move(text));
+    };
+    hooks.download = m_deps.download;
+    hooks.screen = [self = QPointer<ProfileSources>(this), profileId](QByteArray bytes) {
+        return guardedText(self, profileId, std::move(bytes));
+    };
     hooks.sleep = m_deps.timing.sleep;
     hooks.profilesDir = m_deps.paths.profilesDir;
     return ProfileDownloader(std::move(hooks));

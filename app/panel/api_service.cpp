@@ -116,13 +116,13 @@ Json jsonObject(std::initializer_list<std::pair<const char *, Json>> items) {
 
 ApiService::ApiService(QObject *parent)
     : QObject(parent)
-    , m_http(new PanelHttpClient(this)) {
+    , m_http(new PanelHttpClient(kAnswerLimits, this)) {
     setUpClient();
 }
 
 ApiService::ApiService(PanelTransport &transport, QObject *parent)
     : QObject(parent)
-    , m_http(new PanelHttpClient(transport, this)) {
+    , m_http(new PanelHttpClient(transport, kAnswerLimits, this)) {
     setUpClient();
 }
 

@@ -36,6 +36,12 @@ private:
 class ApiService : public QObject {
     Q_OBJECT
 public:
+    // A panel answer is a few kilobytes of JSON; a long order or ticket list
+    // stays far below the cap. The whole-answer limit is above the phase
+    // time-outs of a slow but working request.
+    static constexpr AnswerLimits kAnswerLimits{4 * 1024 * 1024, std::chrono::seconds(60)};
+    static constexpr qint64 kUpdateManifestMaxBytes = 1024 * 1024;
+
     explicit ApiService(QObject *parent = nullptr);
     // Over a shared network access, which must outlive the service.
     explicit ApiService(PanelTransport &transport, QObject *parent = nullptr);
@@ -51,6 +57,8 @@ public:
     // Tests shorten the time-outs and the retry waits.
     void setTimeouts(const HttpTimeouts &timeouts) { m_http->setTimeouts(timeouts); }
     void setRetryUnit(std::chrono::milliseconds unit) { m_http->setRetry(true, unit); }
+    void setAnswerLimits(const AnswerLimits &limits) { m_http->setAnswerLimits(limits); }
+    qint64 largestHeldAnswer() const { return m_http->largestHeldAnswer(); }
     // The remote configuration the update check reads (the global one by default).
     void setConfigService(ConfigService *config) { m_config = config; }
 

@@ -62,6 +62,7 @@ QCoro::Task<AppUpdate> ApiService::fetchAppUpdate() {
                                                   : config.settings().updateManifestUrl;
     HttpRequest request = HttpRequest::get(address);
     request.absolute = true; // never carries the panel token
+    request.maxBytes = kUpdateManifestMaxBytes;
     std::optional<Json> manifest;
     try {
         auto sending = m_http->send(request);

@@ -91,7 +91,7 @@ struct FirstWins {
 
 ConfigService::ConfigService(ApiService *api, QObject *parent)
     : QObject(parent)
-    , m_http(new PanelHttpClient(this))
+    , m_http(new PanelHttpClient(kAnswerLimits, this))
     , m_api(api)
     , m_settings(panelSettings()) {
     setUpClient();
@@ -99,7 +99,7 @@ ConfigService::ConfigService(ApiService *api, QObject *parent)
 
 ConfigService::ConfigService(PanelTransport &transport, ApiService *api, QObject *parent)
     : QObject(parent)
-    , m_http(new PanelHttpClient(transport, this))
+    , m_http(new PanelHttpClient(transport, kAnswerLimits, this))
     , m_api(api)
     , m_settings(panelSettings()) {
     setUpClient();

@@ -22,6 +22,11 @@ class ApiService;
 class ConfigService : public QObject {
     Q_OBJECT
 public:
+    // The configuration, a resolver's answer and a host's guest settings are
+    // each a few kilobytes. Without an overall limit the phase time-outs
+    // alone let a trickling answer run for ever.
+    static constexpr AnswerLimits kAnswerLimits{4 * 1024 * 1024, std::chrono::seconds(30)};
+
     // api: the client whose base address a found host becomes (the global one by default).
     explicit ConfigService(ApiService *api = nullptr, QObject *parent = nullptr);
     // Over a shared network access, which must outlive the service.
@@ -36,6 +41,8 @@ public:
     void setSettings(const PanelSettings &settings) { m_settings = settings; }
     const PanelSettings &settings() const { return m_settings; }
     void setTimeouts(const HttpTimeouts &timeouts) { m_http->setTimeouts(timeouts); }
+    void setAnswerLimits(const AnswerLimits &limits) { m_http->setAnswerLimits(limits); }
+    qint64 largestHeldAnswer() const { return m_http->largestHeldAnswer(); }
 
     // The first record that a source yields, in source order; fails with
     // "没有可用的配置源" or "所有配置源都失败" (ApiError).

@@ -14,6 +14,7 @@
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace tw {
@@ -114,13 +115,16 @@ QByteArray panelUserAgent() {
     return QByteArrayLiteral("Mozilla/5.0 (QtNetwork) Lanternfly");
 }
 
-PanelHttpClient::PanelHttpClient(QObject *parent)
+PanelHttpClient::PanelHttpClient(const AnswerLimits &limits, QObject *parent)
     : QObject(parent)
-    , m_transport(new PanelTransport(this)) {}
+    , m_transport(new PanelTransport(this))
+    , m_limits(limits) {}
 
-PanelHttpClient::PanelHttpClient(PanelTransport &transport, QObject *parent)
+PanelHttpClient::PanelHttpClient(PanelTransport &transport, const AnswerLimits &limits,
+                                 QObject *parent)
     : QObject(parent)
-    , m_transport(&transport) {}
+    , m_transport(&transport)
+    , m_limits(limits) {}
 
 PanelHttpClient::~PanelHttpClient() = default;
 
@@ -261,6 +265,13 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         raw, [](QNetworkReply *r) { r->deleteLater(); });
 
+    // The answer's bounds: its size, and the whole request's time, which no
+    // trickle of bytes extends.
+    AnswerLimits bounds = m_limits;
+    if (request.maxBytes)
+        bounds.maxBytes = std::min(bounds.maxBytes, *request.maxBytes);
+    auto *reader = new LimitedReader(raw, bounds);
+
     // Time-outs by phase: until the first byte goes out (connect), until the
     // request is written (send), then between answer chunks (receive).
     auto phase = std::make_shared<Phase>(Phase::Connect);
@@ -320,11 +331,20 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
     }
     timer->stop();
 
+    const QByteArray answerBytes = reader->takeBody();
+    m_largestHeld = std::max(m_largestHeld, reader->peakHeld());
+    if (reader->breach() != LimitedReader::Breach::none) {
+        commonPrint().log(QStringLiteral("请求失败 ") + where + QStringLiteral(": ") +
+                          reader->breachDetail());
+        const bool tooLarge = reader->breach() == LimitedReader::Breach::tooLarge;
+        throw HttpClientError(tooLarge ? K::TooLarge : K::TooSlow, reader->breachText(), true);
+    }
+
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!expired->has_value() && statusAttr.isValid() && !cutShort(*raw, statusAttr.toInt())) {
         HttpAnswer answer;
         answer.status = statusAttr.toInt();
-        answer.raw = raw->readAll();
+        answer.raw = answerBytes;
         if (!answer.raw.isEmpty()) {
             if (auto parsed = parseJson(answer.raw)) {
                 answer.body = std::move(*parsed);

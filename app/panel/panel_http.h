@@ -1,11 +1,13 @@
 #pragma once
 
 // The HTTP client under the panel client and the remote-configuration
-// fetcher: default headers, the three time-outs, the token header for
+// fetcher: default headers, the three time-outs, the bounds of every answer
+// (its size and the whole answer's time), the token header for
 // panel-relative requests, and the retry rule.
 
 #include "common/loggable_address.h"
 #include "models/qt_json.h"
+#include "system/limited_reader.h"
 
 #include <QObject>
 #include <QString>
@@ -52,6 +54,10 @@ public:
         Certificate,
         Cancelled,
         RetriesExhausted,
+        // The answer passed its size cap or its whole-answer limit: sending
+        // again would meet the same answer, so neither is retried.
+        TooLarge,
+        TooSlow,
         Other,
     };
 
@@ -84,6 +90,8 @@ struct HttpRequest {
     QByteArray contentType; // empty: the default "application/json"
     QList<std::pair<QByteArray, QByteArray>> headers;
     bool acceptAnyStatus = false;
+    // A cap below the client's for this answer (the update manifest's).
+    std::optional<qint64> maxBytes;
 
     // Adds a query item; key and value are percent-encoded here, so "+",
     // "&", "#" and "%" reach the server as they are.
@@ -102,16 +110,22 @@ QByteArray panelUserAgent();
 class PanelHttpClient : public QObject {
     Q_OBJECT
 public:
-    // With a network access of its own.
-    explicit PanelHttpClient(QObject *parent = nullptr);
+    // With a network access of its own. Every answer is read within
+    // `limits`.
+    explicit PanelHttpClient(const AnswerLimits &limits, QObject *parent = nullptr);
     // Over a shared one, which must outlive the client.
-    explicit PanelHttpClient(PanelTransport &transport, QObject *parent = nullptr);
+    PanelHttpClient(PanelTransport &transport, const AnswerLimits &limits,
+                    QObject *parent = nullptr);
     ~PanelHttpClient() override;
 
     void setBaseUrl(const QString &base) { m_baseUrl = base; }
     QString baseUrl() const { return m_baseUrl; }
     void setTimeouts(const HttpTimeouts &t) { m_timeouts = t; }
     HttpTimeouts timeouts() const { return m_timeouts; }
+    void setAnswerLimits(const AnswerLimits &limits) { m_limits = limits; }
+    const AnswerLimits &answerLimits() const { return m_limits; }
+    // The most answer bytes one request held in memory at once.
+    qint64 largestHeldAnswer() const { return m_largestHeld; }
     // Retries with waits of 1, 2 and 3 units; unit 1 s in the app.
     void setRetry(bool enabled, std::chrono::milliseconds unit = std::chrono::seconds(1)) {
         m_retry = enabled;
@@ -132,6 +146,8 @@ private:
     PanelTransport *m_transport;
     QString m_baseUrl;
     HttpTimeouts m_timeouts;
+    AnswerLimits m_limits;
+    qint64 m_largestHeld = 0;
     bool m_retry = false;
     std::chrono::milliseconds m_retryUnit{1000};
     std::function<std::optional<QString>()> m_token;

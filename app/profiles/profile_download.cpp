@@ -9,7 +9,11 @@
 #include "system/app_path.h"
 #include "system/windows.h"
 
-#include <QStringDecoder>
+#include <QDir>
+#include <QFile>
+
+#include <cstdint>
+#include <cstring>
 
 namespace tw {
 
@@ -20,12 +24,74 @@ std::chrono::milliseconds waitAfterTry(int tryNumber) {
     return std::chrono::milliseconds(tryNumber == 1 ? 1000 : 2000);
 }
 
-QString decodeUtf8(const QByteArray &bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw ProfileError(QStringLiteral("配置文件不是有效的 UTF-8 文本"));
-    return text;
+// Whether the bytes are UTF-8 as a decoder takes it: no overlong forms, no
+// surrogates, nothing past U+10FFFF. ASCII runs go eight bytes at a time.
+bool isUtf8(const QByteArray &bytes) {
+    const auto *at = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const unsigned char *const end = at + bytes.size();
+    while (at < end) {
+        if (end - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, sizeof word);
+            if ((word & 0x8080808080808080u) == 0) {
+                at += 8;
+                continue;
+            }
+        }
+        const unsigned char lead = *at;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0; // overlong
+            else if (lead == 0xED)
+                high = 0x9F; // surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90; // overlong
+            else if (lead == 0xF4)
+                high = 0x8F; // past U+10FFFF
+        } else {
+            return false;
+        }
+        if (end - at < length || at[1] < low || at[1] > high)
+            return false;
+        for (int i = 2; i < length; ++i)
+            if (at[i] < 0x80 || at[i] > 0xBF)
+                return false;
+        at += length;
+    }
+    return true;
+}
+
+// The text the engine checks: the file's bytes without a leading byte-order
+// mark, which a decoder drops as well.
+QByteArray engineText(const QByteArray &bytes) {
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+}
+
+// Reads the downloaded file and removes it.
+QByteArray takeDownloadedFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ProfileError(file.errorString());
+    QByteArray bytes = file.readAll();
+    const bool complete = file.error() == QFileDevice::NoError;
+    const QString error = file.errorString();
+    file.close();
+    QFile::remove(path);
+    if (!complete)
+        throw ProfileError(error);
+    return bytes;
 }
 
 } // namespace
@@ -33,7 +99,9 @@ QString decodeUtf8(const QByteArray &bytes) {
 ProfileDownloader::ProfileDownloader(Hooks hooks)
     : m_hooks(std::move(hooks)) {
     if (!m_hooks.download)
-        m_hooks.download = [](QUrl url) { return request().getFileResponseForUrl(std::move(url)); };
+        m_hooks.download = [](QUrl url, QString path) {
+            return request().downloadToFile(std::move(url), std::move(path), kMaxBytes);
+        };
     if (!m_hooks.sleep)
         m_hooks.sleep = [](std::chrono::milliseconds d) { return sleepFor(d); };
     if (m_hooks.profilesDir.isEmpty())
@@ -43,8 +111,8 @@ ProfileDownloader::ProfileDownloader(Hooks hooks)
 ProfileDownloader ProfileDownloader::forApp() {
     Hooks hooks;
     // A coroutine of its own, so the text outlives the engine's request.
-    hooks.validateConfig = [](QString text) -> QCoro::Task<QString> {
-        auto validatingConfig = clashCore().validateConfig(text);
+    hooks.validateConfig = [](QByteArray text) -> QCoro::Task<QString> {
+        auto validatingConfig = clashCore().validateConfigUtf8(std::move(text));
         const QString answer = co_await validatingConfig;
         co_return answer;
     };
@@ -52,17 +120,35 @@ ProfileDownloader ProfileDownloader::forApp() {
 }
 
 QCoro::Task<Profile> ProfileDownloader::tryOnce(const Profile &profile) {
-    auto downloading = m_hooks.download(QUrl(profile.url));
-    const HttpResponse response = co_await downloading;
-    const std::optional<QString> disposition = response.header("content-disposition");
-    const std::optional<QString> userInfo = response.header("subscription-userinfo");
-    if (response.body.isEmpty())
+    const ProfileFiles files(m_hooks.profilesDir);
+    // Beside the profile's own file, so a failed download leaves that alone.
+    const QString partial = files.filePath(profile.id) + QStringLiteral(".download");
+    if (!QDir().mkpath(m_hooks.profilesDir))
+        throw ProfileError(QStringLiteral("Cannot create the profiles folder %1")
+                               .arg(QDir::toNativeSeparators(m_hooks.profilesDir)));
+    std::optional<HttpResponse> response;
+    try {
+        auto downloading = m_hooks.download(QUrl(profile.url), partial);
+        response = co_await downloading;
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
+    auto reading = runOffThread([partial] { return takeDownloadedFile(partial); });
+    QByteArray bytes = co_await reading;
+    const std::optional<QString> disposition = response->header("content-disposition");
+    const std::optional<QString> userInfo = response->header("subscription-userinfo");
+    if (bytes.isEmpty())
         throw ProfileError(QStringLiteral("响应数据为空"));
+    if (m_hooks.screen) {
+        auto screening = m_hooks.screen(std::move(bytes));
+        bytes = co_await screening;
+    }
     const Profile labelled = copyWith(profile, [&](Profile &p) {
         p.label = profile.downloadLabel(other::getFileNameForDisposition(disposition));
         p.subscriptionInfo = SubscriptionInfo::formHString(userInfo);
     });
-    auto savingFile = saveFile(labelled, response.body);
+    auto savingFile = saveFile(labelled, std::move(bytes));
     co_return co_await savingFile;
 }
 
@@ -89,10 +175,15 @@ QCoro::Task<Profile> ProfileDownloader::update(Profile profile) {
 }
 
 QCoro::Task<Profile> ProfileDownloader::saveFile(Profile profile, QByteArray bytes) {
-    const QString text = decodeUtf8(bytes);
     if (!m_hooks.validateConfig)
         throw ProfileError(QStringLiteral("validateConfig is not available"));
-    auto validatingConfig = m_hooks.validateConfig(text);
+    auto checking = runOffThread([bytes] {
+        if (!isUtf8(bytes))
+            throw ProfileError(QStringLiteral("配置文件不是有效的 UTF-8 文本"));
+        return engineText(bytes);
+    });
+    QByteArray text = co_await checking;
+    auto validatingConfig = m_hooks.validateConfig(std::move(text));
     const QString message = co_await validatingConfig;
     if (!message.isEmpty())
         throw ProfileError(message);

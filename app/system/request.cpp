@@ -4,6 +4,7 @@
 
 #include "base/process_wide.h"
 
+#include "common/loggable_address.h"
 #include "common/other.h"
 #include "log/common_print.h"
 #include "models/record.h"
@@ -12,6 +13,7 @@
 #include "system/system.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -31,14 +33,14 @@ namespace tw {
 
 namespace {
 
-// Aborts a reply when it runs past its limits and remembers which one.
+// Aborts a download whose answer does not begin in time, or stalls, and
+// remembers which. The whole answer's limit is LimitedReader's.
 class ReplyWatch : public QObject {
 public:
-    ReplyWatch(QNetworkReply *reply, std::chrono::milliseconds whole,
-               std::chrono::milliseconds untilHeaders, std::chrono::milliseconds idle)
+    ReplyWatch(QNetworkReply *reply, std::chrono::milliseconds untilHeaders,
+               std::chrono::milliseconds idle)
         : QObject(reply)
         , m_reply(reply) {
-        arm(m_whole, whole, QStringLiteral("timed out after %1 ms").arg(whole.count()));
         arm(m_headers, untilHeaders,
             QStringLiteral("send timeout: no answer within %1 ms").arg(untilHeaders.count()));
         arm(m_idle, idle,
@@ -53,49 +55,7 @@ public:
     }
     const QString &reason() const { return m_reason; }
 
-    // Ends the download once it is known to pass `maxBytes`: from the
-    // announced length, else while the bytes arrive, so a hostile or broken
-    // server cannot fill memory. The bytes are taken as they come (a small
-    // read buffer keeps the network thread from reading far ahead).
-    void capAt(qint64 maxBytes) {
-        if (maxBytes <= 0)
-            return;
-        const QString reason = QStringLiteral("larger than %1").arg(sizeText(maxBytes));
-        m_reply->setReadBufferSize(kCappedReadBuffer);
-        connect(m_reply, &QNetworkReply::metaDataChanged, this, [this, maxBytes, reason] {
-            const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
-            if (announced.isValid() && announced.toLongLong() > maxBytes)
-                stop(reason);
-        });
-        connect(m_reply, &QNetworkReply::readyRead, this, [this, maxBytes, reason] {
-            if (!m_reason.isEmpty())
-                return;
-            m_body += m_reply->readAll();
-            if (m_body.size() > maxBytes) {
-                m_body.clear();
-                stop(reason);
-            }
-        });
-    }
-    // What capAt took so far, followed by what is still unread.
-    QByteArray takeBody() {
-        if (m_reply->isOpen())
-            m_body += m_reply->readAll();
-        return std::exchange(m_body, {});
-    }
-
 private:
-    static QString sizeText(qint64 bytes) {
-        constexpr qint64 kMiB = 1024 * 1024;
-        return bytes % kMiB == 0 ? QStringLiteral("%1 MiB").arg(bytes / kMiB)
-                                 : QStringLiteral("%1 bytes").arg(bytes);
-    }
-    void stop(const QString &reason) {
-        if (m_reason.isEmpty())
-            m_reason = reason;
-        if (m_reply->isRunning())
-            m_reply->abort();
-    }
     void arm(QTimer *&timer, std::chrono::milliseconds limit, const QString &reason) {
         if (limit.count() <= 0)
             return;
@@ -110,11 +70,7 @@ private:
         timer->start();
     }
 
-    static constexpr qint64 kCappedReadBuffer = 256 * 1024;
-
     QNetworkReply *m_reply;
-    QByteArray m_body;
-    QTimer *m_whole = nullptr;
     QTimer *m_headers = nullptr;
     QTimer *m_idle = nullptr;
     QString m_reason;
@@ -242,10 +198,11 @@ void Request::setHelperEndpoint(const QString &host, quint16 port) {
     m_helperPort = port;
 }
 
-void Request::setDownloadTimeouts(std::chrono::milliseconds send,
-                                  std::chrono::milliseconds receive) {
+void Request::setDownloadTimeouts(std::chrono::milliseconds send, std::chrono::milliseconds receive,
+                                  std::chrono::milliseconds whole) {
     m_sendTimeout = send;
     m_receiveTimeout = receive;
+    m_wholeTimeout = whole;
 }
 
 Request::HelperCallScope::HelperCallScope(Request &request)
@@ -289,18 +246,19 @@ QCoro::Task<Request::HelperAnswer> Request::helperCall(QByteArray verb, QString 
     HelperCallScope scope(*this);
     QNetworkAccessManager &helper = scope.manager();
     QNetworkReply *reply = verb == "GET" ? helper.get(req) : helper.post(req, body);
-    auto *watch = new ReplyWatch(reply, m_helperTimeout, {}, {});
+    auto *reader = new LimitedReader(reply, {kHelperMaxAnswerBytes, m_helperTimeout});
     auto replyWatch = qCoro(reply);
     auto waitingForFinished = replyWatch.waitForFinished();
     co_await waitingForFinished;
 
     HelperAnswer answer;
     answer.status = statusOf(reply);
-    if (reply->isOpen())
-        answer.body = reply->readAll();
+    answer.body = reader->takeBody();
     const bool transportError = reply->error() != QNetworkReply::NoError && answer.status == 0;
-    if (!watch->reason().isEmpty()) {
-        answer.error = watch->reason();
+    if (reader->breach() == LimitedReader::Breach::tooSlow) {
+        answer.error = QStringLiteral("timed out after %1 ms").arg(m_helperTimeout.count());
+    } else if (reader->breach() != LimitedReader::Breach::none) {
+        answer.error = reader->breachDetail();
     } else if (transportError) {
         answer.error = reply->errorString();
     } else {
@@ -379,30 +337,59 @@ QCoro::Task<bool> Request::stopCoreByHelper() {
 }
 
 QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QUrl url, qint64 maxBytes) {
+    auto fetching = fetch(std::move(url), maxBytes, nullptr);
+    co_return co_await fetching;
+}
+
+QCoro::Task<HttpResponse> Request::downloadToFile(QUrl url, QString path, qint64 maxBytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw SystemError(file.errorString());
+    auto fetching = fetch(std::move(url), maxBytes, &file);
+    HttpResponse response = co_await fetching;
+    if (!file.flush())
+        throw SystemError(file.errorString());
+    file.close();
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> Request::fetch(QUrl url, qint64 maxBytes, QIODevice *sink) {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         url.host().isEmpty())
         throw SystemError(QStringLiteral("仅支持 http 和 https 地址"));
+    if (maxBytes <= 0)
+        throw SystemError(QStringLiteral("A download needs a size cap"));
 
     QNetworkRequest req(url);
     req.setHeader(QNetworkRequest::UserAgentHeader,
                   m_userAgent ? m_userAgent() : packageUa(QCoreApplication::applicationVersion()));
     QNetworkReply *reply = m_download->get(req);
-    auto *watch = new ReplyWatch(reply, {}, m_sendTimeout, m_receiveTimeout);
-    watch->capAt(maxBytes);
+    auto *watch = new ReplyWatch(reply, m_sendTimeout, m_receiveTimeout);
+    auto *reader = new LimitedReader(reply, {maxBytes, m_wholeTimeout}, sink);
     auto replyWatch = qCoro(reply);
     auto waitingForFinished = replyWatch.waitForFinished();
     co_await waitingForFinished;
 
     HttpResponse response;
     response.statusCode = statusOf(reply);
-    response.body = watch->takeBody();
+    response.body = reader->takeBody();
+    response.bodySize = reader->received();
     response.headers = splitJoinedHeaders(reply->rawHeaderPairs());
+    m_largestHeld = std::max(m_largestHeld, reader->peakHeld());
     const QString reason = watch->reason();
+    const LimitedReader::Breach breach = reader->breach();
+    const QString breachText = reader->breachText();
+    const QString breachDetail = reader->breachDetail();
     const auto error = reply->error();
     const QString text = errorText(reply, url);
     reply->deleteLater();
 
+    if (breach != LimitedReader::Breach::none) {
+        commonPrint().log(QStringLiteral("download of ") + loggableAddress(url) +
+                          QStringLiteral(" ended: ") + breachDetail);
+        throw SystemError(breachText);
+    }
     if (!reason.isEmpty())
         throw SystemError(reason);
     if (response.statusCode != 0 && (response.statusCode < 200 || response.statusCode > 299))

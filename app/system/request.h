@@ -3,11 +3,13 @@
 // The app's HTTP requests that are not panel calls:
 //   - the helper service's client (ping, start and stop of the engine) on
 //     127.0.0.1:47890, each bounded by 2 s and never failing: false instead;
-//   - the download of a file by URL (subscription profiles), with the app's
-//     User-Agent and the process-wide proxy rule.
+//   - the download of a file by URL (subscription profiles, pictures), with
+//     the app's User-Agent and the process-wide proxy rule, each within a
+//     size cap its caller names and a whole-answer time limit.
 
 #include "models/record.h"
 #include "platform/helper_service_info.h"
+#include "system/limited_reader.h"
 #include "system/system_error.h"
 
 #include <QByteArray>
@@ -24,13 +26,15 @@
 #include <functional>
 #include <optional>
 
+class QIODevice;
 class QNetworkAccessManager;
 
 namespace tw {
 
 struct HttpResponse {
     int statusCode = 0;
-    QByteArray body;
+    QByteArray body; // empty when the body went to a file
+    qint64 bodySize = 0;
     QList<QPair<QByteArray, QByteArray>> headers; // as received
 
     // The header's value by name (any case), none when absent. A header that
@@ -54,13 +58,18 @@ public:
     static constexpr std::chrono::milliseconds kHelperTimeout{2000};
     static constexpr std::chrono::milliseconds kDownloadSendTimeout{35000};
     static constexpr std::chrono::milliseconds kDownloadReceiveTimeout{40000};
+    // The whole download, however steadily its bytes come.
+    static constexpr std::chrono::milliseconds kDownloadWholeTimeout{120000};
+    // A helper-service answer is a version tag or an error text.
+    static constexpr qint64 kHelperMaxAnswerBytes = 64 * 1024;
 
     explicit Request(QObject *parent = nullptr);
 
     // Test hooks and wiring.
     void setHelperEndpoint(const QString &host, quint16 port);
     void setHelperTimeout(std::chrono::milliseconds timeout) { m_helperTimeout = timeout; }
-    void setDownloadTimeouts(std::chrono::milliseconds send, std::chrono::milliseconds receive);
+    void setDownloadTimeouts(std::chrono::milliseconds send, std::chrono::milliseconds receive,
+                             std::chrono::milliseconds whole = kDownloadWholeTimeout);
     // The engine executable named in a start request (AppPath.corePath by default).
     void setCorePathProvider(std::function<QString()> provider) {
         m_corePath = std::move(provider);
@@ -110,10 +119,19 @@ public:
     }
 
     // GET of an http or https URL; any other address is refused before a
-    // request is made. Errors reach the caller as SystemError. With
-    // `maxBytes`, a larger answer is cut off as it arrives and raises
-    // ("larger than 8 MiB").
-    [[nodiscard]] QCoro::Task<HttpResponse> getFileResponseForUrl(QUrl url, qint64 maxBytes = 0);
+    // request is made. Errors reach the caller as SystemError. An answer
+    // larger than `maxBytes` (which must be positive) is cut off as it
+    // arrives, one that is not whole within the whole-download limit is
+    // ended; both raise with the customer's text (answerTooLargeText,
+    // answerTooSlowText) and are logged.
+    [[nodiscard]] QCoro::Task<HttpResponse> getFileResponseForUrl(QUrl url, qint64 maxBytes);
+    // The same, the body written to the file at `path` as it arrives (made
+    // anew; left incomplete on failure, for the caller to remove) instead of
+    // being kept: the answer's bodySize tells its length.
+    [[nodiscard]] QCoro::Task<HttpResponse> downloadToFile(QUrl url, QString path, qint64 maxBytes);
+
+    // The most body bytes any download held in memory at once.
+    qint64 largestHeldAnswer() const { return m_largestHeld; }
 
 private:
     struct HelperAnswer {
@@ -125,6 +143,7 @@ private:
     [[nodiscard]] QCoro::Task<bool> startCore(QString enginePath, QString arg);
     [[nodiscard]] QCoro::Task<HelperAnswer> helperCall(QByteArray verb, QString path,
                                                        QByteArray body);
+    [[nodiscard]] QCoro::Task<HttpResponse> fetch(QUrl url, qint64 maxBytes, QIODevice *sink);
 
     // The helper service's manager lives only while a call is under way:
     // the helper is asked a few times a run, and a manager that has sent a
@@ -149,6 +168,8 @@ private:
     std::chrono::milliseconds m_helperTimeout = kHelperTimeout;
     std::chrono::milliseconds m_sendTimeout = kDownloadSendTimeout;
     std::chrono::milliseconds m_receiveTimeout = kDownloadReceiveTimeout;
+    std::chrono::milliseconds m_wholeTimeout = kDownloadWholeTimeout;
+    qint64 m_largestHeld = 0;
     std::function<QString()> m_corePath;
     std::function<QString()> m_userAgent;
     std::function<QCoro::Task<std::optional<Json>>()> m_updateSource;

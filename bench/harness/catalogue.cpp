@@ -53,6 +53,11 @@ const std::vector<OtherBenchmark> &otherBenchmarks() {
          "dashboard: connected and idle, shown and hidden",
          {"bench-dashboard-idle"},
          "the dashboard's bench program (bench/dashboard, bench-dashboard-idle)"},
+        {"subscription-import",
+         "large subscription import: a 10 MB subscription, longest UI stall",
+         {"bench-subscription-import"},
+         "the subscription import's bench program (bench/subscription, "
+         "bench-subscription-import)"},
         {"chat-first-page",
          "chat: the first chat page, the web engine loaded as it opens",
          {"bench-chat"},

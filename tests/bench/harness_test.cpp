@@ -104,11 +104,13 @@ TEST(BenchOptions, QuickAndSmokeDoLessThanFull) {
 
 TEST(BenchCatalogue, HasEveryBenchmarkOnceInTableOrder) {
     const std::vector<std::string> expected = {
-        "first-window",  "idle-memory",        "engine-link",    "connections-list",
-        "log-flood",     "requests-list",      "apply-profile",  "ui-bench",
-        "state-core",    "controller-sorting", "home-switch",    "proxies-view",
-        "editor-typing", "support-pages",      "orders",         "plan-store",
-        "server-sheet",  "dashboard-idle",     "chat-first-page"};
+        "first-window",        "idle-memory",    "engine-link",
+        "connections-list",    "log-flood",      "requests-list",
+        "apply-profile",       "ui-bench",       "state-core",
+        "controller-sorting",  "home-switch",    "proxies-view",
+        "editor-typing",       "support-pages",  "orders",
+        "plan-store",          "server-sheet",   "dashboard-idle",
+        "subscription-import", "chat-first-page"};
     EXPECT_EQ(benchmarkNames(), expected);
 }
 

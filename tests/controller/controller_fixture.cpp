@@ -20,6 +20,7 @@
 #include "log/common_print.h"
 #include "models/profile_files.h"
 #include "panel/api_service.h"
+#include "profiles/profile_download.h"
 #include "providers/derived_states.h"
 #include "system/pinyin.h"
 
@@ -186,22 +187,23 @@ ControllerHarness::ControllerHarness(HarnessOptions options) {
     m_debouncer = std::make_unique<Debouncer>();
     m_request = std::make_unique<Request>();
 
-    ControllerDeps deps{
-        *m_store,
-        *m_core,
-        *m_loop,
-        *m_params,
-        *m_persister,
-        *m_preferences,
-        *m_debouncer,
-        ui,
-        {homeDir(), homeDir(), profilesDir()},
-        [this]() -> QCoro::Task<AuthorizeCode> {
-            ++authorizeCalls;
-            co_return authorizeAnswer;
-        },
-        [request = m_request.get()](QUrl url) { return request->getFileResponseForUrl(url); },
-        [this] { return panel; }};
+    ControllerDeps deps{*m_store,
+                        *m_core,
+                        *m_loop,
+                        *m_params,
+                        *m_persister,
+                        *m_preferences,
+                        *m_debouncer,
+                        ui,
+                        {homeDir(), homeDir(), profilesDir()},
+                        [this]() -> QCoro::Task<AuthorizeCode> {
+                            ++authorizeCalls;
+                            co_return authorizeAnswer;
+                        },
+                        [request = m_request.get()](QUrl url, QString path) {
+                            return request->downloadToFile(url, path, ProfileDownloader::kMaxBytes);
+                        },
+                        [this] { return panel; }};
     deps.timing.debounce = options.debounce;
     deps.timing.fileImportPause = std::chrono::milliseconds(0);
     deps.timing.sleep = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };

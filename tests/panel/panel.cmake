@@ -2,5 +2,5 @@
 tw_add_test(tw_panel_test
   SOURCES panel_standin_fixture.cpp panel_api_test.cpp panel_config_test.cpp panel_update_test.cpp
           panel_http_test.cpp subscribe_url_test.cpp
-  DEPS tw_panel Qt6::Network)
+  DEPS tw_panel Qt6::Network PkgConfig::HTTPLIB)
 add_dependencies(tw_panel_test panel_standin)

@@ -8,6 +8,8 @@
 #include "panel/panel_transport.h"
 #include "panel_standin_fixture.h"
 
+#include "endless_server.h"
+
 #include <QNetworkAccessManager>
 #include <QPointer>
 
@@ -193,6 +195,42 @@ TEST_F(PanelConfigTest, EmptyHostListGivesNoneWithoutProbes) {
 TEST_F(PanelConfigTest, InitAppFindsThePanel) {
     run(InitService::initApp(config, std::chrono::milliseconds(0)));
     EXPECT_EQ(api->baseUrl(), standin().api());
+}
+
+TEST_F(PanelConfigTest, EndlessSourcesAndHostsFailWithinTheirLimits) {
+    // Every address answers without end: the raw file, both resolvers, then
+    // (with the record had from the stand-in) a listed host. Each ends at
+    // the cap or the whole-answer limit, the discovery falls back as for an
+    // unreachable address, and no answer was ever held whole.
+    struct Case {
+        const char *what;
+        EndlessServer::Pace pace;
+    };
+    for (const Case &c : {Case{"flood", EndlessServer::Pace::flood},
+                          Case{"trickle", EndlessServer::Pace::trickle}}) {
+        SCOPED_TRACE(c.what);
+        EndlessServer endless(c.pace);
+        const AnswerLimits limits{256 * 1024, std::chrono::milliseconds(400)};
+        config->setAnswerLimits(limits);
+        PanelSettings s = config->settings();
+        s.configSources = {endless.url(QStringLiteral("/config.json")),
+                           QStringLiteral("config.tidewell.test")};
+        s.aliDohUrl = endless.base();
+        s.cloudflareDohUrl = endless.base();
+        config->setSettings(s);
+        EXPECT_FALSE(run(config->checkAvailability()));
+        EXPECT_EQ(config->lastErrorType(), QStringLiteral("CONFIG_ERROR"));
+        EXPECT_EQ(endless.requests(), 3);
+
+        s.configSources = {standin().base() + "/config.b64"};
+        config->setSettings(s);
+        standin().scriptJson("/config.b64", 200,
+                             configJson({endless.base() + "/api/v1"}, standin().base()));
+        EXPECT_FALSE(run(config->checkAvailability()));
+        EXPECT_EQ(config->lastErrorType(), QStringLiteral("API_HOST_ERROR"));
+        EXPECT_FALSE(api->baseUrl().has_value());
+        EXPECT_LE(config->largestHeldAnswer(), limits.maxBytes + LimitedReader::kLargestDelivery);
+    }
 }
 
 TEST(PanelHostNormalisation, PathsSchemesAndLoopback) {

@@ -4,6 +4,9 @@
 #include "panel/panel_http.h"
 #include "panel_standin_fixture.h"
 
+#include "endless_server.h"
+#include "log_capture.h"
+
 #include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -16,6 +19,8 @@ using namespace tw;
 using namespace tw::test;
 
 namespace {
+
+constexpr AnswerLimits kLimits{1024 * 1024, std::chrono::seconds(30)};
 
 // Reads each request head (and its announced body), counts it, then writes
 // `answer` and closes, or, with no answer, leaves the connection waiting.
@@ -106,7 +111,7 @@ TEST(PanelHttp, AnAnswerThatStopsBeforeItsEndIsAFailure) {
     };
     for (const Case &c : cases) {
         ScriptedServer server(c.answer);
-        PanelHttpClient client;
+        PanelHttpClient client(kLimits);
         HttpRequest request = HttpRequest::get(server.url());
         request.absolute = true;
         EXPECT_EQ(failureOf(client, request), c.outcome) << c.what;
@@ -124,7 +129,7 @@ TEST(PanelHttp, ABodylessRequestOverPlainHttpWaitsWithTheReceiveLimit) {
     };
     for (const Case &c : {Case{"POST", 1}, Case{"GET", 4}}) {
         ScriptedServer silent(std::nullopt);
-        PanelHttpClient client;
+        PanelHttpClient client(kLimits);
         client.setTimeouts(limits);
         client.setRetry(true, std::chrono::milliseconds(1));
         HttpRequest request;
@@ -141,3 +146,43 @@ TEST(PanelHttp, ABodylessRequestOverPlainHttpWaitsWithTheReceiveLimit) {
 }
 
 } // namespace
+
+TEST(PanelHttp, AnEndlessAnswerEndsAtItsCapOrItsWholeLimitAndIsNotSentAgain) {
+    // The stall limit is far away: only the whole-answer limit can end a body
+    // that keeps coming. Neither breach is retried: the same address would
+    // answer the same way.
+    struct Case {
+        const char *what;
+        EndlessServer::Pace pace;
+        std::chrono::milliseconds whole;
+        std::optional<qint64> requestCap;
+        QString outcome;
+        QString logged;
+        qint64 heldAtMost;
+    };
+    const Case cases[] = {
+        {"flood", EndlessServer::Pace::flood, std::chrono::seconds(30), std::nullopt,
+         answerTooLargeText(), QStringLiteral(": larger than 1 MiB"),
+         kLimits.maxBytes + LimitedReader::kLargestDelivery},
+        {"flood under a request's own cap", EndlessServer::Pace::flood, std::chrono::seconds(30),
+         64 * 1024, answerTooLargeText(), QStringLiteral(": larger than 64 KiB"),
+         64 * 1024 + LimitedReader::kLargestDelivery},
+        {"trickle", EndlessServer::Pace::trickle, std::chrono::milliseconds(400), std::nullopt,
+         answerTooSlowText(), QStringLiteral(": not finished within 400 ms"),
+         LimitedReader::kLargestDelivery},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EndlessServer server(c.pace);
+        PanelHttpClient client({kLimits.maxBytes, c.whole});
+        client.setRetry(true, std::chrono::milliseconds(1));
+        HttpRequest request = HttpRequest::get(server.url());
+        request.absolute = true;
+        request.maxBytes = c.requestCap;
+        LogCapture log;
+        EXPECT_EQ(failureOf(client, request), c.outcome);
+        EXPECT_EQ(server.requests(), 1);
+        EXPECT_TRUE(log.contains(c.logged)) << log.lines.join(u'\n').toStdString();
+        EXPECT_LE(client.largestHeldAnswer(), c.heldAtMost);
+    }
+}

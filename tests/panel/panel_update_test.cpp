@@ -6,6 +6,8 @@
 #include "panel/config_service.h"
 #include "panel_standin_fixture.h"
 
+#include "endless_server.h"
+
 #include <gtest/gtest.h>
 
 using namespace tw;
@@ -98,6 +100,44 @@ TEST_F(PanelUpdateTest, FailuresGiveNone) {
     EXPECT_FALSE(run(api->checkAppUpdate()).has_value());
     standin().script("/update.json", 200, "[1,2]", 1);
     EXPECT_FALSE(run(api->checkAppUpdate()).has_value());
+}
+
+TEST_F(PanelUpdateTest, AnEndlessManifestFailsWithItsTextAndIsReadOnce) {
+    // The manifest has a cap of its own, far below the panel's; a trickle
+    // meets the whole-answer limit. Neither is sent again, and the check the
+    // user asks for shows the text.
+    struct Case {
+        const char *what;
+        EndlessServer::Pace pace;
+        QString text;
+    };
+    const Case cases[] = {
+        {"flood", EndlessServer::Pace::flood, answerTooLargeText()},
+        {"trickle", EndlessServer::Pace::trickle, answerTooSlowText()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EndlessServer endless(c.pace);
+        PanelSettings s;
+        s.updateManifestUrl = endless.url(QStringLiteral("/update.json"));
+        config->setSettings(s); // no configuration source: the built-in address
+        // Far away for the flood, so that only the cap can end it.
+        api->setAnswerLimits(
+            {ApiService::kAnswerLimits.maxBytes, c.pace == EndlessServer::Pace::flood
+                                                     ? std::chrono::milliseconds(30000)
+                                                     : std::chrono::milliseconds(400)});
+        QString text;
+        try {
+            run(api->fetchAppUpdate());
+        } catch (const ApiError &e) {
+            text = e.text();
+        }
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(endless.requests(), 1);
+        EXPECT_LE(api->largestHeldAnswer(),
+                  ApiService::kUpdateManifestMaxBytes + LimitedReader::kLargestDelivery);
+        EXPECT_FALSE(run(api->checkAppUpdate()).has_value());
+    }
 }
 
 TEST_F(PanelUpdateTest, LogLinesCarryNoCredentialsOrQueryOfTheAddress) {

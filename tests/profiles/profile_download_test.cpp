@@ -3,6 +3,7 @@
 #include "l10n/message_lookup.h"
 #include "profiles/profile_download.h"
 
+#include "endless_server.h"
 #include "loopback_server.h"
 
 #include "clash/clash_core.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 using namespace tw;
@@ -35,16 +37,21 @@ protected:
     LoopbackServer server;
     QList<std::chrono::milliseconds> waits;
     QStringList validated;
+    QList<QByteArray> validatedBytes;
     QString engineAnswer;
+    qint64 cap = ProfileDownloader::kMaxBytes;
     Request request;
 
     ProfileDownloader downloader() {
         ProfileDownloader::Hooks hooks;
-        hooks.validateConfig = [this](QString text) -> QCoro::Task<QString> {
-            validated << text;
+        hooks.validateConfig = [this](QByteArray text) -> QCoro::Task<QString> {
+            validated << QString::fromUtf8(text);
+            validatedBytes << text;
             co_return QString(engineAnswer); // a copy: the member must stay
         };
-        hooks.download = [this](QUrl url) { return request.getFileResponseForUrl(std::move(url)); };
+        hooks.download = [this](QUrl url, QString path) {
+            return request.downloadToFile(std::move(url), std::move(path), cap);
+        };
         hooks.sleep = [this](std::chrono::milliseconds d) -> QCoro::Task<void> {
             waits << d;
             co_return;
@@ -165,14 +172,99 @@ TEST_F(ProfileDownloadTest, EngineRejectionLeavesTheOldFileAndDate) {
     EXPECT_EQ(before.lastUpdateDate, DateTime::fromLocal(2025, 3, 1, 9, 5, 7));
 }
 
-TEST_F(ProfileDownloadTest, SaveFileRefusesMalformedUtf8) {
-    ProfileDownloader d = downloader();
-    EXPECT_THROW(tw::test::runTask(d.saveFile(Profile::normal(), QByteArray("a: \xff\xfe\n"))),
-                 ProfileError);
-    EXPECT_TRUE(validated.isEmpty());
-    const Profile saved = tw::test::runTask(d.saveFile(Profile::normal(), QByteArray("a: 1\n")));
-    EXPECT_TRUE(saved.lastUpdateDate.has_value());
-    EXPECT_EQ(fileOf(QStringLiteral("data")), QByteArray("a: 1\n"));
+TEST_F(ProfileDownloadTest, SaveFileTakesOnlyUtf8AndHandsTheEngineTheText) {
+    // The check is the one a UTF-8 decoder makes; the engine gets the text
+    // without a byte-order mark, the file keeps the bytes as they came.
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"ASCII", "a: 1\n", true},
+        {"two, three and four bytes", "a: \xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80\n", true},
+        {"the last code point", "a: \xF4\x8F\xBF\xBF\n", true},
+        {"a byte-order mark",
+         "\xEF\xBB\xBF"
+         "a: 1\n",
+         true},
+        {"a stray byte", "a: \xff\xfe\n", false},
+        {"an overlong slash", "a: \xC0\xAF\n", false},
+        {"an overlong three-byte form", "a: \xE0\x80\xAF\n", false},
+        {"a surrogate", "a: \xED\xA0\x80\n", false},
+        {"past the last code point", "a: \xF4\x90\x80\x80\n", false},
+        {"a cut-off character at the end", "a: \xE4\xB8", false},
+        {"a lone continuation byte after eight ASCII", "abcdefgh\x80", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        validatedBytes.clear();
+        QFile::remove(dir.filePath(QStringLiteral("profiles/data.yaml")));
+        ProfileDownloader d = downloader();
+        QString error;
+        try {
+            tw::test::runTask(d.saveFile(Profile::normal(), c.bytes));
+        } catch (const ProfileError &e) {
+            error = e.message();
+        }
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = decoder.decode(c.bytes);
+        EXPECT_EQ(decoder.hasError(), !c.valid) << "the case disagrees with Qt's decoder";
+        if (!c.valid) {
+            EXPECT_EQ(error, QStringLiteral("配置文件不是有效的 UTF-8 文本"));
+            EXPECT_TRUE(validatedBytes.isEmpty());
+            EXPECT_EQ(fileOf(QStringLiteral("data")), QByteArray("<missing>"));
+            continue;
+        }
+        EXPECT_EQ(error, QString());
+        ASSERT_EQ(validatedBytes.size(), 1);
+        EXPECT_EQ(QString::fromUtf8(validatedBytes[0]), decoded);
+        EXPECT_EQ(fileOf(QStringLiteral("data")), c.bytes);
+    }
+}
+
+TEST_F(ProfileDownloadTest, AnEndlessSubscriptionFailsWithItsTextAndLeavesTheOldFile) {
+    // Flooded, the download ends at the cap; trickled, at the whole-download
+    // limit. Either way the text says which, the old file stays, nothing of
+    // the answer is left beside it, and memory held no more than the network
+    // layer hands over at once.
+    struct Case {
+        const char *what;
+        tw::test::EndlessServer::Pace pace;
+        QString error;
+    };
+    const Case cases[] = {
+        {"flood", tw::test::EndlessServer::Pace::flood, answerTooLargeText()},
+        {"trickle", tw::test::EndlessServer::Pace::trickle, answerTooSlowText()},
+    };
+    QDir().mkpath(dir.filePath(QStringLiteral("profiles")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(dir.filePath(QStringLiteral("profiles/data.yaml")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old: 1\n");
+        }
+        tw::test::EndlessServer endless(c.pace, "text/yaml");
+        cap = 4 * 1024 * 1024;
+        // Far away for the flood, so that only the cap can end it.
+        request.setDownloadTimeouts(30s, 30s,
+                                    c.pace == tw::test::EndlessServer::Pace::flood ? 30s : 300ms);
+        waits.clear();
+        try {
+            tw::test::runTask(downloader().update(
+                Profile::normal(std::nullopt, endless.url(QStringLiteral("/sub")))));
+            ADD_FAILURE() << "no error";
+        } catch (const ProfileError &e) {
+            EXPECT_EQ(e.message(), c.error);
+        }
+        EXPECT_EQ(endless.requests(), ProfileDownloader::kTries);
+        EXPECT_TRUE(validated.isEmpty());
+        EXPECT_EQ(fileOf(QStringLiteral("data")), QByteArray("old: 1\n"));
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("profiles"))).entryList(QDir::Files),
+                  QStringList{QStringLiteral("data.yaml")});
+        EXPECT_LE(request.largestHeldAnswer(), LimitedReader::kLargestDelivery);
+    }
 }
 
 TEST_F(ProfileDownloadTest, NonHttpAddressIsRefusedOnEveryTry) {

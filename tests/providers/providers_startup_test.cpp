@@ -214,7 +214,7 @@ TEST(EngineParams, SubscriptionDownloadsSendTheCurrentUserAgent) {
     });
     OneShotServer server;
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/sub").arg(server.serverPort()));
-    const HttpResponse response = runTask(request.getFileResponseForUrl(url));
+    const HttpResponse response = runTask(request.getFileResponseForUrl(url, 1024 * 1024));
     EXPECT_EQ(response.statusCode, 200);
     EXPECT_TRUE(server.head.toLower().contains("user-agent: from-settings/2"))
         << server.head.toStdString();

@@ -3,6 +3,7 @@
 #include "system/http_settings.h"
 #include "system/request.h"
 
+#include "endless_server.h"
 #include "loopback_server.h"
 #include "system_fakes.h"
 
@@ -11,16 +12,23 @@
 #include <atomic>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkProxyQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 using namespace tw;
 using namespace std::chrono_literals;
+using tw::test::EndlessServer;
 using tw::test::LogCapture;
 using tw::test::LoopbackServer;
 
 namespace {
+
+// A cap for downloads whose size does not matter to the test.
+constexpr qint64 kAnyCap = 1024 * 1024;
 
 void pingAnswers(LoopbackServer &s, int status, std::string body,
                  std::chrono::milliseconds delay = 0ms) {
@@ -221,13 +229,13 @@ TEST(Download, CarriesTheCurrentUserAgentAndHeaders) {
     QString ua = QStringLiteral("first/1");
     r.setUserAgentProvider([&] { return ua; });
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/sub?token=t").arg(s.port));
-    HttpResponse response = tw::test::runTask(r.getFileResponseForUrl(url));
+    HttpResponse response = tw::test::runTask(r.getFileResponseForUrl(url, kAnyCap));
     EXPECT_EQ(response.statusCode, 200);
     EXPECT_EQ(response.body, QByteArray("proxies: []\n"));
     EXPECT_EQ(response.header("Subscription-Userinfo"), QStringLiteral("upload=1; download=2"));
     EXPECT_EQ(response.header("content-disposition"), std::nullopt);
     ua = QStringLiteral("second/2");
-    tw::test::runTask(r.getFileResponseForUrl(url));
+    tw::test::runTask(r.getFileResponseForUrl(url, kAnyCap));
     const auto seen = s.requests();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].userAgent, "first/1");
@@ -270,7 +278,8 @@ TEST(Download, RepeatedHeaderLinesFromTheServerAreAnError) {
     Request r;
     const auto fetch = [&](const char *path) {
         return tw::test::runTask(r.getFileResponseForUrl(
-            QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(s.port).arg(QLatin1String(path)))));
+            QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(s.port).arg(QLatin1String(path))),
+            kAnyCap));
     };
     const auto headerError = [](const HttpResponse &response, const char *name) -> QString {
         try {
@@ -298,8 +307,9 @@ TEST(Download, OnlyHttpAndHttpsAreFetched) {
     Request r;
     for (const char *url :
          {"file:///etc/passwd", "ftp://example.com/x", "javascript:alert(1)", "", "http://"}) {
-        EXPECT_THROW(tw::test::runTask(r.getFileResponseForUrl(QUrl(QString::fromLatin1(url)))),
-                     SystemError)
+        EXPECT_THROW(
+            tw::test::runTask(r.getFileResponseForUrl(QUrl(QString::fromLatin1(url)), kAnyCap)),
+            SystemError)
             << url;
     }
 }
@@ -340,11 +350,15 @@ TEST(Download, AnAnswerPastTheCapIsCutOffWhetherAnnouncedOrNot) {
             return e.message();
         }
     };
-    EXPECT_EQ(fetch("/announced", kCap), QStringLiteral("larger than 1 MiB"));
+    LogCapture log;
+    EXPECT_EQ(fetch("/announced", kCap), answerTooLargeText());
     EXPECT_EQ(fetch("/exact", kCap), QString::number(kCap));
-    EXPECT_EQ(fetch("/endless", kCap), QStringLiteral("larger than 1 MiB"));
+    EXPECT_EQ(fetch("/endless", kCap), answerTooLargeText());
     EXPECT_LT(streamed.load(), size_t(16) * kCap);
-    EXPECT_EQ(fetch("/announced", 0), QString::number(kCap + 1)) << "no cap without one";
+    EXPECT_LE(r.largestHeldAnswer(), kCap + LimitedReader::kLargestDelivery);
+    EXPECT_TRUE(log.contains(QStringLiteral("/endless ended: larger than 1 MiB")));
+    // There is no download without a cap.
+    EXPECT_EQ(fetch("/announced", 0), QStringLiteral("A download needs a size cap"));
     s.stop();
 }
 
@@ -372,8 +386,9 @@ TEST(Download, ErrorsReachTheCaller) {
     r.setDownloadTimeouts(150ms, 150ms);
     const auto fetch = [&](const char *path) -> QString {
         try {
-            tw::test::runTask(r.getFileResponseForUrl(QUrl(
-                QStringLiteral("http://127.0.0.1:%1%2").arg(s.port).arg(QLatin1String(path)))));
+            tw::test::runTask(r.getFileResponseForUrl(
+                QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(s.port).arg(QLatin1String(path))),
+                kAnyCap));
             return QStringLiteral("ok");
         } catch (const SystemError &e) {
             return e.message();
@@ -441,8 +456,8 @@ TEST(Download, GoesThroughTheEnginePortWhileItRuns) {
     HttpOverrides::install([&] { return ProxyRuleState{true, engine.serverPort()}; });
     Request r;
     LogCapture log;
-    const HttpResponse response = tw::test::runTask(
-        r.getFileResponseForUrl(QUrl(QStringLiteral("http://sub.example.invalid/s?token=t"))));
+    const HttpResponse response = tw::test::runTask(r.getFileResponseForUrl(
+        QUrl(QStringLiteral("http://sub.example.invalid/s?token=t")), kAnyCap));
     EXPECT_EQ(response.body, QByteArray("ok"));
     EXPECT_EQ(requestLine, QByteArray("GET http://sub.example.invalid/s?token=t HTTP/1.1"));
     EXPECT_TRUE(
@@ -455,4 +470,99 @@ TEST(Download, GoesThroughTheEnginePortWhileItRuns) {
               engine.serverPort());
     HttpOverrides::install({});
     QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
+}
+
+TEST(HelperClient, AnEndlessAnswerEndsAtItsCapOrItsTimeLimit) {
+    struct Case {
+        EndlessServer::Pace pace;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {EndlessServer::Pace::flood, "pingHelper error: larger than 64 KiB"},
+        {EndlessServer::Pace::trickle, "pingHelper error: timed out after 300 ms"},
+    };
+    for (const Case &c : cases) {
+        EndlessServer s(c.pace, "text/plain");
+        Request r;
+        const QUrl url(s.base());
+        r.setHelperEndpoint(url.host(), quint16(url.port()));
+        // Far away for the flood, so that only the cap can end it.
+        r.setHelperTimeout(c.pace == EndlessServer::Pace::flood ? 30s : 300ms);
+        LogCapture log;
+        EXPECT_FALSE(tw::test::runTask(r.pingHelper()));
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.logged)))
+            << log.lines.join(u'\n').toStdString();
+    }
+}
+
+TEST(Download, AnEndlessAnswerEndsAtItsCapOrItsWholeLimitAndIsNeverHeldWhole) {
+    constexpr qint64 kCap = 2 * 1024 * 1024;
+    struct Case {
+        const char *what;
+        EndlessServer::Pace pace;
+        bool toFile;
+        QString error;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"flood into memory", EndlessServer::Pace::flood, false, answerTooLargeText(),
+         QStringLiteral("ended: larger than 2 MiB")},
+        {"flood into a file", EndlessServer::Pace::flood, true, answerTooLargeText(),
+         QStringLiteral("ended: larger than 2 MiB")},
+        // The stall limit is far away: only the whole-answer limit ends a
+        // body that keeps coming.
+        {"trickle into memory", EndlessServer::Pace::trickle, false, answerTooSlowText(),
+         QStringLiteral("ended: not finished within 400 ms")},
+        {"trickle into a file", EndlessServer::Pace::trickle, true, answerTooSlowText(),
+         QStringLiteral("ended: not finished within 400 ms")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EndlessServer s(c.pace, "text/yaml");
+        Request r;
+        r.setDownloadTimeouts(30s, 30s, c.pace == EndlessServer::Pace::flood ? 30s : 400ms);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sub.download"));
+        LogCapture log;
+        QString error;
+        try {
+            if (c.toFile)
+                tw::test::runTask(r.downloadToFile(QUrl(s.url()), path, kCap));
+            else
+                tw::test::runTask(r.getFileResponseForUrl(QUrl(s.url()), kCap));
+        } catch (const SystemError &e) {
+            error = e.message();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(log.contains(c.logged)) << log.lines.join(u'\n').toStdString();
+        // What the app held in memory at once: never the whole answer, and
+        // nothing beyond the network layer's buffer when it goes to a file.
+        EXPECT_LE(r.largestHeldAnswer(), (c.toFile ? 0 : kCap) + LimitedReader::kLargestDelivery);
+        if (c.toFile) {
+            EXPECT_LE(QFileInfo(path).size(), kCap);
+        }
+    }
+}
+
+TEST(Download, IntoAFileKeepsNothingInMemory) {
+    const std::string body(3 * LimitedReader::kLargestDelivery + 17, 'y');
+    LoopbackServer s;
+    s.server.Get("/sub", [&body](const httplib::Request &, httplib::Response &res) {
+        res.set_header("subscription-userinfo", "upload=1");
+        res.set_content(body, "application/octet-stream");
+    });
+    s.start();
+    Request r;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sub.download"));
+    const HttpResponse response = tw::test::runTask(r.downloadToFile(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/sub").arg(s.port)), path, 64 * 1024 * 1024));
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_TRUE(response.body.isEmpty());
+    EXPECT_EQ(response.bodySize, qint64(body.size()));
+    EXPECT_EQ(response.header("subscription-userinfo"), QStringLiteral("upload=1"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray::fromStdString(body));
+    EXPECT_LE(r.largestHeldAnswer(), LimitedReader::kLargestDelivery);
 }

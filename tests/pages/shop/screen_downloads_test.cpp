@@ -1,8 +1,8 @@
-// Every download a screen makes has its cap, kept while the answer arrives:
-// an address that answers without a length and would go on for 64 MiB is
-// cut off once past the cap, and nothing is shown. The payment channel's
-// icon (256 KiB), the notice's image (10 MiB) and the dashboard's banner
-// (8 MiB).
+// Every download a screen makes has its cap, kept while the answer arrives,
+// and the whole-download limit: an address that answers without end is cut
+// off once past the cap (or, trickling, once past the limit), and nothing is
+// shown. The payment channel's icon (256 KiB), the notice's image (10 MiB)
+// and the dashboard's banner (8 MiB).
 
 #include "pages/shop/channel_icon_cache.h"
 #include "pages/support/notice_card.h"
@@ -10,49 +10,20 @@
 
 #include "shop_fixture.h"
 
+#include "endless_server.h"
 #include "fake_page_clock.h"
 #include "log_capture.h"
-#include "loopback_server.h"
+#include "system/request.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
 namespace tw {
 namespace {
 
-constexpr size_t kEndless = size_t(64) * 1024 * 1024;
-
-// Serves "/endless.png": chunks of 64 KiB, no length, up to 64 MiB; counts
-// how far it got.
-struct EndlessServer {
-    EndlessServer() {
-        loopback.server.Get("/endless.png",
-                            [this](const httplib::Request &, httplib::Response &res) {
-                                res.set_chunked_content_provider(
-                                    "image/png", [this](size_t offset, httplib::DataSink &sink) {
-                                        const std::string block(64 * 1024, 'x');
-                                        if (offset >= kEndless) {
-                                            sink.done();
-                                            return true;
-                                        }
-                                        streamed = offset;
-                                        return sink.write(block.data(), block.size());
-                                    });
-                            });
-        loopback.start();
-    }
-    ~EndlessServer() { loopback.stop(); }
-    QString address() const {
-        return QStringLiteral("http://127.0.0.1:%1/endless.png").arg(loopback.port);
-    }
-    test::LoopbackServer loopback;
-    std::atomic<size_t> streamed{0};
-};
-
-TEST(ScreenDownloads, AnEndlessAnswerIsCutOffAtTheCap) {
+TEST(ScreenDownloads, AnEndlessAnswerIsCutOffAtTheCapOrTheWholeLimit) {
     // Starts the screen's download of `address`; answers whether it has
     // ended, and whether something is shown after all.
     struct Download {
@@ -89,21 +60,30 @@ TEST(ScreenDownloads, AnEndlessAnswerIsCutOffAtTheCap) {
                              [banners, address] { return banners->hasImage(address); }};
          }},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        test::ShopFixture f;
-        test::LogCapture log;
-        EndlessServer server;
-        const Download download = c.start(f, server.address(), log);
-        ASSERT_TRUE(f.waitFor(download.ended));
-        EXPECT_FALSE(download.shown());
-        // Not the whole answer. What the server got to send beyond the cap is
-        // what the sockets' buffers took before the download ended, and on
-        // loopback the kernel may grow those to tens of MiB (32 MiB for
-        // receiving on the test machine), so it says nothing about how soon
-        // the download ended; a download that went on would take all 64 MiB.
-        EXPECT_LT(server.streamed.load(), kEndless - size_t(8) * 1024 * 1024);
-    }
+    for (const auto pace : {test::EndlessServer::Pace::flood, test::EndlessServer::Pace::trickle})
+        for (const auto &c : cases) {
+            // A trickle meets the whole-download limit, shortened here.
+            request().setDownloadTimeouts(
+                Request::kDownloadSendTimeout, Request::kDownloadReceiveTimeout,
+                pace == test::EndlessServer::Pace::flood ? Request::kDownloadWholeTimeout
+                                                         : std::chrono::milliseconds(400));
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(pace == test::EndlessServer::Pace::flood ? "flood" : "trickle");
+            test::ShopFixture f;
+            test::LogCapture log;
+            test::EndlessServer server(pace, "image/png");
+            const Download download = c.start(f, server.url(QStringLiteral("/endless.png")), log);
+            ASSERT_TRUE(f.waitFor(download.ended));
+            EXPECT_FALSE(download.shown());
+            EXPECT_TRUE(log.contains(pace == test::EndlessServer::Pace::flood
+                                         ? QStringLiteral("ended: larger than")
+                                         : QStringLiteral("ended: not finished within 400 ms")));
+            // Never more than the cap and the network layer's buffer in
+            // memory. (What the server got to send says little: on loopback
+            // the kernel's socket buffers take tens of MiB.)
+            EXPECT_LE(request().largestHeldAnswer(), c.cap + LimitedReader::kLargestDelivery);
+        }
+    request().setDownloadTimeouts(Request::kDownloadSendTimeout, Request::kDownloadReceiveTimeout);
 }
 
 } // namespace
