@@ -25,7 +25,6 @@
 #include "panel/config_service.h"
 #include "panel/init_service.h"
 #include "platform/hot_keys.h"
-#include "profiles/profile_download.h"
 #include "providers/account_states.h"
 #include "providers/app_store.h"
 #include "providers/config_persister.h"
@@ -233,9 +232,8 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
                          QDir(appPath().executableDirPath()).filePath(QStringLiteral("data")),
                          appPath().profilesPath()},
                         [] { return system().authorizeCore(); },
-                        [](QUrl url, QString path) {
-                            return request().downloadToFile(url, path,
-                                                            ProfileDownloader::kMaxBytes);
+                        [](QUrl url, QString path, qint64 maxBytes) {
+                            return request().downloadToFile(url, path, maxBytes);
                         },
                         [store] {
                             return panelAddressesOf(&apiService(), &configService(),

@@ -69,8 +69,8 @@ struct ControllerDeps {
     // System::authorizeCore: whether the engine may run with raised rights.
     std::function<QCoro::Task<AuthorizeCode>()> authorizeCore;
     // Request::downloadToFile: a subscription's body into the file at the
-    // path, capped at ProfileDownloader::kMaxBytes.
-    std::function<QCoro::Task<HttpResponse>(QUrl, QString)> download;
+    // path, within the cap the downloader names.
+    std::function<QCoro::Task<HttpResponse>(QUrl, QString, qint64)> download;
     // Read at each import; none: no address is moved.
     std::function<PanelAddresses()> panelAddresses;
     ControllerTiming timing = {};

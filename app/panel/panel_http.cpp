@@ -147,17 +147,20 @@ bool PanelHttpClient::shouldRetry(const HttpClientError &error, const HttpReques
 
 QCoro::Task<HttpAnswer> PanelHttpClient::send(HttpRequest request) {
     int retryCount = 0;
+    // Every time the request went out, Qt's own sending again included: a
+    // request goes out at most four times.
+    const auto sends = std::make_shared<int>(0);
     for (;;) {
         std::optional<HttpClientError> failure;
         try {
-            auto sendingOnce = sendOnce(request);
+            auto sendingOnce = sendOnce(request, sends);
             co_return co_await sendingOnce;
         } catch (const HttpClientError &e) {
             failure = e;
         }
         if (!m_retry || !shouldRetry(*failure, request))
             throw *failure;
-        if (retryCount >= 3) {
+        if (retryCount >= 3 || *sends >= 4) {
             commonPrint().log(QStringLiteral("请求失败，已重试3次: ") +
                               QString::fromLatin1(request.method) + u' ' +
                               (request.absolute ? loggableAddress(QUrl(request.path))
@@ -213,7 +216,8 @@ bool neverReachedPanel(QNetworkReply::NetworkError e) {
 
 } // namespace
 
-QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
+QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request,
+                                                  std::shared_ptr<int> sends) {
     using K = HttpClientError::Kind;
     QUrl url;
     if (request.absolute) {
@@ -259,9 +263,19 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
     const QString where = QString::fromLatin1(request.method) + u' ' + loggableAddress(url);
 
     QNetworkAccessManager *nam = change ? &m_transport->changes() : &m_transport->reads();
-    auto *body = new OneShotBody(request.body, nullptr);
-    QNetworkReply *raw = nam->sendCustomRequest(req, request.method, body);
-    body->setParent(raw);
+    // A read without a body goes without an upload device: only a reply that
+    // has not started yet takes the bound on its read buffer (LimitedReader),
+    // and Qt starts one with a device at once. Without that bound its HTTP
+    // thread reads an answer that never pauses into memory for as long as it
+    // comes.
+    QNetworkReply *raw = nullptr;
+    if (!change && request.body.isEmpty()) {
+        raw = nam->sendCustomRequest(req, request.method);
+    } else {
+        auto *body = new OneShotBody(request.body, nullptr);
+        raw = nam->sendCustomRequest(req, request.method, body);
+        body->setParent(raw);
+    }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         raw, [](QNetworkReply *r) { r->deleteLater(); });
 
@@ -318,7 +332,10 @@ QCoro::Task<HttpAnswer> PanelHttpClient::sendOnce(const HttpRequest &request) {
         if (sent > 0)
             enter(Phase::Send);
     });
-    QObject::connect(raw, &QNetworkReply::requestSent, raw, [enter] { enter(Phase::Receive); });
+    QObject::connect(raw, &QNetworkReply::requestSent, raw, [enter, sends] {
+        ++*sends;
+        enter(Phase::Receive);
+    });
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [enter] { enter(Phase::Receive); });
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
                      [enter](qint64, qint64) { enter(Phase::Receive); });

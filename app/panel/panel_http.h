@@ -18,6 +18,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tw {
@@ -140,7 +141,10 @@ public:
     [[nodiscard]] QCoro::Task<HttpAnswer> send(HttpRequest request);
 
 private:
-    [[nodiscard]] QCoro::Task<HttpAnswer> sendOnce(const HttpRequest &request);
+    // One attempt; `sends` counts each time the request went out (Qt sends
+    // a read again on its own when the connection closes before the answer).
+    [[nodiscard]] QCoro::Task<HttpAnswer> sendOnce(const HttpRequest &request,
+                                                   std::shared_ptr<int> sends);
     bool shouldRetry(const HttpClientError &error, const HttpRequest &request) const;
 
     PanelTransport *m_transport;

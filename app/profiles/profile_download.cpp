@@ -99,8 +99,8 @@ QByteArray takeDownloadedFile(const QString &path) {
 ProfileDownloader::ProfileDownloader(Hooks hooks)
     : m_hooks(std::move(hooks)) {
     if (!m_hooks.download)
-        m_hooks.download = [](QUrl url, QString path) {
-            return request().downloadToFile(std::move(url), std::move(path), kMaxBytes);
+        m_hooks.download = [](QUrl url, QString path, qint64 maxBytes) {
+            return request().downloadToFile(std::move(url), std::move(path), maxBytes);
         };
     if (!m_hooks.sleep)
         m_hooks.sleep = [](std::chrono::milliseconds d) { return sleepFor(d); };
@@ -128,7 +128,7 @@ QCoro::Task<Profile> ProfileDownloader::tryOnce(const Profile &profile) {
                                .arg(QDir::toNativeSeparators(m_hooks.profilesDir)));
     std::optional<HttpResponse> response;
     try {
-        auto downloading = m_hooks.download(QUrl(profile.url), partial);
+        auto downloading = m_hooks.download(QUrl(profile.url), partial, kMaxBytes);
         response = co_await downloading;
     } catch (...) {
         QFile::remove(partial);

@@ -42,9 +42,9 @@ public:
         // was checked: empty when valid, else the engine's message
         // (ClashCore.validateConfigUtf8). Required.
         std::function<QCoro::Task<QString>(QByteArray)> validateConfig;
-        // Writes the body at the URL to the file at the path, capped at
-        // kMaxBytes (Request.downloadToFile by default).
-        std::function<QCoro::Task<HttpResponse>(QUrl, QString)> download;
+        // Writes the body at the URL to the file at the path, within the
+        // cap it is given (kMaxBytes; Request.downloadToFile by default).
+        std::function<QCoro::Task<HttpResponse>(QUrl, QString, qint64)> download;
         // What a downloaded text passes through before the check (the
         // controller's guard); none: taken as it came.
         std::function<QCoro::Task<QByteArray>(QByteArray)> screen;

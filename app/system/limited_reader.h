@@ -66,13 +66,10 @@ public:
     // and the reply's unread bytes together.
     qint64 peakHeld() const { return m_peakHeld; }
 
-    // How much of the answer the network layer is asked to hold unread.
+    // How much of the answer the network layer may hold unread. Without
+    // this bound Qt's HTTP thread reads a body that never pauses into memory
+    // for as long as it comes, handing nothing on meanwhile.
     static constexpr qint64 kReadBuffer = 256 * 1024;
-    // What it may hand over at once all the same: on a fast link Qt's HTTP
-    // thread reads a chunked body in runs of up to 8 MiB before the reply
-    // sees any of it. Memory held for one answer stays within its cap and
-    // this.
-    static constexpr qint64 kLargestDelivery = 8 * 1024 * 1024;
 
 private:
     void takeAvailable();

@@ -8,7 +8,7 @@ tw_add_library(tw_system
           credential_store.cpp keychain_credential_store.cpp dav_password.cpp
           request.cpp limited_reader.cpp http_settings.cpp windows.cpp system.cpp proxy_plugin.cpp
           network_ext.cpp pinyin.cpp serial_file_writer.cpp
-  DEPS tw_log tw_platform tw_enum tw_common tw_models
+  DEPS tw_log tw_platform tw_enum tw_l10n tw_common tw_models
        Qt6::Core Qt6::Network Qt6::Concurrent QCoro6::Core QCoro6::Network
   PRIVATE_DEPS Qt6Keychain::Qt6Keychain ICU::uc ICU::i18n)
 tw_precompile(tw_system ${TW_PCH_CORE})

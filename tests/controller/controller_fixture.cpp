@@ -20,7 +20,6 @@
 #include "log/common_print.h"
 #include "models/profile_files.h"
 #include "panel/api_service.h"
-#include "profiles/profile_download.h"
 #include "providers/derived_states.h"
 #include "system/pinyin.h"
 
@@ -200,8 +199,8 @@ ControllerHarness::ControllerHarness(HarnessOptions options) {
                             ++authorizeCalls;
                             co_return authorizeAnswer;
                         },
-                        [request = m_request.get()](QUrl url, QString path) {
-                            return request->downloadToFile(url, path, ProfileDownloader::kMaxBytes);
+                        [request = m_request.get()](QUrl url, QString path, qint64 maxBytes) {
+                            return request->downloadToFile(url, path, maxBytes);
                         },
                         [this] { return panel; }};
     deps.timing.debounce = options.debounce;

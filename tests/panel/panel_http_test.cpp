@@ -163,13 +163,13 @@ TEST(PanelHttp, AnEndlessAnswerEndsAtItsCapOrItsWholeLimitAndIsNotSentAgain) {
     const Case cases[] = {
         {"flood", EndlessServer::Pace::flood, std::chrono::seconds(30), std::nullopt,
          answerTooLargeText(), QStringLiteral(": larger than 1 MiB"),
-         kLimits.maxBytes + LimitedReader::kLargestDelivery},
+         kLimits.maxBytes + LimitedReader::kReadBuffer},
         {"flood under a request's own cap", EndlessServer::Pace::flood, std::chrono::seconds(30),
          64 * 1024, answerTooLargeText(), QStringLiteral(": larger than 64 KiB"),
-         64 * 1024 + LimitedReader::kLargestDelivery},
+         64 * 1024 + LimitedReader::kReadBuffer},
         {"trickle", EndlessServer::Pace::trickle, std::chrono::milliseconds(400), std::nullopt,
          answerTooSlowText(), QStringLiteral(": not finished within 400 ms"),
-         LimitedReader::kLargestDelivery},
+         LimitedReader::kReadBuffer},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -135,7 +135,7 @@ TEST_F(PanelUpdateTest, AnEndlessManifestFailsWithItsTextAndIsReadOnce) {
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(endless.requests(), 1);
         EXPECT_LE(api->largestHeldAnswer(),
-                  ApiService::kUpdateManifestMaxBytes + LimitedReader::kLargestDelivery);
+                  ApiService::kUpdateManifestMaxBytes + LimitedReader::kReadBuffer);
         EXPECT_FALSE(run(api->checkAppUpdate()).has_value());
     }
 }

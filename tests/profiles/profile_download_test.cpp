@@ -39,7 +39,7 @@ protected:
     QStringList validated;
     QList<QByteArray> validatedBytes;
     QString engineAnswer;
-    qint64 cap = ProfileDownloader::kMaxBytes;
+    std::optional<qint64> cap;
     Request request;
 
     ProfileDownloader downloader() {
@@ -49,8 +49,9 @@ protected:
             validatedBytes << text;
             co_return QString(engineAnswer); // a copy: the member must stay
         };
-        hooks.download = [this](QUrl url, QString path) {
-            return request.downloadToFile(std::move(url), std::move(path), cap);
+        // The test's own cap where it sets one, the downloader's otherwise.
+        hooks.download = [this](QUrl url, QString path, qint64 maxBytes) {
+            return request.downloadToFile(std::move(url), std::move(path), cap ? *cap : maxBytes);
         };
         hooks.sleep = [this](std::chrono::milliseconds d) -> QCoro::Task<void> {
             waits << d;
@@ -245,7 +246,7 @@ TEST_F(ProfileDownloadTest, AnEndlessSubscriptionFailsWithItsTextAndLeavesTheOld
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("old: 1\n");
         }
-        tw::test::EndlessServer endless(c.pace, "text/yaml");
+        tw::test::EndlessServer endless(c.pace);
         cap = 4 * 1024 * 1024;
         // Far away for the flood, so that only the cap can end it.
         request.setDownloadTimeouts(30s, 30s,
@@ -263,7 +264,7 @@ TEST_F(ProfileDownloadTest, AnEndlessSubscriptionFailsWithItsTextAndLeavesTheOld
         EXPECT_EQ(fileOf(QStringLiteral("data")), QByteArray("old: 1\n"));
         EXPECT_EQ(QDir(dir.filePath(QStringLiteral("profiles"))).entryList(QDir::Files),
                   QStringList{QStringLiteral("data.yaml")});
-        EXPECT_LE(request.largestHeldAnswer(), LimitedReader::kLargestDelivery);
+        EXPECT_LE(request.largestHeldAnswer(), LimitedReader::kReadBuffer);
     }
 }
 

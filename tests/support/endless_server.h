@@ -23,13 +23,14 @@ class EndlessServer {
 public:
     enum class Pace { flood, trickle };
 
-    explicit EndlessServer(Pace pace, std::string contentType = "application/json")
-        : m_pace(pace)
-        , m_contentType(std::move(contentType)) {
+    explicit EndlessServer(Pace pace)
+        : m_pace(pace) {
         m_loopback.server.Get(R"(/.*)", [this](const httplib::Request &, httplib::Response &res) {
             ++m_requests;
+            // Not a type the server compresses: the client reads the bytes
+            // as they were sent.
             res.set_chunked_content_provider(
-                m_contentType, [this](size_t offset, httplib::DataSink &sink) {
+                "application/octet-stream", [this](size_t offset, httplib::DataSink &sink) {
                     if (m_pace == Pace::trickle) {
                         if (offset >= kTrickleBound) {
                             sink.done();
@@ -44,10 +45,6 @@ public:
                         return true;
                     }
                     static const std::string block(64 * 1024, ' ');
-                    // A breath now and then: Qt's network thread otherwise reads
-                    // a loopback flood in one long run before it hands on a byte.
-                    if (offset % (1024 * 1024) == 0)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     m_sent = offset + block.size();
                     return sink.write(block.data(), block.size());
                 });
@@ -70,7 +67,6 @@ public:
 
 private:
     Pace m_pace;
-    std::string m_contentType;
     LoopbackServer m_loopback;
     std::atomic<size_t> m_sent{0};
     std::atomic<int> m_requests{0};

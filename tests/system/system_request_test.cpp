@@ -355,7 +355,7 @@ TEST(Download, AnAnswerPastTheCapIsCutOffWhetherAnnouncedOrNot) {
     EXPECT_EQ(fetch("/exact", kCap), QString::number(kCap));
     EXPECT_EQ(fetch("/endless", kCap), answerTooLargeText());
     EXPECT_LT(streamed.load(), size_t(16) * kCap);
-    EXPECT_LE(r.largestHeldAnswer(), kCap + LimitedReader::kLargestDelivery);
+    EXPECT_LE(r.largestHeldAnswer(), kCap + LimitedReader::kReadBuffer);
     EXPECT_TRUE(log.contains(QStringLiteral("/endless ended: larger than 1 MiB")));
     // There is no download without a cap.
     EXPECT_EQ(fetch("/announced", 0), QStringLiteral("A download needs a size cap"));
@@ -482,7 +482,7 @@ TEST(HelperClient, AnEndlessAnswerEndsAtItsCapOrItsTimeLimit) {
         {EndlessServer::Pace::trickle, "pingHelper error: timed out after 300 ms"},
     };
     for (const Case &c : cases) {
-        EndlessServer s(c.pace, "text/plain");
+        EndlessServer s(c.pace);
         Request r;
         const QUrl url(s.base());
         r.setHelperEndpoint(url.host(), quint16(url.port()));
@@ -518,7 +518,7 @@ TEST(Download, AnEndlessAnswerEndsAtItsCapOrItsWholeLimitAndIsNeverHeldWhole) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        EndlessServer s(c.pace, "text/yaml");
+        EndlessServer s(c.pace);
         Request r;
         r.setDownloadTimeouts(30s, 30s, c.pace == EndlessServer::Pace::flood ? 30s : 400ms);
         QTemporaryDir dir;
@@ -537,7 +537,7 @@ TEST(Download, AnEndlessAnswerEndsAtItsCapOrItsWholeLimitAndIsNeverHeldWhole) {
         EXPECT_TRUE(log.contains(c.logged)) << log.lines.join(u'\n').toStdString();
         // What the app held in memory at once: never the whole answer, and
         // nothing beyond the network layer's buffer when it goes to a file.
-        EXPECT_LE(r.largestHeldAnswer(), (c.toFile ? 0 : kCap) + LimitedReader::kLargestDelivery);
+        EXPECT_LE(r.largestHeldAnswer(), (c.toFile ? 0 : kCap) + LimitedReader::kReadBuffer);
         if (c.toFile) {
             EXPECT_LE(QFileInfo(path).size(), kCap);
         }
@@ -545,7 +545,7 @@ TEST(Download, AnEndlessAnswerEndsAtItsCapOrItsWholeLimitAndIsNeverHeldWhole) {
 }
 
 TEST(Download, IntoAFileKeepsNothingInMemory) {
-    const std::string body(3 * LimitedReader::kLargestDelivery + 17, 'y');
+    const std::string body(3 * LimitedReader::kReadBuffer + 17, 'y');
     LoopbackServer s;
     s.server.Get("/sub", [&body](const httplib::Request &, httplib::Response &res) {
         res.set_header("subscription-userinfo", "upload=1");
@@ -564,5 +564,5 @@ TEST(Download, IntoAFileKeepsNothingInMemory) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray::fromStdString(body));
-    EXPECT_LE(r.largestHeldAnswer(), LimitedReader::kLargestDelivery);
+    EXPECT_LE(r.largestHeldAnswer(), LimitedReader::kReadBuffer);
 }

@@ -71,7 +71,7 @@ TEST(ScreenDownloads, AnEndlessAnswerIsCutOffAtTheCapOrTheWholeLimit) {
             SCOPED_TRACE(pace == test::EndlessServer::Pace::flood ? "flood" : "trickle");
             test::ShopFixture f;
             test::LogCapture log;
-            test::EndlessServer server(pace, "image/png");
+            test::EndlessServer server(pace);
             const Download download = c.start(f, server.url(QStringLiteral("/endless.png")), log);
             ASSERT_TRUE(f.waitFor(download.ended));
             EXPECT_FALSE(download.shown());
@@ -81,7 +81,7 @@ TEST(ScreenDownloads, AnEndlessAnswerIsCutOffAtTheCapOrTheWholeLimit) {
             // Never more than the cap and the network layer's buffer in
             // memory. (What the server got to send says little: on loopback
             // the kernel's socket buffers take tens of MiB.)
-            EXPECT_LE(request().largestHeldAnswer(), c.cap + LimitedReader::kLargestDelivery);
+            EXPECT_LE(request().largestHeldAnswer(), c.cap + LimitedReader::kReadBuffer);
         }
     request().setDownloadTimeouts(Request::kDownloadSendTimeout, Request::kDownloadReceiveTimeout);
 }
