@@ -217,6 +217,7 @@ void ClashService::accept(QTcpSocket *socket) {
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { onSocketError(socket); });
     connect(socket, &QObject::destroyed, this, [this, socket] { forgetReader(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { feed(socket); });
     m_slot->socket = socket;
     m_slot->fulfilled = true;
     const QList<QByteArray> queued = std::exchange(m_slot->queued, {});
@@ -506,16 +507,50 @@ void ClashService::sendMessage(const QString &text) {
 }
 
 void ClashService::sendRequestLine(QByteArray line) {
+    const auto send = [this](QByteArray part) {
+        if (m_slot->fulfilled)
+            write(m_slot->socket, part);
+        else
+            m_slot->queued.append(std::move(part));
+    };
+    // A line of megabytes (a subscription the engine checks) may still be
+    // shared with the worker that built it: appending the line feed would
+    // copy it all on the UI thread, so it then goes on its own (the socket
+    // takes a large line without copying it).
+    if (!line.isDetached()) {
+        send(std::move(line));
+        send(QByteArrayLiteral("\n"));
+        return;
+    }
     line.append('\n');
-    if (m_slot->fulfilled)
-        write(m_slot->socket, line);
-    else
-        m_slot->queued.append(std::move(line));
+    send(std::move(line));
 }
 
 void ClashService::write(QTcpSocket *socket, const QByteArray &line) {
-    if (socket && socket->state() == QAbstractSocket::ConnectedState)
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_slot->outgoing.isEmpty() && line.size() <= kWriteSlice) {
         socket->write(line);
+        return;
+    }
+    m_slot->outgoing.append(line);
+    feed(socket);
+}
+
+void ClashService::feed(QTcpSocket *socket) {
+    Slot &slot = *m_slot;
+    if (slot.socket != socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    while (!slot.outgoing.isEmpty() && socket->bytesToWrite() < kWriteSlice) {
+        const QByteArray &line = slot.outgoing.first();
+        const qsizetype size = std::min(kWriteSlice, line.size() - slot.outgoingAt);
+        socket->write(line.constData() + slot.outgoingAt, size);
+        slot.outgoingAt += size;
+        if (slot.outgoingAt == line.size()) {
+            slot.outgoing.removeFirst();
+            slot.outgoingAt = 0;
+        }
+    }
 }
 
 // ---- Engine life cycle -----------------------------------------------------

@@ -135,7 +135,14 @@ private:
         QPointer<QTcpSocket> socket;
         bool fulfilled = false;
         QList<QByteArray> queued;
+        // Written to the socket a slice at a time: a line of megabytes (a
+        // subscription the engine checks) and what was sent after it.
+        QList<QByteArray> outgoing;
+        qsizetype outgoingAt = 0; // how much of the first the socket took
     };
+    // The most a large line hands to the socket in one turn of the event
+    // loop: copying it into the kernel is UI-thread time.
+    static constexpr qsizetype kWriteSlice = 256 * 1024;
 
     bool ensureListening();
     void onNewConnection();
@@ -164,6 +171,9 @@ private:
     void destroySocket();
     void replaceSlot();
     void write(QTcpSocket *socket, const QByteArray &line);
+    // Hands the socket the next slices of the outgoing lines while it has
+    // less than a slice left to write.
+    void feed(QTcpSocket *socket);
     [[nodiscard]] QCoro::Task<void> startDirectly(QString arg);
     [[nodiscard]] QCoro::Task<void> endProcess(QProcess *process);
     void expect(ExpectedEngine engine);

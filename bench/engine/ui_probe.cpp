@@ -3,8 +3,19 @@
 #include "stats.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace tw::bench {
+
+namespace {
+
+qint64 threadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
 
 UiProbe::UiProbe(QObject *parent)
     : QObject(parent) {
@@ -17,6 +28,8 @@ void UiProbe::start() {
     m_lateMs.clear();
     m_clock.start();
     m_lastNs = 0;
+    m_lastCpuNs = threadCpuNs();
+    m_maxBusyMs = 0;
     m_timer.start();
 }
 
@@ -29,6 +42,9 @@ void UiProbe::onTick() {
     const double late = static_cast<double>(now - m_lastNs) / 1e6 - kPeriodMs;
     m_lateMs.push_back(std::max(0.0, late));
     m_lastNs = now;
+    const qint64 cpu = threadCpuNs();
+    m_maxBusyMs = std::max(m_maxBusyMs, static_cast<double>(cpu - m_lastCpuNs) / 1e6);
+    m_lastCpuNs = cpu;
 }
 
 double UiProbe::maxLateMs() const {

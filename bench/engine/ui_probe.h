@@ -24,6 +24,9 @@ public:
     // The largest lateness and the 99th percentile, in milliseconds.
     double maxLateMs() const;
     double p99LateMs() const;
+    // The most CPU time the UI thread spent between two ticks: its own work
+    // in one go, apart from the time a busy machine kept it waiting.
+    double maxBusyMs() const { return m_maxBusyMs; }
 
 private:
     void onTick();
@@ -31,6 +34,8 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_lastNs = 0;
+    qint64 m_lastCpuNs = 0;
+    double m_maxBusyMs = 0;
     std::vector<double> m_lateMs;
 };
 

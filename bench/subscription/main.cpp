@@ -82,6 +82,7 @@ private:
 
 struct Measured {
     double stallMs = 0;
+    double busyMs = 0;
     double totalMs = 0;
 };
 
@@ -104,7 +105,7 @@ QCoro::Task<Measured> importOnce(EngineSession &session, const QString &profiles
     probe.stop();
     if (!saved.lastUpdateDate)
         throw std::runtime_error("the import gave no date");
-    co_return Measured{probe.maxLateMs(), msSince(clock)};
+    co_return Measured{probe.maxLateMs(), probe.maxBusyMs(), msSince(clock)};
 }
 
 // The import as it was: the answer held whole, decoded, the request built
@@ -125,7 +126,7 @@ QCoro::Task<Measured> formerImportOnce(EngineSession &session, const QString &pr
         throw std::runtime_error("the stand-in refused the subscription: " + refusal.toStdString());
     ProfileFiles(profilesDir).write(QStringLiteral("data"), response.body);
     probe.stop();
-    co_return Measured{probe.maxLateMs(), msSince(clock)};
+    co_return Measured{probe.maxLateMs(), probe.maxBusyMs(), msSince(clock)};
 }
 
 QCoro::Task<Measured> bareDownloadOnce(QNetworkAccessManager &network, const QString &path,
@@ -149,7 +150,7 @@ QCoro::Task<Measured> bareDownloadOnce(QNetworkAccessManager &network, const QSt
     reply->deleteLater();
     if (!ok)
         throw std::runtime_error("the bare download failed");
-    co_return Measured{probe.maxLateMs(), msSince(clock)};
+    co_return Measured{probe.maxLateMs(), probe.maxBusyMs(), msSince(clock)};
 }
 
 QCoro::Task<void> run(int *exitCode) {
@@ -169,29 +170,36 @@ QCoro::Task<void> run(int *exitCode) {
     const QString profilesDir = dir.filePath(QStringLiteral("profiles"));
     QNetworkAccessManager network;
 
-    Runs app, former, bare, appTime, formerTime;
+    Runs app, former, bare, appTime, formerTime, appBusy, formerBusy, bareBusy;
     for (int round = 0; round < rounds; ++round) {
         auto importing = importOnce(session, profilesDir, server.url());
         const Measured imported = co_await importing;
         app.values << imported.stallMs;
+        appBusy.values << imported.busyMs;
         appTime.values << imported.totalMs;
         auto downloading =
             bareDownloadOnce(network, dir.filePath(QStringLiteral("bare")), server.url());
         const Measured plain = co_await downloading;
         bare.values << plain.stallMs;
+        bareBusy.values << plain.busyMs;
         auto formerImporting = formerImportOnce(session, profilesDir, server.url());
         const Measured old = co_await formerImporting;
         former.values << old.stallMs;
+        formerBusy.values << old.busyMs;
         formerTime.values << old.totalMs;
     }
     const QString name = QStringLiteral("large subscription import (%1 MB), longest stall")
                              .arg(double(body.size()) / 1e6, 0, 'f', 1);
     printCompared(name, app, bare, QStringLiteral("no stall over 16 ms"),
                   app.max() <= kStallGoalMs);
+    printCompared(QStringLiteral("  the UI thread's own work in one go (CPU time)"), appBusy,
+                  bareBusy, QStringLiteral("16 ms"), appBusy.max() <= kStallGoalMs);
     printDetail(QStringLiteral("import, whole time"), msText(appTime));
     printDetail(QStringLiteral("former import (decoded, built, written on the UI thread), "
                                "longest stall"),
                 msText(former));
+    printDetail(QStringLiteral("former import, the UI thread's own work in one go"),
+                msText(formerBusy));
     printDetail(QStringLiteral("former import, whole time"), msText(formerTime));
     auto stopping = session.stop();
     co_await stopping;

@@ -159,6 +159,7 @@ TEST(PanelHttp, AnEndlessAnswerEndsAtItsCapOrItsWholeLimitAndIsNotSentAgain) {
         QString outcome;
         QString logged;
         qint64 heldAtMost;
+        bool change = false;
     };
     const Case cases[] = {
         {"flood", EndlessServer::Pace::flood, std::chrono::seconds(30), std::nullopt,
@@ -170,13 +171,17 @@ TEST(PanelHttp, AnEndlessAnswerEndsAtItsCapOrItsWholeLimitAndIsNotSentAgain) {
         {"trickle", EndlessServer::Pace::trickle, std::chrono::milliseconds(400), std::nullopt,
          answerTooSlowText(), QStringLiteral(": not finished within 400 ms"),
          LimitedReader::kReadBuffer},
+        {"a change with a body, trickled", EndlessServer::Pace::trickle,
+         std::chrono::milliseconds(400), std::nullopt, answerTooSlowText(),
+         QStringLiteral("POST http://127.0.0.1"), LimitedReader::kReadBuffer, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         EndlessServer server(c.pace);
         PanelHttpClient client({kLimits.maxBytes, c.whole});
         client.setRetry(true, std::chrono::milliseconds(1));
-        HttpRequest request = HttpRequest::get(server.url());
+        HttpRequest request = c.change ? HttpRequest::postJson(server.url(), Json{{"a", 1}})
+                                       : HttpRequest::get(server.url());
         request.absolute = true;
         request.maxBytes = c.requestCap;
         LogCapture log;

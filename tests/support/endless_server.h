@@ -1,7 +1,7 @@
 #pragma once
 
 // An address that answers without end, as a captive portal or a wrong file
-// on a CDN does: status 200 and its headers, then a body without a length
+// on a CDN does: status 200 and its headers (to a GET or a POST), then a body without a length
 // that goes on until the client leaves. `flood` sends 64 KiB blocks as fast
 // as the socket takes them, `trickle` one byte every 5 ms, so that no pause
 // between bytes is ever long. Both stop by themselves after a bound (1 GiB,
@@ -25,7 +25,7 @@ public:
 
     explicit EndlessServer(Pace pace)
         : m_pace(pace) {
-        m_loopback.server.Get(R"(/.*)", [this](const httplib::Request &, httplib::Response &res) {
+        const auto answer = [this](const httplib::Request &, httplib::Response &res) {
             ++m_requests;
             // Not a type the server compresses: the client reads the bytes
             // as they were sent.
@@ -48,7 +48,9 @@ public:
                     m_sent = offset + block.size();
                     return sink.write(block.data(), block.size());
                 });
-        });
+        };
+        m_loopback.server.Get(R"(/.*)", answer);
+        m_loopback.server.Post(R"(/.*)", answer);
         m_loopback.start();
     }
     ~EndlessServer() { m_loopback.stop(); }
