@@ -130,8 +130,9 @@ public:
     // being kept: the answer's bodySize tells its length.
     [[nodiscard]] QCoro::Task<HttpResponse> downloadToFile(QUrl url, QString path, qint64 maxBytes);
 
-    // The most body bytes any download held in memory at once.
+    // The most body bytes any download held in memory at once (tests).
     qint64 largestHeldAnswer() const { return m_largestHeld; }
+    void forgetLargestHeldAnswer() { m_largestHeld = 0; }
 
 private:
     struct HelperAnswer {

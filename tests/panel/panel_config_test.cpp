@@ -229,7 +229,7 @@ TEST_F(PanelConfigTest, EndlessSourcesAndHostsFailWithinTheirLimits) {
         EXPECT_FALSE(run(config->checkAvailability()));
         EXPECT_EQ(config->lastErrorType(), QStringLiteral("API_HOST_ERROR"));
         EXPECT_FALSE(api->baseUrl().has_value());
-        EXPECT_LE(config->largestHeldAnswer(), limits.maxBytes + LimitedReader::kReadBuffer);
+        EXPECT_LE(config->largestHeldAnswer(), limits.maxBytes + kHeldSlack);
     }
 }
 

@@ -164,16 +164,15 @@ TEST(PanelHttp, AnEndlessAnswerEndsAtItsCapOrItsWholeLimitAndIsNotSentAgain) {
     const Case cases[] = {
         {"flood", EndlessServer::Pace::flood, std::chrono::seconds(30), std::nullopt,
          answerTooLargeText(), QStringLiteral(": larger than 1 MiB"),
-         kLimits.maxBytes + LimitedReader::kReadBuffer},
+         kLimits.maxBytes + kHeldSlack},
         {"flood under a request's own cap", EndlessServer::Pace::flood, std::chrono::seconds(30),
          64 * 1024, answerTooLargeText(), QStringLiteral(": larger than 64 KiB"),
-         64 * 1024 + LimitedReader::kReadBuffer},
+         64 * 1024 + kHeldSlack},
         {"trickle", EndlessServer::Pace::trickle, std::chrono::milliseconds(400), std::nullopt,
-         answerTooSlowText(), QStringLiteral(": not finished within 400 ms"),
-         LimitedReader::kReadBuffer},
+         answerTooSlowText(), QStringLiteral(": not finished within 400 ms"), kHeldSlack},
         {"a change with a body, trickled", EndlessServer::Pace::trickle,
          std::chrono::milliseconds(400), std::nullopt, answerTooSlowText(),
-         QStringLiteral("POST http://127.0.0.1"), LimitedReader::kReadBuffer, true},
+         QStringLiteral("POST http://127.0.0.1"), kHeldSlack, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -134,8 +134,7 @@ TEST_F(PanelUpdateTest, AnEndlessManifestFailsWithItsTextAndIsReadOnce) {
         }
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(endless.requests(), 1);
-        EXPECT_LE(api->largestHeldAnswer(),
-                  ApiService::kUpdateManifestMaxBytes + LimitedReader::kReadBuffer);
+        EXPECT_LE(api->largestHeldAnswer(), ApiService::kUpdateManifestMaxBytes + kHeldSlack);
         EXPECT_FALSE(run(api->checkAppUpdate()).has_value());
     }
 }

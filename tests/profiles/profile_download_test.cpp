@@ -23,6 +23,7 @@
 
 using namespace tw;
 using namespace std::chrono_literals;
+using tw::test::kHeldSlack;
 using tw::test::LoopbackServer;
 
 namespace {
@@ -264,7 +265,7 @@ TEST_F(ProfileDownloadTest, AnEndlessSubscriptionFailsWithItsTextAndLeavesTheOld
         EXPECT_EQ(fileOf(QStringLiteral("data")), QByteArray("old: 1\n"));
         EXPECT_EQ(QDir(dir.filePath(QStringLiteral("profiles"))).entryList(QDir::Files),
                   QStringList{QStringLiteral("data.yaml")});
-        EXPECT_LE(request.largestHeldAnswer(), LimitedReader::kReadBuffer);
+        EXPECT_LE(request.largestHeldAnswer(), kHeldSlack);
     }
 }
 

@@ -19,6 +19,11 @@
 
 namespace tw::test {
 
+// What an answer may hold in memory beyond its cap: the reply's read buffer
+// (256 KiB) and one more read of the socket that Qt makes before it looks at
+// the buffer again.
+inline constexpr qint64 kHeldSlack = 512 * 1024;
+
 class EndlessServer {
 public:
     enum class Pace { flood, trickle };

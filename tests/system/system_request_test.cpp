@@ -22,6 +22,7 @@
 using namespace tw;
 using namespace std::chrono_literals;
 using tw::test::EndlessServer;
+using tw::test::kHeldSlack;
 using tw::test::LogCapture;
 using tw::test::LoopbackServer;
 
@@ -355,7 +356,7 @@ TEST(Download, AnAnswerPastTheCapIsCutOffWhetherAnnouncedOrNot) {
     EXPECT_EQ(fetch("/exact", kCap), QString::number(kCap));
     EXPECT_EQ(fetch("/endless", kCap), answerTooLargeText());
     EXPECT_LT(streamed.load(), size_t(16) * kCap);
-    EXPECT_LE(r.largestHeldAnswer(), kCap + LimitedReader::kReadBuffer);
+    EXPECT_LE(r.largestHeldAnswer(), kCap + kHeldSlack);
     EXPECT_TRUE(log.contains(QStringLiteral("/endless ended: larger than 1 MiB")));
     // There is no download without a cap.
     EXPECT_EQ(fetch("/announced", 0), QStringLiteral("A download needs a size cap"));
@@ -537,7 +538,7 @@ TEST(Download, AnEndlessAnswerEndsAtItsCapOrItsWholeLimitAndIsNeverHeldWhole) {
         EXPECT_TRUE(log.contains(c.logged)) << log.lines.join(u'\n').toStdString();
         // What the app held in memory at once: never the whole answer, and
         // nothing beyond the network layer's buffer when it goes to a file.
-        EXPECT_LE(r.largestHeldAnswer(), (c.toFile ? 0 : kCap) + LimitedReader::kReadBuffer);
+        EXPECT_LE(r.largestHeldAnswer(), (c.toFile ? 0 : kCap) + kHeldSlack);
         if (c.toFile) {
             EXPECT_LE(QFileInfo(path).size(), kCap);
         }
@@ -545,7 +546,7 @@ TEST(Download, AnEndlessAnswerEndsAtItsCapOrItsWholeLimitAndIsNeverHeldWhole) {
 }
 
 TEST(Download, IntoAFileKeepsNothingInMemory) {
-    const std::string body(3 * LimitedReader::kReadBuffer + 17, 'y');
+    const std::string body(3 * kHeldSlack + 17, 'y');
     LoopbackServer s;
     s.server.Get("/sub", [&body](const httplib::Request &, httplib::Response &res) {
         res.set_header("subscription-userinfo", "upload=1");
@@ -564,5 +565,5 @@ TEST(Download, IntoAFileKeepsNothingInMemory) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray::fromStdString(body));
-    EXPECT_LE(r.largestHeldAnswer(), LimitedReader::kReadBuffer);
+    EXPECT_LE(r.largestHeldAnswer(), kHeldSlack);
 }

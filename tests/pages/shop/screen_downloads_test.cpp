@@ -71,6 +71,7 @@ TEST(ScreenDownloads, AnEndlessAnswerIsCutOffAtTheCapOrTheWholeLimit) {
             SCOPED_TRACE(pace == test::EndlessServer::Pace::flood ? "flood" : "trickle");
             test::ShopFixture f;
             test::LogCapture log;
+            request().forgetLargestHeldAnswer();
             test::EndlessServer server(pace);
             const Download download = c.start(f, server.url(QStringLiteral("/endless.png")), log);
             ASSERT_TRUE(f.waitFor(download.ended));
@@ -81,7 +82,7 @@ TEST(ScreenDownloads, AnEndlessAnswerIsCutOffAtTheCapOrTheWholeLimit) {
             // Never more than the cap and the network layer's buffer in
             // memory. (What the server got to send says little: on loopback
             // the kernel's socket buffers take tens of MiB.)
-            EXPECT_LE(request().largestHeldAnswer(), c.cap + LimitedReader::kReadBuffer);
+            EXPECT_LE(request().largestHeldAnswer(), c.cap + test::kHeldSlack);
         }
     request().setDownloadTimeouts(Request::kDownloadSendTimeout, Request::kDownloadReceiveTimeout);
 }
