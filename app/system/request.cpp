@@ -364,6 +364,10 @@ QCoro::Task<HttpResponse> Request::fetch(QUrl url, qint64 maxBytes, QIODevice *s
     QNetworkRequest req(url);
     req.setHeader(QNetworkRequest::UserAgentHeader,
                   m_userAgent ? m_userAgent() : packageUa(QCoreApplication::applicationVersion()));
+    // A fresh connection each time: Qt starts a request at once on an idle
+    // kept-alive connection, before the reply can be told to bound its read
+    // buffer, and then reads a body that never pauses whole into memory.
+    req.setRawHeader("Connection", "close");
     QNetworkReply *reply = m_download->get(req);
     auto *watch = new ReplyWatch(reply, m_sendTimeout, m_receiveTimeout);
     auto *reader = new LimitedReader(reply, {maxBytes, m_wholeTimeout}, sink);
