@@ -62,7 +62,7 @@ ControllerSession::ControllerSession()
                         m_ui,
                         {home, home, QDir(home).filePath(QStringLiteral("profiles"))},
                         []() -> QCoro::Task<AuthorizeCode> { co_return AuthorizeCode::none; },
-                        [](QUrl) -> QCoro::Task<HttpResponse> {
+                        [](QUrl, QString, qint64) -> QCoro::Task<HttpResponse> {
                             throw std::runtime_error("the benchmark downloads nothing");
                             co_return HttpResponse{};
                         },
