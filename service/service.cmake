@@ -13,6 +13,7 @@ set(_tw_service_sources
   hub/hub.cpp
   hub/http_head.cpp
   hub/http_server.cpp
+  hub/worker_pool.cpp
   hub/socket_io.cpp
   hub/service_program.cpp
   windows/command_line.cpp

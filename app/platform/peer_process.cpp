@@ -2,6 +2,11 @@
 
 namespace tw::platform {
 
+std::optional<std::vector<ConnectionHolder>> connectionHolders(const TcpEndpoint &client,
+                                                               const TcpEndpoint &server) {
+    return connectionHoldersOfEach({TcpConnection{client, server}}).front();
+}
+
 bool heldOnlyByExecutable(const std::optional<std::vector<ConnectionHolder>> &holders,
                           const std::string &executable) {
     if (!holders || holders->empty())

@@ -40,6 +40,18 @@ struct ConnectionHolder {
 std::optional<std::vector<ConnectionHolder>> connectionHolders(const TcpEndpoint &client,
                                                                const TcpEndpoint &server);
 
+// A connection between two loopback endpoints, as the server sees it.
+struct TcpConnection {
+    TcpEndpoint client;
+    TcpEndpoint server;
+};
+
+// connectionHolders() of several connections, one answer per connection in
+// their order. The system's tables are read once for all of them, so asking
+// about many connections costs little more than asking about one.
+std::vector<std::optional<std::vector<ConnectionHolder>>>
+connectionHoldersOfEach(const std::vector<TcpConnection> &connections);
+
 // Whether process `pid` holds the client's socket; looks at that one process
 // only, so it is much cheaper than connectionHolders().
 bool processHoldsConnection(ProcessId pid, const TcpEndpoint &client, const TcpEndpoint &server);

@@ -9,13 +9,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <map>
 #include <string_view>
+#include <unordered_map>
 
 namespace tw::platform {
 namespace {
@@ -43,43 +45,81 @@ std::optional<std::string> procEndpoint(const TcpEndpoint &endpoint) {
     return std::string(text);
 }
 
-std::string upper(std::string s) {
-    for (char &c : s)
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char &c : out)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+    return out;
 }
 
-std::optional<unsigned long> inodeIn(const char *table, const std::string &local,
-                                     const std::string &remote) {
+// The blank-separated fields of a line of a /proc/net table.
+std::vector<std::string_view> fieldsOf(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::size_t begin = line.find_first_not_of(" \t", at);
+        if (begin == std::string_view::npos)
+            break;
+        const std::size_t end = std::min(line.find_first_of(" \t", begin), line.size());
+        fields.push_back(line.substr(begin, end - begin));
+        at = end;
+    }
+    return fields;
+}
+
+// Connections wanted, by "<local> <remote>" as the table prints the client's
+// row (the client's end is local there).
+using WantedRows = std::unordered_map<std::string, std::vector<std::size_t>>;
+
+// Sets the inode of each wanted row found in `table` whose entry is still 0;
+// `prefix` is what the table puts before an IPv4 endpoint (tcp6's mapped
+// addresses).
+void readTable(const char *table, std::string_view prefix, const WantedRows &wanted,
+               std::vector<unsigned long> &inodes) {
     std::ifstream in(table);
     std::string line;
     std::getline(in, line); // header
     while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string slot, localField, remoteField, state, queues, timer, retransmits, uid, timeout,
-            inode;
-        if (!(fields >> slot >> localField >> remoteField >> state >> queues >> timer >>
-              retransmits >> uid >> timeout >> inode))
+        const auto fields = fieldsOf(line);
+        if (fields.size() < 10)
             continue;
-        if (upper(localField) == local && upper(remoteField) == remote) {
-            const unsigned long id = std::strtoul(inode.c_str(), nullptr, 10);
-            return id != 0 ? std::optional<unsigned long>(id) : std::nullopt;
+        std::string_view local = fields[1];
+        std::string_view remote = fields[2];
+        if (!prefix.empty()) {
+            if (upper(local.substr(0, prefix.size())) != prefix ||
+                upper(remote.substr(0, prefix.size())) != prefix)
+                continue;
+            local.remove_prefix(prefix.size());
+            remote.remove_prefix(prefix.size());
         }
+        const auto found = wanted.find(upper(local) + " " + upper(remote));
+        if (found == wanted.end())
+            continue;
+        const unsigned long inode = std::strtoul(std::string(fields[9]).c_str(), nullptr, 10);
+        for (const std::size_t i : found->second)
+            if (inodes[i] == 0)
+                inodes[i] = inode;
     }
-    return std::nullopt;
 }
 
-// The inode of the client's socket: its row has the client as the local end.
-std::optional<unsigned long> clientSocketInode(const TcpEndpoint &client,
-                                               const TcpEndpoint &server) {
-    const auto local = procEndpoint(client);
-    const auto remote = procEndpoint(server);
-    if (!local || !remote)
-        return std::nullopt;
-    if (auto inode = inodeIn("/proc/net/tcp", *local, *remote))
-        return inode;
-    const std::string mapped = "0000000000000000FFFF0000";
-    return inodeIn("/proc/net/tcp6", mapped + *local, mapped + *remote);
+// The inode of each connection's client socket; 0 when it is not in the
+// tables (or has no socket any more).
+std::vector<unsigned long> clientSocketInodes(const std::vector<TcpConnection> &connections) {
+    std::vector<unsigned long> inodes(connections.size(), 0);
+    WantedRows wanted;
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+        const auto local = procEndpoint(connections[i].client);
+        const auto remote = procEndpoint(connections[i].server);
+        if (local && remote)
+            wanted[*local + " " + *remote].push_back(i);
+    }
+    if (wanted.empty())
+        return inodes;
+    readTable("/proc/net/tcp", {}, wanted, inodes);
+    // A dual-stack client socket shows its IPv4 ends as mapped addresses.
+    if (std::find(inodes.begin(), inodes.end(), 0ul) != inodes.end())
+        readTable("/proc/net/tcp6", "0000000000000000FFFF0000", wanted, inodes);
+    return inodes;
 }
 
 bool closesOnExec(const std::string &fdinfoPath) {
@@ -92,63 +132,83 @@ bool closesOnExec(const std::string &fdinfoPath) {
     return false;
 }
 
-// Looks through one process's descriptors; none when it does not hold the
-// socket (or its descriptors cannot be read).
-std::optional<ConnectionHolder> holderIn(const std::string &pidText, const std::string &wanted) {
+// The wanted connections, by the inode of their client socket.
+using WantedSockets = std::unordered_map<unsigned long, std::vector<std::size_t>>;
+
+// The wanted connections that one process holds, each with whether a
+// descriptor of it would survive an exec; empty when it holds none (or its
+// descriptors cannot be read).
+std::map<std::size_t, bool> heldBy(const std::string &pidText, const WantedSockets &wanted) {
+    std::map<std::size_t, bool> held;
     const std::string base = "/proc/" + pidText;
     DIR *fds = ::opendir((base + "/fd").c_str());
     if (!fds)
-        return std::nullopt;
-    std::optional<ConnectionHolder> holder;
+        return held;
+    constexpr std::string_view socketPrefix = "socket:[";
     while (dirent *fd = ::readdir(fds)) {
         if (fd->d_name[0] == '.')
             continue;
-        if (readLink(base + "/fd/" + fd->d_name) != wanted)
+        const auto link = readLink(base + "/fd/" + fd->d_name);
+        if (!link || link->rfind(socketPrefix, 0) != 0)
             continue;
-        if (!holder) {
-            holder.emplace();
-            holder->pid = static_cast<ProcessId>(std::strtoul(pidText.c_str(), nullptr, 10));
-        }
+        const auto found =
+            wanted.find(std::strtoul(link->c_str() + socketPrefix.size(), nullptr, 10));
+        if (found == wanted.end())
+            continue;
         // One descriptor that an exec would keep is enough.
-        if (!closesOnExec(base + "/fdinfo/" + fd->d_name))
-            holder->keptAcrossExec = true;
+        const bool kept = !closesOnExec(base + "/fdinfo/" + fd->d_name);
+        for (const std::size_t i : found->second)
+            held[i] = held[i] || kept;
     }
     ::closedir(fds);
-    if (holder)
-        holder->imagePath = processImagePath(holder->pid).value_or(std::string());
-    return holder;
+    return held;
 }
 
-std::string socketLink(unsigned long inode) {
-    return "socket:[" + std::to_string(inode) + "]";
+WantedSockets wantedSockets(const std::vector<unsigned long> &inodes) {
+    WantedSockets wanted;
+    for (std::size_t i = 0; i < inodes.size(); ++i)
+        if (inodes[i] != 0)
+            wanted[inodes[i]].push_back(i);
+    return wanted;
 }
 
 } // namespace
 
-std::optional<std::vector<ConnectionHolder>> connectionHolders(const TcpEndpoint &client,
-                                                               const TcpEndpoint &server) {
-    const auto inode = clientSocketInode(client, server);
-    if (!inode)
-        return std::nullopt;
-    const std::string wanted = socketLink(*inode);
-    std::vector<ConnectionHolder> holders;
+std::vector<std::optional<std::vector<ConnectionHolder>>>
+connectionHoldersOfEach(const std::vector<TcpConnection> &connections) {
+    std::vector<std::optional<std::vector<ConnectionHolder>>> holders(connections.size());
+    const auto inodes = clientSocketInodes(connections);
+    const WantedSockets wanted = wantedSockets(inodes);
+    if (wanted.empty())
+        return holders;
     DIR *proc = ::opendir("/proc");
     if (!proc)
-        return std::nullopt;
+        return holders;
+    for (std::size_t i = 0; i < inodes.size(); ++i)
+        if (inodes[i] != 0)
+            holders[i].emplace();
     while (dirent *entry = ::readdir(proc)) {
         const std::string_view name = entry->d_name;
         if (name.empty() || name.find_first_not_of("0123456789") != std::string_view::npos)
             continue;
-        if (auto holder = holderIn(std::string(name), wanted))
-            holders.push_back(std::move(*holder));
+        const auto held = heldBy(std::string(name), wanted);
+        if (held.empty())
+            continue;
+        ConnectionHolder holder;
+        holder.pid = static_cast<ProcessId>(std::strtoul(entry->d_name, nullptr, 10));
+        holder.imagePath = processImagePath(holder.pid).value_or(std::string());
+        for (const auto &[i, kept] : held) {
+            holder.keptAcrossExec = kept;
+            holders[i]->push_back(holder);
+        }
     }
     ::closedir(proc);
     return holders;
 }
 
 bool processHoldsConnection(ProcessId pid, const TcpEndpoint &client, const TcpEndpoint &server) {
-    const auto inode = clientSocketInode(client, server);
-    return inode && holderIn(std::to_string(pid), socketLink(*inode)).has_value();
+    const WantedSockets wanted = wantedSockets(clientSocketInodes({TcpConnection{client, server}}));
+    return !wanted.empty() && !heldBy(std::to_string(pid), wanted).empty();
 }
 
 std::optional<std::string> processImagePath(ProcessId pid) {

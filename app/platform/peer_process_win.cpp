@@ -15,6 +15,9 @@
 
 #include <iphlpapi.h>
 
+#include <map>
+#include <tuple>
+
 namespace tw::platform {
 namespace {
 
@@ -48,23 +51,37 @@ std::vector<unsigned char> tcpTable() {
     return {};
 }
 
-std::optional<ProcessId> ownerOf(const TcpEndpoint &client, const TcpEndpoint &server) {
-    const auto clientAddress = ipv4(client.address);
-    const auto serverAddress = ipv4(server.address);
-    if (!clientAddress || !serverAddress)
-        return std::nullopt;
+// The owner of each connection's client socket: the process that created it;
+// none when the connection is not in the table.
+std::vector<std::optional<ProcessId>> ownersOf(const std::vector<TcpConnection> &connections) {
+    std::vector<std::optional<ProcessId>> owners(connections.size());
+    // The client's row has its own end as the local one.
+    std::map<std::tuple<DWORD, std::uint16_t, DWORD, std::uint16_t>, std::vector<std::size_t>>
+        wanted;
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+        const auto clientAddress = ipv4(connections[i].client.address);
+        const auto serverAddress = ipv4(connections[i].server.address);
+        if (clientAddress && serverAddress)
+            wanted[{*clientAddress, connections[i].client.port, *serverAddress,
+                    connections[i].server.port}]
+                .push_back(i);
+    }
+    if (wanted.empty())
+        return owners;
     const auto buffer = tcpTable();
     if (buffer.empty())
-        return std::nullopt;
+        return owners;
     const auto *table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID *>(buffer.data());
     for (DWORD i = 0; i < table->dwNumEntries; ++i) {
         const MIB_TCPROW_OWNER_PID &row = table->table[i];
-        // The client's row: its own end is local.
-        if (row.dwLocalAddr == *clientAddress && portOf(row.dwLocalPort) == client.port &&
-            row.dwRemoteAddr == *serverAddress && portOf(row.dwRemotePort) == server.port)
-            return row.dwOwningPid;
+        const auto found = wanted.find(
+            {row.dwLocalAddr, portOf(row.dwLocalPort), row.dwRemoteAddr, portOf(row.dwRemotePort)});
+        if (found == wanted.end())
+            continue;
+        for (const std::size_t index : found->second)
+            owners[index] = row.dwOwningPid;
     }
-    return std::nullopt;
+    return owners;
 }
 
 std::wstring fullPath(const std::wstring &path) {
@@ -84,19 +101,28 @@ std::wstring fullPath(const std::wstring &path) {
 
 } // namespace
 
-std::optional<std::vector<ConnectionHolder>> connectionHolders(const TcpEndpoint &client,
-                                                               const TcpEndpoint &server) {
-    const auto owner = ownerOf(client, server);
-    if (!owner)
-        return std::nullopt;
-    ConnectionHolder holder;
-    holder.pid = *owner;
-    holder.imagePath = processImagePath(*owner).value_or(std::string());
-    return std::vector<ConnectionHolder>{holder};
+std::vector<std::optional<std::vector<ConnectionHolder>>>
+connectionHoldersOfEach(const std::vector<TcpConnection> &connections) {
+    std::vector<std::optional<std::vector<ConnectionHolder>>> holders(connections.size());
+    std::map<ProcessId, std::string> images;
+    const auto owners = ownersOf(connections);
+    for (std::size_t i = 0; i < owners.size(); ++i) {
+        if (!owners[i])
+            continue;
+        auto image = images.find(*owners[i]);
+        if (image == images.end())
+            image = images.emplace(*owners[i], processImagePath(*owners[i]).value_or(std::string()))
+                        .first;
+        ConnectionHolder holder;
+        holder.pid = *owners[i];
+        holder.imagePath = image->second;
+        holders[i] = std::vector<ConnectionHolder>{holder};
+    }
+    return holders;
 }
 
 bool processHoldsConnection(ProcessId pid, const TcpEndpoint &client, const TcpEndpoint &server) {
-    return ownerOf(client, server) == pid;
+    return ownersOf({TcpConnection{client, server}}).front() == pid;
 }
 
 std::optional<std::string> processImagePath(ProcessId pid) {

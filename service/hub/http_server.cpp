@@ -5,18 +5,18 @@
 #include "hub/http_head.h"
 #include "hub/http_text.h"
 #include "hub/hub.h"
+#include "hub/input_buffer.h"
 #include "hub/service_constants.h"
+#include "hub/worker_pool.h"
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace tw::service {
@@ -109,15 +109,20 @@ std::optional<long long> announcedLength(const HttpHead &head) {
 
 enum class Phase { idle, head, checking, body, working, writing };
 
+// Who holds the client's end, as the caller check answers: the app, another
+// program, or not known yet (the check has not run on the connection).
+enum class Caller { unknown, app, other };
+
 struct Connection {
     net::Socket socket = net::kNoSocket;
     PeerAddress peer;
-    // Whether a whole request head has come on it: one that has sent none
-    // gives way before one that has.
+    Caller caller = Caller::unknown;
+    // A whole request head has come on it: a connection of another program
+    // that has had a request taken makes room before one still waiting for
+    // its first.
     bool served = false;
-    // A request on it passed the caller check: it is the app's, which never
-    // gives way to another.
-    bool callerChecked = false;
+    // Set when it is closed: work queued for it is then skipped.
+    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
     // It sent a request before the one in front was answered (pipelining).
     // The app never does; a client that never reads its replies does so from
     // its first requests, long before its replies fill the socket buffers
@@ -125,7 +130,7 @@ struct Connection {
     bool sentAhead = false;
     Phase phase = Phase::idle;
     Clock::time_point deadline = Clock::time_point::max();
-    std::string in;
+    InputBuffer in;
     std::string out;
     std::size_t outSent = 0;
     HubRequest request;
@@ -135,11 +140,17 @@ struct Connection {
     bool closeAfterReply = false;
     bool expectContinue = false;
     bool peerDone = false; // the client sends nothing more
+    // A reply was just completed: the next request, if it already came, is
+    // taken in the next round, so one client's queue of requests is served
+    // one a round beside everyone else's.
+    bool ready = false;
     // Since when its reply waits for the client to read what was sent
     // (max: it does not wait).
     Clock::time_point sendBlockedSince = Clock::time_point::max();
 
-    bool busy() const { return phase != Phase::idle && phase != Phase::head; }
+    bool reading() const {
+        return phase == Phase::idle || phase == Phase::head || phase == Phase::body;
+    }
     // The client does not take its reply and has already sent further
     // requests behind it. A client that reads its replies sends its next
     // request only once it has one; while it is still taking a long reply
@@ -148,65 +159,16 @@ struct Connection {
         return phase == Phase::writing && sendBlockedSince != Clock::time_point::max() &&
                (!in.empty() || net::hasInputWaiting(socket));
     }
-    // It gives way before connections that send one request at a time.
-    bool sendsAhead() const { return stalled() || (sentAhead && !callerChecked); }
 };
 
 // Work for the worker threads and its outcome.
-enum class Step { callerChecked, acted };
+enum class Step { callerChecked, acted, identified };
 struct Outcome {
     std::uint64_t connection;
     Step step;
     std::optional<HubReply> reply;
-};
-
-class WorkerPool {
-public:
-    void start(int threads) {
-        for (int i = 0; i < std::max(1, threads); ++i)
-            m_threads.emplace_back([this] { run(); });
-    }
-    void post(std::function<void()> work) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_queue.push_back(std::move(work));
-        }
-        m_ready.notify_one();
-    }
-    void stop() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_ready.notify_all();
-        for (auto &thread : m_threads)
-            thread.join();
-        m_threads.clear();
-        m_queue.clear();
-        m_stopping = false;
-    }
-
-private:
-    void run() {
-        for (;;) {
-            std::function<void()> work;
-            {
-                std::unique_lock lock(m_mutex);
-                m_ready.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-                if (m_stopping)
-                    return;
-                work = std::move(m_queue.front());
-                m_queue.pop_front();
-            }
-            work();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::deque<std::function<void()>> m_queue;
-    std::vector<std::thread> m_threads;
-    bool m_stopping = false;
+    // identified: each connection looked up, and whether the check admits it.
+    std::vector<std::pair<std::uint64_t, bool>> callers;
 };
 
 } // namespace
@@ -227,6 +189,13 @@ struct HttpServer::Impl {
     // Ordered by id, so by age.
     std::map<std::uint64_t, Connection> connections;
     std::uint64_t nextId = 1;
+    // A look-up of callers is under way.
+    bool identifying = false;
+    // Connections closed to keep other programs within their share, not yet
+    // reported: one line a second at most, however fast they connect again.
+    int turnedAway = 0;
+    int turnedAwaySendingAhead = 0;
+    std::optional<Clock::time_point> turnedAwayReported;
 
     void report(const std::string &text) const {
         if (diagnostic) {
@@ -237,10 +206,13 @@ struct HttpServer::Impl {
         }
     }
 
+    bool full() const { return int(connections.size()) >= limits.connections; }
     void loop();
+    void acceptWaiting();
     void admit(net::Accepted accepted);
-    std::optional<std::uint64_t> nextToGiveWay() const;
-    bool makeRoom();
+    void identifyCallers();
+    void keepOthersWithinTheirShare();
+    void reportTurnedAway(Clock::time_point now);
     void close(std::uint64_t id);
     void readFrom(std::uint64_t id);
     void writeTo(std::uint64_t id);
@@ -284,6 +256,7 @@ void HttpServer::serve() {
     if (m_impl->listener == net::kNoSocket)
         return;
     m_impl->stopping = false;
+    m_impl->identifying = false;
     m_impl->workers.start(m_impl->limits.workers);
     m_impl->running = true;
     m_impl->loop();
@@ -310,14 +283,17 @@ void HttpServer::Impl::loop() {
     while (!stopping) {
         entries.clear();
         ids.clear();
-        entries.push_back({listener, POLLIN, 0});
+        keepOthersWithinTheirShare();
+        reportTurnedAway(Clock::now());
+        // With every place taken, new connections wait in the system's queue
+        // until one ends.
+        entries.push_back({full() ? net::kNoSocket : listener, POLLIN, 0});
         entries.push_back({waker.socket(), POLLIN, 0});
         Clock::time_point next = Clock::time_point::max();
+        bool anyReady = false;
         for (auto &[id, c] : connections) {
             short events = 0;
-            const bool reading =
-                c.phase == Phase::idle || c.phase == Phase::head || c.phase == Phase::body;
-            if (reading && !c.peerDone)
+            if (c.reading() && !c.peerDone)
                 events |= POLLIN;
             if (c.outSent < c.out.size())
                 events |= POLLOUT;
@@ -326,9 +302,10 @@ void HttpServer::Impl::loop() {
             entries.push_back({events != 0 ? c.socket : net::kNoSocket, events, 0});
             ids.push_back(id);
             next = std::min(next, c.deadline);
+            anyReady = anyReady || c.ready;
         }
         // The waker makes waiting cheap; the cap only bounds a missed wake.
-        int timeout = 250;
+        int timeout = anyReady ? 0 : 250;
         if (next != Clock::time_point::max()) {
             const auto wait =
                 std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
@@ -350,101 +327,29 @@ void HttpServer::Impl::loop() {
             if (connections.count(ids[i]) && (revents & (POLLIN | POLLHUP | POLLERR)))
                 readFrom(ids[i]);
         }
-        if (entries[0].revents & POLLIN) {
-            for (net::Accepted accepted = net::acceptNext(listener);
-                 accepted.socket != net::kNoSocket; accepted = net::acceptNext(listener))
-                admit(std::move(accepted));
+        for (const std::uint64_t id : ids) {
+            const auto it = connections.find(id);
+            if (it != connections.end() && it->second.ready) {
+                it->second.ready = false;
+                progress(id);
+            }
         }
+        if (entries[0].revents & POLLIN)
+            acceptWaiting();
         expire(Clock::now());
     }
 }
 
-std::optional<std::uint64_t> HttpServer::Impl::nextToGiveWay() const {
-    // Every local program reaches the service from the loopback address, the
-    // app included, so neither the address nor the order of activity tells
-    // the app apart: a connection that says nothing, or sends a byte now and
-    // then, always looks busier than the app's kept-alive connection between
-    // two calls. What a connection has done decides instead, in this order:
-    //  1. those that send requests without waiting for their replies: the one
-    //     that has left its reply unread longest while sending more requests,
-    //     else the oldest that sent a request before the one in front was
-    //     answered. The app sends one request at a time; a client that never
-    //     reads looks like this from its first requests, while a busy service
-    //     is still working through them and its replies still fit in the
-    //     socket buffers;
-    //  2. the oldest of those that have not sent a whole request head (idle
-    //     or slow clients; the newest may be a caller whose request is on its
-    //     way);
-    //  3. the newest of those that have been served and wait for their next
-    //     request, so a connection in use keeps its place against later ones.
-    // A connection whose request passed the caller check is the app's and
-    // never gives way; nor does one with a request in progress, unless it
-    // sent further requests behind it (its request is then at most in the
-    // caller check, which nothing waits for once it is closed).
-    std::optional<std::uint64_t> stalled;
-    std::optional<std::uint64_t> ahead;
-    std::optional<std::uint64_t> unserved;
-    std::optional<std::uint64_t> served;
-    Clock::time_point stalledSince = Clock::time_point::max();
-    for (const auto &[id, c] : connections) { // in the order they came
-        if (c.stalled()) {
-            if (c.sendBlockedSince < stalledSince) {
-                stalledSince = c.sendBlockedSince;
-                stalled = id;
-            }
-        } else if (c.callerChecked) {
-            continue;
-        } else if (c.sentAhead) {
-            if (!ahead)
-                ahead = id;
-        } else if (c.busy()) {
-            continue;
-        } else if (!c.served) {
-            if (!unserved)
-                unserved = id;
-        } else {
-            served = id;
-        }
+void HttpServer::Impl::acceptWaiting() {
+    while (!full()) {
+        net::Accepted accepted = net::acceptNext(listener);
+        if (accepted.socket == net::kNoSocket)
+            return;
+        admit(std::move(accepted));
     }
-    for (const auto &candidate : {stalled, ahead, unserved})
-        if (candidate)
-            return candidate;
-    return served;
-}
-
-bool HttpServer::Impl::makeRoom() {
-    std::set<std::uint64_t> looked;
-    while (int(connections.size()) >= limits.connections) {
-        const auto next = nextToGiveWay();
-        if (!next)
-            return false;
-        const Connection &c = connections.at(*next);
-        // What it sent since the last poll is read first: a request waiting
-        // in its socket is served (or under way), not pushed out unanswered.
-        // One that sends requests without waiting for the replies has more
-        // queued anyway.
-        const bool ahead = c.sendsAhead();
-        if (!ahead && looked.insert(*next).second) {
-            readFrom(*next);
-            continue;
-        }
-        const std::string kind = ahead      ? "a connection that sends requests without waiting "
-                                              "for its replies"
-                                 : c.served ? "a quiet connection"
-                                            : "a connection that sent no request";
-        report("closed " + kind + " from " + c.peer.remoteAddress + ": too many connections");
-        close(*next);
-    }
-    return true;
 }
 
 void HttpServer::Impl::admit(net::Accepted accepted) {
-    if (!makeRoom()) {
-        report("refused a connection from " + accepted.remoteAddress +
-               ": every connection is busy");
-        net::closeSocket(accepted.socket);
-        return;
-    }
     Connection c;
     c.socket = accepted.socket;
     c.peer = PeerAddress{accepted.remoteAddress, accepted.remotePort, accepted.localAddress,
@@ -453,10 +358,111 @@ void HttpServer::Impl::admit(net::Accepted accepted) {
     connections.emplace(nextId++, std::move(c));
 }
 
+void HttpServer::Impl::identifyCallers() {
+    // One look-up at a time, for every connection not yet known: it reads the
+    // system's tables once for all of them, so connections that come faster
+    // than one look-up takes are looked up together.
+    if (identifying)
+        return;
+    std::vector<std::uint64_t> ids;
+    std::vector<PeerAddress> peers;
+    for (auto &[id, c] : connections) {
+        if (c.caller != Caller::unknown)
+            continue;
+        ids.push_back(id);
+        peers.push_back(c.peer);
+    }
+    if (ids.empty())
+        return;
+    identifying = true;
+    workers.post(
+        [this, ids = std::move(ids), peers = std::move(peers)] {
+            const std::vector<bool> admitted = hub->admitsCallers(peers);
+            Outcome outcome{0, Step::identified, std::nullopt, {}};
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                outcome.callers.emplace_back(ids[i], i < admitted.size() && admitted[i]);
+            {
+                std::lock_guard lock(outcomesMutex);
+                outcomes.push_back(std::move(outcome));
+            }
+            waker.wake();
+        },
+        Lane::after);
+}
+
+void HttpServer::Impl::keepOthersWithinTheirShare() {
+    // Every local program reaches the service from the loopback address, the
+    // app included, so neither the address nor the order of activity tells
+    // the app apart; the caller check does. Other programs' connections are
+    // those it did not admit, and those that send requests without waiting
+    // for their replies, which the app never does. A connection the check
+    // admitted is the app's and is never closed here, nor is one it has not
+    // looked at yet: a new connection of the app is taken and answered at
+    // once, whatever other programs hold.
+    if (int(connections.size()) <= limits.otherConnections)
+        return;
+    identifyCallers();
+    std::vector<std::pair<Clock::time_point, std::uint64_t>> stalled;
+    std::vector<std::uint64_t> ahead;
+    std::vector<std::uint64_t> served;
+    std::vector<std::uint64_t> unserved;
+    for (const auto &[id, c] : connections) { // in the order they came
+        if (c.caller == Caller::app)
+            continue;
+        if (c.stalled())
+            stalled.emplace_back(c.sendBlockedSince, id);
+        else if (c.sentAhead)
+            ahead.push_back(id);
+        else if (c.caller == Caller::other)
+            (c.served ? served : unserved).push_back(id);
+    }
+    int over = int(stalled.size() + ahead.size() + served.size() + unserved.size()) -
+               limits.otherConnections;
+    if (over <= 0)
+        return;
+    // First those that send ahead: the one that has left its reply unread
+    // longest while sending more, then the oldest that sent a request before
+    // the one in front was answered. Then those that have had a request
+    // taken, the newest first, so those that held their places first keep
+    // them; then those still waiting for their first, the oldest first (idle
+    // or slow clients; the newest may have its request on the way).
+    std::sort(stalled.begin(), stalled.end());
+    std::vector<std::uint64_t> order;
+    for (const auto &[since, id] : stalled)
+        order.push_back(id);
+    order.insert(order.end(), ahead.begin(), ahead.end());
+    order.insert(order.end(), served.rbegin(), served.rend());
+    order.insert(order.end(), unserved.begin(), unserved.end());
+    for (std::size_t i = 0; over > 0 && i < order.size(); ++i, --over) {
+        const bool sendingAhead = i < stalled.size() + ahead.size();
+        ++turnedAway;
+        if (sendingAhead)
+            ++turnedAwaySendingAhead;
+        close(order[i]);
+    }
+}
+
+void HttpServer::Impl::reportTurnedAway(Clock::time_point now) {
+    if (turnedAway == 0 ||
+        (turnedAwayReported && now - *turnedAwayReported < std::chrono::seconds(1)))
+        return;
+    std::string line = "closed " + std::to_string(turnedAway) +
+                       (turnedAway == 1 ? " connection" : " connections") +
+                       " of other programs to keep them within " +
+                       std::to_string(limits.otherConnections);
+    if (turnedAwaySendingAhead > 0)
+        line += " (" + std::to_string(turnedAwaySendingAhead) +
+                " sent requests without waiting for the replies)";
+    report(line);
+    turnedAway = turnedAwaySendingAhead = 0;
+    turnedAwayReported = now;
+}
+
 void HttpServer::Impl::close(std::uint64_t id) {
     const auto it = connections.find(id);
     if (it == connections.end())
         return;
+    *it->second.ended = true;
     net::closeSocket(it->second.socket);
     connections.erase(it);
 }
@@ -515,7 +521,7 @@ void HttpServer::Impl::writeTo(std::uint64_t id) {
     c.phase = Phase::idle;
     c.request = HubRequest{};
     c.deadline = Clock::now() + limits.idleTimeout;
-    progress(id); // a request sent right behind the last one
+    c.ready = true; // a request sent right behind the last one
 }
 
 void HttpServer::Impl::reply(Connection &c, const HubReply &hubReply, bool closeAfter) {
@@ -544,8 +550,7 @@ void HttpServer::Impl::progress(std::uint64_t id) {
         break;
     case Phase::body:
         if (c.in.size() >= c.bodyLength) {
-            c.request.body = c.in.substr(0, c.bodyLength);
-            c.in.erase(0, c.bodyLength);
+            c.request.body = c.in.take(c.bodyLength);
             if (!c.in.empty())
                 c.sentAhead = true;
             c.phase = Phase::working;
@@ -576,7 +581,7 @@ void HttpServer::Impl::startRequest(std::uint64_t id, Connection &c) {
         c.phase = Phase::head;
         c.deadline = Clock::now() + limits.headTimeout;
     }
-    const auto length = httpHeadLength(c.in);
+    const auto length = httpHeadLength(c.in.view());
     if (!length || *length > limits.maxHeadBytes) {
         if (c.in.size() > limits.maxHeadBytes || (length && *length > limits.maxHeadBytes))
             refuse(c, 431, "Request Header Fields Too Large");
@@ -584,8 +589,8 @@ void HttpServer::Impl::startRequest(std::uint64_t id, Connection &c) {
             close(id);
         return;
     }
-    const HttpHeadRead read = readHttpHead(std::string_view(c.in).substr(0, *length));
-    c.in.erase(0, *length);
+    const HttpHeadRead read = readHttpHead(c.in.view().substr(0, *length));
+    c.in.drop(*length);
     c.served = true;
     if (!read.head) {
         refuse(c, read.status, "Bad request: " + read.error);
@@ -654,10 +659,12 @@ void HttpServer::Impl::startRequest(std::uint64_t id, Connection &c) {
 void HttpServer::Impl::afterCallerCheck(std::uint64_t id, const std::optional<HubReply> &refusal) {
     Connection &c = connections.at(id);
     if (refusal) {
+        if (c.caller == Caller::unknown)
+            c.caller = Caller::other;
         reply(c, *refusal, c.bodyLength > 0);
         return;
     }
-    c.callerChecked = true;
+    c.caller = Caller::app;
     if (auto wrongType = hub->checkBodyType(c.request)) {
         reply(c, *wrongType, c.bodyLength > 0);
         return;
@@ -670,18 +677,27 @@ void HttpServer::Impl::afterCallerCheck(std::uint64_t id, const std::optional<Hu
 }
 
 void HttpServer::Impl::post(std::uint64_t id, Step step, HubRequest request) {
-    workers.post([this, id, step, request = std::move(request)] {
-        Outcome outcome{id, step, std::nullopt};
-        if (step == Step::callerChecked)
-            outcome.reply = hub->checkCaller(request);
-        else
-            outcome.reply = hub->act(request);
-        {
-            std::lock_guard lock(outcomesMutex);
-            outcomes.push_back(std::move(outcome));
-        }
-        waker.wake();
-    });
+    Connection &c = connections.at(id);
+    // Another program's requests wait behind everything that may be the app's.
+    const Lane lane = c.caller == Caller::other ? Lane::after : Lane::first;
+    workers.post(
+        [this, id, step, request = std::move(request), ended = c.ended] {
+            // Nothing waits for the check of a connection that has ended; a
+            // route's work, once its body is read, is done all the same.
+            if (step == Step::callerChecked && *ended)
+                return;
+            Outcome outcome{id, step, std::nullopt, {}};
+            if (step == Step::callerChecked)
+                outcome.reply = hub->checkCaller(request);
+            else
+                outcome.reply = hub->act(request);
+            {
+                std::lock_guard lock(outcomesMutex);
+                outcomes.push_back(std::move(outcome));
+            }
+            waker.wake();
+        },
+        lane);
 }
 
 void HttpServer::Impl::takeOutcomes() {
@@ -691,6 +707,15 @@ void HttpServer::Impl::takeOutcomes() {
         ready.swap(outcomes);
     }
     for (const Outcome &outcome : ready) {
+        if (outcome.step == Step::identified) {
+            identifying = false;
+            for (const auto &[id, admitted] : outcome.callers) {
+                const auto it = connections.find(id);
+                if (it != connections.end() && it->second.caller == Caller::unknown)
+                    it->second.caller = admitted ? Caller::app : Caller::other;
+            }
+            continue;
+        }
         const auto it = connections.find(outcome.connection);
         if (it == connections.end())
             continue; // the connection ended meanwhile

@@ -6,9 +6,11 @@
 // reads requests with deadlines; a request is handed to the worker threads
 // only once its head is complete, and the caller check runs there before any
 // of its body is read. So idle or slow connections hold no worker, and ping
-// is answered by the waiting thread itself. Every method reaches the same
-// routes; a body must state its length (a chunked one gets 411) and may not
-// exceed kMaxBodyBytes (413).
+// is answered by the waiting thread itself, to any caller. A connection's
+// requests are served one at a time, and of one that sends many at once one
+// a round beside everyone else's. Every method reaches the same routes; a
+// body must state its length (a chunked one gets 411) and may not exceed
+// kMaxBodyBytes (413).
 
 #include "platform/result.h"
 
@@ -30,13 +32,21 @@ struct HttpServerLimits {
     std::chrono::milliseconds idleTimeout{5000};
     // A reply the client does not take within this closes the connection.
     std::chrono::milliseconds writeTimeout{5000};
-    // All connections. Every local program, the app included, comes from the
-    // loopback address, so there is no share per address: when a new
-    // connection comes, one gives way by what it has done (a client that
-    // sends requests without waiting for its replies, then one that has sent
-    // no request, then the newest of the served ones); the app's connections
-    // never do, nor one with a request in progress and nothing sent behind it.
-    int connections = 256;
+    // Connections at once; more wait in the system's queue of pending
+    // connections until one ends.
+    int connections = 512;
+    // How many of them other programs may hold. Every local program, the app
+    // included, comes from the loopback address, so there is no share per
+    // address: while more connections than this are open, the caller check
+    // runs on each it has not looked at yet, and of the connections it did
+    // not admit, and of those that send requests without waiting for their
+    // replies (the app never does), those over this number are closed: first
+    // the ones sending ahead, then those that had a request answered (the
+    // newest first), then those that have sent none yet (the oldest first).
+    // A connection the check admitted (the app's) never is, nor one it has
+    // not looked at yet, so a new connection of the app is taken and
+    // answered at once while other programs hold all of theirs.
+    int otherConnections = 256;
     // Threads for caller checks and route work (start, stop, logs).
     int workers = 4;
     std::size_t maxHeadBytes = 8192;
@@ -44,8 +54,9 @@ struct HttpServerLimits {
 
 class HttpServer {
 public:
-    // `diagnostic` receives a line for each connection refused, dropped or
-    // timed out (standard error when empty).
+    // `diagnostic` receives a line for each connection dropped or timed out,
+    // and for those closed to keep other programs within their share a sum,
+    // one line a second at most (standard error when empty).
     explicit HttpServer(std::shared_ptr<Hub> hub, HttpServerLimits limits = {},
                         std::function<void(const std::string &)> diagnostic = {});
     ~HttpServer();

@@ -131,6 +131,16 @@ std::optional<HubReply> Hub::checkCaller(const HubRequest &request) const {
     return text(403, "Forbidden: only this installation's app may use this service");
 }
 
+std::vector<bool> Hub::admitsCallers(const std::vector<PeerAddress> &peers) const {
+    if (m_options.callersCheck)
+        return m_options.callersCheck(peers);
+    std::vector<bool> admitted;
+    admitted.reserve(peers.size());
+    for (const PeerAddress &peer : peers)
+        admitted.push_back(m_options.callerCheck && m_options.callerCheck(peer));
+    return admitted;
+}
+
 std::optional<HubReply> Hub::checkBodyType(const HubRequest &request) const {
     if (route(request) == "start" && !isJsonContentType(request.contentType))
         return text(415, "The request's content-type is not supported");

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hub/caller_check.h"
 
@@ -31,6 +32,9 @@ struct HubOptions {
     std::string serviceDir; // the folder that holds the engine and the app
     int port = 0;           // the port the server listens on (for the Host check)
     CallerCheck callerCheck;
+    // The same for several connections at once (each through callerCheck
+    // when empty).
+    CallersCheck callersCheck;
     // Where refusals are reported (standard error by default).
     std::function<void(const std::string &)> diagnostic;
 };
@@ -55,6 +59,9 @@ public:
     // 2. Whether the caller may use the route (403 when not). Reads the
     //    system's process table, which may take milliseconds.
     std::optional<HubReply> checkCaller(const HubRequest &head) const;
+    // Whether the caller check admits each connection's caller, reporting
+    // nothing: the server asks it of the connections it must make room among.
+    std::vector<bool> admitsCallers(const std::vector<PeerAddress> &peers) const;
     // 3. start: whether its body is declared as JSON (415 when not).
     std::optional<HubReply> checkBodyType(const HubRequest &head) const;
     // 4. The route's work, with the body.

@@ -26,7 +26,9 @@ ServiceProgram startServiceProgram() {
     HubOptions options;
     options.serviceDir = folder;
     options.port = kListenPort;
-    options.callerCheck = makeSystemCallerCheck(folder + separator + kAppFileName);
+    const std::string app = folder + separator + kAppFileName;
+    options.callerCheck = makeSystemCallerCheck(app);
+    options.callersCheck = makeSystemCallersCheck(app);
     auto server = std::make_unique<HttpServer>(std::make_shared<Hub>(options, program.slot, ring));
 
     const platform::Result<> bound = server->bind(kListenPort);

@@ -177,8 +177,12 @@ TEST(PeerProcess, HoldersOfALoopbackClientAreTheProcessesThatKeepItsSocket) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             holders = connectionHolders(client, server);
         }
-        const bool elsewhere =
-            connectionHolders(client, {"127.0.0.1", std::uint16_t(server.port + 1)}).has_value();
+        const TcpEndpoint elsewhereServer{"127.0.0.1", std::uint16_t(server.port + 1)};
+        const bool elsewhere = connectionHolders(client, elsewhereServer).has_value();
+        // Asked together (the same connection twice, one that does not
+        // exist between), each gets the answer it gets alone.
+        const auto together = connectionHoldersOfEach(
+            {{client, server}, {client, elsewhereServer}, {client, server}});
         const bool heldByFirst = holders && !holders->empty() &&
                                  processHoldsConnection(holders->front().pid, client, server);
         const bool heldByUs = processHoldsConnection(currentProcessId(), client, server);
@@ -198,6 +202,16 @@ TEST(PeerProcess, HoldersOfALoopbackClientAreTheProcessesThatKeepItsSocket) {
         }
         EXPECT_FALSE(heldOnlyByExecutable(holders, probePath().string() + ".other"));
         EXPECT_FALSE(elsewhere);
+        ASSERT_EQ(together.size(), 3u);
+        EXPECT_FALSE(together[1].has_value());
+        for (const std::size_t i : {0u, 2u}) {
+            ASSERT_TRUE(together[i].has_value());
+            ASSERT_EQ(together[i]->size(), holders->size());
+            for (std::size_t h = 0; h < holders->size(); ++h) {
+                EXPECT_EQ((*together[i])[h].imagePath, (*holders)[h].imagePath);
+                EXPECT_EQ((*together[i])[h].keptAcrossExec, (*holders)[h].keptAcrossExec);
+            }
+        }
         EXPECT_TRUE(heldByFirst);
         EXPECT_FALSE(heldByUs);
     }

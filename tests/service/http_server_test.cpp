@@ -17,10 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #ifndef _WIN32
@@ -53,7 +55,8 @@ protected:
 
     void TearDown() override { stopServer(); }
 
-    void startServer(CallerCheck check, HttpServerLimits limits = {}) {
+    // `serving` false: bound, but not taking connections until serve().
+    void startServer(CallerCheck check, HttpServerLimits limits = {}, bool serving = true) {
         ring = std::make_shared<LogRing>();
         slot = std::make_shared<EngineSlot>(makeSystemLauncher(), ring);
         HubOptions options;
@@ -71,6 +74,11 @@ protected:
         const tw::platform::Result<> bound = server->bind(0);
         ASSERT_TRUE(bound) << bound.error();
         hub->setPort(server->port());
+        if (serving)
+            serve();
+    }
+
+    void serve() {
         thread = std::thread([this] { server->serve(); });
         ASSERT_TRUE(waitUntil([this] { return server->running(); }));
     }
@@ -328,80 +336,196 @@ std::string readOneReply(RawConnection &connection) {
     }
 }
 
-TEST_F(HelperHttp, TheAppIsAnsweredWhateverOtherLocalProgramsDo) {
-    const std::string request = " HTTP/1.1\r\nHost: 127.0.0.1:";
-    const auto call = [&](const std::string &path) {
-        return "GET " + path + request + std::to_string(server->port()) + "\r\n\r\n";
+// The app's connections, known to the caller check by the local port each
+// binds before it connects; every other connection is another program's.
+class AppConnections {
+public:
+    CallerCheck check() const {
+        return [ports = m_ports](const PeerAddress &peer) {
+            std::lock_guard lock(ports->mutex);
+            return ports->ports.count(peer.remotePort) > 0;
+        };
+    }
+    std::unique_ptr<RawConnection> connect(int port) const {
+        return std::make_unique<RawConnection>(port, std::chrono::seconds(20), 0,
+                                               [ports = m_ports](int local) {
+                                                   std::lock_guard lock(ports->mutex);
+                                                   ports->ports.insert(local);
+                                               });
+    }
+
+private:
+    struct Ports {
+        std::mutex mutex;
+        std::set<int> ports;
     };
+    std::shared_ptr<Ports> m_ports = std::make_shared<Ports>();
+};
+
+std::string request(int port, const std::string &path, const std::string &fields = {}) {
+    return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" +
+           fields + "\r\n";
+}
+
+bool isPingReply(const std::string &reply) {
+    return reply.rfind("HTTP/1.1 200 OK\r\n", 0) == 0 && reply.size() >= 7 &&
+           reply.compare(reply.size() - 7, 7, kPingVersionTag) == 0;
+}
+
+TEST_F(HelperHttp, TheAppIsAnsweredWhateverOtherLocalProgramsDo) {
     // Nothing gives way by a time-out here: only the limits can close a
-    // connection. The defaults, and a small total that every round exceeds
-    // several times over.
+    // connection. The defaults, and a small share that every round exceeds
+    // several times over, and as many places again.
     HttpServerLimits patient;
     patient.headTimeout = patient.bodyTimeout = patient.idleTimeout = patient.writeTimeout =
         std::chrono::hours(1);
     HttpServerLimits crowded = patient;
-    crowded.connections = 16;
+    crowded.otherConnections = 16;
+    crowded.connections = 32;
     for (const HttpServerLimits &limits : {patient, crowded}) {
         for (const Hostile kind : {Hostile::idle, Hostile::slow, Hostile::nonReading}) {
-            SCOPED_TRACE(std::string(hostileName(kind)) + ", at most " +
-                         std::to_string(limits.connections) + " connections");
+            SCOPED_TRACE(std::string(hostileName(kind)) + ", other programs' share " +
+                         std::to_string(limits.otherConnections));
             stopServer();
-            startServer([](const PeerAddress &) { return true; }, limits);
+            AppConnections apps;
+            startServer(apps.check(), limits);
+            const int port = server->port();
             // The app keeps its connection alive between calls, as its HTTP
-            // client does; the read limit is a hang guard.
-            RawConnection app(server->port(), std::chrono::seconds(20));
-            ASSERT_TRUE(app.connected());
-            app.send(call("/ping"));
-            ASSERT_EQ(readOneReply(app).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+            // client does.
+            const auto app = apps.connect(port);
+            ASSERT_TRUE(app->connected());
+            app->send(request(port, "/ping"));
+            ASSERT_TRUE(isPingReply(readOneReply(*app)));
 
             std::vector<std::unique_ptr<RawConnection>> others;
             int answered = 0;
             const int rounds = 3;
             for (int round = 0; round < rounds; ++round) {
                 for (int i = 0; i < 64; ++i) {
-                    others.push_back(std::make_unique<RawConnection>(server->port()));
+                    others.push_back(std::make_unique<RawConnection>(port));
                     if (kind == Hostile::slow)
                         others.back()->send("GET /ping HTTP/1.1\r\nX-Slow: ");
                     if (kind == Hostile::nonReading)
-                        others.back()->send(call("/ping") + call("/ping") + call("/ping"));
+                        others.back()->send(request(port, "/ping") + request(port, "/ping") +
+                                            request(port, "/ping"));
                 }
                 if (kind == Hostile::slow)
                     for (auto &other : others)
                         other->send("a"); // one more byte of a head that never ends
-                // Connections are accepted in the order they came: once this
-                // one is answered, the service has taken every one before it.
+                // Connections are taken in the order they came: once this one
+                // is answered, the service has taken every one before it.
                 {
-                    RawConnection last(server->port(), std::chrono::seconds(20));
-                    last.send(call("/ping"));
-                    ASSERT_EQ(readOneReply(last).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+                    RawConnection last(port, std::chrono::seconds(20));
+                    last.send(request(port, "/ping"));
+                    ASSERT_TRUE(isPingReply(readOneReply(last)));
                 }
                 {
                     // The app's client may open a fresh connection for a call;
                     // the service may take it before its request arrives (on a
                     // busy machine), and another program's connection may come
-                    // in between. Once that one is answered, the service has
-                    // made room for it.
-                    RawConnection fresh(server->port(), std::chrono::seconds(20));
-                    ASSERT_TRUE(fresh.connected());
-                    RawConnection other(server->port(), std::chrono::seconds(20));
-                    other.send(call("/ping"));
-                    ASSERT_EQ(readOneReply(other).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
-                    fresh.send(call("/ping"));
-                    EXPECT_EQ(readOneReply(fresh).rfind("HTTP/1.1 200 OK\r\n", 0), 0u)
+                    // in between.
+                    const auto fresh = apps.connect(port);
+                    ASSERT_TRUE(fresh->connected());
+                    RawConnection other(port, std::chrono::seconds(20));
+                    other.send(request(port, "/ping"));
+                    ASSERT_TRUE(isPingReply(readOneReply(other)));
+                    fresh->send(request(port, "/ping"));
+                    EXPECT_TRUE(isPingReply(readOneReply(*fresh)))
                         << "round " << round << ", fresh connection";
                 }
-                app.send(call("/ping"));
-                const std::string ping = readOneReply(app);
-                app.send(call("/logs"));
-                const std::string logs = readOneReply(app);
+                app->send(request(port, "/ping"));
+                const std::string ping = readOneReply(*app);
+                app->send(request(port, "/logs"));
+                const std::string logs = readOneReply(*app);
                 EXPECT_EQ(logs.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << "round " << round;
-                if (ping.rfind("HTTP/1.1 200 OK\r\n", 0) == 0 &&
-                    ping.compare(ping.size() - 7, 7, kPingVersionTag) == 0)
+                if (isPingReply(ping))
                     ++answered;
             }
             EXPECT_EQ(answered, rounds);
         }
     }
+}
+
+// Other programs that each ping once, keep the connection and connect again
+// as soon as the service closes it, more of them than their share: the
+// service keeps closing some, and they keep coming back.
+class ReturningCrowd {
+public:
+    ReturningCrowd(int port, int size) {
+        for (int i = 0; i < size; ++i)
+            m_threads.emplace_back([this, port] { run(port); });
+    }
+    // Ends with the service's connections: stop the service first.
+    void finish() {
+        m_finishing = true;
+        for (auto &thread : m_threads)
+            thread.join();
+        m_threads.clear();
+    }
+    ~ReturningCrowd() {
+        if (!m_threads.empty())
+            finish();
+    }
+    int returns() const { return m_returns; }
+
+private:
+    void run(int port) {
+        while (!m_finishing) {
+            RawConnection connection(port, std::chrono::seconds(20));
+            if (!connection.connected())
+                continue;
+            connection.send(request(port, "/ping"));
+            if (isPingReply(readOneReply(connection)))
+                connection.closedByService();
+            ++m_returns;
+        }
+    }
+
+    std::atomic<bool> m_finishing{false};
+    std::atomic<int> m_returns{0};
+    std::vector<std::thread> m_threads;
+};
+
+TEST_F(HelperHttp, TheAppKeepsBeingAnsweredWhileOtherProgramsComeBackForTheirPlaces) {
+    stopServer();
+    HttpServerLimits limits;
+    limits.headTimeout = limits.bodyTimeout = limits.idleTimeout = limits.writeTimeout =
+        std::chrono::hours(1);
+    limits.otherConnections = 16;
+    limits.connections = 32;
+    AppConnections apps;
+    startServer(apps.check(), limits);
+    const int port = server->port();
+    ReturningCrowd crowd(port, limits.otherConnections + 8);
+    const auto turnover = [&] {
+        // Between two calls of the app, every one of the crowd comes back once.
+        const int seen = crowd.returns();
+        return waitUntil([&] { return crowd.returns() >= seen + limits.otherConnections + 8; });
+    };
+    ASSERT_TRUE(turnover());
+
+    const int calls = 10;
+    int keptAlive = 0;
+    const auto app = apps.connect(port);
+    for (int call = 0; call < calls; ++call) {
+        ASSERT_TRUE(turnover());
+        app->send(request(port, "/ping"));
+        if (isPingReply(readOneReply(*app)))
+            ++keptAlive;
+    }
+    int fresh = 0;
+    for (int call = 0; call < calls; ++call) {
+        ASSERT_TRUE(turnover());
+        const auto once = apps.connect(port);
+        once->send(request(port, "/ping"));
+        if (isPingReply(readOneReply(*once)))
+            ++fresh;
+    }
+    stopServer();
+    crowd.finish();
+    EXPECT_EQ(keptAlive, calls) << "on one kept-alive connection";
+    EXPECT_EQ(fresh, calls) << "each on a fresh connection";
+    EXPECT_TRUE(diagnosed("of other programs to keep them within 16"));
 }
 
 TEST_F(HelperHttp, ClientsThatNeverReadTheirRepliesDoNotStarveTheApp) {
@@ -412,62 +536,61 @@ TEST_F(HelperHttp, ClientsThatNeverReadTheirRepliesDoNotStarveTheApp) {
     GTEST_SKIP() << "needs loopback buffers that fill as on Linux";
 #endif
     stopServer();
-    // Only the write deadline could free a slot, and it is far away here.
+    // Only the write deadline could free a place, and it is far away here.
     HttpServerLimits patient;
     patient.headTimeout = patient.bodyTimeout = patient.idleTimeout = std::chrono::hours(1);
     patient.writeTimeout = std::chrono::hours(1);
-    // A small total keeps the test short; the rule is the same.
-    patient.connections = 4;
-    startServer([](const PeerAddress &) { return true; }, patient);
-    const std::string ping =
-        "GET /ping HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server->port()) + "\r\n\r\n";
-    // As many connections as the service takes pipeline pings and never read
-    // a reply, until the service stops taking their requests (or one send
-    // waits in vain: on a busy machine the service may still be working
+    // A small share keeps the test short; the rule is the same.
+    patient.otherConnections = 4;
+    patient.connections = 8;
+    AppConnections apps;
+    startServer(apps.check(), patient);
+    const std::string ping = request(server->port(), "/ping");
+    // As many connections as other programs may hold pipeline pings and never
+    // read a reply, until the service stops taking their requests (or one
+    // send waits in vain: on a busy machine the service may still be working
     // through them, which changes nothing here).
     std::vector<std::unique_ptr<RawConnection>> greedy;
-    for (int i = 0; i < patient.connections; ++i) {
+    for (int i = 0; i < patient.otherConnections; ++i) {
         greedy.push_back(
             std::make_unique<RawConnection>(server->port(), std::chrono::seconds(2), 4096));
         ASSERT_TRUE(greedy.back()->connected());
         greedy.back()->sendUnread(ping, 64 << 20, std::chrono::milliseconds(200));
     }
     // The app's calls, each on a fresh connection; while it is open another
-    // such client comes and must not push the app's connection out.
+    // such client comes, over the share, and one of them must go.
     for (int call = 0; call < 2; ++call) {
         // What is checked is that the app is answered at all; its read limit
         // is a safety net, wide enough for a sanitizer build on a busy machine
         // while the greedy clients' pings are still being worked through.
-        RawConnection app(server->port(), std::chrono::seconds(15));
-        ASSERT_TRUE(app.connected());
+        const auto app = apps.connect(server->port());
+        ASSERT_TRUE(app->connected());
         greedy.push_back(
             std::make_unique<RawConnection>(server->port(), std::chrono::seconds(2), 4096));
         greedy.back()->sendUnread(ping, 64 << 20, std::chrono::milliseconds(200));
-        app.send(ping);
-        std::string reply;
-        for (std::string part = app.readSome(); !part.empty(); part = app.readSome()) {
-            reply += part;
-            if (reply.size() >= 7 && reply.compare(reply.size() - 7, 7, kPingVersionTag) == 0)
-                break;
-        }
-        EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << "call " << call << ": " << reply;
+        app->send(ping);
+        const std::string reply = readOneReply(*app);
+        EXPECT_TRUE(isPingReply(reply)) << "call " << call << ": " << reply;
     }
-    EXPECT_TRUE(diagnosed("sends requests without waiting for its replies"));
+    EXPECT_TRUE(
+        waitUntil([&] { return diagnosed("sent requests without waiting for the replies"); }));
 }
 
-TEST_F(HelperHttp, PipelinedRequestsHeldInTheCallerCheckGiveWayToTheApp) {
+TEST_F(HelperHttp, ConnectionsSendingAheadCountAsOtherProgramsBeforeTheCheckAnswers) {
     stopServer();
     // The check holds every request until released, so each connection below
-    // has a request in progress when the app comes. The workers still check
-    // the pipelined second requests after the body has ended, until the
-    // fixture stops the server: the check owns what it reads.
+    // has a request in progress when the app comes, and no caller is known.
+    // The workers still check the pipelined second requests after the body
+    // has ended, until the fixture stops the server: the check owns what it
+    // reads.
     const auto release = std::make_shared<std::atomic<bool>>(false);
     const auto checking = std::make_shared<std::atomic<int>>(0);
     HttpServerLimits patient;
     patient.headTimeout = patient.bodyTimeout = patient.idleTimeout = patient.writeTimeout =
         std::chrono::hours(1);
-    patient.connections = 4;
-    patient.workers = patient.connections;
+    patient.otherConnections = 4;
+    patient.connections = 8;
+    patient.workers = patient.otherConnections;
     startServer(
         [release, checking](const PeerAddress &) {
             ++*checking;
@@ -476,27 +599,70 @@ TEST_F(HelperHttp, PipelinedRequestsHeldInTheCallerCheckGiveWayToTheApp) {
             return false; // another program
         },
         patient);
-    const auto request = [&](const std::string &path) {
-        return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server->port()) +
-               "\r\n\r\n";
-    };
+    const int port = server->port();
     std::vector<std::unique_ptr<RawConnection>> others;
-    for (int i = 0; i < patient.connections; ++i) {
-        others.push_back(std::make_unique<RawConnection>(server->port()));
+    const auto sendAhead = [&] {
+        others.push_back(std::make_unique<RawConnection>(port));
         // The second request goes out before the first is answered.
-        others.back()->send(request("/logs") + request("/logs"));
-    }
-    const bool allHeld = waitUntil([&] { return *checking == patient.connections; });
+        others.back()->send(request(port, "/logs") + request(port, "/logs"));
+    };
+    for (int i = 0; i < patient.otherConnections; ++i)
+        sendAhead();
+    const bool allHeld = waitUntil([&] { return *checking == patient.otherConnections; });
     std::string reply;
+    bool oneWent = false;
     if (allHeld) {
-        RawConnection app(server->port(), std::chrono::seconds(20));
-        app.send(request("/ping"));
+        RawConnection app(port, std::chrono::seconds(20));
+        app.send(request(port, "/ping"));
         reply = readOneReply(app);
+        // One more over the share: one of them goes, though no check has
+        // answered yet.
+        sendAhead();
+        oneWent =
+            waitUntil([&] { return diagnosed("sent requests without waiting for the replies"); });
     }
     *release = true; // before any assertion ends the test: the workers wait on it
     ASSERT_TRUE(allHeld);
-    EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
-    EXPECT_TRUE(diagnosed("sends requests without waiting for its replies"));
+    EXPECT_TRUE(isPingReply(reply)) << reply;
+    EXPECT_TRUE(oneWent);
+}
+
+// Whose requests the service took in which order, as its diagnostics show
+// them: each refused request is reported when it is taken.
+TEST_F(HelperHttp, AClientThatSendsManyRequestsAtOnceIsServedOneARoundBesideOthers) {
+    stopServer();
+    startServer([](const PeerAddress &) { return true; }, {}, false);
+    const int port = server->port();
+    // Before the service takes any connection, four clients queue 300
+    // requests each, and the app, connected after them, one.
+    const int clients = 4;
+    std::vector<std::unique_ptr<RawConnection>> greedy;
+    std::string batch;
+    for (int i = 0; i < 300; ++i)
+        batch += request(port, "/ping", "Origin: http://page.test\r\n");
+    for (int i = 0; i < clients; ++i) {
+        greedy.push_back(std::make_unique<RawConnection>(port));
+        greedy.back()->send(batch);
+    }
+    RawConnection app(port, std::chrono::seconds(20));
+    app.send("GET /ping HTTP/1.1\r\nHost: app.test\r\n\r\n");
+    serve();
+    EXPECT_EQ(readOneReply(app).rfind("HTTP/1.1 403 ", 0), 0u);
+
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(diagnosticsMutex);
+        lines = diagnostics;
+    }
+    const auto appLine = std::find_if(lines.begin(), lines.end(), [](const std::string &line) {
+        return line.find("another host: app.test") != std::string::npos;
+    });
+    ASSERT_NE(appLine, lines.end());
+    const auto before = std::count_if(lines.begin(), appLine, [](const std::string &line) {
+        return line.find("Origin") != std::string::npos;
+    });
+    // A couple a round each, not all 1200 first.
+    EXPECT_LE(before, 4 * clients);
 }
 
 TEST_F(HelperHttp, ConnectionsThatSayNothingOrTooLittleAreClosed) {

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tw::service::test {
@@ -26,16 +27,26 @@ public:
     // net: the app itself gives the service 2 s).
     // `receiveBuffer` (bytes, 0: the system's) shrinks the connection's
     // receive window, so replies it does not read fill the service's side soon.
+    // `beforeConnect`, when given, learns the local port the connection is
+    // bound to before it connects, so a test's caller check can know the
+    // connection from its first moment.
     explicit RawConnection(int port, std::chrono::milliseconds readLimit = std::chrono::seconds(2),
-                           int receiveBuffer = 0) {
+                           int receiveBuffer = 0,
+                           const std::function<void(int)> &beforeConnect = {}) {
         m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
         if (receiveBuffer > 0)
             setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF,
                        reinterpret_cast<const char *>(&receiveBuffer), sizeof receiveBuffer);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (beforeConnect) {
+            socklen_t length = sizeof address;
+            ::bind(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+            ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length);
+            beforeConnect(ntohs(address.sin_port));
+        }
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
         m_connected =
             ::connect(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
 #ifdef _WIN32

@@ -2,7 +2,7 @@
 # cross-build (run there under wine).
 tw_add_test(service_unit_test PLAIN
   SOURCES start_params_test.cpp log_ring_test.cpp hub_test.cpp http_head_test.cpp
-          platform_pure_test.cpp
+          platform_pure_test.cpp worker_pool_test.cpp
   DEPS tw_service_hub)
 
 # The fake engine and the fake app, installed together in bin/fake-install
