@@ -48,9 +48,35 @@ TEST(EngineStandin, ValidatesConfigurations) {
         // A merged anchor does not stand in for a missing name or an unknown kind.
         {"x: &sel {type: select}\nproxy-groups:\n  - {<<: *sel, proxies: [DIRECT]}\n", false},
         {"x: &bad {type: magic}\nproxy-groups:\n  - {<<: *bad, name: G, proxies: []}\n", false},
+        // A key given twice in one map, at the top, in a proxy, in a map
+        // only merged in; the same key in two maps is no repeat.
+        {"mode: rule\nmode: global\n", false},
+        {"proxies:\n  - {name: A, type: ss, port: 1, port: 2}\n", false},
+        {"x: &ss {type: ss, type: vmess}\nproxies:\n  - {<<: *ss, name: A}\n", false},
+        {"x: &a [*a]\n", true}, // a node inside itself ends the search
+        // The configuration's own GLOBAL group: once, and then a member too.
+        {"proxies:\n  - {name: A, type: ss}\nproxy-groups:\n  - {name: GLOBAL, type: select, "
+         "proxies: [G, A, DIRECT]}\n  - {name: G, type: select, proxies: [A]}\n",
+         true},
+        {"proxy-groups:\n  - {name: GLOBAL, type: select, proxies: [DIRECT]}\n  - {name: GLOBAL, "
+         "type: select, proxies: [REJECT]}\n",
+         false},
+        {"proxy-groups:\n  - {name: G, type: select, proxies: [GLOBAL]}\n", false},
+        {"proxies:\n  - {name: GLOBAL, type: ss}\n", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(standin::validateProfile(c.text).empty(), c.valid) << c.text;
+}
+
+TEST(EngineStandin, ARepeatedKeyIsRefusedWithItsNameAndBothLines) {
+    const std::string text = "mode: rule\n"
+                             "proxies:\n"
+                             "  - name: A\n"
+                             "    type: ss\n"
+                             "    server: a.test\n"
+                             "    server: b.test\n";
+    EXPECT_EQ(standin::validateProfile(text),
+              "yaml: line 6: the key \"server\" was already given at line 5 of the same map");
 }
 
 TEST(EngineStandin, ShowsTypesAndGroupsAsAnEngineDoes) {

@@ -32,6 +32,25 @@ QString importTitle() {
     return appLocalizations().add() + appLocalizations().profile();
 }
 
+// A subscription with one proxy's field given twice, as a hand edit leaves
+// it: the engine refuses it, so the customer must see why.
+QByteArray repeatedKeyProfile() {
+    return R"(mode: rule
+proxies:
+  - name: "香港 01"
+    type: ss
+    server: hk.node.test
+    port: 20001
+    port: 20002
+    cipher: aes-256-gcm
+    password: p
+proxy-groups:
+  - {name: Proxies, type: select, proxies: ["香港 01", DIRECT]}
+)";
+}
+
+const QString kRepeatedKeyReason = QStringLiteral("the key \"port\" was already given at line 6");
+
 class ControllerProfiles : public ::testing::Test {
 protected:
     void SetUp() override { PanelStandin::instance().reset(); }
@@ -141,6 +160,10 @@ TEST_F(ControllerProfiles, BadInputGetsTheImportDialogAndChangesNothing) {
          {},
          [] { standin().script(kRoute, 200, QByteArray(), 3); },
          "响应数据为空"},
+        {"a text with a key given twice",
+         {},
+         [] { standin().script(kRoute, 200, repeatedKeyProfile(), 3); },
+         kRepeatedKeyReason},
     };
     for (const Case &c : cases) {
         standin().reset();
@@ -214,6 +237,13 @@ TEST_F(ControllerProfiles, ImportsAFileTheUserPicks) {
          {"pickFile", "pop", "toProfiles", "loading on", "loading off", "message"},
          false,
          "nowhere"},
+        {"a key given twice",
+         PickedFile{"twice.yaml", repeatedKeyProfile()},
+         {},
+         true,
+         {"pickFile", "pop", "toProfiles", "loading on", "loading off", "message"},
+         false,
+         kRepeatedKeyReason},
     };
     for (const Case &c : cases) {
         ControllerHarness h;
@@ -294,6 +324,60 @@ TEST_F(ControllerProfiles, ImportsAndUsesASubscriptionWrittenWithAnchorsAndProvi
             EXPECT_EQ(g.now, QStringLiteral("直连 Direct"));
         }
     }
+}
+
+// Public templates name their own GLOBAL group to order the groups the
+// customer sees: the engine then adds none and shows that one, with the
+// groups it lists in its order.
+TEST_F(ControllerProfiles, AConfigurationWithItsOwnGlobalGroupImportsAndOrdersTheGroups) {
+    const QByteArray text = R"(mode: rule
+proxies:
+  - {name: "香港 01", type: ss, server: hk.node.test, port: 20001, cipher: aes-256-gcm, password: p}
+  - {name: "jp-01", type: trojan, server: jp.node.test, port: 443, password: p}
+proxy-groups:
+  - name: Auto
+    type: url-test
+    url: http://example.test/generate_204
+    proxies: ["香港 01", "jp-01"]
+  - name: Proxies
+    type: select
+    proxies: [Auto, "香港 01", "jp-01", DIRECT]
+  - name: Streaming
+    type: select
+    proxies: [Proxies, DIRECT]
+  - name: GLOBAL
+    type: select
+    proxies: [DIRECT, Proxies, Auto, "jp-01"]
+rules:
+  - MATCH,Proxies
+)";
+    ControllerHarness h;
+    h.ui.pickedFile = PickedFile{QStringLiteral("template.yaml"), text};
+    runTask(h.controller().addProfileFormFile());
+    h.settle();
+    ASSERT_EQ(h.store().config().profiles.size(), 1)
+        << (h.ui.messages.isEmpty() ? std::string() : h.ui.messages[0].text.toStdString());
+    EXPECT_EQ(h.readProfile("data"), text);
+
+    // The customer's apply, then the GLOBAL correction: DIRECT gives way to
+    // the group's first other member, which the engine takes.
+    LogCapture logs;
+    runTask(h.controller().applyProfile());
+    h.settle();
+    EXPECT_TRUE(h.ui.messages.isEmpty())
+        << (h.ui.messages.isEmpty() ? std::string() : h.ui.messages[0].text.toStdString());
+    QStringList names;
+    for (const Group &g : h.engineGroups())
+        names << g.name;
+    EXPECT_EQ(names, (QStringList{"GLOBAL", "Proxies", "Auto"}));
+    EXPECT_EQ(h.sentChoices(), QStringList{"GLOBAL=Proxies"});
+    EXPECT_FALSE(logs.contains(QStringLiteral("did not take")));
+    const Group global = h.engineGroups().value(0);
+    EXPECT_EQ(global.now, QStringLiteral("Proxies"));
+    QStringList members;
+    for (const Proxy &p : global.all)
+        members << p.name;
+    EXPECT_EQ(members, (QStringList{"DIRECT", "Proxies", "Auto", "jp-01"}));
 }
 
 TEST_F(ControllerProfiles, UpdatingAppliesOnlyTheCurrentProfile) {

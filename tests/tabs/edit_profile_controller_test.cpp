@@ -252,6 +252,16 @@ TEST_F(EditController, TheEditorKeepsARefusedTextAndClosesOnAValidOne) {
     EXPECT_EQ(told.size(), 1);
     EXPECT_FALSE(editorClosedWith.has_value());
 
+    // A key given twice in one map (a customer's hand edit): the engine
+    // refuses it, and the editor says which key and where.
+    const QString repeated = QStringLiteral("mode: rule\nport: 7890\nport: 7891\n");
+    test::runTask(controller->acceptEditedText(repeated, editor()));
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told.last().contains(
+        QStringLiteral("line 3: the key \"port\" was already given at line 2")))
+        << told.last().toStdString();
+    EXPECT_FALSE(editorClosedWith.has_value());
+
     const QString valid = QString::fromUtf8(test::otherProfile());
     test::runTask(controller->acceptEditedText(valid, editor()));
     EXPECT_EQ(editorClosedWith, valid);

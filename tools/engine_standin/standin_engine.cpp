@@ -337,7 +337,7 @@ std::string Engine::updateConfig(const Json &params) {
                 continue;
             const auto *g = m_profile.group(group);
             const auto name = proxy.get<std::string>();
-            if (group == "GLOBAL" ||
+            if ((!g && group == "GLOBAL") ||
                 (g && g->type == "Selector" &&
                  std::find(g->members.begin(), g->members.end(), name) != g->members.end()))
                 m_selected[group] = name;
@@ -349,7 +349,9 @@ std::string Engine::updateConfig(const Json &params) {
 std::string Engine::changeProxy(const Json &params) {
     const auto groupName = params.value("group-name", std::string());
     const auto proxyName = params.value("proxy-name", std::string());
-    if (groupName == "GLOBAL") {
+    // The engine's own GLOBAL lists everything; a configuration's own GLOBAL
+    // is a group like any other.
+    if (groupName == "GLOBAL" && !m_profile.group(groupName)) {
         const bool member = proxyName == "DIRECT" || proxyName == "REJECT" ||
                             m_profile.group(proxyName) || m_profile.proxy(proxyName);
         if (!member)
@@ -418,11 +420,6 @@ std::string Engine::proxiesText() const {
     entries.emplace_back(
         "REJECT",
         Json{{"name", "REJECT"}, {"type", "Reject"}, {"udp", true}, {"history", Json::array()}});
-    Json globalMembers = Json::array({"DIRECT", "REJECT"});
-    for (const auto &g : m_profile.groups)
-        globalMembers.push_back(g.name);
-    for (const auto &p : m_profile.proxies)
-        globalMembers.push_back(p.name);
     for (const auto &p : m_profile.proxies)
         entries.emplace_back(
             p.name,
@@ -435,6 +432,15 @@ std::string Engine::proxiesText() const {
             entry["testUrl"] = g.testUrl;
         entries.emplace_back(g.name, std::move(entry));
     }
+    // The engine adds its own GLOBAL, listing everything, only when the
+    // configuration has none.
+    if (m_profile.group("GLOBAL"))
+        return all.dump();
+    Json globalMembers = Json::array({"DIRECT", "REJECT"});
+    for (const auto &g : m_profile.groups)
+        globalMembers.push_back(g.name);
+    for (const auto &p : m_profile.proxies)
+        globalMembers.push_back(p.name);
     const auto globalSelected = m_selected.find("GLOBAL");
     entries.emplace_back("GLOBAL",
                          Json{{"name", "GLOBAL"},

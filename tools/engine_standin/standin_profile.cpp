@@ -1,6 +1,7 @@
 #include "standin_profile.h"
 
 #include "controller/yaml_merge_keys.h"
+#include "standin_yaml_keys.h"
 
 #include <yaml-cpp/yaml.h>
 
@@ -103,11 +104,15 @@ Profile parseProfile(const std::string &yamlText) {
         return profile;
     if (!root.IsMap())
         throw std::runtime_error("yaml: configuration must be a map");
+    if (const std::string repeated = repeatedKeyError(root); !repeated.empty())
+        throw std::runtime_error(repeated);
 
     try {
         if (const auto mode = text(root, "mode"); !mode.empty())
             profile.mode = mode;
 
+        // GLOBAL is the group the engine adds when the configuration has
+        // none of its own: no proxy may take the name, a group may.
         std::unordered_set<std::string> names = {"DIRECT", "REJECT", "GLOBAL"};
         if (const auto proxies = value(root, "proxies"); proxies && !proxies.IsNull()) {
             if (!proxies.IsSequence())
@@ -130,6 +135,7 @@ Profile parseProfile(const std::string &yamlText) {
             }
         }
 
+        names.erase("GLOBAL");
         if (const auto groups = value(root, "proxy-groups"); groups && !groups.IsNull()) {
             if (!groups.IsSequence())
                 throw std::runtime_error("proxy-groups: must be a list");
@@ -158,10 +164,12 @@ Profile parseProfile(const std::string &yamlText) {
                 ++index;
             }
         }
-        // Every member must name a proxy, a group or a built-in.
+        // Every member must name a proxy, a group or a built-in (GLOBAL only
+        // when the configuration has that group: the engine's own comes
+        // after the configuration's groups are read).
         for (const auto &g : profile.groups)
             for (const auto &m : g.members)
-                if (!names.count(m) || m == "GLOBAL")
+                if (!names.count(m))
                     throw std::runtime_error("proxy group[" + g.name + "]: '" + m + "' not found");
 
         readProviders(root, "proxy-providers", "Proxy", profile);
