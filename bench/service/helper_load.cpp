@@ -21,6 +21,7 @@
 #include "hub/hub.h"
 #include "hub/log_ring.h"
 #include "hub/service_constants.h"
+#include "hub/socket_io.h"
 #include "platform/peer_process.h"
 
 #include <arpa/inet.h>
@@ -44,6 +45,7 @@
 #include <vector>
 
 using namespace tw::service;
+using tw::service::net::loopback;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -76,14 +78,6 @@ private:
     mutable std::mutex m_mutex;
     std::set<int> m_ports;
 };
-
-sockaddr_in loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
 
 int localPortOf(int socket) {
     sockaddr_in address{};

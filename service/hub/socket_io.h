@@ -14,6 +14,7 @@
 #ifdef _WIN32
 #include <winsock2.h>
 #else
+#include <netinet/in.h>
 #include <poll.h>
 #endif
 
@@ -39,6 +40,9 @@ public:
 };
 
 void closeSocket(Socket socket);
+
+// 127.0.0.1:port as the socket calls take it.
+sockaddr_in loopback(int port);
 
 // A non-blocking listener on 127.0.0.1:port (0: the system's choice), never
 // inherited by child processes. Fails with the system's error text.
