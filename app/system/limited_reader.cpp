@@ -82,24 +82,32 @@ QString LimitedReader::breachDetail() const {
 }
 
 void LimitedReader::takeAvailable() {
-    if (m_breach != Breach::none || !m_reply->isOpen())
-        return;
-    const qint64 available = m_reply->bytesAvailable();
-    if (available <= 0)
-        return;
-    m_peakHeld = std::max(m_peakHeld, (m_sink ? 0 : qint64(m_body.size())) + available);
-    if (m_received + available > m_limits.maxBytes) {
-        fail(Breach::tooLarge);
-        return;
+    while (m_breach == Breach::none && m_reply->isOpen()) {
+        const qint64 available = m_reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        // The cap is judged before anything is copied, so an answer past it
+        // is never taken in, however much the network layer has buffered.
+        if (m_received + available > m_limits.maxBytes) {
+            fail(Breach::tooLarge);
+            return;
+        }
+        // Into a file in slices, so a late turn of this thread never copies a
+        // whole buffered answer at once.
+        const QByteArray chunk =
+            m_reply->read(m_sink ? std::min(available, kReadBuffer) : available);
+        if (chunk.isEmpty())
+            return;
+        m_received += chunk.size();
+        if (!m_sink) {
+            m_body += chunk;
+            m_peakHeld = std::max(m_peakHeld, qint64(m_body.size()));
+            continue;
+        }
+        m_peakHeld = std::max(m_peakHeld, qint64(chunk.size()));
+        if (m_sink->write(chunk) != chunk.size())
+            fail(Breach::sinkFailed);
     }
-    const QByteArray chunk = m_reply->read(available);
-    m_received += chunk.size();
-    if (!m_sink) {
-        m_body += chunk;
-        return;
-    }
-    if (m_sink->write(chunk) != chunk.size())
-        fail(Breach::sinkFailed);
 }
 
 QByteArray LimitedReader::takeBody() {

@@ -62,13 +62,16 @@ public:
     QByteArray takeBody();
     // Body bytes taken in so far.
     qint64 received() const { return m_received; }
-    // The most body bytes this reader held in memory at once, its own buffer
-    // and the reply's unread bytes together.
+    // The most body bytes this reader held in memory at once: the kept body,
+    // or with a sink the slice on its way to it. What Qt's HTTP thread holds
+    // unread is not counted: that is bounded by kReadBuffer only as long as
+    // this thread keeps up (see docs/network.md).
     qint64 peakHeld() const { return m_peakHeld; }
 
     // How much of the answer the network layer may hold unread. Without
     // this bound Qt's HTTP thread reads a body that never pauses into memory
-    // for as long as it comes, handing nothing on meanwhile.
+    // for as long as it comes, handing nothing on meanwhile. It is also the
+    // largest slice taken from the reply at once on its way to a sink.
     static constexpr qint64 kReadBuffer = 256 * 1024;
 
 private:

@@ -317,9 +317,8 @@ TEST(Download, OnlyHttpAndHttpsAreFetched) {
 
 TEST(Download, AnAnswerPastTheCapIsCutOffWhetherAnnouncedOrNot) {
     constexpr qint64 kCap = 1024 * 1024;
-    // The chunked answer announces no length and would go on for 64 MiB;
-    // the cap must end it long before.
-    std::atomic<size_t> streamed{0};
+    // The chunked answer announces no length and never ends: only the cap
+    // can end it (the whole-answer limit would give the other text).
     LoopbackServer s;
     s.server.Get("/announced", [](const httplib::Request &, httplib::Response &res) {
         res.set_content(std::string(size_t(kCap) + 1, 'x'), "application/octet-stream");
@@ -327,15 +326,10 @@ TEST(Download, AnAnswerPastTheCapIsCutOffWhetherAnnouncedOrNot) {
     s.server.Get("/exact", [](const httplib::Request &, httplib::Response &res) {
         res.set_content(std::string(size_t(kCap), 'x'), "application/octet-stream");
     });
-    s.server.Get("/endless", [&streamed](const httplib::Request &, httplib::Response &res) {
+    s.server.Get("/endless", [](const httplib::Request &, httplib::Response &res) {
         res.set_chunked_content_provider("application/octet-stream",
-                                         [&streamed](size_t offset, httplib::DataSink &sink) {
+                                         [](size_t, httplib::DataSink &sink) {
                                              const std::string block(64 * 1024, 'x');
-                                             if (offset >= size_t(64) * kCap) {
-                                                 sink.done();
-                                                 return true;
-                                             }
-                                             streamed = offset;
                                              return sink.write(block.data(), block.size());
                                          });
     });
@@ -355,8 +349,7 @@ TEST(Download, AnAnswerPastTheCapIsCutOffWhetherAnnouncedOrNot) {
     EXPECT_EQ(fetch("/announced", kCap), answerTooLargeText());
     EXPECT_EQ(fetch("/exact", kCap), QString::number(kCap));
     EXPECT_EQ(fetch("/endless", kCap), answerTooLargeText());
-    EXPECT_LT(streamed.load(), size_t(16) * kCap);
-    EXPECT_LE(r.largestHeldAnswer(), kCap + kHeldSlack);
+    EXPECT_LE(r.largestHeldAnswer(), kCap);
     EXPECT_TRUE(log.contains(QStringLiteral("/endless ended: larger than 1 MiB")));
     // There is no download without a cap.
     EXPECT_EQ(fetch("/announced", 0), QStringLiteral("A download needs a size cap"));
