@@ -192,8 +192,8 @@ TEST(L10nGenerator, BrokenCataloguesFailWithAClearMessage) {
          "rule        runtime\ntext\n",
          "keys.txt:8: error: the key \"text\" would give an accessor named like a member"},
         {"bad annotation", "keys.txt", "runtime", "run-time",
-         "keys.txt:7: error: after the key \"rule\" only \"runtime\" or \"function(<argument>, "
-         "...)\" may follow"},
+         "keys.txt:7: error: after the key \"rule\" only \"runtime\", \"function(<argument>, "
+         "...)\", \"counted(<argument>)\" or \"form(<argument>)\" may follow"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,6 +208,78 @@ TEST(L10nGenerator, BrokenCataloguesFailWithAClearMessage) {
             << "expected: " << c.message.toStdString() << "\ngot: " << run.errors.toStdString();
         EXPECT_TRUE(run.errors.contains("the message catalogue is broken"));
         EXPECT_FALSE(QFile::exists(QDir(run.outDir).filePath("message_tables.cpp")));
+    }
+}
+
+// The sound catalogue with a counted key: the sentence for "other" counts under
+// the key, the forms for "one" and "few" under <key>One and <key>Few.
+Files countedCatalogue() {
+    Files files = soundCatalogue();
+    files["keys.txt"] += "stock       counted(count)\n"
+                         "stockFew    form(count)\n"
+                         "stockOne    form(count)\n";
+    files["en.txt"] += "stock      \"{count} items in stock\"\n"
+                       "stockFew   \"{count} items in stock\"\n"
+                       "stockOne   \"{count} item in stock\"\n";
+    files["ja.txt"] += "stock      \"\\u5728\\u5EAB{count}\\u500B\"\n"
+                       "stockFew   \"\\u5728\\u5EAB{count}\\u500B\"\n"
+                       "stockOne   \"\\u5728\\u5EAB{count}\\u500B\"\n";
+    return files;
+}
+
+TEST(L10nGenerator, ACountedKeyBecomesOneAccessorThatTakesTheCount) {
+    QTemporaryDir dir;
+    const GenRun run = runGenerator(dir, countedCatalogue());
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+
+    const QString declarations = readOut(run, "app_localizations_accessors.inc");
+    EXPECT_TRUE(declarations.contains("QString stock(std::int64_t count) const;"));
+    EXPECT_FALSE(declarations.contains("stockOne")) << "a form has no accessor of its own";
+    EXPECT_FALSE(declarations.contains("stockFew"));
+
+    const QString definitions = readOut(run, "app_localizations_accessors.cpp");
+    EXPECT_TRUE(definitions.contains(
+        R"(lookupCounted(QStringLiteral("stock"), count, QStringLiteral("count"),)"));
+    EXPECT_TRUE(definitions.contains(R"({QStringLiteral("{count} item in stock"),)"));
+
+    const QString tables = readOut(run, "message_tables.cpp");
+    EXPECT_TRUE(tables.contains(R"({u"stockOne", u"{count} item in stock", u"count"},)"));
+    EXPECT_TRUE(tables.contains(R"({u"stockFew", u"\u5728\u5EAB{count}\u500B", u"count"},)"));
+}
+
+TEST(L10nGenerator, ACountedKeyWithoutItsFormsIsRefused) {
+    struct Case {
+        const char *what;
+        QString file;
+        QByteArray from;
+        QByteArray to;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a form missing", "keys.txt", "stockFew    form(count)\n", "",
+         "keys.txt:8: error: the counted key \"stock\" needs the key \"stockFew\" marked "
+         "form(count)"},
+        {"a form of another argument", "keys.txt", "stockOne    form(count)", "stockOne    form(n)",
+         "the counted key \"stock\" needs the key \"stockOne\" marked form(count)"},
+        {"a form of no counted key", "keys.txt", "stock       counted(count)", "stock",
+         "keys.txt:10: error: the form \"stockOne\" belongs to no counted key"},
+        {"a counted key of two arguments", "keys.txt", "counted(count)", "counted(count,n)",
+         "keys.txt:8: error: after the key \"stock\" only"},
+        {"a form without its count", "ja.txt", "stockOne   \"\\u5728\\u5EAB{count}",
+         "stockOne   \"\\u5728\\u5EAB",
+         "ja.txt:9: error: the text of \"stockOne\" must hold {count} exactly once (found 0)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Files files = countedCatalogue();
+        QByteArray &content = files[c.file];
+        ASSERT_TRUE(content.contains(c.from)) << c.from.toStdString();
+        content.replace(content.indexOf(c.from), c.from.size(), c.to);
+        QTemporaryDir dir;
+        const GenRun run = runGenerator(dir, files);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.contains(c.message))
+            << "expected: " << c.message.toStdString() << "\ngot: " << run.errors.toStdString();
     }
 }
 

@@ -14,12 +14,20 @@ enum class KeyKind {
     accessor, // an accessor of AppLocalizations named after the key
     runtime,  // no accessor: looked up by a key formed at run time
     function, // an accessor that takes arguments
+    counted,  // an accessor that takes a whole number and gives the sentence in the
+              // form the number asks for; the key holds the "other" form
+    form,     // no accessor: the "one" (<key>One) or "few" (<key>Few) form of a counted key
 };
+
+// Keys whose texts hold their arguments as "{name}".
+inline bool takesArguments(KeyKind kind) {
+    return kind == KeyKind::function || kind == KeyKind::counted || kind == KeyKind::form;
+}
 
 struct KeyEntry {
     std::string key;
     KeyKind kind = KeyKind::accessor;
-    std::vector<std::string> params; // for KeyKind::function
+    std::vector<std::string> params; // for the kinds that take arguments
     SourcePos pos;
 };
 
@@ -64,6 +72,11 @@ struct Accessor {
     std::string name; // the C++ name: the key, or the key and "_" for C++ keywords
     std::vector<std::string> params;
     std::string defaultText;
+    // A counted accessor: the built-in texts of its "one" and "few" forms
+    // (defaultText is the "other" form).
+    bool counted = false;
+    std::string oneText;
+    std::string fewText;
 };
 
 bool isIdentifier(const std::string &text);

@@ -58,6 +58,45 @@ Braces scanBraces(const std::string &text) {
     return out;
 }
 
+const char *const kFormSuffixes[] = {"One", "Few"};
+
+// A counted key comes with its "one" and "few" forms (<key>One, <key>Few), and a
+// form belongs to a counted key: a language that has fewer forms repeats a text,
+// so every table of the list holds all three and no count falls back to English.
+void checkCountedForms(const KeyList &list, Diagnostics &diag) {
+    std::map<std::string, const KeyEntry *> byKey;
+    for (const KeyEntry &entry : list.keys)
+        byKey.emplace(entry.key, &entry);
+    for (const KeyEntry &entry : list.keys) {
+        if (entry.kind == KeyKind::counted) {
+            for (const char *suffix : kFormSuffixes) {
+                const auto form = byKey.find(entry.key + suffix);
+                if (form == byKey.end() || form->second->kind != KeyKind::form ||
+                    form->second->params != entry.params)
+                    diag.error(entry.pos, "the counted key " + inQuotes(entry.key) +
+                                              " needs the key " + inQuotes(entry.key + suffix) +
+                                              " marked form(" + entry.params.front() + ")");
+            }
+        } else if (entry.kind == KeyKind::form) {
+            bool belongs = false;
+            for (const std::string suffix : kFormSuffixes) {
+                if (entry.key.size() <= suffix.size() ||
+                    entry.key.compare(entry.key.size() - suffix.size(), suffix.size(), suffix) != 0)
+                    continue;
+                const auto base = byKey.find(entry.key.substr(0, entry.key.size() - suffix.size()));
+                belongs =
+                    belongs || (base != byKey.end() && base->second->kind == KeyKind::counted &&
+                                base->second->params == entry.params);
+            }
+            if (!belongs)
+                diag.error(entry.pos, "the form " + inQuotes(entry.key) +
+                                          " belongs to no counted key: a form is named after its "
+                                          "counted key and \"One\" or \"Few\", with the same "
+                                          "argument");
+        }
+    }
+}
+
 void checkKeyList(const KeyList &list, Diagnostics &diag) {
     std::map<std::string, int> firstLine;
     for (std::size_t i = 0; i < list.keys.size(); ++i) {
@@ -75,6 +114,7 @@ void checkKeyList(const KeyList &list, Diagnostics &diag) {
                                       "must come before " +
                                       inQuotes(list.keys[i - 1].key));
     }
+    checkCountedForms(list, diag);
 }
 
 void checkText(const Row &row, const std::map<std::string, const KeyEntry *> &catalogueKeys,
@@ -102,15 +142,15 @@ void checkText(const Row &row, const std::map<std::string, const KeyEntry *> &ca
         return;
     }
     const auto entry = catalogueKeys.find(row.key);
-    const bool isFunction =
-        entry != catalogueKeys.end() && entry->second->kind == KeyKind::function;
+    const bool isFunction = entry != catalogueKeys.end() && takesArguments(entry->second->kind);
     const Braces braces = scanBraces(row.text);
     const std::vector<std::string> &found = braces.placeholders;
     if (!isFunction) {
         if (!found.empty())
             diag.error(row.pos, "the text of " + inQuotes(row.key) + " holds the placeholder {" +
                                     found.front() +
-                                    "}, but only keys marked function(...) take arguments");
+                                    "}, but only keys marked function(...), counted(...) or "
+                                    "form(...) take arguments");
         else if (braces.stray)
             diag.error(row.pos, "the text of " + inQuotes(row.key) +
                                     " holds a brace; texts carry no braces");
@@ -279,9 +319,9 @@ std::vector<Accessor> checkCatalogue(const Catalogue &catalogue, Diagnostics &di
         defaults.emplace(row.key, &row);
     std::map<std::string, std::string> names;
     for (const KeyEntry &entry : accessorList->second.keys) {
-        if (entry.kind == KeyKind::runtime)
+        if (entry.kind == KeyKind::runtime || entry.kind == KeyKind::form)
             continue;
-        Accessor accessor{entry.key, accessorName(entry.key), entry.params, {}};
+        Accessor accessor{entry.key, accessorName(entry.key), entry.params, {}, false, {}, {}};
         if (reservedMembers().count(accessor.name))
             diag.error(entry.pos, "the key " + inQuotes(entry.key) +
                                       " would give an accessor named like a member that "
@@ -293,6 +333,19 @@ std::vector<Accessor> checkCatalogue(const Catalogue &catalogue, Diagnostics &di
             continue;
         }
         accessor.defaultText = text->second->text;
+        if (entry.kind == KeyKind::counted) {
+            accessor.counted = true;
+            const auto one = defaults.find(entry.key + "One");
+            const auto few = defaults.find(entry.key + "Few");
+            if (one == defaults.end() || few == defaults.end()) {
+                diag.error(entry.pos, "the counted accessor " + inQuotes(entry.key) +
+                                          " lacks a form in the " +
+                                          inQuotes(catalogue.accessorLocale) + " table");
+                continue;
+            }
+            accessor.oneText = one->second->text;
+            accessor.fewText = few->second->text;
+        }
         auto [it, fresh] = names.emplace(accessor.name, entry.key);
         if (!fresh)
             diag.error(entry.pos, "the accessors of " + inQuotes(entry.key) + " and " +

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 namespace l10n_gen {
 
@@ -85,10 +86,16 @@ bool parseKeyKind(const std::string &word, KeyEntry &entry) {
         entry.kind = KeyKind::runtime;
         return true;
     }
-    const std::string prefix = "function(";
-    if (word.rfind(prefix, 0) != 0 || word.back() != ')')
+    const std::pair<const char *, KeyKind> kinds[] = {
+        {"function(", KeyKind::function}, {"counted(", KeyKind::counted}, {"form(", KeyKind::form}};
+    std::string prefix;
+    for (const auto &[name, kind] : kinds)
+        if (word.rfind(name, 0) == 0) {
+            prefix = name;
+            entry.kind = kind;
+        }
+    if (prefix.empty() || word.back() != ')')
         return false;
-    entry.kind = KeyKind::function;
     std::string inner = word.substr(prefix.size(), word.size() - prefix.size() - 1);
     std::stringstream parts(inner);
     std::string param;
@@ -97,7 +104,8 @@ bool parseKeyKind(const std::string &word, KeyEntry &entry) {
             return false;
         entry.params.push_back(param);
     }
-    return !entry.params.empty();
+    // A counted text counts one thing.
+    return entry.kind == KeyKind::function ? !entry.params.empty() : entry.params.size() == 1;
 }
 
 void readKeyList(KeyList &list, Diagnostics &diag) {
@@ -120,7 +128,8 @@ void readKeyList(KeyList &list, Diagnostics &diag) {
         }
         if (words.size() > 2 || (words.size() == 2 && !parseKeyKind(words[1], entry))) {
             diag.error(pos, "after the key " + inQuotes(entry.key) +
-                                " only \"runtime\" or \"function(<argument>, ...)\" may follow");
+                                " only \"runtime\", \"function(<argument>, ...)\", "
+                                "\"counted(<argument>)\" or \"form(<argument>)\" may follow");
             continue;
         }
         list.keys.push_back(entry);

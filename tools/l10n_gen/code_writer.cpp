@@ -30,6 +30,8 @@ std::string joined(const std::vector<std::string> &items, const std::string &sep
 }
 
 std::string parameterList(const Accessor &accessor) {
+    if (accessor.counted)
+        return "std::int64_t " + accessor.params.front();
     std::vector<std::string> params;
     for (const std::string &param : accessor.params)
         params.push_back("const QString &" + param);
@@ -86,7 +88,15 @@ std::string definitions(const std::vector<Accessor> &accessors) {
            "namespace tw {\n\n";
     for (const Accessor &accessor : accessors) {
         out << "QString AppLocalizations::" << accessor.name << "(" << parameterList(accessor)
-            << ") const\n{\n    return l10n::lookupMessage(" << defaultExpression(accessor) << ", "
+            << ") const\n{\n";
+        if (accessor.counted) {
+            out << "    return l10n::lookupCounted(" << qsl(accessor.key) << ", "
+                << accessor.params.front() << ", " << qsl(accessor.params.front()) << ",\n"
+                << "        {" << qsl(accessor.oneText) << ",\n         " << qsl(accessor.fewText)
+                << ",\n         " << qsl(accessor.defaultText) << "});\n}\n\n";
+            continue;
+        }
+        out << "    return l10n::lookupMessage(" << defaultExpression(accessor) << ", "
             << qsl(accessor.key);
         if (!accessor.params.empty())
             out << ", QStringList{" << joined(accessor.params, ", ") << "}";
@@ -109,7 +119,7 @@ std::string tables(const Catalogue &catalogue) {
     const auto list = catalogue.keyLists.find(catalogue.accessorKeyList);
     if (list != catalogue.keyLists.end())
         for (const KeyEntry &entry : list->second.keys)
-            if (entry.kind == KeyKind::function)
+            if (takesArguments(entry.kind))
                 params[entry.key] = entry.params;
 
     std::ostringstream out;
