@@ -2,7 +2,7 @@
 
 #include "common/date_ext.h"
 #include "l10n/app_localizations.h"
-#include "l10n/locale_id.h"
+#include "l10n/message_lookup.h"
 #include "l10n/plural_forms.h"
 
 namespace tw {
@@ -11,12 +11,10 @@ namespace {
 
 QString unitWord(ElapsedUnit unit, std::int64_t count) {
     const AppLocalizations &l = appLocalizations();
-    // The texts shown are English before any load and for a language without
-    // a table, so English counts them then.
-    const std::optional<LocaleId> current = LocaleId::fromString(currentLocaleName());
-    const bool tabled = current && AppLocalizationDelegate().isSupported(*current);
+    // Counted by the rules of the language whose words are shown: English
+    // before any load and for a language without a table.
     const l10n::PluralForm form =
-        l10n::pluralForm(tabled ? currentLocaleName() : QStringLiteral("en"), count);
+        l10n::pluralForm(l10n::countingLocale(QStringLiteral("minutes")), count);
     const auto pick = [form](const QString &one, const QString &few, const QString &other) {
         return form == l10n::PluralForm::one ? one : form == l10n::PluralForm::few ? few : other;
     };

@@ -1,5 +1,6 @@
 #include "controller/app_ops.h"
 
+#include "common/bidi_text.h"
 #include "controller/app_ui.h"
 #include "controller/controller_runtime.h"
 #include "controller/profile_ops.h"
@@ -128,14 +129,12 @@ void AppOps::initLink() {
 }
 
 QString AppOps::installTitle() {
-    const AppLocalizations &l = appLocalizations();
-    return l.add() + l.profile();
+    return appLocalizations().addProfile();
 }
 
 QString AppOps::installMessage(const QString &url) {
-    const AppLocalizations &l = appLocalizations();
-    return l.doYouWantToPass() + QLatin1Char(' ') + url + QLatin1Char(' ') + l.create() +
-           l.profile();
+    // The address stays one left-to-right run inside a right-to-left question.
+    return appLocalizations().addProfileFromLink(isolatedLeftToRight(url));
 }
 
 QCoro::Task<void> AppOps::confirmInstall(QString url) {

@@ -36,7 +36,7 @@ ProfileOps::ProfileOps(ControllerRuntime &runtime, HomeLoading &loading, Profile
     , m_runControl(runControl) {}
 
 QString ProfileOps::importTitle() const {
-    return appLocalizations().add() + appLocalizations().profile();
+    return appLocalizations().addProfile();
 }
 
 void ProfileOps::addProfile(const Profile &profile) {

@@ -40,8 +40,15 @@ QString AppLocalizations::text(const QString &key) const {
     return l10n::lookupKey(key);
 }
 
-QString AppLocalizations::trafficResetDate(int days) const {
-    return trafficResetDate(QString::number(days));
+QString AppLocalizations::trafficResetDate(const QString &days) const {
+    bool whole = false;
+    const qint64 count = days.toLongLong(&whole);
+    if (whole)
+        return trafficResetDate(std::int64_t(count));
+    const QString key = QStringLiteral("trafficResetDate");
+    const l10n::MessageTable *english = l10n::generatedTable(l10n::defaultLocaleName());
+    const l10n::Message *fallback = english ? english->find(key) : nullptr;
+    return l10n::lookupMessage(fallback ? fallback->apply({days}) : days, key, {days});
 }
 
 const AppLocalizations &appLocalizations() {

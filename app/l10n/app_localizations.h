@@ -1,7 +1,9 @@
 // The message catalogue: every text of the interface is read through it, one
 // accessor per message key (appLocalizations().unknownPlan()). The accessors are
 // generated from app/l10n/intl (see docs/l10n.md); keys that are C++ keywords get
-// a trailing "_": auto_(), delete_(), register_().
+// a trailing "_": auto_(), delete_(), register_(). A counted text has one
+// accessor that takes the count and gives the whole sentence in the form the
+// count asks for (remainingDays(21) is "Остался 21 день, продлите" in Russian).
 #pragma once
 
 #include "l10n/locale_id.h"
@@ -10,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 class QLocale;
@@ -30,8 +33,9 @@ public:
     // the current table's text, else the English text, else the key itself.
     QString text(const QString &key) const;
 
-    // "Traffic will reset in <days> days" in the current language.
-    QString trafficResetDate(int days) const;
+    // trafficResetDate(days) with the days as decimal text; a text that is no
+    // whole number is put in as it stands, in the language's general form.
+    QString trafficResetDate(const QString &days) const;
 
 #include "l10n/app_localizations_accessors.inc"
 };

@@ -3,6 +3,7 @@
 #include "base/process_wide.h"
 #include "l10n/locale_names.h"
 #include "l10n/message_table.h"
+#include "l10n/plural_forms.h"
 
 #include <QHash>
 
@@ -121,6 +122,29 @@ void MessageLookup::resetForTesting() {
 
 QString lookupMessage(const QString &defaultText, const QString &key, const QStringList &args) {
     return MessageLookup::instance().lookup(defaultText, key, args);
+}
+
+QString countingLocale(const QString &key) {
+    const MessageTable *table = MessageLookup::instance().currentTable();
+    return table && table->contains(key) ? table->localeName() : defaultLocaleName();
+}
+
+QString lookupCounted(const QString &key, std::int64_t count, const QString &param,
+                      const CountedTexts &english) {
+    const QString number = QString::number(qint64(count));
+    const MessageTable *table = MessageLookup::instance().currentTable();
+    const bool tabled = table && table->contains(key);
+    const PluralForm form = pluralForm(tabled ? table->localeName() : defaultLocaleName(), count);
+    const QString formKey = key + (form == PluralForm::one   ? QStringLiteral("One")
+                                   : form == PluralForm::few ? QStringLiteral("Few")
+                                                             : QString());
+    if (tabled)
+        if (const Message *message = table->find(formKey))
+            return message->apply({number});
+    const QString &text = form == PluralForm::one   ? english.one
+                          : form == PluralForm::few ? english.few
+                                                    : english.other;
+    return Message(text, {param}).apply({number});
 }
 
 QString lookupKey(const QString &key) {

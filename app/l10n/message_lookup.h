@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,6 +60,24 @@ private:
 
 // The lookup of an accessor: the default is the accessor's English text.
 QString lookupMessage(const QString &defaultText, const QString &key, const QStringList &args = {});
+
+// The forms of a counted text, each holding its argument as "{name}".
+struct CountedTexts {
+    QString one;
+    QString few;
+    QString other;
+};
+
+// The lookup of a counted accessor: the whole sentence for `count`, in the form
+// the count takes by the rules of the language whose text is shown (the current
+// table's when it holds the key, else English with the English texts given),
+// the count written in decimal where the text holds {param}.
+QString lookupCounted(const QString &key, std::int64_t count, const QString &param,
+                      const CountedTexts &english);
+
+// The locale whose rules count the text of `key` now: the current table's when
+// that table holds the key, else the English table's, whose texts are shown then.
+QString countingLocale(const QString &key);
 
 // The lookup of a key formed at run time: the current table's message, else
 // the English table's, else the key itself, so that a screen never shows a bare

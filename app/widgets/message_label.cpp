@@ -13,25 +13,39 @@ namespace tw {
 namespace {
 
 constexpr QChar kZeroWidthSpace(0x200B);
+constexpr QChar kWordJoiner(0x2060);
+constexpr QChar kLeftToRightIsolate(0x2066);
+constexpr QChar kPopDirectionalIsolate(0x2069);
 
 QString withoutBreaks(QString text) {
-    return text.remove(kZeroWidthSpace);
+    return text.remove(kZeroWidthSpace).remove(kWordJoiner);
 }
 
-// Every grapheme of `run` followed by a zero-width space but the last.
-QString brokenEverywhere(const QString &run) {
+// `run` with `mark` put in at each boundary of `type` inside it.
+QString markedAt(QTextBoundaryFinder::BoundaryType type, const QString &run, QChar mark) {
     QString out;
     out.reserve(run.size() * 2);
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, run);
+    QTextBoundaryFinder boundaries(type, run);
     qsizetype start = 0;
-    for (qsizetype end = graphemes.toNextBoundary(); end > 0 && end <= run.size();
-         end = graphemes.toNextBoundary()) {
+    for (qsizetype end = boundaries.toNextBoundary(); end > 0 && end <= run.size();
+         end = boundaries.toNextBoundary()) {
         if (start > 0)
-            out += kZeroWidthSpace;
+            out += mark;
         out += run.mid(start, end - start);
         start = end;
     }
     return out;
+}
+
+// `run` with a word joiner at each place a line could break inside it, so
+// that it is laid out on one line.
+QString keptWhole(const QString &run) {
+    return markedAt(QTextBoundaryFinder::Line, run, kWordJoiner);
+}
+
+// Every grapheme of `run` followed by a zero-width space but the last.
+QString brokenEverywhere(const QString &run) {
+    return markedAt(QTextBoundaryFinder::Grapheme, run, kZeroWidthSpace);
 }
 
 } // namespace
@@ -53,6 +67,31 @@ QString MessageLabel::withBreaksInLongRuns(const QString &text, const QFontMetri
                                            int width) {
     if (width <= 0)
         return text;
+    // A left-to-right isolate is one run that the message's author set apart
+    // (an address, a number with its unit): it breaks only when it cannot fit
+    // on a line, never at its slashes or dots while it can.
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype open = text.indexOf(kLeftToRightIsolate, i);
+        const qsizetype plainEnd = open < 0 ? text.size() : open;
+        out += withBreaksInLongWords(text.mid(i, plainEnd - i), metrics, width);
+        if (open < 0)
+            break;
+        const qsizetype pop = text.indexOf(kPopDirectionalIsolate, open);
+        const qsizetype close = pop < 0 ? text.size() : pop + 1;
+        const QString isolate = text.mid(open, close - open);
+        out += metrics.horizontalAdvance(isolate) <= width
+                   ? keptWhole(isolate)
+                   : withBreaksInLongWords(isolate, metrics, width);
+        i = close;
+    }
+    return out;
+}
+
+QString MessageLabel::withBreaksInLongWords(const QString &text, const QFontMetrics &metrics,
+                                            int width) {
     QString out;
     out.reserve(text.size());
     qsizetype i = 0;

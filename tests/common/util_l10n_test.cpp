@@ -71,8 +71,10 @@ TEST(LastUpdateTimeDescTest, TheUnitTakesTheFormOfItsCount) {
         {"zh_TW", 60 * d, "2 個月前"},
         {"fa", 30 * d, "1 ماه پیش"},
         {"ko", 2 * d, "2 일 전"},
-        // No table: the English words, counted the English way.
+        // No table: the English words, counted the English way, also for a
+        // Chinese locale the tables do not cover.
         {"de", 1 * m, "1 Minute Ago"},
+        {"zh_HK", 1 * m, "1 Minute Ago"},
     };
     for (const auto &c : cases) {
         AppLocalizations::load(*LocaleId::fromString(QString::fromLatin1(c.locale)));

@@ -29,7 +29,7 @@ namespace {
 const QString kRoute = QStringLiteral("/api/v1/client/subscribe");
 
 QString importTitle() {
-    return appLocalizations().add() + appLocalizations().profile();
+    return QStringLiteral("Add profile");
 }
 
 // A subscription with one proxy's field given twice, as a hand edit leaves
@@ -69,6 +69,42 @@ TEST_F(ControllerProfiles, AddProfileMakesOnlyTheFirstOneCurrent) {
     EXPECT_EQ(h.store().config().profiles.size(), 2);
     h.controller().setProfiles({second, first});
     EXPECT_EQ(h.store().config().profiles.first().id, QStringLiteral("two"));
+}
+
+// An app link asks before it imports: a whole question in the language shown,
+// the address kept as one left-to-right run inside a right-to-left sentence.
+TEST_F(ControllerProfiles, AnAppLinkAsksWithTheAddressAsOneRun) {
+    struct BackToEnglish {
+        ~BackToEnglish() { AppLocalizations::load(LocaleId{"en", {}, std::nullopt}); }
+    } backToEnglish;
+    const QString link = QStringLiteral("http://127.0.0.1:43589/link.yaml");
+    const QString isolated = QChar(0x2066) + link + QChar(0x2069);
+    const struct {
+        const char *locale;
+        QString title;
+        QString question;
+    } cases[] = {
+        {"fa", QString::fromUtf8("افزودن پروفایل"),
+         QString::fromUtf8("پروفایل از ") + isolated + QString::fromUtf8(" افزوده شود؟")},
+        {"en", QStringLiteral("Add profile"),
+         QStringLiteral("Add a profile from ") + isolated + QStringLiteral("?")},
+        {"ru", QString::fromUtf8("Добавить профиль"),
+         QString::fromUtf8("Добавить профиль по ссылке ") + isolated + QStringLiteral("?")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale);
+        AppLocalizations::load(*LocaleId::fromString(QString::fromLatin1(c.locale)));
+        ControllerHarness h(HarnessOptions::withoutEngine());
+        h.ui.messageAnswer = false;
+        h.appOps().initLink();
+        ASSERT_TRUE(h.ui.linkListener);
+        h.ui.linkListener(link);
+        h.settle();
+        ASSERT_EQ(h.ui.messages.size(), 1);
+        EXPECT_EQ(h.ui.messages[0].title, c.title);
+        EXPECT_EQ(h.ui.messages[0].text, c.question);
+        EXPECT_TRUE(h.store().config().profiles.isEmpty()) << "declined: nothing imported";
+    }
 }
 
 TEST_F(ControllerProfiles, ImportsTheSubscriptionOfThePanel) {

@@ -26,7 +26,7 @@ const QStringList kRunTimeKeys{"action_mode",      "action_proxy",  "action_star
 
 TEST_F(L10nTest, EnglishTableHoldsEveryKeyInCharacterOrder) {
     const QStringList keys = english().keys();
-    EXPECT_EQ(keys.size(), 543);
+    EXPECT_EQ(keys.size(), 557);
     EXPECT_EQ(keys.first(), "PleasebuyPlan");
     EXPECT_EQ(keys.last(), "zh_TW");
     for (qsizetype i = 1; i < keys.size(); ++i)
@@ -38,7 +38,7 @@ TEST_F(L10nTest, EnglishTableHoldsEveryKeyInCharacterOrder) {
 
 TEST_F(L10nTest, EveryAccessorGivesTheEnglishTableTextWithAndWithoutTheTable) {
     const auto accessors = l10n::textAccessors();
-    EXPECT_EQ(accessors.size(), 521u);
+    EXPECT_EQ(accessors.size(), 523u);
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1)
             AppLocalizations::load(LocaleId{"en", {}, "US"});
@@ -113,6 +113,7 @@ TEST_F(L10nTest, TrafficResetDate) {
         if (pass == 1)
             AppLocalizations::load(LocaleId{"en", {}, std::nullopt});
         EXPECT_EQ(appLocalizations().trafficResetDate(5), "Traffic will reset in 5 days");
+        EXPECT_EQ(appLocalizations().trafficResetDate(1), "Traffic will reset in 1 day");
         EXPECT_EQ(appLocalizations().trafficResetDate(0), "Traffic will reset in 0 days");
         EXPECT_EQ(appLocalizations().trafficResetDate(QString("15")),
                   "Traffic will reset in 15 days");

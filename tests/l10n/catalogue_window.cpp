@@ -85,8 +85,7 @@ void CatalogueWindow::retranslate() {
     label("dashboard")->setText(t.text(QStringLiteral("dashboard")));
     label("profiles")->setText(t.text(QStringLiteral("profiles")));
     label("trafficResetDate")->setText(t.trafficResetDate(kDays));
-    label("remainingDays")
-        ->setText(t.remainingDaysPrefix() + QString::number(kDays) + t.remainingDaysSuffix());
+    label("remainingDays")->setText(t.remainingDays(kDays));
     label("scancodetopay")->setText(t.scancodetopay());
     label("webView2NotInstalledDesc")->setText(t.webView2NotInstalledDesc());
     QStringList names;

@@ -74,6 +74,31 @@ QString readOut(const GenRun &run, const QString &name) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// One fault put into a catalogue: `from` replaced by `to` in `file`.
+struct BrokenCase {
+    const char *what;
+    QString file;
+    QByteArray from;
+    QByteArray to;
+    QString message;
+};
+
+// The generator refuses the catalogue with the fault put in: it exits with 1,
+// says what is wrong and where, and writes no code.
+void expectRefused(Files files, const BrokenCase &c) {
+    SCOPED_TRACE(c.what);
+    QByteArray &content = files[c.file];
+    ASSERT_TRUE(content.contains(c.from)) << c.from.toStdString();
+    content.replace(content.indexOf(c.from), c.from.size(), c.to);
+    QTemporaryDir dir;
+    const GenRun run = runGenerator(dir, files);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains(c.message))
+        << "expected: " << c.message.toStdString() << "\ngot: " << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("the message catalogue is broken"));
+    EXPECT_FALSE(QFile::exists(QDir(run.outDir).filePath("message_tables.cpp")));
+}
+
 } // namespace
 
 TEST(L10nGenerator, TheAppCatalogueIsSound) {
@@ -108,14 +133,7 @@ TEST(L10nGenerator, ASoundCatalogueBecomesCode) {
 }
 
 TEST(L10nGenerator, BrokenCataloguesFailWithAClearMessage) {
-    struct Case {
-        const char *what;
-        QString file;
-        QByteArray from; // replaced in the sound file; empty: the whole file
-        QByteArray to;
-        QString message;
-    };
-    const Case cases[] = {
+    const BrokenCase cases[] = {
         {"key list out of order", "keys.txt", "en\ngreeting\n", "greeting\nen\n",
          "keys.txt:4: error: the key \"en\" is out of order"},
         {"key listed twice", "keys.txt", "ja\n", "ja\nja\n",
@@ -195,21 +213,11 @@ TEST(L10nGenerator, BrokenCataloguesFailWithAClearMessage) {
          "keys.txt:7: error: after the key \"rule\" only \"runtime\", \"function(<argument>, "
          "...)\", \"counted(<argument>)\" or \"form(<argument>)\" may follow"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        Files files = soundCatalogue();
-        QByteArray &content = files[c.file];
-        ASSERT_TRUE(content.contains(c.from)) << c.from.toStdString();
-        content.replace(content.indexOf(c.from), c.from.size(), c.to);
-        QTemporaryDir dir;
-        const GenRun run = runGenerator(dir, files);
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(run.errors.contains(c.message))
-            << "expected: " << c.message.toStdString() << "\ngot: " << run.errors.toStdString();
-        EXPECT_TRUE(run.errors.contains("the message catalogue is broken"));
-        EXPECT_FALSE(QFile::exists(QDir(run.outDir).filePath("message_tables.cpp")));
-    }
+    for (const BrokenCase &c : cases)
+        expectRefused(soundCatalogue(), c);
 }
+
+namespace {
 
 // The sound catalogue with a counted key: the sentence for "other" counts under
 // the key, the forms for "one" and "few" under <key>One and <key>Few.
@@ -226,6 +234,8 @@ Files countedCatalogue() {
                        "stockOne   \"\\u5728\\u5EAB{count}\\u500B\"\n";
     return files;
 }
+
+} // namespace
 
 TEST(L10nGenerator, ACountedKeyBecomesOneAccessorThatTakesTheCount) {
     QTemporaryDir dir;
@@ -248,14 +258,7 @@ TEST(L10nGenerator, ACountedKeyBecomesOneAccessorThatTakesTheCount) {
 }
 
 TEST(L10nGenerator, ACountedKeyWithoutItsFormsIsRefused) {
-    struct Case {
-        const char *what;
-        QString file;
-        QByteArray from;
-        QByteArray to;
-        QString message;
-    };
-    const Case cases[] = {
+    const BrokenCase cases[] = {
         {"a form missing", "keys.txt", "stockFew    form(count)\n", "",
          "keys.txt:8: error: the counted key \"stock\" needs the key \"stockFew\" marked "
          "form(count)"},
@@ -269,18 +272,8 @@ TEST(L10nGenerator, ACountedKeyWithoutItsFormsIsRefused) {
          "stockOne   \"\\u5728\\u5EAB",
          "ja.txt:9: error: the text of \"stockOne\" must hold {count} exactly once (found 0)"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        Files files = countedCatalogue();
-        QByteArray &content = files[c.file];
-        ASSERT_TRUE(content.contains(c.from)) << c.from.toStdString();
-        content.replace(content.indexOf(c.from), c.from.size(), c.to);
-        QTemporaryDir dir;
-        const GenRun run = runGenerator(dir, files);
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(run.errors.contains(c.message))
-            << "expected: " << c.message.toStdString() << "\ngot: " << run.errors.toStdString();
-    }
+    for (const BrokenCase &c : cases)
+        expectRefused(countedCatalogue(), c);
 }
 
 TEST(L10nGenerator, ABadCommandLineIsAUsageError) {

@@ -1,6 +1,7 @@
 # The message catalogue, the locale registry and the run-time keys.
 tw_add_test(tw_l10n_test
   SOURCES locale_names_test.cpp localization_test.cpp catalogue_test.cpp run_time_keys_test.cpp
+          counted_messages_test.cpp
           l10n_environment.cpp
   DEPS tw_l10n tw_enum)
 

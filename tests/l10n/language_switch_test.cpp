@@ -92,9 +92,8 @@ TEST_F(LanguageSwitch, AnOpenWindowFollowsEverySwitch) {
                   "Two input passwords do not match");
         EXPECT_EQ(window.label("trafficResetDate")->text(),
                   tableText(shown, "trafficResetDate", {days}));
-        EXPECT_EQ(window.label("remainingDays")->text(),
-                  tableText(shown, "remainingDaysPrefix") + days +
-                      tableText(shown, "remainingDaysSuffix"));
+        // Twelve takes the general form in every language.
+        EXPECT_EQ(window.label("remainingDays")->text(), tableText(shown, "remainingDays", {days}));
         // The language names read the same whatever the language.
         QStringList names;
         for (const QString &name : l10n::deferredLibraries())

@@ -70,7 +70,7 @@ TEST_F(L10nTest, PersianTableHoldsTheEnglishKeysLessThePasswordMismatch) {
     QStringList expected = english().keys();
     expected.removeOne("twoInputPasswordNotMatch");
     EXPECT_EQ(persian().localeName(), "fa");
-    EXPECT_EQ(persian().keys().size(), 542);
+    EXPECT_EQ(persian().keys().size(), 556);
     EXPECT_EQ(persian().keys(), expected);
     EXPECT_FALSE(persian().contains("twoInputPasswordNotMatch"));
     EXPECT_EQ(&persian(), l10n::findExact("fa"));
@@ -181,8 +181,8 @@ TEST_F(L10nTest, PersianTextsFollowTheScriptRules) {
         SCOPED_TRACE(key.toStdString());
         const l10n::Message *message = persian().find(key);
         ASSERT_NE(message, nullptr);
-        EXPECT_EQ(message->takesArguments(),
-                  key == u"trafficResetDate" || key == u"settingsSaveFailed");
+        // The keys that take a count or an address, as in English.
+        EXPECT_EQ(message->takesArguments(), english().find(key)->takesArguments());
         const QString text = rowText(persian(), key);
 
         ASSERT_FALSE(text.isEmpty());
@@ -235,10 +235,11 @@ TEST_F(L10nTest, PersianJoinedSentencesPutBlanksWhereThePiecesHaveThem) {
         EXPECT_EQ(text.mid(at - 1, number.size() + 2), ' ' + number + ' ') << days;
     }
 
-    // The dashboard card puts the number directly between the two pieces.
-    const QString remaining = t.remainingDaysPrefix() + "12" + t.remainingDaysSuffix();
-    EXPECT_EQ(remaining, utf8("باقی\u200Cمانده12روز، تمدید کنید"));
-    EXPECT_FALSE(remaining.contains(" 12") || remaining.contains("12 "));
+    // The pieces stand without blanks; the dashboard card's whole sentence sets
+    // the number apart from the words on both sides.
+    EXPECT_EQ(t.remainingDaysPrefix() + "12" + t.remainingDaysSuffix(),
+              utf8("باقی\u200Cمانده12روز، تمدید کنید"));
+    EXPECT_EQ(t.remainingDays(12), utf8("باقی\u200Cمانده 12 روز، تمدید کنید"));
 
     // The QR hint quotes the button label in plain double quotes.
     EXPECT_EQ(t.iHavePaid(), utf8("من پرداخت کردم"));

@@ -120,7 +120,7 @@ const l10n::MessageTable &table(const QString &locale) {
     return *found;
 }
 
-// The text as a screen shows it; the one message with an argument gets a count.
+// The text as a screen shows it; a message with an argument gets a count.
 QString shown(const l10n::MessageTable &t, const QString &key) {
     const l10n::Message *message = t.find(key);
     return message ? message->apply({"7"}) : QString();
@@ -170,9 +170,7 @@ TEST_F(JapaneseKoreanTables, EveryTextKeepsTheWritingRules) {
             const QString text = shown(t, key);
             const std::string where = key.toStdString() + ": " + text.toStdString();
             ASSERT_FALSE(text.isEmpty()) << where;
-            EXPECT_EQ(t.find(key)->takesArguments(),
-                      key == u"trafficResetDate" || key == u"settingsSaveFailed")
-                << where;
+            EXPECT_EQ(t.find(key)->takesArguments(), english.find(key)->takesArguments()) << where;
             if (!sameAsEnglish.contains(key)) {
                 EXPECT_NE(text, shown(english, key)) << where;
             }
@@ -221,18 +219,24 @@ TEST_F(JapaneseKoreanTables, JoinedTextsPutBlanksWhereTheTablesDo) {
             << c.locale << " " << c.days;
     }
 
-    // The subscription card: prefix, count and suffix with nothing added between.
-    const std::pair<const char *, const char *> remaining[] = {
-        {"ja", "残り12日、今すぐ更新"},
-        {"ko", "남은12일, 지금 갱신"},
+    // The subscription card's pieces stand without blanks; its whole sentence
+    // sets the count apart in Korean, where words are written apart.
+    const struct {
+        const char *locale;
+        const char *joined;
+        const char *sentence;
+    } remaining[] = {
+        {"ja", "残り12日、今すぐ更新", "残り12日、今すぐ更新"},
+        {"ko", "남은12일, 지금 갱신", "남은 기간 12일, 지금 갱신"},
     };
-    for (const auto &[locale, expected] : remaining) {
-        AppLocalizations::load(LocaleId{locale, {}, std::nullopt});
+    for (const auto &c : remaining) {
+        AppLocalizations::load(LocaleId{c.locale, {}, std::nullopt});
         const AppLocalizations &t = appLocalizations();
         EXPECT_EQ(
             (t.remainingDaysPrefix() + QString::number(12) + t.remainingDaysSuffix()).toStdString(),
-            expected)
-            << locale;
+            c.joined)
+            << c.locale;
+        EXPECT_EQ(t.remainingDays(12).toStdString(), c.sentence) << c.locale;
     }
 
     // The payment hint names the button by its own label, in ASCII double quotes.

@@ -219,12 +219,13 @@ TEST_F(L10nTest, RussianAndVietnameseFixedRowsReadExactly) {
 
 TEST_F(L10nTest, RussianAndVietnameseTablesHoldExactlyTheFurtherKeyList) {
     const QStringList keys = furtherKeys();
-    ASSERT_EQ(keys.size(), 702);
+    ASSERT_EQ(keys.size(), 716);
     EXPECT_EQ(keys.first(), "HistoryDoc");
     EXPECT_TRUE(keys.contains("trafficResetDate"));
     EXPECT_TRUE(keys.contains("settingsSaveFailed"));
     EXPECT_FALSE(keys.contains("twoInputPasswordNotMatch"));
-    // Texts carry no format markers; arguments are written {days}, {reason}.
+    // Texts carry no format markers; arguments are written {days}, {count}, {reason},
+    // {url}.
     const QRegularExpression forbidden(QStringLiteral("[%${}\\x00-\\x1F\\x7F-\\x9F]"));
 
     for (const char *locale : kLocales) {
@@ -254,23 +255,22 @@ TEST_F(L10nTest, RussianAndVietnameseJoinedSentences) {
         const char *locale;
         int days;
         const char *trafficReset; // trafficResetDate(days)
-        const char *renewButton;  // remainingDaysPrefix, days, remainingDaysSuffix
+        const char *renewButton;  // remainingDays(days)
     };
     const Case cases[] = {
-        {"ru", 0, "Трафик сбросится через 0 дней", "Ещё 0 дней"},
-        {"ru", 7, "Трафик сбросится через 7 дней", "Ещё 7 дней"},
-        {"ru", 12, "Трафик сбросится через 12 дней", "Ещё 12 дней"},
-        {"vi", 7, "Lưu lượng sẽ được khôi phục sau 7 ngày", " Còn7 ngày, gia hạn ngay"},
-        {"vi", 12, "Lưu lượng sẽ được khôi phục sau 12 ngày", " Còn12 ngày, gia hạn ngay"},
-        {"vi", 15, "Lưu lượng sẽ được khôi phục sau 15 ngày", " Còn15 ngày, gia hạn ngay"},
+        {"ru", 0, "Трафик сбросится через 0 дней", "Осталось 0 дней, продлите"},
+        {"ru", 7, "Трафик сбросится через 7 дней", "Осталось 7 дней, продлите"},
+        {"ru", 12, "Трафик сбросится через 12 дней", "Осталось 12 дней, продлите"},
+        {"vi", 7, "Lưu lượng sẽ được khôi phục sau 7 ngày", "Còn 7 ngày, gia hạn ngay"},
+        {"vi", 12, "Lưu lượng sẽ được khôi phục sau 12 ngày", "Còn 12 ngày, gia hạn ngay"},
+        {"vi", 15, "Lưu lượng sẽ được khôi phục sau 15 ngày", "Còn 15 ngày, gia hạn ngay"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.days));
         const AppLocalizations &t = AppLocalizations::load(localeOf(c.locale));
         EXPECT_EQ(t.trafficResetDate(c.days), QString::fromUtf8(c.trafficReset));
         EXPECT_EQ(t.trafficResetDate(QString::number(c.days)), QString::fromUtf8(c.trafficReset));
-        EXPECT_EQ(t.remainingDaysPrefix() + QString::number(c.days) + t.remainingDaysSuffix(),
-                  QString::fromUtf8(c.renewButton));
+        EXPECT_EQ(t.remainingDays(c.days), QString::fromUtf8(c.renewButton));
     }
 
     // Hints that name a button quote exactly that button's label, in straight

@@ -199,7 +199,7 @@ TEST_F(L10nTest, ChineseRowsWithFixedWordingReadAsGiven) {
 
 TEST_F(L10nTest, ChineseTablesHoldExactlyTheFurtherKeysAndAnswerFromThemselves) {
     const QStringList keys = furtherKeys();
-    ASSERT_EQ(keys.size(), 702);
+    ASSERT_EQ(keys.size(), 716);
     for (const QString locale : kLocales) {
         SCOPED_TRACE(locale.toStdString());
         const l10n::MessageTable &own = table(locale);
@@ -213,7 +213,7 @@ TEST_F(L10nTest, ChineseTablesHoldExactlyTheFurtherKeysAndAnswerFromThemselves) 
             const l10n::Message *message = own.find(key);
             ASSERT_NE(message, nullptr) << key.toStdString();
             if (message->takesArguments())
-                continue; // trafficResetDate, joined below; settingsSaveFailed
+                continue; // the counted texts, the link question, settingsSaveFailed
             const QString text = appLocalizations().text(key);
             EXPECT_EQ(text, message->apply()) << key.toStdString();
             EXPECT_FALSE(text.isEmpty()) << key.toStdString();
@@ -236,22 +236,24 @@ TEST_F(L10nTest, ChineseTextsJoinedAsTheScreensJoinThem) {
         const char *locale;
         int days;
         const char *resetDate; // trafficResetDate(days)
-        const char *renewal;   // remainingDaysPrefix, the days, remainingDaysSuffix
+        const char *renewal;   // remainingDays(days)
     };
     const Case cases[] = {
-        {"zh_CN", 0, "已用流量将在0日后重置", " 剩余0 天，立即续费"},
-        {"zh_CN", 7, "已用流量将在7日后重置", " 剩余7 天，立即续费"},
-        {"zh_CN", 12, "已用流量将在12日后重置", " 剩余12 天，立即续费"},
-        {"zh_TW", 7, "已用流量將在7日後重置", " 剩餘7 天，立即續費"},
-        {"zh_TW", 15, "已用流量將在15日後重置", " 剩餘15 天，立即續費"},
+        {"zh_CN", 0, "已用流量将在0日后重置", "剩余0天，立即续费"},
+        {"zh_CN", 7, "已用流量将在7日后重置", "剩余7天，立即续费"},
+        {"zh_CN", 12, "已用流量将在12日后重置", "剩余12天，立即续费"},
+        {"zh_TW", 7, "已用流量將在7日後重置", "剩餘7天，立即續費"},
+        {"zh_TW", 15, "已用流量將在15日後重置", "剩餘15天，立即續費"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.days));
         load(c.locale);
         const AppLocalizations &t = appLocalizations();
         EXPECT_EQ(t.trafficResetDate(c.days), utf8(c.resetDate));
-        EXPECT_EQ(t.remainingDaysPrefix() + QString::number(c.days) + t.remainingDaysSuffix(),
-                  utf8(c.renewal));
+        EXPECT_EQ(t.remainingDays(c.days), utf8(c.renewal));
+        EXPECT_EQ(t.addProfileFromLink("a"), c.locale == std::string("zh_CN")
+                                                 ? utf8("是否从 a 添加配置文件？")
+                                                 : utf8("是否從 a 添加配置文件？"));
         // The order list puts the date right after the label.
         EXPECT_FALSE(t.createTime().endsWith(' '));
         EXPECT_FALSE(t.paidTime().endsWith(' '));

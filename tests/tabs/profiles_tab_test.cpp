@@ -123,8 +123,53 @@ TEST(ProfilesPage, EmptyListShowsTheHintAndStillOffersAdd) {
     auto *page = screen.push(new ProfilesTab(test::screensOf(h)));
     EXPECT_TRUE(page->isEmptyShown());
     EXPECT_NE(page->floatingActionButton(), nullptr);
-    EXPECT_EQ(page->addButton()->accessibleName(),
-              appLocalizations().add() + appLocalizations().profile());
+    EXPECT_EQ(page->addButton()->accessibleName(), "Add profile");
+}
+
+// The titles of the add and edit pages are whole texts, with the blank the
+// language puts between its words.
+TEST(ProfilesPage, AddAndEditTitlesAreWholeTexts) {
+    struct BackToEnglish {
+        ~BackToEnglish() { AppLocalizations::load(LocaleId{"en", {}, std::nullopt}); }
+    } backToEnglish;
+    const struct {
+        const char *locale;
+        const char *add;
+        const char *edit;
+    } cases[] = {
+        {"fa", "افزودن پروفایل", "ویرایش پروفایل"},
+        {"en", "Add profile", "Edit profile"},
+        {"ja", "プロファイルを追加", "プロファイルを編集"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale);
+        AppLocalizations::load(*LocaleId::fromString(QString::fromLatin1(c.locale)));
+        test::ControllerHarness h;
+        Profile file = Profile::normal(QString("Local"));
+        file.id = "f1";
+        h.writeProfile("f1", test::smallProfile());
+        h.store().profiles().setProfile(file);
+        Screen screen(h, 1000);
+        auto *page = screen.push(new ProfilesTab(test::screensOf(h)));
+        EXPECT_EQ(page->addButton()->accessibleName(), QString::fromUtf8(c.add));
+        const auto shownTitles = [&screen] {
+            QStringList texts;
+            for (const QLabel *label : screen.window.findChildren<QLabel *>())
+                if (label->isVisible())
+                    texts << label->text();
+            return texts;
+        };
+        page->showAddPage();
+        flush();
+        EXPECT_TRUE(shownTitles().contains(QString::fromUtf8(c.add)))
+            << shownTitles().join('|').toStdString();
+        screen.navigator->handleBackRequest();
+        h.waitFor([&] { return screen.navigator->routes().size() == 2; }, 3000);
+        page->showEditPage(file);
+        flush();
+        EXPECT_TRUE(shownTitles().contains(QString::fromUtf8(c.edit)))
+            << shownTitles().join('|').toStdString();
+    }
 }
 
 TEST(ProfilesPage, CardsColumnsMenusAndTheCurrentProfile) {

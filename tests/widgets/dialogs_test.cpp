@@ -4,6 +4,7 @@
 
 #include "widgets_test_support.h"
 
+#include "common/bidi_text.h"
 #include "l10n/app_localizations.h"
 #include "models/color_schemes.h"
 #include "widgets/buttons.h"
@@ -218,6 +219,51 @@ TEST_F(DialogFixture, ALinkTooLongForALineBreaksInsideTheBoxAndCopiesAsGiven) {
         EXPECT_EQ(MessageLabel::withBreaksInLongRuns(plain, label->fontMetrics(), 280), plain);
     dialogRoute()->navigator()->pop();
     qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+// An address set into a right-to-left sentence as a left-to-right isolate
+// stays whole on one line when it fits one, instead of breaking at its last
+// slash with the rest on the next line; copying still hands out the message.
+TEST(MessageLabelTest, AnIsolatedAddressThatFitsALineIsNeverTornApart) {
+    const QString address = QStringLiteral("http://127.0.0.1:43589/link.yaml");
+    const QString isolatedAddress = isolatedLeftToRight(address);
+    const QString message =
+        QString::fromUtf8("پروفایل از ") + isolatedAddress + QString::fromUtf8(" افزوده شود؟");
+    MessageLabel label;
+    const QFontMetrics metrics = label.fontMetrics();
+    // Room for the address, not for the words before it as well.
+    const int width = metrics.horizontalAdvance(isolatedAddress) + 4;
+    const QString shown = MessageLabel::withBreaksInLongRuns(message, metrics, width);
+
+    QTextLayout layout(shown, label.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << withoutDirectionMarks(shown.mid(line.textStart(), line.textLength()))
+                     .remove(QChar(0x2060));
+        EXPECT_LE(line.naturalTextWidth(), width + 1);
+    }
+    layout.endLayout();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString &line) {
+        return line.contains(address);
+    })) << lines.join(QStringLiteral(" | ")).toStdString();
+
+    label.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label.setFixedWidth(width);
+    label.setMessage(message);
+    label.show();
+    test::flushEvents();
+    EXPECT_TRUE(label.text().contains(QChar(0x2060))) << "the address is joined";
+    label.setSelection(0, int(label.text().size()));
+    QGuiApplication::clipboard()->clear();
+    QTest::keySequence(&label, QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), message);
+    EXPECT_EQ(label.accessibleName(), message);
 }
 
 // In a Persian window 400 px wide, a long address in the message breaks

@@ -185,7 +185,7 @@ void RegisterPage::render() {
         m_domains->setCurrentText(*s.selectedSuffix);
     m_error->setError(s.errorText.value_or(QString()));
     m_password->setTextHidden(s.passwordHidden);
-    m_send->setText(s.countingDown ? QString::number(s.secondsLeft) + appLocalizations().seconds()
+    m_send->setText(s.countingDown ? appLocalizations().secondsCount(s.secondsLeft)
                                    : appLocalizations().send());
     m_send->setAccessibleName(m_send->text());
     ButtonBusy::of(m_submit)->setBusy(s.busy);

@@ -107,8 +107,7 @@ void ResetPasswordPage::render() {
     m_password->setTextHidden(s.passwordHidden);
     // Refuses presses, not the focus (a disabled Send hands it on).
     ButtonBusy::of(m_send)->setInert(!m_controller->canSendCode());
-    // The count and "Seconds" with nothing between them: the message brings its own blanks.
-    m_send->setText(s.countingDown ? QString::number(s.countdown) + appLocalizations().seconds()
+    m_send->setText(s.countingDown ? appLocalizations().secondsCount(s.countdown)
                                    : appLocalizations().send());
     m_send->setAccessibleName(m_send->text());
     ButtonBusy::of(m_submit)->setBusy(s.loading);

@@ -1,5 +1,6 @@
 #include "pages/shop/payment_controller.h"
 
+#include "common/bidi_text.h"
 #include "common/error_text.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
@@ -190,7 +191,8 @@ void PaymentController::openPaymentAddress(const QString &url) {
     const QUrl address(url, QUrl::StrictMode);
     if (!address.isValid())
         throw ApiError(QStringLiteral("Invalid payment address"));
-    const QString refused = appLocalizations().openPaymentPageFailed() + QStringLiteral(" ") + url;
+    const QString refused =
+        appLocalizations().openPaymentPageFailed() + QStringLiteral(" ") + isolatedLeftToRight(url);
     if (!isWebUrl(address)) {
         commonPrint().log(QStringLiteral("payment: refused to open a payment address (") +
                           address.scheme() + QStringLiteral(")"));

@@ -3,6 +3,7 @@
 #include "pages/support/support_rules.h"
 #include "pages/support/support_widgets.h"
 
+#include "common/bidi_text.h"
 #include "common/color_scheme.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
@@ -218,9 +219,10 @@ void NoticeCard::setExpanded(bool expanded) {
     connect(m_body, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
         if (url.isEmpty() || isWebUrl(url))
             return;
-        showSupportMessage(
-            this, appLocalizations().unableToOpenLink() + QStringLiteral("：") + url.toString(),
-            support::Tone::failure);
+        showSupportMessage(this,
+                           appLocalizations().unableToOpenLink() + QStringLiteral("：") +
+                               isolatedLeftToRight(url.toString()),
+                           support::Tone::failure);
     });
     m_body->installEventFilter(this);
     m_layout->addWidget(m_bodyHolder);

@@ -12,6 +12,7 @@
 #include "tabs/orders/orders_tab.h"
 #include "tabs/tools/tools_tab.h"
 
+#include "common/bidi_text.h"
 #include "common/color_scheme.h"
 #include "controller/app_controller.h"
 #include "l10n/app_localizations.h"
@@ -361,7 +362,8 @@ void ProfileTab::launchUrl(const QString &kind) {
     if (!m_context.shell.openUrl(QUrl(target), QStringLiteral("account tab"))) {
         commonPrint().log(QStringLiteral("account tab link not opened: ") + kind);
         showSupportMessage(this,
-                           appLocalizations().unableToOpenLink() + QStringLiteral("：") + target,
+                           appLocalizations().unableToOpenLink() + QStringLiteral("：") +
+                               isolatedLeftToRight(target),
                            support::Tone::failure);
     }
 }

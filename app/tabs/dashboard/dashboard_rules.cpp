@@ -111,7 +111,7 @@ QString cardActionLabel(CardAction action, const CardFigures &f) {
     case CardAction::buyPlan:
         return l.buyPlan();
     case CardAction::renewDays:
-        return l.remainingDaysPrefix() + QString::number(f.daysLeft) + l.remainingDaysSuffix();
+        return l.remainingDays(f.daysLeft);
     case CardAction::todayExpired:
         return l.todayExpired();
     case CardAction::alreadyExpired:

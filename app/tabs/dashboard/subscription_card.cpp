@@ -232,7 +232,7 @@ void SubscriptionCard::render() {
     m_bar->setAccessibleName(l.alreadyTraffic() + QStringLiteral(" ") + m_usage->text());
     m_resetRow->setVisible(showsResetLine(f));
     if (f.resetDay)
-        m_reset->setText(l.trafficResetDate(QString::number(*f.resetDay)));
+        m_reset->setText(l.trafficResetDate(*f.resetDay));
     const CardAction action = cardAction(f);
     m_action->setVisible(action != CardAction::none);
     m_action->setText(cardActionLabel(action, f));

@@ -100,8 +100,7 @@ ProfilesTab::ProfilesTab(const ScreenContext &context, QWidget *parent)
     , m_scroll(new QScrollArea(this))
     , m_sync(new IconButton(QStringLiteral("sync"), appLocalizations().sync(), this))
     , m_sort(new IconButton(QStringLiteral("sort"), appLocalizations().profilesSort(), this))
-    , m_add(new FloatingButton(QStringLiteral("add"),
-                               appLocalizations().add() + appLocalizations().profile(), this))
+    , m_add(new FloatingButton(QStringLiteral("add"), appLocalizations().addProfile(), this))
     , m_watch(std::make_unique<Watch>()) {
     setAccessibleName(appLocalizations().profile());
     m_scroll->setWidgetResizable(true);
@@ -293,13 +292,12 @@ void ProfilesTab::showSortSheet() {
 }
 
 void ProfilesTab::showAddPage() {
-    showExtendPage(this, new AddProfile(m_context),
-                   [] { return appLocalizations().add() + appLocalizations().profile(); });
+    showExtendPage(this, new AddProfile(m_context), [] { return appLocalizations().addProfile(); });
 }
 
 void ProfilesTab::showEditPage(const Profile &profile) {
     showExtendPage(this, new EditProfile(m_context, profile),
-                   [] { return appLocalizations().edit() + appLocalizations().profile(); });
+                   [] { return appLocalizations().editProfile(); });
 }
 
 } // namespace tw

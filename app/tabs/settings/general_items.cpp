@@ -193,12 +193,10 @@ QList<QWidget *> generalItems(const ScreenContext &context) {
     named(inputRow<ClashConfig, std::int64_t>(
               {QStringLiteral("timer"), l.keepAliveIntervalDesc(), {}},
               clashField(store, &ClashConfig::keepAliveInterval),
-              InputSpec<std::int64_t>{l.keepAliveIntervalDesc(), decimal, checkedKeepAliveInterval,
-                                      l.seconds(), QStringLiteral("30"),
-                                      [](const std::int64_t &v) {
-                                          return QString::number(v) + QLatin1Char(' ') +
-                                                 appLocalizations().seconds();
-                                      }}),
+              InputSpec<std::int64_t>{
+                  l.keepAliveIntervalDesc(), decimal, checkedKeepAliveInterval, l.seconds(),
+                  QStringLiteral("30"),
+                  [](const std::int64_t &v) { return appLocalizations().secondsCount(v); }}),
           "KeepAliveIntervalItem");
 
     SettingField<AppSettingProps, QString> testUrl{

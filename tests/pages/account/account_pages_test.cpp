@@ -52,6 +52,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
+
 namespace tw::test {
 namespace {
 
@@ -462,14 +464,14 @@ TEST_F(AccountPagesTest, RegistrationShowsLoadingThenTheFormTheRulesShape) {
     QTest::keyClick(page->sendButton(), Qt::Key_Space);
     EXPECT_TRUE(page->sendButton()->hasFocus());
     ASSERT_TRUE(settle([&] { return page->controller()->state().countingDown; }));
-    EXPECT_EQ(page->sendButton()->text(), QStringLiteral("60") + appLocalizations().seconds());
+    EXPECT_EQ(page->sendButton()->text(), QStringLiteral("60 seconds"));
     EXPECT_TRUE(ButtonBusy::refusesPresses(page->sendButton()));
     EXPECT_TRUE(page->sendButton()->hasFocus());
     QTest::keyClick(page->sendButton(), Qt::Key_Space); // refused, stays
     EXPECT_TRUE(page->sendButton()->hasFocus());
     EXPECT_EQ(requestsTo("/passport/comm/sendEmailVerify"), 1);
     clock.advance(1s);
-    EXPECT_EQ(page->sendButton()->text(), QStringLiteral("59") + appLocalizations().seconds());
+    EXPECT_EQ(page->sendButton()->text(), QStringLiteral("59 seconds"));
 }
 
 TEST_F(AccountPagesTest, ChangingShowsEveryMessageAtOnce) {
@@ -517,6 +519,32 @@ TEST_F(AccountPagesTest, ResetRefusesAnEmptyFormAndCountsOnItsSendButton) {
     QTest::mouseClick(page->sendButton(), Qt::LeftButton);
     EXPECT_EQ(page->errorBox()->text(), appLocalizations().pleaseInputEmail());
     EXPECT_EQ(requestsTo("/passport/comm/sendEmailVerify"), 0);
+}
+
+// The reset page counts down on its Send button in whole words, in the form
+// the count takes (Russian: 21 секунда, 22 секунды, 25 секунд).
+TEST_F(AccountPagesTest, ResetCountsDownOnItsSendButtonInTheFormOfTheCount) {
+    api->updateBaseUrl(standin().api());
+    struct BackToEnglish {
+        ~BackToEnglish() { AppLocalizations::load(LocaleId{"en", {}, std::nullopt}); }
+    } backToEnglish;
+    AppLocalizations::load(LocaleId{"ru", {}, std::nullopt});
+    auto *page = show<ResetPasswordPage>(420, 760);
+    QTest::keyClicks(page->emailField()->edit(), standin().demoEmail());
+    QTest::mouseClick(page->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return page->controller()->state().countingDown; }));
+    EXPECT_EQ(page->sendButton()->text(), QString::fromUtf8("60 секунд"));
+    const std::map<int, const char *> shown{{21, "21 секунда"},
+                                            {20, "20 секунд"},
+                                            {12, "12 секунд"},
+                                            {2, "2 секунды"},
+                                            {1, "1 секунда"}};
+    for (int left = 59; left >= 1; --left) {
+        clock.advance(1s); // each wait is armed after the last one ended
+        if (shown.count(left)) {
+            EXPECT_EQ(page->sendButton()->text(), QString::fromUtf8(shown.at(left))) << left;
+        }
+    }
 }
 
 // Esc and Alt+Left leave the pages that were opened from another page, from

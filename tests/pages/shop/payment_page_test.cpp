@@ -380,8 +380,9 @@ TEST(PaymentPage, AddressesOtherThanWebAreNotOpened) {
     ASSERT_TRUE(f.waitFor([&] { return !f.page->isLoading(); }));
     EXPECT_TRUE(f.browser.opened.isEmpty());
     EXPECT_EQ(f.topOf<PaymentDialog>(), nullptr);
-    EXPECT_TRUE(f.messages.texts().contains(QStringLiteral("Failed to open payment page: "
-                                                           "file:///etc/passwd")));
+    // The address stays one left-to-right run in any sentence.
+    EXPECT_TRUE(f.messages.texts().contains(QStringLiteral("Failed to open payment page: ") +
+                                            isolatedLeftToRight("file:///etc/passwd")));
 }
 
 // A machine without a browser: the system takes no address, so nothing asks
@@ -399,8 +400,8 @@ TEST(PaymentPage, AnAddressNoBrowserTakesShowsTheFailureAndNoQuestion) {
     ASSERT_TRUE(f.waitFor([&] { return !f.page->isLoading(); }));
     f.flush();
     EXPECT_EQ(f.topOf<PaymentDialog>(), nullptr);
-    EXPECT_TRUE(
-        f.messages.texts().contains(QStringLiteral("Failed to open payment page: ") + address));
+    EXPECT_TRUE(f.messages.texts().contains(QStringLiteral("Failed to open payment page: ") +
+                                            isolatedLeftToRight(address)));
     EXPECT_FALSE(f.messages.texts().contains(appLocalizations().redirectingToPayment()));
     EXPECT_EQ(f.checkouts(), 1);
 }

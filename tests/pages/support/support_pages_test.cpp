@@ -64,6 +64,11 @@ TEST_F(SupportPagesTest, NoticesListAsCardsThatOpenToTheirBody) {
     pump();
     ASSERT_NE(cards[1]->body(), nullptr);
     EXPECT_EQ(cards[1]->body()->kind(), ReleaseNotesKind::markdown);
+    // A link that is no web address is refused and named, one run in any sentence.
+    emit cards[1]->body()->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+    pump();
+    EXPECT_EQ(shownMessage(), appLocalizations().unableToOpenLink() + QStringLiteral("：") +
+                                  isolatedLeftToRight(QStringLiteral("file:///etc/passwd")));
     // The image that exists loads; the missing one gives the placeholder.
     ASSERT_NE(cards[0]->image(), nullptr);
     ASSERT_NE(cards[1]->image(), nullptr);

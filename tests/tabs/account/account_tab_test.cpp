@@ -11,6 +11,7 @@
 #include "tabs/account/profile_tab.h"
 #include "tabs/account/user_card.h"
 
+#include "common/bidi_text.h"
 #include "l10n/app_localizations.h"
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
@@ -249,7 +250,7 @@ TEST_F(ProfileTabTest, LinksGoThroughTheOpenerAndRefusalsAreShown) {
     openerWorks = false;
     tab->launchUrl(QStringLiteral("group"));
     EXPECT_EQ(shownMessage(), appLocalizations().unableToOpenLink() + QStringLiteral("：") +
-                                  standin().base() + QStringLiteral("/group"));
+                                  isolatedLeftToRight(standin().base() + QStringLiteral("/group")));
     tab->launchUrl(QStringLiteral("mail"));
     EXPECT_EQ(shownMessage(), QStringLiteral("未知的链接类型"));
 }

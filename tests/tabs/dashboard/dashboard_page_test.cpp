@@ -88,7 +88,7 @@ test::HarnessOptions withPanel(ApiService *api) {
     return options;
 }
 
-QByteArray subscription(qint64 planId, qint64 expiresInSeconds) {
+QByteArray subscription(qint64 planId, qint64 expiresInSeconds, qint64 resetDay = 9) {
     Json data = Json::object();
     data["plan_id"] = planId;
     data["expired_at"] = QDateTime::currentSecsSinceEpoch() + expiresInSeconds;
@@ -96,7 +96,7 @@ QByteArray subscription(qint64 planId, qint64 expiresInSeconds) {
     data["d"] = 1073741824;
     data["transfer_enable"] = 107374182400;
     data["plan"] = Json{{"id", planId}, {"name", "Standard"}};
-    data["reset_day"] = 9;
+    data["reset_day"] = resetDay;
     return dumpJsonUtf8(Json{{"data", data}});
 }
 
@@ -220,6 +220,41 @@ TEST_F(DashboardPage, RenewOpensThePlanDetailOrSaysWhyNot) {
     ASSERT_TRUE(
         test::waitUntil([this] { return message().startsWith("Failed to get plan info: "); }));
     EXPECT_EQ(openedPlans().size(), 1);
+}
+
+// The card's counted lines are whole sentences in the form of their count.
+TEST_F(DashboardPage, TheCardCountsTheDaysInTheLanguageShown) {
+    test::PanelStandin &panel = test::PanelStandin::instance();
+    const struct {
+        const char *locale;
+        qint64 expiresInDays;
+        qint64 resetDay;
+        const char *reset;  // empty: no reset line while the plan runs out
+        const char *action; // empty: no button
+    } cases[] = {
+        {"ru", 40, 21, "Трафик сбросится через 21 день", ""},
+        {"ru", 40, 22, "Трафик сбросится через 22 дня", ""},
+        {"ru", 1, 9, "", "Остался 1 день, продлите"},
+        {"ru", 2, 9, "", "Осталось 2 дня, продлите"},
+        {"fa", 3, 9, "", "باقی\u200Cمانده 3 روز، تمدید کنید"},
+        {"ko", 3, 9, "", "남은 기간 3일, 지금 갱신"},
+        {"en", 40, 1, "Traffic will reset in 1 day", ""},
+        {"en", 1, 9, "", "Remaining 1 day, renew now"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.expiresInDays));
+        AppLocalizations::load(*LocaleId::fromString(QString::fromLatin1(c.locale)));
+        panel.script(kSubscribePath, 200,
+                     subscription(1, c.expiresInDays * 86400 + 3600, c.resetDay), -1);
+        open();
+        waitForCard();
+        EXPECT_EQ(card()->resetText(), QString::fromUtf8(c.reset));
+        const QPushButton *action = card()->actionButton();
+        EXPECT_EQ(action->isVisibleTo(card()) ? action->text() : QString(),
+                  QString::fromUtf8(c.action));
+        window.reset();
+        test::drainEvents();
+    }
 }
 
 TEST_F(DashboardPage, ANoticePopsOnceHalfASecondAfterTheCheck) {

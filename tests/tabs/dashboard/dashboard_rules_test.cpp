@@ -55,7 +55,7 @@ TEST_F(DashboardRules, DaysLeftTruncateTowardZeroAndDecideTheBadgeAndButton) {
         bool resetLine;
     };
     const QList<Case> cases = {
-        {"30 h ahead", 30, 7, 1, "", true, "Remaining 1 days, renew now", true, false},
+        {"30 h ahead", 30, 7, 1, "", true, "Remaining 1 day, renew now", true, false},
         {"20 h ahead", 20, 7, 0, "", true, "Today expired, renew now", true, false},
         {"5 days and hours", 5 * 24 + 3, 7, 5, "", true, "Remaining 5 days, renew now", true,
          false},

@@ -97,7 +97,10 @@ TEST_F(GeneralPage, TheDialogOffersResetOnlyAwayFromTheResetValueAndResetIsCheck
     tap(row("KeepAliveIntervalItem"));
     submitInput("1");
     EXPECT_EQ(clash().keepAliveInterval, 1);
-    EXPECT_EQ(subtitleOf("KeepAliveIntervalItem"), "1 " + appLocalizations().seconds());
+    EXPECT_EQ(subtitleOf("KeepAliveIntervalItem"), "1 second");
+    tap(row("KeepAliveIntervalItem"));
+    submitInput("30");
+    EXPECT_EQ(subtitleOf("KeepAliveIntervalItem"), "30 seconds");
 }
 
 TEST_F(GeneralPage, TheTestUrlIsCheckedCaseSensitively) {
