@@ -4,7 +4,7 @@ tw_add_library(tw_clash
   SOURCES clash_handler_interface.cpp clash_service.cpp clash_message.cpp clash_core.cpp connections_reader.cpp
           action_wire.cpp deadline_timer.cpp engine_peer_verifier.cpp line_splitter.cpp event_wire.cpp open_requests.cpp
           ordered_json_reader.cpp reply_reading.cpp request_id_table.cpp
-  DEPS tw_json_line tw_models tw_system tw_common tw_platform tw_enum
+  DEPS tw_json_line tw_models tw_system tw_common tw_platform tw_enum tw_l10n
        Qt6::Core Qt6::Network Qt6::Concurrent QCoro6::Core)
 
 # The one-pass reading and writing of JSON lines: Qt-free, so that the engine

@@ -9,6 +9,7 @@
 #include "clash/ordered_json_reader.h"
 #include "common/atomic_file.h"
 #include "common/off_thread.h"
+#include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "models/clash_runtime.h"
@@ -39,8 +40,10 @@ Json parseReply(const QString &text) {
     return Json::parse(toStd(text));
 }
 
+// The editor and the profile import show this text to the customer.
 QString noAnswerText(std::chrono::milliseconds timeout) {
-    return QStringLiteral("The engine did not answer within %1 s").arg(timeout.count() / 1000.0);
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(timeout);
+    return appLocalizations().engineNoAnswerWithin(seconds.count());
 }
 
 const QList<QString> &groupKinds() {

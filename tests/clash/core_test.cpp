@@ -4,6 +4,7 @@
 
 #include "clash/clash_core.h"
 #include "clash/ordered_json_reader.h"
+#include "l10n/app_localizations.h"
 #include "models/clash_runtime.h"
 #include "models/core.h"
 #include "models/core_state.h"
@@ -117,6 +118,28 @@ TEST(ClashCoreGroups, DecodedOffTheRequestAndReturnedThroughTheCore) {
 
     answer(transport, "getProxies", R"({"GLOBAL": {"type": "Selector"}})");
     EXPECT_ANY_THROW(tw::test::awaitTask(core.getProxiesGroups()));
+}
+
+// The time-out text reaches the editor and the import: it reads in the
+// language shown, the seconds counted as the language counts them.
+TEST(ClashCore, TheTimeOutTextIsInTheLanguageShown) {
+    struct BackToEnglish {
+        ~BackToEnglish() { tw::AppLocalizations::load(tw::LocaleId{"en", {}, std::nullopt}); }
+    } backToEnglish;
+    const std::pair<const char *, const char *> cases[] = {
+        {"ru", "Ядро не ответило за 30 секунд"},
+        {"fa", "هسته در 30 ثانیه پاسخ نداد"},
+        {"zh_CN", "内核在30秒内没有响应"},
+        {"en", "The engine did not answer within 30 s"},
+    };
+    for (const auto &[locale, expected] : cases) {
+        tw::AppLocalizations::load(*tw::LocaleId::fromString(QString::fromLatin1(locale)));
+        FakeTransport transport;
+        tw::ClashCore core(transport);
+        auto validate = core.validateConfig(QStringLiteral("mode: rule"));
+        transport.advance(30000ms);
+        EXPECT_EQ(tw::test::finishedResult(validate), QString::fromUtf8(expected)) << locale;
+    }
 }
 
 TEST(ClashCore, ConfigurationRequestsTimeOutAtTheirOwnTimeAsErrorsNeverAsSuccess) {
