@@ -38,7 +38,7 @@ QString elapsedText(const DateTime &date, const DateTime &now, const ElapsedWord
     } else {
         return words.just;
     }
-    return QString::number(qint64(n)) + u' ' + words.unit(unit, n) + words.agoSeparator + words.ago;
+    return words.counted(unit, n);
 }
 
 std::optional<QString> formatLocalTime(std::int64_t seconds, const QString &pattern) {

@@ -20,22 +20,17 @@ QString show(const DateTime &date);
 
 enum class ElapsedUnit { minutes, hours, days, months, years };
 
-// The words of an elapsed-time text, in the current language.
+// The texts of an elapsed-time text, in the current language.
 struct ElapsedWords {
     QString just;
-    // The unit's word for a count, in the form the language uses for it
-    // ("1 Minute", "2 Minutes").
-    std::function<QString(ElapsedUnit unit, std::int64_t count)> unit;
-    QString ago;
-    // Put between the unit word and `ago`: a blank for languages that write
-    // words apart, nothing for those that do not.
-    QString agoSeparator;
+    // The whole text for a count of a unit ("1 Minute Ago", "5 Minutes Ago"),
+    // in the form the language uses for that count.
+    std::function<QString(ElapsedUnit unit, std::int64_t count)> counted;
 };
 
 // How long ago `date` lies before `now`: under a minute (or in the future)
-// `just` alone; else the whole minutes, hours, days, months (days / 30) or
-// years (days / 365), a blank, the unit word for that count, the separator
-// and `ago`.
+// `just`; else the counted text of the whole minutes, hours, days, months
+// (days / 30) or years (days / 365).
 QString elapsedText(const DateTime &date, const DateTime &now, const ElapsedWords &words);
 
 // Unix seconds as local time in a QDateTime pattern ("yyyy-MM-dd HH:mm"),

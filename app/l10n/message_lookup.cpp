@@ -134,7 +134,7 @@ QString lookupCounted(const QString &key, std::int64_t count, const QString &par
     const QString number = QString::number(qint64(count));
     const MessageTable *table = MessageLookup::instance().currentTable();
     const bool tabled = table && table->contains(key);
-    const PluralForm form = pluralForm(tabled ? table->localeName() : defaultLocaleName(), count);
+    const PluralForm form = pluralForm(countingLocale(key), count);
     const QString formKey = key + (form == PluralForm::one   ? QStringLiteral("One")
                                    : form == PluralForm::few ? QStringLiteral("Few")
                                                              : QString());

@@ -4,9 +4,9 @@
 // says "1 Minute" but "2 Minutes"; Russian has one form for 1, 21, 31 ...,
 // another for 2-4, 22-24 ... and a third for the rest (5-20, 25-30 ...); the
 // other languages of the catalogue keep one form (Persian, Japanese, Korean,
-// Vietnamese and Chinese put no plural mark after a number). The catalogue
-// holds a word per form where a unit is counted ("minutesOne",
-// "minutesFew", "minutes").
+// Vietnamese and Chinese put no plural mark after a number). A counted text
+// of the catalogue holds a sentence per form ("minutesAgoOne",
+// "minutesAgoFew", "minutesAgo").
 
 #include <QString>
 

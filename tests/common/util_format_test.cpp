@@ -27,15 +27,13 @@ TEST(DateExtTest, ShowAndBeforeNow) {
 }
 
 TEST(DateExtTest, ElapsedText) {
-    // The unit word names its unit and the count it was asked for.
+    // The counted text names its unit and the count it was asked for.
     const ElapsedWords en{
-        QStringLiteral("Just"),
-        [](ElapsedUnit unit, std::int64_t count) {
+        QStringLiteral("Just"), [](ElapsedUnit unit, std::int64_t count) {
             static const char *const names[] = {"Minutes", "Hours", "Days", "Months", "Years"};
-            return QString::fromLatin1(names[int(unit)]) +
-                   (count == 1 ? QStringLiteral("(1)") : QString());
-        },
-        QStringLiteral(" Ago"), QString()};
+            return QString::number(count) + u' ' + QString::fromLatin1(names[int(unit)]) +
+                   (count == 1 ? QStringLiteral("(1)") : QString()) + QStringLiteral(" Ago");
+        }};
     constexpr std::int64_t s = 1'000'000, m = 60 * s, h = 60 * m, d = 24 * h;
     const DateTime now = DateTime::fromLocal(2026, 12, 14, 9, 0);
     const struct {

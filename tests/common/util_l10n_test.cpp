@@ -53,24 +53,25 @@ TEST(LastUpdateTimeDescTest, TheUnitTakesTheFormOfItsCount) {
         {"ru", 2 * 365 * d, "2 года назад"},
         {"ru", 5 * 365 * d, "5 лет назад"},
         {"vi", 1 * m, "1 phút trước"},
-        {"ja", 1 * d, "1 日前"},
-        {"zh_CN", 1 * h, "1 小时前"},
-        {"zh_TW", 2 * h, "2 小時前"},
-        // One case in every language: "ago" set apart from the unit where
-        // the language writes words apart, joined in Japanese and Chinese.
+        {"ja", 1 * d, "1日前"},
+        {"zh_CN", 1 * h, "1小时前"},
+        {"zh_TW", 2 * h, "2小時前"},
+        // One case in every language: the number, the unit and "ago" set
+        // apart where the language writes them apart; Japanese and Chinese
+        // write them together, Korean joins the counter to its number.
         {"en", 5 * m, "5 Minutes Ago"},
         {"fa", 1 * m, "1 دقیقه پیش"},
-        {"ja", 1 * m, "1 分前"},
-        {"ko", 1 * m, "1 분 전"},
+        {"ja", 1 * m, "1分前"},
+        {"ko", 1 * m, "1분 전"},
         {"ru", 1 * m, "1 минуту назад"},
         {"vi", 5 * m, "5 phút trước"},
-        {"zh_CN", 1 * m, "1 分钟前"},
-        {"zh_TW", 1 * m, "1 分鐘前"},
+        {"zh_CN", 1 * m, "1分钟前"},
+        {"zh_TW", 1 * m, "1分鐘前"},
         // Chinese counts months with a measure word.
-        {"zh_CN", 30 * d, "1 个月前"},
-        {"zh_TW", 60 * d, "2 個月前"},
+        {"zh_CN", 30 * d, "1个月前"},
+        {"zh_TW", 60 * d, "2個月前"},
         {"fa", 30 * d, "1 ماه پیش"},
-        {"ko", 2 * d, "2 일 전"},
+        {"ko", 2 * d, "2일 전"},
         // No table: the English words, counted the English way, also for a
         // Chinese locale the tables do not cover.
         {"de", 1 * m, "1 Minute Ago"},
