@@ -1,6 +1,7 @@
 // ClashCore over a fake transport: decoding of the engine's replies, the
 // group building rule, time-out answers and the geo-data copy.
 #include "clash_test_support.h"
+#include "english_afterwards.h"
 
 #include "clash/clash_core.h"
 #include "clash/ordered_json_reader.h"
@@ -123,9 +124,7 @@ TEST(ClashCoreGroups, DecodedOffTheRequestAndReturnedThroughTheCore) {
 // The time-out text reaches the editor and the import: it reads in the
 // language shown, the seconds counted as the language counts them.
 TEST(ClashCore, TheTimeOutTextIsInTheLanguageShown) {
-    struct BackToEnglish {
-        ~BackToEnglish() { tw::AppLocalizations::load(tw::LocaleId{"en", {}, std::nullopt}); }
-    } backToEnglish;
+    const tw::test::EnglishAfterwards englishAfterwards;
     const std::pair<const char *, const char *> cases[] = {
         {"ru", "Ядро не ответило за 30 секунд"},
         {"fa", "هسته در 30 ثانیه پاسخ نداد"},

@@ -3,6 +3,7 @@
 // panel addresses, bad input, updates, automatic updates, deletion and the
 // change of the current profile.
 #include "controller_fixture.h"
+#include "english_afterwards.h"
 
 #include "../panel/panel_standin_fixture.h"
 #include "../system/system_fakes.h"
@@ -74,9 +75,7 @@ TEST_F(ControllerProfiles, AddProfileMakesOnlyTheFirstOneCurrent) {
 // An app link asks before it imports: a whole question in the language shown,
 // the address kept as one left-to-right run inside a right-to-left sentence.
 TEST_F(ControllerProfiles, AnAppLinkAsksWithTheAddressAsOneRun) {
-    struct BackToEnglish {
-        ~BackToEnglish() { AppLocalizations::load(LocaleId{"en", {}, std::nullopt}); }
-    } backToEnglish;
+    const tw::test::EnglishAfterwards englishAfterwards;
     const QString link = QStringLiteral("http://127.0.0.1:43589/link.yaml");
     const QString isolated = QChar(0x2066) + link + QChar(0x2069);
     const struct {

@@ -5,6 +5,7 @@
 
 #include "../controller/controller_fixture.h"
 #include "../controller/harness_screens.h"
+#include "english_afterwards.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/message_lookup.h"
@@ -129,9 +130,7 @@ TEST(ProfilesPage, EmptyListShowsTheHintAndStillOffersAdd) {
 // The titles of the add and edit pages are whole texts, with the blank the
 // language puts between its words.
 TEST(ProfilesPage, AddAndEditTitlesAreWholeTexts) {
-    struct BackToEnglish {
-        ~BackToEnglish() { AppLocalizations::load(LocaleId{"en", {}, std::nullopt}); }
-    } backToEnglish;
+    const tw::test::EnglishAfterwards englishAfterwards;
     const struct {
         const char *locale;
         const char *add;

@@ -1,4 +1,5 @@
 #include "account_fixture.h"
+#include "english_afterwards.h"
 
 #include "l10n/message_lookup.h"
 #include "pages/account/change_password_page.h"
@@ -525,9 +526,7 @@ TEST_F(AccountPagesTest, ResetRefusesAnEmptyFormAndCountsOnItsSendButton) {
 // the count takes (Russian: 21 секунда, 22 секунды, 25 секунд).
 TEST_F(AccountPagesTest, ResetCountsDownOnItsSendButtonInTheFormOfTheCount) {
     api->updateBaseUrl(standin().api());
-    struct BackToEnglish {
-        ~BackToEnglish() { AppLocalizations::load(LocaleId{"en", {}, std::nullopt}); }
-    } backToEnglish;
+    const tw::test::EnglishAfterwards englishAfterwards;
     AppLocalizations::load(LocaleId{"ru", {}, std::nullopt});
     auto *page = show<ResetPasswordPage>(420, 760);
     QTest::keyClicks(page->emailField()->edit(), standin().demoEmail());
