@@ -16,6 +16,46 @@
 
 namespace tw {
 
+namespace {
+
+using OrderState = PaymentController::OrderState;
+
+OrderState stateOfStatus(qint64 status) {
+    switch (status) {
+    case 0:
+        return OrderState::unpaid;
+    case 1:
+    case 3:
+        return OrderState::settled;
+    case 2:
+        return OrderState::cancelled;
+    default:
+        return OrderState::closed;
+    }
+}
+
+// Whether a loaded status may move the order: not while an answer of the
+// panel is awaited (a checkout's, a dialog's, a cancellation's), and never
+// out of an end.
+bool followsLoads(OrderState state) {
+    switch (state) {
+    case OrderState::notLoaded:
+    case OrderState::unpaid:
+    case OrderState::unknown:
+    case OrderState::closed:
+        return true;
+    case OrderState::submitting:
+    case OrderState::payingOutside:
+    case OrderState::settled:
+    case OrderState::cancelling:
+    case OrderState::cancelled:
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
 PaymentController::PaymentController(const ScreenContext &context, PaymentArgs args,
                                      QObject *parent)
     : QObject(parent)
@@ -45,8 +85,30 @@ qint64 PaymentController::amountToPay() const {
 }
 
 bool PaymentController::canPay() const {
-    return m_state.selected && !m_state.methods.isEmpty() && !m_state.processing &&
-           !m_state.loading && (!m_state.order || m_state.order->status == 0);
+    return m_state.orderState == OrderState::unpaid && m_state.selected &&
+           !m_state.methods.isEmpty() && !m_state.loading;
+}
+
+bool PaymentController::holdsPay() const {
+    switch (m_state.orderState) {
+    case OrderState::submitting:
+    case OrderState::payingOutside:
+    case OrderState::unknown:
+    case OrderState::cancelling:
+        return true;
+    case OrderState::notLoaded:
+    case OrderState::unpaid:
+    case OrderState::settled:
+    case OrderState::cancelled:
+    case OrderState::closed:
+        return m_state.leaving;
+    }
+    return false;
+}
+
+void PaymentController::moveTo(OrderState state) {
+    m_state.orderState = state;
+    m_fetchesBeforeStep = m_fetchesStarted;
 }
 
 // --- loading ----------------------------------------------------------------
@@ -96,12 +158,22 @@ QCoro::Task<void> PaymentController::fetchOrderDetail() {
     QPointer<PaymentController> self(this);
     ApiService *api = m_context.api;
     const QString tradeNo = m_args.tradeNo;
+    const quint64 serial = ++m_fetchesStarted;
     try {
         QCoro::Task<OrderDetail> fetching = api->fetchOrderDetail(tradeNo);
         OrderDetail order = co_await fetching;
         if (!self)
             co_return;
+        // An older load answering after a newer one has nothing to tell.
+        if (serial < m_fetchShown)
+            co_return;
+        m_fetchShown = serial;
+        const qint64 status = order.status;
         m_state.order = std::move(order);
+        // A load that started before the order's last step may say
+        // "waiting" of an order the panel has settled since.
+        if (serial > m_fetchesBeforeStep && followsLoads(m_state.orderState))
+            m_state.orderState = stateOfStatus(status);
     } catch (...) {
         const QString text = withoutExceptionText(describeError(std::current_exception()));
         commonPrint().log(QStringLiteral("payment: the order could not be loaded: ") + text);
@@ -128,16 +200,17 @@ QCoro::Task<void> PaymentController::submit(AskChangePlan askChangePlan) {
         co_return;
     QPointer<PaymentController> self(this);
     // Held from the first press on, the question included: one checkout.
-    m_state.processing = true;
+    moveTo(OrderState::submitting);
     emit changed();
-    if (m_state.order && m_state.order->type == 3) {
+    if (m_state.order->type == 3) {
         const bool surplus = m_state.order->surplusAmount.value_or(0) >= 1;
         QCoro::Task<std::optional<bool>> asking = askChangePlan(surplus);
         const std::optional<bool> answer = co_await asking;
         if (!self)
             co_return;
         if (answer != true) {
-            m_state.processing = false;
+            // Nothing reached the panel.
+            moveTo(OrderState::unpaid);
             emit changed();
             co_return;
         }
@@ -154,19 +227,28 @@ QCoro::Task<void> PaymentController::submit(AskChangePlan askChangePlan) {
         if (!self)
             co_return;
         m_state.loading = false;
-        m_state.processing = false;
-        emit changed();
         const payment::CheckoutOutcome outcome = payment::checkoutOutcome(answer);
         switch (outcome.kind) {
         case payment::CheckoutOutcome::Kind::settled:
+            moveTo(OrderState::settled);
+            m_state.leaving = true;
+            emit changed();
             emit message(appLocalizations().paymentSuccess(), Place::page);
             raisePaymentCounter();
             emit settled();
             break;
         case payment::CheckoutOutcome::Kind::browser:
-            openPaymentAddress(outcome.data);
+            moveTo(OrderState::payingOutside);
+            emit changed();
+            if (!openPaymentAddress(outcome.data)) {
+                // The order still waits, for a channel the customer can use.
+                moveTo(OrderState::unpaid);
+                emit changed();
+            }
             break;
         case payment::CheckoutOutcome::Kind::qrCode:
+            moveTo(OrderState::payingOutside);
+            emit changed();
             emit qrCodeReady(outcome.data);
             emit message(appLocalizations().loading(), Place::overDialog);
             break;
@@ -179,15 +261,15 @@ QCoro::Task<void> PaymentController::submit(AskChangePlan askChangePlan) {
     if (!self || !failure)
         co_return;
     m_state.loading = false;
-    m_state.processing = false;
+    // The panel may have settled the order although its answer was lost:
+    // Pay waits for the order's status.
+    moveTo(OrderState::unknown);
     emit changed();
     emit message(appLocalizations().paymentFailed() + QStringLiteral(": ") + *failure, Place::page);
-    // What the panel did with the order shows in its status (and holds Pay
-    // back when it no longer waits for payment).
     spawnFetchOrder();
 }
 
-void PaymentController::openPaymentAddress(const QString &url) {
+bool PaymentController::openPaymentAddress(const QString &url) {
     const QUrl address(url, QUrl::StrictMode);
     if (!address.isValid())
         throw ApiError(QStringLiteral("Invalid payment address"));
@@ -197,17 +279,18 @@ void PaymentController::openPaymentAddress(const QString &url) {
         commonPrint().log(QStringLiteral("payment: refused to open a payment address (") +
                           address.scheme() + QStringLiteral(")"));
         emit message(refused, Place::page);
-        return;
+        return false;
     }
     // No browser took the address (none installed, or it refused): asking
     // whether the customer has paid would only mislead.
     const auto &openUrl = m_context.shell.openUrl;
     if (!openUrl || !openUrl(address, QStringLiteral("payment page"))) {
         emit message(refused, Place::page);
-        return;
+        return false;
     }
     emit openedInBrowser();
     emit message(appLocalizations().redirectingToPayment(), Place::overDialog);
+    return true;
 }
 
 void PaymentController::raisePaymentCounter() {
@@ -215,16 +298,127 @@ void PaymentController::raisePaymentCounter() {
         m_context.store->account().notifyPaymentSuccess();
 }
 
-void PaymentController::confirmPaid() {
+// --- the payment dialogs ----------------------------------------------------
+
+bool PaymentController::dialogReady() const {
+    return m_state.orderState == OrderState::payingOutside &&
+           m_state.dialogStep == DialogStep::idle;
+}
+
+QCoro::Task<std::optional<qint64>> PaymentController::queryStatus() {
+    QPointer<PaymentController> self(this);
+    m_state.loading = true;
+    emit changed();
+    ApiService *api = m_context.api;
+    const QString tradeNo = m_args.tradeNo;
+    std::optional<QString> failure;
+    qint64 status = 0;
+    try {
+        QCoro::Task<qint64> checking = api->checkOrderStatus(tradeNo);
+        status = co_await checking;
+    } catch (...) {
+        failure = withoutExceptionText(describeError(std::current_exception()));
+    }
+    if (failure)
+        commonPrint().log(QStringLiteral("payment: the status check failed: ") + *failure);
+    if (!self)
+        co_return std::nullopt;
+    m_state.loading = false;
+    if (failure) {
+        emit message(appLocalizations().checkOrderStatusFailed() + QStringLiteral(": ") + *failure,
+                     Place::overDialog);
+        co_return std::nullopt;
+    }
+    co_return status;
+}
+
+void PaymentController::finishPaid() {
+    m_state.dialogStep = DialogStep::idle;
+    moveTo(OrderState::settled);
+    m_state.leaving = true;
+    emit changed();
+    emit closeDialog();
     raisePaymentCounter();
     emit paidFromDialog();
 }
 
-QCoro::Task<void> PaymentController::cancelOrder() {
-    if (m_state.cancelling)
+QCoro::Task<void> PaymentController::confirmPaid() {
+    if (!dialogReady())
         co_return;
     QPointer<PaymentController> self(this);
-    m_state.cancelling = true;
+    m_state.dialogStep = DialogStep::checkingPaid;
+    QCoro::Task<std::optional<qint64>> checking = queryStatus();
+    const std::optional<qint64> status = co_await checking;
+    if (!self)
+        co_return;
+    if (status == 1 || status == 3) {
+        finishPaid();
+        co_return;
+    }
+    m_state.dialogStep = DialogStep::idle;
+    if (status == 2)
+        moveTo(OrderState::cancelled);
+    emit changed();
+    // No status: the failure has been told and nothing was learnt.
+    if (!status)
+        co_return;
+    const AppLocalizations &l = appLocalizations();
+    switch (*status) {
+    case 0:
+        emit message(l.orderPaidWaiting(), Place::overDialog);
+        break;
+    case 2:
+        emit message(l.orderCanceled(), Place::overDialog);
+        emit closeDialog();
+        // The page stays: its status row shows the panel's word.
+        spawnFetchOrder();
+        break;
+    case 4:
+        emit message(l.orderDeduction(), Place::overDialog);
+        break;
+    default:
+        emit message(l.orderStatusUpdated(), Place::overDialog);
+        break;
+    }
+}
+
+QCoro::Task<void> PaymentController::thinkAgain(AskCancel askCancel) {
+    if (!dialogReady())
+        co_return;
+    QPointer<PaymentController> self(this);
+    m_state.dialogStep = DialogStep::checkingBeforeCancel;
+    QCoro::Task<std::optional<qint64>> checking = queryStatus();
+    const std::optional<qint64> status = co_await checking;
+    if (!self)
+        co_return;
+    if (status == 1 || status == 3) {
+        finishPaid();
+        co_return;
+    }
+    // Not known to be paid, a failed check included: the customer is asked
+    // before anything is cancelled, and nothing else runs meanwhile.
+    m_state.dialogStep = DialogStep::askingCancel;
+    emit changed();
+    QCoro::Task<std::optional<bool>> asking = askCancel();
+    const std::optional<bool> answer = co_await asking;
+    if (!self)
+        co_return;
+    m_state.dialogStep = DialogStep::idle;
+    emit changed();
+    if (answer != true)
+        co_return;
+    // The dialog closes before the cancellation is sent, so it can't be
+    // confirmed twice.
+    emit closeDialog();
+    QCoro::Task<void> cancelling = cancelOrder();
+    co_await cancelling;
+}
+
+QCoro::Task<void> PaymentController::cancelOrder() {
+    if (m_state.orderState != OrderState::payingOutside)
+        co_return;
+    QPointer<PaymentController> self(this);
+    moveTo(OrderState::cancelling);
     m_state.loading = true;
     emit changed();
     ApiService *api = m_context.api;
@@ -242,49 +436,25 @@ QCoro::Task<void> PaymentController::cancelOrder() {
     if (!self)
         co_return;
     m_state.loading = false;
-    if (failure || !*done)
-        m_state.cancelling = false;
-    emit changed();
-    if (failure) {
-        emit message(appLocalizations().cancelOrderFailed() + QStringLiteral(": ") + *failure,
+    if (failure || !*done) {
+        // A refusal may mean the order was paid meanwhile: Pay waits for
+        // the order's status.
+        moveTo(OrderState::unknown);
+        emit changed();
+        emit message(failure
+                         ? appLocalizations().cancelOrderFailed() + QStringLiteral(": ") + *failure
+                         : appLocalizations().orderCancelFailed(),
                      Place::page);
+        spawnFetchOrder();
         co_return;
     }
-    if (!*done) {
-        emit message(appLocalizations().orderCancelFailed(), Place::page);
-        co_return;
-    }
+    moveTo(OrderState::cancelled);
+    m_state.leaving = true;
+    emit changed();
     // The page closes shortly after: the message must outlive it.
     emit message(appLocalizations().orderCanceled(), Place::window);
     spawnFetchOrder();
     emit cancelled();
-}
-
-QCoro::Task<qint64> PaymentController::checkOrderStatus(QString tradeNo) {
-    QPointer<PaymentController> self(this);
-    m_state.loading = true;
-    emit changed();
-    ApiService *api = m_context.api;
-    std::optional<QString> failure;
-    qint64 status = -1;
-    try {
-        QCoro::Task<qint64> checking = api->checkOrderStatus(tradeNo);
-        status = co_await checking;
-    } catch (...) {
-        failure = withoutExceptionText(describeError(std::current_exception()));
-    }
-    if (failure)
-        commonPrint().log(QStringLiteral("payment: the status check failed: ") + *failure);
-    if (!self)
-        co_return -1;
-    m_state.loading = false;
-    emit changed();
-    if (failure) {
-        emit message(appLocalizations().checkOrderStatusFailed() + QStringLiteral(": ") + *failure,
-                     Place::overDialog);
-        co_return -1;
-    }
-    co_return status;
 }
 
 } // namespace tw

@@ -1,21 +1,17 @@
 #include "pages/shop/payment_dialogs.h"
 
-#include "common/error_text.h"
 #include "l10n/app_localizations.h"
-#include "log/common_print.h"
-#include "log/spawn_logged.h"
 #include "pages/shop/qr_code_view.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/theme.h"
-#include "widgets/transient_message.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace tw {
@@ -42,7 +38,7 @@ const QString &PaymentDialog::qrTitle() {
     return title;
 }
 
-PaymentDialog::PaymentDialog(PaymentDialogHooks hooks, QWidget *parent)
+PaymentDialog::PaymentDialog(QWidget *parent)
     : BandDialogCard(QStringLiteral("payment"), appLocalizations().paymentConfirmTitle(),
                      theme().colorScheme().primary, theme().colorScheme().onPrimary, {400, 500},
                      parent) {
@@ -53,10 +49,10 @@ PaymentDialog::PaymentDialog(PaymentDialogHooks hooks, QWidget *parent)
         const ColorScheme &scheme = theme().colorScheme();
         setNoticeColours(notice, scheme.primaryContainer, scheme.onPrimaryContainer);
     });
-    build(std::move(hooks));
+    build();
 }
 
-PaymentDialog::PaymentDialog(const QString &qrData, PaymentDialogHooks hooks, QWidget *parent)
+PaymentDialog::PaymentDialog(const QString &qrData, QWidget *parent)
     : BandDialogCard(QStringLiteral("qr_code"), qrTitle(), theme().colorScheme().primary,
                      theme().colorScheme().onPrimary, {360, 600}, parent) {
     auto *white = new TintBox(this);
@@ -65,11 +61,10 @@ PaymentDialog::PaymentDialog(const QString &qrData, PaymentDialogHooks hooks, QW
     m_qr = new QrCodeView(qrData, white);
     white->column()->addWidget(m_qr, 0, Qt::AlignHCenter);
     body()->addWidget(white, 0, Qt::AlignHCenter);
-    build(std::move(hooks));
+    build();
 }
 
-void PaymentDialog::build(PaymentDialogHooks hooks) {
-    m_hooks = std::move(hooks);
+void PaymentDialog::build() {
     followTheme(this, [this] {
         const ColorScheme &scheme = theme().colorScheme();
         setBand(scheme.primary, scheme.onPrimary);
@@ -100,114 +95,34 @@ void PaymentDialog::build(PaymentDialogHooks hooks) {
     setFocusProxy(m_paid);
 }
 
-void PaymentDialog::setChecking(bool checking) {
-    m_checking = checking;
+void PaymentDialog::showStep(PaymentController::DialogStep step) {
+    using Step = PaymentController::DialogStep;
+    m_step = step;
+    const bool paid = step == Step::checkingPaid;
+    const bool beforeCancel = step == Step::checkingBeforeCancel;
+    const bool checking = paid || beforeCancel;
     m_checkingRow->setVisible(checking);
     if (m_idleRow)
         m_idleRow->setVisible(!checking);
-    m_paid->setEnabled(!checking);
-    m_thinkAgain->setEnabled(!checking);
+    // Busy, not disabled: a disabled button hands the focus to the other,
+    // where the next Enter would ask to cancel the order.
+    ButtonBusy::of(m_paid)->setBusy(paid);
+    ButtonBusy::of(m_paid)->setInert(beforeCancel);
+    ButtonBusy::of(m_thinkAgain)->setBusy(beforeCancel);
+    ButtonBusy::of(m_thinkAgain)->setInert(paid);
 }
 
-void PaymentDialog::closeAsPaid() {
-    // The paid step outlives this dialog: take it before the route goes.
-    const std::function<void()> paid = m_hooks.onPaymentSuccess;
-    closeRoute(this);
-    if (paid)
-        paid();
+bool PaymentDialog::isChecking() const {
+    return m_step == PaymentController::DialogStep::checkingPaid ||
+           m_step == PaymentController::DialogStep::checkingBeforeCancel;
 }
 
 void PaymentDialog::checkPaid() {
-    if (m_checking)
-        return;
-    spawnLogged(runCheckPaid(), QStringLiteral("a payment dialog"));
+    emit paidPressed();
 }
 
 void PaymentDialog::thinkAgain() {
-    if (m_checking)
-        return;
-    spawnLogged(runThinkAgain(), QStringLiteral("a payment dialog"));
-}
-
-QCoro::Task<void> PaymentDialog::runCheckPaid() {
-    QPointer<PaymentDialog> self(this);
-    setChecking(true);
-    qint64 status = -1;
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<qint64> checking = m_hooks.onCheckStatus(m_hooks.tradeNo);
-        status = co_await checking;
-    } catch (...) {
-        failure = describeError(std::current_exception());
-        commonPrint().log(QStringLiteral("payment dialog: the status check failed: ") + *failure);
-    }
-    if (!self)
-        co_return;
-    setChecking(false);
-    if (failure) {
-        showTransientMessage(
-            this, {appLocalizations().checkOrderStatusFailed() + QStringLiteral(": ") + *failure});
-        co_return;
-    }
-    switch (status) {
-    case 0:
-        showTransientMessage(this, {appLocalizations().orderPaidWaiting()});
-        co_return;
-    case 1:
-    case 3:
-        closeAsPaid();
-        co_return;
-    case 2:
-        showTransientMessage(this, {appLocalizations().orderCanceled()});
-        closeRoute(this);
-        co_return;
-    case 4:
-        showTransientMessage(this, {appLocalizations().orderDeduction()});
-        co_return;
-    case -1:
-        // The page has told why the check failed; nothing was learnt.
-        co_return;
-    default:
-        showTransientMessage(this, {appLocalizations().orderStatusUpdated()});
-        co_return;
-    }
-}
-
-QCoro::Task<void> PaymentDialog::runThinkAgain() {
-    QPointer<PaymentDialog> self(this);
-    setChecking(true);
-    qint64 status = -1;
-    try {
-        QCoro::Task<qint64> checking = m_hooks.onCheckStatus(m_hooks.tradeNo);
-        status = co_await checking;
-    } catch (...) {
-        // Not known to be paid: the customer is still asked before anything
-        // is cancelled.
-        commonPrint().log(
-            QStringLiteral("payment dialog: the status check before a cancellation failed: ") +
-            describeError(std::current_exception()));
-        status = -1;
-    }
-    if (!self)
-        co_return;
-    setChecking(false);
-    if (status == 1 || status == 3) {
-        closeAsPaid();
-        co_return;
-    }
-    WarningQuestion question{
-        appLocalizations().cancelOrderConfirm(), appLocalizations().cancelOrderDesc(),
-        appLocalizations().continueCancel(), appLocalizations().confirmReturn()};
-    QCoro::Task<std::optional<bool>> asking = askWarning(this, question);
-    const std::optional<bool> answer = co_await asking;
-    if (!self || answer != true)
-        co_return;
-    // The dialog closes before the cancellation is sent, so it can't be
-    // confirmed twice.
-    const std::function<void()> cancel = m_hooks.onCancelOrder;
-    closeRoute(this);
-    if (cancel)
-        cancel();
+    emit thinkAgainPressed();
 }
 
 BandDialogCard *makeWarningDialog(const WarningQuestion &question) {
@@ -248,6 +163,16 @@ BandDialogCard *makeWarningDialog(const WarningQuestion &question) {
     BandDialogCard *dialog = makeWarningDialog(question);
     QCoro::Task<std::optional<bool>> showing = showCommonDialog<bool>(from, dialog);
     co_return co_await showing;
+}
+
+[[nodiscard]] QCoro::Task<std::optional<bool>> askCancelOrder(QPointer<const QWidget> from) {
+    if (!from)
+        co_return std::nullopt;
+    WarningQuestion question{
+        appLocalizations().cancelOrderConfirm(), appLocalizations().cancelOrderDesc(),
+        appLocalizations().continueCancel(), appLocalizations().confirmReturn()};
+    QCoro::Task<std::optional<bool>> asking = askWarning(from, std::move(question));
+    co_return co_await asking;
 }
 
 } // namespace tw

@@ -1,13 +1,12 @@
 #pragma once
 
 // The two dialogs that follow a checkout: the payment confirmation (after the
-// browser opened the channel's page) and the QR-code payment. Both ask the
-// panel for the order's status on "I have paid" and on "Think again"; only a
-// status of 1 or 3 counts as paid, and only a confirmed second question
-// cancels. The dialogs decide nothing themselves: the payment page hands them
-// its status check and its paid and cancel steps. Neither closes by a tap
-// outside or Esc. One check runs at a time (the flag is in code, the buttons
-// only show it).
+// browser opened the channel's page) and the QR-code payment. Both offer "I
+// have paid" and "Think again"; what either does is the payment controller's
+// (payment_controller.h): the page passes the presses on and draws the
+// controller's dialog step here. Neither closes by a tap outside or Esc. The
+// button whose status check runs is busy, so it keeps the focus and a second
+// Enter does nothing; the other takes no press meanwhile.
 //
 // Also the warning question both the second confirmation and the payment
 // page's change-of-plan question use: orange header, a light orange box, two
@@ -16,10 +15,11 @@
 #include "widgets/dialogs.h"
 
 #include "pages/shop/payment_box.h"
+#include "pages/shop/payment_controller.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -31,14 +31,6 @@ class BusySpinner;
 class IconView;
 class QrCodeView;
 
-struct PaymentDialogHooks {
-    QString tradeNo;
-    std::function<void()> onPaymentSuccess;
-    std::function<void()> onCancelOrder;
-    // The order's status, or -1 when the check failed (the page has shown why).
-    std::function<QCoro::Task<qint64>(QString tradeNo)> onCheckStatus;
-};
-
 class PaymentDialog : public BandDialogCard {
     Q_OBJECT
 public:
@@ -46,34 +38,34 @@ public:
     static const QString &qrTitle();
 
     // The payment confirmation.
-    PaymentDialog(PaymentDialogHooks hooks, QWidget *parent = nullptr);
+    explicit PaymentDialog(QWidget *parent = nullptr);
     // The QR-code payment of `qrData`.
-    PaymentDialog(const QString &qrData, PaymentDialogHooks hooks, QWidget *parent = nullptr);
+    explicit PaymentDialog(const QString &qrData, QWidget *parent = nullptr);
 
-    bool isChecking() const { return m_checking; }
+    // Draws what the controller waits for.
+    void showStep(PaymentController::DialogStep step);
+    bool isChecking() const;
     QPushButton *paidButton() const { return m_paid; }
     QPushButton *thinkAgainButton() const { return m_thinkAgain; }
     QrCodeView *qrView() const { return m_qr; }
 
-    // The two buttons' actions.
+    // The two buttons' presses, as a click gives them.
     void checkPaid();
     void thinkAgain();
 
-private:
-    void build(PaymentDialogHooks hooks);
-    void setChecking(bool checking);
-    // Closes this dialog, then runs the paid step.
-    void closeAsPaid();
-    [[nodiscard]] QCoro::Task<void> runCheckPaid();
-    [[nodiscard]] QCoro::Task<void> runThinkAgain();
+signals:
+    void paidPressed();
+    void thinkAgainPressed();
 
-    PaymentDialogHooks m_hooks;
+private:
+    void build();
+
     QrCodeView *m_qr = nullptr;
     QWidget *m_checkingRow = nullptr;
     QWidget *m_idleRow = nullptr;
     QPushButton *m_thinkAgain = nullptr;
     QPushButton *m_paid = nullptr;
-    bool m_checking = false;
+    PaymentController::DialogStep m_step = PaymentController::DialogStep::idle;
 };
 
 struct WarningQuestion {
@@ -92,5 +84,8 @@ BandDialogCard *makeWarningDialog(const WarningQuestion &question);
 // True on confirm, false on cancel, none after a tap outside or Esc.
 [[nodiscard]] QCoro::Task<std::optional<bool>> askWarning(const QWidget *from,
                                                           WarningQuestion question);
+// "Think again"'s second question, over `from` (none once it has gone): true
+// to cancel the order.
+[[nodiscard]] QCoro::Task<std::optional<bool>> askCancelOrder(QPointer<const QWidget> from);
 
 } // namespace tw

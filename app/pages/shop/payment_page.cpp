@@ -51,14 +51,6 @@ QLabel *coloured(QLabel *label, const QColor &colour) {
 
 // A plain function, not a capturing lambda: what a coroutine keeps must live
 // in its own frame.
-[[nodiscard]] QCoro::Task<qint64> checkStatusOf(QPointer<PaymentController> controller,
-                                                QString tradeNo) {
-    if (!controller)
-        co_return -1;
-    QCoro::Task<qint64> checking = controller->checkOrderStatus(std::move(tradeNo));
-    co_return co_await checking;
-}
-
 [[nodiscard]] QCoro::Task<std::optional<bool>> askChangePlanOf(QPointer<QWidget> page,
                                                                bool surplus) {
     if (!page)
@@ -111,9 +103,13 @@ PaymentPage::PaymentPage(const ScreenContext &context, PaymentArgs args, QWidget
     });
     connect(c, &PaymentController::settled, this, &PaymentPage::goHomeAfterSettling);
     connect(c, &PaymentController::openedInBrowser, this,
-            [this] { showDialog(new PaymentDialog(dialogHooks())); });
+            [this] { showDialog(new PaymentDialog); });
     connect(c, &PaymentController::qrCodeReady, this,
-            [this](const QString &data) { showDialog(new PaymentDialog(data, dialogHooks())); });
+            [this](const QString &data) { showDialog(new PaymentDialog(data)); });
+    connect(c, &PaymentController::closeDialog, this, [this] {
+        if (m_dialog)
+            closeRoute(m_dialog);
+    });
     connect(c, &PaymentController::paidFromDialog, this, &PaymentPage::goHome);
     connect(c, &PaymentController::cancelled, this, &PaymentPage::closeAfterCancelling);
     render();
@@ -255,27 +251,22 @@ void PaymentPage::showDialog(PaymentDialog *dialog) {
     // Focus comes back to Pay when the dialog closes.
     m_pay->setFocus();
     m_dialog = dialog;
+    QPointer<PaymentController> controller(m_controller);
+    connect(dialog, &PaymentDialog::paidPressed, this, [controller] {
+        if (controller)
+            spawnLogged(controller->confirmPaid(), QStringLiteral("a payment dialog"));
+    });
+    connect(dialog, &PaymentDialog::thinkAgainPressed, this, [controller, dialog] {
+        if (!controller)
+            return;
+        QPointer<const QWidget> from(dialog);
+        PaymentController::AskCancel ask = [from] { return askCancelOrder(from); };
+        spawnLogged(controller->thinkAgain(std::move(ask)), QStringLiteral("a payment dialog"));
+    });
+    dialog->showStep(m_controller->state().dialogStep);
     // Nobody waits for it: it ends through its own buttons.
     spawnLogged(ignoringResult(showCommonDialog<bool>(this, dialog, DialogOptions{false})),
                 QStringLiteral("a payment dialog"));
-}
-
-PaymentDialogHooks PaymentPage::dialogHooks() {
-    QPointer<PaymentController> controller(m_controller);
-    PaymentDialogHooks hooks;
-    hooks.tradeNo = m_controller->args().tradeNo;
-    hooks.onPaymentSuccess = [controller] {
-        if (controller)
-            controller->confirmPaid();
-    };
-    hooks.onCancelOrder = [controller] {
-        if (controller)
-            spawnLogged(controller->cancelOrder(), QStringLiteral("a payment"));
-    };
-    hooks.onCheckStatus = [controller](QString tradeNo) {
-        return checkStatusOf(controller, std::move(tradeNo));
-    };
-    return hooks;
 }
 
 void PaymentPage::goHome() {
@@ -415,9 +406,13 @@ void PaymentPage::render() {
     m_pay->setText(state.methods.isEmpty() ? l.noPaymentMethod()
                                            : l.immediatelyPay() + QStringLiteral(" ") + amount);
     m_pay->setAccessibleName(m_pay->text());
-    // Busy while the checkout runs, not disabled: the focus stays on Pay.
-    ButtonBusy::of(m_pay)->setBusy(state.processing);
-    m_pay->setEnabled(m_controller->canPay() || state.processing);
+    // Busy until the panel has said what became of the order, not disabled:
+    // the focus stays on Pay.
+    const bool holding = m_controller->holdsPay();
+    ButtonBusy::of(m_pay)->setBusy(holding);
+    m_pay->setEnabled(m_controller->canPay() || holding);
+    if (m_dialog)
+        m_dialog->showStep(state.dialogStep);
 
     m_instructions->setFill(scheme.surfaceContainerHigh);
     m_instructionLines[0]->setText(l.paymentInstructions());

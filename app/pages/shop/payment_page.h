@@ -11,11 +11,11 @@
 //     auto paying = PaymentPage::open(this, PaymentArgs{tradeNo, coupon, price, discounted},
 //                                     context);
 //
-// The logic (the once-only checkout, the status check, the cancellation)
-// is the PaymentController's (payment_controller.h); the page draws its
-// state in a LoadingPage and turns its signals into dialogs and moves. Every
-// delay runs on the page's clock and ends with the page, except the green
-// success message that follows the move to "/home".
+// The logic (the order's state, the once-only checkout, the dialogs'
+// decisions, the cancellation) is the PaymentController's (payment_controller.h); the page draws
+// its state in a LoadingPage and turns its signals into dialogs and moves. Every delay runs on the
+// page's clock and ends with the page, except the green success message that follows the move to
+// "/home".
 
 #include "models/panel_shop.h"
 #include "pages/screen_context.h"
@@ -42,7 +42,6 @@ class LoadStateView;
 class PageClock;
 class PaymentDialog;
 class PaymentMethodCard;
-struct PaymentDialogHooks;
 class TintBox;
 
 class PaymentPage : public QWidget {
@@ -65,7 +64,10 @@ public:
     PaymentController *controller() const { return m_controller; }
     const PaymentArgs &args() const { return m_controller->args(); }
     bool isLoading() const { return m_controller->state().loading; }
-    bool isProcessing() const { return m_controller->state().processing; }
+    // A checkout runs, from the press to the panel's answer.
+    bool isProcessing() const {
+        return m_controller->state().orderState == PaymentController::OrderState::submitting;
+    }
     std::optional<QString> errorMessage() const { return m_controller->state().error; }
     const QList<PaymentMethod> &methods() const { return m_controller->state().methods; }
     const std::optional<OrderDetail> &order() const { return m_controller->state().order; }
@@ -96,7 +98,6 @@ private:
     void showMessage(const QString &text, PaymentController::Place place);
     void goHomeAfterSettling();
     void showDialog(PaymentDialog *dialog);
-    PaymentDialogHooks dialogHooks();
     void goHome();
     void closeAfterCancelling();
 

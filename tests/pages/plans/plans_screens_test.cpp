@@ -160,11 +160,9 @@ TEST_F(PlansLiveTheme, TheStoreAndAPlansDetailFollowASwitch) {
 TEST_F(PlansLiveTheme, ThePaymentDialogsFollowASwitch) {
     const auto always = [] { return true; };
     expectFollows(
-        "payment dialog", [] { return new PaymentDialog(PaymentDialogHooks{}); }, always);
+        "payment dialog", [] { return new PaymentDialog(); }, always);
     expectFollows(
-        "QR dialog",
-        [] { return new PaymentDialog(QStringLiteral("weixin://pay?o=1"), PaymentDialogHooks{}); },
-        always);
+        "QR dialog", [] { return new PaymentDialog(QStringLiteral("weixin://pay?o=1")); }, always);
     const WarningQuestion question{QStringLiteral("Change plan?"),
                                    QStringLiteral("The plan you have now ends at once."),
                                    QStringLiteral("Continue"), QStringLiteral("Cancel")};

@@ -1,9 +1,12 @@
 // The payment controller over the panel stand-in: an order is charged once.
 // A double press, a press while a checkout or its change-of-plan question is
-// under way, a checkout the panel made whose answer was lost, and a failure
-// followed by another press each send exactly the checkouts the rule allows;
-// a cancellation goes out once; a failed status check answers -1 and says
-// why.
+// under way, a press after the panel settled the order, while the order is
+// loaded again after a lost answer or while a payment dialog asks, a load
+// that started before the checkout, and a failure followed by another press
+// each send exactly the checkouts the rule allows. The dialogs' decisions:
+// one status check at a time, "I have paid" by the status, a cancellation
+// only when confirmed and once, and after a refused one the order's status
+// decides whether Pay comes back.
 
 #include "pages/shop/payment_controller.h"
 
@@ -28,6 +31,9 @@ using test::kWaitingOrder;
 const QString kOrderDetailRoute = QStringLiteral("/api/v1/user/order/detail");
 const QString kStatusRoute = QStringLiteral("/api/v1/user/order/check");
 
+using OrderState = PaymentController::OrderState;
+using DialogStep = PaymentController::DialogStep;
+
 struct ControllerFixture : test::ShopFixture {
     ControllerFixture() {
         // Enough on the account for channel 1, the balance, to settle at once.
@@ -36,6 +42,13 @@ struct ControllerFixture : test::ShopFixture {
                          [this](const QString &text, PaymentController::Place) { shown << text; });
         QObject::connect(&controller, &PaymentController::settled, [this] { ++settled; });
         QObject::connect(&controller, &PaymentController::changed, [this] { ++changes; });
+        QObject::connect(&controller, &PaymentController::closeDialog, [this] {
+            ++dialogsClosed;
+            cancelsWhenClosed = cancels();
+        });
+        QObject::connect(&controller, &PaymentController::paidFromDialog,
+                         [this] { ++paidFromDialog; });
+        QObject::connect(&controller, &PaymentController::cancelled, [this] { ++cancelled; });
     }
     // Waits (a limit only against a hang) until the order reload a failed
     // checkout starts has come back: the panel seeing the request is not
@@ -60,6 +73,29 @@ struct ControllerFixture : test::ShopFixture {
             co_return co_await waiting;
         };
     }
+    // The cancel question, answered when the test says so.
+    PaymentController::AskCancel cancelQuestion() {
+        return [this]() -> QCoro::Task<std::optional<bool>> {
+            ++asked;
+            answer = std::make_shared<Completer<std::optional<bool>>>();
+            std::shared_ptr<Completer<std::optional<bool>>> pending = answer;
+            QCoro::Task<std::optional<bool>> waiting = pending->future();
+            co_return co_await waiting;
+        };
+    }
+    static PaymentController::AskCancel noCancelQuestion() {
+        return []() -> QCoro::Task<std::optional<bool>> {
+            ADD_FAILURE() << "no cancel question here";
+            co_return std::nullopt;
+        };
+    }
+    // The waiting order checked out with channel 3: the QR dialog asks.
+    void dialogAsks() {
+        loadAndChoose(3);
+        test::run(controller.submit(neverAsked()));
+        ASSERT_EQ(controller.state().orderState, OrderState::payingOutside);
+        ASSERT_EQ(checkouts(), 1);
+    }
     static PaymentController::AskChangePlan neverAsked() {
         return [](bool) -> QCoro::Task<std::optional<bool>> {
             ADD_FAILURE() << "no change of plan here";
@@ -68,6 +104,11 @@ struct ControllerFixture : test::ShopFixture {
     }
     int checkouts() { return int(panel.requests(kCheckoutRoute).size()); }
     int details() { return int(panel.requests(kOrderDetailRoute).size()); }
+    int statusChecks() { return int(panel.requests(kStatusRoute).size()); }
+    int cancels() { return int(panel.requests(kCancelRoute).size()); }
+    int failures() const {
+        return int(shown.filter(appLocalizations().paymentFailed() + QStringLiteral(": ")).size());
+    }
     PaymentArgs waitingOrder() const {
         return PaymentArgs{kWaitingOrder, std::nullopt, 19900, 19900};
     }
@@ -77,6 +118,10 @@ struct ControllerFixture : test::ShopFixture {
     int settled = 0;
     int changes = 0;
     int asked = 0;
+    int dialogsClosed = 0;
+    int cancelsWhenClosed = -1;
+    int paidFromDialog = 0;
+    int cancelled = 0;
     std::shared_ptr<Completer<std::optional<bool>>> answer;
 };
 
@@ -102,7 +147,7 @@ TEST(PaymentController, OnePressOneCheckoutWhateverElseIsPressedMeanwhile) {
             f.panel.script(kCheckoutRoute, 0, {}, 1, 300, true);
         QCoro::Task<void> first =
             f.controller.submit(planChange ? f.question() : ControllerFixture::neverAsked());
-        EXPECT_TRUE(f.controller.state().processing);
+        EXPECT_EQ(f.controller.state().orderState, OrderState::submitting);
         EXPECT_FALSE(f.controller.canPay());
         switch (c.way) {
         case Way::twiceAtOnce:
@@ -124,8 +169,86 @@ TEST(PaymentController, OnePressOneCheckoutWhateverElseIsPressedMeanwhile) {
         EXPECT_EQ(f.checkouts(), 1);
         EXPECT_EQ(f.settled, 1);
         EXPECT_EQ(f.paymentCounter(), 1);
-        EXPECT_FALSE(f.controller.state().processing);
+        EXPECT_EQ(f.controller.state().orderState, OrderState::settled);
     }
+}
+
+// Until the panel has said that the order still waits, Pay sends nothing:
+// not after it settled the order, not while the order is loaded again after
+// a dropped answer, not while a payment dialog asks about it.
+TEST(PaymentController, NoSecondCheckoutUntilThePanelSaysTheOrderStillWaits) {
+    enum class After { settledAtOnce, droppedAnswer, dialogAsks };
+    const struct {
+        const char *what;
+        After after;
+        qint64 channel;
+        OrderState state;
+    } cases[] = {
+        {"after the balance settled it", After::settledAtOnce, 1, OrderState::settled},
+        {"while it is loaded again after a dropped answer", After::droppedAnswer, 1,
+         OrderState::unknown},
+        {"while the QR dialog asks", After::dialogAsks, 3, OrderState::payingOutside},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ControllerFixture f;
+        f.loadAndChoose(c.channel);
+        if (c.after == After::droppedAnswer) {
+            ASSERT_EQ(f.panel.admin(QStringLiteral("/__admin/override"),
+                                    Json{{"path", toStd(kCheckoutRoute)}, {"drop", true}}),
+                      200);
+            // The reload the loss starts stays out while the test presses.
+            f.panel.script(kOrderDetailRoute, 0, {}, 1, 300, true);
+        }
+        test::run(f.controller.submit(ControllerFixture::neverAsked()));
+        EXPECT_EQ(f.controller.state().orderState, c.state);
+        EXPECT_FALSE(f.controller.canPay());
+        EXPECT_TRUE(f.controller.holdsPay());
+        for (int press = 0; press < 2; ++press)
+            test::run(f.controller.submit(ControllerFixture::neverAsked()));
+        EXPECT_EQ(f.checkouts(), 1);
+        EXPECT_EQ(f.failures(), c.after == After::droppedAnswer ? 1 : 0)
+            << f.shown.join(QStringLiteral(" | ")).toStdString();
+        if (c.after == After::droppedAnswer) {
+            // The panel had made it: the reload says so, and Pay stays held.
+            ASSERT_TRUE(test::waitUntil(
+                [&] { return f.controller.state().orderState != OrderState::unknown; }));
+            EXPECT_EQ(f.controller.state().orderState, OrderState::settled);
+            test::run(f.controller.submit(ControllerFixture::neverAsked()));
+            EXPECT_EQ(f.checkouts(), 1);
+        }
+    }
+}
+
+// A load that started before the checkout may answer "waiting" after the
+// checkout's answer was lost: it frees nothing; the reload after the loss
+// decides.
+TEST(PaymentController, ALoadFromBeforeTheCheckoutDecidesNothing) {
+    ControllerFixture f;
+    f.loadAndChoose(1);
+    const Json waiting{{"data",
+                        {{"trade_no", toStd(kWaitingOrder)},
+                         {"type", 1},
+                         {"status", 0},
+                         {"total_amount", 19900}}}};
+    // The early load gets the old word late; the reload waits longer still.
+    f.panel.script(kOrderDetailRoute, 200, dumpJsonUtf8(waiting), 1, 600);
+    f.panel.script(kOrderDetailRoute, 0, {}, 1, 2000, true);
+    QCoro::Task<void> early = f.controller.fetchOrderDetail();
+    ASSERT_EQ(f.panel.admin(QStringLiteral("/__admin/override"),
+                            Json{{"path", toStd(kCheckoutRoute)}, {"drop", true}}),
+              200);
+    test::run(f.controller.submit(ControllerFixture::neverAsked()));
+    ASSERT_FALSE(early.isReady()) << "the early load must answer after the loss";
+    test::run(std::move(early));
+    EXPECT_EQ(f.controller.state().order->status, 0);
+    EXPECT_EQ(f.controller.state().orderState, OrderState::unknown);
+    test::run(f.controller.submit(ControllerFixture::neverAsked()));
+    EXPECT_EQ(f.checkouts(), 1);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return f.controller.state().orderState != OrderState::unknown; }));
+    EXPECT_EQ(f.controller.state().orderState, OrderState::settled);
+    EXPECT_NE(f.controller.state().order->status, 0);
 }
 
 TEST(PaymentController, AnUnansweredChangeOfPlanSendsNothingAndFreesPay) {
@@ -226,23 +349,133 @@ TEST(PaymentController, NoCheckoutBeforeTheOrderIsLoadedOrForAnOrderNoLongerWait
     EXPECT_EQ(f.checkouts(), 0);
 }
 
-TEST(PaymentController, ACancellationGoesOutOnceAndAFailedStatusCheckAnswersMinusOne) {
-    ControllerFixture f;
-    f.loadAndChoose(3);
-    int cancelled = 0;
-    QObject::connect(&f.controller, &PaymentController::cancelled, [&] { ++cancelled; });
-    QCoro::Task<void> first = f.controller.cancelOrder();
-    test::run(f.controller.cancelOrder());
-    test::run(std::move(first));
-    EXPECT_EQ(int(f.panel.requests(kCancelRoute).size()), 1);
-    EXPECT_EQ(cancelled, 1);
-    EXPECT_TRUE(f.shown.contains(appLocalizations().orderCanceled()));
+// "I have paid" while a dialog asks: one status check at a time (a second
+// press and "Think again" meanwhile do nothing), then the status decides.
+// A failed check says why and changes nothing.
+TEST(PaymentController, IHavePaidChecksOnceAtATimeAndFollowsTheStatus) {
+    const struct {
+        std::optional<qint64> status; // none: the check fails
+        OrderState state;
+        int closed;
+        int paid;
+        QString message;
+    } cases[] = {
+        {0, OrderState::payingOutside, 0, 0, QStringLiteral("Order to be paid")},
+        {4, OrderState::payingOutside, 0, 0, QStringLiteral("Order deduction")},
+        {2, OrderState::cancelled, 1, 0, QStringLiteral("Order canceled")},
+        {3, OrderState::settled, 1, 1, QString()},
+        {std::nullopt, OrderState::payingOutside, 0, 0,
+         QStringLiteral("Failed to check order status: : 查询失败")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.status.value_or(-1));
+        ControllerFixture f;
+        f.dialogAsks();
+        if (c.status) {
+            ASSERT_EQ(f.panel.setOrder({{"trade_no", toStd(kWaitingOrder)}, {"status", *c.status}}),
+                      200);
+        } else {
+            f.panel.scriptJson(kStatusRoute, 400, Json{{"message", "Exception: 查询失败"}});
+        }
+        const int shownBefore = int(f.shown.size());
+        QCoro::Task<void> first = f.controller.confirmPaid();
+        EXPECT_EQ(f.controller.state().dialogStep, DialogStep::checkingPaid);
+        test::run(f.controller.confirmPaid());
+        test::run(f.controller.thinkAgain(ControllerFixture::noCancelQuestion()));
+        test::run(std::move(first));
+        EXPECT_EQ(f.statusChecks(), 1);
+        EXPECT_EQ(f.controller.state().dialogStep, DialogStep::idle);
+        EXPECT_FALSE(f.controller.state().loading);
+        EXPECT_EQ(f.controller.state().orderState, c.state);
+        EXPECT_EQ(f.dialogsClosed, c.closed);
+        EXPECT_EQ(f.paidFromDialog, c.paid);
+        EXPECT_EQ(f.paymentCounter(), c.paid);
+        const QStringList after = f.shown.mid(shownBefore);
+        EXPECT_EQ(after, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_FALSE(f.controller.canPay());
+        EXPECT_EQ(f.checkouts(), 1);
+    }
+}
 
-    f.panel.scriptJson(kStatusRoute, 400, Json{{"message", "Exception: 查询失败"}});
-    EXPECT_EQ(test::run(f.controller.checkOrderStatus(kWaitingOrder)), -1);
-    EXPECT_TRUE(f.shown.contains(QStringLiteral("Failed to check order status: : 查询失败")))
-        << f.shown.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_FALSE(f.controller.state().loading);
+// "Think again": a refused question cancels nothing; a confirmed one closes
+// the dialog before the one cancellation leaves, and nothing else runs while
+// the question is open.
+TEST(PaymentController, ThinkAgainCancelsOnceAndOnlyWhenConfirmed) {
+    ControllerFixture f;
+    f.dialogAsks();
+    for (const std::optional<bool> answer : {std::optional<bool>(false), std::optional<bool>()}) {
+        QCoro::Task<void> asking = f.controller.thinkAgain(f.cancelQuestion());
+        ASSERT_TRUE(test::waitUntil([&] { return f.answer != nullptr; }));
+        f.answer->complete(answer);
+        f.answer.reset();
+        test::run(std::move(asking));
+        EXPECT_EQ(f.controller.state().orderState, OrderState::payingOutside);
+        EXPECT_EQ(f.controller.state().dialogStep, DialogStep::idle);
+    }
+    EXPECT_EQ(f.asked, 2);
+    EXPECT_EQ(f.cancels(), 0);
+    EXPECT_EQ(f.dialogsClosed, 0);
+
+    QCoro::Task<void> confirming = f.controller.thinkAgain(f.cancelQuestion());
+    ASSERT_TRUE(test::waitUntil([&] { return f.answer != nullptr; }));
+    EXPECT_EQ(f.controller.state().dialogStep, DialogStep::askingCancel);
+    const int checks = f.statusChecks();
+    test::run(f.controller.confirmPaid());
+    test::run(f.controller.thinkAgain(ControllerFixture::noCancelQuestion()));
+    EXPECT_EQ(f.statusChecks(), checks);
+    f.answer->complete(true);
+    test::run(std::move(confirming));
+    EXPECT_EQ(f.dialogsClosed, 1);
+    EXPECT_EQ(f.cancelsWhenClosed, 0) << "the dialog closes first";
+    EXPECT_EQ(f.cancels(), 1);
+    EXPECT_EQ(f.cancelled, 1);
+    EXPECT_EQ(f.controller.state().orderState, OrderState::cancelled);
+    EXPECT_TRUE(f.shown.contains(appLocalizations().orderCanceled()));
+    test::run(f.controller.thinkAgain(ControllerFixture::noCancelQuestion()));
+    EXPECT_EQ(f.cancels(), 1);
+    EXPECT_FALSE(f.controller.canPay());
+}
+
+// A cancellation refused or failed after the dialog closed: the order is
+// loaded again, and Pay comes back only when it still waits (a refusal may
+// mean it was paid meanwhile).
+TEST(PaymentController, AfterARefusedCancellationTheOrdersStatusDecidesAboutPay) {
+    const struct {
+        const char *what;
+        int httpStatus;
+        Json answer;
+        qint64 orderStatus;
+        OrderState state;
+        QString message;
+    } cases[] = {
+        {"refused, still waiting", 200, Json{{"data", false}}, 0, OrderState::unpaid,
+         QStringLiteral("Order cancel failed, please try again later")},
+        {"failed, paid meanwhile", 400, Json{{"message", "Exception: 只可以取消待支付订单"}}, 3,
+         OrderState::settled, QStringLiteral("Failed to cancel order: 只可以取消待支付订单")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ControllerFixture f;
+        f.dialogAsks();
+        f.panel.scriptJson(kCancelRoute, c.httpStatus, c.answer);
+        QCoro::Task<void> confirming = f.controller.thinkAgain(f.cancelQuestion());
+        ASSERT_TRUE(test::waitUntil([&] { return f.answer != nullptr; }));
+        ASSERT_EQ(f.panel.setOrder({{"trade_no", toStd(kWaitingOrder)}, {"status", c.orderStatus}}),
+                  200);
+        // The reload the refusal starts stays out while the test looks.
+        f.panel.script(kOrderDetailRoute, 0, {}, 1, 300, true);
+        f.answer->complete(true);
+        test::run(std::move(confirming));
+        EXPECT_TRUE(f.shown.contains(c.message))
+            << f.shown.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(f.cancelled, 0);
+        EXPECT_EQ(f.controller.state().orderState, OrderState::unknown);
+        EXPECT_FALSE(f.controller.canPay());
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return f.controller.state().orderState != OrderState::unknown; }));
+        EXPECT_EQ(f.controller.state().orderState, c.state);
+        EXPECT_EQ(f.controller.canPay(), c.state == OrderState::unpaid);
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The payment dialogs over the panel stand-in: the status table of "I have
-// paid", one check per double press, "Think again" with its second question,
-// the cancellation's three outcomes, and the QR code read back by a decoder.
+// paid", one check per double press, Enter twice on "I have paid" (the focus
+// stays and no cancel question follows), "Think again" with its second
+// question, the cancellation's three outcomes, and the QR code read back by
+// a decoder.
 
 #include "pages/shop/payment_dialogs.h"
 #include "pages/shop/payment_method_card.h"
@@ -10,14 +12,17 @@
 #include "shop_fixture.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/load_state_view.h"
 #include "widgets/transient_message.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace tw {
 namespace {
@@ -92,7 +97,8 @@ TEST(PaymentDialogs, IHavePaidActsOnTheStatus) {
         const int before = int(f.messages.shown.size());
         f.dialog->paidButton()->click();
         EXPECT_TRUE(f.dialog->isChecking());
-        EXPECT_FALSE(f.dialog->paidButton()->isEnabled());
+        EXPECT_TRUE(ButtonBusy::isBusy(f.dialog->paidButton()));
+        EXPECT_TRUE(ButtonBusy::refusesPresses(f.dialog->thinkAgainButton()));
         ASSERT_TRUE(f.waitFor([&] { return !f.dialog || !f.dialog->isChecking(); }));
         f.flush();
         const QStringList after = f.messages.texts().mid(before);
@@ -127,6 +133,35 @@ TEST(PaymentDialogs, ADoublePressChecksOnceAndAFailedCheckSaysWhyOnly) {
     f.navigator->handleBackRequest();
     f.flush();
     EXPECT_TRUE(f.topOf<PaymentDialog>());
+}
+
+// Enter on "I have paid" keeps the focus there while the check runs (a
+// disabled button would hand it to "Think again"): the second Enter does
+// nothing, and the next one after the answer checks again instead of asking
+// to cancel the order.
+TEST(PaymentDialogs, EnterTwiceOnIHavePaidChecksOnceAndNeverAsksToCancel) {
+    DialogFixture f;
+    ASSERT_TRUE(f.openDialog());
+    QApplication::setActiveWindow(f.window.get());
+    QPushButton *paid = f.dialog->paidButton();
+    paid->setFocus();
+    f.flush();
+    ASSERT_EQ(QApplication::focusWidget(), paid);
+    const auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    enter();
+    EXPECT_TRUE(f.dialog->isChecking());
+    EXPECT_TRUE(ButtonBusy::isBusy(paid));
+    EXPECT_EQ(QApplication::focusWidget(), paid);
+    enter();
+    ASSERT_TRUE(f.waitFor([&] { return !f.dialog->isChecking(); }));
+    EXPECT_EQ(f.checks(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), paid);
+    enter();
+    ASSERT_TRUE(f.waitFor([&] { return f.checks() == 2 && !f.dialog->isChecking(); }));
+    EXPECT_EQ(f.topOf<PaymentDialog>(), f.dialog.data()) << "no cancel question";
+    EXPECT_EQ(f.messages.texts().count(QStringLiteral("Order to be paid")), 2);
+    EXPECT_EQ(f.cancels(), 0);
+    EXPECT_EQ(int(f.panel.requests(kCheckoutRoute).size()), 1);
 }
 
 TEST(PaymentDialogs, ThinkAgainOnAPaidOrderGoesHomeWithoutAsking) {

@@ -234,6 +234,11 @@ TEST(PaymentPage, SettledAtOnceGoesHomeAndCountsOnce) {
     EXPECT_EQ(f.checkouts(), 1);
     EXPECT_EQ(f.paymentCounter(), 1);
     EXPECT_FALSE(f.homeShown());
+    // Pay stays held for the second before the page goes home.
+    EXPECT_TRUE(ButtonBusy::refusesPresses(f.page->payButton()));
+    f.page->payButton()->click();
+    f.flush();
+    EXPECT_EQ(f.checkouts(), 1);
     f.advance(999);
     EXPECT_FALSE(f.homeShown());
     f.advance(1);
