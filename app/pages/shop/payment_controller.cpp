@@ -343,10 +343,18 @@ void PaymentController::finishPaid() {
 }
 
 QCoro::Task<void> PaymentController::confirmPaid() {
+    return answerDialog(DialogStep::checkingPaid, {});
+}
+
+QCoro::Task<void> PaymentController::thinkAgain(AskCancel askCancel) {
+    return answerDialog(DialogStep::checkingBeforeCancel, std::move(askCancel));
+}
+
+QCoro::Task<void> PaymentController::answerDialog(DialogStep check, AskCancel askCancel) {
     if (!dialogReady())
         co_return;
     QPointer<PaymentController> self(this);
-    m_state.dialogStep = DialogStep::checkingPaid;
+    m_state.dialogStep = check;
     QCoro::Task<std::optional<qint64>> checking = queryStatus();
     const std::optional<qint64> status = co_await checking;
     if (!self)
@@ -356,12 +364,23 @@ QCoro::Task<void> PaymentController::confirmPaid() {
         co_return;
     }
     m_state.dialogStep = DialogStep::idle;
+    if (check == DialogStep::checkingPaid) {
+        actOnStatus(status);
+        co_return;
+    }
+    // Not known to be paid, a failed check included: the customer is asked
+    // before anything is cancelled.
+    QCoro::Task<void> asking = askAndCancel(std::move(askCancel));
+    co_await asking;
+}
+
+void PaymentController::actOnStatus(std::optional<qint64> status) {
     if (status == 2)
         moveTo(OrderState::cancelled);
     emit changed();
     // No status: the failure has been told and nothing was learnt.
     if (!status)
-        co_return;
+        return;
     const AppLocalizations &l = appLocalizations();
     switch (*status) {
     case 0:
@@ -382,21 +401,9 @@ QCoro::Task<void> PaymentController::confirmPaid() {
     }
 }
 
-QCoro::Task<void> PaymentController::thinkAgain(AskCancel askCancel) {
-    if (!dialogReady())
-        co_return;
+QCoro::Task<void> PaymentController::askAndCancel(AskCancel askCancel) {
     QPointer<PaymentController> self(this);
-    m_state.dialogStep = DialogStep::checkingBeforeCancel;
-    QCoro::Task<std::optional<qint64>> checking = queryStatus();
-    const std::optional<qint64> status = co_await checking;
-    if (!self)
-        co_return;
-    if (status == 1 || status == 3) {
-        finishPaid();
-        co_return;
-    }
-    // Not known to be paid, a failed check included: the customer is asked
-    // before anything is cancelled, and nothing else runs meanwhile.
+    // Nothing else runs while the question is open.
     m_state.dialogStep = DialogStep::askingCancel;
     emit changed();
     QCoro::Task<std::optional<bool>> asking = askCancel();

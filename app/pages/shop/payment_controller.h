@@ -148,8 +148,14 @@ private:
     bool openPaymentAddress(const QString &url);
     // The order's status, or none after a failure (told through message()).
     [[nodiscard]] QCoro::Task<std::optional<qint64>> queryStatus();
+    // A dialog's button: its status check (`check`), then "I have paid"'s
+    // act on the status or "Think again"'s question.
+    [[nodiscard]] QCoro::Task<void> answerDialog(DialogStep check, AskCancel askCancel);
     // A dialog found the order paid: it closes and the page goes on as paid.
     void finishPaid();
+    // "I have paid" on a status other than paid (none after a failure).
+    void actOnStatus(std::optional<qint64> status);
+    [[nodiscard]] QCoro::Task<void> askAndCancel(AskCancel askCancel);
     [[nodiscard]] QCoro::Task<void> cancelOrder();
 
     ScreenContext m_context;
