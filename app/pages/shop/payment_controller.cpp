@@ -89,21 +89,21 @@ bool PaymentController::canPay() const {
            !m_state.methods.isEmpty() && !m_state.loading;
 }
 
-bool PaymentController::holdsPay() const {
+PaymentController::PayHold PaymentController::payHold() const {
     switch (m_state.orderState) {
     case OrderState::submitting:
     case OrderState::payingOutside:
     case OrderState::unknown:
     case OrderState::cancelling:
-        return true;
+        return PayHold::busy;
     case OrderState::notLoaded:
     case OrderState::unpaid:
     case OrderState::settled:
     case OrderState::cancelled:
     case OrderState::closed:
-        return m_state.leaving;
+        break;
     }
-    return false;
+    return m_state.leaving ? PayHold::inert : PayHold::none;
 }
 
 void PaymentController::moveTo(OrderState state) {

@@ -97,9 +97,11 @@ public:
     qint64 amountToPay() const;
     // Whether Pay may start a checkout now.
     bool canPay() const;
-    // Whether Pay waits (busy, keeping the focus): from the press until the
-    // panel has said what became of the order, and while the page leaves.
-    bool holdsPay() const;
+    // How Pay refuses presses while keeping the focus: busy from the press
+    // until the panel has said what became of the order, inert while the
+    // page leaves after a payment or a cancellation made here.
+    enum class PayHold { none, busy, inert };
+    PayHold payHold() const;
 
     // The channels and the order, side by side (the page's loader).
     [[nodiscard]] QCoro::Task<void> load();

@@ -406,11 +406,11 @@ void PaymentPage::render() {
     m_pay->setText(state.methods.isEmpty() ? l.noPaymentMethod()
                                            : l.immediatelyPay() + QStringLiteral(" ") + amount);
     m_pay->setAccessibleName(m_pay->text());
-    // Busy until the panel has said what became of the order, not disabled:
-    // the focus stays on Pay.
-    const bool holding = m_controller->holdsPay();
-    ButtonBusy::of(m_pay)->setBusy(holding);
-    m_pay->setEnabled(m_controller->canPay() || holding);
+    // Held, not disabled: the focus stays on Pay.
+    const PaymentController::PayHold hold = m_controller->payHold();
+    ButtonBusy::of(m_pay)->setBusy(hold == PaymentController::PayHold::busy);
+    ButtonBusy::of(m_pay)->setInert(hold == PaymentController::PayHold::inert);
+    m_pay->setEnabled(m_controller->canPay() || hold != PaymentController::PayHold::none);
     if (m_dialog)
         m_dialog->showStep(state.dialogStep);
 

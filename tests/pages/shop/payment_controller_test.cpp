@@ -203,7 +203,7 @@ TEST(PaymentController, NoSecondCheckoutUntilThePanelSaysTheOrderStillWaits) {
         test::run(f.controller.submit(ControllerFixture::neverAsked()));
         EXPECT_EQ(f.controller.state().orderState, c.state);
         EXPECT_FALSE(f.controller.canPay());
-        EXPECT_TRUE(f.controller.holdsPay());
+        EXPECT_NE(f.controller.payHold(), PaymentController::PayHold::none);
         for (int press = 0; press < 2; ++press)
             test::run(f.controller.submit(ControllerFixture::neverAsked()));
         EXPECT_EQ(f.checkouts(), 1);
