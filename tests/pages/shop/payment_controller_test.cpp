@@ -175,7 +175,8 @@ TEST(PaymentController, OnePressOneCheckoutWhateverElseIsPressedMeanwhile) {
 
 // Until the panel has said that the order still waits, Pay sends nothing:
 // not after it settled the order, not while the order is loaded again after
-// a dropped answer, not while a payment dialog asks about it.
+// a dropped answer, not while a payment dialog asks about it, and a reload
+// afterwards does not bring it back.
 TEST(PaymentController, NoSecondCheckoutUntilThePanelSaysTheOrderStillWaits) {
     enum class After { settledAtOnce, droppedAnswer, dialogAsks };
     const struct {
@@ -217,6 +218,16 @@ TEST(PaymentController, NoSecondCheckoutUntilThePanelSaysTheOrderStillWaits) {
             test::run(f.controller.submit(ControllerFixture::neverAsked()));
             EXPECT_EQ(f.checkouts(), 1);
         }
+        // A later load that says "waiting" frees nothing once the panel took
+        // the checkout: the settlement stands, and a dialog goes on asking.
+        const OrderState before = f.controller.state().orderState;
+        ASSERT_EQ(f.panel.setOrder({{"trade_no", toStd(kWaitingOrder)}, {"status", 0}}), 200);
+        test::run(f.controller.load());
+        EXPECT_EQ(f.controller.state().order->status, 0);
+        EXPECT_EQ(f.controller.state().orderState, before);
+        EXPECT_FALSE(f.controller.canPay());
+        test::run(f.controller.submit(ControllerFixture::neverAsked()));
+        EXPECT_EQ(f.checkouts(), 1);
     }
 }
 
