@@ -2,6 +2,7 @@
 
 #include "common/page_clock.h"
 #include "l10n/app_localizations.h"
+#include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "models/route_names.h"
 #include "pages/shop/payment_box.h"
@@ -277,8 +278,10 @@ void PaymentPage::goHome() {
 void PaymentPage::closeAfterCancelling() {
     QPointer<PaymentPage> self(this);
     m_clock->after(kCancelledPopDelay, [self] {
-        if (self)
-            closeRoute(self, false);
+        if (!self)
+            return;
+        commonPrint().log(QStringLiteral("payment: the page closes after the cancellation"));
+        closeRoute(self, false);
     });
 }
 

@@ -182,10 +182,11 @@ shot 13-order-cancelled
 [ "$(request_count /api/v1/user/order/save)" -eq 1 ] || fail "the payment made a second order"
 # The payment page closes itself a moment after the cancel; an Esc before
 # then closes it in that close's stead and leaves the plan's page up. So
-# wait for the next change of the picture (that close, or the cancel's
-# message leaving, had the close come before the rest above) and the rest
-# after it.
-poll 10 "the payment page never closed after the cancel" eval '! settled'
+# wait for the line the app logs as it closes the page, and the rest after
+# it (the picture alone can't tell: on a loaded machine the window may come
+# to rest only after the cancel's message has left too).
+poll 10 "the payment page never closed after the cancel" \
+  grep -q "payment: the page closes after the cancellation" "$log"
 settle
 
 step "a ticket opened"
