@@ -2,6 +2,7 @@
 
 #include "base/process_wide.h"
 
+#include "common/error_text.h"
 #include "log/common_print.h"
 #include "models/panel_convert.h"
 
@@ -74,10 +75,8 @@ const Json &asObject(const Json &v) {
         } catch (const PanelFormatError &e) {
             // An exception of its own kind: passed on as it is.
             return QString::fromUtf8(e.what());
-        } catch (const std::exception &e) {
-            return prefix + QStringLiteral(": ") + QString::fromUtf8(e.what());
         } catch (...) {
-            return prefix + QStringLiteral(": unknown error");
+            return prefix + QStringLiteral(": ") + describeError(error);
         }
     };
     const QString text = shownText();
@@ -90,6 +89,16 @@ bool isClientError(std::exception_ptr error) {
         std::rethrow_exception(error);
     } catch (const HttpClientError &) {
         return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isTimeOut(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpClientError &e) {
+        return e.timedOut();
     } catch (...) {
         return false;
     }
@@ -180,6 +189,10 @@ auto ApiService::perform(Operation operation, HttpRequest request, Decode decode
         }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
+        if (operation.timedOut && isTimeOut(error)) {
+            commonPrint().log(*operation.timedOut);
+            throw ApiError(*operation.timedOut);
+        }
         if (operation.clientError && isClientError(error)) {
             commonPrint().log(*operation.clientError);
             throw ApiError(*operation.clientError);
@@ -234,7 +247,10 @@ QCoro::Task<AuthData> ApiService::login(QString email, QString password) {
         }
         fail(messageOr(a, QStringLiteral("登录失败，请稍后重试")));
     };
-    return perform(anyone(QStringLiteral("登录失败")), std::move(request), decode);
+    Operation operation = anyone(QStringLiteral("登录失败"));
+    // A sign-in that times out says what to do about it.
+    operation.timedOut = QStringLiteral("网络连接超时，请检查网络后重试");
+    return perform(std::move(operation), std::move(request), decode);
 }
 
 QCoro::Task<AuthData> ApiService::registerAccount(QString email, std::optional<QString> emailCode,

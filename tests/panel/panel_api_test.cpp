@@ -674,6 +674,32 @@ TEST_F(PanelRetryTest, ConnectTimeOutMeansUnsentSoEvenChangesAreRetried) {
     EXPECT_EQ(runOp("createTicket").toStdString(), "创建工单失败: 请求失败，已重试3次");
 }
 
+TEST_F(PanelApiTest, ASignInThatTimesOutSaysSoWithoutThePrefix) {
+    const QString timedOut = QStringLiteral("网络连接超时，请检查网络后重试");
+    const QString login = QStringLiteral("/api/v1/passport/auth/login");
+    // Limits of no time at all run out at the next turn of the event loop.
+    HttpTimeouts t;
+    t.receive = std::chrono::milliseconds(0);
+    api->setTimeouts(t);
+    api->setRetryUnit(std::chrono::milliseconds(0));
+
+    // The panel answers after the receive limit: a change that may have
+    // arrived, so not sent again.
+    standin().script(login, 200, R"({"data":{"auth_data":"late"}})", 1, 1200);
+    EXPECT_EQ(run(outcome(api->login(standin().demoEmail(), standin().demoPassword()))), timedOut);
+    EXPECT_FALSE(api->token().has_value());
+
+    // No connection ever: every send runs out of its connect limit, and the
+    // last one's time-out is what the sign-in reports.
+    Blackhole hole;
+    t.connect = std::chrono::milliseconds(0);
+    api->setTimeouts(t);
+    api->updateBaseUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(hole.port()));
+    EXPECT_EQ(run(outcome(api->login(standin().demoEmail(), standin().demoPassword()))), timedOut);
+    // The other operations keep their own words for it.
+    EXPECT_EQ(runOp("register"), QStringLiteral("注册失败: 请求失败，已重试3次"));
+}
+
 namespace {
 // A panel that reads each request whole and then drops the connection
 // without answering; it counts what it received.
