@@ -86,24 +86,13 @@ template <class Codec, class V> V value(const Json &j, const QString &path, QStr
 }
 
 template <class R> R record(const Json &j, const QString &path, QStringList &dropped) {
-    if (!j.is_object())
-        throwNotAnObject(R::typeName, j);
-    R r{};
-    forEachField<R>([&](const auto &f) {
-        if (f.flags & NoJson)
-            return;
+    return readRecordFields<R>(j, [&](R &r, const auto &f, const Json &stored) {
         using F = std::decay_t<decltype(f)>;
-        const auto it = j.find(f.key);
-        if (it == j.end() || it->is_null()) {
-            if (f.flags & Required)
-                throwMissingKey(f.key);
-            return;
-        }
         const QString at = keyPath(path, f.key);
         // What a part dropped counts only when the part itself is kept.
         QStringList inside;
         try {
-            r.*(f.member) = value<typename F::Codec, typename F::Value>(*it, at, inside);
+            r.*(f.member) = value<typename F::Codec, typename F::Value>(stored, at, inside);
             dropped += inside;
         } catch (const JsonReadError &e) {
             if (f.flags & Required)
@@ -111,7 +100,6 @@ template <class R> R record(const Json &j, const QString &path, QStringList &dro
             dropped.append(droppedLine(at, e));
         }
     });
-    return r;
 }
 
 } // namespace salvage_detail
