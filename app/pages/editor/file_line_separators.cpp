@@ -9,20 +9,15 @@ namespace tw {
 
 namespace {
 
-constexpr int kFileOwn = QTextFormat::UserProperty + 1;
+// The mark is an object type no text object has. Text that is typed, or
+// pasted as the editor pastes, starts from the format of the character
+// beside it but without its object type, so a separator inserted next to a
+// marked one, or in place of a selection that ends with one, is never
+// marked; undo and redo put back the formats the text had.
+constexpr int kFileOwnObject = QTextFormat::UserObject + 1;
 
-// Text typed or pasted takes the format at the cursor, which is the format
-// of the character beside it: next to a marked separator it would be marked
-// too.
-void keepTheMarkOffInsertions(QPlainTextEdit &editor) {
-    const QTextCursor cursor = editor.textCursor();
-    if (cursor.hasSelection())
-        return;
-    QTextCharFormat format = cursor.charFormat();
-    if (!format.hasProperty(kFileOwn))
-        return;
-    format.clearProperty(kFileOwn);
-    editor.setCurrentCharFormat(format);
+bool isFileOwn(const QTextCharFormat &format) {
+    return format.objectType() == kFileOwnObject;
 }
 
 } // namespace
@@ -31,7 +26,7 @@ void markFileLineSeparators(QPlainTextEdit &editor) {
     QTextDocument &document = *editor.document();
     const QString text = document.toRawText();
     QTextCharFormat mark;
-    mark.setProperty(kFileOwn, true);
+    mark.setObjectType(kFileOwnObject);
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
     for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0;
@@ -41,9 +36,6 @@ void markFileLineSeparators(QPlainTextEdit &editor) {
         cursor.mergeCharFormat(mark);
     }
     cursor.endEditBlock();
-    QObject::connect(&editor, &QPlainTextEdit::cursorPositionChanged, &editor,
-                     [&editor] { keepTheMarkOffInsertions(editor); });
-    keepTheMarkOffInsertions(editor);
 }
 
 QString textWithLineBreaks(const QTextDocument &document, const QString &lineBreak) {
@@ -54,7 +46,7 @@ QString textWithLineBreaks(const QTextDocument &document, const QString &lineBre
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             QString part = fragment.text();
-            if (!fragment.charFormat().hasProperty(kFileOwn))
+            if (!isFileOwn(fragment.charFormat()))
                 part.replace(QChar::LineSeparator, lineBreak);
             out += part;
         }

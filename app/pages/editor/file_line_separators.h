@@ -3,9 +3,10 @@
 // The line separators (U+2028) a file brings with it are part of its text (a
 // proxy name can hold one, and the choices stored for it must still match),
 // while one the customer types is a line break like any other. Both look the
-// same in the editor's document, so the file's own carry a mark: a property
-// of their character format, which undo and redo restore with them and
-// which nothing the customer inserts inherits.
+// same in the editor's document, so the file's own carry a mark in their
+// character format, which undo and redo restore with them and which nothing
+// the customer types or pastes inherits (the editor must paste as it types:
+// CodeEditor does).
 //
 //     editor->setPlainText(content);
 //     markFileLineSeparators(*editor);
@@ -19,8 +20,7 @@ class QTextDocument;
 
 namespace tw {
 
-// Marks every line separator in the editor's document as the file's own,
-// and keeps the mark off whatever is inserted from now on.
+// Marks every line separator in the editor's document as the file's own.
 void markFileLineSeparators(QPlainTextEdit &editor);
 
 // The document's text with each break between its lines, and each line

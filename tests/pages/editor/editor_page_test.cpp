@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -246,6 +247,40 @@ TEST(EditorPage, TheFilesOwnLineSeparatorsStayAndTypedOnesBecomeLineBreaks) {
              QTest::keyClicks(page->editor(), "C");
          },
          "a: 1\r\nname: \"A\r\nC" + ls + "B\""},
+        {"Shift+Enter over a selection that ends with it", "a: 1\nname: \"A" + ls + "B\"\n",
+         [&](EditorPage *page) {
+             besideTheSeparator(page, -1);
+             QTest::keyClick(page->editor(), Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClick(page->editor(), Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClick(page->editor(), Qt::Key_Return, Qt::ShiftModifier);
+         },
+         "a: 1\nname: \"\nB\"\n"},
+        {"a separator pasted over a selection that ends with it", "a: 1\nname: \"A" + ls + "B\"\n",
+         [&](EditorPage *page) {
+             QApplication::clipboard()->setText("C" + ls + "D");
+             besideTheSeparator(page, -1);
+             QTest::keyClick(page->editor(), Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClick(page->editor(), Qt::Key_Right, Qt::ShiftModifier);
+             page->editor()->paste();
+         },
+         "a: 1\nname: \"C\nDB\"\n"},
+        {"a separator pasted over a selection that starts after it",
+         "a: 1\nname: \"A" + ls + "B\"\n",
+         [&](EditorPage *page) {
+             QApplication::clipboard()->setText("C" + ls + "D");
+             besideTheSeparator(page, 1);
+             QTest::keyClick(page->editor(), Qt::Key_Right, Qt::ShiftModifier);
+             page->editor()->paste();
+         },
+         "a: 1\nname: \"A" + ls + "C\nD\"\n"},
+        {"typed over a selection that starts after it", "a: 1\nname: \"A" + ls + "BC\"\n",
+         [&](EditorPage *page) {
+             besideTheSeparator(page, 3);
+             QTest::keyClick(page->editor(), Qt::Key_Left, Qt::ShiftModifier);
+             QTest::keyClick(page->editor(), Qt::Key_Left, Qt::ShiftModifier);
+             QTest::keyClick(page->editor(), Qt::Key_Return, Qt::ShiftModifier);
+         },
+         "a: 1\nname: \"A" + ls + "\n\"\n"},
         {"deleted, brought back by undo, then another edit", "a: 1\nname: \"A" + ls + "B\"\n",
          [&](EditorPage *page) {
              besideTheSeparator(page, 0);
