@@ -3,6 +3,7 @@
 #include "base/process_wide.h"
 
 #include "common/error_text.h"
+#include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "models/panel_convert.h"
 
@@ -189,9 +190,12 @@ auto ApiService::perform(Operation operation, HttpRequest request, Decode decode
         }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        if (operation.timedOut && isTimeOut(error)) {
-            commonPrint().log(*operation.timedOut);
-            throw ApiError(*operation.timedOut);
+        if (isTimeOut(error)) {
+            // Whatever was asked, a request that ran out of time says what
+            // to do about it, in the customer's language.
+            const QString text = appLocalizations().networkTimedOut();
+            commonPrint().log(operation.prefix + QStringLiteral(": ") + text);
+            throw ApiError(text);
         }
         if (operation.clientError && isClientError(error)) {
             commonPrint().log(*operation.clientError);
@@ -247,10 +251,7 @@ QCoro::Task<AuthData> ApiService::login(QString email, QString password) {
         }
         fail(messageOr(a, QStringLiteral("登录失败，请稍后重试")));
     };
-    Operation operation = anyone(QStringLiteral("登录失败"));
-    // A sign-in that times out says what to do about it.
-    operation.timedOut = QStringLiteral("网络连接超时，请检查网络后重试");
-    return perform(std::move(operation), std::move(request), decode);
+    return perform(anyone(QStringLiteral("登录失败")), std::move(request), decode);
 }
 
 QCoro::Task<AuthData> ApiService::registerAccount(QString email, std::optional<QString> emailCode,

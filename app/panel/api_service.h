@@ -126,7 +126,6 @@ private:
         bool signedOutBare = false;         // that text reaches the caller without the prefix
         bool tokenAsAuthorization = false;  // the request also carries the bare token
         std::optional<QString> clientError; // replaces every client error
-        std::optional<QString> timedOut;    // replaces a time-out, without the prefix
     };
 
     // An operation that needs no token.

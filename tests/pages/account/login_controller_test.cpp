@@ -1,4 +1,5 @@
 #include "account_fixture.h"
+#include "english_afterwards.h"
 
 #include "pages/account/login_controller.h"
 
@@ -330,6 +331,9 @@ TEST_F(LoginControllerTest, AFailedManualSignInShowsThePanelTextAndKeepsEverythi
 }
 
 TEST_F(LoginControllerTest, ASignInThatTimesOutShowsTheTimeOutTextAlone) {
+    // In the interface's language.
+    const EnglishAfterwards englishAfterwards;
+    AppLocalizations::load(*LocaleId::fromString(QStringLiteral("zh_CN")));
     auto page = startPage();
     ASSERT_TRUE(settle([&] { return page->state().configReady; }));
     // A receive limit of no time at all runs out at the next turn of the
