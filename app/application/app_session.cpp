@@ -6,6 +6,7 @@
 #include "application/route_registry.h"
 #include "application/screen_context_maker.h"
 #include "application/shell_ui.h"
+#include "base/process_wide.h"
 #include "clash/clash_core.h"
 #include "clash/clash_message.h"
 #include "clash/clash_service.h"
@@ -276,14 +277,14 @@ AppSession::~AppSession() {
     m_controller.reset();
     m_controllerParts.reset();
     system().setWindowHooks({}, {});
-    // The view-mode hook reads this session's store, which goes with it.
-    setViewModeSource(nullptr);
+    // The view mode was read from this session's store, which goes with it.
+    ProcessWide<ViewModeSource>::get().follow({});
 }
 
 void AppSession::start() {
     AppStore *store = m_store.get();
     setMainWindow(m_window.get());
-    setViewModeSource([store] { return store->appState().viewMode(); });
+    ProcessWide<ViewModeSource>::get().follow([store] { return store->appState().viewMode(); });
 
     Window *window = m_window.get();
     system().setWindowHooks([window] { window->hide(); },

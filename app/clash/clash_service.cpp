@@ -34,20 +34,6 @@ struct ClashService::Reader {
     bool reading = false;     // a slice is under way
 };
 
-namespace {
-
-QString errorText(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
-
 ClashService::ClashService(Options options, QObject *parent)
     : ClashHandlerInterface(options.deadlineTimer ? options.deadlineTimer() : nullptr, parent)
     , m_enginePath(options.enginePath.isEmpty() ? defaultEnginePath() : options.enginePath)
@@ -590,7 +576,7 @@ QCoro::Task<void> ClashService::reStart() {
             running = co_await pinging;
         } catch (...) {
             commonPrint().log(QStringLiteral("helper service check failed: ") +
-                              errorText(std::current_exception()));
+                              describeError(std::current_exception()));
         }
         if (!self)
             co_return;
@@ -603,7 +589,7 @@ QCoro::Task<void> ClashService::reStart() {
                 started = co_await starting;
             } catch (...) {
                 commonPrint().log(QStringLiteral("helper service start failed: ") +
-                                  errorText(std::current_exception()));
+                                  describeError(std::current_exception()));
             }
             if (!self)
                 co_return;
@@ -708,7 +694,7 @@ QCoro::Task<bool> ClashService::shutdown() {
             co_await stopping;
         } catch (...) {
             commonPrint().log(QStringLiteral("helper service stop failed: ") +
-                              errorText(std::current_exception()));
+                              describeError(std::current_exception()));
         }
         if (!self)
             co_return true;

@@ -1,6 +1,7 @@
 #include "inproc/service_entry.h"
 
 #include "clash/clash_core.h"
+#include "common/error_text.h"
 #include "inproc/clash_lib_handler.h"
 #include "inproc/clash_lib_interface.h"
 #include "inproc/engine_host_root.h"
@@ -30,10 +31,6 @@ void log(const QString &text) {
     commonPrint().log(text);
 }
 
-QString errorText(const std::exception &e) {
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 ServiceEntry::ServiceEntry(ServiceEntryEnvironment environment, QObject *parent)
@@ -59,8 +56,8 @@ QCoro::Task<std::optional<int>> ServiceEntry::run(QStringList arguments) {
                                     : m_environment.libraryPath;
     try {
         m_handler = std::make_unique<ClashLibHandler>(libraryPath, m_registry);
-    } catch (const std::exception &e) {
-        log(QStringLiteral("engine host: ") + errorText(e));
+    } catch (const std::exception &) {
+        log(QStringLiteral("engine host: ") + describeError(std::current_exception()));
         co_return 1;
     }
     m_libInterface = new ClashLibInterface(*m_handler, this);
@@ -87,8 +84,9 @@ QCoro::Task<std::optional<int>> ServiceEntry::run(QStringList arguments) {
             co_return co_await started;
         }
         co_return linkToMainInstance();
-    } catch (const std::exception &e) {
-        log(QStringLiteral("engine host: start-up failed: ") + errorText(e));
+    } catch (const std::exception &) {
+        log(QStringLiteral("engine host: start-up failed: ") +
+            describeError(std::current_exception()));
         co_return 1;
     }
 }
@@ -110,16 +108,17 @@ void ServiceEntry::installVpnHooks() {
             const std::optional<DateTime> time = m_handler->startTun(static_cast<int>(fd));
             log(QStringLiteral("vpn start tun time: ") +
                 (time ? time->toIsoLocal() : QStringLiteral("null")));
-        } catch (const std::exception &e) {
-            log(QStringLiteral("engine host: starting the TUN device failed: ") + errorText(e));
+        } catch (const std::exception &) {
+            log(QStringLiteral("engine host: starting the TUN device failed: ") +
+                describeError(std::current_exception()));
         }
     };
     auto onDnsChanged = [this](const QString &dns) {
         try {
             m_handler->updateDns(dns);
-        } catch (const std::exception &e) {
+        } catch (const std::exception &) {
             log(QStringLiteral("engine host: handing the DNS servers over failed: ") +
-                errorText(e));
+                describeError(std::current_exception()));
         }
     };
     m_vpn->addListener(std::make_shared<FunctionVpnListener>(onStarted, onDnsChanged));
@@ -203,8 +202,9 @@ QCoro::Task<void> ServiceEntry::answerLibraryCall(QString text) {
             break;
         }
         }
-    } catch (const std::exception &e) {
-        log(QStringLiteral("engine host: a call of the engine library failed: ") + errorText(e));
+    } catch (const std::exception &) {
+        log(QStringLiteral("engine host: a call of the engine library failed: ") +
+            describeError(std::current_exception()));
     }
 }
 
@@ -213,8 +213,9 @@ QCoro::Task<void> ServiceEntry::forwardCall(SendPort mainPort, QString text) {
         QCoro::Task<QString> invoked = m_handler->invokeAction(text);
         const QString answer = co_await invoked;
         mainPort.send(answer);
-    } catch (const std::exception &e) {
-        log(QStringLiteral("engine host: a call of the main instance failed: ") + errorText(e));
+    } catch (const std::exception &) {
+        log(QStringLiteral("engine host: a call of the main instance failed: ") +
+            describeError(std::current_exception()));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "models/config.h"
 
+#include "models/record_salvage.h"
+
 #include <QLoggingCategory>
 
 namespace tw {
@@ -143,9 +145,13 @@ Config Config::fromJson(const Json &j) {
     return recordFromJson<Config>(j);
 }
 
-Config Config::compatibleFromJson(Json j) {
+Config Config::compatibleFromJson(Json j, QStringList *dropped) {
     moveLegacyAccessControl(j);
-    return fromJson(j);
+    QStringList notRead;
+    Config config = salvageFromJson<Config>(j, notRead);
+    if (dropped)
+        *dropped = std::move(notRead);
+    return config;
 }
 
 Json Config::toJson() const {
@@ -167,7 +173,7 @@ StoredConfigRead readStoredConfig(const QByteArray &utf8Text) {
         result.error = QStringLiteral("The stored configuration is not a JSON object");
     } else {
         try {
-            result.config = Config::compatibleFromJson(*json);
+            result.config = Config::compatibleFromJson(*json, &result.dropped);
             result.davPasswordInText = hasDavPassword(*json);
         } catch (const std::exception &e) {
             result.error = QStringLiteral("The stored configuration cannot be read: ") +
@@ -176,6 +182,9 @@ StoredConfigRead readStoredConfig(const QByteArray &utf8Text) {
     }
     if (!result.config)
         qCWarning(lcConfig).noquote() << result.error;
+    for (const QString &line : std::as_const(result.dropped))
+        qCWarning(lcConfig).noquote()
+            << "A stored setting did not read and took its default:" << line;
     return result;
 }
 

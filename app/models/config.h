@@ -23,6 +23,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -299,8 +300,11 @@ struct Config {
     // The plain reader; throws JsonReadError and never gives a partial Config.
     static Config fromJson(const Json &j);
     // The reader of stored texts: moves the legacy top-level "accessControl"
-    // (and "isAccessControl") into "vpnProps" first, then reads.
-    static Config compatibleFromJson(Json j);
+    // (and "isAccessControl") into "vpnProps" first, then reads field by
+    // field (models/record_salvage.h): a value that does not read takes its
+    // default alone and is named in `dropped`, the rest is kept. Throws
+    // JsonReadError only when j is not an object.
+    static Config compatibleFromJson(Json j, QStringList *dropped = nullptr);
     Json toJson() const;
 
     // The first profile whose id is currentProfileId.
@@ -311,10 +315,12 @@ struct Config {
 struct StoredConfigRead {
     std::optional<Config> config;   // none: the text could not be read
     QString error;                  // why not (for the log and the kept copy)
+    QStringList dropped;            // values that did not read and took their defaults
     bool davPasswordInText = false; // the text still carried the backup password
 };
 
-// Decodes and reads a stored text with Config::compatibleFromJson. Never throws.
+// Decodes and reads a stored text with Config::compatibleFromJson. Only a
+// text that is not a JSON object gives no config. Never throws.
 StoredConfigRead readStoredConfig(const QByteArray &utf8Text);
 StoredConfigRead readStoredConfig(const QString &text);
 

@@ -2,7 +2,7 @@
 # profiles, the engine protocol and run-time records, the app and view state,
 # and the panel's records.
 tw_add_library(tw_models
-  SOURCES record.cpp qt_json.cpp
+  SOURCES record.cpp record_salvage.cpp qt_json.cpp
           config.cpp clash_config.cpp profile.cpp profile_files.cpp
           core.cpp clash_runtime.cpp external_provider.cpp log.cpp traffic.cpp page_states.cpp
           common_records.cpp color_schemes.cpp app_state.cpp view_state.cpp core_mobile.cpp

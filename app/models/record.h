@@ -117,28 +117,38 @@ template <Record R> Json recordToJson(const R &r) {
 [[noreturn]] void throwMissingKey(const char *key);
 [[noreturn]] void rethrowWithKey(const JsonReadError &e, const char *key);
 
-// Generic reader.
-template <Record R> R recordFromJson(const Json &j) {
+// The walk every record reader makes: j must be an object; a field without
+// JSON, or whose key is missing or null, keeps its default (a required one
+// fails the read); every other field's value goes to
+// readField(record, field, value).
+template <Record R, class ReadField> R readRecordFields(const Json &j, ReadField &&readField) {
     if (!j.is_object())
         throwNotAnObject(R::typeName, j);
     R r{};
     forEachField<R>([&](const auto &f) {
         if (f.flags & NoJson)
             return;
-        using F = std::decay_t<decltype(f)>;
         const auto it = j.find(f.key);
         if (it == j.end() || it->is_null()) {
             if (f.flags & Required)
                 throwMissingKey(f.key);
             return;
         }
+        readField(r, f, *it);
+    });
+    return r;
+}
+
+// Generic reader.
+template <Record R> R recordFromJson(const Json &j) {
+    return readRecordFields<R>(j, [](R &r, const auto &f, const Json &value) {
+        using F = std::decay_t<decltype(f)>;
         try {
-            r.*(f.member) = F::Codec::read(*it);
+            r.*(f.member) = F::Codec::read(value);
         } catch (const JsonReadError &e) {
             rethrowWithKey(e, f.key);
         }
     });
-    return r;
 }
 
 template <Record R> QString recordToString(const R &r) {

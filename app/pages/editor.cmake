@@ -3,4 +3,5 @@
 # selection menu.
 list(APPEND TW_PAGES_SOURCES
      editor/yaml_highlighter.cpp editor/code_editor.cpp editor/selection_menu.cpp
-     editor/find_bar.cpp editor/leave_guard.cpp editor/editor_page.cpp)
+     editor/find_bar.cpp editor/leave_guard.cpp editor/file_line_separators.cpp
+     editor/editor_page.cpp)

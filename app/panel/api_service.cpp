@@ -2,6 +2,8 @@
 
 #include "base/process_wide.h"
 
+#include "common/error_text.h"
+#include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "models/panel_convert.h"
 
@@ -74,10 +76,8 @@ const Json &asObject(const Json &v) {
         } catch (const PanelFormatError &e) {
             // An exception of its own kind: passed on as it is.
             return QString::fromUtf8(e.what());
-        } catch (const std::exception &e) {
-            return prefix + QStringLiteral(": ") + QString::fromUtf8(e.what());
         } catch (...) {
-            return prefix + QStringLiteral(": unknown error");
+            return prefix + QStringLiteral(": ") + describeError(error);
         }
     };
     const QString text = shownText();
@@ -90,6 +90,16 @@ bool isClientError(std::exception_ptr error) {
         std::rethrow_exception(error);
     } catch (const HttpClientError &) {
         return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isTimeOut(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpClientError &e) {
+        return e.timedOut();
     } catch (...) {
         return false;
     }
@@ -180,6 +190,13 @@ auto ApiService::perform(Operation operation, HttpRequest request, Decode decode
         }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
+        if (isTimeOut(error)) {
+            // Whatever was asked, a request that ran out of time says what
+            // to do about it, in the customer's language.
+            const QString text = appLocalizations().networkTimedOut();
+            commonPrint().log(operation.prefix + QStringLiteral(": ") + text);
+            throw ApiError(text);
+        }
         if (operation.clientError && isClientError(error)) {
             commonPrint().log(*operation.clientError);
             throw ApiError(*operation.clientError);

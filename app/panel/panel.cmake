@@ -9,7 +9,7 @@ set(TIDEWELL_UPDATE_MANIFEST_URL "" CACHE STRING "Update manifest address used w
 tw_add_library(tw_panel
   SOURCES panel_http.cpp panel_transport.cpp api_service.cpp config_decode.cpp config_service.cpp init_service.cpp
           app_update.cpp panel_settings.cpp subscribe_url.cpp
-  DEPS tw_models tw_system tw_common Qt6::Network QCoro6::Core QCoro6::Network)
+  DEPS tw_models tw_system tw_common tw_l10n Qt6::Network QCoro6::Core QCoro6::Network)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/panel_settings.cpp PROPERTIES COMPILE_DEFINITIONS
   "TIDEWELL_REMOTE_CONFIG_URL=\"${TIDEWELL_REMOTE_CONFIG_URL}\";TIDEWELL_REMOTE_CONFIG_DNS_NAME=\"${TIDEWELL_REMOTE_CONFIG_DNS_NAME}\";TIDEWELL_DOH_ALIDNS_URL=\"${TIDEWELL_DOH_ALIDNS_URL}\";TIDEWELL_DOH_CLOUDFLARE_URL=\"${TIDEWELL_DOH_CLOUDFLARE_URL}\";TIDEWELL_UPDATE_MANIFEST_URL=\"${TIDEWELL_UPDATE_MANIFEST_URL}\"")
 tw_precompile(tw_panel ${TW_PCH_CORE})

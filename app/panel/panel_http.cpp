@@ -71,10 +71,23 @@ const Json &HttpAnswer::get(const char *key) const {
 HttpClientError::HttpClientError(Kind kind, QString message, bool reachedPeer,
                                  std::optional<HttpAnswer> answer)
     : m_kind(kind)
+    , m_cause(kind)
     , m_message(std::move(message))
     , m_reachedPeer(reachedPeer)
     , m_answer(std::move(answer))
     , m_what(toStd(m_message)) {}
+
+HttpClientError HttpClientError::retriesExhausted(const HttpClientError &last) {
+    HttpClientError error(Kind::RetriesExhausted, QStringLiteral("请求失败，已重试3次"),
+                          last.reachedPeer());
+    error.m_cause = last.m_cause;
+    return error;
+}
+
+bool HttpClientError::timedOut() const {
+    return m_cause == Kind::ConnectTimeout || m_cause == Kind::SendTimeout ||
+           m_cause == Kind::ReceiveTimeout;
+}
 
 void HttpRequest::addQuery(const QString &key, const QString &value) {
     query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key)),
@@ -165,8 +178,7 @@ QCoro::Task<HttpAnswer> PanelHttpClient::send(HttpRequest request) {
                               QString::fromLatin1(request.method) + u' ' +
                               (request.absolute ? loggableAddress(QUrl(request.path))
                                                 : QUrl(request.path).path()));
-            throw HttpClientError(HttpClientError::Kind::RetriesExhausted,
-                                  QStringLiteral("请求失败，已重试3次"), failure->reachedPeer());
+            throw HttpClientError::retriesExhausted(*failure);
         }
         ++retryCount;
         auto sleeping = QCoro::sleepFor(m_retryUnit * retryCount);

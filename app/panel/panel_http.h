@@ -64,8 +64,13 @@ public:
 
     HttpClientError(Kind kind, QString message, bool reachedPeer,
                     std::optional<HttpAnswer> answer = {});
+    // The end of a request whose sends all failed, `last` being the last one.
+    static HttpClientError retriesExhausted(const HttpClientError &last);
 
     Kind kind() const { return m_kind; }
+    // A connect, send or receive time-out, also when it was the last send's
+    // failure before the retries ran out.
+    bool timedOut() const;
     const QString &message() const { return m_message; }
     // False only when the request surely never reached the server.
     bool reachedPeer() const { return m_reachedPeer; }
@@ -74,6 +79,9 @@ public:
 
 private:
     Kind m_kind;
+    // What failed: the kind itself, or the last send's kind once the retries
+    // ran out.
+    Kind m_cause;
     QString m_message;
     bool m_reachedPeer;
     std::optional<HttpAnswer> m_answer;

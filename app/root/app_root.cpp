@@ -27,6 +27,7 @@
 #include "ui_support/navigation.h"
 #include "ui_support/picker.h"
 #include "ui_support/render.h"
+#include "widgets/base_navigator.h"
 #include "widgets/card_shape.h"
 #include "widgets/theme.h"
 

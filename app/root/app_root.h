@@ -4,10 +4,12 @@
 // They are made in layer order (the message catalogue and Qt's translations,
 // common helpers, logging and the system layer, the engine link, the panel
 // client, then the window-side objects: the navigation table, the theme, the
-// routes, the title pictures' folder, the frame pacing and the file picker) and destroyed in
-// reverse, and each keeps its accessor (commonPrint(), clashCore(), apiService() ...). Making an
-// object starts no work: the app shell starts what it needs, in the start-up order, once everything
-// exists. The app shell owns the one AppRoot, made after the application object and gone before it.
+// view mode's source, the routes, the title pictures' folder, the frame
+// pacing and the file picker) and destroyed in reverse, and each keeps its
+// accessor (commonPrint(), clashCore(), apiService() ...). Making an object
+// starts no work: the app shell starts what it needs, in the start-up order,
+// once everything exists. The app shell owns the one AppRoot, made after the
+// application object and gone before it.
 
 #include "base/process_wide.h"
 
@@ -49,6 +51,7 @@ class Theme;
 class TitleMasks;
 class ToolkitTranslations;
 class Throttler;
+class ViewModeSource;
 class WidgetFrameGate;
 class Windows;
 
@@ -91,6 +94,8 @@ private:
     ProcessWideInstance<ConfigService> m_configService;
     ProcessWideInstance<Navigation> m_navigation;
     ProcessWideInstance<Theme> m_theme;
+    // Follows the session's state while there is one.
+    ProcessWideInstance<ViewModeSource> m_viewModes;
     ProcessWideInstance<AppRoutes> m_routes;
     // Where window titles drawn in an earlier run are read back from.
     ProcessWideInstance<TitleMasks> m_titleMasks;

@@ -147,6 +147,15 @@ QCoro::Task<std::optional<Config>> Preferences::getConfig() {
         logFailure(QStringLiteral("getConfig: ") + read.error);
         co_return std::nullopt;
     }
+    if (!read.dropped.isEmpty()) {
+        // The next save writes the defaults in their place: the text as it
+        // was is kept aside first.
+        auto keepingUnreadableCopy = keepUnreadableCopy(stored.toString().toUtf8());
+        co_await keepingUnreadableCopy;
+        logFailure(QStringLiteral("getConfig: kept the settings that read; these took their "
+                                  "defaults: ") +
+                   read.dropped.join(QStringLiteral("; ")));
+    }
     if (!m_store)
         co_return read.config;
     auto loadingDavPassword = loadDavPassword(*read.config, read.davPasswordInText, *m_store);

@@ -44,7 +44,8 @@ public:
                 SerialFileWriter::Commit commit = {});
 
     const QString &filePath() const { return m_path; }
-    // Where an unreadable stored configuration is kept before it is replaced.
+    // Where a stored configuration that did not read, whole or in part, is
+    // kept before it is replaced.
     QString backupPath() const { return m_path + QStringLiteral(".bak"); }
 
     // Whether the file could be opened (a missing file opens empty).
@@ -54,8 +55,10 @@ public:
     // Waits until every write asked for is in the file.
     void flush() { m_writer.flush(); }
 
-    // The stored Config ("config"), none when absent or unreadable. The
-    // backup server's password comes from the credential store.
+    // The stored Config ("config"), none when absent or not a JSON object. A
+    // value that does not read takes its default alone (the text as stored is
+    // then kept at backupPath()). The backup server's password comes from
+    // the credential store.
     [[nodiscard]] QCoro::Task<std::optional<Config>> getConfig();
     // Writes "config" (without the backup server's password) and keeps the
     // credential store's password in step when it changed; false when either

@@ -1,23 +1,20 @@
 #include "widgets/base_navigator.h"
 
+#include "base/process_wide.h"
 #include "models/app_state.h"
 
 namespace tw {
 
-namespace {
-ViewModeSource &viewModeSource() {
-    static ViewModeSource source;
-    return source;
-}
-} // namespace
-
-void setViewModeSource(ViewModeSource source) {
-    viewModeSource() = std::move(source);
+std::optional<ViewMode> ViewModeSource::viewMode() const {
+    if (!m_read)
+        return std::nullopt;
+    return m_read();
 }
 
 ViewMode currentViewMode(const QWidget *navigator) {
-    if (const ViewModeSource &source = viewModeSource())
-        return source();
+    if (const ViewModeSource *source = ProcessWide<ViewModeSource>::find())
+        if (const std::optional<ViewMode> mode = source->viewMode())
+            return *mode;
     return viewModeForWidth(navigator ? navigator->width() : 0.0);
 }
 

@@ -4,19 +4,38 @@
 // the view mode once, at the call. In mobile view (up to 600 wide) the page
 // slides in (CommonRoute); wider, it fades in (CommonDesktopRoute).
 //
-// The view mode comes from a source function: the state layer points it at
-// AppState::viewMode(); until then it is the navigator's own width.
+// The view mode comes from the process-wide ViewModeSource, which the app
+// points at its state's AppState::viewMode(); without one, or while it
+// follows nothing, it is the navigator's own width.
 
 #include "enum/enums.h"
 #include "widgets/navigator.h"
 #include "widgets/page_route.h"
 
 #include <functional>
+#include <optional>
 
 namespace tw {
 
-using ViewModeSource = std::function<ViewMode()>;
-void setViewModeSource(ViewModeSource source);
+// Where the kit reads the view mode: the composition root makes the one
+// instance (ProcessWide<ViewModeSource>), and the app session has it follow
+// its store while the store lives. A test makes its own.
+class ViewModeSource {
+public:
+    using Read = std::function<ViewMode()>;
+
+    ViewModeSource() = default;
+    explicit ViewModeSource(Read read)
+        : m_read(std::move(read)) {}
+
+    // `read` answers from now on; an empty one answers nothing.
+    void follow(Read read) { m_read = std::move(read); }
+    std::optional<ViewMode> viewMode() const;
+
+private:
+    Read m_read;
+};
+
 // The view mode now: the source's answer, else the navigator's width.
 ViewMode currentViewMode(const QWidget *navigator);
 

@@ -5,14 +5,13 @@
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "widgets/dialogs.h"
-#include "widgets/scaffold.h"
 #include "widgets/transient_message.h"
 
 namespace tw {
 
 void reportSafeRunFailure(const QWidget *from, std::exception_ptr failure,
                           const SafeRunOptions &options) {
-    const QString text = withoutExceptionText(errorText(failure));
+    const QString text = withoutExceptionText(describeError(failure));
     commonPrint().log(QStringLiteral("safeRun: ") + text);
     if (!from)
         return;

@@ -23,20 +23,6 @@
 
 namespace tw {
 
-QString errorText(std::exception_ptr error) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (const QString &text) {
-        return text;
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-    return {};
-}
-
 namespace {
 
 // The app bar's area: the bar fills it, the loading bar runs along its

@@ -13,6 +13,7 @@
 // bar. Controls a page hands over stay the page's: the frame shows them and
 // gives them back (hidden, to their old parent) when they are replaced.
 
+#include "common/error_text.h"
 #include "log/common_print.h"
 #include "models/view_state.h"
 
@@ -185,9 +186,6 @@ private:
 
 using CommonScaffoldState = CommonScaffold;
 
-// The text form of a failure, for dialogs and logs.
-QString errorText(std::exception_ptr error);
-
 template <class T>
 [[nodiscard]] QCoro::Task<std::optional<T>>
 CommonScaffold::loadingRun(QCoro::Task<T> task, std::optional<QString> title) {
@@ -202,7 +200,7 @@ CommonScaffold::loadingRun(QCoro::Task<T> task, std::optional<QString> title) {
     } catch (...) {
         failure = std::current_exception();
     }
-    const QString message = errorText(failure);
+    const QString message = describeError(failure);
     commonPrint().log(QStringLiteral("loadingRun failed: ") + message);
     if (self) {
         self->reportFailure(message, title);

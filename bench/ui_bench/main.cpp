@@ -116,7 +116,8 @@ void benchOpening(Bench &bench, bool mobile, int rounds) {
     Stats added;
     Stats slide;
     Stats back;
-    setViewModeSource([mobile] { return mobile ? ViewMode::mobile : ViewMode::desktop; });
+    std::optional<ProcessWideInstance<ViewModeSource>> source;
+    source.emplace([mobile] { return mobile ? ViewMode::mobile : ViewMode::desktop; });
     for (int round = 0; round < rounds; ++round) {
         // The page alone, built and painted once at the navigator's size.
         QElapsedTimer timer;
@@ -138,7 +139,7 @@ void benchOpening(Bench &bench, bool mobile, int rounds) {
         bench.navigator->pop();
         bench.frames(mobile ? 250 : 200, back);
     }
-    setViewModeSource(nullptr);
+    source.reset();
     const QString form = mobile ? QStringLiteral("slide (mobile)") : QStringLiteral("fade (wide)");
     report(QStringLiteral("page build + first paint"), build);
     report(QStringLiteral("open route, ") + form, open);
@@ -235,19 +236,17 @@ int main(int argc, char **argv) {
         bench, QStringLiteral("side sheet"), rounds, 300, 200,
         [] { return buildPage(QStringLiteral("Sheet")); },
         [&](QWidget *body) {
-            setViewModeSource([] { return ViewMode::desktop; });
+            const ProcessWideInstance<ViewModeSource> desktop([] { return ViewMode::desktop; });
             QCoro::Task<std::optional<int>> ignored =
                 showSheet<int>(bench.navigator, body, QStringLiteral("Sheet"));
-            setViewModeSource(nullptr);
         });
     benchModal(
         bench, QStringLiteral("bottom sheet"), rounds, 250, 200,
         [] { return new QLabel(QStringLiteral("Choices")); },
         [&](QWidget *body) {
-            setViewModeSource([] { return ViewMode::mobile; });
+            const ProcessWideInstance<ViewModeSource> mobile([] { return ViewMode::mobile; });
             QCoro::Task<std::optional<int>> ignored =
                 showSheet<int>(bench.navigator, body, QString());
-            setViewModeSource(nullptr);
         });
     Stats dialogBuild;
     for (int round = 0; round < rounds; ++round) {
@@ -273,9 +272,8 @@ int main(int argc, char **argv) {
         bench, QStringLiteral("extend page (blurred backdrop)"), rounds, 300, 200,
         [] { return new QLabel(QStringLiteral("Settings")); },
         [&](QWidget *body) {
-            setViewModeSource([] { return ViewMode::desktop; });
+            const ProcessWideInstance<ViewModeSource> desktop([] { return ViewMode::desktop; });
             showExtendPage(bench.navigator, body, QStringLiteral("Settings"));
-            setViewModeSource(nullptr);
         });
     benchSwitcher(clock, rounds);
     benchListScrolling(clock, rounds);

@@ -1,5 +1,6 @@
-// The stored app configuration: defaults, tolerant parts, whole-read failures,
-// the legacy access-control move, the writer and the stored-text reader.
+// The stored app configuration: defaults, tolerant parts, values that do not
+// read and take their defaults alone, the legacy access-control move, the
+// writer and the stored-text reader.
 #include "json_text.h"
 #include "models/config.h"
 
@@ -14,13 +15,11 @@ Config read(const char *text) {
     return Config::compatibleFromJson(parse(text));
 }
 
-::testing::AssertionResult readFails(const char *text) {
-    try {
-        Config::compatibleFromJson(parse(text));
-        return ::testing::AssertionFailure() << text << " was read";
-    } catch (const JsonReadError &) {
-        return ::testing::AssertionSuccess();
-    }
+// What the reader left out of a stored text.
+QStringList droppedFrom(const char *text) {
+    QStringList dropped;
+    Config::compatibleFromJson(parse(text), &dropped);
+    return dropped;
 }
 
 } // namespace
@@ -86,8 +85,13 @@ TEST(Config, ThemePropsReader) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(read(c.json).themeProps, c.expected) << c.json;
-    EXPECT_TRUE(readFails(R"({"themeProps":5})"));
-    EXPECT_TRUE(readFails(R"({"themeProps":[]})"));
+    // Not an object: the theme alone falls back, and says so.
+    for (const char *text :
+         {R"({"themeProps":5,"overrideDns":true})", R"({"themeProps":[],"overrideDns":true})"}) {
+        EXPECT_EQ(read(text).themeProps, defaultThemeProps()) << text;
+        EXPECT_TRUE(read(text).overrideDns) << text;
+        EXPECT_EQ(droppedFrom(text).size(), 1) << text;
+    }
 }
 
 TEST(Config, DashboardWidgetsFallBackAsAWholeButKeepTheOtherSettings) {
@@ -113,7 +117,9 @@ TEST(Config, DashboardWidgetsFallBackAsAWholeButKeepTheOtherSettings) {
         EXPECT_EQ(config.appSetting.dashboardWidgets, c.expected) << text;
         EXPECT_TRUE(config.appSetting.openLogs) << text;
     }
-    EXPECT_TRUE(readFails(R"({"appSetting":{"dashboardWidgets":"proxySelector"}})"));
+    const char *notAList = R"({"appSetting":{"openLogs":true,"dashboardWidgets":"proxySelector"}})";
+    EXPECT_EQ(read(notAList).appSetting.dashboardWidgets, defaults);
+    EXPECT_TRUE(read(notAList).appSetting.openLogs);
     EXPECT_EQ(dashboardWidgetsSafeFormJson(Json()), defaults);
 }
 
@@ -148,29 +154,102 @@ TEST(Config, HotKeyModifiersAreASet) {
               R"({"action":"start","key":null,"modifiers":["control","shift"]})");
 }
 
-TEST(Config, AWrongValueAnywhereFailsTheWholeRead) {
-    const char *cases[] = {
-        R"({"networkProps":{"routeMode":"tunnel"}})",
-        R"({"networkProps":{"bypassDomain":["a",1]}})",
-        R"({"overrideDns":"true"})",
-        R"({"currentProfileId":5})",
-        R"({"profiles":{}})",
-        R"({"profiles":[{"id":"data"}]})", // no autoUpdateDuration
-        R"({"profiles":[{"id":"data","autoUpdateDuration":1,"lastUpdateDate":"yesterday"}]})",
-        R"({"hotKeyActions":[{"key":4}]})", // no action
-        R"({"hotKeyActions":[{"action":"start","modifiers":["hyper"]}]})",
-        R"({"dav":{"user":"u"}})", // no uri
-        R"({"dav":{"uri":"https://d","user":7}})",
-        R"({"dav":{"uri":"https://d","user":"u","password":1}})",
-        R"({"vpnProps":{"accessControl":{"mode":"all"}}})",
-        R"({"proxiesStyle":{"iconMap":{"g":1}}})",
-        R"({"proxiesStyle":{"layout":"Standard"}})",
-        R"({"windowProps":{"top":"10"}})",
-        R"({"appSetting":[]})",
-        R"({"patchClashConfig":{"mode":"Rule"}})",
+namespace {
+
+// A stored configuration with a setting changed in every part.
+Json storedDocument() {
+    return parse(R"({
+        "appSetting": {"locale": "ja", "openLogs": true, "testUrl": "https://probe.example/204",
+                       "dashboardWidgets": ["trafficUsage"]},
+        "profiles": [
+            {"id": "data", "label": "Home", "autoUpdateDuration": 86400000000,
+             "lastUpdateDate": "2025-03-01T09:05:07.250"},
+            {"id": "work", "label": "Work", "autoUpdateDuration": 3600000000}],
+        "hotKeyActions": [{"action": "start", "key": 458756, "modifiers": ["alt"]},
+                          {"action": "view", "key": 458757}],
+        "currentProfileId": "work",
+        "overrideDns": true,
+        "dav": {"uri": "https://dav.example", "user": "me"},
+        "networkProps": {"systemProxy": false, "bypassDomain": ["*.example"],
+                         "routeMode": "config"},
+        "vpnProps": {"ipv6": false, "accessControl": {"enable": true, "mode": "acceptSelected"}},
+        "themeProps": {"themeMode": "dark", "primaryColor": 4278190335},
+        "proxiesStyle": {"layout": "tight", "iconMap": {"g": "https://icon"}},
+        "windowProps": {"width": 1024, "top": 10},
+        "patchClashConfig": {"mixed-port": 7111, "mode": "global"}
+    })");
+}
+
+} // namespace
+
+TEST(Config, AValueThatDoesNotReadTakesItsDefaultAloneAndIsNamed) {
+    QStringList none;
+    const Config stored = Config::compatibleFromJson(storedDocument(), &none);
+    ASSERT_TRUE(none.isEmpty()) << none.join("; ").toStdString();
+    ASSERT_EQ(stored.profiles.size(), 2);
+    ASSERT_EQ(stored.hotKeyActions.size(), 2);
+    ASSERT_TRUE(stored.dav.has_value());
+
+    struct Case {
+        const char *where; // JSON pointer of the damaged value
+        const char *value;
+        const char *named; // the path the reader names
+        std::function<void(Config &)> expected;
     };
-    for (const char *c : cases)
-        EXPECT_TRUE(readFails(c));
+    const Case cases[] = {
+        {"/profiles", R"("x")", "profiles", [](Config &c) { c.profiles.clear(); }},
+        {"/hotKeyActions", "5", "hotKeyActions", [](Config &c) { c.hotKeyActions.clear(); }},
+        {"/themeProps", "[]", "themeProps", [](Config &c) { c.themeProps = defaultThemeProps(); }},
+        {"/appSetting", "[]", "appSetting", [](Config &c) { c.appSetting = AppSettingProps{}; }},
+        {"/appSetting/testUrl", "5", "appSetting.testUrl",
+         [](Config &c) { c.appSetting.testUrl = AppSettingProps::defaultTestUrl(); }},
+        {"/appSetting/openLogs", R"("yes")", "appSetting.openLogs",
+         [](Config &c) { c.appSetting.openLogs = false; }},
+        {"/appSetting/dashboardWidgets", R"("trafficUsage")", "appSetting.dashboardWidgets",
+         [](Config &c) { c.appSetting.dashboardWidgets = defaultDashboardWidgets(); }},
+        {"/currentProfileId", "5", "currentProfileId",
+         [](Config &c) { c.currentProfileId.reset(); }},
+        {"/overrideDns", R"("true")", "overrideDns", [](Config &c) { c.overrideDns = false; }},
+        {"/profiles/0/autoUpdateDuration", "null", "profiles[0]",
+         [](Config &c) { c.profiles.removeFirst(); }},
+        {"/profiles/1", R"("x")", "profiles[1]", [](Config &c) { c.profiles.removeLast(); }},
+        {"/profiles/0/lastUpdateDate", R"("yesterday")", "profiles[0].lastUpdateDate",
+         [](Config &c) { c.profiles[0].lastUpdateDate.reset(); }},
+        {"/hotKeyActions/0/modifiers", R"(["hyper"])", "hotKeyActions[0].modifiers",
+         [](Config &c) { c.hotKeyActions[0].modifiers = {}; }},
+        {"/hotKeyActions/1/action", R"("fly")", "hotKeyActions[1]",
+         [](Config &c) { c.hotKeyActions.removeLast(); }},
+        {"/dav/uri", "null", "dav", [](Config &c) { c.dav.reset(); }},
+        {"/dav/user", "7", "dav", [](Config &c) { c.dav.reset(); }},
+        {"/networkProps/routeMode", R"("tunnel")", "networkProps.routeMode",
+         [](Config &c) { c.networkProps.routeMode = RouteMode::bypassPrivate; }},
+        {"/networkProps/bypassDomain", R"(["a",1])", "networkProps.bypassDomain",
+         [](Config &c) { c.networkProps.bypassDomain = NetworkProps::defaultBypassDomain(); }},
+        {"/vpnProps", "3", "vpnProps", [](Config &c) { c.vpnProps = VpnProps{}; }},
+        {"/vpnProps/accessControl/mode", R"("all")", "vpnProps.accessControl.mode",
+         [](Config &c) { c.vpnProps.accessControl.mode = AccessControlMode::rejectSelected; }},
+        {"/proxiesStyle/iconMap", R"({"g":1})", "proxiesStyle.iconMap",
+         [](Config &c) { c.proxiesStyle.iconMap = {}; }},
+        {"/proxiesStyle/layout", R"("Standard")", "proxiesStyle.layout",
+         [](Config &c) { c.proxiesStyle.layout = ProxiesLayout::standard; }},
+        {"/windowProps/top", R"("10")", "windowProps.top",
+         [](Config &c) { c.windowProps.top.reset(); }},
+        {"/patchClashConfig/mode", R"("Rule")", "patchClashConfig.mode",
+         [](Config &c) { c.patchClashConfig.mode = Mode::rule; }},
+        {"/patchClashConfig", "[]", "patchClashConfig",
+         [](Config &c) { c.patchClashConfig = ClashConfig{}; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.where) + " = " + c.value);
+        Json damaged = storedDocument();
+        damaged[Json::json_pointer(c.where)] = parse(c.value);
+        QStringList dropped;
+        const Config read = Config::compatibleFromJson(damaged, &dropped);
+        EXPECT_EQ(read, copyWith(stored, c.expected));
+        ASSERT_EQ(dropped.size(), 1) << dropped.join("; ").toStdString();
+        EXPECT_TRUE(dropped[0].startsWith(QString::fromUtf8(c.named) + ": "))
+            << dropped[0].toStdString();
+    }
 }
 
 TEST(Config, DavKeepsItsPasswordOutOfTheJsonAndTheTextForm) {
@@ -224,10 +303,18 @@ TEST(Config, LegacyAccessControlMovesIntoVpnProps) {
 }
 
 TEST(Config, LegacyMoveThatCannotFinishLeavesTheJudgementToTheReader) {
-    // vpnProps is not an object: the move stops and the reader fails on the kind.
-    EXPECT_TRUE(readFails(R"({"accessControl":{},"isAccessControl":true,"vpnProps":3})"));
-    // A switch of the wrong kind reaches the reader through the move and fails it.
-    EXPECT_TRUE(readFails(R"({"accessControl":{},"isAccessControl":"yes","vpnProps":{}})"));
+    // vpnProps is not an object: the move stops and the reader drops vpnProps.
+    const char *notAnObject = R"({"accessControl":{},"isAccessControl":true,"vpnProps":3})";
+    EXPECT_EQ(read(notAnObject).vpnProps, VpnProps{});
+    EXPECT_EQ(droppedFrom(notAnObject).size(), 1);
+    // A switch of the wrong kind reaches the reader through the move, which
+    // drops the switch alone.
+    const char *badSwitch =
+        R"({"accessControl":{"mode":"acceptSelected"},"isAccessControl":"yes","vpnProps":{}})";
+    EXPECT_FALSE(read(badSwitch).vpnProps.accessControl.enable);
+    EXPECT_EQ(read(badSwitch).vpnProps.accessControl.mode, AccessControlMode::acceptSelected);
+    ASSERT_EQ(droppedFrom(badSwitch).size(), 1);
+    EXPECT_TRUE(droppedFrom(badSwitch)[0].startsWith("vpnProps.accessControl.enable: "));
 }
 
 TEST(Config, CurrentProfileIsTheFirstWithThatId) {
@@ -270,21 +357,24 @@ TEST(Config, RichConfigRoundTrips) {
     EXPECT_FALSE(back.davPasswordInText);
 }
 
-TEST(Config, StoredTextReaderReportsWhyItFailed) {
+TEST(Config, StoredTextReaderReportsWhyItFailedOrWhatItLeftOut) {
     struct Case {
         QByteArray text;
-        const char *errorPart;
+        bool read;
+        const char *reason; // in the error, or in the one line of what was left out
     };
     const Case cases[] = {
-        {"not json", "not JSON"},
-        {"[1,2]", "not a JSON object"},
-        {R"({"networkProps":{"routeMode":"tunnel"}})", "tunnel"},
-        {R"({"dav":{"user":"u"}})", "uri"},
+        {"not json", false, "not JSON"},
+        {"[1,2]", false, "not a JSON object"},
+        {R"({"networkProps":{"routeMode":"tunnel"}})", true, "tunnel"},
+        {R"({"dav":{"user":"u"}})", true, "uri"},
     };
     for (const auto &c : cases) {
         const auto r = readStoredConfig(c.text);
-        EXPECT_FALSE(r.config.has_value()) << c.text.toStdString();
-        EXPECT_TRUE(r.error.contains(QLatin1String(c.errorPart))) << r.error.toStdString();
+        EXPECT_EQ(r.config.has_value(), c.read) << c.text.toStdString();
+        const QString reason = c.read ? r.dropped.value(0) : r.error;
+        EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << reason.toStdString();
+        EXPECT_EQ(r.dropped.size(), c.read ? 1 : 0) << c.text.toStdString();
     }
     const auto ok =
         readStoredConfig(QByteArray(R"({"dav":{"uri":"u","user":"v","password":"p"}})"));

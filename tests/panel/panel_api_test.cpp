@@ -1,6 +1,9 @@
 // The panel client against the panel stand-in: every operation's texts, the
 // wire format of its requests, the retry rule and the token.
 
+#include "english_afterwards.h"
+#include "l10n/app_localizations.h"
+#include "log_capture.h"
 #include "panel/api_service.h"
 #include "panel_standin_fixture.h"
 
@@ -27,6 +30,10 @@ using namespace tw;
 using namespace tw::test;
 
 namespace {
+
+// A request that ran out of time, as English (the tests' language) says it.
+const QString kTimedOut =
+    QStringLiteral("Network connection timed out, please check your network and try again");
 
 // What an operation ended with: "ok: <result>" or the failure text.
 using Op = std::function<QCoro::Task<QString>(ApiService &)>;
@@ -566,8 +573,7 @@ TEST_F(PanelRetryTest, ReadThatKeepsTimingOutIsSentFourTimesWithGrowingWaits) {
     standin().script(QStringLiteral("/api/v1/user/info"), 200, "{}", 4, 1200);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(run(outcome(api->fetchUserInfo())).toStdString(),
-              "获取用户信息失败: 请求失败，已重试3次");
+    EXPECT_EQ(run(outcome(api->fetchUserInfo())), kTimedOut);
     // Four receive time-outs plus waits of 1, 2 and 3 units.
     EXPECT_GE(clock.elapsed(), (4 * 400 + (1 + 2 + 3) * 20) * 9 / 10);
     EXPECT_EQ(standin().requests(QStringLiteral("/api/v1/user/info")).size(), 4u);
@@ -583,11 +589,10 @@ TEST_F(PanelRetryTest, RefusedStatusIsNotRetried) {
 TEST_F(PanelRetryTest, ChangeThatMayHaveArrivedIsNotSentAgain) {
     // The panel takes the ticket but answers too late: one ticket, one send.
     standin().script(QStringLiteral("/api/v1/user/ticket/save"), 200, "", 1, 1200, true);
-    EXPECT_EQ(run(outcome(api->createTicket("once", 0, "only once"))).toStdString(),
-              "创建工单失败: 接收超时");
+    EXPECT_EQ(run(outcome(api->createTicket("once", 0, "only once"))), kTimedOut);
     EXPECT_EQ(standin().requests(QStringLiteral("/api/v1/user/ticket/save")).size(), 1u);
     standin().script(QStringLiteral("/api/v1/user/order/checkout"), 200, "", 1, 1200);
-    EXPECT_EQ(run(outcome(api->submitPayment("T1", 1))).toStdString(), "提交支付失败: 接收超时");
+    EXPECT_EQ(run(outcome(api->submitPayment("T1", 1))), kTimedOut);
     EXPECT_EQ(standin().requests(QStringLiteral("/api/v1/user/order/checkout")).size(), 1u);
 }
 
@@ -670,8 +675,57 @@ TEST_F(PanelRetryTest, ConnectTimeOutMeansUnsentSoEvenChangesAreRetried) {
     t.receive = std::chrono::milliseconds(100);
     api->setTimeouts(t);
     api->updateBaseUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(hole.port()));
-    EXPECT_EQ(runOp("fetchTickets").toStdString(), "获取工单列表失败: 请求失败，已重试3次");
-    EXPECT_EQ(runOp("createTicket").toStdString(), "创建工单失败: 请求失败，已重试3次");
+    LogCapture log;
+    EXPECT_EQ(runOp("fetchTickets"), kTimedOut);
+    EXPECT_EQ(runOp("createTicket"), kTimedOut);
+    EXPECT_TRUE(log.contains(QStringLiteral("请求失败，已重试3次: GET /user/ticket/fetch")));
+    EXPECT_TRUE(log.contains(QStringLiteral("请求失败，已重试3次: POST /user/ticket/save")));
+}
+
+TEST_F(PanelApiTest, ARequestThatRunsOutOfTimeSaysSoAloneInTheCustomersLanguage) {
+    const struct {
+        const char *locale;
+        const char *timedOut;
+    } languages[] = {
+        {"zh_CN", "网络连接超时，请检查网络后重试"},
+        {"en", "Network connection timed out, please check your network and try again"},
+    };
+    const QString login = QStringLiteral("/api/v1/passport/auth/login");
+    const QString saveTicket = QStringLiteral("/api/v1/user/ticket/save");
+    const EnglishAfterwards englishAfterwards;
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.locale);
+        AppLocalizations::load(*LocaleId::fromString(QString::fromLatin1(language.locale)));
+        const QString timedOut = QString::fromUtf8(language.timedOut);
+        standin().reset();
+        api->updateBaseUrl(standin().api());
+        api->setTimeouts(HttpTimeouts{});
+        signIn();
+        // Limits of no time at all run out at the next turn of the event loop.
+        HttpTimeouts t;
+        t.receive = std::chrono::milliseconds(0);
+        api->setTimeouts(t);
+        api->setRetryUnit(std::chrono::milliseconds(0));
+
+        // The panel answers after the receive limit: changes that may have
+        // arrived, so not sent again.
+        standin().script(login, 200, R"({"data":{"auth_data":"late"}})", 1, 1200);
+        EXPECT_EQ(run(outcome(api->login(standin().demoEmail(), standin().demoPassword()))),
+                  timedOut);
+        standin().script(saveTicket, 200, "", 1, 1200, true);
+        EXPECT_EQ(runOp("createTicket"), timedOut);
+        EXPECT_EQ(standin().requests(saveTicket).size(), 1u);
+
+        // No connection ever: every send of every operation runs out of its
+        // connect limit, and the last one's time-out is what it reports, also
+        // where the operation words its other client errors its own way.
+        Blackhole hole;
+        t.connect = std::chrono::milliseconds(0);
+        api->setTimeouts(t);
+        api->updateBaseUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(hole.port()));
+        for (const NamedOp &op : allOperations())
+            EXPECT_EQ(run(op.op(*api)), timedOut) << op.name;
+    }
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "system/preferences.h"
 #include "system/request.h"
 
+#include "log_capture.h"
 #include "run_task.h"
 
 #include <QFile>
@@ -75,6 +76,40 @@ TEST_F(StartupTest, UnreadableSettingsGiveTheDefaultsAndAreKeptAside) {
     QFile backup(path() + QStringLiteral(".bak"));
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
     EXPECT_EQ(backup.readAll(), QByteArray("{not json"));
+}
+
+TEST_F(StartupTest, ASettingOfTheWrongKindCostsOnlyItself) {
+    Config stored;
+    stored.profiles = {Profile::normal(QStringLiteral("Home"), QStringLiteral("https://sub"))};
+    stored.currentProfileId = QStringLiteral("data");
+    stored.hotKeyActions = {HotKeyAction{HotAction::tun, 458756, {KeyboardModifier::alt}}};
+    stored.themeProps.themeMode = ThemeMode::dark;
+    stored.patchClashConfig.mixedPort = 7111;
+    struct Case {
+        const char *key;
+        Json value;
+        std::function<void(Config &)> lost;
+    };
+    const Case cases[] = {
+        {"profiles", "x", [](Config &c) { c.profiles.clear(); }},
+        {"hotKeyActions", 5, [](Config &c) { c.hotKeyActions.clear(); }},
+        {"themeProps", Json::array(), [](Config &c) { c.themeProps = defaultThemeProps(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        Json damaged = stored.toJson();
+        damaged[c.key] = c.value;
+        const QString text = QString::fromUtf8(dumpJsonUtf8(damaged));
+        writeFile({{"config", text}});
+        QFile::remove(path() + QStringLiteral(".bak"));
+        LogCapture log;
+        const StartupResult result = load();
+        EXPECT_EQ(result.config, copyWith(stored, c.lost));
+        EXPECT_TRUE(log.contains(QStringLiteral("these took their defaults: %1:").arg(c.key)));
+        QFile backup(path() + QStringLiteral(".bak"));
+        ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+        EXPECT_EQ(backup.readAll(), text.toUtf8());
+    }
 }
 
 TEST_F(StartupTest, EarlierEngineSettingsMoveIntoTheSettingsAndAreStored) {

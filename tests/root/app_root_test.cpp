@@ -28,6 +28,7 @@
 #include "ui_support/navigation.h"
 #include "ui_support/picker.h"
 #include "ui_support/render.h"
+#include "widgets/base_navigator.h"
 #include "widgets/theme.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,9 @@ TEST(AppRoot, MakesEveryProcessWideObjectAndTakesThemAwayAgain) {
         EXPECT_NE(ProcessWide<Theme>::find(), nullptr);
         EXPECT_NE(ProcessWide<Navigation>::find(), nullptr);
         EXPECT_NE(ProcessWide<AppRoutes>::find(), nullptr);
+        ASSERT_NE(ProcessWide<ViewModeSource>::find(), nullptr);
+        // Until the session has it follow its state, the width decides.
+        EXPECT_EQ(ProcessWide<ViewModeSource>::find()->viewMode(), std::nullopt);
         ASSERT_NE(ProcessWide<TitleMasks>::find(), nullptr);
         EXPECT_EQ(ProcessWide<TitleMasks>::find()->folder(), appPath().titleMaskCachePath());
         EXPECT_NE(ProcessWide<Render>::find(), nullptr);
@@ -133,6 +137,7 @@ TEST(AppRoot, MakesEveryProcessWideObjectAndTakesThemAwayAgain) {
     EXPECT_EQ(ProcessWide<ConfigService>::find(), nullptr);
     EXPECT_EQ(ProcessWide<Render>::find(), nullptr);
     EXPECT_EQ(ProcessWide<TitleMasks>::find(), nullptr);
+    EXPECT_EQ(ProcessWide<ViewModeSource>::find(), nullptr);
     EXPECT_EQ(ProcessWide<Theme>::find(), nullptr);
     EXPECT_EQ(ProcessWide<l10n::MessageLookup>::find(), nullptr);
     // A second root can be made once the first is gone.

@@ -148,19 +148,43 @@ TEST_F(PreferencesTest, ConfigRoundTripsUnderItsKey) {
               QStringList{QStringLiteral("shared_preferences.json")});
 }
 
-TEST_F(PreferencesTest, UnreadableConfigIsNoneAndKeptAside) {
+TEST_F(PreferencesTest, ConfigThatDoesNotReadWholeOrInPartIsKeptAside) {
     QDir().mkpath(QFileInfo(path()).absolutePath());
-    writeFile(path(), R"({"config":"{\"profiles\":[{\"id\":\"x\"}]}","email":"a@b.c"})");
-    Preferences prefs(path(), &store);
-    EXPECT_EQ(tw::test::runTask(prefs.getConfig()), std::nullopt); // autoUpdateDuration missing
-    QFile kept(prefs.backupPath());
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray(R"({"profiles":[{"id":"x"}]})"));
-    EXPECT_EQ(prefs.backupPath(), path() + QStringLiteral(".bak"));
+    struct Case {
+        QByteArray stored; // the "config" text
+        std::optional<Config> read;
+    };
+    Config rest;
+    rest.overrideDns = true;
+    const Case cases[] = {
+        // A wrong kind costs that setting alone; the text as it was is kept.
+        {R"({"profiles":"x","overrideDns":true})", rest},
+        // A profile without its update interval is left out.
+        {R"({"profiles":[{"id":"x"}],"overrideDns":true})", rest},
+        {"not json at all", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        QFile::remove(path() + QStringLiteral(".bak"));
+        writeFile(path(), QJsonDocument(QJsonObject{{"config", QString::fromUtf8(c.stored)},
+                                                    {"email", "a@b.c"}})
+                              .toJson());
+        Preferences prefs(path(), &store);
+        EXPECT_EQ(tw::test::runTask(prefs.getConfig()), c.read);
+        EXPECT_EQ(prefs.backupPath(), path() + QStringLiteral(".bak"));
+        QFile kept(prefs.backupPath());
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), c.stored);
+        // Reading changes nothing stored.
+        EXPECT_EQ(readFile(path()).value("config").toString().toUtf8(), c.stored);
+    }
 
-    writeFile(path(), R"({"config":"not json at all"})");
-    Preferences other(path(), &store);
-    EXPECT_EQ(tw::test::runTask(other.getConfig()), std::nullopt);
+    // A text that reads whole leaves no copy.
+    QFile::remove(path() + QStringLiteral(".bak"));
+    writeFile(path(), R"({"config":"{\"overrideDns\":true}"})");
+    Preferences whole(path(), &store);
+    EXPECT_EQ(tw::test::runTask(whole.getConfig()), rest);
+    EXPECT_FALSE(QFile::exists(path() + QStringLiteral(".bak")));
 }
 
 TEST_F(PreferencesTest, StoredConfigThatIsNotATextIsKeptAsideToo) {

@@ -4,6 +4,7 @@
 
 #include "widgets_test_support.h"
 
+#include "base/process_wide.h"
 #include "models/app_state.h"
 #include "widgets/base_navigator.h"
 #include "widgets/kit_accessibility.h"
@@ -81,15 +82,23 @@ TEST(NavigatorTest, TheViewModeAtTheCallChoosesTheRoute) {
         nullptr);
     // The state layer's source wins over the width; a width that is not a
     // number counts as desktop.
-    setViewModeSource([] { return viewModeForWidth(std::numeric_limits<double>::quiet_NaN()); });
+    const ProcessWideInstance<ViewModeSource> modes(
+        [] { return viewModeForWidth(std::numeric_limits<double>::quiet_NaN()); });
     window.navigator->resize(300, 400);
     EXPECT_NE(
         dynamic_cast<CommonDesktopRoute *>(BaseNavigator::routeFor(window.navigator, &page).get()),
         nullptr);
-    setViewModeSource([] { return ViewMode::mobile; });
+    modes->follow([] { return ViewMode::mobile; });
     EXPECT_NE(dynamic_cast<CommonRoute *>(BaseNavigator::routeFor(window.navigator, &page).get()),
               nullptr);
-    setViewModeSource(nullptr);
+    // Following nothing, the width decides again.
+    modes->follow({});
+    EXPECT_NE(dynamic_cast<CommonRoute *>(BaseNavigator::routeFor(window.navigator, &page).get()),
+              nullptr);
+    window.navigator->resize(700, 400);
+    EXPECT_NE(
+        dynamic_cast<CommonDesktopRoute *>(BaseNavigator::routeFor(window.navigator, &page).get()),
+        nullptr);
 }
 
 TEST(NavigatorTest, BaseNavigatorPushesOnTheNearestNavigator) {

@@ -3,6 +3,7 @@
 
 #include "widgets_test_support.h"
 
+#include "base/process_wide.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base_navigator.h"
 #include "widgets/icons.h"
@@ -341,7 +342,7 @@ TEST_F(DialogRowFixture, AnOpenRowGrowsIntoAPageInMobileViewElseOpensAnExtendPag
                                                                "Hosts", 360}));
     ASSERT_NE(row->openContainer(), nullptr);
 
-    setViewModeSource([] { return ViewMode::mobile; });
+    const ProcessWideInstance<ViewModeSource> modes([] { return ViewMode::mobile; });
     row->tap();
     test::flushEvents();
     ASSERT_NE(qobject_cast<OpenContainerRoute *>(window.navigator->topRoute()), nullptr);
@@ -355,14 +356,13 @@ TEST_F(DialogRowFixture, AnOpenRowGrowsIntoAPageInMobileViewElseOpensAnExtendPag
     test::flushEvents();
     EXPECT_EQ(window.navigator->routes().size(), 1);
 
-    setViewModeSource([] { return ViewMode::desktop; });
+    modes->follow([] { return ViewMode::desktop; });
     row->tap();
     test::flushEvents();
     EXPECT_EQ(qobject_cast<OpenContainerRoute *>(window.navigator->topRoute()), nullptr);
     ASSERT_NE(top(), nullptr); // the extend page's side sheet
     EXPECT_EQ(top()->content()->width(), 360);
     EXPECT_EQ(built, 2); // built anew at each opening
-    setViewModeSource(nullptr);
 }
 
 // The settings lists' path: a row that grew into its page gets the keyboard
@@ -370,7 +370,7 @@ TEST_F(DialogRowFixture, AnOpenRowGrowsIntoAPageInMobileViewElseOpensAnExtendPag
 // under reduced motion (where the page is gone before the row's place is
 // measured again).
 TEST_F(DialogRowFixture, EscOnAPageARowGrewIntoGivesTheFocusBackToThatRow) {
-    setViewModeSource([] { return ViewMode::mobile; });
+    const ProcessWideInstance<ViewModeSource> mobile([] { return ViewMode::mobile; });
     auto *above = add(new ListItem(titled("General"), Delegate{}));
     above->setOnTap([] {});
     auto *row = add(new ListItem(titled("Hosts"),
@@ -402,7 +402,6 @@ TEST_F(DialogRowFixture, EscOnAPageARowGrewIntoGivesTheFocusBackToThatRow) {
         EXPECT_FALSE(below->tile()->hasFocus());
         EXPECT_TRUE(row->tile()->isVisible());
     }
-    setViewModeSource(nullptr);
 }
 
 TEST(ListItemRtlTest, RowsMirrorInRightToLeftLayouts) {

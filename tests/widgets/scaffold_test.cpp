@@ -205,6 +205,23 @@ TEST_F(ScaffoldFixture, LoadingRunGivesTheResultOrShowsTheFailure) {
         texts << label->text();
     EXPECT_TRUE(texts.contains("Update"));
     EXPECT_TRUE(texts.contains(QString::fromUtf8("获取订阅信息失败: timeout")));
+    window.navigator->pop();
+    test::flushEvents();
+
+    // Something thrown that is no exception is worded as everywhere else.
+    auto throwingANumber = []() -> QCoro::Task<int> {
+        throw 7;
+        co_return 0;
+    };
+    EXPECT_FALSE(test::runTask(frame->loadingRun(throwingANumber())).has_value());
+    test::flushEvents();
+    route = qobject_cast<ModalRoute *>(window.navigator->topRoute());
+    ASSERT_NE(route, nullptr);
+    texts.clear();
+    for (QLabel *label : route->content()->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("an error that is not an exception"))
+        << texts.join(" | ").toStdString();
 }
 
 TEST_F(ScaffoldFixture, TheFirstOfTwoOverlappingRunsToEndHidesTheBar) {

@@ -1,3 +1,4 @@
+#include "base/process_wide.h"
 #include "common/debouncer.h"
 #include "gallery_walk.h"
 #include "l10n/message_lookup.h"
@@ -5,6 +6,7 @@
 #include "log/common_print.h"
 #include "process_wide_environment.h"
 #include "ui_support/navigation.h"
+#include "widgets/base_navigator.h"
 #include "widgets/theme.h"
 
 #include "widgets/icons.h"
@@ -33,13 +35,12 @@ TEST(ScaleTwoTest, LogicalGeometryStaysAndSnapshotsKeepThePixelRatio) {
     EXPECT_EQ(snapshot.size(), QSize(1600, 1200));
 
     qputenv("TIDEWELL_REDUCED_MOTION", "1");
-    setViewModeSource([] { return ViewMode::desktop; });
+    const ProcessWideInstance<ViewModeSource> desktop([] { return ViewMode::desktop; });
     test::Pending<std::optional<int>> sheet;
     sheet.start(showSheet<int>(window.navigator, new QLabel("body"), "Options"));
     auto *route = qobject_cast<ModalRoute *>(window.navigator->topRoute());
     ASSERT_NE(route, nullptr);
     EXPECT_EQ(route->content()->geometry(), QRect(800 - 320, 0, 320, 600));
-    setViewModeSource(nullptr);
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 

@@ -4,6 +4,7 @@
 
 #include "widgets_test_support.h"
 
+#include "common/error_text.h"
 #include "l10n/app_localizations.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/buttons.h"
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <nlohmann/json.hpp>
 
 #include <stdexcept>
 
@@ -214,6 +217,40 @@ TEST_F(SafeRunFixture, ResultOrNoneAndTheFailureShownWhereAsked) {
         EXPECT_TRUE(shown);
         window.navigator->pop();
         test::flushEvents();
+    }
+}
+
+TEST_F(SafeRunFixture, EveryFailureIsWordedAsTheRestOfTheAppWordsIt) {
+    std::exception_ptr notJson;
+    try {
+        const nlohmann::json parsed = nlohmann::json::parse("{\"a\":");
+        ADD_FAILURE() << parsed.dump() << " was read";
+    } catch (...) {
+        notJson = std::current_exception();
+    }
+    struct Case {
+        const char *what;
+        std::exception_ptr failure;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"an exception", std::make_exception_ptr(std::runtime_error("Exception: no disk")),
+         "no disk"},
+        {"the JSON library's", notJson, "not valid JSON (it stops making sense at byte 6)"},
+        {"not an exception", std::make_exception_ptr(7), "an error that is not an exception"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.shown, withoutExceptionText(describeError(c.failure)));
+        const auto rethrowing = [](std::exception_ptr failure) -> QCoro::Task<int> {
+            std::rethrow_exception(failure);
+            co_return 0;
+        };
+        test::Pending<std::optional<int>> run;
+        run.start(safeRun(page, rethrowing(c.failure)));
+        ASSERT_TRUE(run.done);
+        ASSERT_NE(TransientMessageView::current(), nullptr);
+        EXPECT_EQ(TransientMessageView::current()->text(), c.shown);
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include "widgets_test_support.h"
 
+#include "base/process_wide.h"
+#include "widgets/base_navigator.h"
 #include "widgets/context.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
@@ -31,15 +33,14 @@ struct SheetFixture : ::testing::Test {
     SheetFixture() {
         home = new QLabel("home");
         window.navigator->setInitialPage(home);
-        setViewModeSource([this] { return mode; });
     }
-    ~SheetFixture() override { setViewModeSource(nullptr); }
     ModalRoute *top() const { return qobject_cast<ModalRoute *>(window.navigator->topRoute()); }
     void clickBarrier() { QTest::mouseClick(top()->host(), Qt::LeftButton, {}, QPoint(10, 10)); }
 
     test::NavigatorWindow window{QSize(1000, 700)};
     QLabel *home;
     ViewMode mode = ViewMode::desktop;
+    const ProcessWideInstance<ViewModeSource> modes{[this] { return mode; }};
 };
 
 TEST_F(SheetFixture, SideSheetWidthsAndItsPlaceAtTheRightEdge) {

@@ -8,8 +8,10 @@
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
 
 namespace tw {
 
@@ -247,6 +249,20 @@ void CodeEditor::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void CodeEditor::insertFromMimeData(const QMimeData *source) {
+    if (!source || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    // Typed text takes the format beside it less its object type; a pasted
+    // fragment would keep that too, and with it a mark the text beside it
+    // carries (file_line_separators.h). One edit: one undo step.
+    QTextCursor cursor = textCursor();
+    cursor.insertText(source->text());
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void CodeEditor::mousePressEvent(QMouseEvent *event) {

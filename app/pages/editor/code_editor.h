@@ -45,6 +45,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    // Pasted or dropped text is inserted as typed text is.
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void updateGutterWidth();

@@ -5,6 +5,7 @@
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "pages/editor/code_editor.h"
+#include "pages/editor/file_line_separators.h"
 #include "pages/editor/find_bar.h"
 #include "pages/editor/leave_guard.h"
 #include "widgets/icons.h"
@@ -50,6 +51,7 @@ EditorPage::EditorPage(const ScreenContext &context, Options options, QWidget *p
     , m_guard(new LeaveGuard(this, [this] { requestLeave(); })) {
     m_editor->setAccessibleName(m_options.title);
     m_editor->setPlainText(m_options.content);
+    markFileLineSeparators(*m_editor);
     // Opening is not an edit: the history starts with the given text, and
     // the text is what the document holds now (its lines apart, no line
     // ends; the no-break spaces kept), to which an unedited text compares.
@@ -102,14 +104,12 @@ QString EditorPage::text() const {
     if (!isEdited())
         return m_options.content;
     // An edited text is what the document holds: its no-break spaces kept
-    // (the file's own, and any the customer typed or pasted), and every
-    // line break, old or new (Shift+Enter's included), written as the
-    // file's first one. A file of mixed line ends comes back in one style,
-    // and only once the customer edits it.
-    QString edited = m_editor->document()->toRawText();
-    edited.replace(QChar::ParagraphSeparator, m_lineBreak);
-    edited.replace(QChar::LineSeparator, m_lineBreak);
-    return edited;
+    // (the file's own, and any the customer typed or pasted), as are the
+    // file's own line separators, and every line break, old or new
+    // (Shift+Enter's included), written as the file's first one. A file of
+    // mixed line ends comes back in one style, and only once the customer
+    // edits it.
+    return textWithLineBreaks(*m_editor->document(), m_lineBreak);
 }
 
 void EditorPage::updateButtons() {

@@ -1,4 +1,5 @@
 #include "account_fixture.h"
+#include "english_afterwards.h"
 
 #include "pages/account/login_controller.h"
 
@@ -327,6 +328,27 @@ TEST_F(LoginControllerTest, AFailedManualSignInShowsThePanelTextAndKeepsEverythi
     EXPECT_TRUE(log.contains(QStringLiteral("manual sign-in ended with a failure: 登录失败")));
     for (const QString &line : log.lines)
         EXPECT_FALSE(line.contains(QStringLiteral("wrong password"))) << line.toStdString();
+}
+
+TEST_F(LoginControllerTest, ASignInThatTimesOutShowsTheTimeOutTextAlone) {
+    // In the interface's language.
+    const EnglishAfterwards englishAfterwards;
+    AppLocalizations::load(*LocaleId::fromString(QStringLiteral("zh_CN")));
+    auto page = startPage();
+    ASSERT_TRUE(settle([&] { return page->state().configReady; }));
+    // A receive limit of no time at all runs out at the next turn of the
+    // event loop; the panel answers long after.
+    HttpTimeouts limits;
+    limits.receive = std::chrono::milliseconds(0);
+    api->setTimeouts(limits);
+    standin().script(QStringLiteral("/api/v1/passport/auth/login"), 200,
+                     R"({"data":{"auth_data":"late"}})", 1, 1200);
+    page->setEmail(standin().demoEmail());
+    page->setPassword(standin().demoPassword());
+    runTask(page->login());
+    EXPECT_EQ(page->state().errorText, QStringLiteral("网络连接超时，请检查网络后重试"));
+    EXPECT_FALSE(page->state().signingIn);
+    EXPECT_FALSE(calls.contains(QStringLiteral("reset:/home")));
 }
 
 TEST_F(LoginControllerTest, AFailureTextLosesEveryExceptionPrefix) {

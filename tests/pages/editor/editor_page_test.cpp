@@ -23,9 +23,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
+
+#include <functional>
 
 namespace tw {
 namespace {
@@ -199,6 +202,114 @@ TEST(EditorPage, OpeningIsNoEditAndAnEditKeepsTheFilesLineEndsAndCharacters) {
             page->editor()->undo();
         EXPECT_FALSE(page->saveButton()->isEnabled());
         EXPECT_EQ(page->text(), c.file);
+    }
+}
+
+TEST(EditorPage, TheFilesOwnLineSeparatorsStayAndTypedOnesBecomeLineBreaks) {
+    const QString ls(QChar::LineSeparator);
+    // Puts the cursor `offset` characters after the file's own separator.
+    const auto besideTheSeparator = [](EditorPage *page, int offset) {
+        QPlainTextEdit *editor = page->editor();
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(int(editor->document()->toRawText().indexOf(QChar::LineSeparator)) +
+                           offset);
+        editor->setTextCursor(cursor);
+    };
+    struct Case {
+        const char *what;
+        QString file;
+        std::function<void(EditorPage *)> edit;
+        QString saved;
+    };
+    const QList<Case> cases = {
+        {"an edit of another line", "a: 1\nname: \"A" + ls + "B\"\n",
+         [](EditorPage *page) {
+             page->editor()->moveCursor(QTextCursor::Start);
+             QTest::keyClicks(page->editor(), "x");
+         },
+         "xa: 1\nname: \"A" + ls + "B\"\n"},
+        {"a new line before it, CRLF", "a: 1\r\nname: \"A" + ls + "B\"\r\n",
+         [](EditorPage *page) {
+             page->editor()->moveCursor(QTextCursor::Start);
+             QTest::keyClick(page->editor(), Qt::Key_Return);
+         },
+         "\r\na: 1\r\nname: \"A" + ls + "B\"\r\n"},
+        {"Shift+Enter right after it", "a: 1\nname: \"A" + ls + "B\"\n",
+         [&](EditorPage *page) {
+             besideTheSeparator(page, 1);
+             QTest::keyClick(page->editor(), Qt::Key_Return, Qt::ShiftModifier);
+         },
+         "a: 1\nname: \"A" + ls + "\nB\"\n"},
+        {"Shift+Enter right before it", "a: 1\r\nname: \"A" + ls + "B\"",
+         [&](EditorPage *page) {
+             besideTheSeparator(page, 0);
+             QTest::keyClick(page->editor(), Qt::Key_Return, Qt::ShiftModifier);
+             QTest::keyClicks(page->editor(), "C");
+         },
+         "a: 1\r\nname: \"A\r\nC" + ls + "B\""},
+        {"Shift+Enter over a selection that ends with it", "a: 1\nname: \"A" + ls + "B\"\n",
+         [&](EditorPage *page) {
+             besideTheSeparator(page, -1);
+             QTest::keyClick(page->editor(), Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClick(page->editor(), Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClick(page->editor(), Qt::Key_Return, Qt::ShiftModifier);
+         },
+         "a: 1\nname: \"\nB\"\n"},
+        {"a separator pasted over a selection that ends with it", "a: 1\nname: \"A" + ls + "B\"\n",
+         [&](EditorPage *page) {
+             QApplication::clipboard()->setText("C" + ls + "D");
+             besideTheSeparator(page, -1);
+             QTest::keyClick(page->editor(), Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClick(page->editor(), Qt::Key_Right, Qt::ShiftModifier);
+             page->editor()->paste();
+         },
+         "a: 1\nname: \"C\nDB\"\n"},
+        {"a separator pasted over a selection that starts after it",
+         "a: 1\nname: \"A" + ls + "B\"\n",
+         [&](EditorPage *page) {
+             QApplication::clipboard()->setText("C" + ls + "D");
+             besideTheSeparator(page, 1);
+             QTest::keyClick(page->editor(), Qt::Key_Right, Qt::ShiftModifier);
+             page->editor()->paste();
+         },
+         "a: 1\nname: \"A" + ls + "C\nD\"\n"},
+        {"typed over a selection that starts after it", "a: 1\nname: \"A" + ls + "BC\"\n",
+         [&](EditorPage *page) {
+             besideTheSeparator(page, 3);
+             QTest::keyClick(page->editor(), Qt::Key_Left, Qt::ShiftModifier);
+             QTest::keyClick(page->editor(), Qt::Key_Left, Qt::ShiftModifier);
+             QTest::keyClick(page->editor(), Qt::Key_Return, Qt::ShiftModifier);
+         },
+         "a: 1\nname: \"A" + ls + "\n\"\n"},
+        {"deleted, brought back by undo, then another edit", "a: 1\nname: \"A" + ls + "B\"\n",
+         [&](EditorPage *page) {
+             besideTheSeparator(page, 0);
+             QTest::keyClick(page->editor(), Qt::Key_Delete);
+             page->editor()->undo();
+             page->editor()->moveCursor(QTextCursor::End);
+             QTest::keyClicks(page->editor(), "b: 2");
+         },
+         "a: 1\nname: \"A" + ls + "B\"\nb: 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Host host;
+        QStringList saved;
+        EditorPage::Options options;
+        options.title = "profile";
+        options.content = c.file;
+        options.onSave = [&saved](QWidget *, QString text) -> QCoro::Task<void> {
+            saved << text;
+            co_return;
+        };
+        EditorPage *page = host.push(std::move(options));
+        page->editor()->setFocus();
+        c.edit(page);
+        ASSERT_TRUE(page->saveButton()->isEnabled());
+        page->saveButton()->click();
+        flush();
+        ASSERT_EQ(saved.size(), 1);
+        EXPECT_EQ(saved[0], c.saved);
     }
 }
 

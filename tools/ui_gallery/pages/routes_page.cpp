@@ -3,6 +3,7 @@
 
 #include "gallery.h"
 
+#include "base/process_wide.h"
 #include "widgets/base_navigator.h"
 #include "widgets/buttons.h"
 #include "widgets/scaffold.h"
@@ -38,9 +39,13 @@ struct Demo {
 };
 
 [[nodiscard]] QCoro::Task<void> pushAndReport(QWidget *from, QLabel *result, ViewMode mode) {
-    setViewModeSource([mode] { return mode; });
-    QCoro::Task<std::optional<int>> pending = BaseNavigator::push<int>(from, pushedPage(1));
-    setViewModeSource(nullptr);
+    std::optional<QCoro::Task<std::optional<int>>> pushing;
+    {
+        // The form is chosen at the push.
+        const ProcessWideInstance<ViewModeSource> chosen([mode] { return mode; });
+        pushing = BaseNavigator::push<int>(from, pushedPage(1));
+    }
+    QCoro::Task<std::optional<int>> pending = std::move(*pushing);
     const std::optional<int> value = co_await pending;
     result->setText(value ? QStringLiteral("Closed with %1").arg(*value)
                           : QStringLiteral("Closed without a value"));
@@ -66,12 +71,11 @@ QWidget *routesPage(QWidget *parent) {
 TW_GALLERY_PAGE(
     routes, 60, "Routes",
     [](tw::gallery::PageContext &context) { return routesPage(context.parent); },
-    gallery::Shot{QStringLiteral("pushed"), [](QWidget *page) {
-                      // The mobile form, whose slide shows the drift and the shadow.
-                      setViewModeSource([] { return ViewMode::mobile; });
-                      QCoro::Task<std::optional<int>> ignored =
-                          BaseNavigator::push<int>(page, pushedPage(1));
-                      setViewModeSource(nullptr);
-                  }});
+    gallery::Shot{
+        QStringLiteral("pushed"), [](QWidget *page) {
+            // The mobile form, whose slide shows the drift and the shadow.
+            const ProcessWideInstance<ViewModeSource> mobile([] { return ViewMode::mobile; });
+            QCoro::Task<std::optional<int>> ignored = BaseNavigator::push<int>(page, pushedPage(1));
+        }});
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "gallery.h"
 
+#include "base/process_wide.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base_navigator.h"
 #include "widgets/buttons.h"
@@ -42,10 +43,9 @@ void openSide(QWidget *from) {
 }
 
 void openBottom(QWidget *from, std::optional<SheetSnaps> snaps = std::nullopt) {
-    setViewModeSource([] { return ViewMode::mobile; });
+    const ProcessWideInstance<ViewModeSource> mobile([] { return ViewMode::mobile; });
     QCoro::Task<std::optional<bool>> ignored =
         showSheet<bool>(from, choices(), appLocalizations().settings(), true, 320, snaps);
-    setViewModeSource(nullptr);
 }
 
 void openExtend(QWidget *from, bool blur, bool scaffold) {
