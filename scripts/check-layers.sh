@@ -18,7 +18,14 @@
 #     and the stand-ins (scripts/house/nodiscard.awk);
 #   - a co_await's operand is a call ("co_await f();"): GCC 12 may destroy
 #     a temporary written inside the expression twice, so the task is named
-#     in a local first ("auto t = f(); co_await t;").
+#     in a local first ("auto t = f(); co_await t;");
+#   - a widget of the screens (a class of app/pages or app/tabs derived from
+#     a widget, and the free functions of its files) waits or reaches out
+#     itself: a co_await, the panel client or the engine ("context.api",
+#     "m_context.engine"), a request() (scripts/house/widget_waits.awk). That
+#     is its controller's; the few widgets that must wait are allowed, each
+#     with its reason, in the table of docs/screens.md, which the script
+#     reads (a row that allows nothing any more is a fault too).
 # It reads the files on disk, tracked or not. Run by the test command (as a
 # CTest test) and on its own; an optional argument names another tree.
 set -euo pipefail
@@ -123,6 +130,20 @@ while IFS= read -r line; do
   complain "${line%%:*}: co_await of a call (name the task in a local first): ${line#*:*:}"
 done < <(sources "${task_dirs[@]}" |
   xargs -0 -r grep -nHE '^[^/]*\bco_await[[:space:]]+[A-Za-z_][A-Za-z0-9_:.>-]*[[:space:]]*(<[^;]*>)?[[:space:]]*\(' || true)
+
+# Waits and outside calls in the screens' widgets, less the allowed ones.
+screens_doc=docs/screens.md
+allowed=""
+if [ -f "$screens_doc" ]; then
+  allowed=$(grep -E '^\| *`app/(pages|tabs)/[^`]+` *\| *`[^`]+` *\|' "$screens_doc" |
+    sed -E 's/^\| *`([^`]+)` *\| *`([^`]+)`.*/\1 \2/' || true)
+fi
+mapfile -d '' -t app_files < <(sources app)
+mapfile -d '' -t screen_files < <(sources app/pages app/tabs 2>/dev/null || true)
+while IFS= read -r line; do
+  complain "$line"
+done < <(awk -v allowed="$allowed" -f "$scripts/house/widget_waits.awk" \
+  pass=1 "${app_files[@]}" pass=2 "${screen_files[@]}" || true)
 
 if [ "$wrong" -gt 0 ]; then
   echo "$wrong faults in the layers ($table)."

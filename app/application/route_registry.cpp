@@ -15,6 +15,7 @@
 #include "pages/support/ticket_list_page.h"
 #include "shell/app_routes.h"
 #include "tabs/account/profile_tab.h"
+#include "tabs/dashboard/dashboard_controller.h"
 #include "tabs/dashboard/dashboard_tab.h"
 #include "tabs/dashboard/server_selector.h"
 #include "tabs/plans/plans_tab.h"
@@ -118,12 +119,15 @@ std::function<void()> registerRoutes(const ScreenContext &context) {
                        });
 
     Navigation &tabs = navigation();
-    // The dashboard; its server sheet remembers its group and offsets for as
-    // long as the app runs, across every dashboard built.
+    // The dashboard; its server sheet remembers its group and offsets, and
+    // its controller what it loads and the notice it has still to pop, for
+    // as long as the app runs, across every dashboard built.
     auto sheetMemory = std::make_shared<ServerSheetMemory>();
-    tabs.registerTab(PageLabel::dashboard, [context, sheetMemory](QWidget *parent) -> QWidget * {
-        return new DashboardTab(context, *sheetMemory, parent);
-    });
+    auto dashboard = std::make_shared<DashboardController>(context);
+    tabs.registerTab(PageLabel::dashboard,
+                     [context, sheetMemory, dashboard](QWidget *parent) -> QWidget * {
+                         return new DashboardTab(context, *sheetMemory, *dashboard, parent);
+                     });
     tabs.registerTab(PageLabel::plans, [context](QWidget *parent) -> QWidget * {
         return new PlansTab(context, parent);
     });

@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <optional>
 
 namespace tw {
 
@@ -25,6 +26,17 @@ void spawnLogged(QCoro::Task<void> task, QString what);
 // Awaits a task whose result nobody needs, so that it can be spawned.
 template <class T> [[nodiscard]] QCoro::Task<void> ignoringResult(QCoro::Task<T> task) {
     co_await task;
+}
+
+// Awaits a question (a dialog's answer: true to go on, none when dismissed)
+// and runs `act` only on a yes. A widget that asks before it writes a
+// setting hands both here and waits for nothing itself; `act` checks that
+// what it touches is still there.
+template <class Act>
+[[nodiscard]] QCoro::Task<void> whenConfirmed(QCoro::Task<std::optional<bool>> asking, Act act) {
+    const std::optional<bool> answer = co_await asking;
+    if (answer == true)
+        act();
 }
 
 } // namespace tw

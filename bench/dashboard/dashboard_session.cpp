@@ -9,6 +9,7 @@
 #include "panel/panel_settings.h"
 #include "providers/account_states.h"
 #include "providers/app_store.h"
+#include "tabs/dashboard/dashboard_controller.h"
 #include "tabs/dashboard/dashboard_tab.h"
 #include "tabs/dashboard/notice_dialog.h"
 #include "tabs/dashboard/start_button.h"
@@ -65,7 +66,9 @@ void DashboardSession::showPage(int width) {
     context.config = &m_config;
     context.clock = &m_clock;
     context.makeClock = [](QObject *owner) { return new PageClock(owner); };
-    m_page = new DashboardTab(context, m_sheetMemory);
+    if (!m_dashboard)
+        m_dashboard = std::make_unique<DashboardController>(context);
+    m_page = new DashboardTab(context, m_sheetMemory, *m_dashboard);
     // The customer reads the stand-in's demo notice and closes it: the page
     // below is what is measured, not a still picture behind a dialog.
     QObject::connect(m_page, &DashboardTab::noticePopped, m_page, [](NoticeDialog *dialog) {

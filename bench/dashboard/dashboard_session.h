@@ -19,6 +19,7 @@
 class QWidget;
 
 namespace tw {
+class DashboardController;
 class DashboardTab;
 class Navigator;
 } // namespace tw
@@ -55,6 +56,7 @@ private:
     // both for its life).
     PageClock m_clock;
     ServerSheetMemory m_sheetMemory;
+    std::unique_ptr<DashboardController> m_dashboard;
     std::unique_ptr<QWidget> m_window;
     Navigator *m_navigator = nullptr;
     DashboardTab *m_page = nullptr;

@@ -68,7 +68,7 @@ function baseName(text) {
 }
 
 # The declaration "class Name final : public A, private B<C, D>" -> records Name's bases.
-function declare(text, file,    name, rest, depth, i, c, part) {
+function declare(text, file, own,    name, rest, depth, i, c, part) {
     if (!match(text, /(^|[^A-Za-z0-9_])(class|struct)[ \t]+[A-Za-z_][A-Za-z0-9_]*/)) return
     if (substr(text, 1, RSTART) ~ /enum[ \t]*$/ || substr(text, RSTART, RLENGTH + 1) ~ /enum/) return
     if (text ~ /enum[ \t]+(class|struct)/) return
@@ -83,7 +83,7 @@ function declare(text, file,    name, rest, depth, i, c, part) {
         name = part
         rest = substr(rest, RSTART + RLENGTH)
     }
-    declared[file] = declared[file] " " name
+    if (own) declared[file] = declared[file] " " name
     if (!match(rest, /^[ \t]*:[^:]/)) return
     rest = substr(rest, RSTART + RLENGTH - 1)
     depth = 0
@@ -102,7 +102,7 @@ function declare(text, file,    name, rest, depth, i, c, part) {
 function stem(file) { sub(/\.[a-z]+$/, "", file); return file }
 
 pass == 1 {
-    if (FNR == 1) { inComment = 0; pending = "" }
+    if (FNR == 1) { inComment = 0; pending = ""; depth1 = 0 }
     line = code($0)
     if (line ~ /^[ \t]*#[ \t]*include[ \t]*"widgets\//) buildsWidgets[stem(FILENAME)] = 1
     if (line ~ /^[ \t]*#[ \t]*include[ \t]*</) {
@@ -114,12 +114,20 @@ pass == 1 {
     if (line ~ /^[ \t]*#/) next
     pending = pending " " line
     # A declaration ends at its body or at a semicolon (a forward declaration).
-    while (match(pending, /[{;]/)) {
+    while (match(pending, /[{};]/)) {
         at = RSTART
         head = substr(pending, 1, at - 1)
-        opens = substr(pending, at, 1) == "{"
+        c = substr(pending, at, 1)
         pending = substr(pending, at + 1)
-        if (opens) declare(head, stem(FILENAME))
+        if (c == "}") { if (depth1 > 0) depth1--; continue }
+        if (c == ";") continue
+        # Only a class at namespace scope is the file's own; a nested one
+        # (a class's record, a function's helper) is its surroundings' part.
+        atNamespace = 1
+        for (i = 1; i <= depth1; i++) if (!outer[i]) atNamespace = 0
+        depth1++
+        outer[depth1] = head ~ /(^|[^A-Za-z0-9_])namespace([^A-Za-z0-9_]|$)/ && atNamespace
+        declare(head, stem(FILENAME), atNamespace)
     }
     if (length(pending) > 2000) pending = substr(pending, length(pending) - 1000)
     next
@@ -162,7 +170,8 @@ function judge(text,    finding, key, function_) {
     else if (text ~ /(^|[^A-Za-z0-9_])request\(/) finding = "a request"
     if (finding == "") return
     key = FILENAME " " function_
-    if (!(key in allow))
+    if (key in allow) used[key] = 1
+    else
         printf "%s:%d: %s in a widget (%s): move it to the screen's controller, or allow it in docs/screens.md\n", FILENAME, FNR, finding, function_
 }
 
@@ -259,4 +268,15 @@ pass == 2 {
     judge(rest)
     pending = pending " " rest
     if (length(pending) > 2000) pending = substr(pending, length(pending) - 1000)
+}
+
+# A row of the allow-list that allows nothing any more goes: the list stays
+# the short list of widgets that truly wait.
+END {
+    if (count) exit
+    for (key in allow)
+        if (!(key in used)) {
+            split(key, parts, " ")
+            printf "docs/screens.md allows %s in %s, which no longer waits there: remove the row\n", parts[2], parts[1]
+        }
 }

@@ -12,6 +12,45 @@ fresh_copy() {
   mkdir -p "$scratch/tree/docs" "$scratch/tree/tests/probe"
   cp -r "$here/app" "$scratch/tree/app"
   cp "$here/docs/layers.md" "$scratch/tree/docs/layers.md"
+  cp "$here/docs/screens.md" "$scratch/tree/docs/screens.md"
+}
+
+# A page of the screens (a widget through the kit's LoadingPage), its
+# controller beside it in the same file, and what the page's member runs.
+plant_page() {
+  mkdir -p "$scratch/tree/app/tabs/probe"
+  cat > "$scratch/tree/app/tabs/probe/probe_page.h" <<'EOF'
+#pragma once
+#include "widgets/loading_page.h"
+namespace tw {
+class ProbeController : public QObject {
+public:
+    [[nodiscard]] QCoro::Task<void> load();
+};
+class ProbeFrame : public LoadingPage {};
+class ProbePage : public ProbeFrame {
+public:
+    void refresh();
+};
+} // namespace tw
+EOF
+  cat > "$scratch/tree/app/tabs/probe/probe_page.cpp" <<EOF
+#include "tabs/probe/probe_page.h"
+namespace tw {
+QCoro::Task<void> ProbeController::load() {
+    auto fetching = m_context.api->fetchNotices();
+    co_await fetching;
+}
+void ProbePage::refresh() {
+    $1
+}
+} // namespace tw
+EOF
+}
+# The planted page's wait allowed in the copy's docs/screens.md.
+allow_probe() {
+  printf '%s\n' '| `app/tabs/probe/probe_page.cpp` | `ProbePage::refresh` | probing |' \
+    >> "$scratch/tree/docs/screens.md"
 }
 
 # The panel's row names a layer that does not exist.
@@ -68,7 +107,35 @@ task without nodiscard|app/pages/probe.h|QCoro::Task<void> fetch();|without [[no
 task alone on its line without nodiscard|-|plant_split_task|without [[nodiscard]]
 co_await of a call|app/controller/probe.cpp|    co_await m_core.shutdown();|co_await of a call
 co_await of a templated call|app/widgets/probe.cpp|    auto r = co_await navigator->push<QString>(std::move(route));|co_await of a call
+co_await in a page|-|plant_page 'auto t = m_controller->load(); co_await t;'|a co_await in a widget (ProbePage::refresh)
+panel call in a page|-|plant_page 'auto t = m_context.api->fetchNotices();'|the panel client or the engine in a widget (ProbePage::refresh)
+engine call in a page|-|plant_page 'auto t = context.engine->updateGeoData({});'|the panel client or the engine in a widget (ProbePage::refresh)
+request in a page|-|plant_page 'auto t = request().getFileResponseForUrl(url);'|a request in a widget (ProbePage::refresh)
+co_await in a free function of a widget file|-|plant_page 'auto t = m_controller->load();'; printf '%s\n' 'void helper() { co_await t; }' >> "$scratch/tree/app/tabs/probe/probe_page.cpp"|a co_await in a widget (helper)
+allowed row that allows nothing|-|plant_page 'spawnLogged(m_controller->load(), {});'; allow_probe|which no longer waits there
 CASES
+
+# What passes: the controller's own waits and calls (above), and a page's
+# wait that docs/screens.md allows.
+fresh_copy
+plant_page 'auto t = m_controller->load(); co_await t;'
+allow_probe
+if out=$(bash "$here/scripts/check-layers.sh" "$scratch/tree" 2>&1); then
+  echo "ok   an allowed wait in a page"
+else
+  echo "FAIL an allowed wait in a page is refused:"
+  echo "$out"
+  failed=$((failed + 1))
+fi
+fresh_copy
+plant_page 'spawnLogged(m_controller->load(), {});'
+if out=$(bash "$here/scripts/check-layers.sh" "$scratch/tree" 2>&1); then
+  echo "ok   a controller that waits beside its page"
+else
+  echo "FAIL a controller's wait is refused:"
+  echo "$out"
+  failed=$((failed + 1))
+fi
 
 [ "$failed" -eq 0 ] || exit 1
 echo "scripts/check-layers.sh finds every planted fault."

@@ -95,16 +95,8 @@ HomePage::HomePage(const ScreenContext &context, bool checkSubscription, QWidget
         hooks.applyProfileSilently = [&controller]() { return controller.applyProfile(true); };
         hooks.download = [&controller](QString url) { return controller.downloadProfile(url); };
         ProxySelection &proxies = *m_context.proxies;
-        hooks.store = [&controller, &proxies](Profile profile) -> QCoro::Task<void> {
-            // In the frame, not the closure: the page may go while this waits.
-            QPointer<AppController> guard(&controller);
-            QPointer<ProxySelection> selection(&proxies);
-            QCoro::Task<void> adding = guard->addProfile(std::move(profile));
-            co_await adding;
-            if (!guard || !selection)
-                co_return;
-            QCoro::Task<void> reading = selection->updateGroups();
-            co_await reading;
+        hooks.store = [&controller, &proxies](Profile profile) {
+            return HomeSubscriptionCheck::storeProfile(&controller, &proxies, std::move(profile));
         };
         hooks.retryAddress = [&controller](const QString &url) {
             return controller.importAddress(url);

@@ -4,6 +4,8 @@
 #include "l10n/app_localizations.h"
 #include "log/spawn_logged.h"
 #include "widgets/transient_message.h"
+#include "controller/app_controller.h"
+#include "controller/proxy_selection.h"
 
 #include <QPointer>
 
@@ -249,6 +251,19 @@ void HomeSubscriptionCheck::scheduleRetry(int retryCount, int maxRetries, const 
     announce.text = retryMessage(message, retryCount, maxRetries);
     announce.duration = kRetryMessageDuration;
     m_hooks.showMessage(announce);
+}
+
+QCoro::Task<void> HomeSubscriptionCheck::storeProfile(QPointer<AppController> controller,
+                                                      QPointer<ProxySelection> proxies,
+                                                      Profile profile) {
+    if (!controller)
+        co_return;
+    QCoro::Task<void> adding = controller->addProfile(std::move(profile));
+    co_await adding;
+    if (!controller || !proxies)
+        co_return;
+    QCoro::Task<void> reading = proxies->updateGroups();
+    co_await reading;
 }
 
 } // namespace tw

@@ -33,6 +33,8 @@
 namespace tw {
 
 struct TransientMessage;
+class AppController;
+class ProxySelection;
 
 class HomeSubscriptionCheck : public QObject {
     Q_OBJECT
@@ -79,6 +81,11 @@ public:
         bool expired = false;
     };
     static Verdict judge(const SubscribeInfo &info, std::int64_t nowMillis);
+    // The `store` hook of the app: adds the profile, then reads the groups
+    // again; nothing more once either is gone.
+    [[nodiscard]] static QCoro::Task<void> storeProfile(QPointer<AppController> controller,
+                                                        QPointer<ProxySelection> proxies,
+                                                        Profile profile);
 
     HomeSubscriptionCheck(Hooks hooks, PageClock &clock, QObject *parent);
     ~HomeSubscriptionCheck() override;

@@ -8,9 +8,9 @@
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
+#include "ui_support/picture_fetcher.h"
 #include "shell/release_notes.h"
 #include "shell/web_url.h"
-#include "system/request.h"
 #include "ui_support/text_style.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
@@ -31,31 +31,6 @@
 
 namespace tw {
 
-namespace {
-
-[[nodiscard]] QCoro::Task<void> fetchImage(QPointer<NoticeImage> target, QUrl url,
-                                           std::function<void(const QImage &)> done) {
-    QImage image;
-    try {
-        QCoro::Task<HttpResponse> fetching =
-            request().getFileResponseForUrl(url, NoticeImage::kMaxBytes);
-        const HttpResponse answer = co_await fetching;
-        if (answer.statusCode != 200)
-            commonPrint().log(QStringLiteral("notice image: status ") +
-                              QString::number(answer.statusCode));
-        else if (answer.body.size() > NoticeImage::kMaxBytes)
-            commonPrint().log(QStringLiteral("notice image: larger than 10 MiB, not shown"));
-        else if (!image.loadFromData(answer.body))
-            commonPrint().log(QStringLiteral("notice image: not a picture"));
-    } catch (...) {
-        logDropped(QStringLiteral("notice image"), std::current_exception());
-    }
-    if (target)
-        done(image);
-}
-
-} // namespace
-
 NoticeImage::NoticeImage(const QString &address, QWidget *parent)
     : QWidget(parent)
     , m_placeholder(new IconView(QStringLiteral("image_not_supported"), 48, this)) {
@@ -74,19 +49,16 @@ void NoticeImage::load(const QString &address) {
         fail();
         return;
     }
-    QPointer<NoticeImage> self(this);
-    spawnLogged(fetchImage(self, url,
-                           [self](const QImage &image) {
-                               if (!self)
-                                   return;
-                               if (image.isNull()) {
-                                   self->fail();
-                               } else {
-                                   self->m_image = image;
-                                   self->update();
-                               }
-                           }),
-                QStringLiteral("notice image"));
+    auto *fetcher = new PictureFetcher(kMaxBytes, this);
+    connect(fetcher, &PictureFetcher::fetched, this, [this](const QString &, const QImage &image) {
+        m_image = image;
+        update();
+    });
+    connect(fetcher, &PictureFetcher::failed, this, [this](const QString &, const QString &reason) {
+        commonPrint().log(QStringLiteral("notice image: ") + reason + QStringLiteral(", not shown"));
+        fail();
+    });
+    spawnLogged(fetcher->fetch(address), QStringLiteral("notice image"));
 }
 
 void NoticeImage::fail() {

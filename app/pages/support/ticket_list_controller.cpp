@@ -45,9 +45,9 @@ QCoro::Task<void> TicketListController::closeTicket(qint64 ticketId, Confirm con
     if (!checkDebounce() || m_state.closing)
         co_return;
     QPointer<TicketListController> self(this);
-    QCoro::Task<bool> asking = confirm();
-    const bool confirmed = co_await asking;
-    if (!self || !confirmed)
+    QCoro::Task<std::optional<bool>> asking = confirm();
+    const std::optional<bool> confirmed = co_await asking;
+    if (!self || confirmed != true)
         co_return;
     m_state.closing = true;
     emit changed();
@@ -78,6 +78,16 @@ QCoro::Task<void> TicketListController::closeTicket(qint64 ticketId, Confirm con
     }
     m_state.closing = false;
     emit changed();
+}
+
+QCoro::Task<void> TicketListController::openTicket(qint64 ticketId, OpenTicket open) {
+    QPointer<TicketListController> self(this);
+    QCoro::Task<std::optional<std::any>> pushing = open(ticketId);
+    co_await pushing;
+    if (!self)
+        co_return;
+    QCoro::Task<void> refetching = fetchTickets();
+    co_await refetching;
 }
 
 QCoro::Task<void> TicketListController::createTicket(AskDraft ask) {

@@ -17,6 +17,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <any>
 #include <functional>
 #include <optional>
 
@@ -38,11 +39,13 @@ public:
         bool creating = false;
         bool closing = false;
     };
-    // The confirmation: true to close.
-    using Confirm = std::function<QCoro::Task<bool>()>;
+    // The confirmation: true to close, none when dismissed.
+    using Confirm = std::function<QCoro::Task<std::optional<bool>>()>;
     // The creation dialog, filled with `draft`: the trimmed draft, or none
     // when cancelled.
     using AskDraft = std::function<QCoro::Task<std::optional<TicketDraft>>(TicketDraft draft)>;
+    // Opens a ticket's page: done when it is closed or left.
+    using OpenTicket = std::function<QCoro::Task<std::optional<std::any>>(qint64 ticketId)>;
 
     explicit TicketListController(const ScreenContext &context, QObject *parent = nullptr);
 
@@ -54,6 +57,9 @@ public:
     bool checkDebounce();
     [[nodiscard]] QCoro::Task<void> closeTicket(qint64 ticketId, Confirm confirm);
     [[nodiscard]] QCoro::Task<void> createTicket(AskDraft ask);
+    // Fetches the list again once the ticket's page is gone: it may have
+    // changed either way.
+    [[nodiscard]] QCoro::Task<void> openTicket(qint64 ticketId, OpenTicket open);
 
 signals:
     void changed();

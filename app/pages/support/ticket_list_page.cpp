@@ -50,50 +50,24 @@ TicketListPage::TicketListPage(const ScreenContext &context, QWidget *parent)
     render();
 }
 
-namespace {
-
-// Parameters live in the coroutine's frame (a capturing lambda's would not).
-[[nodiscard]] QCoro::Task<void> openAndRefetch(QPointer<TicketListPage> page, ScreenRoutes routes,
-                                               qint64 id) {
-    QCoro::Task<std::optional<std::any>> pushing =
-        routes.open(page.data(), routes::kTicketDetail, QVariant(id));
-    co_await pushing;
-    // Closed or left: the list may have changed either way.
-    if (!page)
-        co_return;
-    QCoro::Task<void> refetching = page->controller()->fetchTickets();
-    co_await refetching;
-}
-
-} // namespace
-
 void TicketListPage::openTicket(qint64 id) {
-    spawnLogged(openAndRefetch(QPointer<TicketListPage>(this), m_context.routes, id),
-                QStringLiteral("a ticket"));
+    TicketListController::OpenTicket open = [this](qint64 ticketId) {
+        return m_context.routes.open(this, routes::kTicketDetail, QVariant(ticketId));
+    };
+    spawnLogged(m_controller->openTicket(id, std::move(open)), QStringLiteral("a ticket"));
 }
 
 void TicketListPage::closeTicket(qint64 id) {
-    QPointer<TicketListPage> self(this);
-    TicketListController::Confirm confirm = [self]() -> QCoro::Task<bool> {
+    TicketListController::Confirm confirm = [this] {
         const AppLocalizations &l = appLocalizations();
-        if (!self)
-            co_return false;
-        QCoro::Task<std::optional<bool>> asking =
-            showMessage(self.data(), l.confirmCloseTicket(), l.closeTicket(), l.confirm());
-        const std::optional<bool> answer = co_await asking;
-        co_return answer.value_or(false);
+        return showMessage(this, l.confirmCloseTicket(), l.closeTicket(), l.confirm());
     };
     spawnLogged(m_controller->closeTicket(id, confirm), QStringLiteral("ticket close"));
 }
 
 void TicketListPage::createTicket() {
-    QPointer<TicketListPage> self(this);
-    TicketListController::AskDraft ask =
-        [self](TicketDraft draft) -> QCoro::Task<std::optional<TicketDraft>> {
-        if (!self)
-            co_return std::nullopt;
-        QCoro::Task<std::optional<TicketDraft>> asking = askTicketDraft(self.data(), draft);
-        co_return co_await asking;
+    TicketListController::AskDraft ask = [this](TicketDraft draft) {
+        return askTicketDraft(this, std::move(draft));
     };
     spawnLogged(m_controller->createTicket(ask), QStringLiteral("ticket creation"));
 }

@@ -65,21 +65,21 @@ void setSubmitting(const RequestDialog &d, bool submitting) {
     ButtonBusy::of(d.confirm)->setInert(submitting);
 }
 
-// Parameters live in the coroutine's frame.
-[[nodiscard]] QCoro::Task<void> submit(RequestDialog d, QPointer<ProfileController> controller,
-                                       std::function<QCoro::Task<bool>(ProfileController *)> send) {
-    QPointer<AlertDialog> dialog(d.dialog);
+void submit(RequestDialog d, QPointer<ProfileController> controller, ProfileController::Send send,
+            const QString &what) {
     if (!controller || ButtonBusy::refusesPresses(d.confirm))
-        co_return;
+        return;
     setSubmitting(d, true);
-    QCoro::Task<bool> sending = send(controller.data());
-    const bool done = co_await sending;
-    if (!dialog)
-        co_return;
-    if (done)
-        closeRoute(dialog.data());
-    else
-        setSubmitting(d, false);
+    QPointer<AlertDialog> dialog(d.dialog);
+    const auto finished = [d, dialog](bool done) {
+        if (!dialog)
+            return;
+        if (done)
+            closeRoute(dialog.data());
+        else
+            setSubmitting(d, false);
+    };
+    spawnLogged(controller->submitRequest(std::move(send), finished), what);
 }
 
 } // namespace
@@ -123,11 +123,10 @@ QWidget *makeWithdrawDialog(ProfileController *controller, const QStringList &me
     const auto run = [d, owner, method, account] {
         const QString chosen = method->currentText();
         const QString typed = account->text();
-        spawnLogged(submit(d, owner,
-                           [chosen, typed](ProfileController *c) {
-                               return c->submitWithdraw(typed, chosen);
-                           }),
-                    QStringLiteral("withdrawal"));
+        submit(
+            d, owner,
+            [chosen, typed](ProfileController *c) { return c->submitWithdraw(typed, chosen); },
+            QStringLiteral("withdrawal"));
     };
     QObject::connect(d.confirm, &QAbstractButton::clicked, d.dialog, run);
     QObject::connect(account, &QLineEdit::returnPressed, d.dialog, run);
@@ -153,8 +152,8 @@ QWidget *makeTransferDialog(ProfileController *controller) {
     QPointer<ProfileController> owner(controller);
     const auto run = [d, owner, amount] {
         const QString typed = amount->text();
-        spawnLogged(
-            submit(d, owner, [typed](ProfileController *c) { return c->submitTransfer(typed); }),
+        submit(
+            d, owner, [typed](ProfileController *c) { return c->submitTransfer(typed); },
             QStringLiteral("transfer"));
     };
     QObject::connect(d.confirm, &QAbstractButton::clicked, d.dialog, run);

@@ -193,4 +193,45 @@ QCoro::Task<void> ProfileController::signOut(const QWidget *from) {
         context.routes.resetTo(from, routes::kInitial);
 }
 
+QCoro::Task<void> ProfileController::openPlanDetail(ShowLoading showLoading,
+                                                    std::function<void(const PlanDetail &)> open) {
+    QPointer<ProfileController> self(this);
+    const std::function<void()> closeLoading = showLoading(appLocalizations().gettingPlanInfo());
+    QCoro::Task<std::optional<PlanDetail>> fetching = fetchPlanDetail();
+    const std::optional<PlanDetail> plan = co_await fetching;
+    closeLoading();
+    if (self && plan)
+        open(*plan);
+}
+
+QCoro::Task<void> ProfileController::openWithdraw(ShowLoading showLoading,
+                                                  std::function<void(const QStringList &)> open) {
+    QPointer<ProfileController> self(this);
+    const std::function<void()> closeLoading = showLoading(appLocalizations().getWithdraw());
+    QCoro::Task<std::optional<QStringList>> fetching = fetchWithdrawMethods();
+    const std::optional<QStringList> methods = co_await fetching;
+    closeLoading();
+    if (self && methods)
+        open(*methods);
+}
+
+QCoro::Task<void>
+ProfileController::confirmSignOut(std::function<QCoro::Task<std::optional<bool>>()> ask,
+                                  const QWidget *from) {
+    QPointer<ProfileController> self(this);
+    QCoro::Task<std::optional<bool>> asking = ask();
+    const std::optional<bool> answer = co_await asking;
+    if (!answer.value_or(false) || !self)
+        co_return;
+    QCoro::Task<void> signingOut = signOut(from);
+    co_await signingOut;
+}
+
+QCoro::Task<void> ProfileController::submitRequest(Send send,
+                                                   std::function<void(bool done)> finished) {
+    QCoro::Task<bool> sending = send(this);
+    const bool done = co_await sending;
+    finished(done);
+}
+
 } // namespace tw

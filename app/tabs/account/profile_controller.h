@@ -17,6 +17,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace tw {
@@ -58,6 +59,23 @@ public:
     // Drops the token, turns the automatic sign-in off (awaited), rebuilds
     // the tray and opens the sign-in page alone on the navigator of `from`.
     [[nodiscard]] QCoro::Task<void> signOut(const QWidget *from);
+
+    // What the tab shows around a fetch: a dialog with the text while it
+    // runs, closed by the function it answers.
+    using ShowLoading = std::function<std::function<void()>(const QString &text)>;
+    // The plan detail, fetched under the loading dialog, then opened.
+    [[nodiscard]] QCoro::Task<void>
+    openPlanDetail(ShowLoading showLoading, std::function<void(const PlanDetail &)> open);
+    // The withdrawal methods, fetched under the loading dialog, then the
+    // withdrawal dialog opened with them.
+    [[nodiscard]] QCoro::Task<void> openWithdraw(ShowLoading showLoading,
+                                                 std::function<void(const QStringList &)> open);
+    // Signs out (of `from`'s navigator) once the question is answered yes.
+    [[nodiscard]] QCoro::Task<void>
+    confirmSignOut(std::function<QCoro::Task<std::optional<bool>>()> ask, const QWidget *from);
+    // A commission request from its dialog: true when it went through.
+    using Send = std::function<QCoro::Task<bool>(ProfileController *controller)>;
+    [[nodiscard]] QCoro::Task<void> submitRequest(Send send, std::function<void(bool done)> finished);
 
 signals:
     void changed();

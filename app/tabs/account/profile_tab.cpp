@@ -81,42 +81,12 @@ FilledButton *makeLogoutButton(QWidget *parent) {
     return logout;
 }
 
-[[nodiscard]] QCoro::Task<void> openPlanDetail(QPointer<ProfileTab> tab,
-                                               QPointer<ProfileController> controller,
-                                               ScreenContext context) {
-    std::optional<PlanDetail> plan;
-    {
-        LoadingDialogScope loading(tab.data(), appLocalizations().gettingPlanInfo());
-        QCoro::Task<std::optional<PlanDetail>> fetching = controller->fetchPlanDetail();
-        plan = co_await fetching;
-    }
-    if (tab && plan)
-        PlanDetailPage::open(tab.data(), *plan, context);
-}
-
-[[nodiscard]] QCoro::Task<void> openWithdraw(QPointer<ProfileTab> tab,
-                                             QPointer<ProfileController> controller,
-                                             std::function<void(QWidget *)> shown) {
-    std::optional<QStringList> methods;
-    {
-        LoadingDialogScope loading(tab.data(), appLocalizations().getWithdraw());
-        QCoro::Task<std::optional<QStringList>> fetching = controller->fetchWithdrawMethods();
-        methods = co_await fetching;
-    }
-    if (tab && controller && methods)
-        shown(openWithdrawDialog(tab.data(), controller.data(), *methods));
-}
-
-[[nodiscard]] QCoro::Task<void> confirmSignOut(QPointer<ProfileTab> tab,
-                                               QPointer<ProfileController> controller) {
-    const AppLocalizations &l = appLocalizations();
-    QCoro::Task<std::optional<bool>> asking = showMessage(
-        tab.data(), l.logoutConfirm(), l.logout(), l.confirmLogout(), ConfirmLook::destructive);
-    const std::optional<bool> answer = co_await asking;
-    if (!answer.value_or(false) || !controller)
-        co_return;
-    QCoro::Task<void> signingOut = controller->signOut(tab.data());
-    co_await signingOut;
+// The loading dialog over `tab` while a fetch runs; what closes it.
+ProfileController::ShowLoading loadingOver(QPointer<ProfileTab> tab) {
+    return [tab](const QString &text) -> std::function<void()> {
+        auto scope = std::make_shared<LoadingDialogScope>(tab.data(), text);
+        return [scope]() mutable { scope.reset(); };
+    };
 }
 
 } // namespace
@@ -378,25 +348,32 @@ void ProfileTab::tapExpiry() {
     }
     if (!expiry.tappable() || !s.subscribe || !m_controller->acceptPlanDetail())
         return;
-    spawnLogged(openPlanDetail(QPointer<ProfileTab>(this),
-                               QPointer<ProfileController>(m_controller), m_context),
+    QPointer<ProfileTab> self(this);
+    const auto open = [self](const PlanDetail &plan) {
+        if (self)
+            PlanDetailPage::open(self.data(), plan, self->m_context);
+    };
+    spawnLogged(m_controller->openPlanDetail(loadingOver(self), open),
                 QStringLiteral("plan detail"));
 }
 
 void ProfileTab::showWithdraw() {
     QPointer<ProfileTab> self(this);
-    const auto shown = [self](QWidget *dialog) {
+    const auto open = [self](const QStringList &methods) {
         if (self)
-            self->m_requestDialog = dialog;
+            self->m_requestDialog = openWithdrawDialog(self, self->m_controller, methods);
     };
-    spawnLogged(openWithdraw(self, QPointer<ProfileController>(m_controller), shown),
+    spawnLogged(m_controller->openWithdraw(loadingOver(self), open),
                 QStringLiteral("withdraw settings"));
 }
 
 void ProfileTab::signOut() {
-    spawnLogged(
-        confirmSignOut(QPointer<ProfileTab>(this), QPointer<ProfileController>(m_controller)),
-        QStringLiteral("sign-out"));
+    const auto ask = [this] {
+        const AppLocalizations &l = appLocalizations();
+        return showMessage(this, l.logoutConfirm(), l.logout(), l.confirmLogout(),
+                           ConfirmLook::destructive);
+    };
+    spawnLogged(m_controller->confirmSignOut(ask, this), QStringLiteral("sign-out"));
 }
 
 } // namespace tw

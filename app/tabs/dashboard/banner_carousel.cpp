@@ -1,13 +1,12 @@
 #include "tabs/dashboard/banner_carousel.h"
 
 #include "common/error_text.h"
-#include "common/off_thread.h"
 #include "common/page_clock.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
+#include "ui_support/picture_fetcher.h"
 #include "shell/web_url.h"
-#include "system/request.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/motion.h"
@@ -33,16 +32,6 @@ constexpr int kCornerRadius = 12;
 constexpr double kDot = 8;
 constexpr double kDotGap = 6;
 constexpr std::chrono::milliseconds kTapGap{2000};
-
-[[nodiscard]] QCoro::Task<QByteArray> fetchWithRequest(QUrl url) {
-    // Cut off while it arrives: a banner past the cap is never held whole.
-    QCoro::Task<HttpResponse> fetching =
-        request().getFileResponseForUrl(url, BannerCarousel::kMaxImageBytes);
-    const HttpResponse response = co_await fetching;
-    if (response.statusCode < 200 || response.statusCode >= 300)
-        throw std::runtime_error("HTTP " + std::to_string(response.statusCode));
-    co_return response.body;
-}
 
 double dotsWidth(int count) {
     return count * kDot + (count - 1) * kDotGap + 16;
@@ -79,7 +68,10 @@ BannerCarousel::BannerCarousel(const ScreenContext &context, PageClock &clock, Q
     : QWidget(parent)
     , m_context(context)
     , m_clock(clock)
+    , m_loader(new PictureFetcher(kMaxImageBytes, this))
     , m_slide(new QTimeLine(kSlideMs, this)) {
+    connect(m_loader, &PictureFetcher::fetched, this, &BannerCarousel::loaded);
+    connect(m_loader, &PictureFetcher::failed, this, &BannerCarousel::failed);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(kHeight);
@@ -147,47 +139,24 @@ void BannerCarousel::preload(const QString &address) {
         return;
     m_loading.insert(address, true);
     ++m_fetches;
-    spawnLogged(load(address), QStringLiteral("loading a banner"));
+    spawnLogged(m_loader->fetch(address), QStringLiteral("loading a banner"));
 }
 
-QCoro::Task<void> BannerCarousel::load(QString address) {
-    QPointer<BannerCarousel> self(this);
-    const QUrl url(address);
-    std::optional<QString> failure;
-    QImage image;
-    if (!isWebUrl(url)) {
-        failure = QStringLiteral("not a web address");
-    } else {
-        try {
-            QCoro::Task<QByteArray> fetching = fetchWithRequest(url);
-            const QByteArray bytes = co_await fetching;
-            if (bytes.size() > kMaxImageBytes) {
-                failure = QStringLiteral("larger than 8 MiB");
-            } else {
-                auto decoding = runOffThread([bytes] { return QImage::fromData(bytes); });
-                image = co_await decoding;
-                if (image.isNull())
-                    failure = QStringLiteral("not an image");
-            }
-        } catch (...) {
-            failure = describeError(std::current_exception());
-        }
-    }
-    if (!self)
-        co_return;
+void BannerCarousel::loaded(const QString &address, const QImage &image) {
     m_loading.remove(address);
-    if (failure) {
-        commonPrint().log(QStringLiteral("A banner image could not be loaded (") + *failure +
-                          QStringLiteral(")"));
-        m_failed.insert(address, true);
-        update();
-        co_return;
-    }
     m_images.insert(address, image);
     if (!m_fits.contains(address)) {
         const QSize box = bannerBox(window() ? window()->width() : width() + 32);
         m_fits.insert(address, bannerFit(image.width(), image.height(), box.width(), box.height()));
     }
+    update();
+}
+
+void BannerCarousel::failed(const QString &address, const QString &reason) {
+    commonPrint().log(QStringLiteral("A banner image could not be loaded (") + reason +
+                      QStringLiteral(")"));
+    m_loading.remove(address);
+    m_failed.insert(address, true);
     update();
 }
 

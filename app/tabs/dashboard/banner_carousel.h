@@ -27,6 +27,7 @@ class QTimeLine;
 namespace tw {
 
 class PageClock;
+class PictureFetcher;
 
 class BannerCarousel : public QWidget {
     Q_OBJECT
@@ -68,13 +69,15 @@ protected:
 
 private:
     void preload(const QString &address);
-    [[nodiscard]] QCoro::Task<void> load(QString address);
+    void loaded(const QString &address, const QImage &image);
+    void failed(const QString &address, const QString &reason);
     void schedule();
     void updatePause();
     void updateAccessibleName();
 
     ScreenContext m_context;
     PageClock &m_clock;
+    PictureFetcher *m_loader;
     QList<Carousel> m_items;
     int m_index = 0;
     quint64 m_turn = 0;

@@ -1,15 +1,13 @@
 #include "tabs/dashboard/dashboard_tab.h"
 
-#include "common/error_text.h"
 #include "common/page_clock.h"
 #include "controller/app_controller.h"
+#include "tabs/dashboard/dashboard_controller.h"
 #include "l10n/app_localizations.h"
 #include "l10n/run_time_keys.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "pages/support/notice_page.h"
-#include "panel/api_service.h"
-#include "panel/config_service.h"
 #include "providers/account_states.h"
 #include "providers/app_store.h"
 #include "providers/state_families.h"
@@ -102,9 +100,10 @@ private:
 } // namespace
 
 DashboardTab::DashboardTab(const ScreenContext &context, ServerSheetMemory &sheetMemory,
-                           QWidget *parent)
+                           DashboardController &controller, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
+    , m_controller(controller)
     , m_clock(m_context.makeClock(this)) {
     const AppLocalizations &l = appLocalizations();
     setAccessibleName(pageTitle(PageLabel::dashboard));
@@ -122,12 +121,12 @@ DashboardTab::DashboardTab(const ScreenContext &context, ServerSheetMemory &shee
     // cards above it scroll, it does not), and it is the page's first stop
     // for Tab: made before the column, it comes first in the focus chain.
     AppStore &store = *m_context.store;
-    AppController *controller = m_context.controller;
+    AppController *app = m_context.controller;
     auto *footer = new QWidget(this);
     m_footer = new QVBoxLayout(footer);
     m_footer->setSpacing(0);
     m_start = new StartButton(
-        store, [controller](bool isStart) { return controller->updateStatus(isStart); }, footer);
+        store, [app](bool isStart) { return app->updateStatus(isStart); }, footer);
     m_footer->addWidget(m_start, 0, Qt::AlignHCenter);
 
     auto *content = new QWidget;
@@ -144,9 +143,9 @@ DashboardTab::DashboardTab(const ScreenContext &context, ServerSheetMemory &shee
     auto *mainColumn = new QVBoxLayout(mainCard);
     mainColumn->setContentsMargins(0, 0, 0, 0);
     mainColumn->setSpacing(2);
-    m_card = new SubscriptionCard(m_context, *m_clock, mainCard);
+    m_card = new SubscriptionCard(m_context, m_controller, *m_clock, mainCard);
     mainColumn->addWidget(m_card);
-    m_selector = new ServerSelector(m_context, sheetMemory, mainCard);
+    m_selector = new ServerSelector(m_context, sheetMemory, m_controller, mainCard);
     mainColumn->addWidget(m_selector);
     m_mainCard = mainCard;
     applySchemeColours();
@@ -177,9 +176,12 @@ DashboardTab::DashboardTab(const ScreenContext &context, ServerSheetMemory &shee
             m_card->refreshData();
     });
     store.account().homeCheckRunning().subscribe(this, [this](const bool &running) {
-        if (!running)
-            popPendingNotice();
+        if (!running && m_controller.noticeReady())
+            scheduleNotice();
     });
+    connect(&m_controller, &DashboardController::noticeWaiting, this,
+            &DashboardTab::scheduleNotice);
+    connect(&m_controller, &DashboardController::bannersLoaded, this, &DashboardTab::showBanners);
     m_current = store.families().isCurrentPage(PageLabel::dashboard);
     m_current->subscribe(this,
                          [this](const bool *previous, const bool &now) {
@@ -219,64 +221,28 @@ void DashboardTab::resizeEvent(QResizeEvent *event) {
 
 void DashboardTab::onBecameCurrent() {
     initPageState(this);
-    spawnLogged(checkNotices(), QStringLiteral("checking the notices"));
-    spawnLogged(loadCarouselData(), QStringLiteral("loading the banners"));
+    // A notice the last dashboard had no time to pop pops here.
+    if (m_controller.noticeReady())
+        scheduleNotice();
+    spawnLogged(m_controller.checkNotices(), QStringLiteral("checking the notices"));
+    spawnLogged(m_controller.loadBanners(), QStringLiteral("loading the banners"));
 }
 
 bool DashboardTab::noticeShown() const {
     return m_context.store->account().noticeShown().get();
 }
 
-QCoro::Task<void> DashboardTab::checkNotices() {
-    if (noticeShown())
-        co_return;
+void DashboardTab::scheduleNotice() {
     QPointer<DashboardTab> self(this);
-    std::optional<NoticeChoice> chosen;
-    const ScreenContext context = m_context;
-    try {
-        QCoro::Task<RemoteConfig> fetching = context.config->fetchConfig();
-        const RemoteConfig config = co_await fetching;
-        if (!self || config.notice != 1)
-            co_return;
-        QCoro::Task<QList<Json>> listing = context.api->fetchNotices();
-        const QList<Json> notices = co_await listing;
-        if (!self || notices.isEmpty())
-            co_return;
-        Json list = Json::array();
-        for (const Json &notice : notices)
-            list.push_back(notice);
-        chosen = pickNotice(list);
-    } catch (...) {
-        commonPrint().log(QString::fromUtf8("检查公告时出错: ") +
-                          describeError(std::current_exception()));
-        co_return;
-    }
-    if (!self || !chosen || noticeShown())
-        co_return;
-    // Once per sign-in: a new home page after a payment does not pop it again.
-    m_context.store->account().noticeShown().set(true);
-    const NoticeChoice notice = *chosen;
-    m_pendingNotice = [this, notice] { scheduleNotice(notice.title, notice.content); };
-    popPendingNotice();
-}
-
-void DashboardTab::popPendingNotice() {
-    // The home check's overlay, counted retries and dialog come first; the
-    // notice is scheduled once the check has ended.
-    if (!m_pendingNotice || m_context.store->account().homeCheckRunning().get())
-        return;
-    const std::function<void()> pop = std::move(m_pendingNotice);
-    m_pendingNotice = nullptr;
-    pop();
-}
-
-void DashboardTab::scheduleNotice(const QString &title, const QString &content) {
-    QPointer<DashboardTab> self(this);
-    m_clock->after(std::chrono::milliseconds(500), [self, title, content] {
+    m_clock->after(std::chrono::milliseconds(500), [self] {
         if (!self)
             return;
+        // Taken only now: a notice whose page went meanwhile stays for the next.
+        const std::optional<NoticeChoice> notice = self->m_controller.takeNotice();
+        if (!notice)
+            return;
         const QSize area = self->window() ? self->window()->size() : self->size();
-        auto *dialog = new NoticeDialog(title, content, area);
+        auto *dialog = new NoticeDialog(notice->title, notice->content, area);
         QPointer<NoticeDialog> guard(dialog);
         connect(dialog, &NoticeDialog::closeRequested, dialog, [dialog] { closeDialog(dialog); });
         spawnLogged(ignoringResult(showCommonDialog<bool>(self, dialog)),
@@ -286,27 +252,15 @@ void DashboardTab::scheduleNotice(const QString &title, const QString &content) 
     });
 }
 
-QCoro::Task<void> DashboardTab::loadCarouselData() {
-    QPointer<DashboardTab> self(this);
-    std::optional<RemoteConfig> config;
-    try {
-        QCoro::Task<RemoteConfig> fetching = m_context.config->fetchConfig();
-        config = co_await fetching;
-    } catch (...) {
-        commonPrint().log(QStringLiteral("Loading the banners failed: ") +
-                          describeError(std::current_exception()));
-    }
-    if (!self)
-        co_return;
-    if (!config) {
+void DashboardTab::showBanners(const QList<Carousel> &items) {
+    if (items.isEmpty()) {
         m_banners->setItems({});
-        co_return;
+        commonPrint().log(QString::fromUtf8("轮播组件不显示"));
+        return;
     }
-    const QList<Carousel> items = config->carousel;
     QTimer::singleShot(0, this, [this, items] {
         m_banners->setItems(items);
-        commonPrint().log(items.isEmpty() ? QString::fromUtf8("轮播组件不显示")
-                                          : QString::fromUtf8("数据已更新"));
+        commonPrint().log(QString::fromUtf8("数据已更新"));
     });
 }
 

@@ -6,17 +6,17 @@
 // Each time it becomes the page shown it hands the bell (notice centre) and
 // the quick-options drawer to the frame, checks for a notice to pop (once
 // per sign-in, after the home page's subscription check has ended) and
-// reloads the banners. A payment reloads the subscription card.
+// reloads the banners. A payment reloads the subscription card. What waits
+// is its controller's (`DashboardController`), which the app keeps for every
+// dashboard it builds.
 
+#include "models/panel_remote_config.h"
 #include "pages/screen_context.h"
 #include "widgets/page_contract.h"
 
 #include <QPointer>
 #include <QWidget>
 
-#include <qcoro/qcorotask.h>
-
-#include <functional>
 #include <memory>
 
 class QScrollArea;
@@ -30,6 +30,7 @@ namespace reactive {
 template <class T> class Computed;
 }
 class BannerCarousel;
+class DashboardController;
 class IconButton;
 class NoticeDialog;
 class OutboundModeTabs;
@@ -44,9 +45,10 @@ class TrafficUsage;
 class DashboardTab : public QWidget, public PageContract {
     Q_OBJECT
 public:
-    // `sheetMemory` is kept by the creator for as long as the app runs.
+    // `sheetMemory` and `controller` are kept by the creator for as long as
+    // the app runs.
     DashboardTab(const ScreenContext &context, ServerSheetMemory &sheetMemory,
-                 QWidget *parent = nullptr);
+                 DashboardController &controller, QWidget *parent = nullptr);
     ~DashboardTab() override;
 
     QList<QWidget *> actions() const override;
@@ -67,8 +69,6 @@ public:
     QWidget *drawer() const { return m_drawer; }
 
     void showFeaturesDrawer();
-    [[nodiscard]] QCoro::Task<void> checkNotices();
-    [[nodiscard]] QCoro::Task<void> loadCarouselData();
 
 signals:
     void noticePopped(tw::NoticeDialog *dialog);
@@ -79,12 +79,13 @@ protected:
 private:
     void onBecameCurrent();
     void applySchemeColours();
-    void popPendingNotice();
-    void scheduleNotice(const QString &title, const QString &content);
+    void scheduleNotice();
+    void showBanners(const QList<Carousel> &items);
     QWidget *buildDrawer();
     void openNetworkSheet(QWidget *from, const QString &which, const SheetTitle &title);
 
     ScreenContext m_context;
+    DashboardController &m_controller;
     PageClock *m_clock;
     QScrollArea *m_scroll;
     QVBoxLayout *m_column;
@@ -100,8 +101,6 @@ private:
     StartButton *m_start;
     QPointer<QWidget> m_drawer;
     std::shared_ptr<reactive::Computed<bool>> m_current;
-    // The notice chosen while the home check still runs.
-    std::function<void()> m_pendingNotice;
 };
 
 } // namespace tw

@@ -8,12 +8,12 @@
 #include "log/spawn_logged.h"
 #include "models/config.h"
 #include "models/profile.h"
-#include "panel/api_service.h"
 #include "profiles/profile_download.h"
 #include "providers/account_states.h"
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
 #include "providers/state_families.h"
+#include "tabs/dashboard/dashboard_controller.h"
 #include "tabs/dashboard/dashboard_rules.h"
 #include "tabs/dashboard/dashboard_support.h"
 #include "tabs/proxies/proxies_tab.h"
@@ -42,10 +42,11 @@ using namespace dashboard;
 // ---- The card ----------------------------------------------------------------
 
 ServerSelector::ServerSelector(const ScreenContext &context, ServerSheetMemory &memory,
-                               QWidget *parent)
+                               DashboardController &controller, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_memory(memory) {
+    , m_memory(memory)
+    , m_controller(controller) {
     auto *body = new QWidget;
     auto *row = new QHBoxLayout(body);
     row->setContentsMargins(12, 10, 12, 10);
@@ -202,7 +203,7 @@ void ServerSelector::showProxiesSheet() {
     if (m_memory.lastGroupName && !m_memory.lastGroupName->isEmpty())
         initial = m_memory.lastGroupName;
     auto *proxies = new ProxiesTab(m_context, m_memory.scrollPositions, initial);
-    auto *sheet = new ServerSheet(m_context, proxies);
+    auto *sheet = new ServerSheet(m_controller, proxies);
     m_sheet = sheet;
     QCoro::Task<std::optional<bool>> showing =
         // A bottom sheet at every width: the customer drags it between half,
@@ -247,9 +248,9 @@ QString stripIcon(int type) {
 
 } // namespace
 
-ServerSheet::ServerSheet(const ScreenContext &context, QWidget *proxiesView, QWidget *parent)
+ServerSheet::ServerSheet(DashboardController &controller, QWidget *proxiesView, QWidget *parent)
     : QWidget(parent)
-    , m_context(context) {
+    , m_controller(controller) {
     const AppLocalizations &l = appLocalizations();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -278,10 +279,30 @@ ServerSheet::ServerSheet(const ScreenContext &context, QWidget *proxiesView, QWi
     column->addWidget(m_strip);
 
     connect(m_close, &QAbstractButton::clicked, this, &ServerSheet::closeRequested);
-    connect(m_renew, &QAbstractButton::clicked, this,
-            [this] { spawnLogged(renew(), QStringLiteral("renewing the subscription")); });
-    connect(m_latency, &QAbstractButton::clicked, this,
-            [this] { spawnLogged(latencyTest(), QStringLiteral("testing the group's latency")); });
+    connect(m_renew, &QAbstractButton::clicked, this, [this] {
+        spawnLogged(m_controller.renew(), QStringLiteral("renewing the subscription"));
+    });
+    connect(m_latency, &QAbstractButton::clicked, this, [this] {
+        spawnLogged(m_controller.testLatency(), QStringLiteral("testing the group's latency"));
+    });
+    // A sheet opened while an action runs shows how it goes; otherwise it
+    // starts without a message.
+    const DashboardController::State &state = m_controller.state();
+    if (!state.renewing && !state.testingLatency)
+        m_messagesDrawn = state.sheetMessagesShown;
+    connect(&m_controller, &DashboardController::changed, this, &ServerSheet::draw);
+    draw();
+}
+
+void ServerSheet::draw() {
+    const DashboardController::State &state = m_controller.state();
+    // Inert keeps the focus on the button, unlike disabling.
+    ButtonBusy::of(m_renew)->setInert(state.renewing);
+    ButtonBusy::of(m_latency)->setInert(state.testingLatency);
+    if (state.sheetMessage && state.sheetMessagesShown != m_messagesDrawn) {
+        m_messagesDrawn = state.sheetMessagesShown;
+        showMessage(*state.sheetMessage);
+    }
 }
 
 SheetStatusStrip::SheetStatusStrip(QWidget *parent)
@@ -327,110 +348,6 @@ void ServerSheet::showMessage(const SheetMessage &message) {
     m_message = message;
     m_strip->showMessage(message);
     m_strip->show();
-}
-
-QCoro::Task<void> ServerSheet::renew() {
-    QPointer<ServerSheet> self(this);
-    ButtonBusy::of(m_renew)->setInert(true); // keeps the focus, unlike disabling
-    showMessage({appLocalizations().updateNodeSubscription(), 3});
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<void> running = smartImportOrUpdateConfig();
-        co_await running;
-    } catch (...) {
-        failure = describeError(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    ButtonBusy::of(m_renew)->setInert(false);
-    if (failure) {
-        commonPrint().log(QStringLiteral("Renewing the subscription failed: ") + *failure);
-        showMessage({appLocalizations().updateNodeSubscriptionError(), 2});
-    }
-}
-
-QCoro::Task<void> ServerSheet::smartImportOrUpdateConfig() {
-    QPointer<ServerSheet> self(this);
-    AppController &controller = *m_context.controller;
-    ProxySelection &proxies = *m_context.proxies;
-    AppStore &store = *m_context.store;
-    const AppLocalizations &l = appLocalizations();
-    QString url;
-    try {
-        QCoro::Task<SubscribeResponse> fetching = m_context.api->fetchSubscribeInfo();
-        url = (co_await fetching).data.subscribeUrl.value_or(QString());
-    } catch (...) {
-        const QString failure = withoutExceptionText(describeError(std::current_exception()));
-        commonPrint().log(QStringLiteral("Renewing: the subscription could not be fetched: ") +
-                          failure);
-        if (self)
-            showMessage({QString::fromUtf8("获取订阅信息失败: ") + failure, 2});
-        co_return;
-    }
-    if (!self)
-        co_return;
-    if (url.isEmpty()) {
-        showMessage({l.noFoundSubscription(), 2});
-        co_return;
-    }
-    std::optional<Profile> existing;
-    for (const Profile &profile : store.config().profiles)
-        if (profile.type() == ProfileType::url) {
-            existing = profile;
-            break;
-        }
-    std::optional<QString> failure;
-    try {
-        if (existing) {
-            QCoro::Task<void> updating = controller.updateProfile(*existing);
-            co_await updating;
-        } else {
-            QCoro::Task<Profile> downloading = controller.downloadProfile(url);
-            Profile profile = co_await downloading;
-            QCoro::Task<void> adding = controller.addProfile(profile);
-            co_await adding;
-        }
-        QCoro::Task<void> groups = proxies.updateGroups();
-        co_await groups;
-    } catch (...) {
-        failure = withoutExceptionText(describeError(std::current_exception()));
-        commonPrint().log((existing ? QStringLiteral("Renewing: the profile was not updated: ")
-                                    : QStringLiteral("Renewing: the profile was not imported: ")) +
-                          *failure);
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        showMessage({(existing ? QString::fromUtf8("更新配置失败: ")
-                               : QString::fromUtf8("导入配置失败: ")) +
-                         *failure,
-                     2});
-        co_return;
-    }
-    showMessage({l.updateNodeSubscriptionSuccess(), 1});
-}
-
-QCoro::Task<void> ServerSheet::latencyTest() {
-    QPointer<ServerSheet> self(this);
-    ProxySelection *proxies = m_context.proxies;
-    const QList<Group> groups = proxies->getCurrentGroups();
-    if (groups.isEmpty())
-        co_return;
-    const QString current = proxies->getCurrentGroupName().value_or(QString());
-    Group group = groups.first();
-    for (const Group &g : groups)
-        if (g.name == current) {
-            group = g;
-            break;
-        }
-    ButtonBusy::of(m_latency)->setInert(true);
-    showMessage({appLocalizations().testingNodeLatency(), 3});
-    QCoro::Task<void> testing = proxies->delayTest(group.all, group.testUrl);
-    co_await testing;
-    if (!self)
-        co_return;
-    ButtonBusy::of(m_latency)->setInert(false);
-    showMessage({appLocalizations().nodeTestCompleted(), 1});
 }
 
 } // namespace tw

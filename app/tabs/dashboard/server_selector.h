@@ -8,12 +8,11 @@
 
 #include "models/clash_runtime.h"
 #include "pages/screen_context.h"
+#include "tabs/dashboard/dashboard_controller.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
-
-#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
@@ -30,12 +29,6 @@ namespace reactive {
 template <class T> class Computed;
 }
 
-// The status strip's message: 1 success, 2 error, 3 under way, else information.
-struct SheetMessage {
-    QString message;
-    int type = 0;
-};
-
 // What the server sheet remembers while the app runs: the group it opened at
 // last and the scroll offset of each group's page. The app keeps one for
 // every dashboard it builds.
@@ -49,9 +42,9 @@ class ServerSheet;
 class ServerSelector : public QWidget {
     Q_OBJECT
 public:
-    // `memory` outlives the selector.
+    // `memory` and `controller` outlive the selector.
     ServerSelector(const ScreenContext &context, ServerSheetMemory &memory,
-                   QWidget *parent = nullptr);
+                   DashboardController &controller, QWidget *parent = nullptr);
     ~ServerSelector() override;
 
     QString shownGroup() const { return m_group; }
@@ -75,6 +68,7 @@ private:
 
     ScreenContext m_context;
     ServerSheetMemory &m_memory;
+    DashboardController &m_controller;
     CommonCard *m_card;
     QLabel *m_caption;
     EmojiText *m_line;
@@ -119,7 +113,8 @@ private:
 class ServerSheet : public QWidget {
     Q_OBJECT
 public:
-    ServerSheet(const ScreenContext &context, QWidget *proxiesView, QWidget *parent = nullptr);
+    // The renewal and the latency test are `controller`'s, which outlives the sheet.
+    ServerSheet(DashboardController &controller, QWidget *proxiesView, QWidget *parent = nullptr);
 
     IconButton *renewButton() const { return m_renew; }
     IconButton *latencyButton() const { return m_latency; }
@@ -131,11 +126,10 @@ signals:
     void closeRequested();
 
 private:
-    [[nodiscard]] QCoro::Task<void> renew();
-    [[nodiscard]] QCoro::Task<void> smartImportOrUpdateConfig();
-    [[nodiscard]] QCoro::Task<void> latencyTest();
+    void draw();
 
-    ScreenContext m_context;
+    DashboardController &m_controller;
+    int m_messagesDrawn = 0;
     IconButton *m_renew;
     IconButton *m_latency;
     IconButton *m_close;

@@ -55,10 +55,12 @@ double wave(int ms, int period) {
 StartButton::StartButton(AppStore &store, UpdateStatus updateStatus, QWidget *parent)
     : PaintedButton(QString(), parent)
     , m_store(store)
-    , m_updateStatus(std::move(updateStatus))
+    , m_request(new ConnectRequest(std::move(updateStatus), this))
     , m_state(new QVariantAnimation(this))
     , m_ring(new QVariantAnimation(this))
     , m_breathingTimer(new QTimer(this)) {
+    connect(m_request, &ConnectRequest::finished, this,
+            [this](bool, const std::optional<QString> &failure) { finish(failure); });
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     m_state->setDuration(400);
@@ -176,25 +178,13 @@ void StartButton::onClicked() {
         message.colour = QColor::fromRgba(0xFFFF9800);
     }
     showTransientMessage(this, message);
-    spawnLogged(run(isStart), isStart ? QStringLiteral("connecting from the dashboard")
-                                      : QStringLiteral("disconnecting from the dashboard"));
+    spawnLogged(m_request->run(isStart), isStart
+                                             ? QStringLiteral("connecting from the dashboard")
+                                             : QStringLiteral("disconnecting from the dashboard"));
 }
 
-QCoro::Task<void> StartButton::run(bool isStart) {
-    QPointer<StartButton> self(this);
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<void> status = m_updateStatus(isStart);
-        co_await status;
-    } catch (...) {
-        failure = withoutExceptionText(describeError(std::current_exception()));
-    }
-    if (!self)
-        co_return;
+void StartButton::finish(const std::optional<QString> &failure) {
     if (failure) {
-        commonPrint().log((isStart ? QStringLiteral("Connecting failed: ")
-                                   : QStringLiteral("Disconnecting failed: ")) +
-                          *failure);
         TransientMessage message;
         message.text = *failure;
         message.duration = std::chrono::milliseconds(3000);

@@ -18,6 +18,7 @@
 // subscription is valid.
 
 #include "common/remembered.h"
+#include "tabs/dashboard/connect_request.h"
 #include "tabs/dashboard/picture_beneath.h"
 #include "widgets/painted_button.h"
 
@@ -48,7 +49,7 @@ class StartButton : public PaintedButton {
 public:
     enum class Phase { stopped, connecting, connected, disconnecting };
     // Connects (true) or disconnects (false); raises with the reason to show.
-    using UpdateStatus = std::function<QCoro::Task<void>(bool isStart)>;
+    using UpdateStatus = ConnectRequest::UpdateStatus;
 
     StartButton(AppStore &store, UpdateStatus updateStatus, QWidget *parent = nullptr);
     ~StartButton() override;
@@ -100,7 +101,8 @@ protected:
 
 private:
     void onClicked();
-    [[nodiscard]] QCoro::Task<void> run(bool isStart);
+    // The request has ended: its failure shown, the engine's state drawn.
+    void finish(const std::optional<QString> &failure);
     void setPhase(Phase phase);
     void followRunTime();
     void updateWanted();
@@ -132,7 +134,7 @@ private:
     void drawFrame(QPainter &painter, const FramePlan &plan) const;
 
     AppStore &m_store;
-    UpdateStatus m_updateStatus;
+    ConnectRequest *m_request;
     Phase m_phase = Phase::stopped;
     bool m_wanted = false;
     std::optional<std::int64_t> m_runTime;

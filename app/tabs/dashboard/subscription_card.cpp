@@ -8,9 +8,9 @@
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "pages/shop/plan_detail_page.h"
-#include "panel/api_service.h"
 #include "providers/account_states.h"
 #include "providers/app_store.h"
+#include "tabs/dashboard/dashboard_controller.h"
 #include "tabs/dashboard/dashboard_support.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
@@ -31,9 +31,11 @@ namespace tw {
 
 using namespace dashboard;
 
-SubscriptionCard::SubscriptionCard(const ScreenContext &context, PageClock &clock, QWidget *parent)
+SubscriptionCard::SubscriptionCard(const ScreenContext &context, DashboardController &controller,
+                                   PageClock &clock, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
+    , m_controller(controller)
     , m_clock(clock) {
     const TextTheme &text = textTheme(this);
     m_content = new QWidget;
@@ -127,46 +129,38 @@ SubscriptionCard::SubscriptionCard(const ScreenContext &context, PageClock &cloc
                 self->refreshData();
         });
     });
+    connect(&m_controller, &DashboardController::changed, this, &SubscriptionCard::draw);
     refreshData();
 }
 
 void SubscriptionCard::refreshData() {
-    spawnLogged(fetchData(), QStringLiteral("loading the subscription card"));
+    spawnLogged(m_controller.loadSubscription(), QStringLiteral("loading the subscription card"));
 }
 
-QCoro::Task<void> SubscriptionCard::fetchData() {
-    QPointer<SubscriptionCard> self(this);
-    const int generation = ++m_generation;
-    m_view->showLoading();
-    std::optional<QString> failure;
-    UserInfo user;
-    SubscribeInfo subscription;
-    ApiService *api = m_context.api;
-    try {
-        QCoro::Task<UserInfoResponse> fetchingUser = api->fetchUserInfo();
-        user = (co_await fetchingUser).data;
-        QCoro::Task<SubscribeResponse> fetchingSubscription = api->fetchSubscribeInfo();
-        subscription = (co_await fetchingSubscription).data;
-    } catch (...) {
-        failure = describeError(std::current_exception());
+void SubscriptionCard::draw() {
+    const DashboardController::State &state = m_controller.state();
+    if (m_drawnLoad == std::pair(state.card, state.cardLoadsStarted))
+        return;
+    m_drawnLoad = {state.card, state.cardLoadsStarted};
+    switch (state.card) {
+    case DashboardController::CardLoad::loading:
+        m_view->showLoading();
+        return;
+    case DashboardController::CardLoad::error:
+        m_view->showError(appLocalizations().loadUserInfoFailed(),
+                          LoadStateView::ExceptionText::strip);
+        return;
+    case DashboardController::CardLoad::content:
+        m_userInfo = state.user;
+        m_subscribeInfo = state.subscription;
+        render();
+        m_view->showContent();
+        return;
     }
-    if (!self)
-        co_return; // the providers are not touched either: nobody asked
-    if (failure) {
-        commonPrint().log(QStringLiteral("Loading the subscription card failed: ") + *failure);
-        if (generation == m_generation)
-            m_view->showError(appLocalizations().loadUserInfoFailed(),
-                              LoadStateView::ExceptionText::strip);
-        co_return;
-    }
-    if (generation != m_generation)
-        co_return; // a later load is under way: its answer is drawn
-    m_context.store->account().userInfo().set(user);
-    m_context.store->account().subscribeInfo().set(subscription);
-    m_userInfo = user;
-    m_subscribeInfo = subscription;
-    render();
-    m_view->showContent();
+}
+
+int SubscriptionCard::loadsStarted() const {
+    return m_controller.state().cardLoadsStarted;
 }
 
 CardFigures SubscriptionCard::figures() const {
@@ -259,36 +253,30 @@ void SubscriptionCard::onAction() {
     case CardAction::todayExpired:
     case CardAction::alreadyExpired:
     case CardAction::buyReset:
-        spawnLogged(navigateToPlanDetail(f.planId.value_or(0)),
-                    QStringLiteral("opening the plan detail"));
+        navigateToPlanDetail(f.planId.value_or(0));
         return;
     }
 }
 
-QCoro::Task<void> SubscriptionCard::navigateToPlanDetail(qint64 planId) {
+void SubscriptionCard::navigateToPlanDetail(qint64 planId) {
     QPointer<SubscriptionCard> self(this);
     QPointer<QWidget> dialog = showProgressDialog(this, appLocalizations().gettingPlanInfo());
-    std::optional<PlanDetail> plan;
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<PlanDetail> fetching = m_context.api->fetchPlanDetail(planId);
-        plan = co_await fetching;
-    } catch (...) {
-        failure = describeError(std::current_exception());
-    }
-    closeDialog(dialog);
-    if (!self)
-        co_return;
-    if (failure) {
-        commonPrint().log(QStringLiteral("Getting the plan failed: ") + *failure);
+    DashboardController::PlanDetailSteps steps;
+    steps.finished = [dialog] { closeDialog(dialog); };
+    steps.open = [self](const PlanDetail &plan) {
+        if (self)
+            PlanDetailPage::open(self, plan, self->m_context);
+    };
+    steps.failed = [self](const QString &reason) {
+        if (!self)
+            return;
         TransientMessage message;
-        message.text = appLocalizations().gettingPlanInfoFailed() + QStringLiteral(": ") +
-                       withoutExceptionText(*failure);
-        message.colour = colorScheme(this).error;
-        showTransientMessage(this, message);
-        co_return;
-    }
-    PlanDetailPage::open(this, *plan, m_context);
+        message.text = appLocalizations().gettingPlanInfoFailed() + QStringLiteral(": ") + reason;
+        message.colour = colorScheme(self).error;
+        showTransientMessage(self, message);
+    };
+    spawnLogged(m_controller.openPlanDetail(planId, std::move(steps)),
+                QStringLiteral("opening the plan detail"));
 }
 
 void SubscriptionCard::changeEvent(QEvent *event) {

@@ -2,21 +2,21 @@
 
 // The subscription card at the top of the dashboard: who is signed in, the
 // plan, its expiry, the traffic used and, when something needs doing, one
-// button (buy a plan, renew, buy a traffic reset). It loads the account and
-// the subscription itself and publishes them; the load started last wins,
+// button (buy a plan, renew, buy a traffic reset). Its controller loads the
+// account and the subscription and publishes them; the load started last wins,
 // older answers are dropped. A payment loads it again at once and 300 ms
 // later.
 
 #include "models/panel_records.h"
 #include "models/panel_shop.h"
 #include "pages/screen_context.h"
+#include "tabs/dashboard/dashboard_controller.h"
 #include "tabs/dashboard/dashboard_rules.h"
 
 #include <QWidget>
 
-#include <qcoro/qcorotask.h>
-
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QProgressBar;
@@ -31,8 +31,9 @@ class PageClock;
 class SubscriptionCard : public QWidget {
     Q_OBJECT
 public:
-    // `clock` (the page's) times the second load after a payment.
-    SubscriptionCard(const ScreenContext &context, PageClock &clock, QWidget *parent = nullptr);
+    // `controller` loads; `clock` (the page's) times the second load after a payment.
+    SubscriptionCard(const ScreenContext &context, DashboardController &controller,
+                     PageClock &clock, QWidget *parent = nullptr);
 
     // Loads account and subscription again (never fails towards the caller).
     void refreshData();
@@ -46,18 +47,19 @@ public:
     QString resetText() const; // empty when the line is hidden
     QPushButton *actionButton() const { return m_action; }
     IconButton *eyeButton() const { return m_eye; }
-    int loadsStarted() const { return m_generation; }
+    int loadsStarted() const;
 
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    [[nodiscard]] QCoro::Task<void> fetchData();
-    [[nodiscard]] QCoro::Task<void> navigateToPlanDetail(qint64 planId);
+    void draw();
+    void navigateToPlanDetail(qint64 planId);
     void render();
     void onAction();
 
     ScreenContext m_context;
+    DashboardController &m_controller;
     PageClock &m_clock;
     LoadStateView *m_view;
     QWidget *m_content;
@@ -75,7 +77,8 @@ private:
     std::optional<UserInfo> m_userInfo;
     std::optional<SubscribeInfo> m_subscribeInfo;
     bool m_showFullEmail = true;
-    int m_generation = 0;
+    // The load drawn last: (its state, its number).
+    std::optional<std::pair<DashboardController::CardLoad, int>> m_drawnLoad;
 };
 
 } // namespace tw

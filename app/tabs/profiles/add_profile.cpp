@@ -3,6 +3,7 @@
 #include "controller/app_controller.h"
 #include "l10n/app_localizations.h"
 #include "log/spawn_logged.h"
+#include "tabs/profiles/profiles_controller.h"
 #include "widgets/buttons.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
@@ -26,21 +27,6 @@ QWidget *addRow(const QString &icon, const QString &title, const QString &subtit
     options.subtitle = listText(subtitle);
     options.onTap = std::move(onTap);
     return new ListItem(options);
-}
-
-[[nodiscard]] QCoro::Task<void> importFromUrl(QPointer<QWidget> from, AppController &controller) {
-    AlertDialog *dialog = makeUrlFormDialog();
-    QCoro::Task<std::optional<QString>> asking = showCommonDialog<QString>(from, dialog);
-    const std::optional<QString> url = co_await asking;
-    if (!url)
-        co_return;
-    QCoro::Task<std::optional<QString>> adding = controller.addProfileFormURL(*url);
-    co_await adding;
-}
-
-[[nodiscard]] QCoro::Task<void> importFromFile(AppController &controller) {
-    QCoro::Task<void> adding = controller.addProfileFormFile();
-    co_await adding;
 }
 
 } // namespace
@@ -92,11 +78,13 @@ AddProfile::AddProfile(const ScreenContext &context, QWidget *parent)
 }
 
 void AddProfile::addFromFile() {
-    spawnLogged(importFromFile(*m_context.controller), QStringLiteral("adding a profile"));
+    spawnLogged(m_context.controller->addProfileFormFile(), QStringLiteral("adding a profile"));
 }
 
 void AddProfile::addFromUrl() {
-    spawnLogged(importFromUrl(QPointer<QWidget>(this), *m_context.controller),
+    QPointer<QWidget> self(this);
+    const auto askUrl = [self] { return showCommonDialog<QString>(self, makeUrlFormDialog()); };
+    spawnLogged(importProfileFromUrl(*m_context.controller, askUrl),
                 QStringLiteral("adding a profile"));
 }
 

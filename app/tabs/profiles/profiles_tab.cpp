@@ -14,6 +14,7 @@
 #include "tabs/profiles/edit_profile.h"
 #include "tabs/profiles/profile_item.h"
 #include "tabs/profiles/profile_rules.h"
+#include "tabs/profiles/profiles_controller.h"
 #include "tabs/profiles/profiles_sort_sheet.h"
 #include "ui_support/picker.h"
 #include "widgets/buttons.h"
@@ -37,57 +38,6 @@
 
 namespace tw {
 
-namespace {
-
-Profile withUpdating(Profile profile, bool updating) {
-    profile.isUpdating = updating;
-    return profile;
-}
-
-[[nodiscard]] QCoro::Task<void> updateOne(AppController &controller, Profile profile) {
-    controller.setProfile(withUpdating(profile, true));
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> updating = controller.updateProfile(profile);
-        co_await updating;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        controller.setProfile(withUpdating(profile, false));
-        std::rethrow_exception(failure);
-    }
-}
-
-// One job of sync-all: the failure's line, or none.
-[[nodiscard]] QCoro::Task<std::optional<QString>> syncJob(QPointer<AppController> controller,
-                                                          Profile profile) {
-    if (profile.url.isEmpty() || !controller)
-        co_return std::nullopt;
-    controller->setProfile(withUpdating(profile, true));
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> updating = controller->updateProfile(profile);
-        co_await updating;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        co_return std::nullopt;
-    if (controller)
-        controller->setProfile(withUpdating(profile, false));
-    co_return syncFailureLine(profile, withoutExceptionText(describeError(failure)));
-}
-
-[[nodiscard]] QCoro::Task<QByteArray> readProfileFile(QString path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PickerError(path, file.errorString());
-    co_return file.readAll();
-}
-
-} // namespace
-
 struct ProfilesTab::Watch {
     reactive::Subscription profiles;
 };
@@ -103,6 +53,26 @@ ProfilesTab::ProfilesTab(const ScreenContext &context, QWidget *parent)
     , m_add(new FloatingButton(QStringLiteral("add"), appLocalizations().addProfile(), this))
     , m_watch(std::make_unique<Watch>()) {
     setAccessibleName(appLocalizations().profile());
+    QPointer<ProfilesTab> self(this);
+    ProfilesController::Window window;
+    window.ask = [this](const QString &text) {
+        return showMessage(this, text, appLocalizations().tip());
+    };
+    window.tell = window.ask;
+    window.report = [self](std::exception_ptr failure) {
+        reportSafeRunFailure(self.data(), failure, SafeRunOptions{.silence = false});
+    };
+    Picker *files = m_context.picker;
+    window.save = [files](QString name, QByteArray bytes) {
+        return files->saveFile(std::move(name), std::move(bytes));
+    };
+    window.runShown = [this](QCoro::Task<bool> work) -> QCoro::Task<std::optional<bool>> {
+        if (CommonScaffold *frame = commonScaffoldState(this))
+            return frame->loadingRun(std::move(work), appLocalizations().tip());
+        return safeRun(this, std::move(work), SafeRunOptions{.silence = false});
+    };
+    window.exported = [this] { showNotifier(this, appLocalizations().exportSuccess()); };
+    m_controller = new ProfilesController(m_context, std::move(window), this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     CommonScrollBar::attach(m_scroll);
@@ -206,77 +176,19 @@ void ProfilesTab::showState(const ProfilesSelectorState &state) {
 }
 
 QCoro::Task<void> ProfilesTab::updateProfile(Profile profile) {
-    if (profile.url.isEmpty())
-        co_return;
-    QCoro::Task<void> updating = updateOne(*m_context.controller, std::move(profile));
-    QCoro::Task<bool> guarded =
-        safeRun(this, std::move(updating), SafeRunOptions{.silence = false});
-    co_await guarded;
+    return m_controller->updateProfile(std::move(profile));
 }
 
 QCoro::Task<void> ProfilesTab::exportFile(Profile profile) {
-    QPointer<ProfilesTab> self(this);
-    const QString path = m_context.controller->profileFilePath(profile.id);
-    Picker &files = *m_context.picker;
-    const QString name = safeExportName(profileTitle(profile), profile.id);
-    auto work = [](Picker *files, QString path, QString name) -> QCoro::Task<bool> {
-        QCoro::Task<QByteArray> reading = readProfileFile(path);
-        QByteArray bytes = co_await reading;
-        QCoro::Task<std::optional<QString>> saving = files->saveFile(name, std::move(bytes));
-        const std::optional<QString> savedTo = co_await saving;
-        co_return savedTo.has_value();
-    };
-    QCoro::Task<bool> exporting = work(&files, path, name);
-    std::optional<bool> saved;
-    if (CommonScaffold *frame = commonScaffoldState(this)) {
-        QCoro::Task<std::optional<bool>> running =
-            frame->loadingRun(std::move(exporting), appLocalizations().tip());
-        saved = co_await running;
-    } else {
-        QCoro::Task<std::optional<bool>> running =
-            safeRun(this, std::move(exporting), SafeRunOptions{.silence = false});
-        saved = co_await running;
-    }
-    if (self && saved == true)
-        showNotifier(self, appLocalizations().exportSuccess());
+    return m_controller->exportFile(std::move(profile));
 }
 
 QCoro::Task<void> ProfilesTab::deleteProfile(Profile profile) {
-    // Taken before the question: the page may close while it is open.
-    AppController *controller = m_context.controller;
-    QCoro::Task<std::optional<bool>> asking =
-        showMessage(this, appLocalizations().deleteProfileTip(), appLocalizations().tip());
-    const std::optional<bool> confirmed = co_await asking;
-    if (confirmed != true)
-        co_return;
-    QCoro::Task<void> deleting = controller->deleteProfile(profile.id);
-    co_await deleting;
+    return m_controller->deleteProfile(std::move(profile));
 }
 
 QCoro::Task<void> ProfilesTab::syncAll() {
-    QPointer<ProfilesTab> self(this);
-    QPointer<AppController> controller(m_context.controller);
-    const QList<Profile> profiles = m_context.store->config().profiles;
-    // Every job starts here; the failures are read in the order they happened.
-    auto failures = std::make_shared<QStringList>();
-    std::vector<QCoro::Task<void>> jobs;
-    for (const Profile &profile : profiles) {
-        auto job = [](QPointer<AppController> controller, Profile profile,
-                      std::shared_ptr<QStringList> failures) -> QCoro::Task<void> {
-            QCoro::Task<std::optional<QString>> syncing = syncJob(controller, std::move(profile));
-            const std::optional<QString> failure = co_await syncing;
-            if (failure)
-                failures->append(*failure);
-        };
-        jobs.push_back(job(controller, profile, failures));
-    }
-    for (QCoro::Task<void> &job : jobs)
-        co_await job;
-    if (!self || failures->isEmpty())
-        co_return;
-    QCoro::Task<std::optional<bool>> telling =
-        showMessage(self, failures->join(QString()), appLocalizations().tip());
-    co_await telling;
+    return m_controller->syncAll();
 }
 
 void ProfilesTab::showSortSheet() {

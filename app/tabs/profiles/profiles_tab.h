@@ -26,6 +26,7 @@ class IconButton;
 class FloatingButton;
 class NullStatus;
 class ProfileItem;
+class ProfilesController;
 struct Profile;
 struct ProfilesSelectorState;
 
@@ -46,7 +47,7 @@ public:
     QList<ProfileItem *> items() const;
     int columns() const { return m_columns; }
 
-    // The actions, as their controls run them.
+    // The actions, as their controls run them (the controller's).
     [[nodiscard]] QCoro::Task<void> updateProfile(Profile profile);
     [[nodiscard]] QCoro::Task<void> exportFile(Profile profile);
     [[nodiscard]] QCoro::Task<void> deleteProfile(Profile profile);
@@ -64,6 +65,7 @@ private:
     int columnsForWidth() const;
 
     ScreenContext m_context;
+    ProfilesController *m_controller = nullptr;
     QStackedLayout *m_stack;
     NullStatus *m_empty;
     QScrollArea *m_scroll;

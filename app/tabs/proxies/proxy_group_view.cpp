@@ -9,6 +9,7 @@
 #include "providers/state_families.h"
 #include "tabs/proxies/proxy_card_delegate.h"
 #include "tabs/proxies/proxy_card_look.h"
+#include "tabs/proxies/proxy_group_controller.h"
 #include "tabs/proxies/proxy_group_model.h"
 #include "widgets/context.h"
 #include "widgets/navigator.h"
@@ -24,33 +25,6 @@
 
 namespace tw {
 
-namespace {
-
-[[nodiscard]] QCoro::Task<void>
-sortAndShow(QPointer<ProxyGroupView> view, ProxySelection &controller,
-            ProxyGroupSelectorState state, int generation,
-            std::function<void(const ProxyGroupSelectorState &, QList<Proxy>)> show,
-            std::function<int()> currentGeneration) {
-    QCoro::Task<QList<Proxy>> sorting = controller.getSortProxies(state.proxies, state.testUrl);
-    QList<Proxy> sorted = co_await sorting;
-    if (!view || currentGeneration() != generation)
-        co_return;
-    show(state, std::move(sorted));
-}
-
-[[nodiscard]] QCoro::Task<void> runSingleTest(ProxySelection &controller, QString name,
-                                              std::optional<QString> testUrl) {
-    try {
-        QCoro::Task<void> testing = controller.proxyDelayTest(std::move(name), std::move(testUrl));
-        co_await testing;
-    } catch (...) {
-        commonPrint().log(QStringLiteral("delay test failed: ") +
-                          describeError(std::current_exception()));
-    }
-}
-
-} // namespace
-
 struct ProxyGroupView::Watch {
     std::shared_ptr<reactive::Computed<ProxyGroupSelectorState>> state;
     reactive::Subscription subscription;
@@ -61,6 +35,7 @@ ProxyGroupView::ProxyGroupView(AppStore &store, ProxySelection &controller, Opti
     : QListView(parent)
     , m_store(store)
     , m_controller(controller)
+    , m_grid(new ProxyGroupController(controller, this))
     , m_options(std::move(options))
     , m_model(new ProxyGroupModel(store, m_options.groupName, this))
     , m_delegate(new ProxyCardDelegate(this))
@@ -88,6 +63,7 @@ ProxyGroupView::ProxyGroupView(AppStore &store, ProxySelection &controller, Opti
     setFocusPolicy(Qt::StrongFocus);
     CommonScrollBar::attach(this);
 
+    connect(m_grid, &ProxyGroupController::sorted, this, &ProxyGroupView::showSorted);
     connect(m_delegate, &ProxyCardDelegate::chooseRequested, this, &ProxyGroupView::choose);
     connect(m_delegate, &ProxyCardDelegate::testRequested, this, &ProxyGroupView::testOne);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
@@ -140,18 +116,16 @@ QList<Proxy> ProxyGroupView::withoutBuiltIns(const QList<Proxy> &sorted) {
 }
 
 void ProxyGroupView::showState(const ProxyGroupSelectorState &state) {
-    const int generation = ++m_generation;
     m_columns = std::max(1, state.columns);
-    auto show = [this](const ProxyGroupSelectorState &shownState, QList<Proxy> sorted) {
-        m_model->setProxies(withoutBuiltIns(sorted), shownState.groupType, shownState.proxyCardType,
-                            shownState.testUrl);
-        applyGrid();
-        emit cardsChanged();
-        restoreOffset();
-    };
-    spawnLogged(sortAndShow(QPointer<ProxyGroupView>(this), m_controller, state, generation,
-                            std::move(show), [this] { return m_generation; }),
-                QStringLiteral("sorting proxies"));
+    spawnLogged(m_grid->sort(state), QStringLiteral("sorting proxies"));
+}
+
+void ProxyGroupView::showSorted(const ProxyGroupSelectorState &state, const QList<Proxy> &sorted) {
+    m_model->setProxies(withoutBuiltIns(sorted), state.groupType, state.proxyCardType,
+                        state.testUrl);
+    applyGrid();
+    emit cardsChanged();
+    restoreOffset();
 }
 
 void ProxyGroupView::applyGrid() {
@@ -207,7 +181,7 @@ void ProxyGroupView::choose(const QModelIndex &index) {
 void ProxyGroupView::testOne(const QModelIndex &index) {
     if (!index.isValid())
         return;
-    spawnLogged(runSingleTest(m_controller, m_model->proxyAt(index.row()).name, m_model->testUrl()),
+    spawnLogged(m_grid->testOne(m_model->proxyAt(index.row()).name, m_model->testUrl()),
                 QStringLiteral("a delay test"));
 }
 

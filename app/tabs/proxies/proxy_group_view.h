@@ -21,6 +21,7 @@ namespace tw {
 class ProxySelection;
 class AppStore;
 class ProxyCardDelegate;
+class ProxyGroupController;
 class ProxyGroupModel;
 
 class ProxyGroupView : public QListView {
@@ -68,11 +69,13 @@ protected:
 
 private:
     void showState(const ProxyGroupSelectorState &state);
+    void showSorted(const ProxyGroupSelectorState &state, const QList<Proxy> &sorted);
     void applyGrid();
     void restoreOffset();
 
     AppStore &m_store;
     ProxySelection &m_controller;
+    ProxyGroupController *m_grid;
     Options m_options;
     ProxyGroupModel *m_model;
     ProxyCardDelegate *m_delegate;
@@ -80,7 +83,6 @@ private:
     // Where the spinners of cards under test are in their turn (0 to 1).
     double m_spinnerPhase = 0;
     int m_columns = 1;
-    int m_generation = 0;
     bool m_restored = false;
     bool m_stale = false;
     bool m_layoutOnShow = false;

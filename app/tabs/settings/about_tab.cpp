@@ -150,13 +150,6 @@ private:
     int m_role;
 };
 
-[[nodiscard]] QCoro::Task<void> openLink(QPointer<QWidget> from) {
-    if (!from)
-        co_return;
-    QCoro::Task<bool> opening = openUrl(from, QString::fromLatin1(kAboutLinkUrl));
-    co_await opening;
-}
-
 } // namespace
 
 AboutTab::AboutTab(const ScreenContext &context, QWidget *parent)
@@ -210,24 +203,26 @@ AboutTab::AboutTab(const ScreenContext &context, QWidget *parent)
     column->addLayout(tiles);
     column->addStretch(1);
 
-    connect(m_update, &QAbstractButton::clicked, this,
-            [this] { spawnLogged(checkForUpdate(), QStringLiteral("the update check")); });
+    connect(m_update, &QAbstractButton::clicked, this, &AboutTab::checkForUpdate);
     QPointer<QWidget> self(this);
     for (PaintedButton *link : {m_project, m_core})
         connect(link, &QAbstractButton::clicked, this,
-                [self] { spawnLogged(openLink(self), QStringLiteral("an outside link")); });
+                [self] {
+                    if (self)
+                        spawnLogged(ignoringResult(openUrl(self, QString::fromLatin1(kAboutLinkUrl))),
+                                    QStringLiteral("an outside link"));
+                });
 
     fillWithScrollingColumn(this, column);
 }
 
-QCoro::Task<void> AboutTab::checkForUpdate() {
+void AboutTab::checkForUpdate() {
     CommonScaffold *frame = commonScaffoldState(this);
     if (!frame || !isVisible() || !m_context.controller)
-        co_return;
-    QCoro::Task<void> checking = m_context.controller->checkUpdate();
-    QCoro::Task<bool> running =
-        frame->loadingRun(std::move(checking), appLocalizations().checkUpdate());
-    co_await running;
+        return;
+    spawnLogged(ignoringResult(frame->loadingRun(m_context.controller->checkUpdate(),
+                                                 appLocalizations().checkUpdate())),
+                QStringLiteral("checking for an update"));
 }
 
 } // namespace tw

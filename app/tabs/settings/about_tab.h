@@ -31,7 +31,7 @@ public:
 
     // The update check under the frame's loading bar; nothing without a frame
     // or a controller.
-    [[nodiscard]] QCoro::Task<void> checkForUpdate();
+    void checkForUpdate();
 
 private:
     ScreenContext m_context;

@@ -22,14 +22,6 @@ SettingField<AppSettingProps, bool> appFlag(AppStore &store, bool AppSettingProp
             }};
 }
 
-[[nodiscard]] QCoro::Task<void> turnLogsOn(QPointer<ListItem> row,
-                                           SettingField<AppSettingProps, bool> field) {
-    QCoro::Task<bool> asking = askLogAccessCode(row);
-    const bool granted = co_await asking;
-    if (granted && row)
-        field.write(true);
-}
-
 // Off is written at once; on only after the access code.
 ListItem *openLogsItem(AppStore &store) {
     const AppLocalizations &l = appLocalizations();
@@ -40,9 +32,14 @@ ListItem *openLogsItem(AppStore &store) {
         row->setDelegate(SwitchDelegate{on, [self, field](bool next) {
                                             if (!next)
                                                 field.write(false);
-                                            else
-                                                spawnLogged(turnLogsOn(self, field),
-                                                            QStringLiteral("the log access code"));
+                                            else if (self)
+                                                spawnLogged(
+                                                    whenConfirmed(askLogAccessCode(self),
+                                                                  [self, field] {
+                                                                      if (self)
+                                                                          field.write(true);
+                                                                  }),
+                                                    QStringLiteral("the log access code"));
                                         }});
     });
     return row;
@@ -55,11 +52,8 @@ QWidget *named(QWidget *row, const char *name) {
 
 } // namespace
 
-[[nodiscard]] QCoro::Task<bool> askLogAccessCode(const QWidget *from) {
-    QCoro::Task<std::optional<bool>> asking =
-        showCommonDialog<bool>(from, new AccessCodeDialog, DialogOptions{false});
-    const std::optional<bool> answer = co_await asking;
-    co_return answer == true;
+[[nodiscard]] QCoro::Task<std::optional<bool>> askLogAccessCode(const QWidget *from) {
+    return showCommonDialog<bool>(from, new AccessCodeDialog, DialogOptions{false});
 }
 
 ApplicationSettingTab::ApplicationSettingTab(const ScreenContext &context, QWidget *parent)

@@ -21,7 +21,8 @@ private:
     ScreenContext m_context;
 };
 
-// Shows the access-code dialog over `from`: true only after the right code.
-[[nodiscard]] QCoro::Task<bool> askLogAccessCode(const QWidget *from);
+// Shows the access-code dialog over `from`: true only after the right code,
+// none when it was closed without it.
+[[nodiscard]] QCoro::Task<std::optional<bool>> askLogAccessCode(const QWidget *from);
 
 } // namespace tw

@@ -9,6 +9,7 @@
 
 #include "models/config.h"
 #include "shell/key_codes.h"
+#include "tabs/settings/hot_key_controller.h"
 #include "widgets/dialogs.h"
 
 #include <QSet>
@@ -18,11 +19,6 @@ class QLabel;
 class QPushButton;
 
 namespace tw {
-
-struct RecorderOutcome {
-    bool remove = false; // Remove pressed; else Confirm with `binding`
-    HotKeyAction binding;
-};
 
 class HotKeyRecorder : public AlertDialog {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "providers/app_store.h"
 #include "providers/state_families.h"
 #include "shell/hot_keys.h"
+#include "tabs/settings/hot_key_controller.h"
 #include "tabs/settings/hot_key_recorder.h"
 #include "tabs/settings/key_labels.h"
 #include "widgets/context.h"
@@ -24,10 +25,6 @@ namespace tw {
 namespace {
 
 // Same key and same modifiers, their order ignored.
-bool sameBinding(const HotKeyAction &a, const HotKeyAction &b) {
-    return a.key == b.key && a.modifiers == b.modifiers;
-}
-
 // The row gives its subtitle the secondary text colour whenever it styles
 // it (and again on every theme change); the binding text takes the theme's
 // primary colour back each time its palette changes.
@@ -70,6 +67,20 @@ HotKeyTab::HotKeyTab(const ScreenContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
     , m_hotKeys(context.shell.hotKeys) {
+    HotKeyController::Window window;
+    window.record = [this](const HotKeyAction &current) {
+        return showCommonDialog<RecorderOutcome>(this, new HotKeyRecorder(current));
+    };
+    window.tell = [this](const QString &text) {
+        return showMessage(this, text, appLocalizations().tip());
+    };
+    QPointer<HotKeys> hotKeys(m_hotKeys);
+    AppStore *store = m_context.store;
+    window.pauseHotKeys = [hotKeys, store](bool paused) {
+        if (hotKeys)
+            hotKeys->setActions(paused ? QList<HotKeyAction>{} : store->hotKeyActions().get());
+    };
+    m_controller = new HotKeyController(m_context, std::move(window), this);
     QList<QWidget *> rows;
     if (m_hotKeys && !m_hotKeys->unsupportedReason().isEmpty()) {
         auto *note = new QLabel(m_hotKeys->unsupportedReason());
@@ -140,45 +151,7 @@ void HotKeyTab::showProblems() {
 }
 
 QCoro::Task<void> HotKeyTab::record(HotAction action) {
-    QPointer<HotKeyTab> self(this);
-    const HotKeyAction current = m_context.store->families().getHotKeyAction(action)->get();
-    // Global hot keys pause while a key is recorded.
-    QPointer<HotKeys> hotKeys(m_hotKeys);
-    if (hotKeys)
-        hotKeys->setActions({});
-    auto *recorder = new HotKeyRecorder(current);
-    QCoro::Task<std::optional<RecorderOutcome>> asking =
-        showCommonDialog<RecorderOutcome>(this, recorder);
-    const std::optional<RecorderOutcome> outcome = co_await asking;
-    if (!self)
-        co_return;
-    if (hotKeys)
-        hotKeys->setActions(m_context.store->hotKeyActions().get());
-    if (!outcome)
-        co_return;
-    const AppLocalizations &l = appLocalizations();
-    if (outcome->remove) {
-        HotKeyAction cleared;
-        cleared.action = action;
-        m_context.controller->updateOrAddHotKeyAction(cleared);
-        co_return;
-    }
-    const HotKeyAction &binding = outcome->binding;
-    if (!binding.key || binding.modifiers.isEmpty()) {
-        QCoro::Task<std::optional<bool>> telling =
-            showMessage(this, l.inputCorrectHotkey(), l.tip());
-        co_await telling;
-        co_return;
-    }
-    for (const HotKeyAction &stored : m_context.store->hotKeyActions().get()) {
-        if (sameBinding(stored, binding)) {
-            QCoro::Task<std::optional<bool>> telling =
-                showMessage(this, l.hotkeyConflict(), l.tip());
-            co_await telling;
-            co_return;
-        }
-    }
-    m_context.controller->updateOrAddHotKeyAction(binding);
+    return m_controller->record(action);
 }
 
 } // namespace tw

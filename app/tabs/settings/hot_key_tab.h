@@ -17,6 +17,7 @@
 
 namespace tw {
 
+class HotKeyController;
 class ListItem;
 struct HotKeyAction;
 
@@ -29,7 +30,7 @@ public:
     ListItem *row(HotAction action) const { return m_rows.value(action); }
     QWidget *note() const { return m_note; }
 
-    // The recorder for an action, then what it asked for.
+    // The recorder for an action, then what it asked for (the controller's).
     [[nodiscard]] QCoro::Task<void> record(HotAction action);
 
 private:
@@ -37,6 +38,7 @@ private:
 
     ScreenContext m_context;
     HotKeys *m_hotKeys;
+    HotKeyController *m_controller = nullptr;
     QMap<HotAction, ListItem *> m_rows;
     QMap<HotAction, QWidget *> m_warnings;
     QWidget *m_note = nullptr;

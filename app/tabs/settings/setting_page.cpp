@@ -10,26 +10,19 @@
 
 namespace tw {
 
-namespace {
-
-[[nodiscard]] QCoro::Task<void> confirmReset(QPointer<QWidget> page,
-                                             std::function<void()> onConfirmed) {
-    if (!page)
-        co_return;
-    const AppLocalizations &l = appLocalizations();
-    QCoro::Task<std::optional<bool>> asking = showMessage(page, l.resetTip(), l.reset());
-    const std::optional<bool> answer = co_await asking;
-    if (answer == true && page && onConfirmed)
-        onConfirmed();
-}
-
-} // namespace
-
 IconButton *makeResetButton(QWidget *page, std::function<void()> onConfirmed) {
     auto *button = new IconButton(QStringLiteral("replay"), appLocalizations().reset(), page);
     QPointer<QWidget> guarded(page);
     QObject::connect(button, &QAbstractButton::clicked, page, [guarded, onConfirmed] {
-        spawnLogged(confirmReset(guarded, onConfirmed), QStringLiteral("a settings reset"));
+        if (!guarded)
+            return;
+        const AppLocalizations &l = appLocalizations();
+        spawnLogged(whenConfirmed(showMessage(guarded, l.resetTip(), l.reset()),
+                                  [guarded, onConfirmed] {
+                                      if (guarded && onConfirmed)
+                                          onConfirmed();
+                                  }),
+                    QStringLiteral("a settings reset"));
     });
     return button;
 }

@@ -5,6 +5,7 @@
 #include "log/spawn_logged.h"
 #include "providers/app_store.h"
 #include "tabs/tools/live_row_delegate.h"
+#include "tabs/tools/logs_export_controller.h"
 #include "tabs/tools/log_rows.h"
 #include "tabs/tools/oldest_end_anchor.h"
 #include "tabs/tools/throttled_feed.h"
@@ -44,6 +45,22 @@ LogsTab::LogsTab(const ScreenContext &context, RememberedPosition position, QWid
     m_pause->hide();
     m_export->hide();
     connect(m_pause, &QAbstractButton::clicked, this, [this] { setPaused(!m_paused); });
+    // One export at a time (the controller's). The button stays busy, not
+    // disabled, so it keeps the keyboard focus (a keyboard user who cancels
+    // the save dialog is where they were).
+    LogsExportController::Window window;
+    window.canShow = [this] { return commonScaffoldState(this) != nullptr; };
+    window.runShown = [this](QCoro::Task<bool> work) {
+        return commonScaffoldState(this)->loadingRun(std::move(work),
+                                                     appLocalizations().exportLogs());
+    };
+    window.tell = [this](const QString &text) {
+        return showMessage(this, text, appLocalizations().tip());
+    };
+    m_exporter = new LogsExportController(m_context, std::move(window), this);
+    connect(m_exporter, &LogsExportController::changed, this, [this] {
+        ButtonBusy::of(m_export)->setBusy(m_exporter->state().exporting);
+    });
     connect(m_export, &QAbstractButton::clicked, this,
             [this] { spawnLogged(exportAll(), QStringLiteral("the logs export")); });
 
@@ -145,28 +162,11 @@ int LogsTab::rowExtent(const QModelIndex &index) {
 }
 
 QCoro::Task<void> LogsTab::exportAll() {
-    CommonScaffold *frame = commonScaffoldState(this);
-    if (!frame || !m_context.controller || m_exporting)
-        co_return;
-    // One export at a time: the action waits until this one has ended. The
-    // button stays busy, not disabled, so it keeps the keyboard focus (a
-    // keyboard user who cancels the save dialog is where they were).
-    m_exporting = true;
-    ButtonBusy::of(m_export)->setBusy(true);
-    QPointer<LogsTab> self(this);
-    auto running =
-        frame->loadingRun(m_context.controller->exportLogs(), appLocalizations().exportLogs());
-    const std::optional<bool> written = co_await running;
-    if (!self)
-        co_return;
-    m_exporting = false;
-    ButtonBusy::of(m_export)->setBusy(false);
-    if (!written || !*written)
-        co_return;
-    const QString text = appLocalizations().exportSuccess();
-    const QString title = appLocalizations().tip();
-    auto telling = showMessage(self, text, title);
-    co_await telling;
+    return m_exporter->exportAll();
+}
+
+bool LogsTab::isExporting() const {
+    return m_exporter->state().exporting;
 }
 
 } // namespace tw

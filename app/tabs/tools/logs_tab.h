@@ -23,6 +23,7 @@
 namespace tw {
 
 class IconButton;
+class LogsExportController;
 class LiveRowDelegate;
 class LogRows;
 class Measure;
@@ -60,7 +61,7 @@ public:
     // one runs, the action is disabled and another call does nothing; without
     // a controller it does nothing.
     [[nodiscard]] QCoro::Task<void> exportAll();
-    bool isExporting() const { return m_exporting; }
+    bool isExporting() const;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -86,7 +87,7 @@ private:
     std::unique_ptr<LiveRowsFeed<Log, Log>> m_feed;
     OldestEndAnchor *m_anchor;
     bool m_paused = false;
-    bool m_exporting = false;
+    LogsExportController *m_exporter = nullptr;
 };
 
 } // namespace tw

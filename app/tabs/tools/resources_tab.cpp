@@ -1,8 +1,6 @@
 #include "tabs/tools/resources_tab.h"
 
 #include "common/date_ext_l10n.h"
-#include "common/string_ext.h"
-#include "controller/engine_tools.h"
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
@@ -10,6 +8,7 @@
 #include "models/common_records.h"
 #include "models/core.h"
 #include "providers/app_store.h"
+#include "tabs/tools/geo_data_controller.h"
 #include "tabs/tools/geo_url_dialog.h"
 #include "ui_support/color_ext.h"
 #include "widgets/busy_spinner.h"
@@ -30,54 +29,35 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include <stdexcept>
 
 namespace tw {
 
 namespace {
-const QString kInvalidUrl = QStringLiteral("Invalid url");
 constexpr int kTrailingBox = 48;
 constexpr int kFileLineHeight = 24;
 } // namespace
-
-const QList<GeoItem> &geoItems() {
-    static const QList<GeoItem> items = {
-        {QStringLiteral("GeoIp"), QStringLiteral("geoip"), QStringLiteral("GeoIP.dat")},
-        {QStringLiteral("GeoSite"), QStringLiteral("geosite"), QStringLiteral("GeoSite.dat")},
-        {QStringLiteral("MMDB"), QStringLiteral("mmdb"), QStringLiteral("geoip.metadb")},
-        {QStringLiteral("ASN"), QStringLiteral("asn"), QStringLiteral("ASN.mmdb")},
-    };
-    return items;
-}
-
-QString geoUrlFor(const GeoXUrl &urls, const QString &key) {
-    if (key == QLatin1String("mmdb"))
-        return urls.mmdb;
-    if (key == QLatin1String("asn"))
-        return urls.asn;
-    if (key == QLatin1String("geoip"))
-        return urls.geoip;
-    if (key == QLatin1String("geosite"))
-        return urls.geosite;
-    return {};
-}
-
-GeoXUrl withGeoUrl(GeoXUrl urls, const QString &key, const QString &url) {
-    if (key == QLatin1String("mmdb"))
-        urls.mmdb = url;
-    else if (key == QLatin1String("asn"))
-        urls.asn = url;
-    else if (key == QLatin1String("geoip"))
-        urls.geoip = url;
-    else if (key == QLatin1String("geosite"))
-        urls.geosite = url;
-    return urls;
-}
 
 GeoDataRow::GeoDataRow(const ScreenContext &context, const GeoItem &item, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
     , m_item(item) {
+    QPointer<GeoDataRow> self(this);
+    GeoDataController::Window window;
+    window.tell = [this](const QString &text) { return showMessage(this, text, m_item.label); };
+    window.askAddress = [this](const QString &current, const std::optional<QString> &byDefault) {
+        return showCommonDialog<QString>(this, new GeoUrlDialog(m_item.label, current, byDefault));
+    };
+    window.report = [self](std::exception_ptr failure) {
+        reportSafeRunFailure(self.data(), failure, SafeRunOptions{.silence = false});
+    };
+    m_controller = new GeoDataController(m_context, m_item, std::move(window), this);
+    connect(m_controller, &GeoDataController::changed, this, [this] {
+        const bool updating = m_controller->state().updating;
+        const bool ended = m_updating && !updating;
+        setUpdating(updating);
+        if (ended)
+            readFileInfo();
+    });
     auto *subtitle = new QWidget;
     auto *column = new QVBoxLayout(subtitle);
     column->setContentsMargins(0, 4, 0, 0);
@@ -109,11 +89,15 @@ GeoDataRow::GeoDataRow(const ScreenContext &context, const GeoItem &item, QWidge
     flow->setContentsMargins(0, 0, 0, 0);
     m_edit = new CommonChip(
         appLocalizations().edit(),
-        [this] { spawnLogged(editAddress(), QStringLiteral("editing a geo-data address")); },
+        [this] {
+            spawnLogged(m_controller->editAddress(), QStringLiteral("editing a geo-data address"));
+        },
         ChipType::action, QStringLiteral("edit"));
     m_sync = new CommonChip(
         appLocalizations().sync(),
-        [this] { spawnLogged(sync(), QStringLiteral("updating a geo-data file")); },
+        [this] {
+            spawnLogged(m_controller->sync(), QStringLiteral("updating a geo-data file"));
+        },
         ChipType::action, QStringLiteral("sync"));
     flow->addWidget(m_edit);
     flow->addWidget(m_sync);
@@ -145,7 +129,7 @@ GeoDataRow::GeoDataRow(const ScreenContext &context, const GeoItem &item, QWidge
 }
 
 QString GeoDataRow::address() const {
-    return geoUrlFor(m_context.store->config().patchClashConfig.geoXUrl, m_item.key);
+    return m_controller->address();
 }
 
 void GeoDataRow::showAddress() {
@@ -185,68 +169,12 @@ void GeoDataRow::setUpdating(bool updating) {
     emit updatingChanged(updating);
 }
 
-QCoro::Task<void> GeoDataRow::refuse(const QString &text) {
-    auto telling = showMessage(this, text, m_item.label);
-    co_await telling;
-}
-
 QCoro::Task<void> GeoDataRow::sync() {
-    if (m_updating)
-        co_return;
-    if (address().isEmpty()) {
-        // Without an address the engine would have nothing to download from;
-        // the customer typed nothing, so the message says what is missing.
-        auto refusing = refuse(appLocalizations().noDownloadAddress());
-        co_await refusing;
-        co_return;
-    }
-    QPointer<GeoDataRow> self(this);
-    setUpdating(true);
-    UpdateGeoDataParams params;
-    params.geoType = m_item.label;
-    params.geoName = m_item.fileName;
-    std::exception_ptr failure;
-    try {
-        auto updating = m_context.engine->updateGeoData(params);
-        const QString answer = co_await updating;
-        if (!answer.isEmpty())
-            throw std::runtime_error(answer.toStdString());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    setUpdating(false);
-    readFileInfo();
-    if (failure)
-        reportSafeRunFailure(this, failure, SafeRunOptions{.silence = false});
+    return m_controller->sync();
 }
 
 QCoro::Task<void> GeoDataRow::editAddress() {
-    QPointer<GeoDataRow> self(this);
-    const QString current = address();
-    // A build without default addresses has nothing to reset to.
-    const QString byDefault = geoUrlFor(GeoXUrl{}, m_item.key);
-    auto *dialog =
-        new GeoUrlDialog(m_item.label, current,
-                         byDefault.isEmpty() ? std::nullopt : std::optional<QString>(byDefault));
-    auto asking = showCommonDialog<QString>(this, dialog);
-    const std::optional<QString> text = co_await asking;
-    if (!self || !text || *text == current)
-        co_return;
-    if (!isUrl(*text)) {
-        auto refusing = refuse(kInvalidUrl);
-        co_await refusing;
-        co_return;
-    }
-    const QString key = m_item.key;
-    const QString url = *text;
-    m_context.store->patchClashConfig().updateState(
-        [key, url](const ClashConfig &config) -> std::optional<ClashConfig> {
-            ClashConfig next = config;
-            next.geoXUrl = withGeoUrl(next.geoXUrl, key, url);
-            return next;
-        });
+    return m_controller->editAddress();
 }
 
 void GeoDataRow::showEvent(QShowEvent *event) {

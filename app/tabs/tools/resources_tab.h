@@ -7,6 +7,7 @@
 // the downloads the engine's (EngineTools).
 
 #include "pages/screen_context.h"
+#include "tabs/tools/geo_data_controller.h"
 
 #include <QList>
 #include <QWidget>
@@ -23,19 +24,7 @@ namespace tw {
 class BusySpinner;
 class CommonChip;
 class ListItem;
-struct GeoXUrl;
-
-struct GeoItem {
-    QString label;    // "GeoIp": the engine's geo type and the row's title
-    QString key;      // the GeoXUrl key: "geoip"
-    QString fileName; // "GeoIP.dat"
-};
-
-// The four files, in the order the page shows them.
-const QList<GeoItem> &geoItems();
-// The address stored under the key, and the record with it replaced.
-QString geoUrlFor(const GeoXUrl &urls, const QString &key);
-GeoXUrl withGeoUrl(GeoXUrl urls, const QString &key, const QString &url);
+class GeoDataController;
 
 class GeoDataRow : public QWidget {
     Q_OBJECT
@@ -53,7 +42,7 @@ public:
     // True while the file's information is not known (missing or unreadable).
     bool showsFileSpinner() const;
 
-    // What the chips run; done when the dialogs they open are closed.
+    // What the chips run (the controller's); done when the dialogs they open are closed.
     [[nodiscard]] QCoro::Task<void> sync();
     [[nodiscard]] QCoro::Task<void> editAddress();
     void readFileInfo();
@@ -68,10 +57,10 @@ protected:
 private:
     void setUpdating(bool updating);
     void showAddress();
-    [[nodiscard]] QCoro::Task<void> refuse(const QString &text);
 
     ScreenContext m_context;
     GeoItem m_item;
+    GeoDataController *m_controller = nullptr;
     ListItem *m_row;
     QLabel *m_fileText;
     BusySpinner *m_fileSpinner;

@@ -130,7 +130,7 @@ TEST_F(SupportControllersTest, ClosingATicketIsConfirmedGuardedAndSentOnce) {
     record(&page);
     runTask(page.fetchTickets());
     int asked = 0;
-    const auto yes = [&asked]() -> QCoro::Task<bool> {
+    const auto yes = [&asked]() -> QCoro::Task<std::optional<bool>> {
         ++asked;
         co_return true;
     };
@@ -156,7 +156,7 @@ TEST_F(SupportControllersTest, ClosingATicketIsConfirmedGuardedAndSentOnce) {
 
     // A cancelled confirmation sends nothing but still counts for the guard.
     clock.advance(2s);
-    const auto no = []() -> QCoro::Task<bool> { co_return false; };
+    const auto no = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
     runTask(page.closeTicket(1, no));
     runTask(page.closeTicket(1, yes));
     EXPECT_EQ(requests("/user/ticket/close").size(), 2u);

@@ -4,6 +4,7 @@
 // engine stand-in. Panel answers are scripted through the stand-in's
 // override route; the page's delays run on a fake page clock.
 #include "screen_look.h"
+#include "tabs/dashboard/dashboard_controller.h"
 #include "tabs/dashboard/dashboard_tab.h"
 
 #include "../../controller/controller_fixture.h"
@@ -126,7 +127,9 @@ protected:
         window->resize(width, 800);
         navigator = new Navigator(window.get());
         navigator->setGeometry(window->rect());
-        page = new DashboardTab(context(), sheetMemory);
+        if (!dashboard)
+            dashboard = std::make_unique<DashboardController>(context());
+        page = new DashboardTab(context(), sheetMemory, *dashboard);
         navigator->setInitialPage(page);
         window->show();
         test::drainEvents();
@@ -176,6 +179,8 @@ protected:
     test::ControllerHarness harness;
     test::FakePageClock clock;
     ServerSheetMemory sheetMemory;
+    // The app keeps one for every dashboard it builds.
+    std::unique_ptr<DashboardController> dashboard;
     std::unique_ptr<QWidget> window;
     Navigator *navigator = nullptr;
     DashboardTab *page = nullptr;
@@ -324,6 +329,43 @@ TEST_F(DashboardPage, TheNoticeWaitsForTheHomeCheckAndPopsOncePerSignIn) {
     EXPECT_FALSE(account.homeCheckRunning().get());
 }
 
+// The notice waits in the dashboard's controller, which the app keeps, not in
+// a page: a dashboard that goes before it pops (a home page built again while
+// the check runs, or within the half second after) leaves it to the next.
+TEST_F(DashboardPage, ANoticeOutlivesTheDashboardThatChoseIt) {
+    AccountStates &account = harness.store().account();
+    for (const bool goesInTheHalfSecond : {false, true}) {
+        SCOPED_TRACE(goesInTheHalfSecond ? "in the half second" : "during the check");
+        test::run(api.login(test::PanelStandin::instance().demoEmail(),
+                            test::PanelStandin::instance().demoPassword()));
+        account.homeCheckRunning().set(true);
+        open();
+        ASSERT_TRUE(test::waitUntil([this] { return page->noticeShown(); }));
+        if (goesInTheHalfSecond) {
+            account.homeCheckRunning().set(false);
+            test::drainEvents();
+            clock.advance(200);
+        }
+        window.reset();
+        test::drainEvents();
+        clock.advance(1000);
+
+        open();
+        int pops = 0;
+        QObject::connect(page, &DashboardTab::noticePopped, [&](NoticeDialog *) { ++pops; });
+        account.homeCheckRunning().set(false);
+        test::drainEvents();
+        clock.advance(499);
+        EXPECT_EQ(pops, 0);
+        clock.advance(1);
+        EXPECT_EQ(pops, 1);
+        clock.advance(1000);
+        EXPECT_EQ(pops, 1) << "once";
+        window.reset();
+        test::drainEvents();
+    }
+}
+
 // The connect button is on the first screen without scrolling at the default
 // window (900x600: the page gets 504 px under the window header and the app
 // bar) and a narrow one (400x760: 599 px over the bottom bar), and Tab reaches
@@ -346,7 +388,9 @@ TEST_F(DashboardPage, TheConnectButtonIsOnTheFirstScreenAndEarlyInTheTabOrder) {
         before->setGeometry(0, 0, 80, 40);
         navigator = new Navigator(window.get());
         navigator->setGeometry(0, 40, area.width, area.height);
-        page = new DashboardTab(context(), sheetMemory);
+        if (!dashboard)
+            dashboard = std::make_unique<DashboardController>(context());
+        page = new DashboardTab(context(), sheetMemory, *dashboard);
         navigator->setInitialPage(page);
         window->show();
         QApplication::setActiveWindow(window.get());

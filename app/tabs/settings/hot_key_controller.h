@@ -1,0 +1,50 @@
+#pragma once
+
+// Recording a hot key, without widgets: the recorder's answer (remove the
+// binding, or a new one), a binding without a key or a modifier and one
+// already stored (for any action) refused with a message, anything else
+// stored. Global hot keys pause while the recorder is open. The page owns it
+// and hands in its dialogs.
+
+#include "enum/enums.h"
+#include "models/config.h"
+#include "pages/screen_context.h"
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace tw {
+
+// What the recorder closed with.
+struct RecorderOutcome {
+    bool remove = false; // Remove pressed; else Confirm with `binding`
+    HotKeyAction binding;
+};
+
+class HotKeyController : public QObject {
+    Q_OBJECT
+public:
+    struct Window {
+        // The recorder over the action's binding: none when cancelled.
+        std::function<QCoro::Task<std::optional<RecorderOutcome>>(const HotKeyAction &current)>
+            record;
+        // A message the customer closes.
+        std::function<QCoro::Task<std::optional<bool>>(const QString &text)> tell;
+        // Pauses the global hot keys (true) or gives them the stored actions again.
+        std::function<void(bool paused)> pauseHotKeys;
+    };
+
+    HotKeyController(const ScreenContext &context, Window window, QObject *parent = nullptr);
+
+    [[nodiscard]] QCoro::Task<void> record(HotAction action);
+
+private:
+    ScreenContext m_context;
+    Window m_window;
+};
+
+} // namespace tw
