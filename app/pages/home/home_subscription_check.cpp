@@ -1,11 +1,11 @@
 #include "pages/home/home_subscription_check.h"
 
 #include "common/error_text.h"
+#include "controller/app_controller.h"
+#include "controller/proxy_selection.h"
 #include "l10n/app_localizations.h"
 #include "log/spawn_logged.h"
 #include "widgets/transient_message.h"
-#include "controller/app_controller.h"
-#include "controller/proxy_selection.h"
 
 #include <QPointer>
 

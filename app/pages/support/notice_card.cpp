@@ -8,9 +8,9 @@
 #include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
-#include "ui_support/picture_fetcher.h"
 #include "shell/release_notes.h"
 #include "shell/web_url.h"
+#include "ui_support/picture_fetcher.h"
 #include "ui_support/text_style.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
@@ -55,7 +55,8 @@ void NoticeImage::load(const QString &address) {
         update();
     });
     connect(fetcher, &PictureFetcher::failed, this, [this](const QString &, const QString &reason) {
-        commonPrint().log(QStringLiteral("notice image: ") + reason + QStringLiteral(", not shown"));
+        commonPrint().log(QStringLiteral("notice image: ") + reason +
+                          QStringLiteral(", not shown"));
         fail();
     });
     spawnLogged(fetcher->fetch(address), QStringLiteral("notice image"));

@@ -64,8 +64,8 @@ public:
     // runs, closed by the function it answers.
     using ShowLoading = std::function<std::function<void()>(const QString &text)>;
     // The plan detail, fetched under the loading dialog, then opened.
-    [[nodiscard]] QCoro::Task<void>
-    openPlanDetail(ShowLoading showLoading, std::function<void(const PlanDetail &)> open);
+    [[nodiscard]] QCoro::Task<void> openPlanDetail(ShowLoading showLoading,
+                                                   std::function<void(const PlanDetail &)> open);
     // The withdrawal methods, fetched under the loading dialog, then the
     // withdrawal dialog opened with them.
     [[nodiscard]] QCoro::Task<void> openWithdraw(ShowLoading showLoading,
@@ -75,7 +75,8 @@ public:
     confirmSignOut(std::function<QCoro::Task<std::optional<bool>>()> ask, const QWidget *from);
     // A commission request from its dialog: true when it went through.
     using Send = std::function<QCoro::Task<bool>(ProfileController *controller)>;
-    [[nodiscard]] QCoro::Task<void> submitRequest(Send send, std::function<void(bool done)> finished);
+    [[nodiscard]] QCoro::Task<void> submitRequest(Send send,
+                                                  std::function<void(bool done)> finished);
 
 signals:
     void changed();

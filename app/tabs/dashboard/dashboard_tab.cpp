@@ -2,7 +2,6 @@
 
 #include "common/page_clock.h"
 #include "controller/app_controller.h"
-#include "tabs/dashboard/dashboard_controller.h"
 #include "l10n/app_localizations.h"
 #include "l10n/run_time_keys.h"
 #include "log/common_print.h"
@@ -13,6 +12,7 @@
 #include "providers/state_families.h"
 #include "tabs/dashboard/banner_carousel.h"
 #include "tabs/dashboard/campus_card.h"
+#include "tabs/dashboard/dashboard_controller.h"
 #include "tabs/dashboard/dashboard_rules.h"
 #include "tabs/dashboard/notice_dialog.h"
 #include "tabs/dashboard/quick_controls.h"

@@ -82,8 +82,7 @@ importProfileFromUrl(AppController &controller,
     co_await adding;
 }
 
-ProfilesController::ProfilesController(const ScreenContext &context, Window window,
-                                       QObject *parent)
+ProfilesController::ProfilesController(const ScreenContext &context, Window window, QObject *parent)
     : QObject(parent)
     , m_context(context)
     , m_window(std::move(window)) {}

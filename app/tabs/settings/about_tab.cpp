@@ -206,12 +206,11 @@ AboutTab::AboutTab(const ScreenContext &context, QWidget *parent)
     connect(m_update, &QAbstractButton::clicked, this, &AboutTab::checkForUpdate);
     QPointer<QWidget> self(this);
     for (PaintedButton *link : {m_project, m_core})
-        connect(link, &QAbstractButton::clicked, this,
-                [self] {
-                    if (self)
-                        spawnLogged(ignoringResult(openUrl(self, QString::fromLatin1(kAboutLinkUrl))),
-                                    QStringLiteral("an outside link"));
-                });
+        connect(link, &QAbstractButton::clicked, this, [self] {
+            if (self)
+                spawnLogged(ignoringResult(openUrl(self, QString::fromLatin1(kAboutLinkUrl))),
+                            QStringLiteral("an outside link"));
+        });
 
     fillWithScrollingColumn(this, column);
 }

@@ -33,13 +33,12 @@ ListItem *openLogsItem(AppStore &store) {
                                             if (!next)
                                                 field.write(false);
                                             else if (self)
-                                                spawnLogged(
-                                                    whenConfirmed(askLogAccessCode(self),
-                                                                  [self, field] {
-                                                                      if (self)
-                                                                          field.write(true);
-                                                                  }),
-                                                    QStringLiteral("the log access code"));
+                                                spawnLogged(whenConfirmed(askLogAccessCode(self),
+                                                                          [self, field] {
+                                                                              if (self)
+                                                                                  field.write(true);
+                                                                          }),
+                                                            QStringLiteral("the log access code"));
                                         }});
     });
     return row;

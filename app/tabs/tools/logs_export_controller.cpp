@@ -19,7 +19,8 @@ QCoro::Task<void> LogsExportController::exportAll() {
     QPointer<LogsExportController> self(this);
     m_state.exporting = true;
     emit changed();
-    QCoro::Task<std::optional<bool>> running = m_window.runShown(m_context.controller->exportLogs());
+    QCoro::Task<std::optional<bool>> running =
+        m_window.runShown(m_context.controller->exportLogs());
     const std::optional<bool> written = co_await running;
     if (!self)
         co_return;

@@ -5,8 +5,8 @@
 #include "log/spawn_logged.h"
 #include "providers/app_store.h"
 #include "tabs/tools/live_row_delegate.h"
-#include "tabs/tools/logs_export_controller.h"
 #include "tabs/tools/log_rows.h"
+#include "tabs/tools/logs_export_controller.h"
 #include "tabs/tools/oldest_end_anchor.h"
 #include "tabs/tools/throttled_feed.h"
 #include "ui_support/measure.h"
@@ -58,9 +58,8 @@ LogsTab::LogsTab(const ScreenContext &context, RememberedPosition position, QWid
         return showMessage(this, text, appLocalizations().tip());
     };
     m_exporter = new LogsExportController(m_context, std::move(window), this);
-    connect(m_exporter, &LogsExportController::changed, this, [this] {
-        ButtonBusy::of(m_export)->setBusy(m_exporter->state().exporting);
-    });
+    connect(m_exporter, &LogsExportController::changed, this,
+            [this] { ButtonBusy::of(m_export)->setBusy(m_exporter->state().exporting); });
     connect(m_export, &QAbstractButton::clicked, this,
             [this] { spawnLogged(exportAll(), QStringLiteral("the logs export")); });
 

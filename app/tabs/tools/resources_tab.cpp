@@ -29,7 +29,6 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-
 namespace tw {
 
 namespace {
@@ -95,9 +94,7 @@ GeoDataRow::GeoDataRow(const ScreenContext &context, const GeoItem &item, QWidge
         ChipType::action, QStringLiteral("edit"));
     m_sync = new CommonChip(
         appLocalizations().sync(),
-        [this] {
-            spawnLogged(m_controller->sync(), QStringLiteral("updating a geo-data file"));
-        },
+        [this] { spawnLogged(m_controller->sync(), QStringLiteral("updating a geo-data file")); },
         ChipType::action, QStringLiteral("sync"));
     flow->addWidget(m_edit);
     flow->addWidget(m_sync);
