@@ -141,7 +141,7 @@ void SubscriptionCard::draw() {
     const DashboardController::State &state = m_controller.state();
     if (m_drawnLoad == std::pair(state.card, state.cardLoadsStarted))
         return;
-    m_drawnLoad = {state.card, state.cardLoadsStarted};
+    m_drawnLoad = std::pair(state.card, state.cardLoadsStarted);
     switch (state.card) {
     case DashboardController::CardLoad::loading:
         m_view->showLoading();

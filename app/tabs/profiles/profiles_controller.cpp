@@ -8,8 +8,10 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace tw {
