@@ -90,11 +90,10 @@ AlertDialog *makeTicketDraftDialog(const TicketDraft &draft, TicketDraftForm **f
     auto *cancel = new TextButton(l.cancel());
     auto *create = new FilledButton(l.create());
     auto *dialog = new AlertDialog(l.createTicket(), form, {cancel, create});
-    QObject::connect(cancel, &QAbstractButton::clicked, dialog,
-                     [dialog] { closeRoute(dialog, std::any(std::optional<TicketDraft>())); });
+    QObject::connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog); });
     QObject::connect(create, &QAbstractButton::clicked, dialog, [dialog, form] {
         if (const std::optional<TicketDraft> valid = form->validate())
-            closeRoute(dialog, std::any(valid));
+            closeRoute(dialog, std::any(*valid));
     });
     QObject::connect(form->titleField(), &QLineEdit::returnPressed, create,
                      &QAbstractButton::click);
@@ -105,13 +104,7 @@ AlertDialog *makeTicketDraftDialog(const TicketDraft &draft, TicketDraftForm **f
 
 [[nodiscard]] QCoro::Task<std::optional<TicketDraft>> askTicketDraft(const QWidget *from,
                                                                      TicketDraft draft) {
-    AlertDialog *dialog = makeTicketDraftDialog(draft);
-    QCoro::Task<std::optional<std::optional<TicketDraft>>> showing =
-        showCommonDialog<std::optional<TicketDraft>>(from, dialog);
-    const std::optional<std::optional<TicketDraft>> result = co_await showing;
-    if (!result)
-        co_return std::nullopt;
-    co_return *result;
+    return showCommonDialog<TicketDraft>(from, makeTicketDraftDialog(draft));
 }
 
 } // namespace tw

@@ -35,6 +35,7 @@
 #include "tabs/dashboard/start_button.h"
 #include "tabs/dashboard/subscription_card.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/button_busy.h"
 #include "widgets/buttons.h"
 #include "widgets/card.h"
 #include "widgets/context.h"
@@ -684,6 +685,34 @@ TEST(SheetStatusStrip, InProgressShowsTheKitsSpinner) {
 
 // The server sheet is the draggable bottom sheet on wide and narrow windows
 // alike, opening at 0.85 of the height.
+// The server sheet's renewal is the controller's: one at a time, whichever
+// sheet presses it, and it says how it went in the status strip of the sheet
+// open at the time (a sheet opened while it runs shows it running).
+TEST_F(DashboardPage, TheRenewalRunsOnceAtATimeAndSaysWhyItFailed) {
+    open();
+    waitForCard();
+    test::PanelStandin::instance().script(kSubscribePath, 500, R"({"message":"down"})");
+    auto first = dashboard->renew();
+    auto second = dashboard->renew();
+    const DashboardController::State &state = dashboard->state();
+    EXPECT_TRUE(state.renewing);
+    ASSERT_TRUE(state.sheetMessage);
+    EXPECT_EQ(state.sheetMessage->type, 3);
+    EXPECT_EQ(state.sheetMessagesShown, 1) << "the second press is refused";
+    auto *sheet = new ServerSheet(*dashboard, nullptr, window.get());
+    ASSERT_TRUE(sheet->message());
+    EXPECT_EQ(sheet->message()->type, 3);
+    EXPECT_TRUE(ButtonBusy::refusesPresses(sheet->renewButton()));
+
+    test::run(std::move(first));
+    test::run(std::move(second));
+    EXPECT_FALSE(state.renewing);
+    ASSERT_TRUE(sheet->message());
+    EXPECT_EQ(sheet->message()->type, 2);
+    EXPECT_EQ(sheet->message()->message, QString::fromUtf8("获取订阅信息失败: down"));
+    EXPECT_FALSE(ButtonBusy::refusesPresses(sheet->renewButton()));
+}
+
 TEST_F(DashboardPage, TheServerSheetIsABottomSheetAtEveryWidth) {
     harness.store().account().subscriptionStatus().set(SubscriptionStatus{true, std::nullopt});
     for (const int width : {1280, 390}) {
