@@ -115,27 +115,24 @@ co_await in a free function of a widget file|-|plant_page 'auto t = m_controller
 allowed row that allows nothing|-|plant_page 'spawnLogged(m_controller->load(), {});'; allow_probe|which no longer waits there
 CASES
 
-# What passes: the controller's own waits and calls (above), and a page's
-# wait that docs/screens.md allows.
-fresh_copy
-plant_page 'auto t = m_controller->load(); co_await t;'
-allow_probe
-if out=$(bash "$here/scripts/check-layers.sh" "$scratch/tree" 2>&1); then
-  echo "ok   an allowed wait in a page"
-else
-  echo "FAIL an allowed wait in a page is refused:"
-  echo "$out"
-  failed=$((failed + 1))
-fi
-fresh_copy
-plant_page 'spawnLogged(m_controller->load(), {});'
-if out=$(bash "$here/scripts/check-layers.sh" "$scratch/tree" 2>&1); then
-  echo "ok   a controller that waits beside its page"
-else
-  echo "FAIL a controller's wait is refused:"
-  echo "$out"
-  failed=$((failed + 1))
-fi
+# What passes: a controller's own waits and calls beside its page, and a
+# page's wait that docs/screens.md allows.
+# case name | what the page's member runs | whether the row allows it
+while IFS='|' read -r name body allowed; do
+  fresh_copy
+  plant_page "$body"
+  [ "$allowed" = yes ] && allow_probe
+  if out=$(bash "$here/scripts/check-layers.sh" "$scratch/tree" 2>&1); then
+    echo "ok   $name"
+  else
+    echo "FAIL $name is refused:"
+    echo "$out"
+    failed=$((failed + 1))
+  fi
+done <<'PASSES'
+an allowed wait in a page|auto t = m_controller->load(); co_await t;|yes
+a controller that waits beside its page|spawnLogged(m_controller->load(), {});|no
+PASSES
 
 [ "$failed" -eq 0 ] || exit 1
 echo "scripts/check-layers.sh finds every planted fault."
