@@ -174,6 +174,16 @@ protected:
         const TransientMessageView *view = TransientMessageView::current();
         return view ? view->text() : QString();
     }
+    // Ends the home check: the chosen notice pops half a second later, not
+    // before. `pops` counts the page's pops so far (none yet).
+    void endTheCheckAndExpectOnePop(const int &pops) {
+        harness.store().account().homeCheckRunning().set(false);
+        test::drainEvents();
+        clock.advance(499);
+        EXPECT_EQ(pops, 0);
+        clock.advance(1);
+        EXPECT_EQ(pops, 1);
+    }
 
     ApiService api;
     ConfigService config{&api};
@@ -303,12 +313,7 @@ TEST_F(DashboardPage, TheNoticeWaitsForTheHomeCheckAndPopsOncePerSignIn) {
     clock.advance(5000);
     test::drainEvents();
     EXPECT_EQ(pops, 0) << "over the check";
-    account.homeCheckRunning().set(false);
-    test::drainEvents();
-    clock.advance(499);
-    EXPECT_EQ(pops, 0);
-    clock.advance(1);
-    EXPECT_EQ(pops, 1);
+    endTheCheckAndExpectOnePop(pops);
 
     // A payment returns to "/home": a new home page, a new dashboard.
     test::PanelStandin &panel = test::PanelStandin::instance();
@@ -354,12 +359,7 @@ TEST_F(DashboardPage, ANoticeOutlivesTheDashboardThatChoseIt) {
         open();
         int pops = 0;
         QObject::connect(page, &DashboardTab::noticePopped, [&](NoticeDialog *) { ++pops; });
-        account.homeCheckRunning().set(false);
-        test::drainEvents();
-        clock.advance(499);
-        EXPECT_EQ(pops, 0);
-        clock.advance(1);
-        EXPECT_EQ(pops, 1);
+        endTheCheckAndExpectOnePop(pops);
         clock.advance(1000);
         EXPECT_EQ(pops, 1) << "once";
         window.reset();
@@ -683,8 +683,6 @@ TEST(SheetStatusStrip, InProgressShowsTheKitsSpinner) {
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }
 
-// The server sheet is the draggable bottom sheet on wide and narrow windows
-// alike, opening at 0.85 of the height.
 // The server sheet's renewal is the controller's: one at a time, whichever
 // sheet presses it, and it says how it went in the status strip of the sheet
 // open at the time (a sheet opened while it runs shows it running).
@@ -713,6 +711,8 @@ TEST_F(DashboardPage, TheRenewalRunsOnceAtATimeAndSaysWhyItFailed) {
     EXPECT_FALSE(ButtonBusy::refusesPresses(sheet->renewButton()));
 }
 
+// The server sheet is the draggable bottom sheet on wide and narrow windows
+// alike, opening at 0.85 of the height.
 TEST_F(DashboardPage, TheServerSheetIsABottomSheetAtEveryWidth) {
     harness.store().account().subscriptionStatus().set(SubscriptionStatus{true, std::nullopt});
     for (const int width : {1280, 390}) {
