@@ -193,26 +193,37 @@ QCoro::Task<void> ProfileController::signOut(const QWidget *from) {
         context.routes.resetTo(from, routes::kInitial);
 }
 
+namespace {
+
+// Shows `text` while the fetch runs, then opens what it gave: nothing after a
+// failure (the fetch has told it) or once `owner` is gone.
+template <class T>
+[[nodiscard]] QCoro::Task<void>
+openFetched(QPointer<QObject> owner, ProfileController::ShowLoading showLoading, QString text,
+            std::function<QCoro::Task<std::optional<T>>()> fetch,
+            std::function<void(const T &)> open) {
+    const std::function<void()> closeLoading = showLoading(text);
+    QCoro::Task<std::optional<T>> fetching = fetch();
+    const std::optional<T> value = co_await fetching;
+    closeLoading();
+    if (owner && value)
+        open(*value);
+}
+
+} // namespace
+
 QCoro::Task<void> ProfileController::openPlanDetail(ShowLoading showLoading,
                                                     std::function<void(const PlanDetail &)> open) {
-    QPointer<ProfileController> self(this);
-    const std::function<void()> closeLoading = showLoading(appLocalizations().gettingPlanInfo());
-    QCoro::Task<std::optional<PlanDetail>> fetching = fetchPlanDetail();
-    const std::optional<PlanDetail> plan = co_await fetching;
-    closeLoading();
-    if (self && plan)
-        open(*plan);
+    return openFetched<PlanDetail>(
+        this, std::move(showLoading), appLocalizations().gettingPlanInfo(),
+        [this] { return fetchPlanDetail(); }, std::move(open));
 }
 
 QCoro::Task<void> ProfileController::openWithdraw(ShowLoading showLoading,
                                                   std::function<void(const QStringList &)> open) {
-    QPointer<ProfileController> self(this);
-    const std::function<void()> closeLoading = showLoading(appLocalizations().getWithdraw());
-    QCoro::Task<std::optional<QStringList>> fetching = fetchWithdrawMethods();
-    const std::optional<QStringList> methods = co_await fetching;
-    closeLoading();
-    if (self && methods)
-        open(*methods);
+    return openFetched<QStringList>(
+        this, std::move(showLoading), appLocalizations().getWithdraw(),
+        [this] { return fetchWithdrawMethods(); }, std::move(open));
 }
 
 QCoro::Task<void>

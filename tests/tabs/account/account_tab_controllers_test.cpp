@@ -7,6 +7,7 @@
 #include "tabs/account/profile_controller.h"
 
 #include "l10n/app_localizations.h"
+#include "models/panel_shop.h"
 #include "providers/account_states.h"
 #include "run_task.h"
 
@@ -83,6 +84,60 @@ TEST_F(AccountTabControllersTest, PlanDetailOpensAtMostOncePerTwoSeconds) {
     EXPECT_FALSE(tab.acceptPlanDetail());
     clock.advance(1ms);
     EXPECT_TRUE(tab.acceptPlanDetail());
+}
+
+// The plan detail and the withdrawal form show their loading text while the
+// panel answers, close it whatever came, and open only what came; a failure
+// is said once, by the fetch.
+TEST_F(AccountTabControllersTest, ThePlanAndTheWithdrawalOpenAfterTheirLoading) {
+    const AppLocalizations &l = appLocalizations();
+    struct Case {
+        const char *name;
+        const char *path;
+        QString loading;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"plan detail", "/user/plan/fetch", l.gettingPlanInfo(), false},
+        {"plan detail refused", "/user/plan/fetch", l.gettingPlanInfo(), true},
+        {"withdrawal", "/user/comm/config", l.getWithdraw(), false},
+        {"withdrawal refused", "/user/comm/config", l.getWithdraw(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfileController tab(screens());
+        record(&tab);
+        runTask(tab.fetchData());
+        shown.clear();
+        if (c.fails)
+            standin().scriptJson(QStringLiteral("/api/v1") + QLatin1String(c.path), 500,
+                                 Json{{"message", "维护中"}});
+        QStringList steps;
+        const ProfileController::ShowLoading showLoading = [&steps](const QString &text) {
+            steps << QStringLiteral("show ") + text;
+            return std::function<void()>([&steps] { steps << QStringLiteral("close"); });
+        };
+        if (QLatin1String(c.path) == QLatin1String("/user/plan/fetch"))
+            runTask(tab.openPlanDetail(showLoading, [&steps](const PlanDetail &plan) {
+                steps << QStringLiteral("open plan ") + QString::number(plan.id);
+            }));
+        else
+            runTask(tab.openWithdraw(showLoading, [&steps](const QStringList &methods) {
+                steps << QStringLiteral("open form ") + QString::number(methods.size());
+            }));
+        ASSERT_EQ(steps.size(), c.fails ? 2 : 3) << steps.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(steps[0], QStringLiteral("show ") + c.loading);
+        EXPECT_EQ(steps[1], QStringLiteral("close"));
+        if (c.fails) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral("维护中")))
+                << shown[0].text.toStdString();
+            EXPECT_EQ(shown[0].tone, Tone::failure);
+        } else {
+            EXPECT_TRUE(steps[2].startsWith(QStringLiteral("open ")));
+            EXPECT_TRUE(shown.empty());
+        }
+    }
 }
 
 // The expiry of an account without a plan leads to the plans item of the
