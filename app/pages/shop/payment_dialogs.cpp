@@ -160,9 +160,7 @@ BandDialogCard *makeWarningDialog(const WarningQuestion &question) {
 
 [[nodiscard]] QCoro::Task<std::optional<bool>> askWarning(const QWidget *from,
                                                           WarningQuestion question) {
-    BandDialogCard *dialog = makeWarningDialog(question);
-    QCoro::Task<std::optional<bool>> showing = showCommonDialog<bool>(from, dialog);
-    co_return co_await showing;
+    return showCommonDialog<bool>(from, makeWarningDialog(question));
 }
 
 [[nodiscard]] QCoro::Task<std::optional<bool>> askCancelOrder(QPointer<const QWidget> from) {

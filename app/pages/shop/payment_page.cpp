@@ -78,9 +78,7 @@ QLabel *bold(QLabel *label, bool on = true) {
 
 QCoro::Task<std::optional<bool>> PaymentPage::open(const QWidget *from, PaymentArgs args,
                                                    const ScreenContext &context) {
-    auto *page = new PaymentPage(context, std::move(args));
-    QCoro::Task<std::optional<bool>> pushing = BaseNavigator::push<bool>(from, page);
-    co_return co_await pushing;
+    return BaseNavigator::push<bool>(from, new PaymentPage(context, std::move(args)));
 }
 
 PaymentPage::PaymentPage(const ScreenContext &context, PaymentArgs args, QWidget *parent)
