@@ -407,6 +407,38 @@ TEST_F(ChatWebEngineTest, SalesmartlyPageSeesThePhoneIdentity) {
               QString::fromLatin1(SalesmartlyChatController::kMobileUserAgent));
 }
 
+// A view can go with the widgets that hold it (its page was left) while the
+// engine has not yet answered a script's start: the engine answers such
+// calls as the view's page goes. Neither the process nor the script's
+// caller may see anything of it. Both before the page has loaded and after.
+TEST_F(ChatWebEngineTest, AViewDestroyedWithScriptsUnansweredEndsQuietly) {
+    QUrl page = origin;
+    page.setPath(QStringLiteral("/salesmartly/chat"));
+    for (const bool loadedFirst : {false, true}) {
+        SCOPED_TRACE(loadedFirst ? "after the load" : "while loading");
+        int answered = 0;
+        {
+            std::optional<QUrl> loaded;
+            ChatViewEvents events;
+            events.loadFinished = [&](const QUrl &url) { loaded = url; };
+            QWidget holder(&host);
+            ChatView *view = engine->createView(options(), events, &holder);
+            view->widget()->resize(host.size());
+            holder.show();
+            view->load(page);
+            if (loadedFirst) {
+                ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }, 60000));
+            }
+            for (int i = 0; i < 3; ++i)
+                view->runScript(QStringLiteral("return 1;"),
+                                [&](const ScriptResult &) { ++answered; });
+            // Not disposed: the holder takes the view with it.
+        }
+        drainEvents();
+        EXPECT_EQ(answered, 0);
+    }
+}
+
 // The profiles (and with them the engine's page processes) last as long as
 // a chat view does; the next view gets fresh ones.
 TEST_F(ChatWebEngineTest, ClosingTheLastViewReleasesTheProfiles) {

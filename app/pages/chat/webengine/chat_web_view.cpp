@@ -192,7 +192,11 @@ ChatWebView::ChatWebView(QWebEngineProfile *profile, const ChatViewOptions &opti
 
 ChatWebView::~ChatWebView() {
     m_disposed = true;
-    m_pending.clear();
+    m_pending->clear();
+    // The engine answers the page's unanswered script calls, and may report
+    // its load, as the page goes; the page goes here, while everything those
+    // reach is still alive, not after it with the view's children.
+    delete std::exchange(m_page, nullptr);
 }
 
 void ChatWebView::load(const QUrl &url) {
@@ -230,7 +234,7 @@ void ChatWebView::runScript(const QString &body, std::function<void(const Script
     if (m_disposed)
         return;
     const int id = ++m_lastScript;
-    m_pending.insert(id, std::move(done));
+    m_pending->insert(id, std::move(done));
     const QString n = QString::number(id);
     const QString script =
         QStringLiteral("(function () {\n  if (!window.tidewell) return false;\n"
@@ -239,21 +243,23 @@ void ChatWebView::runScript(const QString &body, std::function<void(const Script
         QStringLiteral(", true, v); }, function (e) { window.tidewell.settle(") + n +
         QStringLiteral(", false, String(e && e.message ? e.message : e)); });\n"
                        "  return true;\n})();");
-    QPointer<ChatWebView> self(this);
-    m_page->runJavaScript(script, QWebEngineScript::MainWorld, [self, id](const QVariant &started) {
-        if (!self || started.toBool())
-            return;
-        // The page had no bridge (a page that failed, or not ours).
-        const auto done = self->m_pending.take(id);
-        if (done)
-            done(ScriptResult{false, {}, QStringLiteral("the page has no script bridge")});
-    });
+    const std::weak_ptr<PendingScripts> pending = m_pending;
+    m_page->runJavaScript(
+        script, QWebEngineScript::MainWorld, [pending, id](const QVariant &started) {
+            const std::shared_ptr<PendingScripts> waiting = pending.lock();
+            if (!waiting || started.toBool())
+                return;
+            // The page had no bridge (a page that failed, or not ours).
+            const auto done = waiting->take(id);
+            if (done)
+                done(ScriptResult{false, {}, QStringLiteral("the page has no script bridge")});
+        });
 }
 
 void ChatWebView::settleScript(int id, const QString &json) {
     if (m_disposed || !showsAppPage())
         return;
-    const auto done = m_pending.take(id);
+    const auto done = m_pending->take(id);
     if (!done)
         return;
     const QJsonObject result = QJsonDocument::fromJson(json.toUtf8()).object();
@@ -267,7 +273,7 @@ void ChatWebView::settleScript(int id, const QString &json) {
 }
 
 void ChatWebView::failPending(const QString &why) {
-    const auto pending = std::exchange(m_pending, {});
+    const PendingScripts pending = std::exchange(*m_pending, {});
     for (const auto &done : pending)
         if (done)
             done(ScriptResult{false, {}, why});
@@ -282,9 +288,15 @@ void ChatWebView::dispose() {
         return;
     m_disposed = true;
     m_handlers.clear();
-    m_pending.clear();
+    m_pending->clear();
     hide();
     deleteLater();
+}
+
+void ChatWebView::noteCustomerInput() {
+    // None while the view is being destroyed.
+    if (m_page)
+        m_page->noteCustomerInput();
 }
 
 void ChatWebView::childEvent(QChildEvent *event) {
@@ -298,10 +310,10 @@ bool ChatWebView::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         if (static_cast<QMouseEvent *>(event)->button() & (Qt::LeftButton | Qt::MiddleButton))
-            m_page->noteCustomerInput();
+            noteCustomerInput();
         break;
     case QEvent::TouchEnd:
-        m_page->noteCustomerInput();
+        noteCustomerInput();
         break;
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
@@ -319,7 +331,7 @@ bool ChatWebView::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
         if (event->type() == QEvent::KeyPress && isActivationKey(*key))
-            m_page->noteCustomerInput();
+            noteCustomerInput();
         if (event->type() != QEvent::KeyRelease && m_options.fixedZoom && isZoomKey(*key))
             return true;
         break;

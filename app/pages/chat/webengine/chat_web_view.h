@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QWebEngineView>
 
+#include <memory>
+
 class QWebEngineProfile;
 
 namespace tw {
@@ -48,6 +50,7 @@ protected:
 
 private:
     void failPending(const QString &why);
+    void noteCustomerInput();
 
     ChatWebPage *m_page;
     ChatBridge *m_bridge;
@@ -56,7 +59,11 @@ private:
     Log m_log;
     QStringList m_handlers;
     QUrl m_appPage;
-    QHash<int, std::function<void(const ScriptResult &)>> m_pending;
+    // Shared with the engine's answers to the scripts' starts, which may come
+    // while the view's base classes are still being destroyed: they hold it
+    // weakly and find it gone with the view's own parts.
+    using PendingScripts = QHash<int, std::function<void(const ScriptResult &)>>;
+    std::shared_ptr<PendingScripts> m_pending = std::make_shared<PendingScripts>();
     int m_lastScript = 0;
     bool m_disposed = false;
 };
