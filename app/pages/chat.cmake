@@ -1,5 +1,6 @@
-# The customer-service chat pages. Their rules (the chat choice, addresses,
-# what the web view lets through, the scripts, the retry counting) are a
+# The customer-service chat pages. Their rules and controllers (the chat
+# choice from the current configuration, addresses, what the web view lets
+# through, the scripts, the start limits and retries, the engine check) are a
 # library without Qt Widgets or the web engine, tested with a fake web view.
 # The web engine itself is a plugin (tw_chat_webengine) that the first chat
 # page loads from beside the executable: nothing the app links pulls it in.
@@ -7,8 +8,10 @@ tw_add_library(tw_chat_logic
   SOURCES chat/chat_choice.cpp chat/chat_web_rules.cpp chat/chat_scripts.cpp
           chat/chat_settings.cpp chat/chat_controller.cpp chat/crisp_chat_controller.cpp
           chat/chatwoot_chat_controller.cpp chat/salesmartly_chat_controller.cpp
-          chat/chat_runtime.cpp
-  DEPS tw_log tw_models tw_common tw_l10n Qt6::Core Qt6::Concurrent Qt6::Network QCoro6::Core)
+          chat/chat_runtime.cpp chat/chat_page_controller.cpp chat/current_config.cpp
+          chat/customer_service_controller.cpp chat/chat_entry.cpp
+  DEPS tw_log tw_models tw_common tw_l10n tw_panel Qt6::Core Qt6::Concurrent Qt6::Network
+       QCoro6::Core)
 foreach(_tw_chat_setting TIDEWELL_CRISP_EMBED_ORIGIN TIDEWELL_CRISP_CLIENT_ORIGIN
                          TIDEWELL_WEB_RUNTIME_DOWNLOAD_URL)
   if(DEFINED ${_tw_chat_setting})

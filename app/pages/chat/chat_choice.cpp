@@ -91,6 +91,7 @@ ChatChoice chooseChat(const std::optional<QString> &value, const QString &noSubs
     }
     ChatChoice c;
     c.kind = ChatChoice::Kind::crisp;
+    c.websiteId = *value;
     return c;
 }
 

@@ -20,6 +20,8 @@ struct ChatChoice {
     QString websiteToken;
     // salesmartly: the chat page.
     QString url;
+    // crisp: the website id (the value itself).
+    QString websiteId;
     // failed: the transient message to show.
     QString message;
 };

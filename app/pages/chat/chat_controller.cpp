@@ -109,6 +109,20 @@ void ChatController::runScript(const QString &body,
     });
 }
 
+void ChatController::limitStart() {
+    const quint64 attempt = ++m_attempt;
+    QPointer<ChatController> self(this);
+    m_clock->after(std::chrono::seconds(kStartLimitSeconds), [self, attempt] {
+        if (self && !self->m_closed && attempt == self->m_attempt && self->isStarting())
+            self->onStartLimit();
+    });
+}
+
+QString ChatController::startLimitMessage() {
+    return QStringLiteral("加载失败: 客服在 ") + QString::number(kStartLimitSeconds) +
+           QStringLiteral(" 秒内没有启动");
+}
+
 void ChatController::scheduleRetry(std::function<void()> action) {
     if (m_retryCount >= kMaxRetries)
         return;

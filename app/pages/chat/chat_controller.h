@@ -1,9 +1,10 @@
 #pragma once
 
 // What the three chat controllers share: the web view they make (through the
-// page's factory) and drop, the count of automatic retries with their
-// 2 s x count delays on the page's clock, the error text and the closing of
-// the page. Each provider's rules live in its own controller.
+// page's factory) and drop, the start limit of each attempt, the count of
+// automatic retries with their 2 s x count delays on the page's clock, the
+// error text and the closing of the page. Each provider's rules live in its
+// own controller.
 
 #include "pages/chat/chat_view.h"
 
@@ -29,6 +30,9 @@ class ChatController : public QObject {
     Q_OBJECT
 public:
     static constexpr int kMaxRetries = 3;
+    // An attempt whose chat has not started this long after it began ends in
+    // the error, whatever its view reported or failed to report.
+    static constexpr int kStartLimitSeconds = 30;
     // Makes a view that answers `handlers`; the controller loads it.
     using ViewFactory =
         std::function<ChatView *(const QStringList &handlers, const ChatViewEvents &events)>;
@@ -72,6 +76,14 @@ protected:
     // While fewer than three retries were made: counts one more and runs
     // `action` count x 2 s later, unless the page has closed by then.
     void scheduleRetry(std::function<void()> action);
+    // An attempt begins (a new view, or a reload): unless another one has
+    // begun or the chat has stopped starting (isStarting) by then,
+    // onStartLimit runs kStartLimitSeconds later.
+    void limitStart();
+    virtual bool isStarting() const = 0;
+    virtual void onStartLimit() = 0;
+    // "加载失败: 客服在 30 秒内没有启动".
+    static QString startLimitMessage();
 
     PageClock *clock() const { return m_clock; }
     void setError(const std::optional<QString> &error) { m_error = error; }
@@ -86,6 +98,7 @@ private:
     ChatView *m_view = nullptr;
     QPointer<QObject> m_viewWidget;
     quint64 m_generation = 0;
+    quint64 m_attempt = 0;
     std::optional<QString> m_error;
     int m_retryCount = 0;
     bool m_closed = false;

@@ -5,6 +5,7 @@
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "pages/chat/chat_layers.h"
+#include "pages/chat/chat_page_controller.h"
 #include "pages/chat/chat_runtime.h"
 #include "pages/chat/web_runtime_prompt.h"
 #include "widgets/busy_spinner.h"
@@ -21,6 +22,7 @@ ChatPage::ChatPage(const ScreenContext &context, QWidget *parent)
     , m_context(context)
     , m_settings(context.chat->settings())
     , m_clock(context.makeClock(this))
+    , m_check(new ChatPageController(context.chat, this))
     , m_stack(new QStackedWidget)
     , m_prompt(new WebRuntimePrompt(m_stack))
     , m_checking(new QWidget) {
@@ -39,11 +41,22 @@ ChatPage::ChatPage(const ScreenContext &context, QWidget *parent)
     m_stack->addWidget(m_checking);
     connect(m_prompt, &WebRuntimePrompt::downloadRequested, this, &ChatPage::download);
     connect(m_prompt, &WebRuntimePrompt::recheckRequested, this,
-            [this] { spawnLogged(recheck(), QStringLiteral("the web engine re-check")); });
+            [this] { spawnLogged(m_check->recheck(), QStringLiteral("the web engine re-check")); });
+    // A chat made while the engine did not run has no web view.
+    connect(m_check, &ChatPageController::becameAvailable, this, [this] { dropChat(); });
+    connect(m_check, &ChatPageController::changed, this, [this] { render(); });
 }
 
 ChatPage::~ChatPage() {
-    m_disposed = true;
+    m_check->close();
+}
+
+bool ChatPage::isRuntimeAvailable() const {
+    return m_check->state().available;
+}
+
+bool ChatPage::isRuntimeChecked() const {
+    return m_check->state().checked;
 }
 
 void ChatPage::addBody(QWidget *body) {
@@ -57,42 +70,18 @@ void ChatPage::showBody(QWidget *body) {
 }
 
 bool ChatPage::showPromptIfNeeded() {
-    if (!m_checked) {
+    if (!isRuntimeChecked()) {
         m_stack->setCurrentWidget(m_checking);
         return true;
     }
-    if (m_available)
+    if (isRuntimeAvailable())
         return false;
     m_stack->setCurrentWidget(m_prompt);
     return true;
 }
 
 void ChatPage::startRuntimeCheck() {
-    spawnLogged(checkRuntime(), QStringLiteral("the web engine check"));
-}
-
-QCoro::Task<void> ChatPage::checkRuntime() {
-    QPointer<ChatPage> self(this);
-    QCoro::Task<bool> asking = m_context.chat->isAvailable();
-    const bool available = co_await asking;
-    if (!self || self->m_disposed)
-        co_return;
-    const bool first = !self->m_checked;
-    self->m_checked = true;
-    if (self->m_available != available) {
-        if (available)
-            self->dropChat();
-        self->m_available = available;
-        self->render();
-    } else if (first) {
-        self->render();
-    }
-}
-
-QCoro::Task<void> ChatPage::recheck() {
-    m_context.chat->clearCheck();
-    QCoro::Task<void> checking = checkRuntime();
-    co_await checking;
+    spawnLogged(m_check->checkRuntime(), QStringLiteral("the web engine check"));
 }
 
 void ChatPage::clearCaches() const {

@@ -1,16 +1,17 @@
 #pragma once
 
 // What the three chat pages share: their frame (title "Online customer
-// service", back arrow), the web engine check with its prompt, and the ways
-// they reach the world (the chat runtime's web views and caches, the
-// browser), all through the screen context, which tests fill with fakes.
+// service", back arrow), the web engine check (its controller,
+// ChatPageController) with its prompt, and the ways they reach the world
+// (the chat runtime's web views and caches, the browser), all through the
+// screen context, which tests fill with fakes. The pages only draw: what
+// waits lives in their controllers.
 
 #include "pages/chat/chat_controller.h"
 #include "pages/chat/chat_settings.h"
 #include "pages/chat/chat_view.h"
 #include "pages/screen_context.h"
 
-#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -19,6 +20,7 @@ class QStackedWidget;
 namespace tw {
 
 class ChatLayers;
+class ChatPageController;
 class CommonScaffold;
 class PageClock;
 class WebRuntimePrompt;
@@ -28,13 +30,12 @@ class ChatPage : public QWidget {
 public:
     ~ChatPage() override;
 
-    bool isRuntimeAvailable() const { return m_available; }
+    bool isRuntimeAvailable() const;
     // Whether the engine check has answered (the engine is loaded when it
     // runs here).
-    bool isRuntimeChecked() const { return m_checked; }
+    bool isRuntimeChecked() const;
     // The loading state shown until then.
     QWidget *checkingView() const { return m_checking; }
-    bool isDisposed() const { return m_disposed; }
     WebRuntimePrompt *prompt() const { return m_prompt; }
     CommonScaffold *scaffold() const { return m_scaffold; }
 
@@ -71,20 +72,16 @@ protected:
     PageClock *clock() const { return m_clock; }
 
 private:
-    [[nodiscard]] QCoro::Task<void> checkRuntime();
-    [[nodiscard]] QCoro::Task<void> recheck();
     void download();
 
     ScreenContext m_context;
     ChatSettings m_settings;
     PageClock *m_clock;
+    ChatPageController *m_check;
     CommonScaffold *m_scaffold;
     QStackedWidget *m_stack;
     WebRuntimePrompt *m_prompt;
     QWidget *m_checking;
-    bool m_available = true;
-    bool m_checked = false;
-    bool m_disposed = false;
 };
 
 } // namespace tw

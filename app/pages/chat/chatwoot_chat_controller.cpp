@@ -20,6 +20,12 @@ void ChatwootChatController::start() {
         return;
     m_started = true;
     createView(QUrl(QStringLiteral("about:blank")));
+    limitStart();
+}
+
+void ChatwootChatController::onStartLimit() {
+    dropView();
+    handleError(startLimitMessage());
 }
 
 void ChatwootChatController::setReady() {
@@ -53,6 +59,9 @@ void ChatwootChatController::retry() {
     emit changed();
     if (view())
         view()->reload();
+    else
+        createView(QUrl(QStringLiteral("about:blank")));
+    limitStart();
 }
 
 void ChatwootChatController::close() {

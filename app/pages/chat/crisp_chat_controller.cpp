@@ -49,17 +49,7 @@ void CrispChatController::start() {
 
 void CrispChatController::loadEmbedPage() {
     createView(m_setup.embedUrl);
-    // Counted from here, whatever the view reports or fails to report: a
-    // page that never finishes loading, or scripts that never answer, end
-    // in the error too.
-    const quint64 current = generation();
-    QPointer<CrispChatController> self(this);
-    clock()->after(std::chrono::seconds(kStartLimitSeconds), [self, current] {
-        if (!self || !self->isCurrent(current) || self->m_state != ChatLoadingState::loading)
-            return;
-        self->handleError(kLoadFailed + QStringLiteral("客服在 ") +
-                          QString::number(kStartLimitSeconds) + QStringLiteral(" 秒内没有启动"));
-    });
+    limitStart();
 }
 
 void CrispChatController::setState(ChatLoadingState state) {

@@ -3,8 +3,8 @@
 // The Crisp chat view's rules: the embed page loads, the app probes whether
 // Crisp already runs, otherwise injects the setup script and then probes once
 // a second until Crisp has started; a failure the script recorded, or no
-// start within 30 s of the view's making (whatever the view did meanwhile),
-// is an error like a load error. An error drops the web view; automatic
+// start within the start limit of the view's making (whatever the view did
+// meanwhile), is an error like a load error. An error drops the web view; automatic
 // attempts follow after 2, 4 and 6 s, the retry button starts a fresh count.
 // Closing removes the handlers and clears the cache.
 
@@ -16,8 +16,6 @@ namespace tw {
 class CrispChatController : public ChatController {
     Q_OBJECT
 public:
-    static constexpr int kStartLimitSeconds = 30;
-
     struct Setup {
         CrispCustomer customer;
         QUrl embedUrl;
@@ -49,6 +47,8 @@ protected:
     QJsonValue handle(const QString &name, const QJsonArray &arguments) override;
     void onLoadFinished(const QUrl &url) override;
     void onLoadError(const QString &type, const QString &description) override;
+    bool isStarting() const override { return m_state == ChatLoadingState::loading; }
+    void onStartLimit() override { handleError(startLimitMessage()); }
 
 private:
     void setState(ChatLoadingState state);

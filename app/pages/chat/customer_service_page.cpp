@@ -1,12 +1,10 @@
 #include "pages/chat/customer_service_page.h"
 
-#include "common/error_text.h"
 #include "l10n/app_localizations.h"
-#include "log/common_print.h"
 #include "log/spawn_logged.h"
 #include "pages/chat/chat_layers.h"
 #include "pages/chat/crisp_chat_controller.h"
-#include "panel/config_service.h"
+#include "pages/chat/customer_service_controller.h"
 #include "widgets/busy_spinner.h"
 
 #include <QHBoxLayout>
@@ -21,55 +19,42 @@ constexpr int kChatColumnWidth = 559;
 CustomerServicePage::CustomerServicePage(const ScreenContext &context,
                                          std::optional<UserInfo> userInfo,
                                          std::optional<SubscribeInfo> subscribeInfo,
-                                         QWidget *parent)
+                                         std::optional<QString> chosenWebsiteId, QWidget *parent)
     : ChatPage(context, parent)
     , m_userInfo(std::move(userInfo))
     , m_subscribeInfo(std::move(subscribeInfo))
+    , m_site(
+          new CustomerServiceController(context.config, clock(), std::move(chosenWebsiteId), this))
     , m_spinner(new QWidget) {
     auto *spinnerLayout = new QVBoxLayout(m_spinner);
     auto *spinner = new BusySpinner(m_spinner);
     spinner->setAccessibleName(appLocalizations().onlineCustomerService());
     spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
     addBody(m_spinner);
+    connect(m_site, &CustomerServiceController::changed, this, [this] { render(); });
     startRuntimeCheck();
-    spawnLogged(initCrisp(), QStringLiteral("the chat's website id"));
+    initCrisp();
     render();
 }
 
-CustomerServicePage::~CustomerServicePage() = default;
+CustomerServicePage::~CustomerServicePage() {
+    m_site->close();
+}
+
+std::optional<QString> CustomerServicePage::websiteId() const {
+    return m_site->state().websiteId;
+}
+
+std::optional<QString> CustomerServicePage::errorMessage() const {
+    return m_site->state().errorMessage;
+}
+
+void CustomerServicePage::initCrisp() {
+    spawnLogged(m_site->initCrisp(), QStringLiteral("the chat's website id"));
+}
 
 CrispChatController *CustomerServicePage::chatController() const {
     return m_chat ? m_chat->controller() : nullptr;
-}
-
-QCoro::Task<void> CustomerServicePage::initCrisp() {
-    QPointer<CustomerServicePage> self(this);
-    ConfigService *config = context().config;
-    try {
-        QString id;
-        if (config && config->cachedConfig())
-            id = config->cachedConfig()->crisp;
-        if (id.isEmpty()) {
-            if (!config)
-                throw std::runtime_error("no configuration service");
-            QCoro::Task<RemoteConfig> fetching = config->fetchConfig();
-            const RemoteConfig fresh = co_await fetching;
-            if (!self || self->isDisposed())
-                co_return;
-            id = fresh.crisp;
-            if (id.isEmpty())
-                throw std::runtime_error(appLocalizations().noFoundSubscription().toStdString());
-        }
-        self->m_websiteId = id;
-        self->m_errorMessage.reset();
-    } catch (...) {
-        if (!self || self->isDisposed())
-            co_return;
-        const QString why = describeError(std::current_exception());
-        commonPrint().log(QStringLiteral("chat: no website id: ") + why);
-        self->m_errorMessage = appLocalizations().lodingFailed() + QStringLiteral(": ") + why;
-    }
-    self->render();
 }
 
 void CustomerServicePage::dropChat() {
@@ -83,23 +68,24 @@ void CustomerServicePage::dropChat() {
 void CustomerServicePage::render() {
     if (showPromptIfNeeded())
         return;
-    if (m_errorMessage) {
+    const std::optional<QString> error = errorMessage();
+    if (error) {
         if (m_error)
             m_error->deleteLater();
         m_error = makeChatErrorColumn(
-            *m_errorMessage, appLocalizations().retry(), QString(),
-            [this] { spawnLogged(initCrisp(), QStringLiteral("the chat's website id")); }, this);
+            *error, appLocalizations().retry(), QString(), [this] { initCrisp(); }, this);
         showBody(m_error);
         return;
     }
-    if (!m_websiteId) {
+    const std::optional<QString> id = websiteId();
+    if (!id) {
         showBody(m_spinner);
         return;
     }
     if (!m_chat) {
         const ChatSettings &s = settings();
         CrispChatController::Setup setup;
-        setup.customer = crispCustomer(*m_websiteId, m_userInfo, m_subscribeInfo);
+        setup.customer = crispCustomer(*id, m_userInfo, m_subscribeInfo);
         setup.embedUrl = s.crispEmbedUrl();
         setup.clientScriptUrl = s.crispClientScriptUrl();
         setup.clearCaches = [this] { clearCaches(); };

@@ -1,9 +1,10 @@
 #pragma once
 
 // The Crisp chat page (and the route "/customer_service"): the website id
-// from the remote configuration (the cached one, else a fresh fetch), a
-// page-level error with Retry, a spinner until the id is known, then the chat
-// view with the customer's name, e-mail and plan figures.
+// (CustomerServiceController: the one the chat entry chose, else the
+// current remote configuration's), a page-level error with Retry, a spinner
+// until the id is known, then the chat view with the customer's name,
+// e-mail and plan figures.
 
 #include "models/panel_records.h"
 #include "pages/chat/chat_page.h"
@@ -14,32 +15,36 @@ namespace tw {
 
 class CrispChatController;
 class CrispChatView;
+class CustomerServiceController;
 
 class CustomerServicePage : public ChatPage {
     Q_OBJECT
 public:
+    // `chosenWebsiteId`: the id the chat entry chose; none reads the
+    // current configuration.
     CustomerServicePage(const ScreenContext &context, std::optional<UserInfo> userInfo,
-                        std::optional<SubscribeInfo> subscribeInfo, QWidget *parent = nullptr);
+                        std::optional<SubscribeInfo> subscribeInfo,
+                        std::optional<QString> chosenWebsiteId = std::nullopt,
+                        QWidget *parent = nullptr);
     ~CustomerServicePage() override;
 
-    std::optional<QString> websiteId() const { return m_websiteId; }
-    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    std::optional<QString> websiteId() const;
+    std::optional<QString> errorMessage() const;
     CrispChatController *chatController() const;
     CrispChatView *chatView() const { return m_chat; }
     QWidget *errorView() const { return m_error; }
     QWidget *spinnerView() const { return m_spinner; }
-
-    [[nodiscard]] QCoro::Task<void> initCrisp();
 
 protected:
     void render() override;
     void dropChat() override;
 
 private:
+    void initCrisp();
+
     std::optional<UserInfo> m_userInfo;
     std::optional<SubscribeInfo> m_subscribeInfo;
-    std::optional<QString> m_websiteId;
-    std::optional<QString> m_errorMessage;
+    CustomerServiceController *m_site;
     QWidget *m_spinner;
     QWidget *m_error = nullptr;
     CrispChatView *m_chat = nullptr;

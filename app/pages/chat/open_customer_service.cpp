@@ -1,14 +1,12 @@
 #include "pages/chat/open_customer_service.h"
 
-#include "l10n/app_localizations.h"
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
-#include "pages/chat/chat_choice.h"
+#include "pages/chat/chat_entry.h"
 #include "pages/chat/chat_view.h"
 #include "pages/chat/chatwoot_customer_service_page.h"
 #include "pages/chat/customer_service_page.h"
 #include "pages/chat/salesmartly_customer_service_page.h"
-#include "panel/config_service.h"
 #include "widgets/base_navigator.h"
 #include "widgets/navigator.h"
 #include "widgets/transient_message.h"
@@ -17,7 +15,7 @@ namespace tw {
 
 namespace {
 
-void push(const QWidget *from, QWidget *page) {
+void push(QWidget *from, QWidget *page) {
     Navigator *navigator = navigatorFor(from, page, "a chat page");
     if (!navigator)
         return;
@@ -25,15 +23,9 @@ void push(const QWidget *from, QWidget *page) {
                 QStringLiteral("opening customer service"));
 }
 
-} // namespace
-
-void openCustomerService(const QWidget *from, const ScreenContext &context,
-                         const std::optional<UserInfo> &userInfo,
-                         const std::optional<SubscribeInfo> &subscribeInfo) {
-    const std::optional<RemoteConfig> &cached = context.config->cachedConfig();
-    const std::optional<QString> value =
-        cached ? std::optional<QString>(cached->crisp) : std::nullopt;
-    const ChatChoice choice = chooseChat(value, appLocalizations().noFoundSubscription());
+void open(QWidget *from, const ScreenContext &context, const ChatChoice &choice,
+          const std::optional<UserInfo> &userInfo,
+          const std::optional<SubscribeInfo> &subscribeInfo) {
     switch (choice.kind) {
     case ChatChoice::Kind::failed:
         commonPrint().log(QStringLiteral("chat: not opened: ") + choice.message);
@@ -47,13 +39,27 @@ void openCustomerService(const QWidget *from, const ScreenContext &context,
         push(from, new SalesmartlyCustomerServicePage(context, choice.url));
         return;
     case ChatChoice::Kind::crisp:
-        push(from, new CustomerServicePage(context, userInfo, subscribeInfo));
+        push(from, new CustomerServicePage(context, userInfo, subscribeInfo, choice.websiteId));
         return;
     }
 }
 
+} // namespace
+
+void openCustomerService(QWidget *from, const ScreenContext &context,
+                         const std::optional<UserInfo> &userInfo,
+                         const std::optional<SubscribeInfo> &subscribeInfo) {
+    // One entry per widget that offers it, living as long as that widget.
+    auto *entry = from->findChild<ChatEntry *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!entry)
+        entry = new ChatEntry(context.config, context.makeClock, from);
+    entry->open([from, context, userInfo, subscribeInfo](const ChatChoice &choice) {
+        open(from, context, choice, userInfo, subscribeInfo);
+    });
+}
+
 QWidget *makeCustomerServiceRoutePage(const ScreenContext &context, QWidget *parent) {
-    return new CustomerServicePage(context, std::nullopt, std::nullopt, parent);
+    return new CustomerServicePage(context, std::nullopt, std::nullopt, std::nullopt, parent);
 }
 
 } // namespace tw

@@ -1,9 +1,10 @@
 #pragma once
 
 // The customer-service entry of the sign-in page and the account tab: the
-// remote configuration's "crisp" value picks the chat page, which is pushed
-// over `from`; a missing or malformed value shows its message instead. The
-// sign-in page passes no account records.
+// remote configuration's "crisp" value, as it stands when the customer asks
+// (ChatEntry), picks the chat page, which is pushed over `from`; a missing or
+// malformed value shows its message instead. A tap while the choice is under
+// way opens nothing more. The sign-in page passes no account records.
 
 #include "models/panel_records.h"
 #include "pages/screen_context.h"
@@ -14,7 +15,7 @@ class QWidget;
 
 namespace tw {
 
-void openCustomerService(const QWidget *from, const ScreenContext &context,
+void openCustomerService(QWidget *from, const ScreenContext &context,
                          const std::optional<UserInfo> &userInfo = std::nullopt,
                          const std::optional<SubscribeInfo> &subscribeInfo = std::nullopt);
 

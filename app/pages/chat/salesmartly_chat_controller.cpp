@@ -23,15 +23,20 @@ void SalesmartlyChatController::setState(ChatLoadingState state) {
     if (state == ChatLoadingState::error)
         dropView();
     else if (old == ChatLoadingState::error)
-        createView(m_url);
+        openPage();
     emit changed();
+}
+
+void SalesmartlyChatController::openPage() {
+    createView(m_url);
+    limitStart();
 }
 
 void SalesmartlyChatController::start() {
     if (isClosed() || m_started)
         return;
     m_started = true;
-    createView(m_url);
+    openPage();
     setError(std::nullopt);
     setState(ChatLoadingState::loading);
 }
@@ -74,8 +79,11 @@ void SalesmartlyChatController::close() {
 }
 
 void SalesmartlyChatController::onLoadStarted() {
-    if (m_state != ChatLoadingState::loading)
+    // A reload, or the page's own navigation: an attempt of its own.
+    if (m_state != ChatLoadingState::loading) {
         setState(ChatLoadingState::loading);
+        limitStart();
+    }
 }
 
 void SalesmartlyChatController::onLoadFinished(const QUrl &) {

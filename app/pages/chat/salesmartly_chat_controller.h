@@ -1,10 +1,11 @@
 #pragma once
 
 // The SaleSmartly page's rules: the chat page in a mobile browser identity,
-// no script, no customer data; an error drops the web view, two automatic
-// attempts follow after 2 and 4 s, the retry button gives a fresh count; the
-// title bar's reload reloads the page while it shows. Closing clears the
-// cache.
+// no script, no customer data; an error (a load error, or a page still
+// loading at the start limit of its view or of a reload) drops the web
+// view, two automatic attempts follow after 2 and 4 s, the retry button
+// gives a fresh count; the title bar's reload reloads the page while it
+// shows. Closing clears the cache.
 
 #include "pages/chat/chat_controller.h"
 
@@ -32,8 +33,12 @@ protected:
     void onLoadStarted() override;
     void onLoadFinished(const QUrl &url) override;
     void onLoadError(const QString &type, const QString &description) override;
+    bool isStarting() const override { return m_state == ChatLoadingState::loading; }
+    void onStartLimit() override { handleError(startLimitMessage()); }
 
 private:
+    // A new view opening the chat page, with its start limit.
+    void openPage();
     void setState(ChatLoadingState state);
 
     QUrl m_url;

@@ -408,6 +408,106 @@ TEST(ChatControllersTest, TheRedrawAfterAnErrorAlreadyNamesTheNextAttempt) {
     }
 }
 
+// Whatever the provider, a chat that has not started 30 s after an attempt
+// began (a page that never loads, scripts that never answer) ends in the
+// error with its retry button and its automatic attempts, each attempt with
+// a limit of its own; the hung view goes, each attempt makes a new one. A
+// started chat has no limit.
+TEST(ChatControllersTest, EveryProvidersChatThatDoesNotStartEndsInTheRetryView) {
+    struct Provider {
+        const char *name;
+        std::function<std::unique_ptr<ChatController>(PageClock *, FakeViewFactory &)> start;
+        std::function<bool(const ChatController &)> loading;
+        std::function<void(FakeChatView *)> ready;
+        std::function<void(ChatController &)> retryButton;
+    };
+    const QString limitText = QStringLiteral("加载失败: 客服在 30 秒内没有启动");
+    const Provider providers[] = {
+        {"Crisp",
+         [](PageClock *clock, FakeViewFactory &views) {
+             auto c = std::make_unique<CrispChatController>(
+                 CrispChatController::Setup{crispCustomer("s", std::nullopt, std::nullopt),
+                                            QUrl("https://e.example/chat/embed/"),
+                                            QUrl("https://c.example/l.js"),
+                                            {}},
+                 clock, views.factory());
+             c->start();
+             return c;
+         },
+         [](const ChatController &c) {
+             return static_cast<const CrispChatController &>(c).state() == S::loading;
+         },
+         [](FakeChatView *view) {
+             view->finishLoad();
+             view->answerScript(kTrue);
+         },
+         [](ChatController &c) { static_cast<CrispChatController &>(c).retry(); }},
+        {"Chatwoot",
+         [](PageClock *clock, FakeViewFactory &views) {
+             auto c = std::make_unique<ChatwootChatController>(
+                 ChatwootChatController::Setup{"https://c.example", "tok", {}}, clock,
+                 views.factory());
+             c->start();
+             return c;
+         },
+         [](const ChatController &c) {
+             return static_cast<const ChatwootChatController &>(c).isLoading();
+         },
+         [](FakeChatView *view) { view->call("onChatwootReady"); },
+         [](ChatController &c) { static_cast<ChatwootChatController &>(c).retry(); }},
+        {"SaleSmartly",
+         [](PageClock *clock, FakeViewFactory &views) {
+             auto c = std::make_unique<SalesmartlyChatController>(QUrl("https://s.example/"),
+                                                                  nullptr, clock, views.factory());
+             c->start();
+             return c;
+         },
+         [](const ChatController &c) {
+             return static_cast<const SalesmartlyChatController &>(c).state() == S::loading;
+         },
+         [](FakeChatView *view) { view->finishLoad(); },
+         [](ChatController &c) {
+             static_cast<SalesmartlyChatController &>(c).retry(
+                 SalesmartlyChatController::RetryBy::button);
+         }},
+    };
+    for (const Provider &provider : providers) {
+        SCOPED_TRACE(provider.name);
+        FakePageClock clock;
+        FakeViewFactory views;
+        const std::unique_ptr<ChatController> chat = provider.start(&clock, views);
+        ASSERT_EQ(views.count(), 1);
+        clock.advance(29999);
+        EXPECT_TRUE(provider.loading(*chat));
+        clock.advance(1);
+        EXPECT_FALSE(provider.loading(*chat));
+        EXPECT_EQ(chat->errorMessage(), limitText);
+        EXPECT_EQ(chat->retryButtonText(), QStringLiteral("重试 (2/3)"));
+        EXPECT_EQ(chat->view(), nullptr) << "the hung view went";
+        EXPECT_TRUE(views.last()->disposed);
+
+        clock.advance(2000);
+        ASSERT_EQ(views.count(), 2) << "the automatic attempt makes a new view";
+        EXPECT_TRUE(provider.loading(*chat));
+        clock.advance(29999);
+        EXPECT_TRUE(provider.loading(*chat)) << "its own limit, from its own start";
+        clock.advance(1);
+        EXPECT_EQ(chat->errorMessage(), limitText);
+        EXPECT_EQ(chat->retryButtonText(), QStringLiteral("重试 (3/3)"));
+
+        provider.retryButton(*chat);
+        ASSERT_EQ(views.count(), 3);
+        EXPECT_TRUE(provider.loading(*chat));
+        clock.advance(10000);
+        provider.ready(views.last());
+        EXPECT_FALSE(provider.loading(*chat));
+        clock.advance(60000);
+        EXPECT_FALSE(provider.loading(*chat));
+        EXPECT_FALSE(chat->errorMessage().has_value()) << "a started chat has no limit";
+        EXPECT_EQ(views.count(), 3);
+    }
+}
+
 TEST(ChatRuntimeTest, TheEngineCheckIsKeptUntilCleared) {
     test::FakeChatRuntime runtime;
     runtime.runtime = false;

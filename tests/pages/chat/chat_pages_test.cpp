@@ -13,6 +13,7 @@
 #include "panel_standin_fixture.h"
 
 #include "l10n/app_localizations.h"
+#include "pages/chat/chat_entry.h"
 #include "pages/chat/chat_layers.h"
 #include "pages/chat/chatwoot_chat_controller.h"
 #include "pages/chat/chatwoot_customer_service_page.h"
@@ -66,6 +67,26 @@ std::vector<PageMaker> everyChatPage() {
             return new SalesmartlyCustomerServicePage(d, "https://s.example/");
         },
     };
+}
+
+// Serves a remote configuration whose chat value is `crisp` for the next
+// `times` fetches (negative: all), each answer `delayMs` late.
+void serveChatValue(const QString &crisp, int times, int delayMs = 0) {
+    const QString base = PanelStandin::instance().base();
+    const Json config{{"host_source", toStd(base + "/")},
+                      {"Customer", ""},
+                      {"crisp", toStd(crisp)},
+                      {"InviteLink", ""},
+                      {"UpdateUrl", toStd(base + "/update.json")},
+                      {"notice", 0},
+                      {"exchange", 0},
+                      {"TrafficDetails", 0},
+                      {"OnlineTicket", 0},
+                      {"hosts", Json::array({toStd(base)})},
+                      {"Carousel", Json::array()},
+                      {"Authentication", ""}};
+    PanelStandin::instance().script(QStringLiteral("/config.b64"), 200,
+                                    dumpJsonUtf8(config).toBase64(), times, delayMs);
 }
 
 class ChatPagesTest : public ::testing::Test {
@@ -311,6 +332,109 @@ TEST_F(ChatPagesTest, TabReachesTheBackArrowAndTheRetryButton) {
     EXPECT_TRUE(reached.contains(chat->reloadButton()));
     for (QWidget *named : reached)
         EXPECT_FALSE(named->accessibleName().isEmpty()) << named->metaObject()->className();
+}
+
+// The entry picks the page from the configuration as it is when the
+// customer asks, not as the app found it at its start; a configuration
+// source that has not answered 2 s later leaves the last configuration in
+// charge, and a second tap meanwhile opens nothing more.
+TEST_F(ChatPagesTest, TheEntryChoosesFromTheConfigurationAsItIsWhenAsked) {
+    const QString base = PanelStandin::instance().base();
+    serveChatValue(QStringLiteral("site-at-start"), 1);
+    run(config->fetchConfig());
+    ChatEntry entry(config, [this](QObject *) { return &clock; });
+    struct Case {
+        QString value;
+        ChatChoice::Kind kind;
+    };
+    const Case changes[] = {
+        {QStringLiteral("chatwoot://") + base + QStringLiteral("/tok"), ChatChoice::Kind::chatwoot},
+        {QStringLiteral("salesmartly://") + base + QStringLiteral("/chat"),
+         ChatChoice::Kind::salesmartly},
+        {QStringLiteral("site-now"), ChatChoice::Kind::crisp},
+        {QString(), ChatChoice::Kind::failed},
+    };
+    for (const Case &change : changes) {
+        SCOPED_TRACE(change.value.toStdString());
+        serveChatValue(change.value, 1);
+        const ChatChoice choice = run(entry.choose());
+        EXPECT_EQ(choice.kind, change.kind);
+        if (change.kind == ChatChoice::Kind::crisp) {
+            EXPECT_EQ(choice.websiteId, change.value);
+        }
+    }
+
+    serveChatValue(QStringLiteral("site-at-start"), 1);
+    run(config->fetchConfig());
+    serveChatValue(QStringLiteral("salesmartly://") + base + QStringLiteral("/chat"), 1, 3000);
+    std::optional<ChatChoice> chosen;
+    int opened = 0;
+    ASSERT_TRUE(entry.open([&](const ChatChoice &c) {
+        chosen = c;
+        ++opened;
+    }));
+    EXPECT_FALSE(entry.open([&](const ChatChoice &) { ++opened; })) << "one choice at a time";
+    drainEvents();
+    clock.advance(1999);
+    EXPECT_FALSE(chosen.has_value());
+    clock.advance(1);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->kind, ChatChoice::Kind::crisp);
+    EXPECT_EQ(chosen->websiteId, QStringLiteral("site-at-start"));
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(entry.isChoosing());
+}
+
+// The Crisp page shows the id the entry chose without asking again; the
+// route's page (no choice) reads the current configuration, not the one
+// kept from before.
+TEST_F(ChatPagesTest, CrispPageTakesTheChosenIdOrTheCurrentOne) {
+    serveChatValue(QStringLiteral("site-at-start"), 1);
+    run(config->fetchConfig());
+    const int fetched =
+        int(PanelStandin::instance().requests(QStringLiteral("/config.b64")).size());
+    auto *chosen = show(
+        new CustomerServicePage(deps(), std::nullopt, std::nullopt, QStringLiteral("site-chosen")));
+    EXPECT_EQ(chosen->websiteId(), QStringLiteral("site-chosen"));
+    EXPECT_EQ(int(PanelStandin::instance().requests(QStringLiteral("/config.b64")).size()),
+              fetched);
+
+    serveChatValue(QStringLiteral("site-now"), 1);
+    auto *route = show(new CustomerServicePage(deps(), std::nullopt, std::nullopt));
+    ASSERT_TRUE(waitUntil([&] { return route->websiteId().has_value(); }));
+    EXPECT_EQ(route->websiteId(), QStringLiteral("site-now"));
+    EXPECT_EQ(config->cachedConfig()->crisp, QStringLiteral("site-now"));
+}
+
+// Whatever the provider, a chat that has not started within 30 s shows the
+// error panel with its retry button, whose press makes a new web view.
+TEST_F(ChatPagesTest, EveryPageShowsTheRetryViewWhenItsChatDoesNotStart) {
+    for (const PageMaker &make : everyChatPage()) {
+        ChatPage *chat = show(make(deps()));
+        ChatLayers *layers = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            layers = chat->findChild<ChatLayers *>();
+            return layers && views.count() > 0 && views.last()->widget()->isVisible();
+        }));
+        SCOPED_TRACE(chat->metaObject()->className());
+        const int made = views.count();
+        EXPECT_TRUE(layers->cover()->isVisible());
+        clock.advance(30000);
+        drainEvents();
+        EXPECT_FALSE(layers->cover()->isVisible());
+        ASSERT_TRUE(layers->errorPanel()->isVisible());
+        EXPECT_EQ(layers->errorLabel()->text(), QStringLiteral("加载失败: 客服在 30 秒内没有启动"));
+        ASSERT_TRUE(layers->retryButton()->isVisible());
+        EXPECT_EQ(layers->retryButton()->text(), QStringLiteral("重试 (2/3)"));
+        EXPECT_TRUE(views.last()->disposed) << "the hung view went";
+        layers->retryButton()->click();
+        drainEvents();
+        EXPECT_EQ(views.count(), made + 1);
+        EXPECT_TRUE(layers->cover()->isVisible());
+        EXPECT_FALSE(layers->errorPanel()->isVisible());
+        page.reset();
+        clock.advance(60000);
+    }
 }
 
 } // namespace
