@@ -21,6 +21,8 @@
 #include "pages/chat/salesmartly_chat_controller.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -411,12 +413,18 @@ TEST_F(ChatWebEngineTest, SalesmartlyPageSeesThePhoneIdentity) {
 // engine has not yet answered a script's start: the engine answers such
 // calls as the view's page goes. Neither the process nor the script's
 // caller may see anything of it. Both before the page has loaded and after.
+// Reading a view's part that is already gone does not fail reliably, so the
+// test also checks when those answers come: a script of its own on the
+// view's page notes what the view still is when answered, and a view whose
+// own part is gone answers as its engine base or less.
 TEST_F(ChatWebEngineTest, AViewDestroyedWithScriptsUnansweredEndsQuietly) {
     QUrl page = origin;
     page.setPath(QStringLiteral("/salesmartly/chat"));
     for (const bool loadedFirst : {false, true}) {
         SCOPED_TRACE(loadedFirst ? "after the load" : "while loading");
         int answered = 0;
+        std::vector<std::string> viewWhenAnswered;
+        std::string madeAs;
         {
             std::optional<QUrl> loaded;
             ChatViewEvents events;
@@ -432,10 +440,20 @@ TEST_F(ChatWebEngineTest, AViewDestroyedWithScriptsUnansweredEndsQuietly) {
             for (int i = 0; i < 3; ++i)
                 view->runScript(QStringLiteral("return 1;"),
                                 [&](const ScriptResult &) { ++answered; });
+            // While an object is destroyed its class is the one whose
+            // destructor runs: asked from the answer, it says which part of
+            // the view is still there.
+            const QWidget *widget = view->widget();
+            madeAs = widget->metaObject()->className();
+            pageOf(view)->runJavaScript(QStringLiteral("1"), [&, widget](const QVariant &) {
+                viewWhenAnswered.emplace_back(widget->metaObject()->className());
+            });
             // Not disposed: the holder takes the view with it.
         }
         drainEvents();
         EXPECT_EQ(answered, 0);
+        ASSERT_EQ(viewWhenAnswered.size(), 1);
+        EXPECT_EQ(viewWhenAnswered.front(), madeAs);
     }
 }
 
