@@ -94,7 +94,10 @@ public:
     // Empty when the engine can start; otherwise why not (for the log).
     virtual QString startProblem() = 0;
     // Loads "about:blank" in a hidden page; `done` gets whether that worked
-    // (called once, on the UI thread).
+    // (called once, on the UI thread, after that page is gone). The engine
+    // starts in the call; the page and the answer each come in a later turn
+    // of the event loop, so that the window draws in between. Nothing comes
+    // once `context` is gone.
     virtual void probe(QObject *context, std::function<void(bool loaded)> done) = 0;
     virtual ChatView *createView(const ChatViewOptions &options, const ChatViewEvents &events,
                                  QWidget *parent) = 0;

@@ -457,6 +457,37 @@ TEST_F(ChatWebEngineTest, AViewDestroyedWithScriptsUnansweredEndsQuietly) {
     }
 }
 
+// The engine's start, the check's page and the answer (after which a page
+// makes its first chat view) each hold the UI thread in a turn of their
+// own: the window draws between them. The answer comes once the check's
+// page is gone, and nothing comes once its context is.
+TEST_F(ChatWebEngineTest, TheCheckTakesATurnForEachStep) {
+    const auto pagesUnder = [](const QObject &context) {
+        return context.findChildren<QWebEnginePage *>().size();
+    };
+    QObject context;
+    std::optional<bool> answer;
+    qsizetype pagesAtAnswer = -1;
+    engine->probe(&context, [&](bool loaded) {
+        answer = loaded;
+        pagesAtAnswer = pagesUnder(context);
+    });
+    EXPECT_EQ(pagesUnder(context), 0) << "the check's page waits for a later turn";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(pagesUnder(context), 0) << "not in a posted call that runs before due timers";
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 60000));
+    EXPECT_TRUE(*answer);
+    EXPECT_EQ(pagesAtAnswer, 0) << "the check's page went in a turn before the answer";
+
+    // A context that goes before the page is made: no page, no answer.
+    std::optional<QObject> gone(std::in_place);
+    bool answered = false;
+    engine->probe(&*gone, [&](bool) { answered = true; });
+    gone.reset();
+    drainEvents();
+    EXPECT_FALSE(answered);
+}
+
 // The profiles (and with them the engine's page processes) last as long as
 // a chat view does; the next view gets fresh ones.
 TEST_F(ChatWebEngineTest, ClosingTheLastViewReleasesTheProfiles) {

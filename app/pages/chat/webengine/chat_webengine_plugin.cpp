@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QPointer>
 #include <QTimer>
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
@@ -73,6 +72,20 @@ void startHelpersWithoutZygote() {
     flags << noZygote;
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(QLatin1Char(' ')).toLocal8Bit());
 #endif
+}
+
+// Runs `step` once the event loop has handled what waits (input, drawing,
+// due timers): a timer, not a posted call, since posted calls run before
+// the timers that are already due.
+void inLaterTurn(QObject *context, std::function<void()> step) {
+    auto *timer = new QTimer(context);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, step = std::move(step)] {
+        timer->deleteLater();
+        step();
+    });
+    timer->start(0);
 }
 
 } // namespace
@@ -172,25 +185,33 @@ void ChatWebEnginePlugin::releaseIfUnused() {
 }
 
 void ChatWebEnginePlugin::probe(QObject *context, std::function<void(bool)> done) {
-    auto *page = new QWebEnginePage(profile(ChatViewOptions::Identity::desktop, {}), context);
-    // The check's page goes before the first chat page is made: the
-    // profile stays for it.
-    follow(page, false);
+    // The engine's own start (its first profile) holds the UI thread longest
+    // of all; the check's page, its going and the answer (after which the
+    // first chat view is made) each come in a later turn of their own, so
+    // that the window draws between them.
+    profile(ChatViewOptions::Identity::desktop, {});
     auto finish = std::make_shared<std::function<void(bool)>>(std::move(done));
-    QPointer<QWebEnginePage> guard(page);
-    const auto answer = [finish, guard](bool ok) {
+    const auto answer = [context, finish](QWebEnginePage *page, bool ok) {
         if (!*finish)
             return;
         auto call = std::move(*finish);
         *finish = nullptr;
-        call(ok);
-        if (guard)
-            guard->deleteLater();
+        page->deleteLater();
+        inLaterTurn(context, [call, ok] { call(ok); });
     };
-    connect(page, &QWebEnginePage::loadFinished, page, answer);
-    connect(page, &QWebEnginePage::renderProcessTerminated, page,
-            [answer](QWebEnginePage::RenderProcessTerminationStatus, int) { answer(false); });
-    page->load(QUrl(QStringLiteral("about:blank")));
+    inLaterTurn(context, [this, context, answer] {
+        auto *page = new QWebEnginePage(profile(ChatViewOptions::Identity::desktop, {}), context);
+        // The check's page goes before the first chat page is made: the
+        // profile stays for it.
+        follow(page, false);
+        connect(page, &QWebEnginePage::loadFinished, page,
+                [page, answer](bool ok) { answer(page, ok); });
+        connect(page, &QWebEnginePage::renderProcessTerminated, page,
+                [page, answer](QWebEnginePage::RenderProcessTerminationStatus, int) {
+                    answer(page, false);
+                });
+        page->load(QUrl(QStringLiteral("about:blank")));
+    });
 }
 
 ChatView *ChatWebEnginePlugin::createView(const ChatViewOptions &options,
