@@ -127,6 +127,7 @@ struct Opening {
     double coverMs = 0;
     double loadedMs = 0;
     double stallMs = 0;
+    double busyMs = 0;
 };
 
 // The chat page pushed as the headset button pushes it, until drawn and
@@ -153,7 +154,7 @@ Opening openChat(Navigator &navigator, QWidget &first, PaintWatch &watch,
                                              page->errorMessage()
                                                  .value_or(QStringLiteral("no error shown"))
                                                  .toStdString());
-    return {*watch.paintedMs(), watch.elapsedMs(), probe.maxLateMs()};
+    return {*watch.paintedMs(), watch.elapsedMs(), probe.maxLateMs(), probe.maxBusyMs()};
 }
 
 void closeTop(Navigator &navigator) {
@@ -213,6 +214,7 @@ int measureFirstChatPage() {
     printFigure(std::cout, "cover-ms", firstOpen.coverMs);
     printFigure(std::cout, "loaded-ms", firstOpen.loadedMs);
     printFigure(std::cout, "open-stall-ms", firstOpen.stallMs);
+    printFigure(std::cout, "open-busy-ms", firstOpen.busyMs);
     pump(2000);
     const Helpers open = engineHelpers();
     printFigure(std::cout, "rss-open-kib", static_cast<double>(ownResidentKib()));

@@ -9,6 +9,9 @@
 //   cover-ms             the chat page pushed, until drawn over the first page
 //   loaded-ms            ... until the chat has loaded
 //   open-stall-ms        the UI thread's longest stall from the push to loaded
+//   open-busy-ms         ... its most CPU time between two ticks of the probe:
+//                        its own work in one go, apart from the time a busy
+//                        machine kept it waiting
 //   again-cover-ms, again-loaded-ms
 //                        a second chat page, the engine already loaded
 //   rss-before-kib, rss-open-kib, rss-closed-kib

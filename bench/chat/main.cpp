@@ -84,6 +84,8 @@ int run() {
                   ratioText(loaded, againLoaded), QStringLiteral("no goal yet"), {});
     printRow(QStringLiteral("chat: first page, longest UI stall until loaded"), msText(stall),
              QStringLiteral("no stall over 100 ms"), stall.max() <= kStallGoalMs);
+    printDetail(QStringLiteral("the UI thread's own work in one go"),
+                msText(runsOf(all, "open-busy-ms")));
 
     const Runs before = runsOf(all, "rss-before-kib", toMib);
     const Runs open = runsOf(all, "rss-open-kib", toMib);
