@@ -34,6 +34,7 @@ add_library(tw_chat_webengine MODULE
   ${CMAKE_CURRENT_LIST_DIR}/chat/webengine/chat_web_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chat/webengine/chat_request_filter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chat/webengine/gl_share_context.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chat/webengine/later_turn.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chat/webengine/window_activation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chat/webengine/chat_bridge.h
   ${CMAKE_CURRENT_LIST_DIR}/chat/chat_web_rules.cpp

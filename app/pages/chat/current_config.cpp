@@ -26,7 +26,8 @@ namespace {
 
 } // namespace
 
-QCoro::Task<CurrentConfig> readCurrentConfig(ConfigService *config, PageClock *clock) {
+[[nodiscard]] QCoro::Task<CurrentConfig> readCurrentConfig(ConfigService *config,
+                                                           PageClock *clock) {
     if (!config)
         co_return CurrentConfig{std::nullopt, QStringLiteral("no configuration service")};
     QPointer<ConfigService> service(config);

@@ -412,7 +412,7 @@ TEST_F(ChatWebEngineTest, SalesmartlyPageSeesThePhoneIdentity) {
 // A view can go with the widgets that hold it (its page was left) while the
 // engine has not yet answered a script's start: the engine answers such
 // calls as the view's page goes. Neither the process nor the script's
-// caller may see anything of it. Both before the page has loaded and after.
+// caller may see anything of it. Before the page's load, during it and after.
 // Reading a view's part that is already gone does not fail reliably, so the
 // test also checks when those answers come: a script of its own on the
 // view's page notes what the view still is when answered, and a view whose
@@ -420,21 +420,27 @@ TEST_F(ChatWebEngineTest, SalesmartlyPageSeesThePhoneIdentity) {
 TEST_F(ChatWebEngineTest, AViewDestroyedWithScriptsUnansweredEndsQuietly) {
     QUrl page = origin;
     page.setPath(QStringLiteral("/salesmartly/chat"));
-    for (const bool loadedFirst : {false, true}) {
-        SCOPED_TRACE(loadedFirst ? "after the load" : "while loading");
+    enum class When { beforeTheLoad, whileLoading, afterTheLoad };
+    for (const When when : {When::beforeTheLoad, When::whileLoading, When::afterTheLoad}) {
+        SCOPED_TRACE(int(when));
         int answered = 0;
         std::vector<std::string> viewWhenAnswered;
         std::string madeAs;
         {
+            bool started = false;
             std::optional<QUrl> loaded;
             ChatViewEvents events;
+            events.loadStarted = [&] { started = true; };
             events.loadFinished = [&](const QUrl &url) { loaded = url; };
             QWidget holder(&host);
             ChatView *view = engine->createView(options(), events, &holder);
             view->widget()->resize(host.size());
             holder.show();
             view->load(page);
-            if (loadedFirst) {
+            if (when == When::whileLoading) {
+                ASSERT_TRUE(waitUntil([&] { return started; }, 60000));
+            }
+            if (when == When::afterTheLoad) {
                 ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }, 60000));
             }
             for (int i = 0; i < 3; ++i)
@@ -457,11 +463,11 @@ TEST_F(ChatWebEngineTest, AViewDestroyedWithScriptsUnansweredEndsQuietly) {
     }
 }
 
-// The engine's start, the check's page and the answer (after which a page
-// makes its first chat view) each hold the UI thread in a turn of their
-// own: the window draws between them. The answer comes once the check's
-// page is gone, and nothing comes once its context is.
-TEST_F(ChatWebEngineTest, TheCheckTakesATurnForEachStep) {
+// The engine's start, the check's page, its going and the answer (after
+// which a page makes its first chat view) each hold the UI thread in a turn
+// of their own, and so does a view's first load after the view is made:
+// the window draws between them. Nothing comes once the context is gone.
+TEST_F(ChatWebEngineTest, TheEnginesFirstStepsTakeATurnEach) {
     const auto pagesUnder = [](const QObject &context) {
         return context.findChildren<QWebEnginePage *>().size();
     };
@@ -486,6 +492,26 @@ TEST_F(ChatWebEngineTest, TheCheckTakesATurnForEachStep) {
     gone.reset();
     drainEvents();
     EXPECT_FALSE(answered);
+
+    // A view's first load: the latest address asked for, in a later turn.
+    int started = 0;
+    std::optional<QUrl> loaded;
+    ChatViewEvents events;
+    events.loadStarted = [&] { ++started; };
+    events.loadFinished = [&](const QUrl &url) { loaded = url; };
+    ChatView *view = factory(options())({}, events);
+    QUrl first = origin;
+    first.setPath(QStringLiteral("/salesmartly/first"));
+    QUrl latest = origin;
+    latest.setPath(QStringLiteral("/salesmartly/chat"));
+    view->load(first);
+    view->load(latest);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(pageOf(view)->requestedUrl().isEmpty()) << "no load asked of the engine yet";
+    EXPECT_EQ(started, 0);
+    ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }, 60000));
+    EXPECT_EQ(*loaded, latest);
+    EXPECT_EQ(started, 1);
 }
 
 // The profiles (and with them the engine's page processes) last as long as

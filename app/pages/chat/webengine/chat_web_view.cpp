@@ -3,6 +3,7 @@
 #include "pages/chat/chat_web_rules.h"
 #include "pages/chat/webengine/chat_bridge.h"
 #include "pages/chat/webengine/chat_web_page.h"
+#include "pages/chat/webengine/later_turn.h"
 
 #include <QChildEvent>
 #include <QFile>
@@ -201,11 +202,26 @@ ChatWebView::~ChatWebView() {
 
 void ChatWebView::load(const QUrl &url) {
     m_appPage = url;
-    m_page->load(url);
+    if (m_firstLoadWaits)
+        return; // it loads the latest address
+    if (m_loadedBefore) {
+        m_page->load(url);
+        return;
+    }
+    // The first load makes the engine's page, tens of milliseconds on the UI
+    // thread: in a turn after the view's own making and first drawing.
+    m_firstLoadWaits = true;
+    inLaterTurn(this, [this] {
+        m_firstLoadWaits = false;
+        m_loadedBefore = true;
+        if (!m_disposed)
+            m_page->load(m_appPage);
+    });
 }
 
 void ChatWebView::reload() {
-    m_page->triggerAction(QWebEnginePage::Reload);
+    if (!m_firstLoadWaits)
+        m_page->triggerAction(QWebEnginePage::Reload);
 }
 
 bool ChatWebView::showsAppPage() const {

@@ -66,6 +66,9 @@ private:
     std::shared_ptr<PendingScripts> m_pending = std::make_shared<PendingScripts>();
     int m_lastScript = 0;
     bool m_disposed = false;
+    // The first load waits for a later turn; later ones go at once.
+    bool m_firstLoadWaits = false;
+    bool m_loadedBefore = false;
 };
 
 } // namespace tw

@@ -3,6 +3,7 @@
 #include "pages/chat/webengine/chat_request_filter.h"
 #include "pages/chat/webengine/chat_web_view.h"
 #include "pages/chat/webengine/gl_share_context.h"
+#include "pages/chat/webengine/later_turn.h"
 #include "pages/chat/webengine/window_activation.h"
 
 #include <QCoreApplication>
@@ -72,20 +73,6 @@ void startHelpersWithoutZygote() {
     flags << noZygote;
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(QLatin1Char(' ')).toLocal8Bit());
 #endif
-}
-
-// Runs `step` once the event loop has handled what waits (input, drawing,
-// due timers): a timer, not a posted call, since posted calls run before
-// the timers that are already due.
-void inLaterTurn(QObject *context, std::function<void()> step) {
-    auto *timer = new QTimer(context);
-    timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, context, [timer, step = std::move(step)] {
-        timer->deleteLater();
-        step();
-    });
-    timer->start(0);
 }
 
 } // namespace
@@ -187,8 +174,7 @@ void ChatWebEnginePlugin::releaseIfUnused() {
 void ChatWebEnginePlugin::probe(QObject *context, std::function<void(bool)> done) {
     // The engine's own start (its first profile) holds the UI thread longest
     // of all; the check's page, its going and the answer (after which the
-    // first chat view is made) each come in a later turn of their own, so
-    // that the window draws between them.
+    // first chat view is made) each come in a later turn of their own.
     profile(ChatViewOptions::Identity::desktop, {});
     auto finish = std::make_shared<std::function<void(bool)>>(std::move(done));
     const auto answer = [context, finish](QWebEnginePage *page, bool ok) {
@@ -196,8 +182,11 @@ void ChatWebEnginePlugin::probe(QObject *context, std::function<void(bool)> done
             return;
         auto call = std::move(*finish);
         *finish = nullptr;
-        page->deleteLater();
-        inLaterTurn(context, [call, ok] { call(ok); });
+        // Not in the page's own signal.
+        inLaterTurn(context, [context, page, call, ok] {
+            delete page;
+            inLaterTurn(context, [call, ok] { call(ok); });
+        });
     };
     inLaterTurn(context, [this, context, answer] {
         auto *page = new QWebEnginePage(profile(ChatViewOptions::Identity::desktop, {}), context);
