@@ -107,6 +107,39 @@ Plan Plan::readJson(const Json &j) {
     return p;
 }
 
+Plan Plan::detailFallback() {
+    Plan p;
+    p.transferEnable = 0;
+    p.name = QStringLiteral("解析失败");
+    return p;
+}
+
+Plan Plan::readDetailJson(const Json &j) {
+    if (!j.is_object())
+        return detailFallback();
+    try {
+        using namespace PlanInt;
+        const auto num = [&](const char *key) { return safeIntFromJson(jsonAt(j, key)); };
+        Plan p;
+        p.id = num("id").value_or(0);
+        p.transferEnable = num("transfer_enable").value_or(0);
+        p.deviceLimit = num("device_limit");
+        p.name = SafeTypeConverter::safeToString(jsonAt(j, "name")).value_or(QString());
+        p.renew = num("renew").value_or(0);
+        p.monthPrice = num("month_price");
+        p.quarterPrice = num("quarter_price");
+        p.halfYearPrice = num("half_year_price");
+        p.yearPrice = num("year_price");
+        p.twoYearPrice = num("two_year_price");
+        p.threeYearPrice = num("three_year_price");
+        p.onetimePrice = num("onetime_price");
+        p.resetPrice = num("reset_price");
+        return p;
+    } catch (const std::exception &) {
+        return detailFallback();
+    }
+}
+
 Json Plan::writeJson() const {
     Json obj = recordToJson(*this);
     obj["show"] = show != 0;

@@ -90,7 +90,8 @@ struct SubscribeResponse {
     static SubscribeResponse readJson(const Json &j);
 };
 
-// One plan of the catalogue. Prices in hundredths.
+// One plan of the catalogue, or the plan a customer looks at in detail.
+// Prices in hundredths; the traffic allowance in gigabytes.
 struct Plan {
     qint64 id = 0;
     qint64 groupId = 0;
@@ -143,6 +144,14 @@ struct Plan {
     }
     // Numbers leniently; "name" a required text, "content" a text or null.
     static Plan readJson(const Json &j);
+    // The plan as "/user/plan/fetch" answers it: never fails. Numbers
+    // leniently (none or 0 when unreadable), any non-null "name" in its text
+    // form; "transfer_enable" is always set (0 when unreadable); "content",
+    // "show", "sort" and the limits are not read. A non-object or an
+    // unreadable object gives detailFallback().
+    static Plan readDetailJson(const Json &j);
+    // Named "解析失败", no prices.
+    static Plan detailFallback();
     // "show" and "renew" as booleans, every other field as stored.
     Json writeJson() const;
     // The stand-in of an order whose plan cannot be read: "未知套餐", a

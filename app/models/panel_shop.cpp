@@ -21,49 +21,6 @@ QString textMember(const Json &v) {
 
 } // namespace
 
-// --- plan detail ------------------------------------------------------------
-
-std::optional<qint64> PlanDetail::safeIntConversion(const Json &v) {
-    if (v.is_number())
-        return numberToInt(v);
-    if (v.is_boolean())
-        return v.get<bool>() ? 1 : 0;
-    if (v.is_string())
-        return parseIntLiteral(jsonString(v));
-    return std::nullopt;
-}
-
-PlanDetail PlanDetail::fallback() {
-    PlanDetail p;
-    p.name = QStringLiteral("解析失败");
-    return p;
-}
-
-PlanDetail PlanDetail::readJson(const Json &j) {
-    if (!j.is_object())
-        return fallback();
-    try {
-        const auto num = [&](const char *key) { return safeIntConversion(jsonAt(j, key)); };
-        PlanDetail p;
-        p.id = num("id").value_or(0);
-        p.transferEnable = num("transfer_enable").value_or(0);
-        p.deviceLimit = num("device_limit");
-        p.name = textMember(jsonAt(j, "name"));
-        p.renew = num("renew").value_or(0);
-        p.monthPrice = num("month_price");
-        p.quarterPrice = num("quarter_price");
-        p.halfYearPrice = num("half_year_price");
-        p.yearPrice = num("year_price");
-        p.twoYearPrice = num("two_year_price");
-        p.threeYearPrice = num("three_year_price");
-        p.onetimePrice = num("onetime_price");
-        p.resetPrice = num("reset_price");
-        return p;
-    } catch (const std::exception &) {
-        return fallback();
-    }
-}
-
 // --- coupon -----------------------------------------------------------------
 
 Coupon Coupon::readJson(const Json &j) {
@@ -75,8 +32,8 @@ Coupon Coupon::readJson(const Json &j) {
     Coupon c;
     c.code = textMember(jsonAt(j, "code"));
     c.name = textMember(jsonAt(j, "name"));
-    c.type = PlanDetail::safeIntConversion(jsonAt(j, "type")).value_or(0);
-    c.value = PlanDetail::safeIntConversion(jsonAt(j, "value")).value_or(0);
+    c.type = PlanInt::safeIntFromJson(jsonAt(j, "type")).value_or(0);
+    c.value = PlanInt::safeIntFromJson(jsonAt(j, "value")).value_or(0);
     return c;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// Shop records read from the panel: plan detail, coupon, payment channel and
-// order detail. Every reader is lenient about numbers (integer, real, boolean
-// or numeric text); money is in hundredths of the currency unit.
+// Shop records read from the panel: coupon, payment channel and order
+// detail (the plan in detail is the catalogue's Plan, models/panel_records.h).
+// Every reader is lenient about numbers (integer, real, boolean or numeric
+// text); money is in hundredths of the currency unit.
 
 #include "models/record.h"
 
@@ -11,47 +12,6 @@
 #include <optional>
 
 namespace tw {
-
-struct PlanDetail {
-    qint64 id = 0;
-    qint64 transferEnable = 0; // gigabytes
-    std::optional<qint64> deviceLimit;
-    QString name;
-    qint64 renew = 0;
-    std::optional<qint64> monthPrice;
-    std::optional<qint64> quarterPrice;
-    std::optional<qint64> halfYearPrice;
-    std::optional<qint64> yearPrice;
-    std::optional<qint64> twoYearPrice;
-    std::optional<qint64> threeYearPrice;
-    std::optional<qint64> onetimePrice;
-    std::optional<qint64> resetPrice;
-    TW_RECORD(PlanDetail)
-    static auto fields() {
-        return std::tuple{
-            field("id", &PlanDetail::id),
-            fieldKey("transferEnable", "transfer_enable", &PlanDetail::transferEnable),
-            fieldKey("deviceLimit", "device_limit", &PlanDetail::deviceLimit),
-            field("name", &PlanDetail::name),
-            field("renew", &PlanDetail::renew),
-            fieldKey("monthPrice", "month_price", &PlanDetail::monthPrice),
-            fieldKey("quarterPrice", "quarter_price", &PlanDetail::quarterPrice),
-            fieldKey("halfYearPrice", "half_year_price", &PlanDetail::halfYearPrice),
-            fieldKey("yearPrice", "year_price", &PlanDetail::yearPrice),
-            fieldKey("twoYearPrice", "two_year_price", &PlanDetail::twoYearPrice),
-            fieldKey("threeYearPrice", "three_year_price", &PlanDetail::threeYearPrice),
-            fieldKey("onetimePrice", "onetime_price", &PlanDetail::onetimePrice),
-            fieldKey("resetPrice", "reset_price", &PlanDetail::resetPrice),
-        };
-    }
-    // Never fails: an unreadable object gives fallback().
-    static PlanDetail readJson(const Json &j);
-    // Named "解析失败", no prices.
-    static PlanDetail fallback();
-    // The lenient integer rule: integer; real truncated; boolean 1/0; text
-    // spelling a whole decimal or 0x-hexadecimal number; else none.
-    static std::optional<qint64> safeIntConversion(const Json &v);
-};
 
 struct Coupon {
     QString code;

@@ -497,7 +497,7 @@ QCoro::Task<PlanResponse> ApiService::fetchPlans() {
         HttpRequest::get(QStringLiteral("/user/plan/fetch")), decode);
 }
 
-QCoro::Task<PlanDetail> ApiService::fetchPlanDetail(qint64 planId) {
+QCoro::Task<Plan> ApiService::fetchPlanDetail(qint64 planId) {
     auto request = withQuery(HttpRequest::get(QStringLiteral("/user/plan/fetch")),
                              QStringLiteral("id"), QString::number(planId));
     const auto decode = [](const HttpAnswer &a) {
@@ -508,7 +508,7 @@ QCoro::Task<PlanDetail> ApiService::fetchPlanDetail(qint64 planId) {
             fail(QStringLiteral("获取套餐详情失败: 数据格式错误"));
         if (!data.is_object())
             fail(QStringLiteral("解析套餐详情数据失败，请联系客服"));
-        return PlanDetail::readJson(data);
+        return Plan::readDetailJson(data);
     };
     return perform(
         signedIn(QStringLiteral("获取套餐详情失败"), QStringLiteral("未登录，无法获取套餐详情")),

@@ -88,7 +88,7 @@ public:
 
     // Plans, orders and payment.
     [[nodiscard]] QCoro::Task<PlanResponse> fetchPlans();
-    [[nodiscard]] QCoro::Task<PlanDetail> fetchPlanDetail(qint64 planId);
+    [[nodiscard]] QCoro::Task<Plan> fetchPlanDetail(qint64 planId);
     [[nodiscard]] QCoro::Task<Coupon> checkCoupon(QString code, qint64 planId);
     [[nodiscard]] QCoro::Task<QString> createOrder(qint64 planId, QString period,
                                                    std::optional<QString> couponCode);

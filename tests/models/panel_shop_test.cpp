@@ -36,27 +36,27 @@ TEST(PanelShop, PlanDetailNumberRule) {
         {"\"99999999999999999999\"", std::nullopt},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(PlanDetail::safeIntConversion(j(c.value)), c.expected) << c.value;
+        EXPECT_EQ(PlanInt::safeIntFromJson(j(c.value)), c.expected) << c.value;
         Json plan = Json::object();
         plan["month_price"] = j(c.value);
-        EXPECT_EQ(PlanDetail::readJson(plan).monthPrice, c.expected) << c.value;
+        EXPECT_EQ(Plan::readDetailJson(plan).monthPrice, c.expected) << c.value;
     }
 }
 
 TEST(PanelShop, PlanDetailMembers) {
-    const PlanDetail p = PlanDetail::readJson(j(
+    const Plan p = Plan::readDetailJson(j(
         R"({"id":"12","name":42,"renew":true,"device_limit":"3","transfer_enable":100,"content":[1],"show":"x"})"));
     EXPECT_EQ(p.id, 12);
     EXPECT_EQ(p.name, QStringLiteral("42"));
     EXPECT_EQ(p.renew, 1);
     EXPECT_EQ(p.deviceLimit, 3);
     EXPECT_EQ(p.transferEnable, 100);
-    const PlanDetail empty = PlanDetail::readJson(j(R"({"id":"abc","device_limit":null})"));
+    const Plan empty = Plan::readDetailJson(j(R"({"id":"abc","device_limit":null})"));
     EXPECT_EQ(empty.id, 0);
     EXPECT_EQ(empty.name, QString());
     EXPECT_FALSE(empty.deviceLimit.has_value());
-    EXPECT_EQ(PlanDetail::readJson(j("[1]")), PlanDetail::fallback());
-    EXPECT_EQ(PlanDetail::fallback().name, QStringLiteral("解析失败"));
+    EXPECT_EQ(Plan::readDetailJson(j("[1]")), Plan::detailFallback());
+    EXPECT_EQ(Plan::detailFallback().name, QStringLiteral("解析失败"));
 }
 
 TEST(PanelShop, CouponPricesAndDescriptions) {

@@ -485,7 +485,7 @@ TEST_F(PanelApiTest, ShopFlowAgainstTheStandin) {
     const PlanResponse plans = run(api->fetchPlans());
     ASSERT_EQ(plans.data.size(), 3);
     EXPECT_EQ(plans.data[0].monthPrice, 1990);
-    const PlanDetail detail = run(api->fetchPlanDetail(1));
+    const Plan detail = run(api->fetchPlanDetail(1));
     EXPECT_EQ(detail.name, QStringLiteral("标准套餐"));
     const Coupon coupon = run(api->checkCoupon("WELCOME20", 1));
     EXPECT_EQ(coupon.calculateDiscountedPrice(1990), 1592);

@@ -59,7 +59,7 @@ TEST(MixedDirection, FiguresKeepTheirOrderInPersianText) {
     PaymentMethod fee;
     fee.handlingFeePercent = QStringLiteral("2.5");
     fee.handlingFeeFixed = QStringLiteral("100");
-    PlanDetail plan;
+    Plan plan;
     plan.transferEnable = 100;
     plan.deviceLimit = 3;
     PriceOption yearly;

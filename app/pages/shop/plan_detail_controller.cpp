@@ -13,8 +13,7 @@
 
 namespace tw {
 
-PlanDetailController::PlanDetailController(const ScreenContext &context, PlanDetail plan,
-                                           QObject *parent)
+PlanDetailController::PlanDetailController(const ScreenContext &context, Plan plan, QObject *parent)
     : QObject(parent)
     , m_context(context)
     , m_plan(std::move(plan))

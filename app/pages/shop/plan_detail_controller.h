@@ -41,9 +41,9 @@ public:
         bool resetOffered = false;
     };
 
-    PlanDetailController(const ScreenContext &context, PlanDetail plan, QObject *parent = nullptr);
+    PlanDetailController(const ScreenContext &context, Plan plan, QObject *parent = nullptr);
 
-    const PlanDetail &plan() const { return m_plan; }
+    const Plan &plan() const { return m_plan; }
     const QList<PriceOption> &options() const { return m_options; }
     const State &state() const { return m_state; }
     const std::optional<Coupon> &appliedCoupon() const { return m_memo.coupon(); }
@@ -76,7 +76,7 @@ private:
     void settle();
 
     ScreenContext m_context;
-    PlanDetail m_plan;
+    Plan m_plan;
     QList<PriceOption> m_options;
     State m_state;
     DiscountMemo m_memo;

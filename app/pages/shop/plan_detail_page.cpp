@@ -103,7 +103,7 @@ QLabel *heading(QWidget *parent) {
 
 } // namespace
 
-PlanDetailPage::PlanDetailPage(const ScreenContext &context, PlanDetail plan, QWidget *parent)
+PlanDetailPage::PlanDetailPage(const ScreenContext &context, Plan plan, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
     , m_controller(new PlanDetailController(context, std::move(plan), this)) {
@@ -121,8 +121,7 @@ PlanDetailPage::PlanDetailPage(const ScreenContext &context, PlanDetail plan, QW
 
 PlanDetailPage::~PlanDetailPage() = default;
 
-void PlanDetailPage::open(const QWidget *from, const PlanDetail &plan,
-                          const ScreenContext &context) {
+void PlanDetailPage::open(const QWidget *from, const Plan &plan, const ScreenContext &context) {
     auto *page = new PlanDetailPage(context, plan);
     const QString title = appLocalizations().planDetail();
     // The back button closes the route that holds the page.
@@ -131,7 +130,7 @@ void PlanDetailPage::open(const QWidget *from, const PlanDetail &plan,
                 QStringLiteral("opening ") + title);
 }
 
-const PlanDetail &PlanDetailPage::plan() const {
+const Plan &PlanDetailPage::plan() const {
     return m_controller->plan();
 }
 

@@ -32,16 +32,16 @@ class PlanOptionGrid;
 class PlanDetailPage : public QWidget {
     Q_OBJECT
 public:
-    PlanDetailPage(const ScreenContext &context, PlanDetail plan, QWidget *parent = nullptr);
+    PlanDetailPage(const ScreenContext &context, Plan plan, QWidget *parent = nullptr);
     ~PlanDetailPage() override;
 
     // Pushes the page in a flat frame titled "Plan detail" on the nearest
     // navigator of `from` (the store, the account tab and the dashboard's
     // card open it this way).
-    static void open(const QWidget *from, const PlanDetail &plan, const ScreenContext &context);
+    static void open(const QWidget *from, const Plan &plan, const ScreenContext &context);
 
     PlanDetailController *controller() const { return m_controller; }
-    const PlanDetail &plan() const;
+    const Plan &plan() const;
     const QList<PriceOption> &options() const;
     std::optional<QString> selectedType() const;
     const std::optional<Coupon> &appliedCoupon() const;

@@ -25,7 +25,7 @@ constexpr PeriodField kPeriodFields[] = {
 constexpr int kPeriodicFieldCount = 6;
 
 struct OptionField {
-    std::optional<qint64> PlanDetail::*price;
+    std::optional<qint64> Plan::*price;
     const char *type;
     int months;
     PriceOption::Kind kind;
@@ -33,14 +33,14 @@ struct OptionField {
 };
 
 constexpr OptionField kOptionFields[] = {
-    {&PlanDetail::monthPrice, "month_price", 1, PriceOption::Kind::periodic, "month"},
-    {&PlanDetail::quarterPrice, "quarter_price", 3, PriceOption::Kind::periodic, "quarter"},
-    {&PlanDetail::halfYearPrice, "half_year_price", 6, PriceOption::Kind::periodic, "halfYear"},
-    {&PlanDetail::yearPrice, "year_price", 12, PriceOption::Kind::periodic, "year"},
-    {&PlanDetail::twoYearPrice, "two_year_price", 24, PriceOption::Kind::periodic, "twoYear"},
-    {&PlanDetail::threeYearPrice, "three_year_price", 36, PriceOption::Kind::periodic, "threeYear"},
-    {&PlanDetail::onetimePrice, "onetime_price", 0, PriceOption::Kind::onetime, "oneTime"},
-    {&PlanDetail::resetPrice, "reset_price", 0, PriceOption::Kind::reset, "resetPrice"},
+    {&Plan::monthPrice, "month_price", 1, PriceOption::Kind::periodic, "month"},
+    {&Plan::quarterPrice, "quarter_price", 3, PriceOption::Kind::periodic, "quarter"},
+    {&Plan::halfYearPrice, "half_year_price", 6, PriceOption::Kind::periodic, "halfYear"},
+    {&Plan::yearPrice, "year_price", 12, PriceOption::Kind::periodic, "year"},
+    {&Plan::twoYearPrice, "two_year_price", 24, PriceOption::Kind::periodic, "twoYear"},
+    {&Plan::threeYearPrice, "three_year_price", 36, PriceOption::Kind::periodic, "threeYear"},
+    {&Plan::onetimePrice, "onetime_price", 0, PriceOption::Kind::onetime, "oneTime"},
+    {&Plan::resetPrice, "reset_price", 0, PriceOption::Kind::reset, "resetPrice"},
 };
 
 } // namespace
@@ -138,7 +138,7 @@ QColor planCardColor(int position) {
     return colors[((position % n) + n) % n];
 }
 
-QList<PriceOption> priceOptions(const PlanDetail &plan) {
+QList<PriceOption> priceOptions(const Plan &plan) {
     QList<PriceOption> out;
     for (const OptionField &field : kOptionFields)
         if (const auto &price = plan.*field.price)
@@ -162,19 +162,19 @@ QString perMonthText(const PriceOption &option) {
            l.month();
 }
 
-QString planDetailHeaderLine(const PlanDetail &plan) {
+QString planDetailHeaderLine(const Plan &plan) {
     const AppLocalizations &l = appLocalizations();
     const QString devices =
         plan.deviceLimit ? QString::number(*plan.deviceLimit) : l.subjectToPackageDescription();
-    const QString traffic =
-        isolatedLeftToRight(QString::number(plan.transferEnable) + QStringLiteral(" GB"));
+    const QString traffic = isolatedLeftToRight(QString::number(plan.transferEnable.value_or(0)) +
+                                                QStringLiteral(" GB"));
     const QString shownDevices = plan.deviceLimit ? isolatedLeftToRight(devices) : devices;
     return l.traffic() + QStringLiteral(": ") + traffic + QStringLiteral("  |  ") + l.device() +
            QStringLiteral(": ") + shownDevices;
 }
 
-bool shouldShowResetPackage(const std::optional<SubscribeInfo> &subscription,
-                            const PlanDetail &plan, qint64 nowSeconds) {
+bool shouldShowResetPackage(const std::optional<SubscribeInfo> &subscription, const Plan &plan,
+                            qint64 nowSeconds) {
     if (!subscription)
         return false;
     if (!plan.resetPrice)

@@ -88,7 +88,7 @@ struct PriceOption {
     friend bool operator==(const PriceOption &, const PriceOption &) = default;
 };
 // One entry per offered price, periods first, then one-time, then reset.
-QList<PriceOption> priceOptions(const PlanDetail &plan);
+QList<PriceOption> priceOptions(const Plan &plan);
 
 // "¥" and the price per month with two decimals, "/" and the month label for
 // a periodic option; the one-time or reset label otherwise. Always the price
@@ -96,12 +96,12 @@ QList<PriceOption> priceOptions(const PlanDetail &plan);
 QString perMonthText(const PriceOption &option);
 
 // The detail header's line: traffic, devices (or "subject to plan details").
-QString planDetailHeaderLine(const PlanDetail &plan);
+QString planDetailHeaderLine(const Plan &plan);
 
 // Whether the plan's traffic reset is offered to this subscription; eight
 // conditions in order, the present time given in Unix seconds.
-bool shouldShowResetPackage(const std::optional<SubscribeInfo> &subscription,
-                            const PlanDetail &plan, qint64 nowSeconds);
+bool shouldShowResetPackage(const std::optional<SubscribeInfo> &subscription, const Plan &plan,
+                            qint64 nowSeconds);
 
 // The option to select: the one selected when it can still be chosen, else
 // the first that can (the reset option only while offered); none when no

@@ -76,13 +76,13 @@ bool ProfileController::acceptPlanDetail() {
     return m_planDetailThrottle.tryAccept(m_context.clock->now());
 }
 
-QCoro::Task<std::optional<PlanDetail>> ProfileController::fetchPlanDetail() {
+QCoro::Task<std::optional<Plan>> ProfileController::fetchPlanDetail() {
     QPointer<ProfileController> self(this);
     const qint64 planId = m_state.subscribe ? m_state.subscribe->plan.id : 0;
     ApiService *api = m_context.api;
     try {
-        QCoro::Task<PlanDetail> fetching = api->fetchPlanDetail(planId);
-        PlanDetail plan = co_await fetching;
+        QCoro::Task<Plan> fetching = api->fetchPlanDetail(planId);
+        Plan plan = co_await fetching;
         if (!self)
             co_return std::nullopt;
         co_return plan;
@@ -213,8 +213,8 @@ openFetched(QPointer<QObject> owner, ProfileController::ShowLoading showLoading,
 } // namespace
 
 QCoro::Task<void> ProfileController::openPlanDetail(ShowLoading showLoading,
-                                                    std::function<void(const PlanDetail &)> open) {
-    return openFetched<PlanDetail>(
+                                                    std::function<void(const Plan &)> open) {
+    return openFetched<Plan>(
         this, std::move(showLoading), appLocalizations().gettingPlanInfo(),
         [this] { return fetchPlanDetail(); }, std::move(open));
 }

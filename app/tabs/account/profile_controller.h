@@ -22,7 +22,7 @@
 
 namespace tw {
 
-struct PlanDetail;
+struct Plan;
 
 class ProfileController : public QObject {
     Q_OBJECT
@@ -47,7 +47,7 @@ public:
     // The 2-second guard of the plan-detail opening.
     bool acceptPlanDetail();
     // The plan of the subscription, or none after showing the failure.
-    [[nodiscard]] QCoro::Task<std::optional<PlanDetail>> fetchPlanDetail();
+    [[nodiscard]] QCoro::Task<std::optional<Plan>> fetchPlanDetail();
 
     // The withdrawal methods, or none after showing why there is no dialog.
     [[nodiscard]] QCoro::Task<std::optional<QStringList>> fetchWithdrawMethods();
@@ -65,7 +65,7 @@ public:
     using ShowLoading = std::function<std::function<void()>(const QString &text)>;
     // The plan detail, fetched under the loading dialog, then opened.
     [[nodiscard]] QCoro::Task<void> openPlanDetail(ShowLoading showLoading,
-                                                   std::function<void(const PlanDetail &)> open);
+                                                   std::function<void(const Plan &)> open);
     // The withdrawal methods, fetched under the loading dialog, then the
     // withdrawal dialog opened with them.
     [[nodiscard]] QCoro::Task<void> openWithdraw(ShowLoading showLoading,

@@ -351,7 +351,7 @@ void ProfileTab::tapExpiry() {
     if (!expiry.tappable() || !s.subscribe || !m_controller->acceptPlanDetail())
         return;
     QPointer<ProfileTab> self(this);
-    const auto open = [self](const PlanDetail &plan) {
+    const auto open = [self](const Plan &plan) {
         if (self)
             PlanDetailPage::open(self.data(), plan, self->m_context);
     };

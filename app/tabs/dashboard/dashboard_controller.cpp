@@ -64,10 +64,10 @@ QCoro::Task<void> DashboardController::loadSubscription() {
 
 QCoro::Task<void> DashboardController::openPlanDetail(qint64 planId, PlanDetailSteps steps) {
     QPointer<DashboardController> self(this);
-    std::optional<PlanDetail> plan;
+    std::optional<Plan> plan;
     std::optional<QString> failure;
     try {
-        QCoro::Task<PlanDetail> fetching = m_context.api->fetchPlanDetail(planId);
+        QCoro::Task<Plan> fetching = m_context.api->fetchPlanDetail(planId);
         plan = co_await fetching;
     } catch (...) {
         failure = describeError(std::current_exception());

@@ -22,7 +22,7 @@
 
 namespace tw {
 
-struct PlanDetail;
+struct Plan;
 
 // The server sheet's status strip: 1 success, 2 error, 3 under way, else information.
 struct SheetMessage {
@@ -53,7 +53,7 @@ public:
     struct PlanDetailSteps {
         // The wait is over, whatever came of it.
         std::function<void()> finished;
-        std::function<void(const PlanDetail &plan)> open;
+        std::function<void(const Plan &plan)> open;
         // The panel's reason, without "Exception: ".
         std::function<void(const QString &reason)> failed;
     };

@@ -263,7 +263,7 @@ void SubscriptionCard::navigateToPlanDetail(qint64 planId) {
     QPointer<QWidget> dialog = showProgressDialog(this, appLocalizations().gettingPlanInfo());
     DashboardController::PlanDetailSteps steps;
     steps.finished = [dialog] { closeDialog(dialog); };
-    steps.open = [self](const PlanDetail &plan) {
+    steps.open = [self](const Plan &plan) {
         if (self)
             PlanDetailPage::open(self, plan, self->m_context);
     };

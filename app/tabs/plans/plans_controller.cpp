@@ -56,12 +56,12 @@ QCoro::Task<void> PlansController::fetchPlanDetail(qint64 planId) {
     QPointer<PlansController> self(this);
     setDetailLoading(planId, true);
     ApiService *api = m_context.api;
-    std::optional<PlanDetail> detail;
+    std::optional<Plan> detail;
     QString failure;
     try {
         if (!api)
             throw std::logic_error("no panel client");
-        QCoro::Task<PlanDetail> fetching = api->fetchPlanDetail(planId);
+        QCoro::Task<Plan> fetching = api->fetchPlanDetail(planId);
         detail = co_await fetching;
     } catch (...) {
         failure = describeError(std::current_exception());

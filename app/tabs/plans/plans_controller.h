@@ -45,7 +45,7 @@ signals:
     // A fetch of the catalogue ended (its plans or its error are in the state).
     void fetchEnded();
     void detailLoadingChanged(qint64 planId, bool loading);
-    void detailReady(const tw::PlanDetail &detail);
+    void detailReady(const tw::Plan &detail);
     // The red message of a failed detail fetch.
     void detailFailed(const QString &text);
 

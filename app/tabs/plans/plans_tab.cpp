@@ -83,7 +83,7 @@ PlansTab::PlansTab(const ScreenContext &context, QWidget *parent)
                         card->setLoading(loading);
             });
     connect(m_controller, &PlansController::detailReady, this,
-            [this](const PlanDetail &detail) { PlanDetailPage::open(this, detail, m_context); });
+            [this](const Plan &detail) { PlanDetailPage::open(this, detail, m_context); });
     connect(m_controller, &PlansController::detailFailed, this, [this](const QString &text) {
         TransientMessage message;
         message.text = text;

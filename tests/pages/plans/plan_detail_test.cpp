@@ -139,7 +139,7 @@ TEST_F(PlanDetailTest, TheResetOfferFollowsTheSubscription) {
 }
 
 TEST_F(PlanDetailTest, APlanWithoutAChoosableOptionCannotBeBought) {
-    PlanDetail resetOnly;
+    Plan resetOnly;
     resetOnly.id = 3;
     resetOnly.renew = 1;
     resetOnly.resetPrice = 990;
@@ -151,7 +151,7 @@ TEST_F(PlanDetailTest, APlanWithoutAChoosableOptionCannotBeBought) {
     EXPECT_FALSE(page->buyButton()->isEnabled());
     EXPECT_EQ(page->buyButton()->label(), QStringLiteral("Buy now"));
 
-    auto *none = new PlanDetailPage(context(), PlanDetail::fallback());
+    auto *none = new PlanDetailPage(context(), Plan::detailFallback());
     host(none);
     EXPECT_TRUE(none->optionCards().isEmpty());
     EXPECT_FALSE(none->buyButton()->isEnabled());

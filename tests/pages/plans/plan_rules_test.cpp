@@ -35,14 +35,13 @@ Plan planWith(std::initializer_list<Price> prices, qint64 id = 1) {
     return p;
 }
 
-PlanDetail detailWith(std::initializer_list<Price> prices) {
-    PlanDetail p;
+Plan detailWith(std::initializer_list<Price> prices) {
+    Plan p;
     p.id = 7;
     p.renew = 1;
-    std::optional<qint64> PlanDetail::*const fields[] = {
-        &PlanDetail::monthPrice,   &PlanDetail::quarterPrice, &PlanDetail::halfYearPrice,
-        &PlanDetail::yearPrice,    &PlanDetail::twoYearPrice, &PlanDetail::threeYearPrice,
-        &PlanDetail::onetimePrice, &PlanDetail::resetPrice};
+    std::optional<qint64> Plan::*const fields[] = {
+        &Plan::monthPrice,   &Plan::quarterPrice,   &Plan::halfYearPrice, &Plan::yearPrice,
+        &Plan::twoYearPrice, &Plan::threeYearPrice, &Plan::onetimePrice,  &Plan::resetPrice};
     int i = 0;
     for (const Price &price : prices)
         p.*fields[i++] = price;
@@ -197,7 +196,7 @@ TEST(PlanRules, OptionsLabelsAndPerMonth) {
 }
 
 TEST(PlanRules, DetailHeaderLine) {
-    PlanDetail plan;
+    Plan plan;
     plan.transferEnable = 100;
     plan.deviceLimit = 3;
     EXPECT_EQ(withoutDirectionMarks(planDetailHeaderLine(plan)),
@@ -220,14 +219,14 @@ TEST(PlanRules, ResetOfferConditionsInOrder) {
         s.transferEnable = allowance;
         return std::optional<SubscribeInfo>(s);
     };
-    PlanDetail plan = detailWith({1990, none, none, none, none, none, none, 990});
-    PlanDetail noReset = detailWith({1990});
-    PlanDetail notRenewable = plan;
+    Plan plan = detailWith({1990, none, none, none, none, none, none, 990});
+    Plan noReset = detailWith({1990});
+    Plan notRenewable = plan;
     notRenewable.renew = 0;
     struct Case {
         const char *what;
         std::optional<SubscribeInfo> subscription;
-        const PlanDetail *plan;
+        const Plan *plan;
         bool offered;
     };
     const QList<Case> cases = {

@@ -149,7 +149,7 @@ TEST_F(PlansLiveTheme, TheStoreAndAPlansDetailFollowASwitch) {
     expectFollows(
         "store", [&] { return tab = new PlansTab(context()); }, [&] { return !tab->isLoading(); });
     PlanDetailPage *page = nullptr;
-    const PlanDetail plan = run(api->fetchPlanDetail(1));
+    const Plan plan = run(api->fetchPlanDetail(1));
     expectFollows(
         "plan detail", [&] { return page = new PlanDetailPage(context(), plan); },
         [&] { return !page->isChecking() && !page->controller()->state().resetLoading; });

@@ -118,7 +118,7 @@ TEST_F(AccountTabControllersTest, ThePlanAndTheWithdrawalOpenAfterTheirLoading) 
             return std::function<void()>([&steps] { steps << QStringLiteral("close"); });
         };
         if (QLatin1String(c.path) == QLatin1String("/user/plan/fetch"))
-            runTask(tab.openPlanDetail(showLoading, [&steps](const PlanDetail &plan) {
+            runTask(tab.openPlanDetail(showLoading, [&steps](const Plan &plan) {
                 steps << QStringLiteral("open plan ") + QString::number(plan.id);
             }));
         else
