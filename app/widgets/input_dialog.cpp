@@ -3,17 +3,22 @@
 #include "l10n/app_localizations.h"
 #include "widgets/buttons.h"
 #include "widgets/context.h"
+#include "widgets/wrapping_line_edit.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tw {
 
 namespace {
 
 constexpr int kInputFieldWidth = 300;
+constexpr int kMostWrappedLines = 5;
 
 // A line edit with a suffix label at its end edge; the text keeps clear of it.
 class SuffixEdit : public QLineEdit {
@@ -62,21 +67,44 @@ private:
     QLabel *m_suffix = nullptr;
 };
 
+// Grows with its text from one line to kMostWrappedLines, then scrolls.
+class GrowingField : public WrappingLineEdit {
+public:
+    explicit GrowingField(const QString &text)
+        : WrappingLineEdit(text) {
+        setFont(textTheme(this).bodyLarge.font);
+        connect(document(), &QTextDocument::contentsChanged, this, [this] { updateGeometry(); });
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        const int lines = std::clamp(int(document()->size().height()), 1, kMostWrappedLines);
+        const int margins = int(document()->documentMargin() * 2) + frameWidth() * 2 + 8;
+        return {kInputFieldWidth, lines * metrics.lineSpacing() + margins};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 } // namespace
 
 InputDialog::Parts InputDialog::makeParts(const QString &title, const QString &value,
-                                          const std::optional<QString> &suffixText,
-                                          const std::optional<QString> &resetValue) {
+                                          const InputDialogOptions &options) {
     Parts parts{};
-    parts.field = new SuffixEdit(value, suffixText);
-    parts.field->setAccessibleName(title);
-    parts.field->setFont(textTheme(parts.field).bodyLarge.font);
+    QWidget *field = nullptr;
+    if (options.wraps) {
+        parts.wrapping = new GrowingField(value);
+        field = parts.wrapping;
+    } else {
+        parts.line = new SuffixEdit(value, options.suffixText);
+        parts.line->setFont(textTheme(parts.line).bodyLarge.font);
+        field = parts.line;
+    }
+    field->setAccessibleName(title);
     parts.content = new QWidget;
     parts.content->setFixedWidth(kInputFieldWidth);
     auto *column = new QVBoxLayout(parts.content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(parts.field);
-    if (resetValue && value != *resetValue)
+    column->addWidget(field);
+    if (options.resetValue && value != *options.resetValue)
         parts.reset = new TextButton(appLocalizations().reset());
     parts.submit = new TextButton(appLocalizations().submit());
     return parts;
@@ -85,23 +113,44 @@ InputDialog::Parts InputDialog::makeParts(const QString &title, const QString &v
 InputDialog::InputDialog(const QString &title, const QString &value,
                          const std::optional<QString> &suffixText,
                          const std::optional<QString> &resetValue, QWidget *parent)
-    : InputDialog(title, makeParts(title, value, suffixText, resetValue), resetValue, parent) {}
+    : InputDialog(title, value,
+                  InputDialogOptions{.suffixText = suffixText, .resetValue = resetValue}, parent) {}
+
+InputDialog::InputDialog(const QString &title, const QString &value,
+                         const InputDialogOptions &options, QWidget *parent)
+    : InputDialog(title, makeParts(title, value, options), options, parent) {}
 
 InputDialog::InputDialog(const QString &title, const Parts &parts,
-                         const std::optional<QString> &resetValue, QWidget *parent)
+                         const InputDialogOptions &options, QWidget *parent)
     : AlertDialog(title, parts.content,
                   parts.reset ? QList<QWidget *>{parts.reset, parts.submit}
                               : QList<QWidget *>{parts.submit},
                   parent)
-    , m_field(parts.field)
+    , m_line(parts.line)
+    , m_wrapping(parts.wrapping)
     , m_reset(parts.reset)
-    , m_submit(parts.submit) {
+    , m_submit(parts.submit)
+    , m_requiresText(options.requiresText) {
     if (m_reset)
-        connect(m_reset, &QAbstractButton::clicked, this,
-                [this, reset = resetValue.value_or(QString())] { closeRoute(this, reset); });
-    auto submit = [this] { closeRoute(this, m_field->text()); };
-    connect(m_submit, &QAbstractButton::clicked, this, submit);
-    connect(m_field, &QLineEdit::returnPressed, this, submit);
+        connect(
+            m_reset, &QAbstractButton::clicked, this,
+            [this, reset = options.resetValue.value_or(QString())] { closeRoute(this, reset); });
+    connect(m_submit, &QAbstractButton::clicked, this, &InputDialog::submit);
+    if (m_line)
+        connect(m_line, &QLineEdit::returnPressed, this, &InputDialog::submit);
+    else
+        connect(m_wrapping, &WrappingLineEdit::returnPressed, this, &InputDialog::submit);
+}
+
+QString InputDialog::text() const {
+    return m_line ? m_line->text() : m_wrapping->toPlainText();
+}
+
+void InputDialog::submit() {
+    const QString value = text();
+    if (m_requiresText && value.isEmpty())
+        return;
+    closeRoute(this, value);
 }
 
 } // namespace tw

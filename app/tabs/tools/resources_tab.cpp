@@ -9,7 +9,6 @@
 #include "models/core.h"
 #include "providers/app_store.h"
 #include "tabs/tools/geo_data_controller.h"
-#include "tabs/tools/geo_url_dialog.h"
 #include "ui_support/color_ext.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/button_busy.h"
@@ -17,6 +16,7 @@
 #include "widgets/context.h"
 #include "widgets/dialogs.h"
 #include "widgets/flow_layout.h"
+#include "widgets/input_dialog.h"
 #include "widgets/list_item.h"
 #include "widgets/list_section.h"
 #include "widgets/safe_run.h"
@@ -44,7 +44,10 @@ GeoDataRow::GeoDataRow(const ScreenContext &context, const GeoItem &item, QWidge
     GeoDataController::Window window;
     window.tell = [this](const QString &text) { return showMessage(this, text, m_item.label); };
     window.askAddress = [this](const QString &current, const std::optional<QString> &byDefault) {
-        return showCommonDialog<QString>(this, new GeoUrlDialog(m_item.label, current, byDefault));
+        // An address may outgrow a line; an empty one is no address.
+        const InputDialogOptions options{
+            .resetValue = byDefault, .wraps = true, .requiresText = true};
+        return showCommonDialog<QString>(this, new InputDialog(m_item.label, current, options));
     };
     window.report = [self](std::exception_ptr failure) {
         reportSafeRunFailure(self.data(), failure, SafeRunOptions{.silence = false});

@@ -23,7 +23,6 @@
 #include "tabs/settings/theme_tab.h"
 #include "tabs/tools/connection_rows.h"
 #include "tabs/tools/connections_tab.h"
-#include "tabs/tools/geo_url_dialog.h"
 #include "tabs/tools/live_row_delegate.h"
 #include "tabs/tools/log_rows.h"
 #include "tabs/tools/logs_tab.h"
@@ -38,6 +37,7 @@
 #include "widgets/chip.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/input_dialog.h"
 #include "widgets/list_item.h"
 #include "widgets/modal_route.h"
 #include "widgets/navigator.h"
@@ -45,6 +45,7 @@
 #include "widgets/setting_text_card.h"
 #include "widgets/sheets.h"
 #include "widgets/theme.h"
+#include "widgets/wrapping_line_edit.h"
 
 #include "event_loop.h"
 #include "process_wide_environment.h"
@@ -828,9 +829,10 @@ TEST(ResourcesTest, ResetIsOfferedOnlyOffTheDefault) {
     for (const Case &c : {Case{"at the default", a, a, false}, Case{"off the default", b, a, true},
                           Case{"no default", b, std::nullopt, false}}) {
         SCOPED_TRACE(c.name);
-        GeoUrlDialog dialog(QStringLiteral("GeoIp"), c.url, c.byDefault);
+        InputDialog dialog(QStringLiteral("GeoIp"), c.url,
+                           InputDialogOptions{.resetValue = c.byDefault, .wraps = true});
         EXPECT_EQ(dialog.resetButton() != nullptr, c.reset);
-        EXPECT_EQ(dialog.field()->toPlainText(), c.url);
+        EXPECT_EQ(dialog.wrappingField()->toPlainText(), c.url);
     }
 }
 
@@ -840,14 +842,14 @@ TEST(ResourcesTest, ReturnInTheAddressDialogSubmits) {
     GeoDataRow *row = f.row(0);
     QCoro::Task<void> editing = row->editAddress();
     flush();
-    GeoUrlDialog *dialog = nullptr;
-    for (GeoUrlDialog *d : f.host->window->findChildren<GeoUrlDialog *>())
+    InputDialog *dialog = nullptr;
+    for (InputDialog *d : f.host->window->findChildren<InputDialog *>())
         if (d->isVisible())
             dialog = d;
     ASSERT_NE(dialog, nullptr);
-    dialog->field()->setPlainText(QStringLiteral("https://mirror.test/geoip.dat"));
-    dialog->field()->moveCursor(QTextCursor::End);
-    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    dialog->wrappingField()->setPlainText(QStringLiteral("https://mirror.test/geoip.dat"));
+    dialog->wrappingField()->moveCursor(QTextCursor::End);
+    QTest::keyClick(dialog->wrappingField(), Qt::Key_Return);
     flush();
     EXPECT_EQ(f.urls().geoip, QStringLiteral("https://mirror.test/geoip.dat"));
     EXPECT_TRUE(f.host->dialogs().isEmpty());
@@ -861,8 +863,8 @@ TEST(ResourcesTest, TheAddressDialogStoresOnlyANewUrl) {
     auto open = [&] {
         QCoro::Task<void> editing = row->editAddress();
         flush();
-        GeoUrlDialog *shown = nullptr;
-        for (GeoUrlDialog *d : f.host->window->findChildren<GeoUrlDialog *>())
+        InputDialog *shown = nullptr;
+        for (InputDialog *d : f.host->window->findChildren<InputDialog *>())
             if (d->isVisible())
                 shown = d;
         return shown;
@@ -870,13 +872,13 @@ TEST(ResourcesTest, TheAddressDialogStoresOnlyANewUrl) {
 
     // An empty field does not submit; the unchanged text stores and sends nothing.
     f.harness.forgetEngineRequests();
-    GeoUrlDialog *dialog = open();
+    InputDialog *dialog = open();
     ASSERT_NE(dialog, nullptr);
-    dialog->field()->setPlainText(QString());
+    dialog->wrappingField()->setPlainText(QString());
     dialog->submit();
     flush();
     EXPECT_TRUE(dialog->isVisible());
-    dialog->field()->setPlainText(start);
+    dialog->wrappingField()->setPlainText(start);
     const ClashConfig before = f.harness.store().config().patchClashConfig;
     dialog->submit();
     flush();
@@ -886,7 +888,7 @@ TEST(ResourcesTest, TheAddressDialogStoresOnlyANewUrl) {
     // A leading blank is no URL.
     dialog = open();
     ASSERT_NE(dialog, nullptr);
-    dialog->field()->setPlainText(QStringLiteral(" https://mirror.test/geoip.dat"));
+    dialog->wrappingField()->setPlainText(QStringLiteral(" https://mirror.test/geoip.dat"));
     dialog->submit();
     flush();
     ASSERT_EQ(f.host->dialogs().size(), 1);
@@ -898,7 +900,7 @@ TEST(ResourcesTest, TheAddressDialogStoresOnlyANewUrl) {
     // A URL is stored and shown.
     dialog = open();
     ASSERT_NE(dialog, nullptr);
-    dialog->field()->setPlainText(QStringLiteral("https://mirror.test/geoip.dat"));
+    dialog->wrappingField()->setPlainText(QStringLiteral("https://mirror.test/geoip.dat"));
     dialog->submit();
     flush();
     EXPECT_EQ(f.urls().geoip, QStringLiteral("https://mirror.test/geoip.dat"));
