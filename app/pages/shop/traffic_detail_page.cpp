@@ -20,16 +20,6 @@ namespace tw {
 
 // --- model ------------------------------------------------------------------
 
-void TrafficLogModel::setLogs(QList<TrafficLog> logs) {
-    beginResetModel();
-    m_logs = std::move(logs);
-    endResetModel();
-}
-
-int TrafficLogModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(m_logs.size());
-}
-
 TrafficLogModel::Texts TrafficLogModel::textsOf(const TrafficLog &log) {
     const AppLocalizations &l = appLocalizations();
     Texts texts;
@@ -41,18 +31,13 @@ TrafficLogModel::Texts TrafficLogModel::textsOf(const TrafficLog &log) {
     return texts;
 }
 
-QVariant TrafficLogModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= m_logs.size())
-        return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        const Texts t = textsOf(m_logs[index.row()]);
-        const AppLocalizations &l = appLocalizations();
-        return QStringList{t.date, t.badge, l.upload() + QStringLiteral(" ") + t.upload,
-                           l.download() + QStringLiteral(" ") + t.download,
-                           l.total() + QStringLiteral(" ") + t.total}
-            .join(QStringLiteral(", "));
-    }
-    return {};
+QString TrafficLogModel::spokenText(const TrafficLog &log) const {
+    const Texts t = textsOf(log);
+    const AppLocalizations &l = appLocalizations();
+    return QStringList{t.date, t.badge, l.upload() + QStringLiteral(" ") + t.upload,
+                       l.download() + QStringLiteral(" ") + t.download,
+                       l.total() + QStringLiteral(" ") + t.total}
+        .join(QStringLiteral(", "));
 }
 
 // --- delegate ---------------------------------------------------------------
@@ -63,10 +48,10 @@ QSize TrafficLogDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
 
 void TrafficLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const {
-    const auto *model = qobject_cast<const TrafficLogModel *>(index.model());
-    if (!model || index.row() >= model->logs().size())
+    const TrafficLog *log = TrafficLogModel::recordOf(index);
+    if (!log)
         return;
-    const TrafficLogModel::Texts t = TrafficLogModel::textsOf(model->logs()[index.row()]);
+    const TrafficLogModel::Texts t = TrafficLogModel::textsOf(*log);
     const ColorScheme &scheme = colorScheme(option.widget);
     const AppLocalizations &l = appLocalizations();
     const bool rtl = option.direction == Qt::RightToLeft;
@@ -209,8 +194,8 @@ void TrafficDetailPage::render() {
     } else if (state.error) {
         view->showErrorUnchanged(*state.error);
     } else {
-        if (m_model->logs() != state.logs)
-            m_model->setLogs(state.logs);
+        if (m_model->records() != state.logs)
+            m_model->setRecords(state.logs);
         if (m_model->rowCount() == 0)
             view->showEmpty(appLocalizations().noTrafficRecord());
         else

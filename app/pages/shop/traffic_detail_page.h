@@ -8,8 +8,8 @@
 
 #include "models/panel_records.h"
 #include "pages/screen_context.h"
+#include "widgets/record_list_model.h"
 
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -24,14 +24,10 @@ class LoadingPage;
 class LoadStateView;
 class TrafficDetailController;
 
-class TrafficLogModel : public QAbstractListModel {
+class TrafficLogModel : public RecordListModel<TrafficLog> {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
-    void setLogs(QList<TrafficLog> logs);
-    const QList<TrafficLog> &logs() const { return m_logs; }
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
+    using RecordListModel::RecordListModel;
 
     // The texts of a record as the card shows them.
     struct Texts {
@@ -43,8 +39,8 @@ public:
     };
     static Texts textsOf(const TrafficLog &log);
 
-private:
-    QList<TrafficLog> m_logs;
+protected:
+    QString spokenText(const TrafficLog &log) const override;
 };
 
 class TrafficLogDelegate : public QStyledItemDelegate {

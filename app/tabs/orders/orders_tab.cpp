@@ -60,10 +60,7 @@ QColor toneColour(orders::StatusTone tone, const ColorScheme &scheme) {
 }
 
 const Order *orderAt(const QModelIndex &index) {
-    const auto *model = qobject_cast<const OrderListModel *>(index.model());
-    if (!model || index.row() < 0 || index.row() >= model->orders().size())
-        return nullptr;
-    return &model->orders()[index.row()];
+    return OrderListModel::recordOf(index);
 }
 
 QString tradeRowText(const Order &order) {
@@ -137,32 +134,16 @@ PaymentArgs paymentArgsOf(const Order &order) {
 
 // --- model --------------------------------------------------------------------
 
-void OrderListModel::setOrders(QList<Order> orders) {
-    beginResetModel();
-    m_orders = std::move(orders);
-    endResetModel();
-}
-
-int OrderListModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(m_orders.size());
-}
-
-QVariant OrderListModel::data(const QModelIndex &index, int role) const {
-    const Order *order = orderAt(index);
-    if (!order)
-        return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        QStringList parts{order->plan.name, orders::statusText(order->status),
-                          orders::periodText(order->period),
-                          withoutDirectionMarks(formatPrice(order->totalAmount)),
-                          // Plain text for assistive technology: no direction marks.
-                          appLocalizations().tradeNo() + QStringLiteral(":") + order->tradeNo,
-                          appLocalizations().createTime() + orders::dateText(order->createdAt)};
-        if (order->paidAt)
-            parts << appLocalizations().paidTime() + orders::dateText(*order->paidAt);
-        return parts.join(QStringLiteral(", "));
-    }
-    return {};
+QString OrderListModel::spokenText(const Order &order) const {
+    QStringList parts{order.plan.name, orders::statusText(order.status),
+                      orders::periodText(order.period),
+                      withoutDirectionMarks(formatPrice(order.totalAmount)),
+                      // Plain text for assistive technology: no direction marks.
+                      appLocalizations().tradeNo() + QStringLiteral(":") + order.tradeNo,
+                      appLocalizations().createTime() + orders::dateText(order.createdAt)};
+    if (order.paidAt)
+        parts << appLocalizations().paidTime() + orders::dateText(*order.paidAt);
+    return parts.join(QStringLiteral(", "));
 }
 
 // --- delegate -------------------------------------------------------------------
@@ -308,7 +289,7 @@ OrdersTab::OrdersTab(const ScreenContext &context, QWidget *parent)
 
     connect(m_controller, &OrdersController::changed, this, &OrdersTab::render);
     connect(m_controller, &OrdersController::ordersChanged, this, [this] {
-        m_model->setOrders(m_controller->state().orders);
+        m_model->setRecords(m_controller->state().orders);
         rebuildButtons();
     });
     connect(m_controller, &OrdersController::cancellingChanged, this,
@@ -384,7 +365,7 @@ void OrdersTab::rebuildButtons() {
     const AppLocalizations &l = appLocalizations();
     QWidget *previous = m_list;
     for (int row = 0; row < m_model->rowCount(); ++row) {
-        const Order order = m_model->orders()[row];
+        const Order order = m_model->records()[row];
         if (order.status != 0)
             continue;
         auto *holder = new QWidget;

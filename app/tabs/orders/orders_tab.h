@@ -14,8 +14,8 @@
 
 #include "models/panel_records.h"
 #include "pages/screen_context.h"
+#include "widgets/record_list_model.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -32,17 +32,13 @@ class LoadStateView;
 class OrdersController;
 struct PaymentArgs;
 
-class OrderListModel : public QAbstractListModel {
+class OrderListModel : public RecordListModel<Order> {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
-    void setOrders(QList<Order> orders);
-    const QList<Order> &orders() const { return m_orders; }
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
+    using RecordListModel::RecordListModel;
 
-private:
-    QList<Order> m_orders;
+protected:
+    QString spokenText(const Order &order) const override;
 };
 
 // The texts and colours of an order card.

@@ -60,7 +60,7 @@ TEST(OrdersTab, ShowsTheOrdersWithButtonsOnlyForTheWaitingOne) {
     OrdersFixture f;
     ASSERT_TRUE(f.openOrders());
     EXPECT_EQ(f.tab->view()->state(), LoadStateView::State::content);
-    const QList<Order> &orders = f.tab->model()->orders();
+    const QList<Order> &orders = f.tab->model()->records();
     ASSERT_EQ(orders.size(), 3);
     for (const Order &order : orders) {
         const bool waiting = order.status == 0;
@@ -115,14 +115,14 @@ TEST(OrdersTab, CopyPutsExactlyTheTradeNumberOnTheClipboard) {
     const QRect row = OrderCardDelegate::tradeRowRect(f.tab->list()->visualRect(first));
     QTest::mouseClick(f.tab->list()->viewport(), Qt::LeftButton, {}, row.center());
     f.flush();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), f.tab->model()->orders()[0].tradeNo);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), f.tab->model()->records()[0].tradeNo);
     ASSERT_FALSE(f.messages.shown.isEmpty());
     EXPECT_EQ(f.messages.shown.back().text, QStringLiteral("Order number copied to clipboard"));
     EXPECT_EQ(f.messages.shown.back().duration, std::chrono::milliseconds(1000));
     // Ctrl+C on the current card.
     f.tab->list()->setCurrentIndex(f.tab->model()->index(2));
     QTest::keyClick(f.tab->list(), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), f.tab->model()->orders()[2].tradeNo);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), f.tab->model()->records()[2].tradeNo);
 }
 
 TEST(OrdersTab, CancelOutcomes) {
@@ -153,17 +153,17 @@ TEST(OrdersTab, CancelOutcomes) {
         // Busy with its ring, keeping its place and the focus.
         EXPECT_TRUE(ButtonBusy::isBusy(cancel));
         EXPECT_TRUE(cancel->isEnabled());
-        f.tab->cancelOrder(f.tab->model()->orders()[0]);
+        f.tab->cancelOrder(f.tab->model()->records()[0]);
         ASSERT_TRUE(f.waitFor([&] { return f.messages.texts().contains(c.message); }));
         ASSERT_TRUE(f.waitFor([&] { return !f.tab->isLoading(); }));
         EXPECT_EQ(f.panel.requests(kCancelRoute).size(), 1u);
         EXPECT_FALSE(f.tab->isCancelling(kWaitingOrder));
         EXPECT_EQ(int(f.panel.requests(kOrders).size()) > fetches, c.refetched);
         if (!c.refetched) {
-            EXPECT_EQ(f.tab->model()->orders()[0].status, 0);
+            EXPECT_EQ(f.tab->model()->records()[0].status, 0);
             EXPECT_FALSE(ButtonBusy::refusesPresses(f.tab->cancelButton(kWaitingOrder)));
         } else {
-            EXPECT_EQ(f.tab->model()->orders()[0].status, 2);
+            EXPECT_EQ(f.tab->model()->records()[0].status, 2);
         }
     }
 }
@@ -205,7 +205,7 @@ TEST(TrafficDetail, ShowsTheSevenSeededRecords) {
     EXPECT_EQ(f.page->view()->state(), LoadStateView::State::content);
     EXPECT_EQ(f.page->frame()->title(), QStringLiteral("Traffic detail"));
     ASSERT_EQ(f.page->model()->rowCount(), 7);
-    const TrafficLog &first = f.page->model()->logs()[0];
+    const TrafficLog &first = f.page->model()->records()[0];
     const TrafficLogModel::Texts texts = TrafficLogModel::textsOf(first);
     EXPECT_EQ(texts.badge, QStringLiteral("Magnification: 1.00x"));
     // 51000000 up, 825000000 down.
@@ -318,8 +318,8 @@ TEST(ShopEndToEnd, OrderPaidByQrCodeShowsCompleted) {
     EXPECT_TRUE(completed);
     // The history sheet shows it so.
     ASSERT_TRUE(f.openOrders());
-    ASSERT_FALSE(f.tab->model()->orders().isEmpty());
-    EXPECT_EQ(f.tab->model()->orders()[0].tradeNo, tradeNo);
+    ASSERT_FALSE(f.tab->model()->records().isEmpty());
+    EXPECT_EQ(f.tab->model()->records()[0].tradeNo, tradeNo);
     EXPECT_EQ(f.tab->model()
                   ->index(0)
                   .data(Qt::AccessibleTextRole)
