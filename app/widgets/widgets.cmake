@@ -38,7 +38,7 @@ tw_add_library(tw_widgets
           app_bar_action.cpp index_widget_list.cpp
           grid_placement.cpp grid.cpp emoji_runs.cpp text_block.cpp emoji_text.cpp
           tooltip_text.cpp switch.cpp list_item.cpp list_section.cpp input_dialog.cpp
-          options_dialog.cpp add_dialog.cpp banded_fill.cpp card.cpp card_shape.cpp info_header.cpp select_icon.cpp
+          options_dialog.cpp add_dialog.cpp banded_fill.cpp card.cpp card_shape.cpp outlined_box.cpp info_header.cpp select_icon.cpp
           setting_text_card.cpp subscription_info_view.cpp list_page.cpp elevation.cpp
           popup.cpp popup_menu.cpp scroll.cpp scroll_area_focus.cpp list_row_delegate.cpp color_scheme_box.cpp
           widget_text.cpp busy_spinner.cpp load_state_view.cpp transient_message.cpp safe_run.cpp

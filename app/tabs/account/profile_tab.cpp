@@ -29,12 +29,12 @@
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
 #include "widgets/loading_page.h"
+#include "widgets/outlined_box.h"
 #include "widgets/sheets.h"
 #include "widgets/start_label.h"
 #include "widgets/theme.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -44,22 +44,6 @@
 namespace tw {
 
 namespace {
-
-// A card of the tab: a rounded outlined surface.
-class TabCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme &scheme = colorScheme(this);
-        painter.setPen(QPen(scheme.outlineVariant, 1));
-        painter.setBrush(scheme.surfaceContainerLow);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-};
 
 QHBoxLayout *makeHeader(QWidget *card, const QString &icon, SchemeRole colour,
                         const QString &title) {
@@ -115,7 +99,7 @@ ProfileTab::ProfileTab(const ScreenContext &context, QWidget *parent)
     m_userCard = new UserCard(content);
     column->addWidget(m_userCard);
 
-    auto *support = new TabCard(content);
+    auto *support = new OutlinedBox(content);
     auto *supportColumn = new QVBoxLayout(support);
     supportColumn->setContentsMargins(16, 16, 16, 16);
     supportColumn->addLayout(makeHeader(support, QStringLiteral("support_agent"),
@@ -129,7 +113,7 @@ ProfileTab::ProfileTab(const ScreenContext &context, QWidget *parent)
     m_giftCard = new GiftCardBox(m_context, support);
     column->addWidget(support);
 
-    auto *account = new TabCard(content);
+    auto *account = new OutlinedBox(content);
     auto *accountColumn = new QVBoxLayout(account);
     accountColumn->setContentsMargins(16, 16, 16, 16);
     accountColumn->addLayout(

@@ -87,7 +87,7 @@ void UsageBar::paintEvent(QPaintEvent *) {
 }
 
 UserCard::UserCard(QWidget *parent)
-    : QWidget(parent) {
+    : OutlinedBox(parent) {
     const AppLocalizations &l = appLocalizations();
     const TextTheme &text = textTheme(this);
     auto *column = new QVBoxLayout(this);
@@ -269,15 +269,6 @@ void UserCard::display(const UserInfo &user, const SubscribeInfo &subscribe, boo
     m_commission->setText(formatPrice(user.commissionBalance));
     m_transfer->setEnabled(user.commissionBalance != 0);
     m_withdraw->setEnabled(user.commissionBalance != 0);
-}
-
-void UserCard::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme &scheme = colorScheme(this);
-    painter.setPen(QPen(scheme.outlineVariant, 1));
-    painter.setBrush(scheme.surfaceContainerLow);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
 } // namespace tw

@@ -9,6 +9,7 @@
 #include "pages/support/support_rules.h"
 
 #include "models/panel_records.h"
+#include "widgets/outlined_box.h"
 
 #include <QWidget>
 
@@ -41,7 +42,7 @@ private:
     support::UsageLevel m_level = support::UsageLevel::normal;
 };
 
-class UserCard : public QWidget {
+class UserCard : public OutlinedBox {
     Q_OBJECT
 public:
     explicit UserCard(QWidget *parent = nullptr);
@@ -64,9 +65,6 @@ signals:
     void expiryPressed();
     void transferRequested();
     void withdrawRequested();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     PushButton *m_avatar;

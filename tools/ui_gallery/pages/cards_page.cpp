@@ -1,6 +1,6 @@
 // Cards and small display controls: cards selected and not, with a header
-// and a selection overlay, without a press; text cards; the check mark; the
-// empty status; subscription usage.
+// and a selection overlay, without a press; the outlined box; text cards; the
+// check mark; the empty status; subscription usage.
 
 #include "gallery.h"
 
@@ -8,6 +8,7 @@
 #include "widgets/card.h"
 #include "widgets/flow_layout.h"
 #include "widgets/info_header.h"
+#include "widgets/outlined_box.h"
 #include "widgets/select_icon.h"
 #include "widgets/setting_text_card.h"
 #include "widgets/start_label.h"
@@ -65,6 +66,13 @@ QWidget *cardsPage(QWidget *parent) {
     auto *stillCard = new CommonCard(still);
     stillCard->setFixedWidth(260);
     flow->addWidget(stillCard);
+
+    auto *outlined = new OutlinedBox;
+    outlined->setFixedWidth(260);
+    auto *outlinedColumn = new QVBoxLayout(outlined);
+    outlinedColumn->setContentsMargins(0, 0, 0, 0);
+    outlinedColumn->addWidget(cardBody(QStringLiteral("Outlined box: a surface for a group")));
+    flow->addWidget(outlined);
 
     auto *choices = new QWidget;
     auto *choiceFlow = new FlowLayout(choices, 8, 8);
