@@ -17,6 +17,25 @@ namespace {
 constexpr std::chrono::milliseconds kAutoLoginPause{300};
 constexpr std::chrono::milliseconds kUpdateDialogPause{800};
 
+// The remembered sign-in; none when it cannot be read, which is logged (the
+// page then simply starts empty and signs in by hand).
+[[nodiscard]] QCoro::Task<std::optional<RememberedSignIn>>
+readRememberedOrNone(Preferences *preferences) {
+    try {
+        QCoro::Task<RememberedSignIn> reading = account::readRemembered(preferences);
+        co_return co_await reading;
+    } catch (...) {
+        commonPrint().log(QStringLiteral("the remembered sign-in could not be read: ") +
+                          describeError(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+// The automatic sign-in is chosen and has what it needs.
+bool signsInAutomatically(const RememberedSignIn &stored) {
+    return stored.autoLogin && !stored.email.isEmpty() && !stored.password.isEmpty();
+}
+
 } // namespace
 
 LoginController::LoginController(const ScreenContext &context, QObject *parent)
@@ -93,40 +112,38 @@ QCoro::Task<void> LoginController::initializeApp() {
 
 QCoro::Task<void> LoginController::loadSavedCredentials() {
     QPointer<LoginController> self(this);
-    try {
-        QCoro::Task<RememberedSignIn> reading = account::readRemembered(m_context.preferences);
-        const RememberedSignIn stored = co_await reading;
-        if (!self)
-            co_return;
-        bool filled = false;
-        if (!stored.email.isEmpty()) {
-            m_state.email = stored.email;
-            filled = true;
-            if (stored.autoLogin) {
-                m_state.autoChosen = true;
-                m_state.rememberChosen = false;
-            } else if (stored.rememberAccount) {
-                m_state.rememberChosen = true;
-                m_state.autoChosen = false;
-            }
-        }
-        if (!stored.password.isEmpty() && (stored.autoLogin || stored.rememberAccount)) {
-            m_state.password = stored.password;
-            filled = true;
-        }
-        m_state.credentialsLoaded = true;
-        if (!(stored.autoLogin && !stored.email.isEmpty() && !stored.password.isEmpty()))
-            m_state.autoSettled = true;
-        if (filled)
-            emit fieldsFilled();
-        emit changed();
-    } catch (...) {
-        if (!self)
-            co_return;
-        commonPrint().log(QStringLiteral("the remembered sign-in could not be read: ") +
-                          describeError(std::current_exception()));
+    QCoro::Task<std::optional<RememberedSignIn>> reading =
+        readRememberedOrNone(m_context.preferences);
+    const std::optional<RememberedSignIn> read = co_await reading;
+    if (!self)
+        co_return;
+    if (!read) {
         update([](State &s) { s.autoSettled = true; });
+        co_return;
     }
+    const RememberedSignIn &stored = *read;
+    bool filled = false;
+    if (!stored.email.isEmpty()) {
+        m_state.email = stored.email;
+        filled = true;
+        if (stored.autoLogin) {
+            m_state.autoChosen = true;
+            m_state.rememberChosen = false;
+        } else if (stored.rememberAccount) {
+            m_state.rememberChosen = true;
+            m_state.autoChosen = false;
+        }
+    }
+    if (!stored.password.isEmpty() && (stored.autoLogin || stored.rememberAccount)) {
+        m_state.password = stored.password;
+        filled = true;
+    }
+    m_state.credentialsLoaded = true;
+    if (!signsInAutomatically(stored))
+        m_state.autoSettled = true;
+    if (filled)
+        emit fieldsFilled();
+    emit changed();
 }
 
 QString LoginController::errorMessageFor(const std::optional<QString> &lastErrorType) {
@@ -176,24 +193,17 @@ QCoro::Task<void> LoginController::checkAndAttemptAutoLogin() {
         m_state.autoSettled)
         co_return;
     QPointer<LoginController> self(this);
-    try {
-        // The stored values, not the fields: the customer may have edited them.
-        QCoro::Task<RememberedSignIn> reading = account::readRemembered(m_context.preferences);
-        const RememberedSignIn stored = co_await reading;
-        if (!self)
-            co_return;
-        if (stored.autoLogin && !stored.email.isEmpty() && !stored.password.isEmpty()) {
-            spawnLogged(attemptAutoLoginIfNeeded(), QStringLiteral("automatic sign-in"));
-            co_return;
-        }
-        update([](State &s) { s.autoSettled = true; });
-    } catch (...) {
-        if (!self)
-            co_return;
-        commonPrint().log(QStringLiteral("the remembered sign-in could not be read: ") +
-                          describeError(std::current_exception()));
-        update([](State &s) { s.autoSettled = true; });
+    // The stored values, not the fields: the customer may have edited them.
+    QCoro::Task<std::optional<RememberedSignIn>> reading =
+        readRememberedOrNone(m_context.preferences);
+    const std::optional<RememberedSignIn> stored = co_await reading;
+    if (!self)
+        co_return;
+    if (stored && signsInAutomatically(*stored)) {
+        spawnLogged(attemptAutoLoginIfNeeded(), QStringLiteral("automatic sign-in"));
+        co_return;
     }
+    update([](State &s) { s.autoSettled = true; });
 }
 
 QCoro::Task<void> LoginController::attemptAutoLoginIfNeeded() {
