@@ -1,5 +1,6 @@
 #include "widgets/card_shape.h"
 
+#include "common/color_scheme.h"
 #include "widgets/state_layer.h"
 
 #include <QCache>
@@ -89,6 +90,16 @@ void drawCardLook(QPainter &painter, const QRectF &rect, const CardShapeLook &lo
         paintFocusRing(painter, ring, look.ring);
     }
     painter.restore();
+}
+
+CardShapeLook listCardLook(const ColorScheme &scheme, bool focused) {
+    CardShapeLook look;
+    look.fill = scheme.surfaceContainerLow;
+    look.border = Qt::transparent;
+    look.borderWidth = 0;
+    if (focused)
+        look.ring = scheme.primary;
+    return look;
 }
 
 void paintCardLook(QPainter &painter, const QRectF &rect, const CardShapeLook &look) {

@@ -20,6 +20,8 @@ class QPainter;
 
 namespace tw {
 
+struct ColorScheme;
+
 struct CardShapeLook {
     // No fill when invalid.
     QColor fill;
@@ -32,6 +34,11 @@ struct CardShapeLook {
 
 // Paints the shape into `rect`, from a kept picture where it can.
 void paintCardLook(QPainter &painter, const QRectF &rect, const CardShapeLook &look);
+
+// The card of a list whose delegate paints its rows (orders, traffic
+// records): the low container colour without a border, with the focus ring
+// while the row has the keyboard's focus.
+CardShapeLook listCardLook(const ColorScheme &scheme, bool focused);
 
 // Draws the shape's paths with `painter` (how the pictures are made).
 void drawCardLook(QPainter &painter, const QRectF &rect, const CardShapeLook &look);

@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "pages/shop/traffic_detail_controller.h"
 #include "pages/shop/traffic_rules.h"
+#include "widgets/card_shape.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/load_state_view.h"
@@ -58,14 +59,7 @@ void TrafficLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(option.rect).adjusted(16, 0, -16, -kGap);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(scheme.surfaceContainerLow);
-    painter->drawRoundedRect(card, 12, 12);
-    if (option.state & QStyle::State_HasFocus) {
-        painter->setBrush(Qt::NoBrush);
-        painter->setPen(QPen(scheme.primary, 2));
-        painter->drawRoundedRect(card.adjusted(1, 1, -1, -1), 11, 11);
-    }
+    paintCardLook(*painter, card, listCardLook(scheme, option.state & QStyle::State_HasFocus));
     const QRectF inner = card.adjusted(16, 12, -16, -12);
     QFont base = option.font;
     QFont dateFont = base;

@@ -13,6 +13,7 @@
 #include "ui_support/readable_colour.h"
 #include "widgets/button_busy.h"
 #include "widgets/buttons.h"
+#include "widgets/card_shape.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/index_widget_list.h"
@@ -187,14 +188,7 @@ void OrderCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(option.rect).adjusted(kSide, 0, -kSide, -kGap);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(scheme.surfaceContainerLow);
-    painter->drawRoundedRect(card, 12, 12);
-    if (option.state & QStyle::State_HasFocus) {
-        painter->setBrush(Qt::NoBrush);
-        painter->setPen(QPen(scheme.primary, 2));
-        painter->drawRoundedRect(card.adjusted(1, 1, -1, -1), 11, 11);
-    }
+    paintCardLook(*painter, card, listCardLook(scheme, option.state & QStyle::State_HasFocus));
     const QRectF inner = card.adjusted(kPad, kPad, -kPad, -kPad);
     QFont base = option.font;
     QFont strong = base;
