@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -119,40 +121,37 @@ struct ServiceHandle {
 };
 
 // The service program in the fake install, registered with the service
-// manager under its own name for the length of one test.
-class HelperServiceProgram : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!portIsFree(kListenPort))
-            GTEST_SKIP() << "port 47890 is in use";
+// manager under its own name for the length of one case and started by it.
+class ServiceProgram {
+public:
+    ~ServiceProgram() {
+        if (m_process)
+            CloseHandle(m_process);
+        if (m_service.value)
+            DeleteService(m_service.value);
+    }
+
+    void start() {
         const std::wstring name = wideFromUtf8(kServiceName);
         const std::wstring binary =
             wideFromUtf8(joinPath(fakeInstallFolder(), "TidewellHelperService.exe"));
-        manager.value = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        ASSERT_NE(manager.value, nullptr) << GetLastError();
-        if (SC_HANDLE stale = OpenServiceW(manager.value, name.c_str(), SERVICE_ALL_ACCESS)) {
+        m_manager.value = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+        ASSERT_NE(m_manager.value, nullptr) << GetLastError();
+        if (SC_HANDLE stale = OpenServiceW(m_manager.value, name.c_str(), SERVICE_ALL_ACCESS)) {
             DeleteService(stale);
             CloseServiceHandle(stale);
         }
-        service.value = CreateServiceW(
-            manager.value, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
+        m_service.value = CreateServiceW(
+            m_manager.value, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
             SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
             (L"\"" + binary + L"\"").c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(service.value, nullptr) << GetLastError();
-    }
-
-    void TearDown() override {
-        if (service.value)
-            DeleteService(service.value);
-    }
-
-    // The manager refuses starts while another service is starting (wine's own
-    // services right after the prefix starts), and a slow start may outlast its
-    // patience and still come up.
-    void start() {
+        ASSERT_NE(m_service.value, nullptr) << GetLastError();
+        // The manager refuses starts while another service is starting (wine's
+        // own services right after the prefix starts), and a slow start may
+        // outlast its patience and still come up.
         DWORD startError = 0;
         ASSERT_TRUE(waitUntil([&] {
-            if (StartServiceW(service.value, 0, nullptr))
+            if (StartServiceW(m_service.value, 0, nullptr))
                 return true;
             startError = GetLastError();
             return startError != ERROR_SERVICE_DATABASE_LOCKED;
@@ -160,70 +159,69 @@ protected:
         if (startError != 0 && startError != ERROR_SERVICE_DATABASE_LOCKED) {
             ASSERT_EQ(startError, DWORD(ERROR_SERVICE_REQUEST_TIMEOUT));
         }
+        // It reports running before it binds its port.
+        SERVICE_STATUS_PROCESS status{};
+        ASSERT_TRUE(waitUntil([&] { return query(status) && status.dwProcessId != 0; }));
+        m_pid = status.dwProcessId;
+        // Null when it has ended already.
+        m_process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, m_pid);
     }
 
+    // Running under the manager as its own process, taking only Stop.
+    void expectServing() {
+        SERVICE_STATUS_PROCESS status{};
+        ASSERT_TRUE(
+            waitUntil([&] { return query(status) && status.dwCurrentState == SERVICE_RUNNING; }));
+        EXPECT_EQ(status.dwServiceType & SERVICE_WIN32_OWN_PROCESS,
+                  DWORD(SERVICE_WIN32_OWN_PROCESS));
+        EXPECT_EQ(status.dwControlsAccepted, DWORD(SERVICE_ACCEPT_STOP));
+        ASSERT_NE(m_process, nullptr);
+        ASSERT_TRUE(waitUntil(pingAnswers));
+        SERVICE_STATUS interrogated{};
+        EXPECT_TRUE(ControlService(m_service.value, SERVICE_CONTROL_INTERROGATE, &interrogated));
+        EXPECT_EQ(interrogated.dwCurrentState, DWORD(SERVICE_RUNNING));
+    }
+
+    DWORD engine() const { return childEngine(m_pid); }
+
+    void stop() {
+        SERVICE_STATUS stopped{};
+        ControlService(m_service.value, SERVICE_CONTROL_STOP, &stopped); // the process just ends
+    }
+
+    // The exit code; none when the process had ended before it could be watched.
+    std::optional<int> exitCode() {
+        if (!m_process)
+            return std::nullopt;
+        EXPECT_EQ(WaitForSingleObject(m_process, 20000), WAIT_OBJECT_0);
+        DWORD code = 99;
+        GetExitCodeProcess(m_process, &code);
+        return int(code);
+    }
+
+    // What it wrote to its error output: a service has none.
+    std::optional<std::string> errorOutput() const { return std::nullopt; }
+
+private:
     bool query(SERVICE_STATUS_PROCESS &status) {
         DWORD needed = 0;
-        return QueryServiceStatusEx(service.value, SC_STATUS_PROCESS_INFO,
+        return QueryServiceStatusEx(m_service.value, SC_STATUS_PROCESS_INFO,
                                     reinterpret_cast<BYTE *>(&status), sizeof status, &needed);
     }
 
-    ServiceHandle manager;
-    ServiceHandle service;
+    ServiceHandle m_manager;
+    ServiceHandle m_service;
+    DWORD m_pid = 0;
+    HANDLE m_process = nullptr;
 };
 
-TEST_F(HelperServiceProgram, RunsUnderTheServiceManagerAndEndsItsEngineOnStop) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    SERVICE_STATUS_PROCESS status{};
-    ASSERT_TRUE(
-        waitUntil([&] { return query(status) && status.dwCurrentState == SERVICE_RUNNING; }));
-    EXPECT_EQ(status.dwServiceType & SERVICE_WIN32_OWN_PROCESS, DWORD(SERVICE_WIN32_OWN_PROCESS));
-    EXPECT_EQ(status.dwControlsAccepted, DWORD(SERVICE_ACCEPT_STOP));
-    HANDLE serviceProcess =
-        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, status.dwProcessId);
-    ASSERT_NE(serviceProcess, nullptr);
-
-    ASSERT_TRUE(waitUntil(pingAnswers));
-    SERVICE_STATUS interrogated{};
-    EXPECT_TRUE(ControlService(service.value, SERVICE_CONTROL_INTERROGATE, &interrogated));
-    EXPECT_EQ(interrogated.dwCurrentState, DWORD(SERVICE_RUNNING));
-
-    EXPECT_EQ(appRequest("/start 7890"), "200\n");
-    EXPECT_TRUE(waitUntil(
-        [] { return appRequest("/logs").find("started argc=2 arg=7890") != std::string::npos; }));
-    DWORD enginePid = 0;
-    ASSERT_TRUE(waitUntil([&] { return (enginePid = childEngine(status.dwProcessId)) != 0; }));
-    HANDLE engine = OpenProcess(SYNCHRONIZE, FALSE, enginePid);
-    ASSERT_NE(engine, nullptr);
-
-    SERVICE_STATUS stopped{};
-    ControlService(service.value, SERVICE_CONTROL_STOP, &stopped); // the process just ends
-    EXPECT_EQ(WaitForSingleObject(serviceProcess, 20000), WAIT_OBJECT_0);
-    DWORD code = 99;
-    GetExitCodeProcess(serviceProcess, &code);
-    EXPECT_EQ(code, 0u);
-    EXPECT_EQ(WaitForSingleObject(engine, 20000), WAIT_OBJECT_0);
+bool engineGone(DWORD pid) {
+    HANDLE engine = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!engine)
+        return true;
+    const bool ended = WaitForSingleObject(engine, 20000) == WAIT_OBJECT_0;
     CloseHandle(engine);
-    CloseHandle(serviceProcess);
-    EXPECT_FALSE(pingAnswers());
-}
-
-TEST_F(HelperServiceProgram, EndsWhenItsPortIsTaken) {
-    PortHolder taken(kListenPort);
-    ASSERT_TRUE(taken.held());
-    ASSERT_NO_FATAL_FAILURE(start());
-    // It reports running before it binds, then its process ends with code 1.
-    SERVICE_STATUS_PROCESS status{};
-    ASSERT_TRUE(waitUntil([&] { return query(status) && status.dwProcessId != 0; }));
-    HANDLE process =
-        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, status.dwProcessId);
-    if (process) { // otherwise it has ended already
-        EXPECT_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
-        DWORD code = 0;
-        GetExitCodeProcess(process, &code);
-        EXPECT_EQ(code, 1u);
-        CloseHandle(process);
-    }
+    return ended;
 }
 
 #else
@@ -266,71 +264,107 @@ bool processGone(pid_t pid) {
     return close != std::string::npos && text.size() > close + 2 && text[close + 2] == 'Z';
 }
 
-TEST(HelperServiceProgram, RunsInTheForegroundAndEndsItsEngineOnSigterm) {
-    if (!portIsFree(kListenPort))
-        GTEST_SKIP() << "port 47890 is in use";
-    const std::string binary = joinPath(fakeInstallFolder(), "TidewellHelperService");
-    const std::string log = joinPath(ownExecutableFolder(), "service_program_test.stderr");
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string program = binary;
-    char *argv[] = {program.data(), nullptr};
-    pid_t service = 0;
-    ASSERT_EQ(posix_spawn(&service, binary.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    struct Reap {
-        pid_t pid;
-        bool done = false;
-        ~Reap() {
-            if (!done) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, nullptr, 0);
-            }
+// The service program in the fake install, run in the foreground with its
+// error output in a file beside this test.
+class ServiceProgram {
+public:
+    ~ServiceProgram() {
+        if (m_pid != 0 && !m_reaped) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
         }
-    } reap{service};
+    }
 
-    ASSERT_TRUE(waitUntil(pingAnswers));
-    EXPECT_EQ(appRequest("/start 7890"), "200\n");
-    EXPECT_TRUE(waitUntil(
-        [] { return appRequest("/logs").find("started argc=2 arg=7890") != std::string::npos; }));
-    pid_t engine = 0;
-    ASSERT_TRUE(waitUntil([&] { return (engine = childEngine(service)) != 0; }));
+    void start() {
+        const std::string binary = joinPath(fakeInstallFolder(), "TidewellHelperService");
+        m_log = joinPath(ownExecutableFolder(), "service_program_test.stderr");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        std::string program = binary;
+        char *argv[] = {program.data(), nullptr};
+        const int spawned = posix_spawn(&m_pid, binary.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0);
+    }
 
-    ASSERT_EQ(::kill(service, SIGTERM), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(service, &status, 0), service);
-    reap.done = true;
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(waitUntil([&] { return processGone(engine); }));
-    EXPECT_FALSE(pingAnswers());
-}
+    void expectServing() { ASSERT_TRUE(waitUntil(pingAnswers)); }
 
-TEST(HelperServiceProgram, EndsWithAnErrorLineWhenItsPortIsTaken) {
-    PortHolder taken(kListenPort);
-    if (!taken.held())
-        GTEST_SKIP() << "port 47890 is in use";
-    const std::string binary = joinPath(fakeInstallFolder(), "TidewellHelperService");
-    const std::string log = joinPath(ownExecutableFolder(), "service_program_test_busy.stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string program = binary;
-    char *argv[] = {program.data(), nullptr};
-    pid_t service = 0;
-    ASSERT_EQ(posix_spawn(&service, binary.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ASSERT_EQ(::waitpid(service, &status, 0), service);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::ifstream in(log);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "error binding to 127.0.0.1:47890: Address already in use (os error 98)\n");
+    pid_t engine() const { return childEngine(m_pid); }
+
+    void stop() { ASSERT_EQ(::kill(m_pid, SIGTERM), 0); }
+
+    std::optional<int> exitCode() {
+        int status = 0;
+        EXPECT_EQ(::waitpid(m_pid, &status, 0), m_pid);
+        m_reaped = true;
+        EXPECT_TRUE(WIFEXITED(status));
+        return WEXITSTATUS(status);
+    }
+
+    std::optional<std::string> errorOutput() const {
+        std::ifstream in(m_log);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+private:
+    pid_t m_pid = 0;
+    bool m_reaped = false;
+    std::string m_log;
+};
+
+bool engineGone(pid_t pid) {
+    return waitUntil([&] { return processGone(pid); });
 }
 
 #endif
+
+// Started as the system starts it, the service serves the app and its engine
+// ends with it; with its port taken it ends at once with code 1 and a line
+// that says why.
+TEST(HelperServiceProgram, ServesOrEndsAtOnceWhenItsPortIsTaken) {
+    struct Case {
+        const char *name;
+        bool portTaken;
+        int exitCode;
+        // The error output where the system keeps one; null: not looked at.
+        const char *errorOutput;
+    };
+    const Case cases[] = {
+        {"serves, and ends its engine on stop", false, 0, nullptr},
+        {"its port taken", true, 1,
+         "error binding to 127.0.0.1:47890: Address already in use (os error 98)\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<PortHolder> taken;
+        if (c.portTaken)
+            taken.emplace(kListenPort);
+        if (c.portTaken ? !taken->held() : !portIsFree(kListenPort))
+            GTEST_SKIP() << "port 47890 is in use";
+        ServiceProgram program;
+        ASSERT_NO_FATAL_FAILURE(program.start());
+        if (!c.portTaken) {
+            ASSERT_NO_FATAL_FAILURE(program.expectServing());
+            EXPECT_EQ(appRequest("/start 7890"), "200\n");
+            EXPECT_TRUE(waitUntil([] {
+                return appRequest("/logs").find("started argc=2 arg=7890") != std::string::npos;
+            }));
+            auto engine = program.engine();
+            ASSERT_TRUE(waitUntil([&] { return (engine = program.engine()) != 0; }));
+            ASSERT_NO_FATAL_FAILURE(program.stop());
+            EXPECT_EQ(program.exitCode().value_or(c.exitCode), c.exitCode);
+            EXPECT_TRUE(engineGone(engine));
+            EXPECT_FALSE(pingAnswers());
+        } else {
+            EXPECT_EQ(program.exitCode().value_or(c.exitCode), c.exitCode);
+        }
+        const std::optional<std::string> output = program.errorOutput();
+        if (c.errorOutput && output) {
+            EXPECT_EQ(*output, c.errorOutput);
+        }
+    }
+}
 
 } // namespace
