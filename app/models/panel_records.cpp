@@ -67,6 +67,23 @@ SubscribeResponse SubscribeResponse::readJson(const Json &j) {
 
 // --- catalogue --------------------------------------------------------------
 
+namespace {
+
+// The prices, read alike by both plan readers.
+void readPrices(const Json &j, Plan &p) {
+    using PlanInt::safeIntFromJson;
+    p.monthPrice = safeIntFromJson(jsonAt(j, "month_price"));
+    p.quarterPrice = safeIntFromJson(jsonAt(j, "quarter_price"));
+    p.halfYearPrice = safeIntFromJson(jsonAt(j, "half_year_price"));
+    p.yearPrice = safeIntFromJson(jsonAt(j, "year_price"));
+    p.twoYearPrice = safeIntFromJson(jsonAt(j, "two_year_price"));
+    p.threeYearPrice = safeIntFromJson(jsonAt(j, "three_year_price"));
+    p.onetimePrice = safeIntFromJson(jsonAt(j, "onetime_price"));
+    p.resetPrice = safeIntFromJson(jsonAt(j, "reset_price"));
+}
+
+} // namespace
+
 Plan Plan::readJson(const Json &j) {
     if (!j.is_object())
         throwNotAnObject("Plan", j);
@@ -92,14 +109,7 @@ Plan Plan::readJson(const Json &j) {
             throwWrongType(JsonKind::text, content);
         p.content = jsonString(content);
     }
-    p.monthPrice = safeIntFromJson(jsonAt(j, "month_price"));
-    p.quarterPrice = safeIntFromJson(jsonAt(j, "quarter_price"));
-    p.halfYearPrice = safeIntFromJson(jsonAt(j, "half_year_price"));
-    p.yearPrice = safeIntFromJson(jsonAt(j, "year_price"));
-    p.twoYearPrice = safeIntFromJson(jsonAt(j, "two_year_price"));
-    p.threeYearPrice = safeIntFromJson(jsonAt(j, "three_year_price"));
-    p.onetimePrice = safeIntFromJson(jsonAt(j, "onetime_price"));
-    p.resetPrice = safeIntFromJson(jsonAt(j, "reset_price"));
+    readPrices(j, p);
     p.resetTrafficMethod = safeIntFromJson(jsonAt(j, "reset_traffic_method"));
     p.capacityLimit = safeIntFromJson(jsonAt(j, "capacity_limit"));
     p.createdAt = safeIntFromJsonRequired(jsonAt(j, "created_at"));
@@ -126,14 +136,7 @@ Plan Plan::readDetailJson(const Json &j) {
         p.deviceLimit = num("device_limit");
         p.name = SafeTypeConverter::safeToString(jsonAt(j, "name")).value_or(QString());
         p.renew = num("renew").value_or(0);
-        p.monthPrice = num("month_price");
-        p.quarterPrice = num("quarter_price");
-        p.halfYearPrice = num("half_year_price");
-        p.yearPrice = num("year_price");
-        p.twoYearPrice = num("two_year_price");
-        p.threeYearPrice = num("three_year_price");
-        p.onetimePrice = num("onetime_price");
-        p.resetPrice = num("reset_price");
+        readPrices(j, p);
         return p;
     } catch (const std::exception &) {
         return detailFallback();
