@@ -9,11 +9,16 @@
 #include "widgets/theme.h"
 #include "widgets/toolkit_texts.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace tw {
@@ -25,6 +30,40 @@ DialogRoute::DialogRoute(QWidget *dialog, bool dismissible)
                          {},
                          dismissible},
                  true) {}
+
+namespace {
+
+bool isField(const QWidget *widget) {
+    if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+        return !edit->isReadOnly();
+    if (const auto *edit = qobject_cast<const QTextEdit *>(widget))
+        return !edit->isReadOnly();
+    if (const auto *edit = qobject_cast<const QPlainTextEdit *>(widget))
+        return !edit->isReadOnly();
+    return qobject_cast<const QComboBox *>(widget) ||
+           qobject_cast<const QAbstractSpinBox *>(widget);
+}
+
+bool takesTabFocus(const QWidget *widget) {
+    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
+}
+
+// The first field inside `dialog` in its Tab order. A dialog's buttons are
+// often made before the fields its content adds, so they may come first in
+// the chain: a field is looked for past them.
+QWidget *firstField(QWidget *dialog) {
+    for (QWidget *w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain())
+        if (dialog->isAncestorOf(w) && takesTabFocus(w) && isField(w))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+QWidget *DialogRoute::preferredFocus() const {
+    QWidget *dialog = content();
+    return dialog ? firstField(dialog) : nullptr;
+}
 
 void DialogRoute::placeContent(const QRect &area, double) {
     QWidget *dialog = content();
@@ -153,8 +192,9 @@ private:
 
 } // namespace
 
-AlertDialog *makeMessageDialog(const QString &message, const QString &title,
-                               const std::optional<QString> &confirmText, ConfirmLook confirmLook) {
+namespace {
+
+QScrollArea *makeMessageBox(const QString &message) {
     auto *text = new MessageLabel;
     text->setVerticalAlignment(Qt::AlignTop);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -164,7 +204,13 @@ AlertDialog *makeMessageDialog(const QString &message, const QString &title,
     text->setFixedWidth(kMessageWidth - scroll->verticalScrollBar()->sizeHint().width());
     text->setMessage(message);
     scroll->fitHeight(kMessageWidth);
+    return scroll;
+}
 
+} // namespace
+
+AlertDialog *makeMessageDialog(const QString &message, const QString &title,
+                               const std::optional<QString> &confirmText, ConfirmLook confirmLook) {
     auto *cancel = new TextButton(appLocalizations().cancel());
     const QString confirmLabel = confirmText.value_or(appLocalizations().confirm());
     QPushButton *confirm = nullptr;
@@ -172,12 +218,25 @@ AlertDialog *makeMessageDialog(const QString &message, const QString &title,
         confirm = new DestructiveButton(confirmLabel);
     else
         confirm = new TextButton(confirmLabel);
-    auto *dialog = new AlertDialog(title, scroll, {cancel, confirm});
+    auto *dialog = new AlertDialog(title, makeMessageBox(message), {cancel, confirm});
     QObject::connect(cancel, &QAbstractButton::clicked, dialog,
                      [dialog] { closeRoute(dialog, false); });
     QObject::connect(confirm, &QAbstractButton::clicked, dialog,
                      [dialog] { closeRoute(dialog, true); });
     return dialog;
+}
+
+AlertDialog *makeNoticeDialog(const QString &message, const QString &title) {
+    auto *ok = new TextButton(toolkitText(ToolkitText::ok));
+    auto *dialog = new AlertDialog(title, makeMessageBox(message), {ok});
+    QObject::connect(ok, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog, true); });
+    return dialog;
+}
+
+QCoro::Task<void> showNotice(const QWidget *from, const QString &message, const QString &title) {
+    AlertDialog *dialog = makeNoticeDialog(message, title);
+    QCoro::Task<std::optional<bool>> pending = showCommonDialog<bool>(from, dialog);
+    co_await pending;
 }
 
 [[nodiscard]] QCoro::Task<std::optional<bool>>

@@ -7,7 +7,8 @@
 // (closeRoute(insideTheDialog, value)), or none when dismissed (barrier tap,
 // Esc). A dialog that is not dismissible closes only through its own
 // controls: it handles Esc itself (BackRequestEvent) when it wants to. showMessage is the alert
-// built on it: true on confirm, false on cancel, none when dismissed.
+// built on it: true on confirm, false on cancel, none when dismissed;
+// showNotice the one with a single OK.
 
 #include "widgets/modal_route.h"
 
@@ -30,6 +31,9 @@ public:
     explicit DialogRoute(QWidget *dialog, bool dismissible = true);
 
 protected:
+    // A dialog with a field opens in its first field (what is typed goes
+    // there, not to a button).
+    QWidget *preferredFocus() const override;
     void placeContent(const QRect &area, double value) override;
     bool paintsSnapshot() const override { return true; }
     void paintSnapshot(QPainter &painter, const QPixmap &snapshot, const QRect &geometry,
@@ -85,9 +89,18 @@ showMessage(const QWidget *from, const QString &message, const QString &title,
             const std::optional<QString> &confirmText = {},
             ConfirmLook confirmLook = ConfirmLook::text);
 
+// A notice: the message with one OK button, for something the customer is
+// told and has nothing to decide about (a failure, a success). Completes
+// when it closes, however it closed.
+[[nodiscard]] QCoro::Task<void> showNotice(const QWidget *from, const QString &message,
+                                           const QString &title);
+
 // The alert showMessage shows, apart for tests and the gallery.
 AlertDialog *makeMessageDialog(const QString &message, const QString &title,
                                const std::optional<QString> &confirmText = {},
                                ConfirmLook confirmLook = ConfirmLook::text);
+
+// The alert showNotice shows.
+AlertDialog *makeNoticeDialog(const QString &message, const QString &title);
 
 } // namespace tw

@@ -247,6 +247,15 @@ void ListRow::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addRect(QRectF(rect()));
     paintStateLayer(painter, shape, colorScheme(this).onSurface, *this);
+    // The layer alone differs from the row around it by barely more than
+    // hover does: the keyboard's row gets the primary ring, inside its edges
+    // so that the rows beside it do not cover it.
+    if (showsFocus() && isEnabled()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+        paintFocusRing(painter, ring, colorScheme(this).primary);
+    }
 }
 
 void ListRow::keyPressEvent(QKeyEvent *event) {

@@ -116,6 +116,8 @@ bool Route::hidesRoutesBeneath() const {
 QWidget *Route::initialFocus() const {
     if (QWidget *named = namedInitialFocus(m_host))
         return named;
+    if (QWidget *preferred = preferredFocus())
+        return preferred;
     return firstFocusable(m_host);
 }
 
@@ -144,6 +146,11 @@ QCoro::Task<std::optional<std::any>> Navigator::pushRoute(std::unique_ptr<Route>
     route->setParent(this);
     route->m_navigator = this;
     QWidget *focus = QApplication::focusWidget();
+    // A route opened while another window is active (a message after the
+    // system's save dialog) belongs to the control this window's focus was
+    // in when the customer left it, not to the other window's.
+    if (!focus || focus->window() != window())
+        focus = window()->focusWidget();
     // Focus parked here by a closing route belongs to that route's opener.
     route->m_opener = focus == this && m_parkedFor ? m_parkedFor.data() : focus;
     Route *beneath = topRoute();

@@ -77,8 +77,10 @@ protected:
     virtual void coveredBy(ValueAnimator *) {}
     virtual void uncovered() {}
     virtual void navigatorResized() {}
-    // The widget that gets the focus when the route has arrived.
+    // The widget that gets the focus when the route has arrived: the control
+    // its page named, else preferredFocus(), else its first control.
     virtual QWidget *initialFocus() const;
+    virtual QWidget *preferredFocus() const { return nullptr; }
 
 private:
     friend class Navigator;

@@ -20,9 +20,8 @@ void reportSafeRunFailure(const QWidget *from, std::exception_ptr failure,
         return;
     }
     // Nobody waits for the answer: the dialog only informs.
-    spawnLogged(
-        ignoringResult(showMessage(from, text, options.title.value_or(appLocalizations().tip()))),
-        QStringLiteral("a message dialog"));
+    spawnLogged(showNotice(from, text, options.title.value_or(appLocalizations().tip())),
+                QStringLiteral("a message dialog"));
 }
 
 [[nodiscard]] QCoro::Task<bool> safeRun(const QWidget *from, QCoro::Task<void> task,

@@ -3,6 +3,7 @@
 #include "widgets/app_bar_action.h"
 
 #include "l10n/app_localizations.h"
+#include "log/spawn_logged.h"
 #include "widgets/chip.h"
 #include "widgets/context.h"
 #include "widgets/dialogs.h"
@@ -468,8 +469,8 @@ void CommonScaffold::placeFloatingButton() {
 
 void CommonScaffold::reportFailure(const QString &message, const std::optional<QString> &title) {
     // Shown without waiting for the customer's answer.
-    QCoro::Task<std::optional<bool>> shown =
-        showMessage(this, message, title.value_or(appLocalizations().tip()));
+    spawnLogged(showNotice(this, message, title.value_or(appLocalizations().tip())),
+                QStringLiteral("a failure notice"));
 }
 
 QCoro::Task<bool> CommonScaffold::loadingRun(QCoro::Task<void> task, std::optional<QString> title) {

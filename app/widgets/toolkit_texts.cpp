@@ -20,6 +20,8 @@ QString toolkitText(ToolkitText text) {
         return l.toolkitDelete();
     case ToolkitText::dismiss:
         return l.toolkitDismiss();
+    case ToolkitText::ok:
+        return l.toolkitOk();
     }
     return {};
 }

@@ -12,6 +12,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/message_label.h"
 #include "widgets/theme.h"
+#include "widgets/toolkit_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,117 @@ TEST_F(DialogFixture, ShowMessageAnswersTrueFalseOrNone) {
         EXPECT_EQ(*answer.value, c.expected);
         EXPECT_EQ(window.navigator->routes().size(), 1);
         EXPECT_TRUE(opener->hasFocus()); // back where it was
+    }
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+// Completes with true once the notice has closed.
+QCoro::Task<bool> noticeClosed(const QWidget *from, const QString &text) {
+    QCoro::Task<void> notice = showNotice(from, text, QStringLiteral("Tip"));
+    co_await notice;
+    co_return true;
+}
+
+// A notice offers one OK and nothing to decide; whichever way it closes, the
+// keyboard goes back to the control that opened it, also when it opened
+// while another window was active (a failure after the system's save
+// dialog): before, the focus went to the page's first control.
+TEST_F(DialogFixture, ANoticeHasOneOkAndGivesTheFocusBackHoweverItCloses) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    auto *before = new QPushButton("Before", page);
+    before->move(10, 60);
+    QWidget::setTabOrder(before, opener);
+    QWidget otherWindow;
+    otherWindow.resize(100, 100);
+    auto *otherField = new QLineEdit(&otherWindow);
+    otherWindow.show();
+    test::flushEvents();
+    struct Case {
+        const char *how;
+        bool fromAnotherWindow;
+        std::function<void(DialogFixture &)> act;
+    };
+    const QList<Case> cases{
+        {"OK", false, [](DialogFixture &f) { f.button(toolkitText(ToolkitText::ok))->click(); }},
+        {"Enter", false,
+         [](DialogFixture &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+        {"Esc", false,
+         [](DialogFixture &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"barrier", false,
+         [](DialogFixture &f) {
+             QTest::mouseClick(f.dialogRoute()->host(), Qt::LeftButton, {}, QPoint(5, 5));
+         }},
+        {"Esc, opened from another window", true,
+         [](DialogFixture &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        QApplication::setActiveWindow(window.window.get());
+        opener->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(opener->hasFocus());
+        if (c.fromAnotherWindow) {
+            QApplication::setActiveWindow(&otherWindow);
+            otherField->setFocus();
+            test::flushEvents();
+            ASSERT_FALSE(opener->hasFocus());
+        }
+        test::Pending<bool> closed;
+        closed.start(noticeClosed(page, "The folder cannot be written."));
+        test::flushEvents();
+        ASSERT_NE(dialogRoute(), nullptr);
+        const QList<QPushButton *> buttons =
+            dialogRoute()->content()->findChildren<QPushButton *>();
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_EQ(buttons[0]->text(), toolkitText(ToolkitText::ok));
+        if (c.fromAnotherWindow) {
+            QApplication::setActiveWindow(window.window.get());
+            test::flushEvents();
+        }
+        ASSERT_TRUE(dialogRoute()->content()->isAncestorOf(QApplication::focusWidget()));
+        c.act(*this);
+        test::flushEvents();
+        ASSERT_TRUE(closed.done);
+        EXPECT_EQ(window.navigator->routes().size(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), opener);
+    }
+    qunsetenv("TIDEWELL_REDUCED_MOTION");
+}
+
+// A dialog with a field opens in its first field, though its buttons were
+// made (and so come first in the focus chain) before the fields; one with no
+// field opens on its first control, and a control the dialog names wins.
+TEST_F(DialogFixture, ADialogWithAFieldOpensInItsFirstField) {
+    qputenv("TIDEWELL_REDUCED_MOTION", "1");
+    enum class Extra { nothing, fields, fieldsAndNamed };
+    for (const Extra extra : {Extra::nothing, Extra::fields, Extra::fieldsAndNamed}) {
+        SCOPED_TRACE(int(extra));
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *cancel = new TextButton("Cancel");
+        auto *dialog = new AlertDialog("Transfer", content, {cancel, new TextButton("Send")});
+        QWidget *expected = cancel;
+        if (extra != Extra::nothing) {
+            auto *readOnly = new QLineEdit("balance", content);
+            readOnly->setReadOnly(true);
+            auto *amount = new QLineEdit(content);
+            column->addWidget(readOnly);
+            column->addWidget(amount);
+            column->addWidget(new QLineEdit(content));
+            expected = amount;
+        }
+        if (extra == Extra::fieldsAndNamed) {
+            auto *named = new QPushButton("Named", content);
+            column->addWidget(named);
+            setInitialFocus(named);
+            expected = named;
+        }
+        test::Pending<std::optional<bool>> answer;
+        answer.start(showCommonDialog<bool>(page, dialog));
+        test::flushEvents();
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        test::flushEvents();
+        EXPECT_TRUE(answer.done);
     }
     qunsetenv("TIDEWELL_REDUCED_MOTION");
 }

@@ -8,6 +8,8 @@
 
 #include "common/color_scheme.h"
 #include "ui_support/color_ext.h"
+#include "widgets/list_delegates.h"
+#include "widgets/list_item.h"
 #include "widgets/scroll.h"
 #include "widgets/tab_strip.h"
 #include "widgets/theme.h"
@@ -18,6 +20,7 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QEnterEvent>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
@@ -489,6 +492,65 @@ TEST(KitFocusTest, APageScrollAreaShowsTheRingForTheKeyboardAndIsNamedAfterItsPa
     EXPECT_EQ(viewport->text(QAccessible::Name), QStringLiteral("Avis"));
     area->setAccessibleName(QStringLiteral("Message"));
     EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Message"));
+}
+
+// A settings row the keyboard is on carries a ring that stands out from the
+// row and from the page around it (3:1) and looks unlike a hovered row; the
+// state layer alone differed by about 1.2:1, as hover does.
+TEST(KitFocusTest, AFocusedRowHasARingThatStandsOutAndDiffersFromHover) {
+    theme().install();
+    const ColorScheme before = theme().colorScheme();
+    for (const QRgb seed : {0xFF8B4513u, 0xFF2196F3u, 0xFF4CAF50u})
+        for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+            SCOPED_TRACE(QColor(seed).name().toStdString() +
+                         (brightness == Brightness::dark ? " dark" : " light"));
+            theme().setColorScheme(ColorScheme::fromSeed(QColor(seed), brightness));
+            QWidget window;
+            window.resize(320, 200);
+            window.setAutoFillBackground(true);
+            auto *first = new QPushButton(QStringLiteral("First"), &window);
+            first->setGeometry(10, 10, 200, 40);
+            ListItemOptions options;
+            options.title = listText(QStringLiteral("Allow LAN"));
+            options.onTap = [] {};
+            auto *item = new ListItem(options, Delegate{}, &window);
+            item->setGeometry(0, 80, 320, 56);
+            window.show();
+            QApplication::setActiveWindow(&window);
+            test::flushEvents();
+            ListRow *row = item->tile();
+            const QPoint inRow = row->mapTo(&window, QPoint(row->width() / 2, 2));
+            const auto picture = [&] { return window.grab().toImage(); };
+
+            QTest::mouseMove(row, QPoint(row->width() / 2, row->height() / 2));
+            QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+            QApplication::sendEvent(row, &enter);
+            test::flushEvents();
+            ASSERT_TRUE(row->underMouse());
+            const QImage hovered = picture();
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(row, &leave);
+            QTest::mouseMove(&window, QPoint(5, 190));
+            test::flushEvents();
+
+            first->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(first, Qt::Key_Tab);
+            test::flushEvents();
+            ASSERT_TRUE(row->hasFocus());
+            ASSERT_TRUE(row->showsFocus());
+            const QImage focused = picture();
+
+            // The ring along the row's top edge, against the row's inside,
+            // the page just above the row, and the hovered row's same pixel.
+            const QColor ring = focused.pixelColor(inRow + QPoint(0, -1));
+            const QColor inside = focused.pixelColor(inRow + QPoint(0, 8));
+            const QColor above = focused.pixelColor(inRow + QPoint(0, -4));
+            const QColor hover = hovered.pixelColor(inRow + QPoint(0, -1));
+            EXPECT_GE(contrastRatio(ring, inside), 3.0) << ring.name().toStdString();
+            EXPECT_GE(contrastRatio(ring, above), 3.0) << ring.name().toStdString();
+            EXPECT_GE(contrastRatio(ring, hover), 3.0) << hover.name().toStdString();
+        }
+    theme().setColorScheme(before);
 }
 
 } // namespace
