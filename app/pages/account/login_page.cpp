@@ -113,8 +113,9 @@ LoginPage::LoginPage(const ScreenContext &context, QWidget *parent)
     m_widePane->setAutoFillBackground(true);
     auto *paneLayout = new QVBoxLayout(m_widePane);
     paneLayout->setContentsMargins(0, 0, 0, 0);
-    paneLayout->addWidget(
-        centredScrollingColumn(m_widePane, 460, QMargins(16, 72, 16, 32), &m_wideSlot));
+    QScrollArea *wideArea =
+        centredScrollingColumn(m_widePane, 460, QMargins(16, 72, 16, 32), &m_wideSlot);
+    paneLayout->addWidget(wideArea);
     m_wideSlot->addStretch();
     wideRow->addWidget(picture, 4);
     wideRow->addWidget(m_widePane, 6);
@@ -124,8 +125,9 @@ LoginPage::LoginPage(const ScreenContext &context, QWidget *parent)
     auto *narrowLayout = new QVBoxLayout(m_narrowHost);
     narrowLayout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout *narrowColumn = nullptr;
-    narrowLayout->addWidget(
-        centredScrollingColumn(m_narrowHost, 400, QMargins(16, 72, 16, 32), &narrowColumn));
+    QScrollArea *narrowArea =
+        centredScrollingColumn(m_narrowHost, 400, QMargins(16, 72, 16, 32), &narrowColumn);
+    narrowLayout->addWidget(narrowArea);
     // The app's name in Han characters, drawn from a picture of its glyphs so
     // that no CJK face stays loaded for it (most languages' faces lack them).
     QFont titleFont = textTheme(this).headlineSmall.font;
@@ -153,6 +155,14 @@ LoginPage::LoginPage(const ScreenContext &context, QWidget *parent)
     m_stack->addWidget(m_narrowHost);
 
     buildCorners();
+    // The scroll areas hold the form, whose controls take the keyboard (and
+    // are scrolled into view): a stop of their own before the e-mail field
+    // would only be in the way.
+    wideArea->setFocusPolicy(Qt::NoFocus);
+    narrowArea->setFocusPolicy(Qt::NoFocus);
+    // The page opens in the e-mail field (the sign-in button while the
+    // automatic sign-in locks the fields, render()).
+    setInitialFocus(m_email->edit());
     // Form first, then the corners, whichever layout holds the form.
     const QList<QWidget *> order = {
         m_email->edit(), m_password->edit(), m_password->eye(), m_remember, m_auto,    m_button,
