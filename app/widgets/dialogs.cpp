@@ -233,7 +233,8 @@ AlertDialog *makeNoticeDialog(const QString &message, const QString &title) {
     return dialog;
 }
 
-QCoro::Task<void> showNotice(const QWidget *from, const QString &message, const QString &title) {
+[[nodiscard]] QCoro::Task<void> showNotice(const QWidget *from, const QString &message,
+                                           const QString &title) {
     AlertDialog *dialog = makeNoticeDialog(message, title);
     QCoro::Task<std::optional<bool>> pending = showCommonDialog<bool>(from, dialog);
     co_await pending;
