@@ -1,5 +1,6 @@
 #include "widgets/kit_accessibility.h"
 
+#include "common/bidi_text.h"
 #include "widgets/navigator.h"
 #include "widgets/painted_button.h"
 #include "widgets/scaffold.h"
@@ -8,6 +9,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTextEdit>
 
 namespace tw {
@@ -15,6 +17,14 @@ namespace tw {
 namespace {
 
 constexpr const char *kReadAsRadio = "twReadAsRadio";
+
+// What a reader says is what is shown: the direction isolates that keep a
+// number or a name in one piece on screen are layout, not text.
+QString readable(QAccessible::Text t, const QString &text) {
+    const bool spoken =
+        t == QAccessible::Name || t == QAccessible::Description || t == QAccessible::Help;
+    return spoken ? withoutDirectionMarks(text) : text;
+}
 
 // The area whose viewport this is, when the viewport reads as the area: a
 // multi-line field, or a page's plain scroll area. The viewport's focus is
@@ -38,7 +48,7 @@ public:
 
     QString text(QAccessible::Text t) const override {
         const QString own = QAccessibleWidget::text(t);
-        return t == QAccessible::Name && own.isEmpty() ? borrowedName() : own;
+        return readable(t, t == QAccessible::Name && own.isEmpty() ? borrowedName() : own);
     }
 
 protected:
@@ -134,8 +144,8 @@ public:
     QString text(QAccessible::Text t) const override {
         const QString text = QAccessibleWidget::text(t);
         if (t == QAccessible::Name && text.isEmpty())
-            return button()->text();
-        return text;
+            return readable(t, button()->text());
+        return readable(t, text);
     }
     QStringList actionNames() const override {
         return QStringList{button()->isCheckable() ? toggleAction() : pressAction()} +
@@ -154,6 +164,73 @@ private:
     PaintedButton *button() const { return static_cast<PaintedButton *>(widget()); }
 };
 
+// Every other widget keeps the interface Qt makes for it (roles, states,
+// actions, tables), read through this one so that its name, description and
+// help reach a reader without direction marks, whichever way they were set: a
+// label's or a button's text, or a name given in code. The inner interface is
+// made by asking Qt again while this factory steps aside for the object; the
+// outer one then takes the object's place, so every query, parent and child
+// included, finds it.
+class ReadableAccessible : public QAccessibleInterface {
+public:
+    explicit ReadableAccessible(QAccessibleInterface *inner)
+        : m_inner(inner)
+        , m_innerId(QAccessible::uniqueId(inner)) {}
+    ~ReadableAccessible() override {
+        // The cache may have dropped the inner one first (when the app ends).
+        if (QAccessible::accessibleInterface(m_innerId) == m_inner)
+            QAccessible::deleteAccessibleInterface(m_innerId);
+    }
+    ReadableAccessible(const ReadableAccessible &) = delete;
+    ReadableAccessible &operator=(const ReadableAccessible &) = delete;
+
+    bool isValid() const override { return m_inner->isValid(); }
+    QObject *object() const override { return m_inner->object(); }
+    QWindow *window() const override { return m_inner->window(); }
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override {
+        return m_inner->relations(match);
+    }
+    QAccessibleInterface *focusChild() const override { return m_inner->focusChild(); }
+    QAccessibleInterface *childAt(int x, int y) const override { return m_inner->childAt(x, y); }
+    QAccessibleInterface *parent() const override { return m_inner->parent(); }
+    QAccessibleInterface *child(int index) const override { return m_inner->child(index); }
+    int childCount() const override { return m_inner->childCount(); }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        return m_inner->indexOfChild(child);
+    }
+    QString text(QAccessible::Text t) const override { return readable(t, m_inner->text(t)); }
+    void setText(QAccessible::Text t, const QString &text) override { m_inner->setText(t, text); }
+    QRect rect() const override { return m_inner->rect(); }
+    QAccessible::Role role() const override { return m_inner->role(); }
+    QAccessible::State state() const override { return m_inner->state(); }
+    QColor foregroundColor() const override { return m_inner->foregroundColor(); }
+    QColor backgroundColor() const override { return m_inner->backgroundColor(); }
+    void *interface_cast(QAccessible::InterfaceType type) override {
+        return m_inner->interface_cast(type);
+    }
+    void virtual_hook(int id, void *data) override { m_inner->virtual_hook(id, data); }
+
+private:
+    QAccessibleInterface *m_inner;
+    QAccessible::Id m_innerId;
+};
+
+// The objects whose inner interface is being made: the factory steps aside.
+QSet<QObject *> &objectsBeingWrapped() {
+    static QSet<QObject *> objects;
+    return objects;
+}
+
+QAccessibleInterface *readableInterface(QWidget *widget) {
+    if (objectsBeingWrapped().contains(widget))
+        return nullptr;
+    objectsBeingWrapped().insert(widget);
+    QAccessibleInterface *inner = QAccessible::queryAccessibleInterface(widget);
+    objectsBeingWrapped().remove(widget);
+    return inner ? new ReadableAccessible(inner) : nullptr;
+}
+
 QAccessibleInterface *kitInterface(const QString &, QObject *object) {
     auto *widget = qobject_cast<QWidget *>(object);
     if (!widget)
@@ -166,7 +243,7 @@ QAccessibleInterface *kitInterface(const QString &, QObject *object) {
         return new PageScrollAccessible(widget);
     if (auto *navigator = qobject_cast<Navigator *>(widget))
         return new NavigatorAccessible(navigator);
-    return nullptr;
+    return readableInterface(widget);
 }
 
 } // namespace

@@ -5,6 +5,11 @@ class QWidget;
 namespace tw {
 
 // What the kit's widgets tell a screen reader beyond Qt's own interfaces:
+// - What a reader says is what is shown: every widget's name, description
+//   and help are read without the direction isolates and marks that keep a
+//   number or a name in one piece on screen (`withoutDirectionMarks`),
+//   whether they come from a label's or a button's text or were set in code.
+//   Screens set names from their shown texts as they are.
 // - A multi-line field hands the keyboard to its viewport, a plain child
 //   widget; a reader would find an unnamed object holding the focus instead
 //   of the named field. Such a viewport carries its field's name (read when

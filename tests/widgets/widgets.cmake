@@ -3,6 +3,7 @@ tw_add_test(tw_widgets_test GUI
           sheets_test.cpp dialogs_test.cpp open_container_test.cpp controls_test.cpp
           theme_test.cpp screen_pieces_test.cpp loading_page_test.cpp load_state_view_test.cpp
           button_busy_test.cpp kit_style_test.cpp kit_contrast_test.cpp
+          kit_accessibility_test.cpp
   DEPS tw_widgets tw_ui_core tw_l10n tw_platform_appearance QCoro6::Core Qt6::Test)
 
 # Rows, dialogs, the list editor, cards, popup, grid, text views, scrolling.
