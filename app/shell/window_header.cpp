@@ -57,6 +57,8 @@ WindowHeader::WindowHeader(QWidget *parent)
         button->setBoxSize(kHeight);
         layout->addWidget(button);
     }
+    // A reader tells the pin's state as a checked toggle, in its own words.
+    m_pin->setCheckable(true);
     connect(m_pin, &IconButton::clicked, this, &WindowHeader::togglePinned);
     connect(m_minimize, &IconButton::clicked, this, &WindowHeader::minimize);
     connect(m_maximize, &IconButton::clicked, this, &WindowHeader::toggleMaximized);
@@ -106,7 +108,7 @@ void WindowHeader::refreshButtons() {
     m_pin->setIconColor(m_pinned ? scheme.primary : QColor());
     m_pin->setAccessibleName(appLocalizations().windowStayOnTop());
     m_pin->setToolTip(m_pin->accessibleName());
-    m_pin->setAccessibleDescription(m_pinned ? QStringLiteral("on") : QStringLiteral("off"));
+    m_pin->setChecked(m_pinned);
     update();
 }
 

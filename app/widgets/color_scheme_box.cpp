@@ -5,6 +5,7 @@
 #include "widgets/context.h"
 #include "widgets/grid.h"
 #include "widgets/icons.h"
+#include "widgets/kit_accessibility.h"
 #include "widgets/select_icon.h"
 #include "widgets/theme.h"
 
@@ -92,6 +93,7 @@ ColorSchemeBox::ColorSchemeBox(std::optional<QColor> primaryColor, bool isSelect
     options.accessibleName =
         m_primary ? m_primary->name(QColor::HexRgb).toUpper() : appLocalizations().system();
     m_card = new CommonCard(options, this);
+    setReadAsChoice(m_card, isSelected);
     if (!m_primary) {
         m_picker = new IconView(QStringLiteral("colorize"), kPickerSize, this);
         m_picker->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -125,6 +127,7 @@ QList<QColor> ColorSchemeBox::patchColors() const {
 
 void ColorSchemeBox::setSelected(bool selected) {
     m_card->setSelected(selected);
+    setReadAsChoice(m_card, selected);
 }
 
 void ColorSchemeBox::setOnPressed(std::function<void()> onPressed) {

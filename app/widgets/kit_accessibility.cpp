@@ -17,6 +17,7 @@ namespace tw {
 namespace {
 
 constexpr const char *kReadAsRadio = "twReadAsRadio";
+constexpr const char *kChosen = "twChosen";
 
 // What a reader says is what is shown: the direction isolates that keep a
 // number or a name in one piece on screen are layout, not text.
@@ -127,6 +128,8 @@ public:
         : QAccessibleWidget(button, QAccessible::Button) {}
 
     QAccessible::Role role() const override {
+        if (isChoice())
+            return QAccessible::RadioButton;
         if (!button()->isCheckable())
             return QAccessible::Button;
         const bool radio = button()->autoExclusive() || button()->property(kReadAsRadio).toBool();
@@ -135,7 +138,10 @@ public:
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
         state.pressed = button()->isDown();
-        if (button()->isCheckable()) {
+        if (isChoice()) {
+            state.checkable = true;
+            state.checked = button()->property(kChosen).toBool();
+        } else if (button()->isCheckable()) {
             state.checkable = true;
             state.checked = button()->isChecked();
         }
@@ -162,6 +168,7 @@ public:
 
 private:
     PaintedButton *button() const { return static_cast<PaintedButton *>(widget()); }
+    bool isChoice() const { return button()->property(kChosen).isValid(); }
 };
 
 // Every other widget keeps the interface Qt makes for it (roles, states,
@@ -251,6 +258,11 @@ QAccessibleInterface *kitInterface(const QString &, QObject *object) {
 void setReadAsRadio(QWidget *button, bool radio) {
     if (button)
         button->setProperty(kReadAsRadio, radio);
+}
+
+void setReadAsChoice(QWidget *button, bool chosen) {
+    if (button)
+        button->setProperty(kChosen, chosen);
 }
 
 void installKitAccessibility() {

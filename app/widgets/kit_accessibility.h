@@ -31,4 +31,10 @@ void installKitAccessibility();
 // Marks (or unmarks) a checkable painted button as one choice of several.
 void setReadAsRadio(QWidget *button, bool radio);
 
+// Marks a painted button that picks one of several options (a card among
+// cards) as such a choice, chosen or not: a reader hears a radio button,
+// checked when chosen. Pressing it still only picks; the owner says which
+// one is chosen.
+void setReadAsChoice(QWidget *button, bool chosen);
+
 } // namespace tw

@@ -1,6 +1,7 @@
 // The main window: size, placement, closing, moves and resizes, the title
 // bar's flags and texts, the placeholder page.
 #include "base/process_wide.h"
+#include "l10n/app_localizations.h"
 #include "l10n/toolkit_locale.h"
 #include "shell/drawing_surface.h"
 #include "shell/mask_file.h"
@@ -12,9 +13,11 @@
 #include "shell/window_placement.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
+#include "widgets/kit_accessibility.h"
 
 #include "shell_test_support.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
@@ -227,6 +230,24 @@ TEST(Window, ThePinKeepsTheWindowOnTop) {
     EXPECT_TRUE(window.isVisible());
     window.header()->pinButton()->click();
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+// A reader hears the pin as a named toggle and its state as checked or not,
+// and toggles it through its own action.
+TEST(Window, ThePinIsACheckedToggleForAScreenReader) {
+    installKitAccessibility();
+    Window window(props(900, 600, std::nullopt, std::nullopt));
+    window.show();
+    QAccessibleInterface *pin = QAccessible::queryAccessibleInterface(window.header()->pinButton());
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin->text(QAccessible::Name), appLocalizations().windowStayOnTop());
+    EXPECT_TRUE(pin->state().checkable);
+    for (const bool pinned : {true, false}) {
+        pin->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(window.header()->pinned(), pinned);
+        EXPECT_EQ(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), pinned);
+        EXPECT_EQ(pin->state().checked, pinned);
+    }
 }
 
 TEST(Window, TheFocusRingShowsOnlyOnceTheKeyboardMovesTheFocus) {

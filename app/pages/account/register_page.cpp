@@ -187,7 +187,10 @@ void RegisterPage::render() {
     m_password->setTextHidden(s.passwordHidden);
     m_send->setText(s.countingDown ? appLocalizations().secondsCount(s.secondsLeft)
                                    : appLocalizations().send());
-    m_send->setAccessibleName(m_send->text());
+    // A reader hears what the button does; the countdown it shows instead is
+    // told as its description.
+    m_send->setAccessibleName(appLocalizations().send());
+    m_send->setAccessibleDescription(s.countingDown ? m_send->text() : QString());
     ButtonBusy::of(m_submit)->setBusy(s.busy);
     // Refuses presses, not the focus: a disabled Send would hand the
     // keyboard to "Back to login".

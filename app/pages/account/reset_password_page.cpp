@@ -109,7 +109,10 @@ void ResetPasswordPage::render() {
     ButtonBusy::of(m_send)->setInert(!m_controller->canSendCode());
     m_send->setText(s.countingDown ? appLocalizations().secondsCount(s.countdown)
                                    : appLocalizations().send());
-    m_send->setAccessibleName(m_send->text());
+    // A reader hears what the button does; the countdown it shows instead is
+    // told as its description.
+    m_send->setAccessibleName(appLocalizations().send());
+    m_send->setAccessibleDescription(s.countingDown ? m_send->text() : QString());
     ButtonBusy::of(m_submit)->setBusy(s.loading);
 }
 

@@ -11,6 +11,7 @@
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/info_header.h"
+#include "widgets/kit_accessibility.h"
 #include "widgets/list_item.h"
 #include "widgets/list_section.h"
 
@@ -120,8 +121,10 @@ ThemeTab::ThemeTab(const ScreenContext &context, QWidget *parent)
     auto *modeList = sideways(modeEntries, 64);
     QList<CommonCard *> modeCards = m_modeCards;
     bindField<ThemeProps, ThemeMode>(modeList, mode, [modeCards](const ThemeMode &current) {
-        for (qsizetype i = 0; i < modeCards.size(); ++i)
+        for (qsizetype i = 0; i < modeCards.size(); ++i) {
             modeCards[i]->setSelected(int(i) == int(current));
+            setReadAsChoice(modeCards[i], int(i) == int(current));
+        }
     });
     modeList->setObjectName(QStringLiteral("themeModes"));
     column->addWidget(itemCard(l.themeMode(), QStringLiteral("brightness_6"), modeList));

@@ -37,6 +37,7 @@
 #include "widgets/switch.h"
 #include "widgets/theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -542,8 +543,19 @@ TEST_F(AccountPagesTest, ResetCountsDownOnItsSendButtonInTheFormOfTheCount) {
         clock.advance(1s); // each wait is armed after the last one ended
         if (shown.count(left)) {
             EXPECT_EQ(page->sendButton()->text(), QString::fromUtf8(shown.at(left))) << left;
+            // A reader hears "Send", with the seconds as its description.
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(page->sendButton());
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->text(QAccessible::Name), appLocalizations().send()) << left;
+            EXPECT_EQ(node->text(QAccessible::Description), QString::fromUtf8(shown.at(left)))
+                << left;
         }
     }
+    clock.advance(1s);
+    ASSERT_FALSE(page->controller()->state().countingDown);
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(page->sendButton());
+    EXPECT_EQ(node->text(QAccessible::Name), appLocalizations().send());
+    EXPECT_EQ(node->text(QAccessible::Description), QString());
 }
 
 // Esc and Alt+Left leave the pages that were opened from another page, from

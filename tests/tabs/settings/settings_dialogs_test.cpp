@@ -26,11 +26,13 @@
 #include "widgets/context.h"
 #include "widgets/icons.h"
 #include "widgets/info_header.h"
+#include "widgets/kit_accessibility.h"
 #include "widgets/painted_button.h"
 #include "widgets/switch.h"
 #include "widgets/theme.h"
 #include "widgets/tooltip_text.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -182,6 +184,48 @@ TEST_F(ThemePage, TheDefaultsShowAsSelectedAndEachChoiceWritesOneField) {
     flush();
     EXPECT_TRUE(themeProps().pureBlack);
     EXPECT_EQ(themeProps().themeMode, ThemeMode::dark);
+}
+
+// A reader hears the modes and the colours as radio buttons, the chosen one
+// checked, and the check follows a new choice.
+TEST_F(ThemePage, AReaderHearsWhichModeAndColourAreChosen) {
+    installKitAccessibility();
+    harness.store().themeSetting().updateState(
+        [](const ThemeProps &) { return defaultThemeProps(); });
+    open();
+    const auto checkedOf = [](const QList<QWidget *> &choices) {
+        QList<int> checked;
+        for (int i = 0; i < choices.size(); ++i) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(choices[i]);
+            EXPECT_EQ(node->role(), QAccessible::RadioButton) << i;
+            EXPECT_TRUE(node->state().checkable) << i;
+            if (node->state().checked)
+                checked << i;
+        }
+        return checked;
+    };
+    QList<QWidget *> modes;
+    for (CommonCard *card : page->modeCards())
+        modes << card;
+    QList<QWidget *> colours;
+    for (ColorSchemeBox *box : page->swatches())
+        colours << box->card();
+    struct Case {
+        const char *what;
+        const QList<QWidget *> &choices;
+        int before;
+        int picked;
+    };
+    const Case cases[] = {{"mode", modes, 1, 2}, {"colour", colours, 1, 4}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(checkedOf(c.choices), QList<int>{c.before});
+        QAccessible::queryAccessibleInterface(c.choices[c.picked])
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        flush();
+        EXPECT_EQ(checkedOf(c.choices), QList<int>{c.picked});
+    }
 }
 
 TEST_F(ThemePage, AColourOutsideThePaletteSelectsNoSwatch) {
