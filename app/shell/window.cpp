@@ -232,6 +232,30 @@ bool Window::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool Window::event(QEvent *event) {
+    // Activated with no control of its own to return to, Qt would hand the
+    // focus to the first control made, the title bar's. The page's first
+    // control takes it instead (the sign-in page's e-mail field); Tab still
+    // reaches the title bar after the page's last control.
+    if (event->type() == QEvent::WindowActivate && !focusWidget())
+        if (QWidget *first = firstPageStop())
+            first->setFocus(Qt::ActiveWindowFocusReason);
+    return QWidget::event(event);
+}
+
+QWidget *Window::firstPageStop() const {
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (w->window() == this && m_body->isAncestorOf(w) && takesTabFocus(w))
+            return w;
+    return nullptr;
+}
+
+bool Window::takesTabFocus(const QWidget *widget) const {
+    // A widget whose focus goes to its proxy is reached through the proxy.
+    return widget->isVisibleTo(this) && widget->isEnabled() && !widget->focusProxy() &&
+           (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
 bool Window::ownsActiveWindow() const {
     // A dialog of the window's own (a file dialog is a window of its own)
     // keeps the app in use: the rendering goes on under it and in it.

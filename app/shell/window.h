@@ -82,11 +82,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void settle();
     void layoutLayers();
     bool ownsActiveWindow() const;
+    QWidget *firstPageStop() const;
+    bool takesTabFocus(const QWidget *widget) const;
     void retranslate();
 
     WindowHeader *m_header;

@@ -1,6 +1,7 @@
 #include "widgets/color_scheme_box.h"
 
 #include "l10n/app_localizations.h"
+#include "ui_support/theme_colors.h"
 #include "widgets/card.h"
 #include "widgets/context.h"
 #include "widgets/grid.h"
@@ -91,7 +92,7 @@ ColorSchemeBox::ColorSchemeBox(std::optional<QColor> primaryColor, bool isSelect
     options.isSelected = isSelected;
     options.selectionOverlay = selectionOverlay();
     options.accessibleName =
-        m_primary ? m_primary->name(QColor::HexRgb).toUpper() : appLocalizations().system();
+        m_primary ? themeColorName(m_primary->rgba()) : appLocalizations().system();
     m_card = new CommonCard(options, this);
     setReadAsChoice(m_card, isSelected);
     if (!m_primary) {

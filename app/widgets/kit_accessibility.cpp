@@ -100,12 +100,23 @@ public:
         : BorrowedNameAccessible(navigator, QAccessible::Client) {}
 
 protected:
+    // The name of the top route that has one: a side sheet or a dialog with
+    // no name of its own leaves the page beneath it named.
     QString borrowedName() const override {
-        Route *top = static_cast<Navigator *>(widget())->topRoute();
-        QWidget *host = top ? top->host() : nullptr;
-        // The page's name: on the host, or on the page it holds.
+        const QList<Route *> routes = static_cast<Navigator *>(widget())->routes();
+        for (auto route = routes.crbegin(); route != routes.crend(); ++route) {
+            const QString name = routeName(*route);
+            if (!name.isEmpty())
+                return name;
+        }
+        return {};
+    }
+
+private:
+    // The page's name: on the host, or on the page it holds.
+    static QString routeName(const Route *route) {
         QList<QWidget *> level;
-        if (host)
+        if (QWidget *host = route->host())
             level.append(host);
         for (int depth = 0; depth < 3 && !level.isEmpty(); ++depth) {
             QList<QWidget *> next;

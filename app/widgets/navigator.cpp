@@ -3,6 +3,7 @@
 #include "log/common_print.h"
 #include "widgets/page_route.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -125,6 +126,14 @@ Navigator::Navigator(QWidget *parent)
     : QWidget(parent) {
     setFocusPolicy(Qt::ClickFocus);
     installBackButtonFilter();
+    // A reader keeps the name it was told: the navigator reads as its top
+    // page, so it is told again whenever the routes change.
+    connect(this, &Navigator::routesChanged, this, [this] {
+        if (!QAccessible::isActive())
+            return;
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    });
 }
 
 Navigator::~Navigator() {

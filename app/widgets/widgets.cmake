@@ -44,7 +44,7 @@ tw_add_library(tw_widgets
           widget_text.cpp busy_spinner.cpp load_state_view.cpp transient_message.cpp safe_run.cpp
           button_busy.cpp tab_strip.cpp
           page_controller.cpp sheet_title.cpp message_label.cpp wrapping_line_edit.cpp
-          kit_accessibility.cpp
+          kit_accessibility.cpp line_edit_clear.cpp
   DEPS tw_ui_core tw_log tw_common tw_models tw_l10n Qt6::Widgets
        QCoro6::Core
   # ICU's emoji properties find the emoji of proxy names (emoji_runs.cpp).

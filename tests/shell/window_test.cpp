@@ -259,14 +259,16 @@ TEST(Window, TheFocusRingShowsOnlyOnceTheKeyboardMovesTheFocus) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     WindowHeader *header = window.header();
     IconButton *pin = header->pinButton();
-    // Opening hands the first control the focus, but nobody pressed a key.
-    ASSERT_TRUE(pin->hasFocus());
+    // Opening hands the page's first control the focus, not the title bar's
+    // (made first), and nobody pressed a key.
+    auto *text = page->findChild<QLabel *>();
+    ASSERT_EQ(QApplication::focusWidget(), text);
     EXPECT_FALSE(pin->showsFocus());
     EXPECT_EQ(ringPixels(*pin), 0);
 
-    // Tab reaches every control of the title bar, each drawn with its ring,
-    // then the page's text, and comes round again.
-    const QList<IconButton *> controls{header->minimizeButton(), header->maximizeButton(),
+    // Tab goes on to every control of the title bar, each drawn with its
+    // ring, then comes round to the page's text again.
+    const QList<IconButton *> controls{pin, header->minimizeButton(), header->maximizeButton(),
                                        header->closeButton()};
     for (IconButton *expected : controls) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -275,7 +277,7 @@ TEST(Window, TheFocusRingShowsOnlyOnceTheKeyboardMovesTheFocus) {
         EXPECT_GT(ringPixels(*expected), 0);
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), page->findChild<QLabel *>());
+    EXPECT_EQ(QApplication::focusWidget(), text);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), pin);
     EXPECT_TRUE(pin->showsFocus());

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
@@ -453,6 +454,34 @@ TEST_F(ProxiesView, KeyboardChoosesAndTests) {
     EXPECT_EQ(recorded("Proxies"), "(none)");
     QTest::keyClick(page, Qt::Key_Space);
     EXPECT_EQ(recorded("Proxies"), "HK-02");
+}
+
+// A reader hears the proxy in use as checked, and only that one; the check
+// follows a new choice.
+TEST_F(ProxiesView, AReaderHearsWhichProxyIsInUse) {
+    open(test::smallProfile(), QStringLiteral("Proxies"));
+    ProxyGroupView *page = tab->currentPage();
+    ASSERT_NE(page, nullptr);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(page);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->tableInterface(), nullptr);
+    const auto checkedRows = [&] {
+        QList<int> rows;
+        for (int row = 0; row < page->groupModel()->rowCount(); ++row) {
+            QAccessibleInterface *cell = list->tableInterface()->cellAt(row, 0);
+            if (cell && cell->state().checked)
+                rows << row;
+        }
+        return rows;
+    };
+    for (const char *name : {"HK-02", "jp-01"}) {
+        SCOPED_TRACE(name);
+        const int row = page->groupModel()->rowOf(QString::fromLatin1(name));
+        ASSERT_GE(row, 0);
+        page->choose(page->groupModel()->index(row));
+        flush();
+        EXPECT_EQ(checkedRows(), QList<int>{row});
+    }
 }
 
 TEST_F(ProxiesView, SavedOffsetsComeBackOnceAndClamped) {

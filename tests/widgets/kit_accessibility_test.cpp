@@ -6,6 +6,8 @@
 #include "common/bidi_text.h"
 #include "widgets/buttons.h"
 #include "widgets/kit_accessibility.h"
+#include "widgets/navigator.h"
+#include "widgets/page_route.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,46 @@ TEST(KitAccessibilityTest, AnInterfaceGoesWithItsWidget) {
         window.reset();
         EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
     }
+}
+
+// A reader names the navigator after the page on top that has a name: a
+// sheet without one leaves the page beneath named, and a reader is told the
+// name changed whenever the routes do (a reader keeps what it was told).
+TEST(KitAccessibilityTest, TheNavigatorReadsAsItsTopNamedPageAndSaysWhenThatChanges) {
+    installKitAccessibility();
+    ManualAnimationClock clock;
+    test::NavigatorWindow window;
+    auto *loading = new QWidget;
+    loading->setAccessibleName(QStringLiteral("Loading"));
+    window.navigator->setInitialPage(loading);
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(window.navigator);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Loading"));
+
+    static QList<QAccessible::Event> heard;
+    heard.clear();
+    QAccessible::setActive(true);
+    const QAccessible::UpdateHandler before =
+        QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+            if (event->type() == QAccessible::NameChanged)
+                heard << event->type();
+        });
+    auto *home = new QWidget;
+    home->setAccessibleName(QStringLiteral("Home"));
+    test::Pending<std::optional<std::any>> reset;
+    reset.start(window.navigator->resetTo(std::make_unique<StandardPageRoute>(home)));
+    clock.advance(400);
+    test::flushEvents();
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Home"));
+    EXPECT_FALSE(heard.isEmpty());
+
+    test::Pending<std::optional<std::any>> sheet;
+    sheet.start(window.navigator->pushRoute(std::make_unique<StandardPageRoute>(new QWidget)));
+    clock.advance(400);
+    test::flushEvents();
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Home"));
+    QAccessible::installUpdateHandler(before);
+    QAccessible::setActive(false);
 }
 
 } // namespace

@@ -416,7 +416,7 @@ QWidget *buildThemeMenu(AppStore *store, std::function<void()> openColorPicker) 
     const QColor themeDefault = colorScheme(from).primary;
     for (const std::optional<std::int64_t> &value : loginColorSwatches()) {
         const QColor color = value ? QColor::fromRgba(QRgb(quint32(*value))) : themeDefault;
-        const QString name = value ? color.name() : l.defaultText();
+        const QString name = value ? themeColorName(*value) : l.defaultText();
         const bool selected = value == current;
         auto *swatch = new Swatch(color, selected, name, swatches);
         QObject::connect(swatch, &Swatch::clicked, swatch,

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "widgets/icons.h"
+#include "widgets/line_edit_clear.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,7 +25,7 @@ FindBar::FindBar(QPlainTextEdit *editor, QWidget *parent)
     , m_close(new IconButton(QStringLiteral("close"), QString(), this)) {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 4, 8, 4);
-    m_field->setClearButtonEnabled(true);
+    enableClearButton(m_field);
     m_field->installEventFilter(this);
     row->addWidget(m_field, 1);
     row->addWidget(m_status);
@@ -44,6 +45,7 @@ void FindBar::retranslate() {
     // The shortcut in the platform's own words ("Ctrl+F"), after the label.
     const QString shortcut = QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText);
     m_field->setAccessibleName(l.find());
+    enableClearButton(m_field); // renames its clear button
     m_field->setPlaceholderText(l.find() + QStringLiteral(" (") + shortcut + u')');
     const std::pair<IconButton *, QString> buttons[] = {
         {m_previous, l.previousMatch()}, {m_next, l.nextMatch()}, {m_close, l.closeFind()}};

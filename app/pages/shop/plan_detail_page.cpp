@@ -10,6 +10,7 @@
 #include "widgets/base_navigator.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
+#include "widgets/line_edit_clear.h"
 #include "widgets/list_section.h"
 #include "widgets/navigator.h"
 #include "widgets/scaffold.h"
@@ -214,7 +215,7 @@ void PlanDetailPage::build() {
     fieldColumn->setSpacing(4);
     m_couponField = new QLineEdit(content);
     m_couponField->setMinimumHeight(40);
-    m_couponField->setClearButtonEnabled(true);
+    enableClearButton(m_couponField);
     connect(m_couponField, &QLineEdit::returnPressed, this,
             [this] { spawnLogged(checkCoupon(), QStringLiteral("coupon check")); });
     m_couponErrorLabel = new StartLabel(QString(), content);

@@ -10,6 +10,7 @@
 #include "widgets/buttons.h"
 #include "widgets/context.h"
 #include "widgets/icons.h"
+#include "widgets/line_edit_clear.h"
 #include "widgets/start_label.h"
 #include "widgets/theme.h"
 
@@ -52,7 +53,7 @@ GiftCardBox::GiftCardBox(const ScreenContext &context, QWidget *parent)
     m_code = new QLineEdit(m_body);
     m_code->setPlaceholderText(l.pleaseInputGiftCardCode());
     m_code->setAccessibleName(l.pleaseInputGiftCardCode());
-    m_code->setClearButtonEnabled(true);
+    enableClearButton(m_code);
     m_redeem = new FilledButton(l.redeem(), m_body);
     followButtonIcon(m_redeem, QStringLiteral("redeem"), &ColorScheme::onPrimary);
     bodyColumn->addWidget(m_code);

@@ -90,6 +90,8 @@ NoticeDialog::NoticeDialog(const QString &title, const QString &content, const Q
     m_close->setIconSize(20);
     connect(m_close, &QAbstractButton::clicked, this, &NoticeDialog::closeRequested);
     setAccessibleName(m_title->text());
+    // The text takes the focus first: it reads as the notice it shows.
+    m_view->setAccessibleName(m_title->text());
 }
 
 QString NoticeDialog::title() const {

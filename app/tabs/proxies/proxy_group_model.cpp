@@ -207,7 +207,12 @@ void ProxyGroupModel::setMarked(std::optional<QString> &mark, const std::optiona
         if (!name)
             continue;
         const int row = rowOf(*name);
-        if (row >= 0)
+        if (row < 0)
+            continue;
+        // The member in use reads as checked (CheckStateRole follows it).
+        if (role == SelectedRole)
+            emit dataChanged(index(row), index(row), {role, Qt::CheckStateRole});
+        else
             emit dataChanged(index(row), index(row), {role});
     }
 }
@@ -244,6 +249,10 @@ QVariant ProxyGroupModel::data(const QModelIndex &index, int role) const {
         return entry.delay ? QVariant(*entry.delay) : QVariant();
     case SelectedRole:
         return m_selected == proxy.name;
+    case Qt::CheckStateRole:
+        // What a screen reader hears as checked: the member in use. The card
+        // paints it; nothing here makes the row a check box to click.
+        return m_selected == proxy.name ? QVariant(Qt::Checked) : QVariant();
     case PinnedRole:
         return isComputedSelected(m_groupType) && m_pinned == proxy.name;
     case Qt::AccessibleTextRole:

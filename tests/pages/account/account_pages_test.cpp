@@ -37,6 +37,7 @@
 #include "widgets/switch.h"
 #include "widgets/theme.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -297,6 +298,10 @@ TEST_F(AccountPagesTest, ControlsAreNamedAndReachedByTab) {
     for (QWidget *w : wanted)
         EXPECT_TRUE(reached.contains(w))
             << w->metaObject()->className() << " " << w->accessibleName().toStdString();
+    // The column scrolls to the focused field; it is no stop of its own.
+    for (QWidget *w : std::as_const(reached))
+        EXPECT_EQ(qobject_cast<QAbstractScrollArea *>(w), nullptr)
+            << "Tab stopped at " << w->metaObject()->className();
 }
 
 TEST_F(AccountPagesTest, TheLanguageMenuWritesTheStoredLocale) {

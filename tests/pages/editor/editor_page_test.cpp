@@ -8,6 +8,7 @@
 #include "pages/editor/find_bar.h"
 #include "pages/editor/selection_menu.h"
 #include "pages/editor/yaml_highlighter.h"
+#include "widgets/toolkit_texts.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/locale_id.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolButton>
 
 #include <functional>
 
@@ -462,6 +464,12 @@ TEST(EditorPage, FindBarAndGutterTextsFollowTheLanguage) {
         for (const IconButton *button : bar.findChildren<IconButton *>())
             names << button->accessibleName();
         EXPECT_EQ(names, (QStringList{l.previousMatch(), l.nextMatch(), l.closeFind()}));
+        // The field's own clear button is named too.
+        const QList<QToolButton *> clear =
+            bar.field()->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(clear.size(), 1);
+        EXPECT_EQ(clear.first()->accessibleName(), toolkitText(ToolkitText::clear));
+        EXPECT_FALSE(clear.first()->accessibleName().isEmpty());
         EXPECT_EQ(bar.statusText(), l.noMatches());
         EXPECT_EQ(gutterName(), l.lineNumbers());
         if (locale.language != QStringLiteral("en")) {

@@ -285,6 +285,8 @@ TEST_F(DashboardPage, ANoticePopsOnceHalfASecondAfterTheCheck) {
     ASSERT_NE(popped, nullptr);
     EXPECT_EQ(popped->title(), QString::fromUtf8("年终优惠"));
     EXPECT_FALSE(popped->view()->isHtml());
+    // The text, which takes the focus, reads as the notice it shows.
+    EXPECT_EQ(popped->view()->accessibleName(), popped->title());
 
     // Back on the dashboard: no second popup, but the banners load again.
     const auto noticeFetches = test::PanelStandin::instance().requests(kNoticePath).size();

@@ -4,11 +4,13 @@
 
 #include "settings_fixture.h"
 
+#include "english_afterwards.h"
 #include "event_loop.h"
 #include "screen_look.h"
 
 #include "enum/enum_traits.h"
 #include "l10n/app_localizations.h"
+#include "l10n/locale_id.h"
 #include "models/color_schemes.h"
 #include "platform/hot_keys.h"
 #include "providers/app_store.h"
@@ -37,6 +39,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -225,6 +228,41 @@ TEST_F(ThemePage, AReaderHearsWhichModeAndColourAreChosen) {
             ->doAction(QAccessibleActionInterface::pressAction());
         flush();
         EXPECT_EQ(checkedOf(c.choices), QList<int>{c.picked});
+    }
+}
+
+// A reader hears a colour by its name in the customer's language, never by
+// its hex code; the first swatch is the system's scheme.
+TEST_F(ThemePage, AReaderHearsTheColoursByTheirNames) {
+    installKitAccessibility();
+    test::EnglishAfterwards english;
+    struct Case {
+        const char *locale;
+        int swatch;
+        QString name;
+    };
+    const Case cases[] = {{"en", 1, QStringLiteral("Brown")},
+                          {"en", 14, QStringLiteral("Pale yellow")},
+                          {"ru", 10, QStringLiteral("Красный")},
+                          {"ja", 3, QStringLiteral("ピンク")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale);
+        AppLocalizations::load(LocaleId{c.locale, {}, std::nullopt});
+        open();
+        const QList<ColorSchemeBox *> swatches = page->swatches();
+        ASSERT_EQ(swatches.size(), 15);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(swatches[c.swatch]->card())
+                      ->text(QAccessible::Name),
+                  c.name);
+        QSet<QString> names;
+        for (ColorSchemeBox *box : swatches) {
+            const QString name =
+                QAccessible::queryAccessibleInterface(box->card())->text(QAccessible::Name);
+            EXPECT_FALSE(name.isEmpty());
+            EXPECT_FALSE(name.startsWith(u'#')) << name.toStdString();
+            names.insert(name);
+        }
+        EXPECT_EQ(names.size(), 15) << "two colours share a name";
     }
 }
 

@@ -153,6 +153,8 @@ QScrollArea *centredScrollingColumn(QWidget *parent, int maxWidth, const QMargin
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from field to field; the column scrolls to the focused one.
+    area->setFocusPolicy(Qt::NoFocus);
     area->viewport()->setAutoFillBackground(false);
     auto *inner = new QWidget(area);
     auto *row = new QHBoxLayout(inner);
