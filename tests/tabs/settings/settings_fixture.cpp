@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "widgets/input_dialog.h"
+#include "widgets/toolkit_texts.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -138,6 +139,10 @@ void SettingsFixture::answer(std::optional<bool> value) {
         dismiss();
     else
         press(*value ? appLocalizations().confirm() : appLocalizations().cancel());
+}
+
+void SettingsFixture::acknowledge() {
+    press(toolkitText(ToolkitText::ok));
 }
 
 } // namespace tw::test

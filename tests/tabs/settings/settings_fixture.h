@@ -55,6 +55,8 @@ public:
     void submitInput(const QString &text);
     // Answers a message dialog: true confirm, false cancel, none dismiss.
     void answer(std::optional<bool> answer);
+    // Closes a notice through its one button, OK.
+    void acknowledge();
 
     // What the pages reach: the harness's store and facades, and the shell's
     // global hot keys when given.

@@ -63,7 +63,7 @@ TEST_F(GeneralPage, ThePortRowChecksTheTextAndStoresOnlyAPortInRange) {
         } else {
             EXPECT_EQ(messageTitle(), appLocalizations().proxyPort()) << c.typed;
             EXPECT_EQ(messageText(), "Invalid port") << c.typed;
-            answer(true);
+            acknowledge();
             EXPECT_EQ(clash().mixedPort, before) << c.typed;
         }
     }
@@ -92,7 +92,7 @@ TEST_F(GeneralPage, TheDialogOffersResetOnlyAwayFromTheResetValueAndResetIsCheck
         submitInput(QString::fromUtf8(bad));
         EXPECT_EQ(messageTitle(), appLocalizations().keepAliveIntervalDesc());
         EXPECT_EQ(messageText(), "Invalid keepAliveInterval");
-        answer(true);
+        acknowledge();
     }
     tap(row("KeepAliveIntervalItem"));
     submitInput("1");
@@ -109,7 +109,7 @@ TEST_F(GeneralPage, TheTestUrlIsCheckedCaseSensitively) {
     submitInput("HTTPS://example.com");
     EXPECT_EQ(messageTitle(), appLocalizations().testUrl());
     EXPECT_EQ(messageText(), "Invalid url");
-    answer(true);
+    acknowledge();
     EXPECT_EQ(harness.store().config().appSetting.testUrl, before);
     tap(row("TestUrlItem"));
     submitInput("ftp://files.example");
