@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSet>
 #include <QTextEdit>
 
@@ -193,45 +194,80 @@ class ReadableAccessible : public QAccessibleInterface {
 public:
     explicit ReadableAccessible(QAccessibleInterface *inner)
         : m_inner(inner)
-        , m_innerId(QAccessible::uniqueId(inner)) {}
+        , m_innerId(QAccessible::uniqueId(inner))
+        , m_object(inner->object()) {}
     ~ReadableAccessible() override {
-        // The cache may have dropped the inner one first (when the app ends).
-        if (QAccessible::accessibleInterface(m_innerId) == m_inner)
+        if (live())
             QAccessible::deleteAccessibleInterface(m_innerId);
     }
     ReadableAccessible(const ReadableAccessible &) = delete;
     ReadableAccessible &operator=(const ReadableAccessible &) = delete;
 
-    bool isValid() const override { return m_inner->isValid(); }
-    QObject *object() const override { return m_inner->object(); }
-    QWindow *window() const override { return m_inner->window(); }
+    bool isValid() const override { return live() && m_inner->isValid(); }
+    // Asked by the cache as it deletes this one, maybe after the inner one.
+    QObject *object() const override { return m_object; }
+    QWindow *window() const override { return live() ? m_inner->window() : nullptr; }
     QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
     relations(QAccessible::Relation match) const override {
-        return m_inner->relations(match);
+        return live() ? m_inner->relations(match)
+                      : QList<QPair<QAccessibleInterface *, QAccessible::Relation>>();
     }
-    QAccessibleInterface *focusChild() const override { return m_inner->focusChild(); }
-    QAccessibleInterface *childAt(int x, int y) const override { return m_inner->childAt(x, y); }
-    QAccessibleInterface *parent() const override { return m_inner->parent(); }
-    QAccessibleInterface *child(int index) const override { return m_inner->child(index); }
-    int childCount() const override { return m_inner->childCount(); }
+    QAccessibleInterface *focusChild() const override {
+        return live() ? m_inner->focusChild() : nullptr;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override {
+        return live() ? m_inner->childAt(x, y) : nullptr;
+    }
+    QAccessibleInterface *parent() const override { return live() ? m_inner->parent() : nullptr; }
+    QAccessibleInterface *child(int index) const override {
+        return live() ? m_inner->child(index) : nullptr;
+    }
+    int childCount() const override { return live() ? m_inner->childCount() : 0; }
     int indexOfChild(const QAccessibleInterface *child) const override {
-        return m_inner->indexOfChild(child);
+        return live() ? m_inner->indexOfChild(child) : -1;
     }
-    QString text(QAccessible::Text t) const override { return readable(t, m_inner->text(t)); }
-    void setText(QAccessible::Text t, const QString &text) override { m_inner->setText(t, text); }
-    QRect rect() const override { return m_inner->rect(); }
-    QAccessible::Role role() const override { return m_inner->role(); }
-    QAccessible::State state() const override { return m_inner->state(); }
-    QColor foregroundColor() const override { return m_inner->foregroundColor(); }
-    QColor backgroundColor() const override { return m_inner->backgroundColor(); }
+    QString text(QAccessible::Text t) const override {
+        return live() ? readable(t, m_inner->text(t)) : QString();
+    }
+    void setText(QAccessible::Text t, const QString &text) override {
+        if (live())
+            m_inner->setText(t, text);
+    }
+    QRect rect() const override { return live() ? m_inner->rect() : QRect(); }
+    QAccessible::Role role() const override {
+        return live() ? m_inner->role() : QAccessible::NoRole;
+    }
+    QAccessible::State state() const override {
+        if (live())
+            return m_inner->state();
+        QAccessible::State gone;
+        gone.invalid = true;
+        return gone;
+    }
+    QColor foregroundColor() const override {
+        return live() ? m_inner->foregroundColor() : QColor();
+    }
+    QColor backgroundColor() const override {
+        return live() ? m_inner->backgroundColor() : QColor();
+    }
     void *interface_cast(QAccessible::InterfaceType type) override {
-        return m_inner->interface_cast(type);
+        return live() ? m_inner->interface_cast(type) : nullptr;
     }
-    void virtual_hook(int id, void *data) override { m_inner->virtual_hook(id, data); }
+    void virtual_hook(int id, void *data) override {
+        if (live())
+            m_inner->virtual_hook(id, data);
+    }
 
 private:
+    // The inner interface while Qt's cache still holds it: the cache deletes
+    // its interfaces in no set order when the application ends.
+    QAccessibleInterface *live() const {
+        return QAccessible::accessibleInterface(m_innerId) == m_inner ? m_inner : nullptr;
+    }
+
     QAccessibleInterface *m_inner;
     QAccessible::Id m_innerId;
+    QPointer<QObject> m_object;
 };
 
 // The objects whose inner interface is being made: the factory steps aside.
