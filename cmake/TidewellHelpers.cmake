@@ -92,13 +92,17 @@ function(tw_add_library name)
   tw_warnings(${name})
 endfunction()
 
-# tw_add_test(name SOURCES ... DEPS ... [GUI] [PLAIN] [NO_MAIN] [LABELS label] [TIMEOUT s]
-#             [LOCK resource])
+# tw_add_test(name SOURCES ... DEPS ... [GUI [NO_KIT]] [PLAIN] [NO_MAIN] [LABELS label]
+#             [TIMEOUT s] [LOCK resource])
 # Links GoogleTest and a main that starts a QCoreApplication (QApplication with
-# GUI; GoogleTest's own main with PLAIN, for Qt-free code that also builds for
-# Windows). Tests are discovered when CTest runs, so building never starts them.
+# GUI, the UI kit's theme and style installed on it as the app does, unless
+# NO_KIT: for the layers below the kit and a program that makes the theme
+# itself; GoogleTest's own main with PLAIN, for Qt-free code that also builds
+# for Windows). Tests are discovered when CTest runs, so building never starts
+# them.
 function(tw_add_test name)
-  cmake_parse_arguments(ARG "GUI;PLAIN;NO_MAIN" "TIMEOUT;LABELS;LOCK" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NO_KIT;PLAIN;NO_MAIN" "TIMEOUT;LABELS;LOCK" "SOURCES;DEPS"
+                        ${ARGN})
   list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/")
   add_executable(${name} ${ARG_SOURCES})
   tw_warnings(${name})
@@ -106,8 +110,10 @@ function(tw_add_test name)
   if(ARG_PLAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   elseif(NOT ARG_NO_MAIN)
-    if(ARG_GUI)
+    if(ARG_GUI AND ARG_NO_KIT)
       target_link_libraries(${name} PRIVATE tw_test_main_gui)
+    elseif(ARG_GUI)
+      target_link_libraries(${name} PRIVATE tw_test_main_kit)
     else()
       target_link_libraries(${name} PRIVATE tw_test_main)
     endif()

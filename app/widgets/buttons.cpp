@@ -37,6 +37,11 @@ OutlinedButton::OutlinedButton(const QString &text, QWidget *parent)
     setMinimumHeight(36);
 }
 
+void OutlinedButton::setBorderRole(SchemeRole role) {
+    m_borderRole = role;
+    update();
+}
+
 void OutlinedButton::paintEvent(QPaintEvent *event) {
     TextButton::paintEvent(event);
     // The style's ring lies where the border goes.
@@ -45,7 +50,7 @@ void OutlinedButton::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme &scheme = colorScheme(this);
-    QColor border = scheme.outline;
+    QColor border = scheme.*m_borderRole;
     if (!isEnabled() || ButtonBusy::refusesPresses(this)) {
         border = scheme.onSurface;
         border.setAlphaF(0.12);

@@ -7,6 +7,7 @@
 // (ButtonBusy).
 
 #include "widgets/painted_button.h"
+#include "widgets/theme.h"
 
 #include <QPushButton>
 
@@ -30,16 +31,23 @@ public:
     explicit TextButton(const QString &text, QWidget *parent = nullptr);
 };
 
-// A text button inside a pill border in the outline colour (faint while
-// disabled, busy or inert), for a second choice beside a filled one. The
-// focus ring takes the border's place.
+// A text button inside a pill border in the outline colour, or the role
+// the button is given (faint while disabled, busy or inert), for a second
+// choice beside a filled one. The focus ring takes the border's place.
 class OutlinedButton : public TextButton {
     Q_OBJECT
 public:
     explicit OutlinedButton(const QString &text, QWidget *parent = nullptr);
 
+    // The border's colour, looked up in the scheme at each paint so that it
+    // follows a theme switch.
+    void setBorderRole(SchemeRole role);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    SchemeRole m_borderRole = &ColorScheme::outline;
 };
 
 // Filled with the primary colour.

@@ -455,7 +455,12 @@ void TidewellStyle::drawPushButtonLabel(const QStyleOptionButton &button, QPaint
                                         const QWidget *widget) const {
     const ColorScheme &scheme = colorScheme(widget);
     const bool enabled = button.state & State_Enabled;
-    QColor text = isFlat(&button) ? scheme.primary : scheme.onPrimary;
+    // A flat button's text takes its palette's button text: the primary of
+    // its scheme unless the button carries an ink of its own (an action on a
+    // coloured message card). A filled one writes on the primary it is
+    // filled with.
+    QColor text = isFlat(&button) ? button.palette.color(QPalette::Active, QPalette::ButtonText)
+                                  : scheme.onPrimary;
     if (!enabled)
         text = withOpacity(scheme.onSurface, 0.38);
     // Icon and text as one group, centred; the icon leads in the button's

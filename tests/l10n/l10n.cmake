@@ -6,7 +6,7 @@ tw_add_test(tw_l10n_test
   DEPS tw_l10n tw_enum)
 
 # Qt's translations and the layout direction.
-tw_add_test(tw_l10n_gui_test GUI
+tw_add_test(tw_l10n_gui_test GUI NO_KIT
   SOURCES toolkit_locale_test.cpp l10n_gui_environment.cpp
   DEPS tw_l10n_gui Qt6::Widgets)
 

@@ -2,19 +2,23 @@
 // 3:1 for large text), for every primary colour the customer can choose, in
 // the light, dark and pure-black schemes. The pairs below are the kit's own:
 // the palette roles its widgets draw with, the scheme roles its painted
-// pieces put text on, and the fixed colours of status texts and messages.
+// pieces put text on, the fixed colours of status texts, and the messages on
+// their coloured cards as drawn.
 
 #include "common/color_scheme.h"
+#include "rendered_contrast.h"
 #include "ui_support/app_color_scheme.h"
 #include "ui_support/color_ext.h"
 #include "ui_support/readable_colour.h"
 #include "ui_support/theme_colors.h"
 #include "widgets/buttons.h"
+#include "widgets/motion.h"
 #include "widgets/theme.h"
 #include "widgets/transient_message.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QPalette>
 #include <QWidget>
@@ -139,15 +143,20 @@ TEST(KitContrast, StatusColoursAreDeepenedOnlyAsFarAsTheCardNeeds) {
         << "no darker than it needs to be";
 }
 
-TEST(KitContrast, MessagesOnTheStatusColoursUseAReadableInkForTextAndAction) {
-    const QColor red(0xF4, 0x43, 0x36);
-    const QColor green(0x4C, 0xAF, 0x50);
-    const QColor blue(0x21, 0x96, 0xF3);
+TEST(KitContrast, MessagesOnTheStatusColoursDrawTheirTextAndActionReadably) {
+    // Drawn by the kit's style, which the test main installs as the app does:
+    // the action's text is measured in the pixels, so an ink the button
+    // carries but the style passes over shows.
+    const QColor red(0xF4, 0x43, 0x36);   // a failure, an expired plan
+    const QColor amber(0xFF, 0x98, 0x00); // a warning
+    const QColor green(0x2E, 0x7D, 0x32); // a success
+    setSystemReducedMotion(true);         // no fade: the card at full opacity
     for (const NamedScheme &named : everyScheme()) {
         QWidget host;
-        host.resize(400, 300);
+        host.resize(480, 240);
         ThemeScope::apply(&host, named.scheme);
-        for (const QColor &fill : {red, green, blue, named.scheme.primary}) {
+        host.show();
+        for (const QColor &fill : {red, amber, green, named.scheme.error, named.scheme.primary}) {
             TransientMessage message;
             message.text = QStringLiteral("Your subscription status is abnormal");
             message.colour = fill;
@@ -157,13 +166,21 @@ TEST(KitContrast, MessagesOnTheStatusColoursUseAReadableInkForTextAndAction) {
             ASSERT_NE(action, nullptr);
             const auto labels = view->findChildren<QLabel *>();
             ASSERT_FALSE(labels.isEmpty());
-            expectReadable(
-                named.name,
-                {{"message text", labels.first()->palette().color(QPalette::WindowText), fill},
-                 {"message action", action->palette().color(QPalette::ButtonText), fill}});
+            const QImage shot = host.grab().toImage();
+            const QRect actionArea(action->mapTo(&host, QPoint(0, 0)), action->size());
+            const QRect textArea(labels.first()->mapTo(&host, QPoint(0, 0)),
+                                 labels.first()->size());
+            const std::string where = named.name.toStdString() + " on " + fill.name().toStdString();
+            EXPECT_GE(test::renderedContrast(shot, textArea, fill),
+                      requiredContrast(TextSize::normal))
+                << where << ": message text";
+            EXPECT_GE(test::renderedContrast(shot, actionArea, fill),
+                      requiredContrast(TextSize::normal))
+                << where << ": message action";
             delete view;
         }
     }
+    setSystemReducedMotion(false);
 }
 
 } // namespace

@@ -21,5 +21,5 @@ tw_add_test(tw_ui_gallery_test GUI
 # The kit at QT_SCALE_FACTOR 2 (its own main sets the factor first).
 tw_add_test(tw_widgets_scale_test NO_MAIN
   SOURCES scale_test_main.cpp scale_test.cpp
-  DEPS tw_ui_gallery_pages tw_widgets Qt6::Test)
+  DEPS tw_ui_gallery_pages tw_widgets tw_test_kit_look Qt6::Test)
 target_include_directories(tw_widgets_scale_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)

@@ -205,6 +205,7 @@ UserCard::UserCard(QWidget *parent)
     auto *buttons = new QHBoxLayout;
     // The second choice beside Withdraw: outlined, not filled.
     m_transfer = new OutlinedButton(l.transfer(), m_expanded);
+    m_transfer->setBorderRole(&ColorScheme::primary);
     followButtonIcon(m_transfer, QStringLiteral("swap_horiz"), &ColorScheme::primary);
     m_withdraw = new FilledButton(l.withdraw(), m_expanded);
     followButtonIcon(m_withdraw, QStringLiteral("account_balance"), &ColorScheme::onPrimary);

@@ -6,8 +6,11 @@
 #include "providers/app_store.h"
 #include "tabs/dashboard/dashboard_support.h"
 #include "tabs/dashboard/quick_controls.h"
+#include "ui_support/readable_colour.h"
+#include "widgets/context.h"
 #include "widgets/dialogs.h"
 #include "widgets/message_label.h"
+#include "widgets/theme.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -52,15 +55,21 @@ QCoro::Task<void> CampusCard::disable() {
 AlertDialog *makeCampusConfirmDialog() {
     AlertDialog *dialog =
         makeMessageDialog(appLocalizations().pleasenote(), appLocalizations().campusnetworkmode());
-    // The warning must not be read past: bold, in the red of the failures.
+    // The warning must not be read past: bold, in the red of the failures,
+    // deepened (or lightened) as far as the dialog's surface needs for it to
+    // read, in every scheme.
     if (auto *note = dialog->findChild<MessageLabel *>()) {
         QFont font = note->font();
         font.setBold(true);
         note->setFont(font);
-        QPalette palette = note->palette();
-        palette.setColor(QPalette::WindowText, QColor::fromRgba(kCampusNoteColour));
-        palette.setColor(QPalette::Text, QColor::fromRgba(kCampusNoteColour));
-        note->setPalette(palette);
+        followTheme(note, [note] {
+            const QColor ink = legibleOn(QColor::fromRgba(kCampusNoteColour),
+                                         colorScheme(note).surfaceContainerHigh);
+            QPalette palette = note->palette();
+            palette.setColor(QPalette::WindowText, ink);
+            palette.setColor(QPalette::Text, ink);
+            note->setPalette(palette);
+        });
     }
     return dialog;
 }

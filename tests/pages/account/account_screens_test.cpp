@@ -6,7 +6,7 @@
 //   tests/support/with-xvfb.sh env QT_QPA_PLATFORM=xcb
 //     TIDEWELL_ACCOUNT_SCREENSHOTS=build/screenshots build/bin/tw_account_screens_test
 #include "account_fixture.h"
-#include "screen_look.h"
+#include "screen_look_fixture.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/message_lookup.h"
@@ -48,23 +48,13 @@ const auto *const kAccountScreensTestEnvironment = ::testing::AddGlobalTestEnvir
 
 using namespace std::chrono_literals;
 
-struct Variant {
-    const char *name;
-    Brightness brightness;
-    const char *locale;
-};
+using Variant = test::ScreenLook;
 
-class AccountScreens : public AccountTest, public ::testing::WithParamInterface<Variant> {
+class AccountScreens : public test::ScreenLookFixture<AccountTest, Variant> {
 protected:
     void SetUp() override {
-        AccountTest::SetUp();
+        ScreenLookFixture::SetUp();
         api->updateBaseUrl(standin().api());
-        const Variant v = GetParam();
-        applyScreenLook(v.brightness, v.locale);
-    }
-    void TearDown() override {
-        resetScreenLook();
-        AccountTest::TearDown();
     }
     // The page as the only route of a navigator of the given size.
     template <class Page> Page *open(QSize size) {

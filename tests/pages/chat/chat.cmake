@@ -1,5 +1,5 @@
 # The chat pages: their rules and controllers over a fake web view and clock.
-tw_add_test(tw_chat_logic_test GUI
+tw_add_test(tw_chat_logic_test GUI NO_KIT
   SOURCES chat_rules_test.cpp chat_controllers_test.cpp
   DEPS tw_chat_logic Qt6::Widgets Qt6::Test)
 target_include_directories(tw_chat_logic_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)

@@ -4,7 +4,7 @@
 // The web view is a fake: a plain white page with a line of text.
 
 #include "fake_chat_view.h"
-#include "screen_look.h"
+#include "screen_look_fixture.h"
 
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
@@ -34,21 +34,13 @@ namespace {
 const auto *const kChatScreensTestEnvironment = ::testing::AddGlobalTestEnvironment(
     new ProcessWideEnvironment<l10n::MessageLookup, CommonPrint, ToolkitTranslations, Theme>);
 
-struct Variant {
-    const char *name;
-    Brightness brightness;
-    const char *locale;
-};
+using Variant = test::ScreenLook;
 
-class ChatScreens : public ::testing::TestWithParam<Variant> {
+class ChatScreens : public test::ScreenLookFixture<::testing::Test, Variant> {
 protected:
-    void SetUp() override {
-        const Variant v = GetParam();
-        applyScreenLook(v.brightness, v.locale);
-    }
     void TearDown() override {
         navigator.reset();
-        resetScreenLook();
+        ScreenLookFixture::TearDown();
     }
     ScreenContext deps() {
         fakeChat.makeView = [this](const ChatViewOptions &o, const ChatViewEvents &e,

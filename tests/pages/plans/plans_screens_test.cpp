@@ -9,7 +9,7 @@
 //     --gtest_filter='*PlansScreens*'
 
 #include "plans_fixture.h"
-#include "screen_look.h"
+#include "screen_look_fixture.h"
 
 #include "common/color_scheme.h"
 #include "l10n/message_lookup.h"
@@ -42,23 +42,10 @@ namespace {
 const auto *const kPlansScreensTestEnvironment =
     ::testing::AddGlobalTestEnvironment(new ProcessWideEnvironment<ToolkitTranslations, Theme>);
 
-struct Variant {
-    const char *name;
-    Brightness brightness;
-    const char *locale;
-};
+using Variant = test::ScreenLook;
 
-class PlansScreens : public PlansTest, public ::testing::WithParamInterface<Variant> {
+class PlansScreens : public test::ScreenLookFixture<PlansTest, Variant> {
 protected:
-    void SetUp() override {
-        PlansTest::SetUp();
-        const Variant v = GetParam();
-        applyScreenLook(v.brightness, v.locale);
-    }
-    void TearDown() override {
-        resetScreenLook();
-        PlansTest::TearDown();
-    }
     void shoot(const QString &what, QSize size) {
         drainEvents();
         saveScreenshot(*window, screenshotFolder("TIDEWELL_PLANS_SCREENSHOTS"),

@@ -4,7 +4,7 @@
 //   tests/support/with-xvfb.sh env QT_QPA_PLATFORM=xcb
 //     TIDEWELL_SUPPORT_SCREENSHOTS=build/screenshots build/bin/tw_support_screens_test
 #include "accessible_walk.h"
-#include "screen_look.h"
+#include "screen_look_fixture.h"
 #include "support_pages_fixture.h"
 
 #include "pages/support/invite_code_controller.h"
@@ -58,17 +58,11 @@ struct Variant {
     QSize size;
 };
 
-class SupportScreens : public SupportPagesTest, public ::testing::WithParamInterface<Variant> {
+class SupportScreens : public test::ScreenLookFixture<SupportPagesTest, Variant> {
 protected:
     void SetUp() override {
-        SupportPagesTest::SetUp();
-        const Variant v = GetParam();
-        applyScreenLook(v.brightness, v.locale);
+        ScreenLookFixture::SetUp();
         useConfig(1);
-    }
-    void TearDown() override {
-        resetScreenLook();
-        SupportPagesTest::TearDown();
     }
     void shoot(const QString &what) {
         pump();

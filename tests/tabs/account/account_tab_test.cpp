@@ -150,10 +150,12 @@ TEST_F(ProfileTabTest, TheCardShowsTheAccountAndOpensItsSection) {
         };
         EXPECT_EQ(fillAt(card->withdrawButton()).rgb(), scheme.primary.rgb());
         EXPECT_NE(fillAt(card->transferButton()).rgb(), scheme.primary.rgb());
+        // Its border is the primary, beside the primary fill of Withdraw,
+        // not the grey outline.
         const QImage transfer = card->transferButton()->grab().toImage();
         const QColor edge = transfer.pixelColor(transfer.width() / 2, 0);
-        EXPECT_GT(edge.alpha(), 0);
-        EXPECT_NE(edge.rgb(), scheme.primary.rgb());
+        EXPECT_EQ(edge.alpha(), 255);
+        EXPECT_EQ(edge.rgb(), scheme.primary.rgb());
         // Its label is in the primary colour, as every outlined button's.
         // (The end half holds only text: the icon leads the centred group.)
         const QImage label =

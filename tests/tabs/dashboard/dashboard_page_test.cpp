@@ -15,6 +15,7 @@
 #include "l10n/locale_id.h"
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
+#include "models/color_schemes.h"
 #include "models/subscription_status.h"
 #include "models/traffic.h"
 #include "pages/shop/plan_detail_page.h"
@@ -34,6 +35,8 @@
 #include "tabs/dashboard/server_selector.h"
 #include "tabs/dashboard/start_button.h"
 #include "tabs/dashboard/subscription_card.h"
+#include "ui_support/color_ext.h"
+#include "ui_support/readable_colour.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/button_busy.h"
 #include "widgets/buttons.h"
@@ -57,11 +60,13 @@
 #include "fake_page_clock.h"
 #include "paint_counter.h"
 #include "process_wide_environment.h"
+#include "rendered_contrast.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -71,6 +76,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tw {
 namespace {
@@ -894,20 +901,42 @@ TEST_F(DashboardPage, TheDrawerHasItsTintedHeader) {
 }
 
 // The question before campus mode: titled with the mode, the note in bold
-// red so that it is not read past.
-TEST(CampusConfirm, TheNoteIsBoldRed) {
-    std::unique_ptr<AlertDialog> dialog(makeCampusConfirmDialog());
-    const auto *note = dialog->findChild<MessageLabel *>();
-    ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->message(), appLocalizations().pleasenote());
-    EXPECT_TRUE(note->font().bold());
-    EXPECT_EQ(note->palette().color(QPalette::WindowText), QColor::fromRgba(kCampusNoteColour));
-    EXPECT_EQ(QColor::fromRgba(kCampusNoteColour).red(), 0xF4);
-    QStringList labels;
-    for (const QLabel *label : dialog->findChildren<QLabel *>())
-        labels << label->text();
-    EXPECT_TRUE(labels.contains(appLocalizations().campusnetworkmode()))
-        << labels.join(" | ").toStdString();
+// red so that it is not read past, and red that reads on the dialog in every
+// scheme (the failures' red itself gives 3:1 on the light dialog), measured
+// as drawn.
+TEST(CampusConfirm, TheNoteIsBoldRedAndReadsOnTheDialog) {
+    const QColor seed = QColor::fromRgba(ColorSchemes::kDefaultSeed);
+    const ColorScheme dark = ColorScheme::fromSeed(seed, Brightness::dark);
+    const std::vector<std::pair<const char *, ColorScheme>> schemes{
+        {"light", ColorScheme::fromSeed(seed, Brightness::light)},
+        {"dark", dark},
+        {"pure black", toPureBlack(dark, true)}};
+    for (const auto &[name, scheme] : schemes) {
+        theme().setColorScheme(scheme);
+        std::unique_ptr<AlertDialog> dialog(makeCampusConfirmDialog());
+        const auto *note = dialog->findChild<MessageLabel *>();
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->message(), appLocalizations().pleasenote());
+        EXPECT_TRUE(note->font().bold());
+        const QColor ink = note->palette().color(QPalette::WindowText);
+        EXPECT_NEAR(lchFromColor(ink).hue, lchFromColor(QColor::fromRgba(kCampusNoteColour)).hue,
+                    12.0)
+            << name << ": still the failures' red";
+        dialog->resize(dialog->sizeHint());
+        dialog->show();
+        test::drainEvents();
+        const QImage shot = dialog->grab().toImage();
+        const QRect noteArea(note->mapTo(dialog.get(), QPoint(0, 0)), note->size());
+        EXPECT_GE(test::renderedContrast(shot, noteArea, scheme.surfaceContainerHigh),
+                  requiredContrast(TextSize::normal))
+            << name;
+        QStringList labels;
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            labels << label->text();
+        EXPECT_TRUE(labels.contains(appLocalizations().campusnetworkmode()))
+            << labels.join(" | ").toStdString();
+    }
+    test::resetScreenLook();
 }
 
 // Campus mode's controller over the stand-ins, its dialogs recorded: each

@@ -9,7 +9,7 @@
 #include "controller_fixture.h"
 #include "harness_screens.h"
 #include "process_wide_environment.h"
-#include "screen_look.h"
+#include "screen_look_fixture.h"
 
 #include "common/color_scheme.h"
 #include "l10n/app_localizations.h"
@@ -63,16 +63,12 @@ void pump() {
     }
 }
 
-class SettingsScreens : public ::testing::TestWithParam<Variant> {
+class SettingsScreens : public test::ScreenLookFixture<::testing::Test, Variant> {
 protected:
-    void SetUp() override {
-        const Variant v = GetParam();
-        applyScreenLook(v.brightness, v.locale);
-    }
     void TearDown() override {
         window.reset();
         pump();
-        resetScreenLook();
+        ScreenLookFixture::TearDown();
     }
 
     // The page in a frame on a navigator filling a window of the variant's width.
