@@ -2,9 +2,13 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QPointer>
 
+#include <algorithm>
+
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tw {
@@ -13,8 +17,9 @@ namespace {
 
 class ListAccessible;
 
-// One row: its text, its place on the screen, and its index widget.
-class RowAccessible : public QAccessibleInterface {
+// One row: its text, its place on the screen, its index widget and the
+// actions its view offers for it.
+class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     RowAccessible(ListAccessible *list, int row)
         : m_list(list)
@@ -43,9 +48,23 @@ public:
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override;
+    void *interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface
+                   ? static_cast<QAccessibleActionInterface *>(this)
+                   : nullptr;
+    }
+
+    QStringList actionNames() const override;
+    QString localizedActionName(const QString &name) const override;
+    QString localizedActionDescription(const QString &name) const override {
+        return localizedActionName(name);
+    }
+    void doAction(const QString &name) override;
+    QStringList keyBindingsForAction(const QString &name) const override;
 
 private:
-    QListView *view() const;
+    IndexWidgetList *view() const;
+    std::optional<IndexWidgetList::RowAction> action(const QString &name) const;
     QModelIndex index() const;
     QWidget *heldWidget() const;
 
@@ -62,7 +81,7 @@ public:
             QAccessible::deleteAccessibleInterface(id);
     }
 
-    QListView *view() const { return static_cast<QListView *>(widget()); }
+    IndexWidgetList *view() const { return static_cast<IndexWidgetList *>(widget()); }
     int rows() const {
         return view()->model() ? view()->model()->rowCount(view()->rootIndex()) : 0;
     }
@@ -106,7 +125,7 @@ QWindow *RowAccessible::window() const {
 QAccessibleInterface *RowAccessible::parent() const {
     return m_list;
 }
-QListView *RowAccessible::view() const {
+IndexWidgetList *RowAccessible::view() const {
     return m_list->view();
 }
 QModelIndex RowAccessible::index() const {
@@ -118,9 +137,11 @@ QWidget *RowAccessible::heldWidget() const {
     return at.isValid() ? view()->indexWidget(at) : nullptr;
 }
 QString RowAccessible::text(QAccessible::Text t) const {
+    const QModelIndex at = index();
+    if (t == QAccessible::Description)
+        return at.data(Qt::AccessibleDescriptionRole).toString();
     if (t != QAccessible::Name)
         return {};
-    const QModelIndex at = index();
     const QString spoken = at.data(Qt::AccessibleTextRole).toString();
     return spoken.isEmpty() ? at.data(Qt::DisplayRole).toString() : spoken;
 }
@@ -140,6 +161,38 @@ QAccessible::State RowAccessible::state() const {
     return s;
 }
 
+std::optional<IndexWidgetList::RowAction> RowAccessible::action(const QString &name) const {
+    if (!isValid())
+        return std::nullopt;
+    const QList<IndexWidgetList::RowAction> offered = view()->rowActions(index());
+    const auto found = std::ranges::find(offered, name, &IndexWidgetList::RowAction::name);
+    if (found == offered.end())
+        return std::nullopt;
+    return *found;
+}
+QStringList RowAccessible::actionNames() const {
+    QStringList names;
+    if (isValid())
+        for (const IndexWidgetList::RowAction &offered : view()->rowActions(index()))
+            names << offered.name;
+    return names;
+}
+QString RowAccessible::localizedActionName(const QString &name) const {
+    const std::optional<IndexWidgetList::RowAction> found = action(name);
+    return found ? found->label : QString();
+}
+void RowAccessible::doAction(const QString &name) {
+    if (isValid())
+        view()->runRowAction(index(), name);
+}
+QStringList RowAccessible::keyBindingsForAction(const QString &name) const {
+    QStringList keys;
+    if (const std::optional<IndexWidgetList::RowAction> found = action(name))
+        for (const QKeySequence &key : found->keys)
+            keys << key.toString(QKeySequence::NativeText);
+    return keys;
+}
+
 QAccessibleInterface *makeInterface(const QString &, QObject *object) {
     if (auto *list = qobject_cast<IndexWidgetList *>(object))
         return new ListAccessible(list);
@@ -155,6 +208,37 @@ IndexWidgetList::IndexWidgetList(QWidget *parent)
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+QList<IndexWidgetList::RowAction> IndexWidgetList::rowActions(const QModelIndex &) const {
+    return {};
+}
+
+void IndexWidgetList::triggerRowAction(const QModelIndex &, const QString &) {}
+
+void IndexWidgetList::runRowAction(const QModelIndex &index, const QString &name) {
+    if (!index.isValid())
+        return;
+    const QList<RowAction> offered = rowActions(index);
+    if (std::ranges::find(offered, name, &RowAction::name) != offered.end())
+        triggerRowAction(index, name);
+}
+
+void IndexWidgetList::keyPressEvent(QKeyEvent *event) {
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) {
+        // The keypad's Enter is Enter.
+        const QKeySequence pressed(
+            QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+        for (const RowAction &offered : rowActions(current)) {
+            if (offered.keys.contains(pressed)) {
+                triggerRowAction(current, offered.name);
+                event->accept();
+                return;
+            }
+        }
+    }
+    QListView::keyPressEvent(event);
 }
 
 } // namespace tw

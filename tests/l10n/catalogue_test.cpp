@@ -26,7 +26,7 @@ const QStringList kRunTimeKeys{"action_mode",      "action_proxy",  "action_star
 
 TEST_F(L10nTest, EnglishTableHoldsEveryKeyInCharacterOrder) {
     const QStringList keys = english().keys();
-    EXPECT_EQ(keys.size(), 578);
+    EXPECT_EQ(keys.size(), 579);
     EXPECT_EQ(keys.first(), "PleasebuyPlan");
     EXPECT_EQ(keys.last(), "zh_TW");
     for (qsizetype i = 1; i < keys.size(); ++i)
@@ -38,7 +38,7 @@ TEST_F(L10nTest, EnglishTableHoldsEveryKeyInCharacterOrder) {
 
 TEST_F(L10nTest, EveryAccessorGivesTheEnglishTableTextWithAndWithoutTheTable) {
     const auto accessors = l10n::textAccessors();
-    EXPECT_EQ(accessors.size(), 529u);
+    EXPECT_EQ(accessors.size(), 530u);
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1)
             AppLocalizations::load(LocaleId{"en", {}, "US"});

@@ -70,7 +70,7 @@ TEST_F(L10nTest, PersianTableHoldsTheEnglishKeysLessThePasswordMismatch) {
     QStringList expected = english().keys();
     expected.removeOne("twoInputPasswordNotMatch");
     EXPECT_EQ(persian().localeName(), "fa");
-    EXPECT_EQ(persian().keys().size(), 577);
+    EXPECT_EQ(persian().keys().size(), 578);
     EXPECT_EQ(persian().keys(), expected);
     EXPECT_FALSE(persian().contains("twoInputPasswordNotMatch"));
     EXPECT_EQ(&persian(), l10n::findExact("fa"));

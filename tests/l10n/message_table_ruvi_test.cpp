@@ -219,7 +219,7 @@ TEST_F(L10nTest, RussianAndVietnameseFixedRowsReadExactly) {
 
 TEST_F(L10nTest, RussianAndVietnameseTablesHoldExactlyTheFurtherKeyList) {
     const QStringList keys = furtherKeys();
-    ASSERT_EQ(keys.size(), 737);
+    ASSERT_EQ(keys.size(), 738);
     EXPECT_EQ(keys.first(), "HistoryDoc");
     EXPECT_TRUE(keys.contains("trafficResetDate"));
     EXPECT_TRUE(keys.contains("settingsSaveFailed"));

@@ -199,7 +199,7 @@ TEST_F(L10nTest, ChineseRowsWithFixedWordingReadAsGiven) {
 
 TEST_F(L10nTest, ChineseTablesHoldExactlyTheFurtherKeysAndAnswerFromThemselves) {
     const QStringList keys = furtherKeys();
-    ASSERT_EQ(keys.size(), 737);
+    ASSERT_EQ(keys.size(), 738);
     for (const QString locale : kLocales) {
         SCOPED_TRACE(locale.toStdString());
         const l10n::MessageTable &own = table(locale);

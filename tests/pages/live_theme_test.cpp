@@ -6,6 +6,8 @@
 
 #include "../controller/controller_fixture.h"
 #include "../controller/harness_screens.h"
+#include "../panel/panel_standin_fixture.h"
+#include "run_task.h"
 #include "screen_look.h"
 
 #include "pages/account/change_password_page.h"
@@ -14,6 +16,7 @@
 #include "pages/support/invite_code_page.h"
 #include "pages/support/notice_page.h"
 #include "pages/support/ticket_list_page.h"
+#include "panel/api_service.h"
 #include "tabs/account/profile_tab.h"
 #include "tabs/orders/orders_tab.h"
 #include "tabs/plans/plans_tab.h"
@@ -76,9 +79,18 @@ struct Screen {
 TEST(LiveTheme, EveryScreenFollowsASwitchAsIfBuiltInTheNewScheme) {
     test::applyScreenLook(Brightness::light, "en");
     test::ControllerHarness h;
-    const ScreenContext context = test::screensOf(h);
+    ScreenContext context = test::screensOf(h);
+    // The registration page reads the panel's sign-up rules when it opens:
+    // fetched once here, every page built below has them at once.
+    ApiService api;
+    api.updateBaseUrl(test::PanelStandin::instance().api());
+    test::runTask(api.fetchEmailWhitelistConfig());
+    context.api = &api;
     const std::vector<Screen> screens = {
         {"about", [](const ScreenContext &c) { return new AboutTab(c); }},
+        {"registration", [](const ScreenContext &c) { return new RegisterPage(c); }},
+        {"password reset", [](const ScreenContext &c) { return new ResetPasswordPage(c); }},
+        {"change password", [](const ScreenContext &c) { return new ChangePasswordPage(c); }},
         {"application settings",
          [](const ScreenContext &c) { return new ApplicationSettingTab(c); }},
         {"engine settings", [](const ScreenContext &c) { return new ConfigTab(c); }},

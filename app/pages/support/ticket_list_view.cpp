@@ -8,7 +8,8 @@
 #include "widgets/context.h"
 #include "widgets/icons.h"
 
-#include <QKeyEvent>
+#include <QAccessible>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -34,6 +35,19 @@ void drawIcon(QPainter *p, const QRect &box, const QString &name, const QColor &
     const char32_t codePoint = iconCodePoint(name);
     p->drawText(box, Qt::AlignCenter, QString::fromUcs4(&codePoint, 1));
     p->restore();
+}
+
+// The card's lines besides the subject, one a line: the priority, the
+// creation time, the status chip (an open ticket has its close button
+// there, which is the row's action) and the last message.
+QString rowDescription(const Ticket &t) {
+    QStringList lines{support::ticketPriorityText(t.level), support::panelTime(t.createdAt)};
+    if (!support::isOpenTicket(t))
+        lines << support::ticketStatusText(t.status);
+    QString last = lastMessage(t);
+    if (!last.isEmpty())
+        lines << last.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return lines.join(QLatin1Char('\n'));
 }
 
 QRect mirrored(const QRect &r, const QRect &within, Qt::LayoutDirection direction) {
@@ -71,9 +85,7 @@ QVariant TicketListModel::data(const QModelIndex &index, int role) const {
     case Qt::AccessibleTextRole:
         return t.subject;
     case Qt::AccessibleDescriptionRole:
-        return support::ticketPriorityText(t.level) + QStringLiteral(", ") +
-               support::ticketStatusText(t.status) + QStringLiteral(", ") +
-               support::panelTime(t.createdAt);
+        return rowDescription(t);
     case TicketRole:
         return QVariant::fromValue(index.row());
     default:
@@ -234,8 +246,10 @@ void TicketRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     p->restore();
 }
 
+const QString TicketListView::kCloseAction = QStringLiteral("CloseTicket");
+
 TicketListView::TicketListView(QWidget *parent)
-    : QListView(parent)
+    : IndexWidgetList(parent)
     , m_model(new TicketListModel(this)) {
     setModel(m_model);
     setItemDelegate(new TicketRowDelegate(this));
@@ -257,14 +271,15 @@ QRect TicketListView::closeButtonRect(int row) const {
 }
 
 void TicketListView::mouseReleaseEvent(QMouseEvent *event) {
-    QListView::mouseReleaseEvent(event);
+    IndexWidgetList::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid())
         return;
     const Ticket &t = m_model->tickets()[index.row()];
-    if (t.status == 0 && closeButtonRect(index.row()).contains(event->position().toPoint())) {
+    if (support::isOpenTicket(t) &&
+        closeButtonRect(index.row()).contains(event->position().toPoint())) {
         if (!m_model->isClosing())
             emit closeRequested(t.id);
         return;
@@ -272,25 +287,26 @@ void TicketListView::mouseReleaseEvent(QMouseEvent *event) {
     emit openRequested(t.id);
 }
 
-void TicketListView::keyPressEvent(QKeyEvent *event) {
-    const QModelIndex index = currentIndex();
-    if (index.isValid()) {
-        const Ticket &t = m_model->tickets()[index.row()];
-        switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            emit openRequested(t.id);
-            return;
-        case Qt::Key_Delete:
-            if (t.status == 0 && !m_model->isClosing())
-                emit closeRequested(t.id);
-            return;
-        default:
-            break;
-        }
-    }
-    QListView::keyPressEvent(event);
+QList<IndexWidgetList::RowAction> TicketListView::rowActions(const QModelIndex &index) const {
+    if (!index.isValid() || index.row() >= m_model->tickets().size())
+        return {};
+    const AppLocalizations &l = appLocalizations();
+    QList<RowAction> actions{
+        {QAccessibleActionInterface::pressAction(),
+         l.openTicket(),
+         {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Space)}}};
+    // While a close runs every open ticket shows a spinner, not its button.
+    if (support::isOpenTicket(m_model->tickets()[index.row()]) && !m_model->isClosing())
+        actions.append({kCloseAction, l.closeTicket(), {QKeySequence(QKeySequence::Delete)}});
+    return actions;
+}
+
+void TicketListView::triggerRowAction(const QModelIndex &index, const QString &name) {
+    const qint64 id = m_model->tickets()[index.row()].id;
+    if (name == kCloseAction)
+        emit closeRequested(id);
+    else
+        emit openRequested(id);
 }
 
 } // namespace tw

@@ -5,12 +5,14 @@
 // subject with the status chip (or, for an open ticket, the close button, or
 // a spinner while a close runs), and the last message in at most two lines.
 // A click on the close button asks to close; anywhere else opens the ticket.
-// Keyboard: Enter or Space opens, Delete closes the current open ticket.
+// Opening and closing are also the row's actions, for the keyboard (Enter or
+// Space opens, Delete closes the current open ticket) and for a screen
+// reader, which finds no button inside a painted row.
 
 #include "models/panel_records.h"
+#include "widgets/index_widget_list.h"
 
 #include <QAbstractListModel>
-#include <QListView>
 #include <QStyledItemDelegate>
 
 namespace tw {
@@ -47,10 +49,16 @@ public:
     static QRect closeButtonRect(const QStyleOptionViewItem &option, const QModelIndex &index);
 };
 
-class TicketListView : public QListView {
+class TicketListView : public IndexWidgetList {
     Q_OBJECT
 public:
+    // The name of the close action on the accessibility bus; opening is the
+    // row's press.
+    static const QString kCloseAction;
+
     explicit TicketListView(QWidget *parent = nullptr);
+
+    QList<RowAction> rowActions(const QModelIndex &index) const override;
 
     TicketListModel *ticketModel() const { return m_model; }
     // Where the close button of a row sits, in viewport coordinates.
@@ -61,8 +69,8 @@ signals:
     void closeRequested(qint64 ticketId);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void triggerRowAction(const QModelIndex &index, const QString &name) override;
 
 private:
     TicketListModel *m_model;

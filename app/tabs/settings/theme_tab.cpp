@@ -15,10 +15,14 @@
 #include "widgets/list_item.h"
 #include "widgets/list_section.h"
 
+#include <QBoxLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tw {
 
@@ -65,14 +69,76 @@ QWidget *itemCard(const QString &label, const QString &icon, QWidget *list) {
     return box;
 }
 
-QWidget *modeFace(const QString &icon, const QString &label) {
-    auto *face = new QWidget;
-    auto *row = new QHBoxLayout(face);
+// A theme mode's face: its label beside the icon where both fit, else under
+// it, so a narrow row (the side sheet) shows every language's word whole.
+class ModeFace : public QWidget {
+public:
+    ModeFace(const QString &icon, const QString &label)
+        : m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
+        , m_icon(new IconView(icon, kIcon))
+        , m_label(new QLabel(label)) {
+        m_layout->setSpacing(kGap);
+        m_label->setAlignment(Qt::AlignCenter);
+        m_layout->addStretch(1);
+        m_layout->addWidget(m_icon, 0, Qt::AlignCenter);
+        m_layout->addWidget(m_label, 0, Qt::AlignCenter);
+        m_layout->addStretch(1);
+        arrange(true);
+    }
+
+    // Asked for the width beside, whichever way it stands now, so a face
+    // stacked in a narrow row goes back beside in a wide one.
+    QSize sizeHint() const override {
+        return {besideWidth(), std::max(kIcon, m_label->sizeHint().height())};
+    }
+    // Stacked, the face needs only its widest part.
+    QSize minimumSizeHint() const override {
+        return {std::max(kIcon, labelWidth()) + 2 * kStackedMargin, kIcon};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        arrange(width() >= besideWidth());
+        QWidget::resizeEvent(event);
+    }
+    void changeEvent(QEvent *event) override {
+        if (event->type() == QEvent::FontChange)
+            updateGeometry();
+        QWidget::changeEvent(event);
+    }
+
+private:
+    static constexpr int kIcon = 24;
+    static constexpr int kGap = 8;
+    static constexpr int kBesideMargin = 16;
+    static constexpr int kStackedMargin = 4;
+
+    int labelWidth() const { return m_label->fontMetrics().horizontalAdvance(m_label->text()); }
+    int besideWidth() const { return 2 * kBesideMargin + kIcon + kGap + labelWidth(); }
+    void arrange(bool beside) {
+        m_layout->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        m_layout->setSpacing(beside ? kGap : 2);
+        const int side = beside ? kBesideMargin : kStackedMargin;
+        m_layout->setContentsMargins(side, 0, side, 0);
+    }
+
+    QBoxLayout *m_layout;
+    IconView *m_icon;
+    QLabel *m_label;
+};
+
+// The theme modes side by side, never scrolling: at their natural width
+// where the page has room, sharing a narrower one.
+QWidget *fittingRow(const QList<QWidget *> &entries, int height) {
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
     row->setContentsMargins(16, 0, 16, 0);
-    row->setSpacing(8);
-    row->addWidget(new IconView(icon, 24));
-    row->addWidget(new QLabel(label));
-    return face;
+    row->setSpacing(16);
+    for (QWidget *entry : entries)
+        row->addWidget(entry, 0, Qt::AlignTop);
+    row->addStretch(1);
+    box->setFixedHeight(height + 8);
+    return box;
 }
 
 } // namespace
@@ -109,7 +175,7 @@ ThemeTab::ThemeTab(const ScreenContext &context, QWidget *parent)
     QList<QWidget *> modeEntries;
     for (const auto &[value, icon, label] : modes) {
         CommonCard::Options options;
-        options.child = modeFace(icon, label);
+        options.child = new ModeFace(icon, label);
         const ThemeMode chosen = value;
         options.onPressed = [mode, chosen] { mode.write(chosen); };
         options.accessibleName = label;
@@ -118,7 +184,7 @@ ThemeTab::ThemeTab(const ScreenContext &context, QWidget *parent)
         m_modeCards.append(card);
         modeEntries.append(card);
     }
-    auto *modeList = sideways(modeEntries, 64);
+    auto *modeList = fittingRow(modeEntries, 64);
     QList<CommonCard *> modeCards = m_modeCards;
     bindField<ThemeProps, ThemeMode>(modeList, mode, [modeCards](const ThemeMode &current) {
         for (qsizetype i = 0; i < modeCards.size(); ++i) {

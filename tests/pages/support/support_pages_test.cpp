@@ -9,6 +9,7 @@
 #include "pages/support/notice_card.h"
 #include "pages/support/notice_controller.h"
 #include "pages/support/notice_page.h"
+#include "pages/support/support_rules.h"
 #include "pages/support/ticket_detail_controller.h"
 #include "pages/support/ticket_detail_page.h"
 #include "pages/support/ticket_list_controller.h"
@@ -20,6 +21,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/message_lookup.h"
 #include "l10n/toolkit_locale.h"
+#include "models/route_names.h"
 #include "shell/release_notes.h"
 #include "system/request.h"
 #include "widgets/button_busy.h"
@@ -31,6 +33,8 @@
 #include "widgets/theme.h"
 #include "widgets/transient_message.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -191,6 +195,161 @@ TEST_F(SupportPagesTest, TheTicketListClosesByKeyAfterAConfirmation) {
     ASSERT_TRUE(settle([this] { return navigator->routes().size() == 1; }));
     pump();
     EXPECT_EQ(requests("/user/ticket/close").size(), 0u);
+}
+
+Ticket ticketOf(qint64 id, qint64 level, qint64 status, std::optional<QStringList> messages) {
+    Ticket t;
+    t.id = id;
+    t.subject = QStringLiteral("Subject %1").arg(id);
+    t.level = level;
+    t.status = status;
+    t.createdAt = 1700000000 + id;
+    if (messages) {
+        t.message = QList<TicketMessage>{};
+        for (const QString &text : *messages) {
+            TicketMessage m;
+            m.message = text;
+            t.message->append(m);
+        }
+    }
+    return t;
+}
+
+QAccessibleInterface *rowInterface(TicketListView *list, int row) {
+    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(list);
+    return root && row < root->childCount() ? root->child(row) : nullptr;
+}
+
+// A painted row tells a reader what the card shows, and offers what the
+// card's button and a click do.
+TEST_F(SupportPagesTest, ATicketRowReadsAsItsCardAndOffersItsActions) {
+    const AppLocalizations &l = appLocalizations();
+    const QString press = QAccessibleActionInterface::pressAction();
+    const QString close = TicketListView::kCloseAction;
+    const struct {
+        Ticket ticket;
+        QStringList extraLines; // after the priority and the time
+        QStringList actions;
+    } cases[] = {
+        // Open: the close button stands where a chip would be, so no status.
+        {ticketOf(1, 0, 0, QStringList{QStringLiteral("first"), QStringLiteral("last\nline")}),
+         {QStringLiteral("last line")},
+         {press, close}},
+        {ticketOf(2, 1, 1, std::nullopt), {QStringLiteral("已关闭")}, {press}},
+        {ticketOf(3, 2, 2, QStringList{}), {QStringLiteral("已处理")}, {press}},
+        {ticketOf(4, 5, 7, QStringList{QStringLiteral("x")}),
+         {QStringLiteral("未知"), QStringLiteral("x")},
+         {press}},
+    };
+    TicketListView list;
+    QList<Ticket> tickets;
+    for (const auto &c : cases)
+        tickets << c.ticket;
+    list.ticketModel()->setTickets(tickets);
+    list.resize(480, 900);
+    list.show();
+    pump();
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        const auto &c = cases[row];
+        SCOPED_TRACE(row);
+        QAccessibleInterface *node = rowInterface(&list, row);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->text(QAccessible::Name), c.ticket.subject);
+        const QStringList lines = QStringList{support::ticketPriorityText(c.ticket.level),
+                                              support::panelTime(c.ticket.createdAt)} +
+                                  c.extraLines;
+        EXPECT_EQ(node->text(QAccessible::Description), lines.join(QLatin1Char('\n')));
+        EXPECT_FALSE(node->text(QAccessible::Description).contains(QStringLiteral("待处理")));
+        QAccessibleActionInterface *actions = node->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        EXPECT_EQ(actions->actionNames(), c.actions);
+        EXPECT_EQ(actions->localizedActionName(press), l.openTicket());
+        EXPECT_EQ(actions->keyBindingsForAction(press).value(0),
+                  QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText));
+        if (c.actions.contains(close)) {
+            EXPECT_EQ(actions->localizedActionName(close), l.closeTicket());
+            EXPECT_EQ(
+                actions->keyBindingsForAction(close),
+                QStringList{QKeySequence(QKeySequence::Delete).toString(QKeySequence::NativeText)});
+        }
+    }
+    // While a close runs no open ticket offers to close.
+    list.ticketModel()->setClosing(true);
+    EXPECT_EQ(rowInterface(&list, 0)->actionInterface()->actionNames(), QStringList{press});
+}
+
+// The row's actions and their keys go the way of a click: opening pushes the
+// ticket's page, closing asks first and sends only once confirmed.
+TEST_F(SupportPagesTest, TicketRowsOpenAndCloseByTheirActionsAndKeys) {
+    auto *page = host(new TicketListPage(screens()));
+    ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
+    pump();
+    TicketListView *list = page->list();
+    int openRow = -1;
+    int closedRow = -1;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        (list->ticketModel()->tickets()[row].status == 0 ? openRow : closedRow) = row;
+    ASSERT_GE(openRow, 0);
+    ASSERT_GE(closedRow, 0);
+    const QString detail = QStringLiteral("open:") + routes::kTicketDetail;
+    const auto confirmButton = [this]() -> QAbstractButton * {
+        for (QAbstractButton *b : navigator->findChildren<QAbstractButton *>())
+            if (b->text() == appLocalizations().confirm() && b->isVisible())
+                return b;
+        return nullptr;
+    };
+
+    // A reader's press opens the ticket.
+    rowInterface(list, closedRow)
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
+    pump();
+    EXPECT_EQ(calls.count(detail), 1);
+
+    // So does Enter on the current row, reached by Tab.
+    page->createButton()->setFocus();
+    QTest::keyClick(page->createButton(), Qt::Key_Tab);
+    ASSERT_TRUE(list->hasFocus());
+    list->setCurrentIndex(list->model()->index(closedRow, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(settle([page] { return !page->controller()->state().loading; }));
+    pump();
+    EXPECT_EQ(calls.count(detail), 2);
+
+    // The key a reader is told closes the open ticket asks first; Esc sends nothing.
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(openRow, 0));
+    const QStringList keys = rowInterface(list, openRow)
+                                 ->actionInterface()
+                                 ->keyBindingsForAction(TicketListView::kCloseAction);
+    ASSERT_EQ(keys.size(), 1);
+    const QKeySequence closeKey = QKeySequence::fromString(keys[0], QKeySequence::NativeText);
+    ASSERT_EQ(closeKey.count(), 1);
+    QTest::keyClick(list, closeKey[0].key(), closeKey[0].keyboardModifiers());
+    pump();
+    ASSERT_NE(confirmButton(), nullptr);
+    QTest::keyClick(navigator.get(), Qt::Key_Escape);
+    ASSERT_TRUE(settle([this] { return navigator->routes().size() == 1; }));
+    EXPECT_EQ(requests("/user/ticket/close").size(), 0u);
+
+    const qint64 openId = list->ticketModel()->tickets()[openRow].id;
+    // A reader's close action, 2 s later, asks too; confirmed, the ticket closes.
+    clock.advance(2s);
+    rowInterface(list, openRow)->actionInterface()->doAction(TicketListView::kCloseAction);
+    pump();
+    QAbstractButton *confirm = confirmButton();
+    ASSERT_NE(confirm, nullptr);
+    confirm->click();
+    ASSERT_TRUE(settle([this] { return requests("/user/ticket/close").size() == 1u; }));
+    ASSERT_TRUE(settle([page] {
+        const auto &s = page->controller()->state();
+        return !s.closing && !s.loading;
+    }));
+    EXPECT_EQ(requests("/user/ticket/close")[0]["body"],
+              QStringLiteral("{\"id\":%1}").arg(openId).toStdString());
+    pump();
+    EXPECT_EQ(shownMessage(), appLocalizations().ticketClosed());
 }
 
 } // namespace

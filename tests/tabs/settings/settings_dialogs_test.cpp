@@ -37,8 +37,10 @@
 #include <QAccessible>
 #include <QDesktopServices>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -276,6 +278,36 @@ TEST_F(ThemePage, AColourOutsideThePaletteSelectsNoSwatch) {
     page->swatches()[2]->card()->click();
     flush();
     EXPECT_EQ(themeProps().primaryColor, std::int64_t(0xFF2196F3));
+}
+
+// In the side sheet (360 wide) the three theme modes fit side by side in
+// every language, without a sideways scroll bar and with each word whole.
+TEST_F(ThemePage, TheThemeModesFitASideSheetInEveryLanguage) {
+    for (const char *locale : {"en", "fa", "ja", "ko", "ru", "vi", "zh_CN", "zh_TW"}) {
+        SCOPED_TRACE(locale);
+        test::applyScreenLook(Brightness::light, locale);
+        page = new ThemeTab(context());
+        show(page, QStringLiteral("Theme"), 360);
+        ASSERT_EQ(page->modeCards().size(), 3);
+        // The colour swatches scroll sideways; the modes, nor the page, do not.
+        for (QWidget *w = page->modeCards()[0]; w; w = w->parentWidget()) {
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+                EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+            }
+        }
+        for (CommonCard *card : page->modeCards()) {
+            auto *label = card->findChild<QLabel *>();
+            ASSERT_NE(label, nullptr);
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                      label->contentsRect().width());
+            const QRect inCard(label->mapTo(card, QPoint(0, 0)), label->size());
+            EXPECT_TRUE(card->rect().contains(inCard));
+            const QRect inWindow(card->mapTo(window.get(), QPoint(0, 0)), card->size());
+            EXPECT_TRUE(window->rect().contains(inWindow));
+        }
+    }
+    test::resetScreenLook();
 }
 
 // Switched between light and dark while the page shows, the section headers

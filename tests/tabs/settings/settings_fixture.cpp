@@ -147,11 +147,13 @@ void SettingsFixture::acknowledge() {
 
 } // namespace tw::test
 
+#include "l10n/toolkit_locale.h"
 #include "process_wide_environment.h"
 #include "widgets/theme.h"
 
 namespace {
-// The kit's theme, beside what the controller harness registers.
-const auto *const kTheme =
-    ::testing::AddGlobalTestEnvironment(new tw::test::ProcessWideEnvironment<tw::Theme>);
+// The kit's theme and Qt's translations (a page shown in each language),
+// beside what the controller harness registers.
+const auto *const kTheme = ::testing::AddGlobalTestEnvironment(
+    new tw::test::ProcessWideEnvironment<tw::ToolkitTranslations, tw::Theme>);
 } // namespace

@@ -86,8 +86,11 @@ QWidget *AccountPageFrame::makeCard(QWidget *parent, QVBoxLayout **content) {
     auto *card = new QWidget(parent);
     card->setObjectName(QStringLiteral("accountCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#accountCard { background: %1; border-radius: 16px; }")
-                            .arg(colorScheme(parent).surfaceContainerLow.name()));
+    // Read again on every switch: its labels take the new scheme's colours.
+    followTheme(card, [card] {
+        card->setStyleSheet(QStringLiteral("#accountCard { background: %1; border-radius: 16px; }")
+                                .arg(colorScheme(card).surfaceContainerLow.name()));
+    });
     *content = new QVBoxLayout(card);
     (*content)->setContentsMargins(24, 24, 24, 24);
     (*content)->setSpacing(12);
