@@ -431,7 +431,7 @@ TEST_F(HotKeyPage, RefusedBindingsStoreNothing) {
         press(appLocalizations().confirm());
         EXPECT_EQ(messageTitle(), appLocalizations().tip());
         EXPECT_EQ(messageText(), appLocalizations().inputCorrectHotkey());
-        answer(true);
+        acknowledge();
         EXPECT_TRUE(stored().isEmpty());
         EXPECT_EQ(rowText(HotAction::view), "No HotKey");
     }
@@ -452,7 +452,7 @@ TEST_F(HotKeyPage, RefusedBindingsStoreNothing) {
         }
         press(appLocalizations().confirm());
         EXPECT_EQ(messageText(), appLocalizations().hotkeyConflict());
-        answer(true);
+        acknowledge();
         EXPECT_EQ(stored(), QList<HotKeyAction>{bound});
     }
     // Esc closes without storing.
