@@ -147,8 +147,9 @@ QCoro::Task<void> ShellUi::checkUpdate() {
     const AppLocalizations &l = appLocalizations();
     if (check.error) {
         // A check that failed says so; it never claims the app is current.
-        QCoro::Task<std::optional<bool>> telling =
-            showMessage(l.checkUpdate(), QStringLiteral("处理更新信息失败: ") + *check.error, {});
+        QCoro::Task<void> telling =
+            tw::showNotice(&m_parts.navigator, QStringLiteral("处理更新信息失败: ") + *check.error,
+                           l.checkUpdate());
         co_await telling;
         co_return;
     }
@@ -161,8 +162,8 @@ QCoro::Task<void> ShellUi::checkUpdateResultHandle(std::optional<Json> data, boo
     const AppLocalizations &l = appLocalizations();
     if (!data) {
         if (handleError) {
-            QCoro::Task<std::optional<bool>> telling =
-                showMessage(l.checkUpdate(), l.checkUpdateError(), {});
+            QCoro::Task<void> telling =
+                tw::showNotice(&m_parts.navigator, l.checkUpdateError(), l.checkUpdate());
             co_await telling;
         }
         co_return;
@@ -213,8 +214,8 @@ QCoro::Task<void> ShellUi::checkUpdateResultHandle(std::optional<Json> data, boo
         co_return;
     commonPrint().log(QStringLiteral("处理更新信息失败: ") + *failure);
     if (handleError) {
-        QCoro::Task<std::optional<bool>> telling =
-            showMessage(l.checkUpdate(), QStringLiteral("处理更新信息失败: ") + *failure, {});
+        QCoro::Task<void> telling = tw::showNotice(
+            &m_parts.navigator, QStringLiteral("处理更新信息失败: ") + *failure, l.checkUpdate());
         co_await telling;
     }
 }

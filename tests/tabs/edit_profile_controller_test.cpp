@@ -76,10 +76,10 @@ protected:
             co_return answer;
         };
     }
-    EditProfileController::Ask tell() {
-        return [this](QString text) -> QCoro::Task<std::optional<bool>> {
+    EditProfileController::Tell tell() {
+        return [this](QString text) -> QCoro::Task<void> {
             told << text;
-            co_return true;
+            co_return;
         };
     }
     EditProfileController::Editor editor() {

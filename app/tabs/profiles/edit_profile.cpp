@@ -259,6 +259,10 @@ EditProfileController::Ask EditProfile::tipDialog() {
     return [this](QString text) { return showMessage(this, text, appLocalizations().tip()); };
 }
 
+EditProfileController::Tell EditProfile::tipNotice() {
+    return [this](QString text) { return showNotice(this, text, appLocalizations().tip()); };
+}
+
 EditProfileController::Editor EditProfile::editorHandles(QWidget *editorPage) const {
     QPointer<QWidget> page(editorPage);
     const QString title = profileTitle(m_controller->profile());
@@ -266,13 +270,13 @@ EditProfileController::Editor EditProfile::editorHandles(QWidget *editorPage) co
     editor.isOpen = [page] { return !page.isNull(); };
     editor.ask = [page, title](QString text) { return showMessage(page.data(), text, title); };
     editor.tell = [page](QString text) {
-        return showMessage(page.data(), text, appLocalizations().tip());
+        return showNotice(page.data(), text, appLocalizations().tip());
     };
     editor.failed = [page](const QString &text) {
         // Nobody waits for the answer: the dialog only informs.
         if (page)
-            spawnLogged(ignoringResult(showMessage(page.data(), text, appLocalizations().tip())),
-                        QStringLiteral("a message dialog"));
+            spawnLogged(showNotice(page.data(), text, appLocalizations().tip()),
+                        QStringLiteral("a notice"));
     };
     editor.close = [page](const QString &text) {
         if (page)
@@ -282,11 +286,11 @@ EditProfileController::Editor EditProfile::editorHandles(QWidget *editorPage) co
 }
 
 QCoro::Task<void> EditProfile::save() {
-    return m_controller->save([this] { return readForm(); }, tipDialog(), tipDialog());
+    return m_controller->save([this] { return readForm(); }, tipDialog(), tipNotice());
 }
 
 QCoro::Task<void> EditProfile::leave() {
-    return m_controller->leave([this] { return readForm(); }, tipDialog(), tipDialog());
+    return m_controller->leave([this] { return readForm(); }, tipDialog(), tipNotice());
 }
 
 QCoro::Task<void> EditProfile::editFile() {

@@ -78,6 +78,7 @@ private:
     std::optional<Profile> readForm();
     // A text in the tip dialog over the page.
     EditProfileController::Ask tipDialog();
+    EditProfileController::Tell tipNotice();
     EditProfileController::Editor editorHandles(QWidget *editorPage) const;
     [[nodiscard]] QCoro::Task<std::optional<QString>> openEditor(QString text);
     void setAutoUpdate(bool on);

@@ -31,7 +31,7 @@ void EditProfileController::setPending(const QByteArray &bytes) {
     emit changed();
 }
 
-QCoro::Task<void> EditProfileController::save(ReadForm form, Ask ask, Ask tell) {
+QCoro::Task<void> EditProfileController::save(ReadForm form, Ask ask, Tell tell) {
     if (m_state.saving)
         co_return;
     QPointer<EditProfileController> self(this);
@@ -80,7 +80,7 @@ QCoro::Task<void> EditProfileController::save(ReadForm form, Ask ask, Ask tell) 
         co_return;
     if (!saved) {
         commonPrint().log(QStringLiteral("profile file not saved: ") + failure);
-        QCoro::Task<std::optional<bool>> telling = tell(failure);
+        QCoro::Task<void> telling = tell(failure);
         co_await telling;
         co_return;
     }
@@ -88,7 +88,7 @@ QCoro::Task<void> EditProfileController::save(ReadForm form, Ask ask, Ask tell) 
     emit closeRequested();
 }
 
-QCoro::Task<void> EditProfileController::leave(ReadForm form, Ask ask, Ask tell) {
+QCoro::Task<void> EditProfileController::leave(ReadForm form, Ask ask, Tell tell) {
     QPointer<EditProfileController> self(this);
     if (!m_state.pending) {
         emit leaveAnswered();
@@ -148,7 +148,7 @@ QCoro::Task<void> EditProfileController::acceptEditedText(QString text, Editor e
     }
     if (refusal && !refusal->isEmpty()) {
         if (editor.isOpen()) {
-            QCoro::Task<std::optional<bool>> telling = editor.tell(withoutExceptionText(*refusal));
+            QCoro::Task<void> telling = editor.tell(withoutExceptionText(*refusal));
             co_await telling;
         }
         co_return;

@@ -41,6 +41,8 @@ public:
     using ReadForm = std::function<std::optional<Profile>()>;
     // A text in a message dialog: the customer's answer, none when dismissed.
     using Ask = std::function<QCoro::Task<std::optional<bool>>(QString text)>;
+    // A text in a notice the customer closes (one OK).
+    using Tell = std::function<QCoro::Task<void>(QString text)>;
     // Opens the text editor on `text`: the text it closed with, none when left.
     using OpenEditor = std::function<QCoro::Task<std::optional<QString>>(QString text)>;
     // The open text editor, as the page hands it in.
@@ -49,8 +51,8 @@ public:
         std::function<bool()> isOpen;
         // The unsaved-change question, titled with the profile.
         Ask ask;
-        // A text in the tip dialog over the editor.
-        Ask tell;
+        // A notice over the editor.
+        Tell tell;
         // The engine's check itself failed: its text, shown over the editor
         // without waiting.
         std::function<void(const QString &text)> failed;
@@ -66,10 +68,10 @@ public:
     // Save: `form` is read once the save may run; `ask` asks whether an
     // automatically updated profile keeps updating over pending bytes, `tell`
     // shows the engine's refusal. Emits closeRequested when stored.
-    [[nodiscard]] QCoro::Task<void> save(ReadForm form, Ask ask, Ask tell);
+    [[nodiscard]] QCoro::Task<void> save(ReadForm form, Ask ask, Tell tell);
     // A back request: closes at once without pending bytes, else asks
     // whether to save them first. Emits leaveAnswered once it has decided.
-    [[nodiscard]] QCoro::Task<void> leave(ReadForm form, Ask ask, Ask tell);
+    [[nodiscard]] QCoro::Task<void> leave(ReadForm form, Ask ask, Tell tell);
     // Opens the file's text in the editor; what it closes with is pending.
     [[nodiscard]] QCoro::Task<void> editFile(OpenEditor open);
     // The editor's save: the engine checks the text; a refusal shows its

@@ -148,7 +148,7 @@ QCoro::Task<void> ProfilesController::syncAll() {
         co_await job;
     if (!self || failures->isEmpty())
         co_return;
-    QCoro::Task<std::optional<bool>> telling = m_window.tell(failures->join(QString()));
+    QCoro::Task<void> telling = m_window.tell(failures->join(QString()));
     co_await telling;
 }
 

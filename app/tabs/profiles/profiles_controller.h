@@ -34,8 +34,8 @@ public:
     struct Window {
         // A question: true to go on, none when dismissed.
         std::function<QCoro::Task<std::optional<bool>>(const QString &text)> ask;
-        // A message the customer closes.
-        std::function<QCoro::Task<std::optional<bool>>(const QString &text)> tell;
+        // A notice the customer closes (one OK).
+        std::function<QCoro::Task<void>(const QString &text)> tell;
         // Shows (and logs) a failed sync of one profile.
         std::function<void(std::exception_ptr failure)> report;
         // Asks where to save and writes the bytes: the path, none when cancelled.

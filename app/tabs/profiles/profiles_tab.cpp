@@ -58,7 +58,9 @@ ProfilesTab::ProfilesTab(const ScreenContext &context, QWidget *parent)
     window.ask = [this](const QString &text) {
         return showMessage(this, text, appLocalizations().tip());
     };
-    window.tell = window.ask;
+    window.tell = [this](const QString &text) {
+        return showNotice(this, text, appLocalizations().tip());
+    };
     window.report = [self](std::exception_ptr failure) {
         reportSafeRunFailure(self.data(), failure, SafeRunOptions{.silence = false});
     };

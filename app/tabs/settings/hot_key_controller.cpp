@@ -43,13 +43,13 @@ QCoro::Task<void> HotKeyController::record(HotAction action) {
     }
     const HotKeyAction &binding = outcome->binding;
     if (!binding.key || binding.modifiers.isEmpty()) {
-        QCoro::Task<std::optional<bool>> telling = m_window.tell(l.inputCorrectHotkey());
+        QCoro::Task<void> telling = m_window.tell(l.inputCorrectHotkey());
         co_await telling;
         co_return;
     }
     for (const HotKeyAction &stored : m_context.store->hotKeyActions().get()) {
         if (sameBinding(stored, binding)) {
-            QCoro::Task<std::optional<bool>> telling = m_window.tell(l.hotkeyConflict());
+            QCoro::Task<void> telling = m_window.tell(l.hotkeyConflict());
             co_await telling;
             co_return;
         }

@@ -32,8 +32,8 @@ public:
         // The recorder over the action's binding: none when cancelled.
         std::function<QCoro::Task<std::optional<RecorderOutcome>>(const HotKeyAction &current)>
             record;
-        // A message the customer closes.
-        std::function<QCoro::Task<std::optional<bool>>(const QString &text)> tell;
+        // A notice the customer closes (one OK).
+        std::function<QCoro::Task<void>(const QString &text)> tell;
         // Pauses the global hot keys (true) or gives them the stored actions again.
         std::function<void(bool paused)> pauseHotKeys;
     };

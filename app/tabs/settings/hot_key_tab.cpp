@@ -72,7 +72,7 @@ HotKeyTab::HotKeyTab(const ScreenContext &context, QWidget *parent)
         return showCommonDialog<RecorderOutcome>(this, new HotKeyRecorder(current));
     };
     window.tell = [this](const QString &text) {
-        return showMessage(this, text, appLocalizations().tip());
+        return showNotice(this, text, appLocalizations().tip());
     };
     QPointer<HotKeys> hotKeys(m_hotKeys);
     AppStore *store = m_context.store;

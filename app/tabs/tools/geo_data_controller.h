@@ -41,8 +41,8 @@ public:
     };
     // What the row shows for the controller.
     struct Window {
-        // A message about the file, which the customer closes.
-        std::function<QCoro::Task<std::optional<bool>>(const QString &text)> tell;
+        // A notice about the file, which the customer closes (one OK).
+        std::function<QCoro::Task<void>(const QString &text)> tell;
         // The address dialog over the current address (and the default one
         // to reset to, when the build has one): the text, none when cancelled.
         std::function<QCoro::Task<std::optional<QString>>(const QString &current,

@@ -28,7 +28,7 @@ QCoro::Task<void> LogsExportController::exportAll() {
     emit changed();
     if (written != true)
         co_return;
-    QCoro::Task<std::optional<bool>> telling = m_window.tell(appLocalizations().exportSuccess());
+    QCoro::Task<void> telling = m_window.tell(appLocalizations().exportSuccess());
     co_await telling;
 }
 

@@ -28,8 +28,8 @@ public:
         // Runs the export under the page's loading bar and shows its failure:
         // true when written, false when cancelled, none after a failure.
         std::function<QCoro::Task<std::optional<bool>>(QCoro::Task<bool> work)> runShown;
-        // A message the customer closes.
-        std::function<QCoro::Task<std::optional<bool>>(const QString &text)> tell;
+        // A notice the customer closes (one OK).
+        std::function<QCoro::Task<void>(const QString &text)> tell;
     };
 
     LogsExportController(const ScreenContext &context, Window window, QObject *parent = nullptr);

@@ -55,7 +55,7 @@ LogsTab::LogsTab(const ScreenContext &context, RememberedPosition position, QWid
                                                      appLocalizations().exportLogs());
     };
     window.tell = [this](const QString &text) {
-        return showMessage(this, text, appLocalizations().tip());
+        return showNotice(this, text, appLocalizations().tip());
     };
     m_exporter = new LogsExportController(m_context, std::move(window), this);
     connect(m_exporter, &LogsExportController::changed, this,

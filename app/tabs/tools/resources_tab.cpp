@@ -42,7 +42,7 @@ GeoDataRow::GeoDataRow(const ScreenContext &context, const GeoItem &item, QWidge
     , m_item(item) {
     QPointer<GeoDataRow> self(this);
     GeoDataController::Window window;
-    window.tell = [this](const QString &text) { return showMessage(this, text, m_item.label); };
+    window.tell = [this](const QString &text) { return showNotice(this, text, m_item.label); };
     window.askAddress = [this](const QString &current, const std::optional<QString> &byDefault) {
         // An address may outgrow a line; an empty one is no address.
         const InputDialogOptions options{

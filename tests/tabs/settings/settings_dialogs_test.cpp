@@ -463,7 +463,7 @@ TEST_F(HotKeyPage, RefusedBindingsStoreNothing) {
         press(appLocalizations().confirm());
         EXPECT_EQ(messageTitle(), appLocalizations().tip());
         EXPECT_EQ(messageText(), appLocalizations().inputCorrectHotkey());
-        answer(true);
+        acknowledge();
         EXPECT_TRUE(stored().isEmpty());
         EXPECT_EQ(rowText(HotAction::view), "No HotKey");
     }
@@ -484,7 +484,7 @@ TEST_F(HotKeyPage, RefusedBindingsStoreNothing) {
         }
         press(appLocalizations().confirm());
         EXPECT_EQ(messageText(), appLocalizations().hotkeyConflict());
-        answer(true);
+        acknowledge();
         EXPECT_EQ(stored(), QList<HotKeyAction>{bound});
     }
     // Esc closes without storing.

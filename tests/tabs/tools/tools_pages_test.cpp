@@ -45,6 +45,7 @@
 #include "widgets/setting_text_card.h"
 #include "widgets/sheets.h"
 #include "widgets/theme.h"
+#include "widgets/toolkit_texts.h"
 #include "widgets/wrapping_line_edit.h"
 
 #include "event_loop.h"
@@ -52,6 +53,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -593,6 +595,12 @@ TEST(LogsTabTest, ExportReportsSuccessFailureAndNothingWhenCancelled) {
             ASSERT_EQ(dialogs.size(), 1);
             EXPECT_EQ(dialogs[0]->titleLabel()->text(), c.title);
             EXPECT_TRUE(Host::messageOf(dialogs[0]).contains(c.text));
+            // A notice: nothing to decide, one OK.
+            QStringList buttons;
+            for (const QAbstractButton *button : dialogs[0]->findChildren<QAbstractButton *>())
+                if (!button->text().isEmpty())
+                    buttons << button->text();
+            EXPECT_EQ(buttons, QStringList{toolkitText(ToolkitText::ok)});
         }
         EXPECT_FALSE(host.frame->isLoading());
         host.closeDialogs();
