@@ -476,7 +476,9 @@ TEST_F(EditPage, ARefusedUploadIsNotStoredAndThePageStays) {
     ASSERT_TRUE(screen->waitDialog());
     EXPECT_FALSE(screen->dialogText().isEmpty());
     const int before = int(screen->navigator->routes().size());
-    const bool answered = screen->answer(appLocalizations().confirm());
+    // The refusal is a notice: its one OK closes it.
+    const bool answered = screen->answer(toolkitText(ToolkitText::ok));
+    EXPECT_TRUE(answered);
     flush();
     EXPECT_TRUE(pageOpen()) << before << " " << answered << " "
                             << screen->navigator->routes().size() << " " << bool(page);

@@ -464,7 +464,7 @@ TEST(ColorSchemeBoxTest, SystemOrSeededSchemeWithItsPatchesAndMarks) {
     seeded.show();
     test::flushEvents();
     EXPECT_EQ(seeded.pickerIcon(), nullptr);
-    EXPECT_EQ(seeded.card()->accessibleName(), "#009688");
+    EXPECT_EQ(seeded.card()->accessibleName(), appLocalizations().colorTeal()); // not its hex code
     const ColorScheme scheme = ColorScheme::fromSeed(QColor(0x009688), theme().brightness());
     EXPECT_EQ(seeded.patchColors(),
               (QList<QColor>{scheme.primary, scheme.secondary, scheme.tertiary}));
