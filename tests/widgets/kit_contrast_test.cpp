@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPalette>
@@ -143,10 +144,13 @@ TEST(KitContrast, StatusColoursAreDeepenedOnlyAsFarAsTheCardNeeds) {
         << "no darker than it needs to be";
 }
 
+// With TIDEWELL_ALERT_SCREENSHOTS=<folder> it also saves the alerts of the
+// default colour (light, dark, pure black) on each status colour, to look at.
 TEST(KitContrast, MessagesOnTheStatusColoursDrawTheirTextAndActionReadably) {
     // Drawn by the kit's style, which the test main installs as the app does:
     // the action's text is measured in the pixels, so an ink the button
     // carries but the style passes over shows.
+    const QString shots = qEnvironmentVariable("TIDEWELL_ALERT_SCREENSHOTS");
     const QColor red(0xF4, 0x43, 0x36);   // a failure, an expired plan
     const QColor amber(0xFF, 0x98, 0x00); // a warning
     const QColor green(0x2E, 0x7D, 0x32); // a success
@@ -167,6 +171,9 @@ TEST(KitContrast, MessagesOnTheStatusColoursDrawTheirTextAndActionReadably) {
             const auto labels = view->findChildren<QLabel *>();
             ASSERT_FALSE(labels.isEmpty());
             const QImage shot = host.grab().toImage();
+            if (!shots.isEmpty() && named.name.startsWith(QStringLiteral("default")))
+                shot.save(QDir(shots).filePath(named.name + QStringLiteral(" on ") + fill.name() +
+                                               QStringLiteral(".png")));
             const QRect actionArea(action->mapTo(&host, QPoint(0, 0)), action->size());
             const QRect textArea(labels.first()->mapTo(&host, QPoint(0, 0)),
                                  labels.first()->size());
