@@ -114,15 +114,20 @@ protected:
     }
 
 private:
-    // The page's name: on the host, or on the page it holds.
+    // The page's name: on the host, or on the page it holds (a sheet's page
+    // sits a few frames down). Only what shows counts (a page left beneath
+    // keeps its hidden loading face named), and a control's name is no
+    // page's (a sheet's Close button).
     static QString routeName(const Route *route) {
         QList<QWidget *> level;
-        if (QWidget *host = route->host())
+        if (QWidget *host = route->host(); host && !host->isHidden())
             level.append(host);
-        for (int depth = 0; depth < 3 && !level.isEmpty(); ++depth) {
+        for (int depth = 0; depth < 6 && !level.isEmpty(); ++depth) {
             QList<QWidget *> next;
             for (QWidget *w : std::as_const(level)) {
-                if (!w->accessibleName().isEmpty())
+                if (w->isHidden())
+                    continue;
+                if (!w->accessibleName().isEmpty() && w->focusPolicy() == Qt::NoFocus)
                     return w->accessibleName();
                 next += w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
             }

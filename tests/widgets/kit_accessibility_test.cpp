@@ -123,10 +123,11 @@ TEST(KitAccessibilityTest, AnInterfaceGoesWithItsWidget) {
     }
 }
 
-// A reader names the navigator after the page on top that has a name: a
-// sheet without one leaves the page beneath named. (That a reader is told of
-// the change needs a reader on the bus: Qt drops the event without one.)
-TEST(KitAccessibilityTest, TheNavigatorReadsAsItsTopNamedPage) {
+// A reader names the navigator after the page on top: a page's name may sit
+// a few frames down (a sheet's page), a control's name (its Close button) is
+// no page's, and a page left hidden beneath (the loading page's face) no
+// longer names it.
+TEST(KitAccessibilityTest, TheNavigatorReadsAsThePageOnTop) {
     installKitAccessibility();
     ManualAnimationClock clock;
     test::NavigatorWindow window;
@@ -137,19 +138,18 @@ TEST(KitAccessibilityTest, TheNavigatorReadsAsItsTopNamedPage) {
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Loading"));
 
-    auto *home = new QWidget;
-    home->setAccessibleName(QStringLiteral("Home"));
-    test::Pending<std::optional<std::any>> reset;
-    reset.start(window.navigator->resetTo(std::make_unique<StandardPageRoute>(home)));
+    auto *page = new QWidget;
+    auto *close = new QPushButton(page);
+    close->setAccessibleName(QStringLiteral("Close"));
+    QWidget *frame = page;
+    for (int depth = 0; depth < 4; ++depth)
+        frame = new QWidget(frame);
+    frame->setAccessibleName(QStringLiteral("Theme"));
+    test::Pending<std::optional<std::any>> pushed;
+    pushed.start(window.navigator->pushRoute(std::make_unique<StandardPageRoute>(page)));
     clock.advance(400);
     test::flushEvents();
-    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Home"));
-
-    test::Pending<std::optional<std::any>> sheet;
-    sheet.start(window.navigator->pushRoute(std::make_unique<StandardPageRoute>(new QWidget)));
-    clock.advance(400);
-    test::flushEvents();
-    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Home"));
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Theme"));
 }
 
 } // namespace

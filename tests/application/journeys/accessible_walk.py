@@ -241,10 +241,16 @@ class Rest:
 
 def press(app, catalogue, key):
     wanted = catalogue.text(key).strip()
+    return press_where(app, f"named '{wanted}' ({key})", lambda name: name == wanted)
+
+
+def press_where(app, what, matches):
+    """Acts on the first enabled showing object whose name MATCHES, through
+    its own action, as a reader does."""
 
     def find(looked=None):
         for seen in looked if looked is not None else app.look():
-            if seen.name.strip() != wanted or not seen.enabled:
+            if not seen.enabled or not matches(seen.name.strip()):
                 continue
             names = [n for n in action_names(seen.node) if n != "SetFocus"]
             if names:
@@ -258,7 +264,7 @@ def press(app, catalogue, key):
     if not found:
         found = poll(LIMIT_SECONDS, find)
     if not found:
-        return f"fail no enabled control named '{wanted}' ({key}) to act on"
+        return f"fail no enabled control {what} to act on"
     seen, names = found
     preferred = next((n for n in ("Press", "Toggle", "Click", "Activate") if n in names), names[0])
     action = seen.node.queryAction()
@@ -266,7 +272,27 @@ def press(app, catalogue, key):
         if action.getName(i) == preferred:
             action.doAction(i)
             return f"ok {preferred}: {seen.path}"
-    return f"fail '{wanted}' lost its action"
+    return f"fail {what} lost its action"
+
+
+def checked(app):
+    """The showing objects a reader hears as checked or selected (the chosen
+    one of a choice), as "role=name", joined by "|". Fresh looks until one
+    has any: a sheet's content may reach the bus after the tree first
+    rested."""
+
+    def entries():
+        found = []
+        for seen in app.look():
+            states = safe(seen.node.getState, None)
+            if states is None:
+                continue
+            if states.contains(pyatspi.STATE_CHECKED) or states.contains(pyatspi.STATE_SELECTED):
+                role = Atspi.role_get_name(seen.role) if seen.role is not None else "?"
+                found.append(f"{role}={seen.name.strip()}")
+        return found
+
+    return "ok " + "|".join(poll(LIMIT_SECONDS, entries) or [])
 
 
 def findings_in(seen_list, catalogue):
@@ -354,6 +380,14 @@ def main():
                 answer = walk(app, catalogue, argument, args.findings)
             elif command == "leave":
                 answer = leave(app, argument.split(" ")[0])
+            elif command == "pressname":
+                answer = press_where(app, f"named '{argument}'", lambda n: n == argument)
+            elif command == "pressstart":
+                answer = press_where(
+                    app, f"whose name starts '{argument}'", lambda n: n.startswith(argument)
+                )
+            elif command == "checked":
+                answer = checked(app)
             elif command == "text":
                 answer = "ok " + catalogue.text(argument)
             else:

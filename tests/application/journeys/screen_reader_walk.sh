@@ -8,7 +8,10 @@
 # showing objects is walked (accessible_walk.py): an actionable control
 # without a name, a raw message key, or an English name where the language
 # has a text of its own is a finding; the journey prints them all and fails
-# if there is any. One screenshot per language: journey-walk-<lang>.png.
+# if there is any. On the way it opens the server sheet through the node
+# card's action and hears the proxy in use as checked, opens a ticket through
+# its row's own action, and hears the theme's mode and colour as chosen. One
+# screenshot per language: journey-walk-<lang>.png.
 #
 # screen_reader_walk.sh BIN walks the languages in four groups side by side,
 # each group on a display, session bus and home of its own (with-xvfb.sh
@@ -94,6 +97,23 @@ open() {
   screen "$2"
 }
 
+# expect_checked KEY...: on the screen walked last, a reader hears the
+# control named by each catalogue text as checked (the chosen one of its
+# choice); one that is not is a finding.
+expect_checked() {
+  local key text list
+  ask checked
+  list="|$answer|"
+  for key in "$@"; do
+    ask text "$key"
+    text=$answer
+    case "$list" in
+    *"=$text|"*) ;;
+    *) echo "[$lang] $shown: '$text' ($key) is not read as chosen" >>"$findings" ;;
+    esac
+  done
+}
+
 # close: Esc closes the screen walked last (the tree comes to rest as
 # another); the next press finds its control on the screen below.
 close() {
@@ -127,6 +147,18 @@ walk_language() {
   poll 10 "Esc did not close the notice" undimmed
   screen home
 
+  # The server sheet, opened through the node card's own action: the proxy
+  # in use is read as checked.
+  ask text nodeSelection
+  ask pressstart "$answer"
+  screen servers
+  ask checked
+  case "|$answer|" in
+  *"|list item="*) ;;
+  *) echo "[$lang] servers: no proxy is read as the one in use" >>"$findings" ;;
+  esac
+  close
+
   open plans plans
   open my my
   open changePassword change-password
@@ -137,6 +169,11 @@ walk_language() {
   open trafficDetail traffic-detail
   close
   open myTickets tickets
+  # The list worked as a reader does: the row's own action opens the ticket.
+  ask pressstart "节点无法连接"
+  screen ticket
+  close
+  screen tickets
   close
   open inviteCodeManagement invite-codes
   close
@@ -144,6 +181,8 @@ walk_language() {
   tools=$signature
   for entry in language theme hotkeyManagement override application about; do
     open "$entry" "tools/$entry"
+    # Nothing stored: the light mode and the built-in colour are chosen.
+    [ "$entry" = theme ] && expect_checked light colorBrown
     close
   done
   signature=$tools
