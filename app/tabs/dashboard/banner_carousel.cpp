@@ -117,7 +117,7 @@ void BannerCarousel::setItems(const QList<Carousel> &items) {
         return;
     m_items = valid;
     m_index = 0;
-    setVisible(!m_items.isEmpty());
+    updateShown();
     updateAccessibleName();
     if (m_items.isEmpty())
         return;
@@ -132,6 +132,17 @@ void BannerCarousel::setItems(const QList<Carousel> &items) {
     });
     schedule();
     update();
+}
+
+void BannerCarousel::setRoom(bool room) {
+    if (room == m_room)
+        return;
+    m_room = room;
+    updateShown();
+}
+
+void BannerCarousel::updateShown() {
+    setVisible(m_room && !m_items.isEmpty());
 }
 
 void BannerCarousel::preload(const QString &address) {

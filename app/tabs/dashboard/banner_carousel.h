@@ -40,6 +40,10 @@ public:
     BannerCarousel(const ScreenContext &context, PageClock &clock, QWidget *parent = nullptr);
 
     void setItems(const QList<Carousel> &items);
+    // Whether the page has room for the banners; without it they stay
+    // hidden whatever the list holds.
+    void setRoom(bool room);
+    bool hasRoom() const { return m_room; }
     const QList<Carousel> &items() const { return m_items; }
     int currentIndex() const { return m_index; }
     void turnTo(int index);
@@ -75,8 +79,11 @@ private:
     void updatePause();
     void updateAccessibleName();
 
+    void updateShown();
+
     ScreenContext m_context;
     PageClock &m_clock;
+    bool m_room = true;
     PictureFetcher *m_loader;
     QList<Carousel> m_items;
     int m_index = 0;

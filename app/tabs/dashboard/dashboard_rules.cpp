@@ -289,6 +289,10 @@ int dashboardSideMargin(int windowWidth) {
     return windowWidth < 400 ? 8 : 12;
 }
 
+bool bannersHaveRoom(int pageHeight) {
+    return pageHeight >= 700;
+}
+
 // ---- Campus-network mode --------------------------------------------------
 
 namespace {

@@ -103,6 +103,10 @@ bool looksLikeHtml(const QString &content);
 // The notice dialog's bounds in a window of that size.
 QSize noticeMaxSize(const QSize &window);
 int dashboardSideMargin(int windowWidth);
+// Whether a dashboard page that high shows the banners: below 700 px they
+// would push the subscription card and the selector under the connect button,
+// so they give way first.
+bool bannersHaveRoom(int pageHeight);
 
 // ---- Campus-network mode --------------------------------------------------
 

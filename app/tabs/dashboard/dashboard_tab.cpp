@@ -217,6 +217,7 @@ void DashboardTab::resizeEvent(QResizeEvent *event) {
     const int side = sideMargin();
     m_column->setContentsMargins(side, 8, side, 0);
     m_footer->setContentsMargins(side, 6, side, 8);
+    m_banners->setRoom(bannersHaveRoom(height()));
 }
 
 void DashboardTab::onBecameCurrent() {

@@ -3,6 +3,8 @@
 // The dashboard, first page of the home frame: banners, the subscription
 // card and server selector, the routing-mode pills and traffic tiles in a
 // column that scrolls, and below it the connect button, always in sight.
+// On a short page the banners give way, so the card and the selector stay
+// above the button.
 // Each time it becomes the page shown it hands the bell (notice centre) and
 // the quick-options drawer to the frame, checks for a notice to pop (once
 // per sign-in, after the home page's subscription check has ended) and

@@ -69,6 +69,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeLine>
 #include <QTimer>
@@ -427,6 +429,84 @@ TEST_F(DashboardPage, TheConnectButtonIsOnTheFirstScreenAndEarlyInTheTabOrder) {
         window.reset();
         test::drainEvents();
     }
+}
+
+// The first screen, in the kit's style, at the default window (900x600: the
+// page 820x504 under the title bar and the app bar, beside the rail) and a
+// narrow tall one (400x760: 400x599 between the app bar and the bottom bar):
+// the connect button, the whole subscription card and the selector with the
+// node in use are in sight without scrolling, in English and in Persian. A
+// page under 700 px high has no room for the banners: they give way first
+// and come back when the page grows. With TIDEWELL_DASHBOARD_SCREENSHOTS set
+// each first screen is saved there.
+TEST_F(DashboardPage, TheFirstScreenHoldsTheButtonTheCardAndTheSelector) {
+    harness.addCurrentProfile(test::smallProfile());
+    test::run(harness.controller().applyProfile());
+    harness.store().init().set(true);
+    harness.store().account().subscriptionStatus().set(SubscriptionStatus{true, std::nullopt});
+    const struct {
+        QSize window;
+        QRect page;
+    } screens[] = {{{900, 600}, {80, 96, 820, 504}}, {{400, 760}, {0, 96, 400, 599}}};
+    for (const test::ScreenLook &look : {test::kScreenLooks[0], test::kScreenLooks[2]}) {
+        test::applyScreenLook(look);
+        for (const auto &screen : screens) {
+            const QString name = QStringLiteral("dashboard_first_%1_%2x%3.png")
+                                     .arg(QString::fromLatin1(look.name))
+                                     .arg(screen.window.width())
+                                     .arg(screen.window.height());
+            SCOPED_TRACE(name.toStdString());
+            harness.store().viewWidth().set(screen.window.width());
+            harness.store().currentPageLabel().set(PageLabel::dashboard);
+            window = std::make_unique<QWidget>();
+            window->resize(screen.window);
+            navigator = new Navigator(window.get());
+            navigator->setGeometry(screen.page);
+            if (!dashboard)
+                dashboard = std::make_unique<DashboardController>(context());
+            page = new DashboardTab(context(), sheetMemory, *dashboard);
+            navigator->setInitialPage(page);
+            window->show();
+            test::drainEvents();
+            waitForCard();
+            ASSERT_TRUE(test::waitUntil([&] { return !page->banners()->items().isEmpty(); }));
+            clock.advance(500); // the notice pops; the customer closes it
+            while (navigator->canPop()) {
+                navigator->pop();
+                test::drainEvents();
+            }
+            test::drainEvents();
+
+            const auto *scroll = page->findChild<QScrollArea *>();
+            ASSERT_TRUE(scroll);
+            EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+            const QWidget *viewport = scroll->viewport();
+            const QRect seen(viewport->mapTo(window.get(), QPoint()), viewport->size());
+            const QRect shown(page->mapTo(window.get(), QPoint()), page->size());
+            const auto inSight = [&](const QWidget *widget, const QRect &within) {
+                const QRect at(widget->mapTo(window.get(), QPoint()), widget->size());
+                EXPECT_TRUE(widget->isVisible()) << widget->metaObject()->className();
+                EXPECT_TRUE(within.contains(at))
+                    << widget->metaObject()->className() << " at " << at.y() << "+" << at.height()
+                    << " in " << within.y() << "+" << within.height();
+            };
+            inSight(page->startButton(), shown);
+            inSight(page->subscriptionCard(), seen);
+            inSight(page->serverSelector(), seen);
+            EXPECT_FALSE(page->banners()->isVisible()) << "under 700 px the banners give way";
+            test::saveScreenshot(*window, test::screenshotFolder("TIDEWELL_DASHBOARD_SCREENSHOTS"),
+                                 name);
+
+            // Given the height, the banners come back.
+            window->resize(screen.window.width(), 900);
+            navigator->setGeometry(screen.page.adjusted(0, 0, 0, 900 - screen.window.height()));
+            test::drainEvents();
+            EXPECT_TRUE(page->banners()->isVisible()) << "a page 800 px high";
+            window.reset();
+            test::drainEvents();
+        }
+    }
+    test::resetScreenLook();
 }
 
 TEST_F(DashboardPage, NoNoticeIsFetchedWhenTheConfigurationSaysNo) {

@@ -225,6 +225,8 @@ TEST_F(DashboardRules, TheNoticeChoice) {
     EXPECT_EQ(noticeMaxSize(QSize(600, 800)).height(), 640);
     EXPECT_EQ(dashboardSideMargin(399), 8);
     EXPECT_EQ(dashboardSideMargin(400), 12);
+    EXPECT_FALSE(bannersHaveRoom(699));
+    EXPECT_TRUE(bannersHaveRoom(700));
 }
 
 TEST_F(DashboardRules, CampusModeKeepsTheCustomersHosts) {
