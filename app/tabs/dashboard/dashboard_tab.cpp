@@ -27,6 +27,7 @@
 #include "widgets/sheets.h"
 #include "widgets/theme.h"
 #include "widgets/toolkit_texts.h"
+#include "widgets/transient_message.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -236,21 +237,32 @@ bool DashboardTab::noticeShown() const {
 void DashboardTab::scheduleNotice() {
     QPointer<DashboardTab> self(this);
     m_clock->after(std::chrono::milliseconds(500), [self] {
-        if (!self)
-            return;
-        // Taken only now: a notice whose page went meanwhile stays for the next.
-        const std::optional<NoticeChoice> notice = self->m_controller.takeNotice();
-        if (!notice)
-            return;
-        const QSize area = self->window() ? self->window()->size() : self->size();
-        auto *dialog = new NoticeDialog(notice->title, notice->content, area);
-        QPointer<NoticeDialog> guard(dialog);
-        connect(dialog, &NoticeDialog::closeRequested, dialog, [dialog] { closeDialog(dialog); });
-        spawnLogged(ignoringResult(showCommonDialog<bool>(self, dialog)),
-                    QStringLiteral("a dashboard sheet"));
-        if (guard)
-            emit self->noticePopped(guard);
+        if (self)
+            self->popNoticeOnceClear();
     });
+}
+
+void DashboardTab::popNoticeOnceClear() {
+    // A message on screen (the home check's "updated after retry") would be
+    // covered by the dialog and never read: the notice waits until it has
+    // gone, and until any message that replaced it has gone too.
+    if (TransientMessageView *shown = TransientMessageView::current()) {
+        connect(shown, &QObject::destroyed, this, &DashboardTab::popNoticeOnceClear,
+                Qt::QueuedConnection);
+        return;
+    }
+    // Taken only now: a notice whose page went meanwhile stays for the next.
+    const std::optional<NoticeChoice> notice = m_controller.takeNotice();
+    if (!notice)
+        return;
+    const QSize area = window() ? window()->size() : size();
+    auto *dialog = new NoticeDialog(notice->title, notice->content, area);
+    QPointer<NoticeDialog> guard(dialog);
+    connect(dialog, &NoticeDialog::closeRequested, dialog, [dialog] { closeDialog(dialog); });
+    spawnLogged(ignoringResult(showCommonDialog<bool>(this, dialog)),
+                QStringLiteral("a dashboard sheet"));
+    if (guard)
+        emit noticePopped(guard);
 }
 
 void DashboardTab::showBanners(const QList<Carousel> &items) {

@@ -82,6 +82,7 @@ private:
     void onBecameCurrent();
     void applySchemeColours();
     void scheduleNotice();
+    void popNoticeOnceClear();
     void showBanners(const QList<Carousel> &items);
     QWidget *buildDrawer();
     void openNetworkSheet(QWidget *from, const QString &which, const SheetTitle &title);

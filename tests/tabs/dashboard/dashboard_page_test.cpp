@@ -48,6 +48,7 @@
 #include "widgets/load_state_view.h"
 #include "widgets/message_label.h"
 #include "widgets/modal_route.h"
+#include "widgets/motion.h"
 #include "widgets/navigator.h"
 #include "widgets/sheets.h"
 #include "widgets/switch.h"
@@ -344,6 +345,48 @@ TEST_F(DashboardPage, TheNoticeWaitsForTheHomeCheckAndPopsOncePerSignIn) {
     test::run(api.login(panel.demoEmail(), panel.demoPassword()));
     EXPECT_FALSE(account.noticeShown().get());
     EXPECT_FALSE(account.homeCheckRunning().get());
+}
+
+// A message on screen when the half second is over (the home check's green
+// "updated after retry", 3 s) is not covered: the notice waits until it has
+// gone, and until a message that replaced it meanwhile has gone too.
+TEST_F(DashboardPage, TheNoticeWaitsForTheMessageOnScreen) {
+    ManualAnimationClock animations;
+    harness.store().account().homeCheckRunning().set(true);
+    open();
+    ASSERT_TRUE(test::waitUntil([this] { return page->noticeShown(); }));
+    int pops = 0;
+    QObject::connect(page, &DashboardTab::noticePopped, [&](NoticeDialog *) { ++pops; });
+    const auto showMessage = [&](const char *text) {
+        showTransientMessage(page, {.text = QString::fromLatin1(text),
+                                    .duration = 3000ms,
+                                    .colour = QColor::fromRgba(0xFF4CAF50)});
+        animations.advance(0);
+    };
+    // Time on the animation clock; a message that has ended is deleted.
+    const auto passes = [&](int ms) {
+        animations.advance(ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::drainEvents();
+    };
+    showMessage("updated after the first retry");
+    harness.store().account().homeCheckRunning().set(false);
+    test::drainEvents();
+    clock.advance(500);
+    passes(1000);
+    EXPECT_EQ(pops, 0) << "over the message";
+    showMessage("a newer message");
+    passes(1000);
+    EXPECT_EQ(pops, 0) << "the first has gone, the newer one stays";
+    EXPECT_EQ(message(), QStringLiteral("a newer message"));
+    passes(1900);
+    EXPECT_EQ(pops, 0);
+    passes(200);
+    EXPECT_EQ(message(), QString());
+    EXPECT_EQ(pops, 1) << "once the newer one has gone";
+    clock.advance(1000);
+    passes(1000);
+    EXPECT_EQ(pops, 1);
 }
 
 // The notice waits in the dashboard's controller, which the app keeps, not in
