@@ -59,9 +59,14 @@ void QrCodeView::paintEvent(QPaintEvent *) {
     // whole pixels (a module is one pixel wider than its neighbour here and
     // there), which keeps them sharp for a camera; whole-pixel modules of one
     // size left a third of the box empty.
+    // The symbol's ends are rounded inwards, so no side's quiet zone comes
+    // out a fraction of a module short.
     const double unit = double(kSide) / double(m_width + 2 * kQuietZone);
-    const double origin = kQuietZone * unit + (width() - kSide) / 2.0;
-    const auto edge = [&](int module) { return int(std::lround(origin + module * unit)); };
+    const double offset = (width() - kSide) / 2.0;
+    const double first = std::ceil(offset + kQuietZone * unit);
+    const double last = std::floor(offset + kSide - kQuietZone * unit);
+    const double drawn = (last - first) / double(m_width);
+    const auto edge = [&](int module) { return int(std::lround(first + module * drawn)); };
     for (int y = 0; y < m_width; ++y)
         for (int x = 0; x < m_width; ++x)
             if (m_dark[size_t(y) * size_t(m_width) + size_t(x)])

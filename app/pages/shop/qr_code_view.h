@@ -15,9 +15,9 @@ class QrCodeView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSide = 200;
-    // Modules of white around the symbol inside the view; the dialog's white
-    // box around the view makes up the rest that scanners expect.
-    static constexpr int kQuietZone = 2;
+    // Modules of white around the symbol inside the view: the whole quiet
+    // zone scanners expect, whatever box the view stands in.
+    static constexpr int kQuietZone = 4;
 
     explicit QrCodeView(const QString &data, QWidget *parent = nullptr);
 

@@ -273,5 +273,31 @@ TEST(QrCodeView, DataBeyondLevelMShowsTheErrorView) {
               QStringLiteral("weixin://wxpay/bizpayurl?pr=abc"));
 }
 
+// The view carries the whole quiet zone itself, four modules of white on
+// every side, for short payment data (large modules) and long data alike.
+TEST(QrCodeView, KeepsFourModulesOfWhiteOnEverySide) {
+    for (const QString &data : {QStringLiteral("weixin://wxpay/bizpayurl?pr=abc"),
+                                QStringLiteral("1"), QString(300, QLatin1Char('a'))}) {
+        SCOPED_TRACE(data.toStdString());
+        QrCodeView view(data);
+        ASSERT_TRUE(view.isEncoded());
+        const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QRect symbol;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    symbol |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(symbol.isEmpty());
+        // The finder patterns put dark modules in the symbol's outer rows and
+        // columns, so the dark box is the symbol.
+        const double module = double(symbol.width()) / view.moduleCount();
+        const int sides[] = {symbol.left(), symbol.top(), image.width() - 1 - symbol.right(),
+                             image.height() - 1 - symbol.bottom()};
+        for (const int white : sides)
+            EXPECT_GE(white, 4 * module) << white << " px, modules of " << module << " px";
+        EXPECT_EQ(test::decodeQr(image), data);
+    }
+}
+
 } // namespace
 } // namespace tw
