@@ -93,11 +93,12 @@ poll 30 "connecting did not set the desktop's proxy" proxy_is_apps
 shot 04-connected
 
 step "another server chosen"
-# After the connect button: the column's own stop, the banners (shown once
-# the configuration named them, which their pictures' download follows),
-# the eye and the server selector, which opens the server sheet.
-poll 30 "the dashboard never showed its banners" has_request /static/banner-1.png
-keys Tab Tab Tab Tab space
+# After the connect button: the column's own stop, the eye and the server
+# selector, which opens the server sheet. The banners (their pictures are
+# fetched once the configuration names them) give way on the default
+# window's page, under 700 px high, so they take no stop.
+poll 30 "the dashboard never fetched its banners" has_request /static/banner-1.png
+keys Tab Tab Tab space
 # The connect button glows as long as it is connected: only the sheet's
 # head, where its renew button takes the focus, comes to rest.
 poll 10 "the server sheet never opened" dimmed
@@ -126,7 +127,7 @@ shot 07-global
 
 step "a plan ordered once, its payment cancelled"
 # Back to the rail's current destination, along it to the plans.
-for ((i = 0; i < 9; i++)); do keys shift+Tab; done
+for ((i = 0; i < 8; i++)); do keys shift+Tab; done
 plan_lists_before=$(request_count /api/v1/user/plan/fetch)
 keys Down space
 poll 10 "the plans page never asked for the plans" \
