@@ -78,6 +78,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -179,6 +181,35 @@ protected:
     void waitForCard() {
         ASSERT_TRUE(test::waitUntil(
             [this] { return card()->stateView()->state() != LoadStateView::State::loading; }));
+    }
+    // A current profile applied and a valid subscription: the dashboard
+    // shows its card, selector and connect button.
+    void readyToConnect() {
+        harness.addCurrentProfile(test::smallProfile());
+        test::run(harness.controller().applyProfile());
+        harness.store().init().set(true);
+        harness.store().account().subscriptionStatus().set(SubscriptionStatus{true, std::nullopt});
+    }
+    // The dashboard alone in a window of `size`, its navigator over
+    // `pageArea`, shown once its card has loaded. `beforePage` adds what
+    // comes before the page in the window (and in the Tab order).
+    void showAlone(const QSize &size, const QRect &pageArea,
+                   const std::function<void(QWidget *)> &beforePage = {}) {
+        harness.store().currentPageLabel().set(PageLabel::dashboard);
+        window = std::make_unique<QWidget>();
+        window->resize(size);
+        if (beforePage)
+            beforePage(window.get());
+        navigator = new Navigator(window.get());
+        navigator->setGeometry(pageArea);
+        if (!dashboard)
+            dashboard = std::make_unique<DashboardController>(context());
+        page = new DashboardTab(context(), sheetMemory, *dashboard);
+        navigator->setInitialPage(page);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        test::drainEvents();
+        waitForCard();
     }
     QString message() const {
         const TransientMessageView *view = TransientMessageView::current();
@@ -426,31 +457,19 @@ TEST_F(DashboardPage, ANoticeOutlivesTheDashboardThatChoseIt) {
 // bar) and a narrow one (400x760: 599 px over the bottom bar), and Tab reaches
 // it within three presses from what comes before the page.
 TEST_F(DashboardPage, TheConnectButtonIsOnTheFirstScreenAndEarlyInTheTabOrder) {
-    harness.addCurrentProfile(test::smallProfile());
-    test::run(harness.controller().applyProfile());
-    harness.store().init().set(true);
-    harness.store().account().subscriptionStatus().set(SubscriptionStatus{true, std::nullopt});
+    readyToConnect();
     const struct {
         int width;
         int height;
     } areas[] = {{820, 504}, {400, 599}};
     for (const auto &area : areas) {
         SCOPED_TRACE(area.width);
-        harness.store().currentPageLabel().set(PageLabel::dashboard);
-        window = std::make_unique<QWidget>();
-        window->resize(area.width, area.height + 40);
-        auto *before = new QPushButton(QStringLiteral("before"), window.get());
-        before->setGeometry(0, 0, 80, 40);
-        navigator = new Navigator(window.get());
-        navigator->setGeometry(0, 40, area.width, area.height);
-        if (!dashboard)
-            dashboard = std::make_unique<DashboardController>(context());
-        page = new DashboardTab(context(), sheetMemory, *dashboard);
-        navigator->setInitialPage(page);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        test::drainEvents();
-        waitForCard();
+        QPushButton *before = nullptr;
+        showAlone(QSize(area.width, area.height + 40), QRect(0, 40, area.width, area.height),
+                  [&before](QWidget *window) {
+                      before = new QPushButton(QStringLiteral("before"), window);
+                      before->setGeometry(0, 0, 80, 40);
+                  });
         test::drainEvents();
 
         StartButton *start = page->startButton();
@@ -483,10 +502,7 @@ TEST_F(DashboardPage, TheConnectButtonIsOnTheFirstScreenAndEarlyInTheTabOrder) {
 // and come back when the page grows. With TIDEWELL_DASHBOARD_SCREENSHOTS set
 // each first screen is saved there.
 TEST_F(DashboardPage, TheFirstScreenHoldsTheButtonTheCardAndTheSelector) {
-    harness.addCurrentProfile(test::smallProfile());
-    test::run(harness.controller().applyProfile());
-    harness.store().init().set(true);
-    harness.store().account().subscriptionStatus().set(SubscriptionStatus{true, std::nullopt});
+    readyToConnect();
     const struct {
         QSize window;
         QRect page;
@@ -500,18 +516,7 @@ TEST_F(DashboardPage, TheFirstScreenHoldsTheButtonTheCardAndTheSelector) {
                                      .arg(screen.window.height());
             SCOPED_TRACE(name.toStdString());
             harness.store().viewWidth().set(screen.window.width());
-            harness.store().currentPageLabel().set(PageLabel::dashboard);
-            window = std::make_unique<QWidget>();
-            window->resize(screen.window);
-            navigator = new Navigator(window.get());
-            navigator->setGeometry(screen.page);
-            if (!dashboard)
-                dashboard = std::make_unique<DashboardController>(context());
-            page = new DashboardTab(context(), sheetMemory, *dashboard);
-            navigator->setInitialPage(page);
-            window->show();
-            test::drainEvents();
-            waitForCard();
+            showAlone(screen.window, screen.page);
             ASSERT_TRUE(test::waitUntil([&] { return !page->banners()->items().isEmpty(); }));
             clock.advance(500); // the notice pops; the customer closes it
             while (navigator->canPop()) {
