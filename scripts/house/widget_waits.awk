@@ -1,6 +1,7 @@
 # Reports each wait and each reach for the panel, the engine or the network
-# inside a widget of the screens: a co_await, the context's panel client or
-# engine ("context.api", "m_context.engine", "context().api"), a call of
+# inside a widget of the screens: a co_await, the context's or the parts'
+# panel client or engine ("context.api", "m_context.engine", "context().api",
+# "m_parts.list.api"), a call of
 # request(). A screen keeps those in its widget-free controller; a widget
 # that truly must wait (a dialog's answer handed to a controller) is on the
 # allow-list.
@@ -161,13 +162,13 @@ function judge(text,    finding, key, function_) {
     function_ = scopeFunction[depth]
     if (count) {
         if (text ~ /(^|[^A-Za-z0-9_])co_await([^A-Za-z0-9_]|$)/) printf "%s\t%s\tawait\n", FILENAME, function_
-        if (text ~ /context(\(\))?(\.|->)(api|engine)([^A-Za-z0-9_]|$)/) printf "%s\t%s\tpanel\n", FILENAME, function_
+        if (text ~ /(context|parts)(\(\))?((\.|->)[A-Za-z_][A-Za-z0-9_]*)*(\.|->)(api|engine)([^A-Za-z0-9_]|$)/) printf "%s\t%s\tpanel\n", FILENAME, function_
         if (text ~ /(^|[^A-Za-z0-9_])request\(/) printf "%s\t%s\trequest\n", FILENAME, function_
         return
     }
     finding = ""
     if (text ~ /(^|[^A-Za-z0-9_])co_await([^A-Za-z0-9_]|$)/) finding = "a co_await"
-    else if (text ~ /context(\(\))?(\.|->)(api|engine)([^A-Za-z0-9_]|$)/) finding = "the panel client or the engine"
+    else if (text ~ /(context|parts)(\(\))?((\.|->)[A-Za-z_][A-Za-z0-9_]*)*(\.|->)(api|engine)([^A-Za-z0-9_]|$)/) finding = "the panel client or the engine"
     else if (text ~ /(^|[^A-Za-z0-9_])request\(/) finding = "a request"
     if (finding == "") return
     key = FILENAME " " function_

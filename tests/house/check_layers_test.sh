@@ -111,6 +111,7 @@ co_await in a page|-|plant_page 'auto t = m_controller->load(); co_await t;'|a c
 panel call in a page|-|plant_page 'auto t = m_context.api->fetchNotices();'|the panel client or the engine in a widget (ProbePage::refresh)
 engine call in a page|-|plant_page 'auto t = context.engine->updateGeoData({});'|the panel client or the engine in a widget (ProbePage::refresh)
 panel call through the context's accessor|-|plant_page 'auto t = context().api->fetchNotices();'|the panel client or the engine in a widget (ProbePage::refresh)
+panel call through a controller's parts|-|plant_page 'auto t = m_parts.list.api->fetchNotices();'|the panel client or the engine in a widget (ProbePage::refresh)
 request in a page|-|plant_page 'auto t = request().getFileResponseForUrl(url);'|a request in a widget (ProbePage::refresh)
 co_await in a free function of a widget file|-|plant_page 'auto t = m_controller->load();'; printf '%s\n' 'void helper() { co_await t; }' >> "$scratch/tree/app/tabs/probe/probe_page.cpp"|a co_await in a widget (helper)
 allowed row that allows nothing|-|plant_page 'spawnLogged(m_controller->load(), {});'; allow_probe|which no longer waits there

@@ -10,16 +10,16 @@
 
 namespace tw {
 
-TicketListController::TicketListController(const ScreenContext &context, QObject *parent)
+TicketListController::TicketListController(const Parts &parts, QObject *parent)
     : QObject(parent)
-    , m_context(context) {}
+    , m_parts(parts) {}
 
 QCoro::Task<void> TicketListController::fetchTickets() {
     QPointer<TicketListController> self(this);
     m_state.loading = true;
     m_state.error.reset();
     emit changed();
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     try {
         QCoro::Task<QList<Ticket>> fetching = api->fetchTickets();
         QList<Ticket> tickets = co_await fetching;
@@ -38,7 +38,7 @@ QCoro::Task<void> TicketListController::fetchTickets() {
 }
 
 bool TicketListController::checkDebounce() {
-    return m_throttle.tryAccept(m_context.clock->now());
+    return m_throttle.tryAccept(m_parts.clock->now());
 }
 
 QCoro::Task<void> TicketListController::closeTicket(qint64 ticketId, Confirm confirm) {
@@ -51,7 +51,7 @@ QCoro::Task<void> TicketListController::closeTicket(qint64 ticketId, Confirm con
         co_return;
     m_state.closing = true;
     emit changed();
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     std::optional<QString> failure;
     bool closed = false;
     try {
@@ -101,7 +101,7 @@ QCoro::Task<void> TicketListController::createTicket(AskDraft ask) {
     m_draft = *draft;
     m_state.creating = true;
     emit changed();
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     std::optional<QString> failure;
     bool created = false;
     try {

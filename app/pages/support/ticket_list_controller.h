@@ -47,7 +47,20 @@ public:
     // Opens a ticket's page: done when it is closed or left.
     using OpenTicket = std::function<QCoro::Task<std::optional<std::any>>(qint64 ticketId)>;
 
-    explicit TicketListController(const ScreenContext &context, QObject *parent = nullptr);
+    // What the list reaches outside itself: the panel client, and the app's
+    // clock for the guard. The route table and the tests hand in the app's one
+    // screen context; the list keeps only these.
+    struct Parts {
+        ApiService *api = nullptr;
+        PageClock *clock = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : api(context.api)
+            , clock(context.clock) {}
+    };
+
+    explicit TicketListController(const Parts &parts, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
     const TicketDraft &pendingDraft() const { return m_draft; }
@@ -66,7 +79,7 @@ signals:
     void message(const QString &text, tw::support::Tone tone);
 
 private:
-    ScreenContext m_context;
+    Parts m_parts;
     State m_state;
     TicketDraft m_draft;
     support::ActionThrottle m_throttle{std::chrono::seconds(2)};

@@ -20,10 +20,10 @@
 
 namespace tw {
 
-TicketListPage::TicketListPage(const ScreenContext &context, QWidget *parent)
+TicketListPage::TicketListPage(const Parts &parts, QWidget *parent)
     : QWidget(parent)
-    , m_controller(new TicketListController(context, this))
-    , m_context(context) {
+    , m_controller(new TicketListController(parts.list, this))
+    , m_routes(parts.routes) {
     const AppLocalizations &l = appLocalizations();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -52,7 +52,7 @@ TicketListPage::TicketListPage(const ScreenContext &context, QWidget *parent)
 
 void TicketListPage::openTicket(qint64 id) {
     TicketListController::OpenTicket open = [this](qint64 ticketId) {
-        return m_context.routes.open(this, routes::kTicketDetail, QVariant(ticketId));
+        return m_routes.open(this, routes::kTicketDetail, QVariant(ticketId));
     };
     spawnLogged(m_controller->openTicket(id, std::move(open)), QStringLiteral("a ticket"));
 }

@@ -5,6 +5,7 @@
 // fetched again whenever an opened ticket's page closes.
 
 #include "pages/screen_context.h"
+#include "pages/support/ticket_list_controller.h"
 
 #include <QWidget>
 
@@ -12,13 +13,22 @@ namespace tw {
 
 class IconButton;
 class LoadingPage;
-class TicketListController;
 class TicketListView;
 
 class TicketListPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TicketListPage(const ScreenContext &context, QWidget *parent = nullptr);
+    // The list's parts and the routes (a ticket's page opens from here).
+    struct Parts {
+        TicketListController::Parts list;
+        ScreenRoutes routes;
+
+        Parts(const ScreenContext &context)
+            : list(context)
+            , routes(context.routes) {}
+    };
+
+    explicit TicketListPage(const Parts &parts, QWidget *parent = nullptr);
 
     TicketListController *controller() const { return m_controller; }
     LoadingPage *frame() const { return m_frame; }
@@ -33,7 +43,7 @@ private:
     void render();
 
     TicketListController *m_controller;
-    ScreenContext m_context;
+    ScreenRoutes m_routes;
     LoadingPage *m_frame;
     TicketListView *m_list;
     IconButton *m_create;
