@@ -13,16 +13,16 @@
 
 namespace tw {
 
-InviteCodeController::InviteCodeController(const ScreenContext &context, QObject *parent)
+InviteCodeController::InviteCodeController(const Parts &parts, QObject *parent)
     : QObject(parent)
-    , m_context(context) {}
+    , m_parts(parts) {}
 
 QCoro::Task<void> InviteCodeController::fetchData() {
     QPointer<InviteCodeController> self(this);
     m_state.loading = true;
     m_state.error.reset();
     emit changed();
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     try {
         QCoro::Task<InviteCodeResponse> fetching = api->fetchInviteCodes();
         InviteCodeResponse data = co_await fetching;
@@ -49,7 +49,7 @@ QCoro::Task<void> InviteCodeController::reload() {
 
 QCoro::Task<void> InviteCodeController::createInviteCode() {
     const AppLocalizations &l = appLocalizations();
-    if (!m_throttle.tryAccept(m_context.clock->now())) {
+    if (!m_throttle.tryAccept(m_parts.clock->now())) {
         emit message(l.createInviteCodeBusy(), support::Tone::plain);
         co_return;
     }
@@ -58,7 +58,7 @@ QCoro::Task<void> InviteCodeController::createInviteCode() {
     m_state.loading = true;
     m_state.error.reset();
     emit changed();
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     try {
         QCoro::Task<void> creating = api->createInviteCode();
         co_await creating;
@@ -88,7 +88,7 @@ QCoro::Task<void> InviteCodeController::createInviteCode() {
 InviteCodeController::Copy InviteCodeController::copyFor(const QString &code) const {
     const AppLocalizations &l = appLocalizations();
     const std::optional<QString> text =
-        support::inviteCopyText(m_context.config->cachedConfig(), code);
+        support::inviteCopyText(m_parts.config->cachedConfig(), code);
     if (!text)
         return {std::nullopt,
                 l.copyInviteCodeFailed() + QStringLiteral(": ") + l.cannotGetConfigError(),

@@ -30,7 +30,22 @@ public:
         std::optional<InviteCodeResponse> data;
     };
 
-    explicit InviteCodeController(const ScreenContext &context, QObject *parent = nullptr);
+    // What the codes reach outside themselves: the panel client, the app's
+    // clock for the guard, and the remote configuration (the invitation
+    // link).
+    struct Parts {
+        ApiService *api = nullptr;
+        ConfigService *config = nullptr;
+        PageClock *clock = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : api(context.api)
+            , config(context.config)
+            , clock(context.clock) {}
+    };
+
+    explicit InviteCodeController(const Parts &parts, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
     bool canCreate() const {
@@ -55,7 +70,7 @@ signals:
     void message(const QString &text, tw::support::Tone tone);
 
 private:
-    ScreenContext m_context;
+    Parts m_parts;
     State m_state;
     bool m_creating = false;
     support::ActionThrottle m_throttle{std::chrono::seconds(3)};

@@ -75,9 +75,9 @@ QWidget *makeTile(QWidget *parent, SchemeRole accent, const QString &icon, const
 
 } // namespace
 
-InviteCodePage::InviteCodePage(const ScreenContext &context, QWidget *parent)
+InviteCodePage::InviteCodePage(const Parts &parts, QWidget *parent)
     : QWidget(parent)
-    , m_controller(new InviteCodeController(context, this)) {
+    , m_controller(new InviteCodeController(parts.codes, this)) {
     const AppLocalizations &l = appLocalizations();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -169,8 +169,8 @@ InviteCodePage::InviteCodePage(const ScreenContext &context, QWidget *parent)
     render();
 }
 
-void InviteCodePage::open(const QWidget *from, const ScreenContext &context) {
-    auto *page = new InviteCodePage(context);
+void InviteCodePage::open(const QWidget *from, const Parts &parts) {
+    auto *page = new InviteCodePage(parts);
     QCoro::Task<std::optional<bool>> pushing = BaseNavigator::push<bool>(from, page);
     spawnLogged(ignoringResult(std::move(pushing)), QStringLiteral("the invite codes"));
 }

@@ -6,6 +6,7 @@
 // (widgets/loading_page.h).
 
 #include "pages/screen_context.h"
+#include "pages/support/invite_code_controller.h"
 
 #include <QList>
 #include <QWidget>
@@ -17,14 +18,21 @@ namespace tw {
 
 class FilledButton;
 class IconButton;
-class InviteCodeController;
 class LoadingPage;
 class PushButton;
 
 class InviteCodePage : public QWidget {
     Q_OBJECT
 public:
-    explicit InviteCodePage(const ScreenContext &context, QWidget *parent = nullptr);
+    // The codes' parts.
+    struct Parts {
+        InviteCodeController::Parts codes;
+
+        Parts(const ScreenContext &context)
+            : codes(context) {}
+    };
+
+    explicit InviteCodePage(const Parts &parts, QWidget *parent = nullptr);
 
     InviteCodeController *controller() const { return m_controller; }
     LoadingPage *frame() const { return m_frame; }
@@ -33,7 +41,7 @@ public:
     QList<PushButton *> codeRows() const { return m_rows; }
     QStringList tileValues() const;
 
-    static void open(const QWidget *from, const ScreenContext &context);
+    static void open(const QWidget *from, const Parts &parts);
 
 private:
     void render();

@@ -12,12 +12,12 @@
 
 namespace tw {
 
-NoticeController::NoticeController(const ScreenContext &context, QObject *parent)
+NoticeController::NoticeController(const Parts &parts, QObject *parent)
     : QObject(parent)
-    , m_context(context) {}
+    , m_parts(parts) {}
 
 QCoro::Task<void> NoticeController::fetchNotices() {
-    if (!m_throttle.tryAccept(m_context.clock->now())) {
+    if (!m_throttle.tryAccept(m_parts.clock->now())) {
         emit message(appLocalizations().noRefresh(), support::Tone::plain);
         co_return;
     }
@@ -26,7 +26,7 @@ QCoro::Task<void> NoticeController::fetchNotices() {
     m_state.refreshing = true;
     m_state.error.reset();
     emit changed();
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     QList<Json> kept;
     std::optional<QString> failure;
     try {

@@ -33,7 +33,19 @@ public:
         bool refreshing = false;
     };
 
-    explicit NoticeController(const ScreenContext &context, QObject *parent = nullptr);
+    // What the notices reach outside themselves: the panel client, and the
+    // app's clock for the guard.
+    struct Parts {
+        ApiService *api = nullptr;
+        PageClock *clock = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : api(context.api)
+            , clock(context.clock) {}
+    };
+
+    explicit NoticeController(const Parts &parts, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
     bool isExpanded(int index) const { return m_state.expanded.value(index, false); }
@@ -48,7 +60,7 @@ signals:
     void message(const QString &text, tw::support::Tone tone);
 
 private:
-    ScreenContext m_context;
+    Parts m_parts;
     State m_state;
     support::ActionThrottle m_throttle{std::chrono::seconds(2)};
 };

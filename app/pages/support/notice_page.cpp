@@ -20,9 +20,9 @@
 
 namespace tw {
 
-NoticePage::NoticePage(const ScreenContext &context, QWidget *parent)
+NoticePage::NoticePage(const Parts &parts, QWidget *parent)
     : QWidget(parent)
-    , m_controller(new NoticeController(context, this)) {
+    , m_controller(new NoticeController(parts.notices, this)) {
     const AppLocalizations &l = appLocalizations();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -57,8 +57,8 @@ NoticePage::NoticePage(const ScreenContext &context, QWidget *parent)
     render();
 }
 
-void NoticePage::open(const QWidget *from, const ScreenContext &context) {
-    auto *page = new NoticePage(context);
+void NoticePage::open(const QWidget *from, const Parts &parts) {
+    auto *page = new NoticePage(parts);
     QCoro::Task<std::optional<bool>> pushing = BaseNavigator::push<bool>(from, page);
     spawnLogged(ignoringResult(std::move(pushing)), QStringLiteral("the notice centre"));
 }

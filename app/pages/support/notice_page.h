@@ -6,6 +6,7 @@
 // dashboard's bell opens it.
 
 #include "pages/screen_context.h"
+#include "pages/support/notice_controller.h"
 
 #include <QList>
 #include <QWidget>
@@ -18,12 +19,19 @@ namespace tw {
 class IconButton;
 class LoadingPage;
 class NoticeCard;
-class NoticeController;
 
 class NoticePage : public QWidget {
     Q_OBJECT
 public:
-    explicit NoticePage(const ScreenContext &context, QWidget *parent = nullptr);
+    // The notices' parts.
+    struct Parts {
+        NoticeController::Parts notices;
+
+        Parts(const ScreenContext &context)
+            : notices(context) {}
+    };
+
+    explicit NoticePage(const Parts &parts, QWidget *parent = nullptr);
 
     NoticeController *controller() const { return m_controller; }
     LoadingPage *frame() const { return m_frame; }
@@ -31,7 +39,7 @@ public:
     QList<NoticeCard *> cards() const { return m_cards; }
 
     // Pushes the page on the nearest navigator of `from`.
-    static void open(const QWidget *from, const ScreenContext &context);
+    static void open(const QWidget *from, const Parts &parts);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

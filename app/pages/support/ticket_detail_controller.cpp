@@ -12,10 +12,9 @@
 
 namespace tw {
 
-TicketDetailController::TicketDetailController(const ScreenContext &context, qint64 ticketId,
-                                               QObject *parent)
+TicketDetailController::TicketDetailController(const Parts &parts, qint64 ticketId, QObject *parent)
     : QObject(parent)
-    , m_context(context)
+    , m_parts(parts)
     , m_ticketId(ticketId) {}
 
 bool TicketDetailController::isOpen() const {
@@ -27,8 +26,8 @@ QCoro::Task<void> TicketDetailController::fetchTicketDetail() {
     m_state.loading = true;
     m_state.error.reset();
     emit changed();
-    ApiService *api = m_context.api;
-    PageClock *clock = m_context.clock;
+    ApiService *api = m_parts.api;
+    PageClock *clock = m_parts.clock;
     const qint64 id = m_ticketId;
     QString failure;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
@@ -62,7 +61,7 @@ QCoro::Task<void> TicketDetailController::fetchTicketDetail() {
 }
 
 QCoro::Task<void> TicketDetailController::submitReply() {
-    if (!m_throttle.tryAccept(m_context.clock->now()))
+    if (!m_throttle.tryAccept(m_parts.clock->now()))
         co_return;
     const QString text = m_state.reply.trimmed();
     if (text.isEmpty())
@@ -70,7 +69,7 @@ QCoro::Task<void> TicketDetailController::submitReply() {
     QPointer<TicketDetailController> self(this);
     m_state.submitting = true;
     emit changed();
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     std::optional<QString> failure;
     try {
         QCoro::Task<bool> replying = api->replyTicket(m_ticketId, text);
@@ -100,10 +99,10 @@ QCoro::Task<void> TicketDetailController::submitReply() {
 }
 
 QCoro::Task<void> TicketDetailController::closeTicket() {
-    if (!m_throttle.tryAccept(m_context.clock->now()))
+    if (!m_throttle.tryAccept(m_parts.clock->now()))
         co_return;
     QPointer<TicketDetailController> self(this);
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     std::optional<QString> failure;
     try {
         QCoro::Task<bool> closing = api->closeTicket(m_ticketId);

@@ -33,8 +33,19 @@ public:
         QString reply;
     };
 
-    TicketDetailController(const ScreenContext &context, qint64 ticketId,
-                           QObject *parent = nullptr);
+    // What the ticket reaches outside itself: the panel client, and the app's
+    // clock for the attempts' pauses and the guard.
+    struct Parts {
+        ApiService *api = nullptr;
+        PageClock *clock = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : api(context.api)
+            , clock(context.clock) {}
+    };
+
+    TicketDetailController(const Parts &parts, qint64 ticketId, QObject *parent = nullptr);
 
     qint64 ticketId() const { return m_ticketId; }
     const State &state() const { return m_state; }
@@ -53,7 +64,7 @@ signals:
     void closed();
 
 private:
-    ScreenContext m_context;
+    Parts m_parts;
     qint64 m_ticketId;
     State m_state;
     support::ActionThrottle m_throttle{std::chrono::seconds(2)};

@@ -50,9 +50,9 @@ void ReplyField::keyPressEvent(QKeyEvent *event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
-TicketDetailPage::TicketDetailPage(const ScreenContext &context, qint64 ticketId, QWidget *parent)
+TicketDetailPage::TicketDetailPage(const Parts &parts, qint64 ticketId, QWidget *parent)
     : QWidget(parent)
-    , m_controller(new TicketDetailController(context, ticketId, this)) {
+    , m_controller(new TicketDetailController(parts.ticket, ticketId, this)) {
     const AppLocalizations &l = appLocalizations();
     const TextTheme &text = textTheme(this);
     auto *layout = new QVBoxLayout(this);

@@ -6,6 +6,7 @@
 // action. A successful close leaves the page with true.
 
 #include "pages/screen_context.h"
+#include "pages/support/ticket_detail_controller.h"
 
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -19,7 +20,6 @@ class FilledButton;
 class IconButton;
 class LoadingPage;
 class StartLabel;
-class TicketDetailController;
 
 // The reply field: Enter (or the keypad's) sends, Shift+Enter is a new line.
 class ReplyField : public QPlainTextEdit {
@@ -37,7 +37,15 @@ protected:
 class TicketDetailPage : public QWidget {
     Q_OBJECT
 public:
-    TicketDetailPage(const ScreenContext &context, qint64 ticketId, QWidget *parent = nullptr);
+    // The ticket's parts.
+    struct Parts {
+        TicketDetailController::Parts ticket;
+
+        Parts(const ScreenContext &context)
+            : ticket(context) {}
+    };
+
+    TicketDetailPage(const Parts &parts, qint64 ticketId, QWidget *parent = nullptr);
 
     TicketDetailController *controller() const { return m_controller; }
     LoadingPage *frame() const { return m_frame; }
