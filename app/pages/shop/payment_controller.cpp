@@ -56,10 +56,9 @@ bool followsLoads(OrderState state) {
 
 } // namespace
 
-PaymentController::PaymentController(const ScreenContext &context, PaymentArgs args,
-                                     QObject *parent)
+PaymentController::PaymentController(const Parts &parts, PaymentArgs args, QObject *parent)
     : QObject(parent)
-    , m_context(context)
+    , m_parts(parts)
     , m_args(std::move(args)) {}
 
 std::optional<qint64> PaymentController::selectedId() const {
@@ -130,7 +129,7 @@ void PaymentController::spawnFetchOrder() {
 
 QCoro::Task<void> PaymentController::fetchPaymentMethods() {
     QPointer<PaymentController> self(this);
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     try {
         QCoro::Task<QList<PaymentMethod>> fetching = api->fetchPaymentMethods();
         QList<PaymentMethod> methods = co_await fetching;
@@ -156,7 +155,7 @@ QCoro::Task<void> PaymentController::fetchPaymentMethods() {
 
 QCoro::Task<void> PaymentController::fetchOrderDetail() {
     QPointer<PaymentController> self(this);
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     const QString tradeNo = m_args.tradeNo;
     const quint64 serial = ++m_fetchesStarted;
     try {
@@ -217,7 +216,7 @@ QCoro::Task<void> PaymentController::submit(AskChangePlan askChangePlan) {
     }
     const qint64 methodId = m_state.selected->id;
     const QString tradeNo = m_args.tradeNo;
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     m_state.loading = true;
     emit changed();
     std::optional<QString> failure;
@@ -283,7 +282,7 @@ bool PaymentController::openPaymentAddress(const QString &url) {
     }
     // No browser took the address (none installed, or it refused): asking
     // whether the customer has paid would only mislead.
-    const auto &openUrl = m_context.shell.openUrl;
+    const auto &openUrl = m_parts.openUrl;
     if (!openUrl || !openUrl(address, QStringLiteral("payment page"))) {
         emit message(refused, Place::page);
         return false;
@@ -294,8 +293,8 @@ bool PaymentController::openPaymentAddress(const QString &url) {
 }
 
 void PaymentController::raisePaymentCounter() {
-    if (m_context.store)
-        m_context.store->account().notifyPaymentSuccess();
+    if (m_parts.store)
+        m_parts.store->account().notifyPaymentSuccess();
 }
 
 // --- the payment dialogs ----------------------------------------------------
@@ -309,7 +308,7 @@ QCoro::Task<std::optional<qint64>> PaymentController::queryStatus() {
     QPointer<PaymentController> self(this);
     m_state.loading = true;
     emit changed();
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     const QString tradeNo = m_args.tradeNo;
     std::optional<QString> failure;
     qint64 status = 0;
@@ -428,7 +427,7 @@ QCoro::Task<void> PaymentController::cancelOrder() {
     moveTo(OrderState::cancelling);
     m_state.loading = true;
     emit changed();
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     const QString tradeNo = m_args.tradeNo;
     std::optional<bool> done;
     std::optional<QString> failure;

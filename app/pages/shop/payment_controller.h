@@ -87,7 +87,21 @@ public:
     // none not.
     using AskCancel = std::function<QCoro::Task<std::optional<bool>>()>;
 
-    PaymentController(const ScreenContext &context, PaymentArgs args, QObject *parent = nullptr);
+    // What the checkout reaches outside itself: the panel client, the app
+    // store (the payment counter) and the browser.
+    struct Parts {
+        ApiService *api = nullptr;
+        AppStore *store = nullptr;
+        std::function<bool(const QUrl &url, const QString &what)> openUrl;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : api(context.api)
+            , store(context.store)
+            , openUrl(context.shell.openUrl) {}
+    };
+
+    PaymentController(const Parts &parts, PaymentArgs args, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
     const PaymentArgs &args() const { return m_args; }
@@ -160,7 +174,7 @@ private:
     [[nodiscard]] QCoro::Task<void> askAndCancel(AskCancel askCancel);
     [[nodiscard]] QCoro::Task<void> cancelOrder();
 
-    ScreenContext m_context;
+    Parts m_parts;
     PaymentArgs m_args;
     State m_state;
     // Order loads by the order they started in: the last one started, the

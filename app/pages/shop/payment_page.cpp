@@ -77,15 +77,17 @@ QLabel *bold(QLabel *label, bool on = true) {
 } // namespace
 
 QCoro::Task<std::optional<bool>> PaymentPage::open(const QWidget *from, PaymentArgs args,
-                                                   const ScreenContext &context) {
-    return BaseNavigator::push<bool>(from, new PaymentPage(context, std::move(args)));
+                                                   const Parts &parts) {
+    return BaseNavigator::push<bool>(from, new PaymentPage(parts, std::move(args)));
 }
 
-PaymentPage::PaymentPage(const ScreenContext &context, PaymentArgs args, QWidget *parent)
+PaymentPage::PaymentPage(const Parts &parts, PaymentArgs args, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_controller(new PaymentController(context, std::move(args), this))
-    , m_clock(context.makeClock(this)) {
+    , m_controller(new PaymentController(parts.checkout, std::move(args), this))
+    , m_routes(parts.routes)
+    , m_makeClock(parts.makeClock)
+    , m_channelIcons(parts.channelIcons)
+    , m_clock(m_makeClock(this)) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_frame =
@@ -230,7 +232,7 @@ void PaymentPage::goHomeAfterSettling() {
         if (!self)
             return;
         QPointer<Navigator> root(Navigator::rootOf(self));
-        const auto makeClock = self->m_context.makeClock;
+        const auto makeClock = self->m_makeClock;
         self->goHome();
         if (!root)
             return;
@@ -269,8 +271,8 @@ void PaymentPage::showDialog(PaymentDialog *dialog) {
 }
 
 void PaymentPage::goHome() {
-    if (m_context.routes.resetTo)
-        m_context.routes.resetTo(this, routes::kHome);
+    if (m_routes.resetTo)
+        m_routes.resetTo(this, routes::kHome);
 }
 
 void PaymentPage::closeAfterCancelling() {
@@ -291,8 +293,7 @@ void PaymentPage::rebuildCards() {
     m_cards.clear();
     m_cardMethods = m_controller->state().methods;
     for (const PaymentMethod &method : std::as_const(m_cardMethods)) {
-        auto *card =
-            new PaymentMethodCard(method, m_context.channelIcons, m_noMethods->parentWidget());
+        auto *card = new PaymentMethodCard(method, m_channelIcons, m_noMethods->parentWidget());
         const qint64 id = method.id;
         connect(card, &QAbstractButton::clicked, this, [this, id] { m_controller->select(id); });
         m_cardColumn->addWidget(card);

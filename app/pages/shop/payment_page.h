@@ -9,7 +9,7 @@
 // after the order was cancelled from a dialog and with none otherwise.
 //
 //     auto paying = PaymentPage::open(this, PaymentArgs{tradeNo, coupon, price, discounted},
-//                                     context);
+//                                     parts);
 //
 // The logic (the order's state, the once-only checkout, the dialogs'
 // decisions, the cancellation) is the PaymentController's (payment_controller.h); the page draws
@@ -37,6 +37,7 @@ class QVBoxLayout;
 
 namespace tw {
 
+class ChannelIconCache;
 class LoadingPage;
 class LoadStateView;
 class PageClock;
@@ -53,12 +54,27 @@ public:
     static constexpr std::chrono::milliseconds kCancelledPopDelay{500};
     static constexpr std::chrono::milliseconds kNoMethodDuration{2000};
 
+    // The checkout's parts, the routes (home after a payment), a maker of
+    // the page's clocks and the channels' icons.
+    struct Parts {
+        PaymentController::Parts checkout;
+        ScreenRoutes routes;
+        std::function<PageClock *(QObject *owner)> makeClock;
+        ChannelIconCache *channelIcons = nullptr;
+
+        Parts(const ScreenContext &context)
+            : checkout(context)
+            , routes(context.routes)
+            , makeClock(context.makeClock)
+            , channelIcons(context.channelIcons) {}
+    };
+
     // Pushes the page (in a frame titled `orderPayment`) on the nearest
     // navigator of `from`.
     [[nodiscard]] static QCoro::Task<std::optional<bool>>
-    open(const QWidget *from, PaymentArgs args, const ScreenContext &context);
+    open(const QWidget *from, PaymentArgs args, const Parts &parts);
 
-    PaymentPage(const ScreenContext &context, PaymentArgs args, QWidget *parent = nullptr);
+    PaymentPage(const Parts &parts, PaymentArgs args, QWidget *parent = nullptr);
     ~PaymentPage() override;
 
     PaymentController *controller() const { return m_controller; }
@@ -106,8 +122,10 @@ private:
     void rebuildCards();
     QWidget *buildContent();
 
-    ScreenContext m_context;
     PaymentController *m_controller;
+    ScreenRoutes m_routes;
+    std::function<PageClock *(QObject *owner)> m_makeClock;
+    ChannelIconCache *m_channelIcons;
     PageClock *m_clock;
     // The channel list the cards were built for.
     QList<PaymentMethod> m_cardMethods;

@@ -13,13 +13,13 @@
 
 namespace tw {
 
-PlanDetailController::PlanDetailController(const ScreenContext &context, Plan plan, QObject *parent)
+PlanDetailController::PlanDetailController(const Parts &parts, Plan plan, QObject *parent)
     : QObject(parent)
-    , m_context(context)
+    , m_parts(parts)
     , m_plan(std::move(plan))
     , m_options(priceOptions(m_plan)) {
-    if (m_context.store)
-        m_context.store->account().subscribeInfo().subscribe(
+    if (m_parts.store)
+        m_parts.store->account().subscribeInfo().subscribe(
             this, [this](const std::optional<SubscribeInfo> &) { followSubscription(); });
     followSubscription();
 }
@@ -51,20 +51,20 @@ void PlanDetailController::settle() {
 
 void PlanDetailController::followSubscription() {
     std::optional<SubscribeInfo> info;
-    if (m_context.store)
-        info = m_context.store->account().subscribeInfo().get();
-    const qint64 now = m_context.shell.nowSeconds ? m_context.shell.nowSeconds()
-                                                  : QDateTime::currentSecsSinceEpoch();
+    if (m_parts.store)
+        info = m_parts.store->account().subscribeInfo().get();
+    const qint64 now =
+        m_parts.nowSeconds ? m_parts.nowSeconds() : QDateTime::currentSecsSinceEpoch();
     m_state.resetLoading = !info.has_value();
     m_state.resetOffered = shouldShowResetPackage(info, m_plan, now);
     settle();
 }
 
 void PlanDetailController::fetchSubscriptionOnce() {
-    if (m_subscriptionAsked || !m_context.store)
+    if (m_subscriptionAsked || !m_parts.store)
         return;
     m_subscriptionAsked = true;
-    AccountStates &account = m_context.store->account();
+    AccountStates &account = m_parts.store->account();
     if (account.subscribeInfo().get())
         return;
     // Nobody waits for it: the subscription state tells this controller.
@@ -102,7 +102,7 @@ QCoro::Task<void> PlanDetailController::checkCoupon(QString code) {
     emit changed();
 
     QPointer<PlanDetailController> self(this);
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     const qint64 planId = m_plan.id;
     std::optional<Coupon> coupon;
     try {
@@ -142,7 +142,7 @@ QCoro::Task<void> PlanDetailController::buy() {
     emit changed();
 
     QPointer<PlanDetailController> self(this);
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     const qint64 planId = m_plan.id;
     std::optional<QString> tradeNo;
     QString failure;

@@ -15,13 +15,14 @@
 
 #include "models/panel_shop.h"
 #include "pages/screen_context.h"
-#include "pages/shop/plan_payment_step.h"
+#include "pages/shop/payment_step.h"
 #include "pages/shop/plan_rules.h"
 
 #include <QObject>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace tw {
@@ -41,7 +42,21 @@ public:
         bool resetOffered = false;
     };
 
-    PlanDetailController(const ScreenContext &context, Plan plan, QObject *parent = nullptr);
+    // What the purchase reaches outside itself: the panel client, the app
+    // store (the subscription) and the wall clock (the reset offer).
+    struct Parts {
+        ApiService *api = nullptr;
+        AppStore *store = nullptr;
+        std::function<qint64()> nowSeconds;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : api(context.api)
+            , store(context.store)
+            , nowSeconds(context.shell.nowSeconds) {}
+    };
+
+    PlanDetailController(const Parts &parts, Plan plan, QObject *parent = nullptr);
 
     const Plan &plan() const { return m_plan; }
     const QList<PriceOption> &options() const { return m_options; }
@@ -75,7 +90,7 @@ private:
     // The selection as the options allow now.
     void settle();
 
-    ScreenContext m_context;
+    Parts m_parts;
     Plan m_plan;
     QList<PriceOption> m_options;
     State m_state;

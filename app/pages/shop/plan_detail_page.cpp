@@ -104,16 +104,16 @@ QLabel *heading(QWidget *parent) {
 
 } // namespace
 
-PlanDetailPage::PlanDetailPage(const ScreenContext &context, Plan plan, QWidget *parent)
+PlanDetailPage::PlanDetailPage(const Parts &parts, Plan plan, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_controller(new PlanDetailController(context, std::move(plan), this)) {
+    , m_payment(parts.payment)
+    , m_controller(new PlanDetailController(parts.detail, std::move(plan), this)) {
     build();
     connect(m_controller, &PlanDetailController::changed, this, &PlanDetailPage::render);
     connect(m_controller, &PlanDetailController::orderFailed, this,
             &PlanDetailPage::showOrderFailure);
     connect(m_controller, &PlanDetailController::ordered, this,
-            [this](const PaymentStep &step) { openPaymentStep(this, step, m_context); });
+            [this](const PaymentStep &step) { openPaymentStep(this, step, m_payment); });
     retranslate();
     // Its colours are the scheme's: drawn again once a switch has reached the
     // whole app (a palette change can come before the children have theirs).
@@ -122,8 +122,8 @@ PlanDetailPage::PlanDetailPage(const ScreenContext &context, Plan plan, QWidget 
 
 PlanDetailPage::~PlanDetailPage() = default;
 
-void PlanDetailPage::open(const QWidget *from, const Plan &plan, const ScreenContext &context) {
-    auto *page = new PlanDetailPage(context, plan);
+void PlanDetailPage::open(const QWidget *from, const Plan &plan, const Parts &parts) {
+    auto *page = new PlanDetailPage(parts, plan);
     const QString title = appLocalizations().planDetail();
     // The back button closes the route that holds the page.
     CommonScaffold *frame = CommonScaffold::open(page, title, [page] { closeRoute(page); });

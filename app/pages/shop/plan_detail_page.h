@@ -9,6 +9,8 @@
 
 #include "models/panel_shop.h"
 #include "pages/screen_context.h"
+#include "pages/shop/payment_page.h"
+#include "pages/shop/plan_detail_controller.h"
 #include "pages/shop/plan_rules.h"
 
 #include <QFrame>
@@ -25,20 +27,29 @@ class QScrollArea;
 namespace tw {
 
 class PlanBusyButton;
-class PlanDetailController;
 class PlanOptionCard;
 class PlanOptionGrid;
 
 class PlanDetailPage : public QWidget {
     Q_OBJECT
 public:
-    PlanDetailPage(const ScreenContext &context, Plan plan, QWidget *parent = nullptr);
+    // The purchase's parts and the payment page's (it opens after Buy).
+    struct Parts {
+        PlanDetailController::Parts detail;
+        PaymentPage::Parts payment;
+
+        Parts(const ScreenContext &context)
+            : detail(context)
+            , payment(context) {}
+    };
+
+    PlanDetailPage(const Parts &parts, Plan plan, QWidget *parent = nullptr);
     ~PlanDetailPage() override;
 
     // Pushes the page in a flat frame titled "Plan detail" on the nearest
     // navigator of `from` (the store, the account tab and the dashboard's
     // card open it this way).
-    static void open(const QWidget *from, const Plan &plan, const ScreenContext &context);
+    static void open(const QWidget *from, const Plan &plan, const Parts &parts);
 
     PlanDetailController *controller() const { return m_controller; }
     const Plan &plan() const;
@@ -82,7 +93,7 @@ private:
     void showOrderFailure(const QString &text);
     QString formatted(qint64 cents) const;
 
-    ScreenContext m_context;
+    PaymentPage::Parts m_payment;
     PlanDetailController *m_controller;
     bool m_subscriptionAsked = false;
 

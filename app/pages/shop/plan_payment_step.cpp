@@ -2,15 +2,13 @@
 
 #include "log/common_print.h"
 #include "log/spawn_logged.h"
-#include "pages/shop/payment_page.h"
 
 namespace tw {
 
-void openPaymentStep(QWidget *from, const PaymentStep &step, const ScreenContext &context) {
+void openPaymentStep(QWidget *from, const PaymentStep &step, const PaymentPage::Parts &parts) {
     commonPrint().log(QStringLiteral("opening the payment step for order ") + step.tradeNo);
     QCoro::Task<std::optional<bool>> paying = PaymentPage::open(
-        from, PaymentArgs{step.tradeNo, step.couponCode, step.price, step.discountedPrice},
-        context);
+        from, PaymentArgs{step.tradeNo, step.couponCode, step.price, step.discountedPrice}, parts);
     spawnLogged(ignoringResult(std::move(paying)), QStringLiteral("the payment page"));
 }
 

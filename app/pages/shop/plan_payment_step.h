@@ -4,29 +4,13 @@
 // an order on the plan pages goes through openPaymentStep, so the payment
 // page is wired in one place.
 
-#include <QString>
-
-#include <optional>
-
-class QWidget;
+#include "pages/shop/payment_page.h"
+#include "pages/shop/payment_step.h"
 
 namespace tw {
 
-struct ScreenContext;
-
-// What the payment page is given about a new order: its trade number, the
-// coupon code the panel returned (none without a coupon) and the price
-// before and after the coupon, in cents.
-struct PaymentStep {
-    QString tradeNo;
-    std::optional<QString> couponCode;
-    qint64 price = 0;
-    qint64 discountedPrice = 0;
-    friend bool operator==(const PaymentStep &, const PaymentStep &) = default;
-};
-
 // Pushes the payment page for the order on the nearest navigator of `from`,
 // on top of it, without waiting for its result.
-void openPaymentStep(QWidget *from, const PaymentStep &step, const ScreenContext &context);
+void openPaymentStep(QWidget *from, const PaymentStep &step, const PaymentPage::Parts &parts);
 
 } // namespace tw

@@ -8,16 +8,16 @@
 
 namespace tw {
 
-TrafficDetailController::TrafficDetailController(const ScreenContext &context, QObject *parent)
+TrafficDetailController::TrafficDetailController(const Parts &parts, QObject *parent)
     : QObject(parent)
-    , m_context(context) {}
+    , m_parts(parts) {}
 
 QCoro::Task<void> TrafficDetailController::fetchTrafficLogs() {
     QPointer<TrafficDetailController> self(this);
     m_state.loading = true;
     m_state.error.reset();
     emit changed();
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     try {
         QCoro::Task<QList<TrafficLog>> fetching = api->fetchTrafficLogs();
         QList<TrafficLog> logs = co_await fetching;

@@ -24,7 +24,16 @@ public:
         std::optional<QString> error;
     };
 
-    explicit TrafficDetailController(const ScreenContext &context, QObject *parent = nullptr);
+    // What the records reach outside themselves: the panel client.
+    struct Parts {
+        ApiService *api = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : api(context.api) {}
+    };
+
+    explicit TrafficDetailController(const Parts &parts, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
 
@@ -34,7 +43,7 @@ signals:
     void changed();
 
 private:
-    ScreenContext m_context;
+    Parts m_parts;
     State m_state;
 };
 

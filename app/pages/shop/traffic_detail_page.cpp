@@ -121,9 +121,9 @@ void TrafficLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
 // --- page -------------------------------------------------------------------
 
-TrafficDetailPage::TrafficDetailPage(const ScreenContext &context, QWidget *parent)
+TrafficDetailPage::TrafficDetailPage(const Parts &parts, QWidget *parent)
     : QWidget(parent)
-    , m_controller(new TrafficDetailController(context, this))
+    , m_controller(new TrafficDetailController(parts.traffic, this))
     , m_model(new TrafficLogModel(this)) {
     m_list = new QListView;
     m_list->setModel(m_model);

@@ -8,6 +8,7 @@
 
 #include "models/panel_records.h"
 #include "pages/screen_context.h"
+#include "pages/shop/traffic_detail_controller.h"
 #include "widgets/record_list_model.h"
 
 #include <QPointer>
@@ -22,7 +23,6 @@ class CommonScaffold;
 class IconButton;
 class LoadingPage;
 class LoadStateView;
-class TrafficDetailController;
 
 class TrafficLogModel : public RecordListModel<TrafficLog> {
     Q_OBJECT
@@ -57,7 +57,15 @@ public:
 class TrafficDetailPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TrafficDetailPage(const ScreenContext &context, QWidget *parent = nullptr);
+    // The records' parts.
+    struct Parts {
+        TrafficDetailController::Parts traffic;
+
+        Parts(const ScreenContext &context)
+            : traffic(context) {}
+    };
+
+    explicit TrafficDetailPage(const Parts &parts, QWidget *parent = nullptr);
 
     TrafficDetailController *controller() const { return m_controller; }
     LoadingPage *loadingPage() const { return m_frame; }
