@@ -17,12 +17,13 @@
 
 namespace tw {
 
-ChatPage::ChatPage(const ScreenContext &context, QWidget *parent)
+ChatPage::ChatPage(const Parts &parts, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_settings(context.chat->settings())
-    , m_clock(context.makeClock(this))
-    , m_check(new ChatPageController(context.chat, this))
+    , m_chat(parts.chat)
+    , m_openUrl(parts.openUrl)
+    , m_settings(m_chat->settings())
+    , m_clock(parts.makeClock(this))
+    , m_check(new ChatPageController(m_chat, this))
     , m_stack(new QStackedWidget)
     , m_prompt(new WebRuntimePrompt(m_stack))
     , m_checking(new QWidget) {
@@ -85,18 +86,18 @@ void ChatPage::startRuntimeCheck() {
 }
 
 void ChatPage::clearCaches() const {
-    m_context.chat->clearCaches();
+    m_chat->clearCaches();
 }
 
 void ChatPage::download() {
     const QUrl url = m_settings.runtimeDownloadUrl;
     if (url.isValid())
-        m_context.shell.openUrl(url, QStringLiteral("the web engine's download page"));
+        m_openUrl(url, QStringLiteral("the web engine's download page"));
 }
 
 ChatViewOptions ChatPage::viewOptions() const {
     ChatViewOptions options;
-    const auto openUrl = m_context.shell.openUrl;
+    const auto openUrl = m_openUrl;
     options.openOutside = [openUrl](const QUrl &url) {
         openUrl(url, QStringLiteral("a chat link"));
     };
@@ -105,7 +106,7 @@ ChatViewOptions ChatPage::viewOptions() const {
 
 ChatView *ChatPage::makeView(const ChatViewOptions &options, const ChatViewEvents &events,
                              QWidget *parent) const {
-    return m_context.chat->createView(options, events, parent);
+    return m_chat->createView(options, events, parent);
 }
 
 ChatController::ViewFactory ChatPage::viewFactory(const ChatViewOptions &options,

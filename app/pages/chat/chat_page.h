@@ -4,7 +4,7 @@
 // service", back arrow), the web engine check (its controller,
 // ChatPageController) with its prompt, and the ways they reach the world
 // (the chat runtime's web views and caches, the browser), all through the
-// screen context, which tests fill with fakes. The pages only draw: what
+// page's parts, which tests fill with fakes. The pages only draw: what
 // waits lives in their controllers.
 
 #include "pages/chat/chat_controller.h"
@@ -21,6 +21,7 @@ namespace tw {
 
 class ChatLayers;
 class ChatPageController;
+class ChatRuntime;
 class CommonScaffold;
 class PageClock;
 class WebRuntimePrompt;
@@ -28,6 +29,19 @@ class WebRuntimePrompt;
 class ChatPage : public QWidget {
     Q_OBJECT
 public:
+    // The chat runtime (web views, caches, the engine check), a maker of the
+    // page's clocks and the browser (downloads and links out of a chat).
+    struct Parts {
+        ChatRuntime *chat = nullptr;
+        std::function<PageClock *(QObject *owner)> makeClock;
+        std::function<bool(const QUrl &url, const QString &what)> openUrl;
+
+        Parts(const ScreenContext &context)
+            : chat(context.chat)
+            , makeClock(context.makeClock)
+            , openUrl(context.shell.openUrl) {}
+    };
+
     ~ChatPage() override;
 
     bool isRuntimeAvailable() const;
@@ -40,7 +54,7 @@ public:
     CommonScaffold *scaffold() const { return m_scaffold; }
 
 protected:
-    ChatPage(const ScreenContext &context, QWidget *parent);
+    ChatPage(const Parts &parts, QWidget *parent);
 
     // Shows `body` (one of the page's own) in place of the current one.
     void showBody(QWidget *body);
@@ -64,7 +78,6 @@ protected:
     // A white holder for a chat view with its layers (`layers` gets them).
     static QWidget *makeChatHolder(const QString &coverLine, ChatLayers **layers);
 
-    const ScreenContext &context() const { return m_context; }
     // The chat providers' addresses.
     const ChatSettings &settings() const { return m_settings; }
     // Clears the chat profiles' caches.
@@ -74,7 +87,8 @@ protected:
 private:
     void download();
 
-    ScreenContext m_context;
+    ChatRuntime *m_chat;
+    std::function<bool(const QUrl &url, const QString &what)> m_openUrl;
     ChatSettings m_settings;
     PageClock *m_clock;
     ChatPageController *m_check;

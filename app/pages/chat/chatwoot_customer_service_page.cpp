@@ -8,12 +8,12 @@
 
 namespace tw {
 
-ChatwootCustomerServicePage::ChatwootCustomerServicePage(const ScreenContext &context,
+ChatwootCustomerServicePage::ChatwootCustomerServicePage(const ChatPage::Parts &parts,
                                                          QString baseUrl, QString websiteToken,
                                                          std::optional<UserInfo> userInfo,
                                                          std::optional<SubscribeInfo> subscribeInfo,
                                                          QWidget *parent)
-    : ChatPage(context, parent)
+    : ChatPage(parts, parent)
     , m_baseUrl(std::move(baseUrl))
     , m_websiteToken(std::move(websiteToken))
     , m_userInfo(std::move(userInfo))

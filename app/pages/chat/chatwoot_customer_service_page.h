@@ -17,7 +17,7 @@ class ChatwootChatController;
 class ChatwootCustomerServicePage : public ChatPage {
     Q_OBJECT
 public:
-    ChatwootCustomerServicePage(const ScreenContext &context, QString baseUrl, QString websiteToken,
+    ChatwootCustomerServicePage(const ChatPage::Parts &parts, QString baseUrl, QString websiteToken,
                                 std::optional<UserInfo> userInfo,
                                 std::optional<SubscribeInfo> subscribeInfo,
                                 QWidget *parent = nullptr);

@@ -16,15 +16,13 @@ namespace {
 constexpr int kChatColumnWidth = 559;
 }
 
-CustomerServicePage::CustomerServicePage(const ScreenContext &context,
-                                         std::optional<UserInfo> userInfo,
+CustomerServicePage::CustomerServicePage(const Parts &parts, std::optional<UserInfo> userInfo,
                                          std::optional<SubscribeInfo> subscribeInfo,
                                          std::optional<QString> chosenWebsiteId, QWidget *parent)
-    : ChatPage(context, parent)
+    : ChatPage(parts.chatPage, parent)
     , m_userInfo(std::move(userInfo))
     , m_subscribeInfo(std::move(subscribeInfo))
-    , m_site(
-          new CustomerServiceController(context.config, clock(), std::move(chosenWebsiteId), this))
+    , m_site(new CustomerServiceController(parts.config, clock(), std::move(chosenWebsiteId), this))
     , m_spinner(new QWidget) {
     auto *spinnerLayout = new QVBoxLayout(m_spinner);
     auto *spinner = new BusySpinner(m_spinner);

@@ -20,9 +20,19 @@ class CustomerServiceController;
 class CustomerServicePage : public ChatPage {
     Q_OBJECT
 public:
+    // The chat page's parts and the remote configuration (the website id).
+    struct Parts {
+        ChatPage::Parts chatPage;
+        ConfigService *config = nullptr;
+
+        Parts(const ScreenContext &context)
+            : chatPage(context)
+            , config(context.config) {}
+    };
+
     // `chosenWebsiteId`: the id the chat entry chose; none reads the
     // current configuration.
-    CustomerServicePage(const ScreenContext &context, std::optional<UserInfo> userInfo,
+    CustomerServicePage(const Parts &parts, std::optional<UserInfo> userInfo,
                         std::optional<SubscribeInfo> subscribeInfo,
                         std::optional<QString> chosenWebsiteId = std::nullopt,
                         QWidget *parent = nullptr);

@@ -23,7 +23,7 @@ void push(QWidget *from, QWidget *page) {
                 QStringLiteral("opening customer service"));
 }
 
-void open(QWidget *from, const ScreenContext &context, const ChatChoice &choice,
+void open(QWidget *from, const CustomerServicePage::Parts &parts, const ChatChoice &choice,
           const std::optional<UserInfo> &userInfo,
           const std::optional<SubscribeInfo> &subscribeInfo) {
     switch (choice.kind) {
@@ -32,34 +32,34 @@ void open(QWidget *from, const ScreenContext &context, const ChatChoice &choice,
         showTransientMessage(from, TransientMessage{choice.message});
         return;
     case ChatChoice::Kind::chatwoot:
-        push(from, new ChatwootCustomerServicePage(context, choice.baseUrl, choice.websiteToken,
-                                                   userInfo, subscribeInfo));
+        push(from, new ChatwootCustomerServicePage(parts.chatPage, choice.baseUrl,
+                                                   choice.websiteToken, userInfo, subscribeInfo));
         return;
     case ChatChoice::Kind::salesmartly:
-        push(from, new SalesmartlyCustomerServicePage(context, choice.url));
+        push(from, new SalesmartlyCustomerServicePage(parts.chatPage, choice.url));
         return;
     case ChatChoice::Kind::crisp:
-        push(from, new CustomerServicePage(context, userInfo, subscribeInfo, choice.websiteId));
+        push(from, new CustomerServicePage(parts, userInfo, subscribeInfo, choice.websiteId));
         return;
     }
 }
 
 } // namespace
 
-void openCustomerService(QWidget *from, const ScreenContext &context,
+void openCustomerService(QWidget *from, const CustomerServicePage::Parts &parts,
                          const std::optional<UserInfo> &userInfo,
                          const std::optional<SubscribeInfo> &subscribeInfo) {
     // One entry per widget that offers it, living as long as that widget.
     auto *entry = from->findChild<ChatEntry *>(QString(), Qt::FindDirectChildrenOnly);
     if (!entry)
-        entry = new ChatEntry(context.config, context.makeClock, from);
-    entry->open([from, context, userInfo, subscribeInfo](const ChatChoice &choice) {
-        open(from, context, choice, userInfo, subscribeInfo);
+        entry = new ChatEntry(parts.config, parts.chatPage.makeClock, from);
+    entry->open([from, parts, userInfo, subscribeInfo](const ChatChoice &choice) {
+        open(from, parts, choice, userInfo, subscribeInfo);
     });
 }
 
-QWidget *makeCustomerServiceRoutePage(const ScreenContext &context, QWidget *parent) {
-    return new CustomerServicePage(context, std::nullopt, std::nullopt, std::nullopt, parent);
+QWidget *makeCustomerServiceRoutePage(const CustomerServicePage::Parts &parts, QWidget *parent) {
+    return new CustomerServicePage(parts, std::nullopt, std::nullopt, std::nullopt, parent);
 }
 
 } // namespace tw

@@ -7,19 +7,20 @@
 // way opens nothing more. The sign-in page passes no account records.
 
 #include "models/panel_records.h"
+#include "pages/chat/customer_service_page.h"
 #include "pages/screen_context.h"
 
 #include <optional>
 
-class QWidget;
-
 namespace tw {
 
-void openCustomerService(QWidget *from, const ScreenContext &context,
+// `parts` are the Crisp page's, which hold every chat page's and what the
+// entry reads.
+void openCustomerService(QWidget *from, const CustomerServicePage::Parts &parts,
                          const std::optional<UserInfo> &userInfo = std::nullopt,
                          const std::optional<SubscribeInfo> &subscribeInfo = std::nullopt);
 
 // The page "/customer_service" shows: the Crisp page without records.
-QWidget *makeCustomerServiceRoutePage(const ScreenContext &context, QWidget *parent);
+QWidget *makeCustomerServiceRoutePage(const CustomerServicePage::Parts &parts, QWidget *parent);
 
 } // namespace tw

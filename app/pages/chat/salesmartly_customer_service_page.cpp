@@ -8,9 +8,9 @@
 
 namespace tw {
 
-SalesmartlyCustomerServicePage::SalesmartlyCustomerServicePage(const ScreenContext &context,
+SalesmartlyCustomerServicePage::SalesmartlyCustomerServicePage(const ChatPage::Parts &parts,
                                                                QString url, QWidget *parent)
-    : ChatPage(context, parent)
+    : ChatPage(parts, parent)
     , m_url(std::move(url))
     , m_reload(new IconButton(QStringLiteral("refresh"), appLocalizations().refresh(), this)) {
     connect(m_reload, &IconButton::clicked, this, [this] {

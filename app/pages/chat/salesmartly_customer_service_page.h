@@ -14,7 +14,7 @@ class SalesmartlyChatController;
 class SalesmartlyCustomerServicePage : public ChatPage {
     Q_OBJECT
 public:
-    SalesmartlyCustomerServicePage(const ScreenContext &context, QString url,
+    SalesmartlyCustomerServicePage(const ChatPage::Parts &parts, QString url,
                                    QWidget *parent = nullptr);
     ~SalesmartlyCustomerServicePage() override;
 
