@@ -9,16 +9,16 @@
 
 namespace tw {
 
-PlansController::PlansController(const ScreenContext &context, QObject *parent)
+PlansController::PlansController(const Parts &parts, QObject *parent)
     : QObject(parent)
-    , m_context(context) {}
+    , m_parts(parts) {}
 
 QCoro::Task<void> PlansController::fetchPlans() {
     QPointer<PlansController> self(this);
     m_state.loading = true;
     m_state.error.reset();
     emit changed();
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     std::optional<QList<Plan>> fetched;
     QString failure;
     try {
@@ -55,7 +55,7 @@ QCoro::Task<void> PlansController::fetchPlanDetail(qint64 planId) {
         co_return;
     QPointer<PlansController> self(this);
     setDetailLoading(planId, true);
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     std::optional<Plan> detail;
     QString failure;
     try {

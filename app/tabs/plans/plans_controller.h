@@ -30,7 +30,16 @@ public:
         std::optional<QString> error;
     };
 
-    explicit PlansController(const ScreenContext &context, QObject *parent = nullptr);
+    // What the store reaches outside itself: the panel client.
+    struct Parts {
+        ApiService *api = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : api(context.api) {}
+    };
+
+    explicit PlansController(const Parts &parts, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
     bool isDetailLoading(qint64 planId) const { return m_detailLoading.value(planId, false); }
@@ -52,7 +61,7 @@ signals:
 private:
     void setDetailLoading(qint64 planId, bool loading);
 
-    ScreenContext m_context;
+    Parts m_parts;
     State m_state;
     QHash<qint64, bool> m_detailLoading;
 };

@@ -63,10 +63,10 @@ void followInTabOrder(QWidget *before, QWidget *card) {
 
 } // namespace
 
-PlansTab::PlansTab(const ScreenContext &context, QWidget *parent)
+PlansTab::PlansTab(const Parts &parts, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_controller(new PlansController(context, this))
+    , m_planDetail(parts.planDetail)
+    , m_controller(new PlansController(parts.plans, this))
     , m_buildTimer(new QTimer(this)) {
     m_buildTimer->setSingleShot(true);
     m_buildTimer->setInterval(0);
@@ -83,7 +83,7 @@ PlansTab::PlansTab(const ScreenContext &context, QWidget *parent)
                         card->setLoading(loading);
             });
     connect(m_controller, &PlansController::detailReady, this,
-            [this](const Plan &detail) { PlanDetailPage::open(this, detail, m_context); });
+            [this](const Plan &detail) { PlanDetailPage::open(this, detail, m_planDetail); });
     connect(m_controller, &PlansController::detailFailed, this, [this](const QString &text) {
         TransientMessage message;
         message.text = text;
@@ -91,8 +91,8 @@ PlansTab::PlansTab(const ScreenContext &context, QWidget *parent)
         showTransientMessage(this, message);
     });
     m_frame->setLoader([controller = m_controller] { return controller->fetchPlans(); });
-    if (m_context.store)
-        watchCurrentPage(m_context.store->families(), PageLabel::plans, this, [this](bool current) {
+    if (parts.store)
+        watchCurrentPage(parts.store->families(), PageLabel::plans, this, [this](bool current) {
             // Becoming the page shown installs the action; staying or
             // leaving changes nothing.
             if (current && !m_isCurrent)

@@ -16,7 +16,9 @@
 
 #include "models/panel_records.h"
 #include "pages/screen_context.h"
+#include "pages/shop/plan_detail_page.h"
 #include "pages/shop/plan_rules.h"
+#include "tabs/plans/plans_controller.h"
 #include "widgets/page_contract.h"
 
 #include <QWidget>
@@ -38,15 +40,26 @@ class LoadingPage;
 class LoadStateView;
 class PlanCard;
 class PlanCategoryBar;
-class PlansController;
 
 class PlansTab : public QWidget, public PageContract {
     Q_OBJECT
 public:
-    // It follows whether the plans page is the one shown through the
-    // context's store; without a store it gives the frame its action only
-    // after fetches.
-    explicit PlansTab(const ScreenContext &context, QWidget *parent = nullptr);
+    // The catalogue's parts, the app store (which page is shown) and the
+    // plan detail page's parts (Buy opens it).
+    struct Parts {
+        PlansController::Parts plans;
+        AppStore *store = nullptr;
+        PlanDetailPage::Parts planDetail;
+
+        Parts(const ScreenContext &context)
+            : plans(context)
+            , store(context.store)
+            , planDetail(context) {}
+    };
+
+    // It follows whether the plans page is the one shown through the store;
+    // without a store it gives the frame its action only after fetches.
+    explicit PlansTab(const Parts &parts, QWidget *parent = nullptr);
     ~PlansTab() override;
 
     QList<QWidget *> actions() const override;
@@ -100,7 +113,7 @@ private:
     void placeNewCards(int first);
     bool narrow() const;
 
-    ScreenContext m_context;
+    PlanDetailPage::Parts m_planDetail;
     PlansController *m_controller;
     bool m_isCurrent = false;
     PlanCategory m_category = PlanCategory::all;
