@@ -10,16 +10,16 @@
 
 namespace tw {
 
-OrdersController::OrdersController(const ScreenContext &context, QObject *parent)
+OrdersController::OrdersController(const Parts &parts, QObject *parent)
     : QObject(parent)
-    , m_context(context) {}
+    , m_parts(parts) {}
 
 QCoro::Task<void> OrdersController::fetchOrders() {
     QPointer<OrdersController> self(this);
     m_state.loading = true;
     m_state.error.reset();
     emit changed();
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     try {
         QCoro::Task<OrderResponse> fetching = api->fetchOrders();
         OrderResponse answer = co_await fetching;
@@ -44,7 +44,7 @@ QCoro::Task<void> OrdersController::cancelOrder(QString tradeNo) {
     QPointer<OrdersController> self(this);
     m_cancelling.insert(tradeNo, true);
     emit cancellingChanged(tradeNo);
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     std::optional<bool> cancelled;
     std::optional<QString> failure;
     try {

@@ -26,7 +26,16 @@ public:
         std::optional<QString> error;
     };
 
-    explicit OrdersController(const ScreenContext &context, QObject *parent = nullptr);
+    // What the history reaches outside itself: the panel client.
+    struct Parts {
+        ApiService *api = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : api(context.api) {}
+    };
+
+    explicit OrdersController(const Parts &parts, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
     bool isCancelling(const QString &tradeNo) const { return m_cancelling.value(tradeNo, false); }
@@ -45,7 +54,7 @@ signals:
     void message(const QString &text);
 
 private:
-    ScreenContext m_context;
+    Parts m_parts;
     State m_state;
     QHash<QString, bool> m_cancelling;
 };

@@ -242,16 +242,16 @@ void OrderCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
 // --- page -------------------------------------------------------------------------
 
-void OrdersTab::openSheet(const QWidget *from, const ScreenContext &context) {
-    auto *tab = new OrdersTab(context);
+void OrdersTab::openSheet(const QWidget *from, const Parts &parts) {
+    auto *tab = new OrdersTab(parts);
     showExtendPage(
         from, tab, [] { return appLocalizations().orders(); }, kSheetWidth, true, true);
 }
 
-OrdersTab::OrdersTab(const ScreenContext &context, QWidget *parent)
+OrdersTab::OrdersTab(const Parts &parts, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_controller(new OrdersController(context, this))
+    , m_payment(parts.payment)
+    , m_controller(new OrdersController(parts.history, this))
     , m_model(new OrderListModel(this)) {
     // Its rows' Cancel and Pay are in the accessible tree too.
     m_list = new IndexWidgetList;
@@ -408,7 +408,7 @@ void OrdersTab::cancelOrder(const Order &order) {
 
 void OrdersTab::payOrder(const Order &order) {
     // What the payment page ends with changes nothing here.
-    spawnLogged(ignoringResult(PaymentPage::open(this, orders::paymentArgsOf(order), m_context)),
+    spawnLogged(ignoringResult(PaymentPage::open(this, orders::paymentArgsOf(order), m_payment)),
                 QStringLiteral("paying an order"));
 }
 

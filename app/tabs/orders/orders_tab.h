@@ -14,6 +14,8 @@
 
 #include "models/panel_records.h"
 #include "pages/screen_context.h"
+#include "pages/shop/payment_page.h"
+#include "tabs/orders/orders_controller.h"
 #include "widgets/record_list_model.h"
 
 #include <QHash>
@@ -29,7 +31,6 @@ namespace tw {
 
 class LoadingPage;
 class LoadStateView;
-class OrdersController;
 struct PaymentArgs;
 
 class OrderListModel : public RecordListModel<Order> {
@@ -78,10 +79,21 @@ public:
     static constexpr int kSheetWidth = 360;
     static constexpr std::chrono::milliseconds kCopiedDuration{1000};
 
-    // Opens the history for the account tab.
-    static void openSheet(const QWidget *from, const ScreenContext &context);
+    // The history's parts and the payment page's (Pay on a waiting order
+    // opens it).
+    struct Parts {
+        OrdersController::Parts history;
+        PaymentPage::Parts payment;
 
-    explicit OrdersTab(const ScreenContext &context, QWidget *parent = nullptr);
+        Parts(const ScreenContext &context)
+            : history(context)
+            , payment(context) {}
+    };
+
+    // Opens the history for the account tab.
+    static void openSheet(const QWidget *from, const Parts &parts);
+
+    explicit OrdersTab(const Parts &parts, QWidget *parent = nullptr);
 
     OrdersController *controller() const { return m_controller; }
     LoadingPage *loadingPage() const { return m_frame; }
@@ -113,7 +125,7 @@ private:
     void rebuildButtons();
     void updateCancelButton(const QString &tradeNo);
 
-    ScreenContext m_context;
+    PaymentPage::Parts m_payment;
     OrdersController *m_controller;
     LoadingPage *m_frame;
     QListView *m_list;
