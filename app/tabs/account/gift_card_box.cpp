@@ -21,9 +21,9 @@
 
 namespace tw {
 
-GiftCardBox::GiftCardBox(const ScreenContext &context, QWidget *parent)
+GiftCardBox::GiftCardBox(const Parts &parts, QWidget *parent)
     : QWidget(parent)
-    , m_controller(new GiftCardController(context, this)) {
+    , m_controller(new GiftCardController(parts.redemption, this)) {
     const AppLocalizations &l = appLocalizations();
     setObjectName(QStringLiteral("gift_card_manager"));
     auto *column = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 // disabled while a redemption runs. It takes no space when hidden.
 
 #include "pages/screen_context.h"
+#include "tabs/account/gift_card_controller.h"
 
 #include <QWidget>
 
@@ -13,14 +14,21 @@ class QLineEdit;
 namespace tw {
 
 class FilledButton;
-class GiftCardController;
 class IconView;
 class PushButton;
 
 class GiftCardBox : public QWidget {
     Q_OBJECT
 public:
-    explicit GiftCardBox(const ScreenContext &context, QWidget *parent = nullptr);
+    // The redemption's parts.
+    struct Parts {
+        GiftCardController::Parts redemption;
+
+        Parts(const ScreenContext &context)
+            : redemption(context) {}
+    };
+
+    explicit GiftCardBox(const Parts &parts, QWidget *parent = nullptr);
 
     GiftCardController *controller() const { return m_controller; }
     PushButton *header() const { return m_header; }

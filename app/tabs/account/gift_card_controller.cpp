@@ -13,9 +13,9 @@
 
 namespace tw {
 
-GiftCardController::GiftCardController(const ScreenContext &context, QObject *parent)
+GiftCardController::GiftCardController(const Parts &parts, QObject *parent)
     : QObject(parent)
-    , m_context(context) {}
+    , m_parts(parts) {}
 
 QCoro::Task<void> GiftCardController::redeem() {
     if (m_loading)
@@ -28,10 +28,10 @@ QCoro::Task<void> GiftCardController::redeem() {
     QPointer<GiftCardController> self(this);
     m_loading = true;
     emit changed();
-    ApiService *api = m_context.api;
-    const std::optional<RemoteConfig> &config = m_context.config->cachedConfig();
+    ApiService *api = m_parts.api;
+    const std::optional<RemoteConfig> &config = m_parts.config->cachedConfig();
     const bool secondKind = config && config->exchange == 2;
-    QPointer<AccountStates> states(&m_context.store->account());
+    QPointer<AccountStates> states(&m_parts.store->account());
     std::optional<QString> failure;
     try {
         QCoro::Task<bool> redeeming =

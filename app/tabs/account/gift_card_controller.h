@@ -18,7 +18,22 @@ namespace tw {
 class GiftCardController : public QObject {
     Q_OBJECT
 public:
-    explicit GiftCardController(const ScreenContext &context, QObject *parent = nullptr);
+    // What the redemption reaches outside itself: the panel client, the
+    // remote configuration (which call) and the app store (the payment
+    // counter).
+    struct Parts {
+        ApiService *api = nullptr;
+        AppStore *store = nullptr;
+        ConfigService *config = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : api(context.api)
+            , store(context.store)
+            , config(context.config) {}
+    };
+
+    explicit GiftCardController(const Parts &parts, QObject *parent = nullptr);
 
     bool isLoading() const { return m_loading; }
     const QString &code() const { return m_code; }
@@ -33,7 +48,7 @@ signals:
     void redeemed();
 
 private:
-    ScreenContext m_context;
+    Parts m_parts;
     bool m_loading = false;
     QString m_code;
 };

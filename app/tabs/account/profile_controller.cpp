@@ -19,9 +19,9 @@
 
 namespace tw {
 
-ProfileController::ProfileController(const ScreenContext &context, QObject *parent)
+ProfileController::ProfileController(const Parts &parts, QObject *parent)
     : QObject(parent)
-    , m_context(context) {}
+    , m_parts(parts) {}
 
 void ProfileController::toggleExpanded() {
     m_state.expanded = !m_state.expanded;
@@ -33,8 +33,8 @@ QCoro::Task<void> ProfileController::fetchData() {
     m_state.loading = true;
     m_state.error.reset();
     emit changed();
-    ApiService *api = m_context.api;
-    AccountStates &account = m_context.store->account();
+    ApiService *api = m_parts.api;
+    AccountStates &account = m_parts.store->account();
     const std::optional<QString> token = api->token();
     try {
         QCoro::Task<UserInfoResponse> fetchingUser = api->fetchUserInfo();
@@ -64,8 +64,7 @@ QCoro::Task<void> ProfileController::fetchData() {
 }
 
 std::optional<int> ProfileController::plansPageIndex() const {
-    const QList<NavigationItem> items =
-        m_context.store->derived().homeState().get().navigationItems;
+    const QList<NavigationItem> items = m_parts.store->derived().homeState().get().navigationItems;
     for (int i = 0; i < items.size(); ++i)
         if (items[i].label == PageLabel::plans)
             return i;
@@ -73,13 +72,13 @@ std::optional<int> ProfileController::plansPageIndex() const {
 }
 
 bool ProfileController::acceptPlanDetail() {
-    return m_planDetailThrottle.tryAccept(m_context.clock->now());
+    return m_planDetailThrottle.tryAccept(m_parts.clock->now());
 }
 
 QCoro::Task<std::optional<Plan>> ProfileController::fetchPlanDetail() {
     QPointer<ProfileController> self(this);
     const qint64 planId = m_state.subscribe ? m_state.subscribe->plan.id : 0;
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     try {
         QCoro::Task<Plan> fetching = api->fetchPlanDetail(planId);
         Plan plan = co_await fetching;
@@ -99,7 +98,7 @@ QCoro::Task<std::optional<Plan>> ProfileController::fetchPlanDetail() {
 
 QCoro::Task<std::optional<QStringList>> ProfileController::fetchWithdrawMethods() {
     QPointer<ProfileController> self(this);
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     QStringList methods;
     try {
         QCoro::Task<Json> fetching = api->fetchWithdrawConfig();
@@ -134,7 +133,7 @@ QCoro::Task<bool> ProfileController::submitWithdraw(QString collectionAccount, Q
         emit message(l.pleaseInputCollectionAccount(), support::Tone::plain);
         co_return false;
     }
-    QCoro::Task<bool> submitting = m_context.api->submitWithdraw(trimmed, method);
+    QCoro::Task<bool> submitting = m_parts.api->submitWithdraw(trimmed, method);
     QCoro::Task<bool> finishing = finishRequest(std::move(submitting), QStringLiteral("withdrawal"),
                                                 l.withdrawSubmit(), l.withdrawFailed());
     co_return co_await finishing;
@@ -149,7 +148,7 @@ QCoro::Task<bool> ProfileController::submitTransfer(QString typedAmount) {
         co_return false;
     }
     QCoro::Task<bool> transferring =
-        m_context.api->transferCommission(std::get<std::int64_t>(amount));
+        m_parts.api->transferCommission(std::get<std::int64_t>(amount));
     QCoro::Task<bool> finishing = finishRequest(std::move(transferring), QStringLiteral("transfer"),
                                                 l.transferSuccess(), l.transferFailed());
     co_return co_await finishing;
@@ -181,16 +180,16 @@ QCoro::Task<bool> ProfileController::finishRequest(QCoro::Task<bool> request, QS
 
 QCoro::Task<void> ProfileController::signOut(const QWidget *from) {
     QPointer<ProfileController> self(this);
-    const ScreenContext context = m_context;
-    context.api->clearToken();
-    QCoro::Task<bool> storing = context.preferences->setBool(QStringLiteral("autoLogin"), false);
+    const Parts parts = m_parts;
+    parts.api->clearToken();
+    QCoro::Task<bool> storing = parts.preferences->setBool(QStringLiteral("autoLogin"), false);
     if (!co_await storing)
         commonPrint().log(QStringLiteral("sign-out: \"autoLogin\" could not be written"));
-    if (context.shell.updateTray)
-        context.shell.updateTray();
+    if (parts.updateTray)
+        parts.updateTray();
     // `from` is in the tab that owns this controller: there while it is.
     if (self)
-        context.routes.resetTo(from, routes::kInitial);
+        parts.routes.resetTo(from, routes::kInitial);
 }
 
 namespace {

@@ -35,7 +35,29 @@ public:
         bool expanded = false;
     };
 
-    explicit ProfileController(const ScreenContext &context, QObject *parent = nullptr);
+    // What the account reaches outside itself: the panel client, the app
+    // store (the account's states and the home frame's pages), the app's
+    // clock for the guard, and for sign-out the remembered sign-in data, the
+    // tray and the routes.
+    struct Parts {
+        ApiService *api = nullptr;
+        AppStore *store = nullptr;
+        Preferences *preferences = nullptr;
+        PageClock *clock = nullptr;
+        ScreenRoutes routes;
+        std::function<void()> updateTray;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : api(context.api)
+            , store(context.store)
+            , preferences(context.preferences)
+            , clock(context.clock)
+            , routes(context.routes)
+            , updateTray(context.shell.updateTray) {}
+    };
+
+    explicit ProfileController(const Parts &parts, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
     void toggleExpanded();
@@ -88,7 +110,7 @@ private:
     [[nodiscard]] QCoro::Task<bool> finishRequest(QCoro::Task<bool> request, QString what,
                                                   QString doneText, QString failedText);
 
-    ScreenContext m_context;
+    Parts m_parts;
     State m_state;
     support::ActionThrottle m_planDetailThrottle{std::chrono::seconds(2)};
 };

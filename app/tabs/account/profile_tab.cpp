@@ -77,10 +77,19 @@ ProfileController::ShowLoading loadingOver(QPointer<ProfileTab> tab) {
 
 } // namespace
 
-ProfileTab::ProfileTab(const ScreenContext &context, QWidget *parent)
+ProfileTab::ProfileTab(const Parts &parts, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_controller(new ProfileController(context, this)) {
+    , m_orders(parts.orders)
+    , m_customerService(parts.customerService)
+    , m_inviteCodes(parts.inviteCodes)
+    , m_planDetail(parts.planDetail)
+    , m_toolsContext(parts.toolsContext)
+    , m_appController(parts.controller)
+    , m_config(parts.config)
+    , m_routes(parts.routes)
+    , m_openUrl(parts.openUrl)
+    , m_nowSeconds(parts.nowSeconds)
+    , m_controller(new ProfileController(parts.profile, this)) {
     const AppLocalizations &l = appLocalizations();
     setAccessibleName(l.my());
     auto *layout = new QVBoxLayout(this);
@@ -110,7 +119,7 @@ ProfileTab::ProfileTab(const ScreenContext &context, QWidget *parent)
     m_entries->setContentsMargins(0, 0, 0, 0);
     m_entries->setSpacing(5);
     supportColumn->addWidget(m_entryArea);
-    m_giftCard = new GiftCardBox(m_context, support);
+    m_giftCard = new GiftCardBox(parts.giftCard, support);
     column->addWidget(support);
 
     auto *account = new OutlinedBox(content);
@@ -153,8 +162,7 @@ ProfileTab::ProfileTab(const ScreenContext &context, QWidget *parent)
     connect(m_giftCard, &GiftCardBox::redeemed, this, &ProfileTab::reload);
     connect(m_logout, &QAbstractButton::clicked, this, &ProfileTab::signOut);
     connect(m_errorLogout, &QAbstractButton::clicked, this, &ProfileTab::signOut);
-    connect(m_context.config, &ConfigService::configChanged, this,
-            &ProfileTab::rebuildSupportEntries);
+    connect(m_config, &ConfigService::configChanged, this, &ProfileTab::rebuildSupportEntries);
     render();
 }
 
@@ -174,8 +182,7 @@ void ProfileTab::render() {
     } else if (s.error) {
         body->showError(*s.error, LoadStateView::ExceptionText::strip);
     } else if (s.user && s.subscribe) {
-        m_userCard->display(*s.user, *s.subscribe, s.expanded,
-                            m_context.shell.nowSeconds ? m_context.shell.nowSeconds() : 0);
+        m_userCard->display(*s.user, *s.subscribe, s.expanded, m_nowSeconds ? m_nowSeconds() : 0);
         rebuildSupportEntries();
         body->showContent();
     } else {
@@ -231,7 +238,7 @@ void ProfileTab::rebuildSupportEntries() {
     const AppLocalizations &l = appLocalizations();
     const std::optional<RemoteConfig> none;
     const support::SupportEntries shown =
-        support::supportEntries(m_context.config ? m_context.config->cachedConfig() : none);
+        support::supportEntries(m_config ? m_config->cachedConfig() : none);
     m_giftCard->setParent(nullptr);
     while (QLayoutItem *item = m_entries->takeAt(0)) {
         // Hidden at once: the old entries must not show until they are deleted.
@@ -254,7 +261,7 @@ void ProfileTab::rebuildSupportEntries() {
     first->setSpacing(10);
     first->addWidget(makeEntry(QStringLiteral("receipt_long"), l.orders(), [this] {
         showExtendPage(
-            this, new OrdersTab(m_context), [] { return appLocalizations().orders(); }, 360, true,
+            this, new OrdersTab(m_orders), [] { return appLocalizations().orders(); }, 360, true,
             true);
     }));
     if (shown.trafficDetail)
@@ -269,7 +276,7 @@ void ProfileTab::rebuildSupportEntries() {
             makeEntry(QStringLiteral("headset_mic"), l.onlineCustomerService(), [this] {
                 const ProfileController::State &s = m_controller->state();
                 if (s.user && s.subscribe)
-                    openCustomerService(this, m_context, *s.user, *s.subscribe);
+                    openCustomerService(this, m_customerService, *s.user, *s.subscribe);
             }));
     auto *links = new QHBoxLayout;
     links->setSpacing(12);
@@ -281,13 +288,13 @@ void ProfileTab::rebuildSupportEntries() {
                                    [this] { launchUrl(QStringLiteral("group")); }));
     m_entries->addLayout(links);
     m_entries->addWidget(makeEntry(QStringLiteral("people"), l.inviteCodeManagement(),
-                                   [this] { InviteCodePage::open(this, m_context); }));
+                                   [this] { InviteCodePage::open(this, m_inviteCodes); }));
     m_giftCard->setParent(m_entryArea);
     m_giftCard->setVisible(shown.giftCard);
     m_entries->addWidget(m_giftCard);
     const QString toolsLabel = l.toolsAndSettings();
     m_entries->addWidget(makeEntry(QStringLiteral("settings"), toolsLabel, [this] {
-        QWidget *tools = new ToolsTab(m_context);
+        QWidget *tools = new ToolsTab(m_toolsContext);
         showExtendPage(
             this, tools, [] { return appLocalizations().toolsAndSettings(); }, 360);
     }));
@@ -301,21 +308,20 @@ void ProfileTab::rebuildSupportEntries() {
 }
 
 void ProfileTab::openRoute(const QString &route) {
-    spawnLogged(ignoringResult(m_context.routes.open(this, route, QVariant())),
+    spawnLogged(ignoringResult(m_routes.open(this, route, QVariant())),
                 QStringLiteral("opening ") + route);
 }
 
 void ProfileTab::launchUrl(const QString &kind) {
     const std::optional<RemoteConfig> none;
-    const auto address =
-        support::linkAddress(m_context.config ? m_context.config->cachedConfig() : none, kind);
+    const auto address = support::linkAddress(m_config ? m_config->cachedConfig() : none, kind);
     if (const auto *refusal = std::get_if<support::Refusal>(&address)) {
         commonPrint().log(QStringLiteral("account tab link: ") + refusal->message);
         showSupportMessage(this, refusal->message, support::Tone::failure);
         return;
     }
     const QString target = std::get<QString>(address);
-    if (!m_context.shell.openUrl(QUrl(target), QStringLiteral("account tab"))) {
+    if (!m_openUrl(QUrl(target), QStringLiteral("account tab"))) {
         commonPrint().log(QStringLiteral("account tab link not opened: ") + kind);
         showSupportMessage(this,
                            appLocalizations().unableToOpenLink() + QStringLiteral("：") +
@@ -329,7 +335,7 @@ void ProfileTab::tapExpiry() {
     const support::Expiry expiry = m_userCard->expiryState();
     if (expiry.kind == support::Expiry::Kind::noPlan) {
         if (const std::optional<int> index = m_controller->plansPageIndex())
-            m_context.controller->toPage(*index);
+            m_appController->toPage(*index);
         return;
     }
     if (!expiry.tappable() || !s.subscribe || !m_controller->acceptPlanDetail())
@@ -337,7 +343,7 @@ void ProfileTab::tapExpiry() {
     QPointer<ProfileTab> self(this);
     const auto open = [self](const Plan &plan) {
         if (self)
-            PlanDetailPage::open(self.data(), plan, self->m_context);
+            PlanDetailPage::open(self.data(), plan, self->m_planDetail);
     };
     spawnLogged(m_controller->openPlanDetail(loadingOver(self), open),
                 QStringLiteral("plan detail"));

@@ -8,7 +8,13 @@
 // the way out); F5 reloads (widgets/loading_page.h, without a frame of its
 // own: the home frame's).
 
+#include "pages/chat/customer_service_page.h"
 #include "pages/screen_context.h"
+#include "pages/shop/plan_detail_page.h"
+#include "pages/support/invite_code_page.h"
+#include "tabs/account/gift_card_box.h"
+#include "tabs/account/profile_controller.h"
+#include "tabs/orders/orders_tab.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -20,17 +26,49 @@ class QVBoxLayout;
 namespace tw {
 
 class FilledButton;
-class GiftCardBox;
 class LoadStateView;
 class LoadingPage;
-class ProfileController;
 class PushButton;
 class UserCard;
 
 class ProfileTab : public QWidget {
     Q_OBJECT
 public:
-    explicit ProfileTab(const ScreenContext &context, QWidget *parent = nullptr);
+    // The account's and the gift-card box's parts, the parts of the screens
+    // the entries open, the controller (the plans page), the remote
+    // configuration (which entries show and where the links go), the routes,
+    // the browser and the wall clock (the expiry).
+    struct Parts {
+        ProfileController::Parts profile;
+        GiftCardBox::Parts giftCard;
+        OrdersTab::Parts orders;
+        CustomerServicePage::Parts customerService;
+        InviteCodePage::Parts inviteCodes;
+        PlanDetailPage::Parts planDetail;
+        // Handed to ToolsTab until it declares its parts.
+        ScreenContext toolsContext;
+        AppController *controller = nullptr;
+        ConfigService *config = nullptr;
+        ScreenRoutes routes;
+        std::function<bool(const QUrl &url, const QString &what)> openUrl;
+        std::function<qint64()> nowSeconds;
+
+        Parts(const ScreenContext &context)
+            : profile(context)
+            , giftCard(context)
+            , orders(context)
+            , customerService(context)
+            , inviteCodes(context)
+            , planDetail(context)
+            , toolsContext(context)
+            , controller(context.controller)
+            , config(context.config)
+            , routes(context.routes)
+            , openUrl(context.shell.openUrl)
+            , nowSeconds(context.shell.nowSeconds) {}
+    };
+
+    explicit ProfileTab(const Parts &parts, QWidget *parent = nullptr);
 
     ProfileController *controller() const { return m_controller; }
     LoadingPage *frame() const { return m_frame; }
@@ -56,7 +94,16 @@ private:
     void openRoute(const QString &route);
     PushButton *makeEntry(const QString &icon, const QString &label, std::function<void()> action);
 
-    ScreenContext m_context;
+    OrdersTab::Parts m_orders;
+    CustomerServicePage::Parts m_customerService;
+    InviteCodePage::Parts m_inviteCodes;
+    PlanDetailPage::Parts m_planDetail;
+    ScreenContext m_toolsContext;
+    AppController *m_appController;
+    ConfigService *m_config;
+    ScreenRoutes m_routes;
+    std::function<bool(const QUrl &url, const QString &what)> m_openUrl;
+    std::function<qint64()> m_nowSeconds;
     ProfileController *m_controller;
     LoadingPage *m_frame;
     UserCard *m_userCard;
