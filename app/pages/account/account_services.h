@@ -2,7 +2,7 @@
 
 // What the account pages' controllers share: the remembered sign-in in the
 // preferences and the credential store, the e-mail code request, the waits
-// on the screen context's clock and the first home page after a sign-in.
+// on the app's clock and the first home page after a sign-in.
 
 #include <QString>
 

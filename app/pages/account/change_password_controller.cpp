@@ -10,9 +10,9 @@
 
 namespace tw {
 
-ChangePasswordController::ChangePasswordController(const ScreenContext &context, QObject *parent)
+ChangePasswordController::ChangePasswordController(const Parts &parts, QObject *parent)
     : QObject(parent)
-    , m_context(context) {}
+    , m_parts(parts) {}
 
 void ChangePasswordController::update(const std::function<void(State &)> &change) {
     change(m_state);
@@ -34,12 +34,12 @@ QCoro::Task<void> ChangePasswordController::handleSubmit() {
     QPointer<ChangePasswordController> self(this);
     update([](State &s) { s.loading = true; });
     // What the sign-out needs stays valid after the page is gone.
-    const ScreenContext context = m_context;
+    const Parts parts = m_parts;
     bool accepted = false;
     std::optional<QString> failure;
     try {
         QCoro::Task<bool> changing =
-            context.api->changePassword(m_state.currentPassword, m_state.newPassword);
+            parts.api->changePassword(m_state.currentPassword, m_state.newPassword);
         accepted = co_await changing;
     } catch (...) {
         // The full text, nothing removed.
@@ -50,12 +50,12 @@ QCoro::Task<void> ChangePasswordController::handleSubmit() {
         if (self)
             emit message(appLocalizations().changePasswordSuccess());
         // The panel signed every session out: so does this device, page or not.
-        context.api->clearToken();
-        QCoro::Task<void> forgetting = account::forgetSignIn(context.preferences);
+        parts.api->clearToken();
+        QCoro::Task<void> forgetting = account::forgetSignIn(parts.preferences);
         co_await forgetting;
-        context.shell.updateTray();
+        parts.updateTray();
         // The account pages' resetTo acts on the root navigator, from no page.
-        context.routes.resetTo(nullptr, routes::kInitial);
+        parts.routes.resetTo(nullptr, routes::kInitial);
         co_return;
     }
     if (!self)

@@ -30,7 +30,23 @@ public:
     };
     enum class Field { current, fresh, confirm };
 
-    explicit ChangePasswordController(const ScreenContext &context, QObject *parent = nullptr);
+    // What the change reaches outside itself: the panel client, and for the
+    // sign-out after it the remembered sign-in, the tray and the routes.
+    struct Parts {
+        ApiService *api = nullptr;
+        Preferences *preferences = nullptr;
+        std::function<void()> updateTray;
+        ScreenRoutes routes;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : api(context.api)
+            , preferences(context.preferences)
+            , updateTray(context.shell.updateTray)
+            , routes(context.routes) {}
+    };
+
+    explicit ChangePasswordController(const Parts &parts, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
 
@@ -49,7 +65,7 @@ signals:
 private:
     void update(const std::function<void(State &)> &change);
 
-    ScreenContext m_context;
+    Parts m_parts;
     State m_state;
 };
 

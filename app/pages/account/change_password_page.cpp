@@ -22,10 +22,9 @@
 
 namespace tw {
 
-ChangePasswordPage::ChangePasswordPage(const ScreenContext &context, QWidget *parent)
+ChangePasswordPage::ChangePasswordPage(const Parts &parts, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_controller(new ChangePasswordController(m_context, this))
+    , m_controller(new ChangePasswordController(parts.change, this))
     , m_validator(new FormValidator) {
     const AppLocalizations &l = appLocalizations();
     setAccessibleName(l.changePassword());

@@ -4,13 +4,13 @@
 // password, each with its own eye; a change the panel accepts signs out to
 // the sign-in page.
 
+#include "pages/account/change_password_controller.h"
 #include "pages/screen_context.h"
 
 #include <QWidget>
 
 namespace tw {
 
-class ChangePasswordController;
 class FilledButton;
 class FormValidator;
 class PasswordField;
@@ -18,7 +18,15 @@ class PasswordField;
 class ChangePasswordPage : public QWidget {
     Q_OBJECT
 public:
-    explicit ChangePasswordPage(const ScreenContext &context, QWidget *parent = nullptr);
+    // The change's parts: the page itself reaches nothing outside.
+    struct Parts {
+        ChangePasswordController::Parts change;
+
+        Parts(const ScreenContext &context)
+            : change(context) {}
+    };
+
+    explicit ChangePasswordPage(const Parts &parts, QWidget *parent = nullptr);
     ~ChangePasswordPage() override;
 
     ChangePasswordController *controller() const { return m_controller; }
@@ -32,7 +40,6 @@ public:
 private:
     void render();
 
-    ScreenContext m_context;
     ChangePasswordController *m_controller;
     FormValidator *m_validator;
     PasswordField *m_current;

@@ -38,9 +38,9 @@ bool signsInAutomatically(const RememberedSignIn &stored) {
 
 } // namespace
 
-LoginController::LoginController(const ScreenContext &context, QObject *parent)
+LoginController::LoginController(const Parts &parts, QObject *parent)
     : QObject(parent)
-    , m_context(context) {}
+    , m_parts(parts) {}
 
 void LoginController::update(const std::function<void(State &)> &change) {
     change(m_state);
@@ -86,8 +86,8 @@ void LoginController::start() {
 QCoro::Task<void> LoginController::initializeApp() {
     QPointer<LoginController> self(this);
     try {
-        if (m_context.shell.waitForFirstFrame) {
-            QCoro::Task<void> framing = m_context.shell.waitForFirstFrame();
+        if (m_parts.waitForFirstFrame) {
+            QCoro::Task<void> framing = m_parts.waitForFirstFrame();
             co_await framing;
             if (!self)
                 co_return;
@@ -113,7 +113,7 @@ QCoro::Task<void> LoginController::initializeApp() {
 QCoro::Task<void> LoginController::loadSavedCredentials() {
     QPointer<LoginController> self(this);
     QCoro::Task<std::optional<RememberedSignIn>> reading =
-        readRememberedOrNone(m_context.preferences);
+        readRememberedOrNone(m_parts.preferences);
     const std::optional<RememberedSignIn> read = co_await reading;
     if (!self)
         co_return;
@@ -167,7 +167,7 @@ QCoro::Task<void> LoginController::loadOssConfig() {
     std::optional<QString> failure;
     bool available = false;
     try {
-        QCoro::Task<bool> checking = m_context.config->checkAvailability();
+        QCoro::Task<bool> checking = m_parts.config->checkAvailability();
         available = co_await checking;
     } catch (...) {
         failure = describeError(std::current_exception());
@@ -178,7 +178,7 @@ QCoro::Task<void> LoginController::loadOssConfig() {
     if (failure) {
         m_state.errorText = *failure; // the check's own text, unchanged
     } else if (!available) {
-        m_state.errorText = errorMessageFor(m_context.config->lastErrorType());
+        m_state.errorText = errorMessageFor(m_parts.config->lastErrorType());
     }
     m_state.configReady = available && !failure;
     m_state.configFailed = !m_state.configReady;
@@ -195,7 +195,7 @@ QCoro::Task<void> LoginController::checkAndAttemptAutoLogin() {
     QPointer<LoginController> self(this);
     // The stored values, not the fields: the customer may have edited them.
     QCoro::Task<std::optional<RememberedSignIn>> reading =
-        readRememberedOrNone(m_context.preferences);
+        readRememberedOrNone(m_parts.preferences);
     const std::optional<RememberedSignIn> stored = co_await reading;
     if (!self)
         co_return;
@@ -224,7 +224,7 @@ QCoro::Task<void> LoginController::attemptAutoLoginIfNeeded() {
         });
         co_return;
     }
-    QCoro::Task<void> pausing = account::waitOn(m_context.clock, kAutoLoginPause);
+    QCoro::Task<void> pausing = account::waitOn(m_parts.clock, kAutoLoginPause);
     co_await pausing;
     if (!self)
         co_return;
@@ -248,18 +248,18 @@ QCoro::Task<void> LoginController::attemptAutoLoginIfNeeded() {
 QCoro::Task<bool> LoginController::checkForUpdate() {
     QPointer<LoginController> self(this);
     try {
-        QCoro::Task<std::optional<Json>> checking = m_context.shell.checkForUpdate();
+        QCoro::Task<std::optional<Json>> checking = m_parts.checkForUpdate();
         const std::optional<Json> offer = co_await checking;
         if (!offer)
             co_return false;
         if (!self)
             co_return true;
-        QCoro::Task<void> pausing = account::waitOn(m_context.clock, kUpdateDialogPause);
+        QCoro::Task<void> pausing = account::waitOn(m_parts.clock, kUpdateDialogPause);
         co_await pausing;
         if (!self)
             co_return true;
         update([](State &s) { s.autoSettled = true; });
-        m_context.shell.offerUpdate(*offer);
+        m_parts.offerUpdate(*offer);
         co_return true;
     } catch (...) {
         // A failed check counts as no update: the sign-in goes on.
@@ -300,19 +300,19 @@ QCoro::Task<void> LoginController::signIn(bool isAutoLogin) {
     // The texts as they were when the sign-in began.
     const QString email = m_state.email;
     const QString password = m_state.password;
-    const ScreenContext context = m_context;
+    const Parts parts = m_parts;
     try {
         // Nothing is applied while the engine is still starting.
-        QCoro::Task<void> starting = context.shell.waitForStartup();
+        QCoro::Task<void> starting = parts.waitForStartup();
         co_await starting;
         if (!self)
             co_return;
-        if (!context.api->baseUrl() || context.api->baseUrl()->isEmpty()) {
-            QCoro::Task<bool> checking = context.config->checkAvailability();
+        if (!parts.api->baseUrl() || parts.api->baseUrl()->isEmpty()) {
+            QCoro::Task<bool> checking = parts.config->checkAvailability();
             if (!co_await checking)
-                throw ApiError(errorMessageFor(context.config->lastErrorType()));
+                throw ApiError(errorMessageFor(parts.config->lastErrorType()));
         }
-        QCoro::Task<AuthData> signing = context.api->login(email, password);
+        QCoro::Task<AuthData> signing = parts.api->login(email, password);
         co_await signing;
         if (!isAutoLogin && self) {
             // What signed in, not what the fields hold by now.
@@ -321,10 +321,10 @@ QCoro::Task<void> LoginController::signIn(bool isAutoLogin) {
         }
         if (!self)
             co_return;
-        context.shell.updateTray();
-        account::openHomeOnDashboard(*context.store);
+        parts.updateTray();
+        account::openHomeOnDashboard(*parts.store);
         // The account pages' resetTo acts on the root navigator, from no page.
-        context.routes.resetTo(nullptr, routes::kHome);
+        parts.routes.resetTo(nullptr, routes::kHome);
     } catch (...) {
         if (!self)
             co_return;
@@ -344,7 +344,7 @@ QCoro::Task<void> LoginController::saveCredentials(QString email, QString passwo
         data = {false, true, std::move(email), std::move(password)};
     }
     // Neither box: the empty e-mail, no password entry, both flags false.
-    QCoro::Task<void> writing = account::writeRemembered(m_context.preferences, std::move(data));
+    QCoro::Task<void> writing = account::writeRemembered(m_parts.preferences, std::move(data));
     co_await writing;
 }
 

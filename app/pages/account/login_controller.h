@@ -36,7 +36,39 @@ public:
         bool credentialsLoaded = false;
     };
 
-    explicit LoginController(const ScreenContext &context, QObject *parent = nullptr);
+    // What the sign-in reaches outside itself: the panel client and its
+    // configuration, the remembered sign-in, the app's clock for the pauses,
+    // the window's waits and update offer, and after a sign-in the tray, the
+    // first home page and the routes.
+    struct Parts {
+        ApiService *api = nullptr;
+        ConfigService *config = nullptr;
+        AppStore *store = nullptr;
+        Preferences *preferences = nullptr;
+        PageClock *clock = nullptr;
+        ScreenRoutes routes;
+        std::function<QCoro::Task<void>()> waitForStartup;
+        std::function<QCoro::Task<void>()> waitForFirstFrame;
+        std::function<QCoro::Task<std::optional<Json>>()> checkForUpdate;
+        std::function<void(const Json &offer)> offerUpdate;
+        std::function<void()> updateTray;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : api(context.api)
+            , config(context.config)
+            , store(context.store)
+            , preferences(context.preferences)
+            , clock(context.clock)
+            , routes(context.routes)
+            , waitForStartup(context.shell.waitForStartup)
+            , waitForFirstFrame(context.shell.waitForFirstFrame)
+            , checkForUpdate(context.shell.checkForUpdate)
+            , offerUpdate(context.shell.offerUpdate)
+            , updateTray(context.shell.updateTray) {}
+    };
+
+    explicit LoginController(const Parts &parts, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
 
@@ -78,7 +110,7 @@ private:
     [[nodiscard]] QCoro::Task<void> signIn(bool isAutoLogin);
     void update(const std::function<void(State &)> &change);
 
-    ScreenContext m_context;
+    Parts m_parts;
     State m_state;
     bool m_started = false;
 };

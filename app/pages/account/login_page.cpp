@@ -78,10 +78,13 @@ private:
 
 } // namespace
 
-LoginPage::LoginPage(const ScreenContext &context, QWidget *parent)
+LoginPage::LoginPage(const Parts &parts, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_controller(new LoginController(m_context, this))
+    , m_store(parts.store)
+    , m_config(parts.config)
+    , m_routes(parts.routes)
+    , m_customerServiceContext(parts.customerServiceContext)
+    , m_controller(new LoginController(parts.login, this))
     , m_validator(new FormValidator)
     , m_picture(new SignInPicture(QStringLiteral(":/pages/account/assets/images/bgm.jpg"), this)) {
     setAccessibleName(appLocalizations().login());
@@ -174,11 +177,11 @@ LoginPage::LoginPage(const ScreenContext &context, QWidget *parent)
         m_email->setText(m_controller->state().email);
         m_password->setText(m_controller->state().password);
     });
-    if (m_context.store) {
-        m_context.store->appSetting().subscribe(
-            this, [this](const AppSettingProps &) { updateCornerButtons(); });
-        m_context.store->themeSetting().subscribe(
-            this, [this](const ThemeProps &) { updateCornerButtons(); });
+    if (m_store) {
+        m_store->appSetting().subscribe(this,
+                                        [this](const AppSettingProps &) { updateCornerButtons(); });
+        m_store->themeSetting().subscribe(this,
+                                          [this](const ThemeProps &) { updateCornerButtons(); });
     }
     retranslate();
     applyLayout();
@@ -247,7 +250,7 @@ void LoginPage::buildForm() {
     connect(m_auto, &QCheckBox::clicked, m_controller, &LoginController::setAutoChosen);
     connect(m_button, &SignInButton::clicked, this, &LoginPage::submit);
     const auto open = [this](const QString &route) {
-        spawnLogged(ignoringResult(m_context.routes.open(this, route, {})),
+        spawnLogged(ignoringResult(m_routes.open(this, route, {})),
                     QStringLiteral("opening ") + route);
     };
     connect(m_register, &TextButton::clicked, this, [open] { open(routes::kRegister); });
@@ -279,9 +282,9 @@ void LoginPage::buildCorners() {
     m_service = new IconButton(QStringLiteral("headset_mic"), QString(), m_corner);
     tile(m_service);
     m_languageBox = new CommonPopupBox(
-        languageTile, [this] { return buildLanguageMenu(m_context.store); }, m_corner);
+        languageTile, [this] { return buildLanguageMenu(m_store); }, m_corner);
     m_themeBox = new CommonPopupBox(
-        m_theme, [this] { return buildThemeMenu(m_context.store, [this] { openColorPicker(); }); },
+        m_theme, [this] { return buildThemeMenu(m_store, [this] { openColorPicker(); }); },
         m_corner);
     row->addWidget(m_languageBox);
     row->addWidget(m_themeBox);
@@ -351,8 +354,7 @@ void LoginPage::render() {
         m_button->setFace(SignInButton::Face::action, appLocalizations().login());
     else
         m_button->setFace(SignInButton::Face::configLoading);
-    const std::optional<QString> lastError =
-        m_context.config ? m_context.config->lastErrorType() : std::nullopt;
+    const std::optional<QString> lastError = m_config ? m_config->lastErrorType() : std::nullopt;
     m_error->setError(s.errorText.value_or(QString()), configErrorIcon(lastError));
     m_retry->setVisible(s.configFailed);
     ButtonBusy::of(m_retry)->setBusy(s.configLoading);
@@ -362,12 +364,12 @@ void LoginPage::render() {
 void LoginPage::updateCornerButtons() {
     const ColorScheme &scheme = colorScheme(this);
     const LoginController::State &s = m_controller->state();
-    const bool hasCrisp = m_context.config && m_context.config->cachedConfig() &&
-                          !m_context.config->cachedConfig()->crisp.isEmpty();
+    const bool hasCrisp =
+        m_config && m_config->cachedConfig() && !m_config->cachedConfig()->crisp.isEmpty();
     m_service->setVisible(s.configReady && hasCrisp);
     std::optional<QString> locale;
-    if (m_context.store)
-        locale = m_context.store->config().appSetting.locale;
+    if (m_store)
+        locale = m_store->config().appSetting.locale;
     m_languageName->setText(locale ? loginLocaleDisplayName(*locale) : QString());
     m_languageName->setVisible(locale.has_value());
     // Room after the name only while there is one: bare, the tile is the
@@ -384,8 +386,7 @@ void LoginPage::updateCornerButtons() {
                           whiteOr(scheme.primary, scheme.onPrimary, TextSize::large));
     m_narrowTitle->setPalette(titlePalette);
     m_narrowTagline->setStyleSheet(QStringLiteral("color: %1;").arg(onGradient.name()));
-    const ThemeMode mode =
-        m_context.store ? m_context.store->config().themeProps.themeMode : ThemeMode::system;
+    const ThemeMode mode = m_store ? m_store->config().themeProps.themeMode : ThemeMode::system;
     setThemeButtonDot(m_theme, mode);
     // The end corner lies on the form's pane when wide.
     for (IconButton *button : {m_language, m_theme, m_service})
@@ -532,7 +533,7 @@ void LoginPage::openThemeMenu() {
 }
 
 void LoginPage::openColorPicker() {
-    spawnLogged(showColorPicker(this, m_context.store, m_wide), QStringLiteral("colour picker"));
+    spawnLogged(showColorPicker(this, m_store, m_wide), QStringLiteral("colour picker"));
 }
 
 void LoginPage::handleCustomerServiceTap() {
@@ -540,13 +541,13 @@ void LoginPage::handleCustomerServiceTap() {
         showTransientMessage(this, TransientMessage{QStringLiteral("配置正在加载中，请稍后再试")});
         return;
     }
-    const auto &cached = m_context.config->cachedConfig();
+    const auto &cached = m_config->cachedConfig();
     if (!cached || cached->crisp.isEmpty()) {
         showTransientMessage(this, TransientMessage{appLocalizations().noFoundSubscription()});
         return;
     }
     // From the sign-in page: nobody is signed in, so no account records.
-    openCustomerService(this, m_context);
+    openCustomerService(this, m_customerServiceContext);
 }
 
 } // namespace tw

@@ -7,6 +7,7 @@
 // language, theme and customer-service controls and, while no panel host is
 // known, the retry control.
 
+#include "pages/account/login_controller.h"
 #include "pages/screen_context.h"
 
 #include <QWidget>
@@ -25,7 +26,6 @@ class CommonPopupBox;
 class ErrorBox;
 class FormValidator;
 class IconButton;
-class LoginController;
 class PasswordField;
 class SignInButton;
 class SignInPicture;
@@ -37,7 +37,26 @@ class LoginPage : public QWidget {
 public:
     static constexpr int kWideAbove = 768;
 
-    explicit LoginPage(const ScreenContext &context, QWidget *parent = nullptr);
+    // The sign-in's parts and what the page reaches itself: the store (the
+    // language and theme corners), the panel's configuration (its failure's
+    // icon, whether customer service is offered) and the routes.
+    struct Parts {
+        LoginController::Parts login;
+        AppStore *store = nullptr;
+        ConfigService *config = nullptr;
+        ScreenRoutes routes;
+        // Handed to customer service until it declares its parts.
+        ScreenContext customerServiceContext;
+
+        Parts(const ScreenContext &context)
+            : login(context)
+            , store(context.store)
+            , config(context.config)
+            , routes(context.routes)
+            , customerServiceContext(context) {}
+    };
+
+    explicit LoginPage(const Parts &parts, QWidget *parent = nullptr);
     ~LoginPage() override;
 
     LoginController *controller() const { return m_controller; }
@@ -78,7 +97,10 @@ private:
     void placeCorners();
     void updateCornerButtons();
 
-    ScreenContext m_context;
+    AppStore *m_store;
+    ConfigService *m_config;
+    ScreenRoutes m_routes;
+    ScreenContext m_customerServiceContext;
     LoginController *m_controller;
     FormValidator *m_validator;
     bool m_wide = false;

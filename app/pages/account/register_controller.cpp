@@ -11,9 +11,9 @@
 
 namespace tw {
 
-RegisterController::RegisterController(const ScreenContext &context, QObject *parent)
+RegisterController::RegisterController(const Parts &parts, QObject *parent)
     : QObject(parent)
-    , m_context(context) {}
+    , m_parts(parts) {}
 
 void RegisterController::update(const std::function<void(State &)> &change) {
     change(m_state);
@@ -31,7 +31,7 @@ QCoro::Task<void> RegisterController::initConfig() {
     QPointer<RegisterController> self(this);
     std::optional<GuestConfig> data;
     try {
-        QCoro::Task<GuestConfig> fetching = m_context.api->fetchEmailWhitelistConfig();
+        QCoro::Task<GuestConfig> fetching = m_parts.api->fetchEmailWhitelistConfig();
         data = co_await fetching;
     } catch (...) {
         commonPrint().log(QStringLiteral("registration settings unavailable: ") +
@@ -94,7 +94,7 @@ QCoro::Task<void> RegisterController::sendEmailVerificationCode() {
         s.errorText.reset();
     });
     QCoro::Task<std::optional<QString>> sending =
-        account::requestEmailCode(m_context.api, m_state.fullEmail);
+        account::requestEmailCode(m_parts.api, m_state.fullEmail);
     const std::optional<QString> failure = co_await sending;
     if (!self)
         co_return;
@@ -121,7 +121,7 @@ void RegisterController::startCountDown() {
         update([](State &s) { s.countingDown = false; });
         return false;
     };
-    spawnLogged(account::runCountdown(m_context.clock, this, std::move(step)),
+    spawnLogged(account::runCountdown(m_parts.clock, this, std::move(step)),
                 QStringLiteral("registration code countdown"));
 }
 
@@ -134,17 +134,17 @@ QCoro::Task<void> RegisterController::registerAccount() {
         s.errorText.reset();
     });
     const State sent = m_state;
-    const ScreenContext context = m_context;
+    const Parts parts = m_parts;
     std::optional<QString> failure;
     try {
         const std::optional<QString> code =
             sent.codeRequired ? std::optional<QString>(sent.emailCode) : std::nullopt;
         QCoro::Task<AuthData> registering =
-            context.api->registerAccount(sent.fullEmail, code, sent.inviteCode, sent.password);
+            parts.api->registerAccount(sent.fullEmail, code, sent.inviteCode, sent.password);
         co_await registering;
         // Stored as a sign-in with "Remember me" would; a failing write is only logged.
         QCoro::Task<void> storing = account::writeRemembered(
-            context.preferences, RememberedSignIn{false, true, sent.fullEmail, sent.password});
+            parts.preferences, RememberedSignIn{false, true, sent.fullEmail, sent.password});
         co_await storing;
         if (!self)
             co_return;
@@ -165,18 +165,18 @@ QCoro::Task<void> RegisterController::registerAccount() {
 
 QCoro::Task<void> RegisterController::autoLogin() {
     QPointer<RegisterController> self(this);
-    const ScreenContext context = m_context;
-    QCoro::Task<void> starting = context.shell.waitForStartup();
+    const Parts parts = m_parts;
+    QCoro::Task<void> starting = parts.waitForStartup();
     co_await starting;
     if (!self)
         co_return;
-    QCoro::Task<AuthData> signing = context.api->login(m_state.fullEmail, m_state.password);
+    QCoro::Task<AuthData> signing = parts.api->login(m_state.fullEmail, m_state.password);
     co_await signing;
     if (!self)
         co_return;
     // The tray and the first home page are left as they are.
     // The account pages' resetTo acts on the root navigator, from no page.
-    context.routes.resetTo(nullptr, routes::kHome);
+    parts.routes.resetTo(nullptr, routes::kHome);
 }
 
 } // namespace tw

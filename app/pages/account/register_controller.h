@@ -40,7 +40,26 @@ public:
         std::optional<QString> selectedSuffix;
     };
 
-    explicit RegisterController(const ScreenContext &context, QObject *parent = nullptr);
+    // What the registration reaches outside itself: the panel client, the
+    // remembered sign-in, the app's clock for the code's countdown, and for
+    // the sign-in after it the start-up wait and the routes.
+    struct Parts {
+        ApiService *api = nullptr;
+        Preferences *preferences = nullptr;
+        PageClock *clock = nullptr;
+        std::function<QCoro::Task<void>()> waitForStartup;
+        ScreenRoutes routes;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : api(context.api)
+            , preferences(context.preferences)
+            , clock(context.clock)
+            , waitForStartup(context.shell.waitForStartup)
+            , routes(context.routes) {}
+    };
+
+    explicit RegisterController(const Parts &parts, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
 
@@ -73,7 +92,7 @@ private:
     [[nodiscard]] QCoro::Task<void> autoLogin();
     void update(const std::function<void(State &)> &change);
 
-    ScreenContext m_context;
+    Parts m_parts;
     State m_state;
     bool m_started = false;
 };

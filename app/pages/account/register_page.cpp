@@ -63,10 +63,9 @@ protected:
 
 } // namespace
 
-RegisterPage::RegisterPage(const ScreenContext &context, QWidget *parent)
+RegisterPage::RegisterPage(const Parts &parts, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_controller(new RegisterController(m_context, this))
+    , m_controller(new RegisterController(parts.registration, this))
     , m_validator(new FormValidator) {
     const AppLocalizations &l = appLocalizations();
     setAccessibleName(l.createAccount());

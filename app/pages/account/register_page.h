@@ -5,6 +5,7 @@
 // optional invitation, the e-mail code with its countdown). A registration
 // stores the credentials, signs in and opens "/home" alone.
 
+#include "pages/account/register_controller.h"
 #include "pages/screen_context.h"
 
 #include <QWidget>
@@ -21,13 +22,20 @@ class ErrorBox;
 class FilledButton;
 class FormValidator;
 class PasswordField;
-class RegisterController;
 class TextButton;
 
 class RegisterPage : public QWidget {
     Q_OBJECT
 public:
-    explicit RegisterPage(const ScreenContext &context, QWidget *parent = nullptr);
+    // The registration's parts: the page itself reaches nothing outside.
+    struct Parts {
+        RegisterController::Parts registration;
+
+        Parts(const ScreenContext &context)
+            : registration(context) {}
+    };
+
+    explicit RegisterPage(const Parts &parts, QWidget *parent = nullptr);
     ~RegisterPage() override;
 
     RegisterController *controller() const { return m_controller; }
@@ -47,7 +55,6 @@ private:
     void render();
     void applyRules();
 
-    ScreenContext m_context;
     RegisterController *m_controller;
     FormValidator *m_validator;
     QStackedLayout *m_stack;

@@ -10,9 +10,9 @@
 
 namespace tw {
 
-ResetPasswordController::ResetPasswordController(const ScreenContext &context, QObject *parent)
+ResetPasswordController::ResetPasswordController(const Parts &parts, QObject *parent)
     : QObject(parent)
-    , m_context(context) {}
+    , m_parts(parts) {}
 
 void ResetPasswordController::update(const std::function<void(State &)> &change) {
     change(m_state);
@@ -36,7 +36,7 @@ QCoro::Task<void> ResetPasswordController::sendEmailVerificationCode() {
         s.errorText.reset();
     });
     QCoro::Task<std::optional<QString>> sending =
-        account::requestEmailCode(m_context.api, m_state.email);
+        account::requestEmailCode(m_parts.api, m_state.email);
     const std::optional<QString> failure = co_await sending;
     if (!self)
         co_return;
@@ -58,7 +58,7 @@ QCoro::Task<void> ResetPasswordController::sendEmailVerificationCode() {
         update([](State &s) { s.countingDown = false; });
         return false;
     };
-    spawnLogged(account::runCountdown(m_context.clock, this, std::move(step)),
+    spawnLogged(account::runCountdown(m_parts.clock, this, std::move(step)),
                 QStringLiteral("reset code countdown"));
     emit message(appLocalizations().emailCodeSendSuccess());
 }
@@ -74,7 +74,7 @@ QCoro::Task<void> ResetPasswordController::resetPassword() {
     std::optional<QString> failure;
     try {
         QCoro::Task<void> resetting =
-            m_context.api->resetPassword(m_state.email, m_state.emailCode, m_state.password);
+            m_parts.api->resetPassword(m_state.email, m_state.emailCode, m_state.password);
         co_await resetting;
     } catch (...) {
         failure = withoutExceptionText(describeError(std::current_exception()));

@@ -28,7 +28,19 @@ public:
         int countdown = 60;
     };
 
-    explicit ResetPasswordController(const ScreenContext &context, QObject *parent = nullptr);
+    // What the reset reaches outside itself: the panel client, and the app's
+    // clock for the code's countdown.
+    struct Parts {
+        ApiService *api = nullptr;
+        PageClock *clock = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : api(context.api)
+            , clock(context.clock) {}
+    };
+
+    explicit ResetPasswordController(const Parts &parts, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
 
@@ -52,7 +64,7 @@ signals:
 private:
     void update(const std::function<void(State &)> &change);
 
-    ScreenContext m_context;
+    Parts m_parts;
     State m_state;
 };
 

@@ -22,10 +22,9 @@
 
 namespace tw {
 
-ResetPasswordPage::ResetPasswordPage(const ScreenContext &context, QWidget *parent)
+ResetPasswordPage::ResetPasswordPage(const Parts &parts, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_controller(new ResetPasswordController(m_context, this))
+    , m_controller(new ResetPasswordController(parts.reset, this))
     , m_validator(new FormValidator) {
     const AppLocalizations &l = appLocalizations();
     setAccessibleName(l.retrievePassword());

@@ -4,6 +4,7 @@
 // with its send button and countdown, the new password; back to the sign-in
 // page by the arrow, "Back to login" or a successful reset.
 
+#include "pages/account/reset_password_controller.h"
 #include "pages/screen_context.h"
 
 #include <QWidget>
@@ -15,13 +16,20 @@ class ErrorBox;
 class FilledButton;
 class FormValidator;
 class PasswordField;
-class ResetPasswordController;
 class TextButton;
 
 class ResetPasswordPage : public QWidget {
     Q_OBJECT
 public:
-    explicit ResetPasswordPage(const ScreenContext &context, QWidget *parent = nullptr);
+    // The reset's parts: the page itself reaches nothing outside.
+    struct Parts {
+        ResetPasswordController::Parts reset;
+
+        Parts(const ScreenContext &context)
+            : reset(context) {}
+    };
+
+    explicit ResetPasswordPage(const Parts &parts, QWidget *parent = nullptr);
     ~ResetPasswordPage() override;
 
     ResetPasswordController *controller() const { return m_controller; }
@@ -37,7 +45,6 @@ public:
 private:
     void render();
 
-    ScreenContext m_context;
     ResetPasswordController *m_controller;
     FormValidator *m_validator;
     ErrorBox *m_error;

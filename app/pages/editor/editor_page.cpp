@@ -40,9 +40,8 @@ QString firstLineBreak(const QString &text) {
 
 } // namespace
 
-EditorPage::EditorPage(const ScreenContext &context, Options options, QWidget *parent)
+EditorPage::EditorPage(const Parts &, Options options, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
     , m_options(std::move(options))
     , m_editor(new CodeEditor)
     , m_find(new FindBar(m_editor))

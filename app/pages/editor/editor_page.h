@@ -7,7 +7,7 @@
 // "编辑器", an empty text and neither.
 //
 //     EditorPage::Options options{label, text, onSave, leaveCheck};
-//     auto *page = new EditorPage(context, std::move(options));
+//     auto *page = new EditorPage(parts.editor, std::move(options));
 //     auto result = co_await navigator->push<QString>(std::make_unique<CommonRoute>(page));
 
 #include "pages/screen_context.h"
@@ -40,7 +40,13 @@ public:
 
     static constexpr const char *kRouteTitle = "编辑器";
 
-    EditorPage(const ScreenContext &context, Options options, QWidget *parent = nullptr);
+    // The page reaches nothing outside itself: what it does with the text is
+    // the caller's save action and leave check.
+    struct Parts {
+        Parts(const ScreenContext &) {}
+    };
+
+    EditorPage(const Parts &parts, Options options, QWidget *parent = nullptr);
     ~EditorPage() override;
 
     QString title() const { return m_options.title; }
@@ -66,7 +72,6 @@ private:
     [[nodiscard]] QCoro::Task<void> save();
     void updateButtons();
 
-    ScreenContext m_context;
     Options m_options;
     CodeEditor *m_editor;
     FindBar *m_find;

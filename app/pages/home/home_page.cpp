@@ -45,14 +45,17 @@ QWidget *slotFor(QWidget *content) {
 
 } // namespace
 
-HomePage::HomePage(const ScreenContext &context, QWidget *parent)
-    : HomePage(context, true, parent) {}
+HomePage::HomePage(const Parts &parts, QWidget *parent)
+    : HomePage(parts, true, parent) {}
 
-HomePage::HomePage(const ScreenContext &context, bool checkSubscription, QWidget *parent)
+HomePage::HomePage(const Parts &parts, bool checkSubscription, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_clock(m_context.makeClock(this))
-    , m_view(new HomePageView(*m_context.shell.pages))
+    , m_store(parts.store)
+    , m_controller(parts.controller)
+    , m_pages(parts.pages)
+    , m_setSafeMessageOffset(parts.setSafeMessageOffset)
+    , m_clock(parts.makeClock(this))
+    , m_view(new HomePageView(*m_pages))
     , m_rail(new HomeNavigation(HomeNavigation::Look::rail, m_labels))
     , m_bar(new HomeNavigation(HomeNavigation::Look::bar, m_labels)) {
     m_sideSlot = slotFor(m_rail);
@@ -66,8 +69,8 @@ HomePage::HomePage(const ScreenContext &context, bool checkSubscription, QWidget
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_frame);
 
-    AppController &controller = *m_context.controller;
-    AppStore &store = *m_context.store;
+    AppController &controller = *m_controller;
+    AppStore &store = *m_store;
     for (HomeNavigation *navigation : {m_rail, m_bar})
         connect(navigation, &HomeNavigation::destinationChosen, this,
                 [&controller](int index) { controller.toPage(index); });
@@ -94,7 +97,7 @@ HomePage::HomePage(const ScreenContext &context, bool checkSubscription, QWidget
         hooks.profiles = [&store] { return store.config().profiles; };
         hooks.applyProfileSilently = [&controller]() { return controller.applyProfile(true); };
         hooks.download = [&controller](QString url) { return controller.downloadProfile(url); };
-        ProxySelection &proxies = *m_context.proxies;
+        ProxySelection &proxies = *parts.proxies;
         hooks.store = [&controller, &proxies](Profile profile) {
             return HomeSubscriptionCheck::storeProfile(&controller, &proxies, std::move(profile));
         };
@@ -190,7 +193,7 @@ void HomePage::applyHomeState(const HomeState &state) {
         QPointer<HomePage> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self)
-                self->m_context.controller->toPage(0);
+                self->m_controller->toPage(0);
         });
     }
     syncPageController();
@@ -198,30 +201,30 @@ void HomePage::applyHomeState(const HomeState &state) {
 }
 
 void HomePage::syncPageController() {
-    const HomeState state = m_context.store->derived().homeState().get();
+    const HomeState state = m_store->derived().homeState().get();
     const int index = indexOfLabel(state.navigationItems, state.pageLabel).value_or(0);
     if (index == m_currentIndex)
         return;
     const bool first = m_currentIndex < 0;
     m_currentIndex = index;
-    if (m_context.shell.pages->page() == index)
+    if (m_pages->page() == index)
         return;
     if (first) {
         // A new home page starts on the current page at once.
-        m_context.shell.pages->jumpTo(index);
+        m_pages->jumpTo(index);
         return;
     }
     // The label moved without the controller (another page set it): the
     // view follows after this frame.
     QPointer<HomePage> self(this);
     QTimer::singleShot(0, this, [self, index] {
-        if (self && self->m_context.shell.pages->page() != index)
-            self->m_context.controller->toPage(index, true);
+        if (self && self->m_pages->page() != index)
+            self->m_controller->toPage(index, true);
     });
 }
 
 void HomePage::updateSafeMessageOffset() {
-    if (!m_firstShown || !m_context.shell.setSafeMessageOffset)
+    if (!m_firstShown || !m_setSafeMessageOffset)
         return;
     // At most one write per 100 ms, and the last change is never lost: a
     // change inside the interval is written when it ends.
@@ -246,7 +249,7 @@ void HomePage::updateSafeMessageOffset() {
 }
 
 void HomePage::writeOffset() {
-    const auto &setOffset = m_context.shell.setSafeMessageOffset;
+    const auto &setOffset = m_setSafeMessageOffset;
     if (!setOffset)
         return;
     if (m_mobile)
@@ -283,7 +286,7 @@ void HomePage::changeEvent(QEvent *event) {
         // Texts follow the language: the title is computed anew.
         m_cachedTitleLabel.reset();
         m_labels.clear();
-        const HomeState state = m_context.store->derived().homeState().get();
+        const HomeState state = m_store->derived().homeState().get();
         m_frame->setTitle(titleFor(state.pageLabel));
     }
     QWidget::changeEvent(event);

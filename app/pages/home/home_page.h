@@ -34,12 +34,32 @@ class HomePage : public QWidget {
 public:
     static constexpr std::chrono::milliseconds kOffsetInterval{100};
 
-    // The page moves `context.shell.pages`, keeps the message layer clear
-    // through `context.shell.setSafeMessageOffset` (when set) and makes its
-    // clock with `context.makeClock`. Without `checkSubscription` no
-    // subscription check starts (galleries, screenshots).
-    explicit HomePage(const ScreenContext &context, QWidget *parent = nullptr);
-    HomePage(const ScreenContext &context, bool checkSubscription, QWidget *parent = nullptr);
+    // What the frame reaches outside itself: the store (the navigation and
+    // the subscription's steps), the controller and the proxy choices (the
+    // pages, the profile's import and apply), a maker of its clock, the page
+    // view's mover, and the message layer's offset (kept clear of the
+    // navigation when set).
+    struct Parts {
+        AppStore *store = nullptr;
+        AppController *controller = nullptr;
+        ProxySelection *proxies = nullptr;
+        std::function<PageClock *(QObject *owner)> makeClock;
+        PageController *pages = nullptr;
+        std::function<void(const QPointF &offset)> setSafeMessageOffset;
+
+        Parts(const ScreenContext &context)
+            : store(context.store)
+            , controller(context.controller)
+            , proxies(context.proxies)
+            , makeClock(context.makeClock)
+            , pages(context.shell.pages)
+            , setSafeMessageOffset(context.shell.setSafeMessageOffset) {}
+    };
+
+    // Without `checkSubscription` no subscription check starts (galleries,
+    // screenshots).
+    explicit HomePage(const Parts &parts, QWidget *parent = nullptr);
+    HomePage(const Parts &parts, bool checkSubscription, QWidget *parent = nullptr);
     ~HomePage() override;
 
     CommonScaffold *frame() const { return m_frame; }
@@ -70,7 +90,10 @@ private:
     void writeOffset();
     void setOverlayShown(bool shown);
 
-    ScreenContext m_context;
+    AppStore *m_store;
+    AppController *m_controller;
+    PageController *m_pages;
+    std::function<void(const QPointF &offset)> m_setSafeMessageOffset;
     NavigationLabels m_labels;
     PageClock *m_clock;
     CommonScaffold *m_frame;

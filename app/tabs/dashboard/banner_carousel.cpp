@@ -64,9 +64,9 @@ std::pair<QRectF, QRectF> placement(const QSizeF &image, const QRectF &box, Bann
 
 } // namespace
 
-BannerCarousel::BannerCarousel(const ScreenContext &context, PageClock &clock, QWidget *parent)
+BannerCarousel::BannerCarousel(const Parts &parts, PageClock &clock, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
+    , m_openUrl(parts.openUrl)
     , m_clock(clock)
     , m_loader(new PictureFetcher(kMaxImageBytes, this))
     , m_slide(new QTimeLine(kSlideMs, this)) {
@@ -229,7 +229,7 @@ void BannerCarousel::activate() {
         commonPrint().log(QStringLiteral("A banner link that is not a web address was refused"));
         return;
     }
-    if (!m_context.shell.openUrl(url, QStringLiteral("a banner")))
+    if (!m_openUrl(url, QStringLiteral("a banner")))
         commonPrint().log(QStringLiteral("A banner link could not be opened"));
 }
 

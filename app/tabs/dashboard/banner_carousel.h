@@ -35,9 +35,17 @@ public:
     static constexpr int kHeight = 184;
     static constexpr qint64 kMaxImageBytes = 8LL * 1024 * 1024;
 
-    // Turns on `clock` (the page's); a link opens through
-    // `context.shell.openUrl`, an image comes through the app's request client.
-    BannerCarousel(const ScreenContext &context, PageClock &clock, QWidget *parent = nullptr);
+    // A link opens in the customer's browser; nothing else is reached (an
+    // image comes through the app's request client).
+    struct Parts {
+        std::function<bool(const QUrl &url, const QString &what)> openUrl;
+
+        Parts(const ScreenContext &context)
+            : openUrl(context.shell.openUrl) {}
+    };
+
+    // Turns on `clock` (the page's).
+    BannerCarousel(const Parts &parts, PageClock &clock, QWidget *parent = nullptr);
 
     void setItems(const QList<Carousel> &items);
     // Whether the page has room for the banners; without it they stay
@@ -81,7 +89,7 @@ private:
 
     void updateShown();
 
-    ScreenContext m_context;
+    std::function<bool(const QUrl &url, const QString &what)> m_openUrl;
     PageClock &m_clock;
     bool m_room = true;
     PictureFetcher *m_loader;

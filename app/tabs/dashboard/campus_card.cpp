@@ -19,10 +19,10 @@ namespace tw {
 
 using namespace dashboard;
 
-CampusCard::CampusCard(const ScreenContext &context, PageClock &clock, QWidget *parent)
+CampusCard::CampusCard(const Parts &parts, PageClock &clock, QWidget *parent)
     : QWidget(parent)
     , m_clock(clock)
-    , m_controller(new CampusController(context, this)) {
+    , m_controller(new CampusController(parts.campus, this)) {
     m_card = new SwitchCard(
         appLocalizations().campusnetworkmode(), QStringLiteral("school"),
         [this](bool on) {
@@ -34,7 +34,7 @@ CampusCard::CampusCard(const ScreenContext &context, PageClock &clock, QWidget *
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_card);
-    AppStore &store = *context.store;
+    AppStore &store = *parts.store;
     store.patchClashConfig().subscribe(this, [this](const auto &) { m_card->setValue(isOn()); });
     store.overrideDns().subscribe(this, [this](const auto &) { m_card->setValue(isOn()); });
     m_card->setValue(isOn());

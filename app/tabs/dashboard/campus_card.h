@@ -29,8 +29,18 @@ AlertDialog *makeCampusConfirmDialog();
 class CampusCard : public QWidget {
     Q_OBJECT
 public:
+    // The runs' parts, and the store the switch follows.
+    struct Parts {
+        CampusController::Parts campus;
+        AppStore *store = nullptr;
+
+        Parts(const ScreenContext &context)
+            : campus(context)
+            , store(context.store) {}
+    };
+
     // `clock` (the dashboard's, which outlives the drawer) closes the results.
-    CampusCard(const ScreenContext &context, PageClock &clock, QWidget *parent = nullptr);
+    CampusCard(const Parts &parts, PageClock &clock, QWidget *parent = nullptr);
 
     // On while the engine uses its hosts and the app's DNS settings.
     bool isOn() const;

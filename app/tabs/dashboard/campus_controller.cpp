@@ -32,21 +32,21 @@ QStringList campusLines(const ConfigService &config) {
 // address downloaded again; answers the download's failure (a restart
 // failure raises). `closeProgress` closes the progress shown now.
 [[nodiscard]] QCoro::Task<std::optional<QString>>
-restartAndRefresh(ScreenContext context, CampusController::Dialogs dialogs,
+restartAndRefresh(CampusController::Parts parts, CampusController::Dialogs dialogs,
                   std::function<void()> &closeProgress, QString restartText) {
     closeProgress();
     closeProgress = dialogs.showProgress(restartText);
-    QCoro::Task<void> restarting = context.controller->restartCore();
+    QCoro::Task<void> restarting = parts.controller->restartCore();
     co_await restarting;
     // A failure here leaves the mode as it is and is reported on its own.
-    const std::optional<Profile> profile = context.store->derived().currentProfile().get();
+    const std::optional<Profile> profile = parts.store->derived().currentProfile().get();
     if (!profile || profile->url.isEmpty())
         co_return std::nullopt;
     closeProgress();
     closeProgress = dialogs.showProgress(appLocalizations().updateNodeSubscription());
     std::optional<QString> failure;
     try {
-        QCoro::Task<void> updating = context.controller->updateProfile(*profile);
+        QCoro::Task<void> updating = parts.controller->updateProfile(*profile);
         co_await updating;
     } catch (...) {
         failure = withoutExceptionText(describeError(std::current_exception()));
@@ -78,12 +78,12 @@ void showOutcome(const CampusController::Dialogs &dialogs, const Outcome &outcom
 
 } // namespace
 
-CampusController::CampusController(const ScreenContext &context, QObject *parent)
+CampusController::CampusController(const Parts &parts, QObject *parent)
     : QObject(parent)
-    , m_context(context) {}
+    , m_parts(parts) {}
 
 bool CampusController::isOn() const {
-    const Config &config = m_context.store->config();
+    const Config &config = m_parts.store->config();
     return config.patchClashConfig.dns.useHosts && config.overrideDns;
 }
 
@@ -114,10 +114,10 @@ QCoro::Task<void> CampusController::switchTo(bool on, Dialogs dialogs) {
 QCoro::Task<void> CampusController::enable(Dialogs dialogs) {
     QPointer<CampusController> self(this);
     // The card may go while this runs: nothing below needs the controller.
-    const ScreenContext context = m_context;
+    const Parts parts = m_parts;
     setRunning(true);
     const AppLocalizations &l = appLocalizations();
-    AppStore &store = *context.store;
+    AppStore &store = *parts.store;
     std::function<void()> closeProgress = dialogs.showProgress(l.enablecampusnetwork());
     const ClashConfig before = store.config().patchClashConfig;
     const bool overrideBefore = store.config().overrideDns;
@@ -126,9 +126,9 @@ QCoro::Task<void> CampusController::enable(Dialogs dialogs) {
     std::optional<QString> failure;
     std::optional<QString> profileFailure;
     try {
-        QCoro::Task<RemoteConfig> fetching = context.config->fetchConfig();
+        QCoro::Task<RemoteConfig> fetching = parts.config->fetchConfig();
         co_await fetching;
-        const QStringList lines = campusLines(*context.config);
+        const QStringList lines = campusLines(*parts.config);
         if (lines.isEmpty()) {
             closeProgress();
             if (self) {
@@ -138,9 +138,8 @@ QCoro::Task<void> CampusController::enable(Dialogs dialogs) {
             co_return;
         }
         std::optional<CampusRecord> previous;
-        if (context.preferences) {
-            QCoro::Task<std::optional<QString>> reading =
-                context.preferences->getString(recordKey());
+        if (parts.preferences) {
+            QCoro::Task<std::optional<QString>> reading = parts.preferences->getString(recordKey());
             if (const std::optional<QString> text = co_await reading)
                 previous = CampusRecord::fromJson(*text);
         }
@@ -156,16 +155,16 @@ QCoro::Task<void> CampusController::enable(Dialogs dialogs) {
             return std::optional<ClashConfig>(next);
         });
         store.overrideDns().set(true);
-        if (context.preferences) {
+        if (parts.preferences) {
             QCoro::Task<bool> writing =
-                context.preferences->setString(recordKey(), merge.record.toJson());
+                parts.preferences->setString(recordKey(), merge.record.toJson());
             if (!co_await writing)
                 commonPrint().log(QStringLiteral("Could not keep what campus mode changed"));
         }
-        context.controller->updateClashConfigDebounce();
+        parts.controller->updateClashConfigDebounce();
         restarted = true;
         QCoro::Task<std::optional<QString>> restarting =
-            restartAndRefresh(context, dialogs, closeProgress, l.campusnetworklaunched());
+            restartAndRefresh(parts, dialogs, closeProgress, l.campusnetworklaunched());
         profileFailure = co_await restarting;
     } catch (...) {
         failure = withoutExceptionText(describeError(std::current_exception()));
@@ -192,23 +191,22 @@ QCoro::Task<void> CampusController::enable(Dialogs dialogs) {
 QCoro::Task<void> CampusController::disable(Dialogs dialogs) {
     QPointer<CampusController> self(this);
     // The card may go while this runs: nothing below needs the controller.
-    const ScreenContext context = m_context;
+    const Parts parts = m_parts;
     setRunning(true);
     const AppLocalizations &l = appLocalizations();
-    AppStore &store = *context.store;
+    AppStore &store = *parts.store;
     std::function<void()> closeProgress = dialogs.showProgress(l.turnoffcampusmode());
     std::optional<QString> failure;
     std::optional<QString> profileFailure;
     try {
         std::optional<CampusRecord> record;
-        if (context.preferences) {
-            QCoro::Task<std::optional<QString>> reading =
-                context.preferences->getString(recordKey());
+        if (parts.preferences) {
+            QCoro::Task<std::optional<QString>> reading = parts.preferences->getString(recordKey());
             if (const std::optional<QString> text = co_await reading)
                 record = CampusRecord::fromJson(*text);
         }
         const OrderedMap<QString, QString> hosts = disableCampus(
-            store.config().patchClashConfig.hosts, record, campusLines(*context.config));
+            store.config().patchClashConfig.hosts, record, campusLines(*parts.config));
         store.patchClashConfig().updateState([&hosts](const ClashConfig &config) {
             ClashConfig next = config;
             next.dns.useHosts = false;
@@ -216,13 +214,13 @@ QCoro::Task<void> CampusController::disable(Dialogs dialogs) {
             return std::optional<ClashConfig>(next);
         });
         store.overrideDns().set(false);
-        if (context.preferences) {
-            QCoro::Task<bool> removing = context.preferences->remove(recordKey());
+        if (parts.preferences) {
+            QCoro::Task<bool> removing = parts.preferences->remove(recordKey());
             co_await removing;
         }
-        context.controller->updateClashConfigDebounce();
+        parts.controller->updateClashConfigDebounce();
         QCoro::Task<std::optional<QString>> restarting =
-            restartAndRefresh(context, dialogs, closeProgress, l.campusmodeoff());
+            restartAndRefresh(parts, dialogs, closeProgress, l.campusmodeoff());
         profileFailure = co_await restarting;
     } catch (...) {
         failure = withoutExceptionText(describeError(std::current_exception()));

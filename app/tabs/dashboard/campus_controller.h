@@ -43,7 +43,25 @@ public:
         std::function<void(const QString &text, bool error)> showResult;
     };
 
-    explicit CampusController(const ScreenContext &context, QObject *parent = nullptr);
+    // What a run reaches outside itself: the store (the engine's hosts and
+    // the app's DNS), the controller (the engine's restart and the profile's
+    // download), the remote configuration (the campus lines) and the
+    // preferences (what the mode changed).
+    struct Parts {
+        AppStore *store = nullptr;
+        AppController *controller = nullptr;
+        ConfigService *config = nullptr;
+        Preferences *preferences = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : store(context.store)
+            , controller(context.controller)
+            , config(context.config)
+            , preferences(context.preferences) {}
+    };
+
+    explicit CampusController(const Parts &parts, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
     // On while the engine uses its hosts and the app's DNS settings.
@@ -61,7 +79,7 @@ signals:
 private:
     void setRunning(bool running);
 
-    ScreenContext m_context;
+    Parts m_parts;
     State m_state;
 };
 

@@ -21,9 +21,9 @@ namespace tw {
 
 using namespace dashboard;
 
-DashboardController::DashboardController(const ScreenContext &context, QObject *parent)
+DashboardController::DashboardController(const Parts &parts, QObject *parent)
     : QObject(parent)
-    , m_context(context) {}
+    , m_parts(parts) {}
 
 QCoro::Task<void> DashboardController::loadSubscription() {
     QPointer<DashboardController> self(this);
@@ -33,7 +33,7 @@ QCoro::Task<void> DashboardController::loadSubscription() {
     std::optional<QString> failure;
     UserInfo user;
     SubscribeInfo subscription;
-    ApiService *api = m_context.api;
+    ApiService *api = m_parts.api;
     try {
         QCoro::Task<UserInfoResponse> fetchingUser = api->fetchUserInfo();
         user = (co_await fetchingUser).data;
@@ -54,8 +54,8 @@ QCoro::Task<void> DashboardController::loadSubscription() {
     }
     if (generation != m_state.cardLoadsStarted)
         co_return; // a later load is under way: its answer is drawn
-    m_context.store->account().userInfo().set(user);
-    m_context.store->account().subscribeInfo().set(subscription);
+    m_parts.store->account().userInfo().set(user);
+    m_parts.store->account().subscribeInfo().set(subscription);
     m_state.user = user;
     m_state.subscription = subscription;
     m_state.card = CardLoad::content;
@@ -67,7 +67,7 @@ QCoro::Task<void> DashboardController::openPlanDetail(qint64 planId, PlanDetailS
     std::optional<Plan> plan;
     std::optional<QString> failure;
     try {
-        QCoro::Task<Plan> fetching = m_context.api->fetchPlanDetail(planId);
+        QCoro::Task<Plan> fetching = m_parts.api->fetchPlanDetail(planId);
         plan = co_await fetching;
     } catch (...) {
         failure = describeError(std::current_exception());
@@ -115,13 +115,13 @@ QCoro::Task<void> DashboardController::renew() {
 
 QCoro::Task<void> DashboardController::renewProfile() {
     QPointer<DashboardController> self(this);
-    AppController &controller = *m_context.controller;
-    ProxySelection &proxies = *m_context.proxies;
-    AppStore &store = *m_context.store;
+    AppController &controller = *m_parts.controller;
+    ProxySelection &proxies = *m_parts.proxies;
+    AppStore &store = *m_parts.store;
     const AppLocalizations &l = appLocalizations();
     QString url;
     try {
-        QCoro::Task<SubscribeResponse> fetching = m_context.api->fetchSubscribeInfo();
+        QCoro::Task<SubscribeResponse> fetching = m_parts.api->fetchSubscribeInfo();
         url = (co_await fetching).data.subscribeUrl.value_or(QString());
     } catch (...) {
         const QString failure = withoutExceptionText(describeError(std::current_exception()));
@@ -178,7 +178,7 @@ QCoro::Task<void> DashboardController::testLatency() {
     if (m_state.testingLatency)
         co_return;
     QPointer<DashboardController> self(this);
-    ProxySelection *proxies = m_context.proxies;
+    ProxySelection *proxies = m_parts.proxies;
     const QList<Group> groups = proxies->getCurrentGroups();
     if (groups.isEmpty())
         co_return;
@@ -203,7 +203,7 @@ QCoro::Task<void> DashboardController::loadBanners() {
     QPointer<DashboardController> self(this);
     QList<Carousel> items;
     try {
-        QCoro::Task<RemoteConfig> fetching = m_context.config->fetchConfig();
+        QCoro::Task<RemoteConfig> fetching = m_parts.config->fetchConfig();
         items = (co_await fetching).carousel;
     } catch (...) {
         commonPrint().log(QStringLiteral("Loading the banners failed: ") +
@@ -215,17 +215,17 @@ QCoro::Task<void> DashboardController::loadBanners() {
 }
 
 QCoro::Task<void> DashboardController::checkNotices() {
-    AccountStates &account = m_context.store->account();
+    AccountStates &account = m_parts.store->account();
     if (account.noticeShown().get())
         co_return;
     QPointer<DashboardController> self(this);
     std::optional<NoticeChoice> chosen;
     try {
-        QCoro::Task<RemoteConfig> fetching = m_context.config->fetchConfig();
+        QCoro::Task<RemoteConfig> fetching = m_parts.config->fetchConfig();
         const RemoteConfig config = co_await fetching;
         if (!self || config.notice != 1)
             co_return;
-        QCoro::Task<QList<Json>> listing = m_context.api->fetchNotices();
+        QCoro::Task<QList<Json>> listing = m_parts.api->fetchNotices();
         const QList<Json> notices = co_await listing;
         if (!self || notices.isEmpty())
             co_return;
@@ -248,7 +248,7 @@ QCoro::Task<void> DashboardController::checkNotices() {
 }
 
 bool DashboardController::noticeReady() const {
-    AccountStates &account = m_context.store->account();
+    AccountStates &account = m_parts.store->account();
     // The home check's overlay, counted retries and dialog come first. A
     // notice a sign-in left unshown is not the next one's (signing in clears
     // the flag that choosing set).

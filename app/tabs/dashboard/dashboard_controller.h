@@ -58,7 +58,27 @@ public:
         std::function<void(const QString &reason)> failed;
     };
 
-    explicit DashboardController(const ScreenContext &context, QObject *parent = nullptr);
+    // What the dashboard's logic reaches outside itself: the panel client
+    // and its remote configuration, the store (the account's providers), the
+    // controller (the profile's renewal) and the proxy choices (the groups
+    // and the latency test).
+    struct Parts {
+        ApiService *api = nullptr;
+        ConfigService *config = nullptr;
+        AppStore *store = nullptr;
+        AppController *controller = nullptr;
+        ProxySelection *proxies = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : api(context.api)
+            , config(context.config)
+            , store(context.store)
+            , controller(context.controller)
+            , proxies(context.proxies) {}
+    };
+
+    explicit DashboardController(const Parts &parts, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
 
@@ -97,7 +117,7 @@ private:
     void setSheetMessage(const SheetMessage &message);
     [[nodiscard]] QCoro::Task<void> renewProfile();
 
-    ScreenContext m_context;
+    Parts m_parts;
     State m_state;
     std::optional<dashboard::NoticeChoice> m_notice;
 };

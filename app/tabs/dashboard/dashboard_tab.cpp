@@ -100,19 +100,23 @@ private:
 
 } // namespace
 
-DashboardTab::DashboardTab(const ScreenContext &context, ServerSheetMemory &sheetMemory,
+DashboardTab::DashboardTab(const Parts &parts, ServerSheetMemory &sheetMemory,
                            DashboardController &controller, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
+    , m_store(parts.store)
+    , m_campusParts(parts.campus)
+    , m_noticeContext(parts.noticeContext)
+    , m_networkContext(parts.networkContext)
     , m_controller(controller)
-    , m_clock(m_context.makeClock(this)) {
+    , m_clock(parts.makeClock(this)) {
     const AppLocalizations &l = appLocalizations();
     setAccessibleName(pageTitle(PageLabel::dashboard));
 
     m_bell = new IconButton(QStringLiteral("notifications"), l.noticeCenter(), this);
     m_bell->setIconColor(colorScheme(this).primary);
     m_bell->hide();
-    connect(m_bell, &QAbstractButton::clicked, this, [this] { NoticePage::open(this, m_context); });
+    connect(m_bell, &QAbstractButton::clicked, this,
+            [this] { NoticePage::open(this, m_noticeContext); });
     m_drawerButton = new IconButton(QStringLiteral("menu_open"), l.feature(), this);
     m_drawerButton->setIconColor(colorScheme(this).primary);
     m_drawerButton->hide();
@@ -121,8 +125,8 @@ DashboardTab::DashboardTab(const ScreenContext &context, ServerSheetMemory &shee
     // The connect button stays in sight below the scrolling column (the
     // cards above it scroll, it does not), and it is the page's first stop
     // for Tab: made before the column, it comes first in the focus chain.
-    AppStore &store = *m_context.store;
-    AppController *app = m_context.controller;
+    AppStore &store = *m_store;
+    AppController *app = parts.controller;
     auto *footer = new QWidget(this);
     m_footer = new QVBoxLayout(footer);
     m_footer->setSpacing(0);
@@ -135,7 +139,7 @@ DashboardTab::DashboardTab(const ScreenContext &context, ServerSheetMemory &shee
     m_column->setSpacing(0);
     m_column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
-    m_banners = new BannerCarousel(m_context, *m_clock, content);
+    m_banners = new BannerCarousel(parts.banners, *m_clock, content);
     m_column->addWidget(m_banners);
     m_column->addSpacing(4);
 
@@ -144,9 +148,9 @@ DashboardTab::DashboardTab(const ScreenContext &context, ServerSheetMemory &shee
     auto *mainColumn = new QVBoxLayout(mainCard);
     mainColumn->setContentsMargins(0, 0, 0, 0);
     mainColumn->setSpacing(2);
-    m_card = new SubscriptionCard(m_context, m_controller, *m_clock, mainCard);
+    m_card = new SubscriptionCard(parts.card, m_controller, *m_clock, mainCard);
     mainColumn->addWidget(m_card);
-    m_selector = new ServerSelector(m_context, sheetMemory, m_controller, mainCard);
+    m_selector = new ServerSelector(parts.selector, sheetMemory, m_controller, mainCard);
     mainColumn->addWidget(m_selector);
     m_mainCard = mainCard;
     applySchemeColours();
@@ -156,7 +160,7 @@ DashboardTab::DashboardTab(const ScreenContext &context, ServerSheetMemory &shee
     m_column->addWidget(mainCard);
     m_column->addSpacing(8);
 
-    m_modes = new OutboundModeTabs(store, *m_context.controller, content);
+    m_modes = new OutboundModeTabs(store, *app, content);
     m_column->addWidget(m_modes);
     m_column->addSpacing(5);
     m_traffic = new TrafficUsage(store, content);
@@ -231,7 +235,7 @@ void DashboardTab::onBecameCurrent() {
 }
 
 bool DashboardTab::noticeShown() const {
-    return m_context.store->account().noticeShown().get();
+    return m_store->account().noticeShown().get();
 }
 
 void DashboardTab::scheduleNotice() {
@@ -295,7 +299,7 @@ QWidget *DashboardTab::buildDrawer() {
     const auto open = [this](const QString &which, const SheetTitle &title) {
         return [this, which, title](QWidget *from) { openNetworkSheet(from, which, title); };
     };
-    AppStore &store = *m_context.store;
+    AppStore &store = *m_store;
     grid->addWidget(makeSystemProxyCard(store,
                                         open(QStringLiteral("systemProxy"),
                                              [] { return appLocalizations().systemProxy(); }),
@@ -306,7 +310,7 @@ QWidget *DashboardTab::buildDrawer() {
         makeTunCard(store, open(QStringLiteral("tun"), [] { return appLocalizations().tun(); }),
                     body),
         1, 0);
-    grid->addWidget(new CampusCard(m_context, *m_clock, body), 1, 1);
+    grid->addWidget(new CampusCard(m_campusParts, *m_clock, body), 1, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
@@ -324,7 +328,7 @@ void DashboardTab::showFeaturesDrawer() {
 }
 
 void DashboardTab::openNetworkSheet(QWidget *from, const QString &which, const SheetTitle &title) {
-    QWidget *rows = networkRows(m_context, which);
+    QWidget *rows = networkRows(m_networkContext, which);
     spawnLogged(ignoringResult(showSheet<bool>(from, rows, title)),
                 QStringLiteral("a dashboard sheet"));
 }

@@ -14,6 +14,10 @@
 
 #include "models/panel_remote_config.h"
 #include "pages/screen_context.h"
+#include "tabs/dashboard/banner_carousel.h"
+#include "tabs/dashboard/campus_card.h"
+#include "tabs/dashboard/server_selector.h"
+#include "tabs/dashboard/subscription_card.h"
 #include "widgets/page_contract.h"
 
 #include <QPointer>
@@ -31,25 +35,48 @@ namespace tw {
 namespace reactive {
 template <class T> class Computed;
 }
-class BannerCarousel;
 class DashboardController;
 class IconButton;
 class NoticeDialog;
 class OutboundModeTabs;
 class PageClock;
-class ServerSelector;
-struct ServerSheetMemory;
 class SheetTitle;
 class StartButton;
-class SubscriptionCard;
 class TrafficUsage;
 
 class DashboardTab : public QWidget, public PageContract {
     Q_OBJECT
 public:
+    // What the page reaches itself: the store, the controller (connecting,
+    // the routing mode) and a maker of its clock; and the parts of its cards.
+    struct Parts {
+        AppStore *store = nullptr;
+        AppController *controller = nullptr;
+        std::function<PageClock *(QObject *owner)> makeClock;
+        BannerCarousel::Parts banners;
+        SubscriptionCard::Parts card;
+        ServerSelector::Parts selector;
+        CampusCard::Parts campus;
+        // Handed to the notices until they declare their parts.
+        ScreenContext noticeContext;
+        // Handed to the network rows until they declare their parts.
+        ScreenContext networkContext;
+
+        Parts(const ScreenContext &context)
+            : store(context.store)
+            , controller(context.controller)
+            , makeClock(context.makeClock)
+            , banners(context)
+            , card(context)
+            , selector(context)
+            , campus(context)
+            , noticeContext(context)
+            , networkContext(context) {}
+    };
+
     // `sheetMemory` and `controller` are kept by the creator for as long as
     // the app runs.
-    DashboardTab(const ScreenContext &context, ServerSheetMemory &sheetMemory,
+    DashboardTab(const Parts &parts, ServerSheetMemory &sheetMemory,
                  DashboardController &controller, QWidget *parent = nullptr);
     ~DashboardTab() override;
 
@@ -87,7 +114,10 @@ private:
     QWidget *buildDrawer();
     void openNetworkSheet(QWidget *from, const QString &which, const SheetTitle &title);
 
-    ScreenContext m_context;
+    AppStore *m_store;
+    CampusCard::Parts m_campusParts;
+    ScreenContext m_noticeContext;
+    ScreenContext m_networkContext;
     DashboardController &m_controller;
     PageClock *m_clock;
     QScrollArea *m_scroll;

@@ -41,10 +41,13 @@ using namespace dashboard;
 
 // ---- The card ----------------------------------------------------------------
 
-ServerSelector::ServerSelector(const ScreenContext &context, ServerSheetMemory &memory,
+ServerSelector::ServerSelector(const Parts &parts, ServerSheetMemory &memory,
                                DashboardController &controller, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
+    , m_store(parts.store)
+    , m_proxies(parts.proxies)
+    , m_app(parts.controller)
+    , m_sheetParts(parts.sheet)
     , m_memory(memory)
     , m_controller(controller) {
     auto *body = new QWidget;
@@ -73,7 +76,7 @@ ServerSelector::ServerSelector(const ScreenContext &context, ServerSheetMemory &
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_card->view());
 
-    AppStore &store = *m_context.store;
+    AppStore &store = *m_store;
     store.derived().groupNamesState().subscribe(this, [this](const auto &) { rebuild(); });
     store.groups().subscribe(this, [this](const auto &) { rebuild(); });
     store.account().subscriptionStatus().subscribe(this, [this](const auto &) { rebuild(); });
@@ -95,7 +98,7 @@ ServerSheet *ServerSelector::openSheet() const {
 }
 
 void ServerSelector::rebuild() {
-    AppStore &store = *m_context.store;
+    AppStore &store = *m_store;
     const QList<QString> names = store.derived().groupNamesState().get().groupNames;
     const std::optional<QString> shown = shownGroupName(names);
     m_group = shown.value_or(QString());
@@ -151,7 +154,7 @@ void ServerSelector::rebindDelay(const QString &proxy, const std::optional<QStri
     if (m_delayMember && proxy == m_boundProxy)
         return;
     m_boundProxy = proxy;
-    m_delayMember = m_context.store->families().getDelay(proxy, testUrl);
+    m_delayMember = m_store->families().getDelay(proxy, testUrl);
     m_delay = m_delayMember->get();
     m_delayMember->subscribe(this, [this](const std::optional<int> &delay) {
         m_delay = delay;
@@ -162,33 +165,33 @@ void ServerSelector::rebindDelay(const QString &proxy, const std::optional<QStri
 void ServerSelector::fixGlobalGroup() {
     if (!isGlobalName(m_group))
         return;
-    const QString selected = m_context.proxies->getSelectedProxyName(m_group);
+    const QString selected = m_proxies->getSelectedProxyName(m_group);
     QList<QString> proxies;
-    for (const Group &g : m_context.store->groups().get())
+    for (const Group &g : m_store->groups().get())
         if (g.name == m_group)
             for (const Proxy &p : g.all)
                 proxies.append(p.name);
     if (const auto replacement = globalReplacement(selected, proxies))
-        m_context.proxies->updateCurrentSelectedMap(m_group, *replacement);
+        m_proxies->updateCurrentSelectedMap(m_group, *replacement);
 }
 
 void ServerSelector::onTapped() {
-    if (m_context.store->account().subscriptionStatus().get().isValid)
+    if (m_store->account().subscriptionStatus().get().isValid)
         showProxiesSheet();
     else
         showSubscriptionAlert();
 }
 
 void ServerSelector::showSubscriptionAlert() {
-    const SubscriptionStatus status = m_context.store->account().subscriptionStatus().get();
+    const SubscriptionStatus status = m_store->account().subscriptionStatus().get();
     TransientMessage message;
     message.text = status.message && !status.message->isEmpty() ? *status.message
                                                                 : appLocalizations().planError();
     message.duration = std::chrono::milliseconds(3000);
     message.colour = QColor::fromRgba(0xFFF44336);
-    const int plans = plansPageIndex(*m_context.store);
+    const int plans = plansPageIndex(*m_store);
     if (plans >= 0) {
-        AppController *controller = m_context.controller;
+        AppController *controller = m_app;
         message.action = TransientMessage::Action{
             appLocalizations().buyPlan(), [controller, plans] { controller->toPage(plans); }};
     }
@@ -196,13 +199,13 @@ void ServerSelector::showSubscriptionAlert() {
 }
 
 void ServerSelector::showProxiesSheet() {
-    if (const std::optional<QString> current = m_context.proxies->getCurrentGroupName();
+    if (const std::optional<QString> current = m_proxies->getCurrentGroupName();
         current && !current->isEmpty())
         m_memory.lastGroupName = *current;
     std::optional<QString> initial;
     if (m_memory.lastGroupName && !m_memory.lastGroupName->isEmpty())
         initial = m_memory.lastGroupName;
-    auto *proxies = new ProxiesTab(m_context, m_memory.scrollPositions, initial);
+    auto *proxies = new ProxiesTab(m_sheetParts, m_memory.scrollPositions, initial);
     auto *sheet = new ServerSheet(m_controller, proxies);
     m_sheet = sheet;
     QCoro::Task<std::optional<bool>> showing =

@@ -9,6 +9,7 @@
 #include "models/clash_runtime.h"
 #include "pages/screen_context.h"
 #include "tabs/dashboard/dashboard_controller.h"
+#include "tabs/proxies/proxies_tab.h"
 
 #include <QHash>
 #include <QPointer>
@@ -42,9 +43,25 @@ class ServerSheet;
 class ServerSelector : public QWidget {
     Q_OBJECT
 public:
+    // What the selector reaches itself: the store (the groups, the delays,
+    // the subscription), the proxy choices and the controller (to show the
+    // plans page), and the parts of the proxies view its sheet holds.
+    struct Parts {
+        AppStore *store = nullptr;
+        ProxySelection *proxies = nullptr;
+        AppController *controller = nullptr;
+        ProxiesTab::Parts sheet;
+
+        Parts(const ScreenContext &context)
+            : store(context.store)
+            , proxies(context.proxies)
+            , controller(context.controller)
+            , sheet(context) {}
+    };
+
     // `memory` and `controller` outlive the selector.
-    ServerSelector(const ScreenContext &context, ServerSheetMemory &memory,
-                   DashboardController &controller, QWidget *parent = nullptr);
+    ServerSelector(const Parts &parts, ServerSheetMemory &memory, DashboardController &controller,
+                   QWidget *parent = nullptr);
     ~ServerSelector() override;
 
     QString shownGroup() const { return m_group; }
@@ -66,7 +83,10 @@ private:
     void showSubscriptionAlert();
     void showProxiesSheet();
 
-    ScreenContext m_context;
+    AppStore *m_store;
+    ProxySelection *m_proxies;
+    AppController *m_app;
+    ProxiesTab::Parts m_sheetParts;
     ServerSheetMemory &m_memory;
     DashboardController &m_controller;
     CommonCard *m_card;

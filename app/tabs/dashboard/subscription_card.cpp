@@ -31,10 +31,12 @@ namespace tw {
 
 using namespace dashboard;
 
-SubscriptionCard::SubscriptionCard(const ScreenContext &context, DashboardController &controller,
+SubscriptionCard::SubscriptionCard(const Parts &parts, DashboardController &controller,
                                    PageClock &clock, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
+    , m_store(parts.store)
+    , m_app(parts.controller)
+    , m_planDetailContext(parts.planDetailContext)
     , m_controller(controller)
     , m_clock(clock) {
     const TextTheme &text = textTheme(this);
@@ -119,7 +121,7 @@ SubscriptionCard::SubscriptionCard(const ScreenContext &context, DashboardContro
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_view);
 
-    m_context.store->account().paymentSuccess().subscribe(this, [this](const int &count) {
+    m_store->account().paymentSuccess().subscribe(this, [this](const int &count) {
         if (count <= 0)
             return;
         refreshData();
@@ -244,9 +246,9 @@ void SubscriptionCard::onAction() {
     case CardAction::none:
         return;
     case CardAction::buyPlan: {
-        const int index = plansPageIndex(*m_context.store);
+        const int index = plansPageIndex(*m_store);
         if (index >= 0)
-            m_context.controller->toPage(index);
+            m_app->toPage(index);
         return;
     }
     case CardAction::renewDays:
@@ -265,7 +267,7 @@ void SubscriptionCard::navigateToPlanDetail(qint64 planId) {
     steps.finished = [dialog] { closeDialog(dialog); };
     steps.open = [self](const Plan &plan) {
         if (self)
-            PlanDetailPage::open(self, plan, self->m_context);
+            PlanDetailPage::open(self, plan, self->m_planDetailContext);
     };
     steps.failed = [self](const QString &reason) {
         if (!self)

@@ -31,9 +31,23 @@ class PageClock;
 class SubscriptionCard : public QWidget {
     Q_OBJECT
 public:
+    // What the card reaches itself: the store (the payments, the plans
+    // page's place) and the controller (to show the plans page).
+    struct Parts {
+        AppStore *store = nullptr;
+        AppController *controller = nullptr;
+        // Handed to the plan detail until it declares its parts.
+        ScreenContext planDetailContext;
+
+        Parts(const ScreenContext &context)
+            : store(context.store)
+            , controller(context.controller)
+            , planDetailContext(context) {}
+    };
+
     // `controller` loads; `clock` (the page's) times the second load after a payment.
-    SubscriptionCard(const ScreenContext &context, DashboardController &controller,
-                     PageClock &clock, QWidget *parent = nullptr);
+    SubscriptionCard(const Parts &parts, DashboardController &controller, PageClock &clock,
+                     QWidget *parent = nullptr);
 
     // Loads account and subscription again (never fails towards the caller).
     void refreshData();
@@ -58,7 +72,9 @@ private:
     void render();
     void onAction();
 
-    ScreenContext m_context;
+    AppStore *m_store;
+    AppController *m_app;
+    ScreenContext m_planDetailContext;
     DashboardController &m_controller;
     PageClock &m_clock;
     LoadStateView *m_view;

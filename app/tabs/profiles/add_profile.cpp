@@ -63,9 +63,9 @@ AlertDialog *makeUrlFormDialog(QPlainTextEdit **fieldOut, QPushButton **submitOu
     return dialog;
 }
 
-AddProfile::AddProfile(const ScreenContext &context, QWidget *parent)
+AddProfile::AddProfile(const Parts &parts, QWidget *parent)
     : QWidget(parent)
-    , m_context(context) {
+    , m_controller(parts.controller) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
     m_fileRow = addRow(QStringLiteral("upload_file"), appLocalizations().file(),
@@ -78,14 +78,13 @@ AddProfile::AddProfile(const ScreenContext &context, QWidget *parent)
 }
 
 void AddProfile::addFromFile() {
-    spawnLogged(m_context.controller->addProfileFormFile(), QStringLiteral("adding a profile"));
+    spawnLogged(m_controller->addProfileFormFile(), QStringLiteral("adding a profile"));
 }
 
 void AddProfile::addFromUrl() {
     QPointer<QWidget> self(this);
     const auto askUrl = [self] { return showCommonDialog<QString>(self, makeUrlFormDialog()); };
-    spawnLogged(importProfileFromUrl(*m_context.controller, askUrl),
-                QStringLiteral("adding a profile"));
+    spawnLogged(importProfileFromUrl(*m_controller, askUrl), QStringLiteral("adding a profile"));
 }
 
 } // namespace tw

@@ -21,7 +21,15 @@ AlertDialog *makeUrlFormDialog(QPlainTextEdit **field = nullptr, QPushButton **s
 class AddProfile : public QWidget {
     Q_OBJECT
 public:
-    explicit AddProfile(const ScreenContext &context, QWidget *parent = nullptr);
+    // The controller adds the profile.
+    struct Parts {
+        AppController *controller = nullptr;
+
+        Parts(const ScreenContext &context)
+            : controller(context.controller) {}
+    };
+
+    explicit AddProfile(const Parts &parts, QWidget *parent = nullptr);
 
     QWidget *fileRow() const { return m_fileRow; }
     QWidget *urlRow() const { return m_urlRow; }
@@ -31,7 +39,7 @@ public:
     void addFromUrl();
 
 private:
-    ScreenContext m_context;
+    AppController *m_controller;
     QWidget *m_fileRow;
     QWidget *m_urlRow;
 };

@@ -81,10 +81,10 @@ QString fileDescText(const FileInfo &info) {
 
 } // namespace
 
-EditProfile::EditProfile(const ScreenContext &context, Profile profile, QWidget *parent)
+EditProfile::EditProfile(const Parts &parts, Profile profile, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_controller(new EditProfileController(context, std::move(profile), this))
+    , m_editorParts(parts.editor)
+    , m_controller(new EditProfileController(parts.edit, std::move(profile), this))
     , m_isUrlProfile(!m_controller->profile().url.isEmpty())
     , m_guard(new LeaveGuard(
           this, [this] { spawnLogged(leave(), QStringLiteral("leaving the profile editor")); })) {
@@ -313,7 +313,7 @@ QCoro::Task<std::optional<QString>> EditProfile::openEditor(QString text) {
     options.leaveCheck = [self](QWidget *page, QString edited) {
         return self ? self->editorMayLeave(page, std::move(edited)) : freeToLeave();
     };
-    auto *page = new EditorPage(m_context, std::move(options));
+    auto *page = new EditorPage(m_editorParts, std::move(options));
     return navigator->push<QString>(std::make_unique<CommonRoute>(page));
 }
 

@@ -8,6 +8,7 @@
 // validating save: a text the engine refuses is never stored, and the page
 // stays open with its pending bytes. Leaving with pending bytes asks first.
 
+#include "pages/editor/editor_page.h"
 #include "pages/screen_context.h"
 #include "tabs/profiles/edit_profile_controller.h"
 
@@ -33,7 +34,17 @@ class Switch;
 class EditProfile : public QWidget {
     Q_OBJECT
 public:
-    EditProfile(const ScreenContext &context, Profile profile, QWidget *parent = nullptr);
+    // The editing's parts, and those of the text editor it opens.
+    struct Parts {
+        EditProfileController::Parts edit;
+        EditorPage::Parts editor;
+
+        Parts(const ScreenContext &context)
+            : edit(context)
+            , editor(context) {}
+    };
+
+    EditProfile(const Parts &parts, Profile profile, QWidget *parent = nullptr);
     ~EditProfile() override;
 
     QLineEdit *nameField() const { return m_name; }
@@ -84,7 +95,7 @@ private:
     void setAutoUpdate(bool on);
     void render();
 
-    ScreenContext m_context;
+    EditorPage::Parts m_editorParts;
     EditProfileController *m_controller;
     bool m_isUrlProfile;
     QLineEdit *m_name;

@@ -12,13 +12,12 @@
 
 namespace tw {
 
-EditProfileController::EditProfileController(const ScreenContext &context, Profile profile,
-                                             QObject *parent)
+EditProfileController::EditProfileController(const Parts &parts, Profile profile, QObject *parent)
     : QObject(parent)
-    , m_context(context)
+    , m_parts(parts)
     , m_profile(std::move(profile)) {
     // The file's size and age, when it exists.
-    const QFileInfo file(m_context.controller->profileFilePath(m_profile.id));
+    const QFileInfo file(m_parts.controller->profileFilePath(m_profile.id));
     if (file.exists())
         m_state.fileInfo = FileInfo{
             file.size(), DateTime::fromMillisSinceEpoch(file.lastModified().toMSecsSinceEpoch())};
@@ -49,7 +48,7 @@ QCoro::Task<void> EditProfileController::save(ReadForm form, Ask ask, Tell tell)
     if (!read)
         co_return;
     Profile edited = std::move(*read);
-    AppController *controller = m_context.controller;
+    AppController *controller = m_parts.controller;
     const bool urlChanged = m_profile.url != edited.url;
     if (!m_state.pending) {
         if (urlChanged)
@@ -111,7 +110,7 @@ QCoro::Task<void> EditProfileController::leave(ReadForm form, Ask ask, Tell tell
 QCoro::Task<void> EditProfileController::editFile(OpenEditor open) {
     QPointer<EditProfileController> self(this);
     if (!m_state.cachedText) {
-        QFile file(m_context.controller->profileFilePath(m_profile.id));
+        QFile file(m_parts.controller->profileFilePath(m_profile.id));
         if (!file.open(QIODevice::ReadOnly)) {
             commonPrint().log(QStringLiteral("profile file unreadable: ") + file.errorString());
             emit notice(file.errorString());
@@ -135,7 +134,7 @@ QCoro::Task<void> EditProfileController::editFile(OpenEditor open) {
 
 QCoro::Task<void> EditProfileController::acceptEditedText(QString text, Editor editor) {
     // Nothing after the check needs the controller: the editor may outlive it.
-    AppController *controller = m_context.controller;
+    AppController *controller = m_parts.controller;
     std::optional<QString> refusal;
     try {
         QCoro::Task<QString> checking = controller->validateProfileText(text);
@@ -176,7 +175,7 @@ QCoro::Task<void> EditProfileController::uploadFile() {
     QPointer<EditProfileController> self(this);
     std::optional<PickedFile> picked;
     try {
-        QCoro::Task<std::optional<PickedFile>> picking = m_context.controller->pickProfileFile();
+        QCoro::Task<std::optional<PickedFile>> picking = m_parts.controller->pickProfileFile();
         picked = co_await picking;
     } catch (...) {
         const QString failure = withoutExceptionText(describeError(std::current_exception()));

@@ -60,7 +60,17 @@ public:
         std::function<void(const QString &text)> close;
     };
 
-    EditProfileController(const ScreenContext &context, Profile profile, QObject *parent = nullptr);
+    // What the editing reaches outside itself: the controller (the
+    // profile's file, the engine's check, the save, the file picker).
+    struct Parts {
+        AppController *controller = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : controller(context.controller) {}
+    };
+
+    EditProfileController(const Parts &parts, Profile profile, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
     const Profile &profile() const { return m_profile; }
@@ -98,7 +108,7 @@ signals:
 private:
     void setPending(const QByteArray &bytes);
 
-    ScreenContext m_context;
+    Parts m_parts;
     Profile m_profile;
     State m_state;
     // The file's byte-order mark, when it has one.

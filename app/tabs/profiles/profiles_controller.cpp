@@ -84,9 +84,9 @@ importProfileFromUrl(AppController &controller,
     co_await adding;
 }
 
-ProfilesController::ProfilesController(const ScreenContext &context, Window window, QObject *parent)
+ProfilesController::ProfilesController(const Parts &parts, Window window, QObject *parent)
     : QObject(parent)
-    , m_context(context)
+    , m_parts(parts)
     , m_window(std::move(window)) {}
 
 QCoro::Task<void> ProfilesController::updateProfile(Profile profile) {
@@ -95,7 +95,7 @@ QCoro::Task<void> ProfilesController::updateProfile(Profile profile) {
     const Window window = m_window;
     std::exception_ptr failure;
     try {
-        QCoro::Task<void> updating = updateOne(*m_context.controller, std::move(profile));
+        QCoro::Task<void> updating = updateOne(*m_parts.controller, std::move(profile));
         co_await updating;
     } catch (...) {
         failure = std::current_exception();
@@ -107,7 +107,7 @@ QCoro::Task<void> ProfilesController::updateProfile(Profile profile) {
 
 QCoro::Task<void> ProfilesController::exportFile(Profile profile) {
     QPointer<ProfilesController> self(this);
-    const QString path = m_context.controller->profileFilePath(profile.id);
+    const QString path = m_parts.controller->profileFilePath(profile.id);
     const QString name = safeExportName(profileTitle(profile), profile.id);
     QCoro::Task<bool> work = exportWork(m_window, path, name);
     QCoro::Task<std::optional<bool>> running = m_window.runShown(std::move(work));
@@ -118,7 +118,7 @@ QCoro::Task<void> ProfilesController::exportFile(Profile profile) {
 
 QCoro::Task<void> ProfilesController::deleteProfile(Profile profile) {
     // Taken before the question: the page may close while it is open.
-    AppController *controller = m_context.controller;
+    AppController *controller = m_parts.controller;
     QCoro::Task<std::optional<bool>> asking = m_window.ask(appLocalizations().deleteProfileTip());
     const std::optional<bool> confirmed = co_await asking;
     if (confirmed != true)
@@ -129,8 +129,8 @@ QCoro::Task<void> ProfilesController::deleteProfile(Profile profile) {
 
 QCoro::Task<void> ProfilesController::syncAll() {
     QPointer<ProfilesController> self(this);
-    QPointer<AppController> controller(m_context.controller);
-    const QList<Profile> profiles = m_context.store->config().profiles;
+    QPointer<AppController> controller(m_parts.controller);
+    const QList<Profile> profiles = m_parts.store->config().profiles;
     // Every job starts here; the failures are read in the order they happened.
     auto failures = std::make_shared<QStringList>();
     std::vector<QCoro::Task<void>> jobs;

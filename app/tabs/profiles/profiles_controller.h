@@ -47,7 +47,19 @@ public:
         std::function<void()> exported;
     };
 
-    ProfilesController(const ScreenContext &context, Window window, QObject *parent = nullptr);
+    // What the actions reach outside themselves: the controller (sync,
+    // export, deletion) and the store (the profiles to sync).
+    struct Parts {
+        AppController *controller = nullptr;
+        AppStore *store = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : controller(context.controller)
+            , store(context.store) {}
+    };
+
+    ProfilesController(const Parts &parts, Window window, QObject *parent = nullptr);
 
     // Nothing for a profile without an address.
     [[nodiscard]] QCoro::Task<void> updateProfile(Profile profile);
@@ -58,7 +70,7 @@ public:
     [[nodiscard]] QCoro::Task<void> syncAll();
 
 private:
-    ScreenContext m_context;
+    Parts m_parts;
     Window m_window;
 };
 

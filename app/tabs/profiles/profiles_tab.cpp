@@ -42,9 +42,12 @@ struct ProfilesTab::Watch {
     reactive::Subscription profiles;
 };
 
-ProfilesTab::ProfilesTab(const ScreenContext &context, QWidget *parent)
+ProfilesTab::ProfilesTab(const Parts &parts, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
+    , m_store(parts.store)
+    , m_app(parts.controller)
+    , m_addParts(parts.add)
+    , m_editParts(parts.edit)
     , m_stack(new QStackedLayout(this))
     , m_empty(new NullStatus(appLocalizations().nullProfileDesc(), this))
     , m_scroll(new QScrollArea(this))
@@ -64,7 +67,7 @@ ProfilesTab::ProfilesTab(const ScreenContext &context, QWidget *parent)
     window.report = [self](std::exception_ptr failure) {
         reportSafeRunFailure(self.data(), failure, SafeRunOptions{.silence = false});
     };
-    Picker *files = m_context.picker;
+    Picker *files = parts.picker;
     window.save = [files](QString name, QByteArray bytes) {
         return files->saveFile(std::move(name), std::move(bytes));
     };
@@ -74,7 +77,7 @@ ProfilesTab::ProfilesTab(const ScreenContext &context, QWidget *parent)
         return safeRun(this, std::move(work), SafeRunOptions{.silence = false});
     };
     window.exported = [this] { showNotifier(this, appLocalizations().exportSuccess()); };
-    m_controller = new ProfilesController(m_context, std::move(window), this);
+    m_controller = new ProfilesController(parts.profiles, std::move(window), this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     CommonScrollBar::attach(m_scroll);
@@ -89,7 +92,7 @@ ProfilesTab::ProfilesTab(const ScreenContext &context, QWidget *parent)
     connect(m_sort, &QAbstractButton::clicked, this, &ProfilesTab::showSortSheet);
     connect(m_add, &QAbstractButton::clicked, this, &ProfilesTab::showAddPage);
 
-    auto &selector = m_context.store->derived().profilesSelectorState();
+    auto &selector = m_store->derived().profilesSelectorState();
     m_watch->profiles =
         selector.subscribe([this](const ProfilesSelectorState &next) { showState(next); });
     showState(selector.get());
@@ -153,7 +156,7 @@ void ProfilesTab::showState(const ProfilesSelectorState &state) {
     outer->addStretch(1);
     ProfileItem::Actions actions;
     actions.onChanged = [this](const QString &id) {
-        m_context.store->currentProfileId().set(std::optional<QString>(id));
+        m_store->currentProfileId().set(std::optional<QString>(id));
     };
     actions.edit = [this](const Profile &profile) { showEditPage(profile); };
     actions.sync = [this](const Profile &profile) {
@@ -194,8 +197,8 @@ QCoro::Task<void> ProfilesTab::syncAll() {
 }
 
 void ProfilesTab::showSortSheet() {
-    QPointer<AppController> controller(m_context.controller);
-    QWidget *sheet = makeProfilesSortSheet(m_context.store->config().profiles,
+    QPointer<AppController> controller(m_app);
+    QWidget *sheet = makeProfilesSortSheet(m_store->config().profiles,
                                            [controller](const QList<Profile> &order) {
                                                if (controller)
                                                    controller->setProfiles(order);
@@ -206,11 +209,12 @@ void ProfilesTab::showSortSheet() {
 }
 
 void ProfilesTab::showAddPage() {
-    showExtendPage(this, new AddProfile(m_context), [] { return appLocalizations().addProfile(); });
+    showExtendPage(this, new AddProfile(m_addParts),
+                   [] { return appLocalizations().addProfile(); });
 }
 
 void ProfilesTab::showEditPage(const Profile &profile) {
-    showExtendPage(this, new EditProfile(m_context, profile),
+    showExtendPage(this, new EditProfile(m_editParts, profile),
                    [] { return appLocalizations().editProfile(); });
 }
 

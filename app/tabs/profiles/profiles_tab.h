@@ -8,6 +8,9 @@
 // import too.
 
 #include "pages/screen_context.h"
+#include "tabs/profiles/add_profile.h"
+#include "tabs/profiles/edit_profile.h"
+#include "tabs/profiles/profiles_controller.h"
 #include "widgets/page_contract.h"
 
 #include <QCoro/QCoroTask>
@@ -26,15 +29,32 @@ class IconButton;
 class FloatingButton;
 class NullStatus;
 class ProfileItem;
-class ProfilesController;
-struct Profile;
 struct ProfilesSelectorState;
 
 class ProfilesTab : public QWidget, public PageContract {
     Q_OBJECT
 public:
-    // Exports are saved through `context.picker`.
-    explicit ProfilesTab(const ScreenContext &context, QWidget *parent = nullptr);
+    // The actions' parts, what the page reaches itself (the file dialogs an
+    // export is saved through, the store, the controller for the order) and
+    // the parts of the pages it opens.
+    struct Parts {
+        ProfilesController::Parts profiles;
+        Picker *picker = nullptr;
+        AppStore *store = nullptr;
+        AppController *controller = nullptr;
+        AddProfile::Parts add;
+        EditProfile::Parts edit;
+
+        Parts(const ScreenContext &context)
+            : profiles(context)
+            , picker(context.picker)
+            , store(context.store)
+            , controller(context.controller)
+            , add(context)
+            , edit(context) {}
+    };
+
+    explicit ProfilesTab(const Parts &parts, QWidget *parent = nullptr);
     ~ProfilesTab() override;
 
     QList<QWidget *> actions() const override;
@@ -64,7 +84,10 @@ private:
     void showState(const ProfilesSelectorState &state);
     int columnsForWidth() const;
 
-    ScreenContext m_context;
+    AppStore *m_store;
+    AppController *m_app;
+    AddProfile::Parts m_addParts;
+    EditProfile::Parts m_editParts;
     ProfilesController *m_controller = nullptr;
     QStackedLayout *m_stack;
     NullStatus *m_empty;

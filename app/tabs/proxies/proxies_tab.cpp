@@ -104,10 +104,11 @@ struct ProxiesTab::Watch {
     reactive::Subscription names;
 };
 
-ProxiesTab::ProxiesTab(const ScreenContext &context, OffsetMap &offsets,
+ProxiesTab::ProxiesTab(const Parts &parts, OffsetMap &offsets,
                        std::optional<QString> initialGroupName, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
+    , m_store(parts.store)
+    , m_proxies(parts.proxies)
     , m_offsets(offsets)
     , m_initialGroupName(std::move(initialGroupName))
     , m_stack(new QStackedLayout(this))
@@ -144,7 +145,7 @@ ProxiesTab::ProxiesTab(const ScreenContext &context, OffsetMap &offsets,
     connect(m_tabBar, &QTabBar::currentChanged, this, &ProxiesTab::onTabChanged);
     bindGroupKeys();
 
-    DerivedStates &derived = m_context.store->derived();
+    DerivedStates &derived = m_store->derived();
     m_watch->selector = derived.proxiesSelectorState().subscribe(
         [this](const ProxiesSelectorState *previous, const ProxiesSelectorState &next) {
             onSelectorState(previous, next);
@@ -263,8 +264,7 @@ void ProxiesTab::setLabels(const QList<QString> &names) {
                     options.onScroll = [offsets = &m_offsets, name](double offset) {
                         offsets->insert(name, offset);
                     };
-                    return new ProxyGroupView(*m_context.store, *m_context.proxies,
-                                              std::move(options), parent);
+                    return new ProxyGroupView(*m_store, *m_proxies, std::move(options), parent);
                 },
                 true);
         }
@@ -292,9 +292,9 @@ void ProxiesTab::onTabChanged(int index) {
     QTimer::singleShot(0, this, [self, index] {
         if (!self)
             return;
-        const auto name = groupForTab(index, currentGroupNames(*self->m_context.proxies));
+        const auto name = groupForTab(index, currentGroupNames(*self->m_proxies));
         if (name)
-            self->m_context.proxies->updateCurrentGroupName(*name);
+            self->m_proxies->updateCurrentGroupName(*name);
     });
 }
 
@@ -332,9 +332,8 @@ void ProxiesTab::updateOverflow() {
         // 32 px at the end while the strip overflows, as room for the button.
         m_strip->layout()->setContentsMargins(16, 0, overflow ? 32 : 16, 0);
     }
-    m_more->setIconName(m_context.store->viewWidth().isMobileView()
-                            ? QStringLiteral("expand_more")
-                            : QStringLiteral("chevron_right"));
+    m_more->setIconName(m_store->viewWidth().isMobileView() ? QStringLiteral("expand_more")
+                                                            : QStringLiteral("chevron_right"));
     m_more->setVisible(m_overflow);
     m_fade->setVisible(m_overflow);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -379,7 +378,7 @@ void ProxiesTab::showGroupSheet() {
             flow->addWidget(card);
         }
     };
-    auto &selector = m_context.store->derived().proxiesSelectorState();
+    auto &selector = m_store->derived().proxiesSelectorState();
     fill(selector.get());
     selector.subscribe(body, [fill](const ProxiesSelectorState &next) { fill(next); });
     auto *scroll = new GroupSheetScroll(body);
@@ -389,13 +388,12 @@ void ProxiesTab::showGroupSheet() {
 }
 
 void ProxiesTab::chooseFromSheet(const QString &name, QWidget *sheet) {
-    const int index =
-        int(m_context.store->derived().proxiesSelectorState().get().groupNames.indexOf(name));
+    const int index = int(m_store->derived().proxiesSelectorState().get().groupNames.indexOf(name));
     if (index < 0)
         return;
     if (index < m_tabBar->count())
         m_tabBar->setCurrentIndex(index);
-    m_context.proxies->updateCurrentGroupName(name);
+    m_proxies->updateCurrentGroupName(name);
     closeRoute(sheet);
 }
 

@@ -34,9 +34,19 @@ class ProxiesTab : public QWidget {
 public:
     using OffsetMap = QHash<QString, double>;
 
+    // The store (the groups, the view's width) and the proxy choices.
+    struct Parts {
+        AppStore *store = nullptr;
+        ProxySelection *proxies = nullptr;
+
+        Parts(const ScreenContext &context)
+            : store(context.store)
+            , proxies(context.proxies) {}
+    };
+
     // `offsets` is kept by the creator and must outlive the view.
-    ProxiesTab(const ScreenContext &context, OffsetMap &offsets,
-               std::optional<QString> initialGroupName = {}, QWidget *parent = nullptr);
+    ProxiesTab(const Parts &parts, OffsetMap &offsets, std::optional<QString> initialGroupName = {},
+               QWidget *parent = nullptr);
     ~ProxiesTab() override;
 
     QTabBar *tabBar() const { return m_tabBar; }
@@ -65,7 +75,8 @@ private:
     void bindGroupKeys();
     void chooseFromSheet(const QString &name, QWidget *sheet);
 
-    ScreenContext m_context;
+    AppStore *m_store;
+    ProxySelection *m_proxies;
     OffsetMap &m_offsets;
     std::optional<QString> m_initialGroupName;
     QStackedLayout *m_stack;
