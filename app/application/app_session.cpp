@@ -244,9 +244,9 @@ AppSession::AppSession(StartupResult startup, AppLinkServer &links, std::optiona
     m_controller = std::make_unique<AppController>(*m_controllerParts);
 
     Application::Parts parts{
-        *m_store,       *m_controllerParts, *m_window,       *m_navigator,   *m_tray,
-        *m_hotKeys,     *m_windowEvents,    *m_connectivity, *m_linkManager, proxy(),
-        clashMessage(), clashCore(),        debouncer(),     render()};
+        *m_store, *m_controllerParts, *m_ui,           *m_window,       *m_navigator,
+        *m_tray,  *m_hotKeys,         *m_windowEvents, *m_connectivity, *m_linkManager,
+        proxy(),  clashMessage(),     clashCore(),     debouncer(),     render()};
     parts.link = &clashService();
     parts.appearance = m_appearance.get();
     parts.panel = &apiService();

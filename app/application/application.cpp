@@ -4,8 +4,8 @@
 #include "common/error_text.h"
 #include "controller/address_check.h"
 #include "controller/app_ops.h"
+#include "controller/app_ui.h"
 #include "controller/controller_parts.h"
-#include "controller/controller_runtime.h"
 #include "controller/profile_ops.h"
 #include "controller/proxy_selection.h"
 #include "controller/start_up.h"
@@ -22,6 +22,7 @@
 #include "models/route_names.h"
 #include "platform/startup_heap.h"
 #include "providers/app_store.h"
+#include "providers/derived_states.h"
 #include "shell/app_links.h"
 #include "shell/app_routes.h"
 #include "shell/window.h"
@@ -101,10 +102,9 @@ void Application::start() {
 void Application::makeManagers() {
     Parts &p = m_parts;
     ControllerParts &c = p.controller;
-    AppUi &ui = c.runtime().deps().ui;
     m_managers << new WindowManager(p.window, p.windowEvents, p.store, c.appOps(), c.runControl(),
                                     c.saver(), p.render, this);
-    m_managers << new TrayManager(p.tray, p.store, ui, c.runControl(), c.appOps(), p.render,
+    m_managers << new TrayManager(p.tray, p.store, p.ui, c.runControl(), c.appOps(), p.render,
                                   p.panel, this);
     m_hotKeyManager = new HotKeyManager(p.hotKeys, p.store, c.runControl(), this);
     m_managers << m_hotKeyManager;
@@ -112,7 +112,24 @@ void Application::makeManagers() {
     m_managers << new ProxyManager(p.store, p.proxy, this);
     m_managers << new AppStateManager(c.appOps(), c.saver(), p.window, p.render, p.appearance,
                                       this);
-    m_managers << new ClashManager(c, p.messages, p.core, p.debouncer, p.link, this);
+    AppUi *ui = &p.ui;
+    m_managers << new ClashManager(
+        {.currentProfileId = p.store.currentProfileId(),
+         .coreState = p.store.derived().coreState(),
+         .clashConfigState = p.store.derived().clashConfigState(),
+         .requests = p.store.requests(),
+         .providers = p.store.providers(),
+         .appOps = c.appOps(),
+         .proxySelection = c.proxySelection(),
+         .profileOps = c.profileOps(),
+         .applier = c.applier(),
+         .runControl = c.runControl(),
+         .messages = p.messages,
+         .core = p.core,
+         .debouncer = p.debouncer,
+         .showNotifier = [ui](const QString &text) { ui->showNotifier(text); },
+         .link = p.link},
+        this);
     QPointer<ControllerParts> owner(&c);
     m_connectivityManager = new ConnectivityManager(
         p.connectivity,

@@ -27,8 +27,9 @@
 namespace tw {
 
 class ApiService;
-class ControllerParts;
 class AppStore;
+class AppUi;
+class ControllerParts;
 class ClashCore;
 class ClashMessage;
 class ClashService;
@@ -55,6 +56,8 @@ public:
     struct Parts {
         AppStore &store;
         ControllerParts &controller;
+        // The controller's window (its transient messages and dialogs).
+        AppUi &ui;
         Window &window;
         Navigator &navigator;
         Tray &tray;

@@ -4,17 +4,12 @@
 #include "clash/clash_service.h"
 #include "common/debouncer.h"
 #include "controller/app_ops.h"
-#include "controller/app_ui.h"
 #include "controller/config_applier.h"
-#include "controller/controller_parts.h"
-#include "controller/controller_runtime.h"
 #include "controller/profile_ops.h"
 #include "controller/proxy_selection.h"
 #include "controller/run_control.h"
 #include "log/spawn_logged.h"
 #include "models/log.h"
-#include "providers/app_store.h"
-#include "providers/derived_states.h"
 
 namespace tw {
 
@@ -27,53 +22,53 @@ namespace {
 
 } // namespace
 
-ClashManager::ClashManager(ControllerParts &controller, ClashMessage &messages, ClashCore &core,
-                           Debouncer &debouncer, ClashService *link, QObject *parent)
+ClashManager::ClashManager(Parts parts, QObject *parent)
     : QObject(parent)
-    , m_controller(controller)
-    , m_messages(messages)
-    , m_core(core)
-    , m_debouncer(debouncer) {
-    m_messages.addListener(this);
-    AppStore &store = controller.runtime().deps().store;
-    store.currentProfileId().subscribe(this, [this](const std::optional<QString> &) {
-        m_controller.profileOps().handleChangeProfile();
+    , m_parts(std::move(parts)) {
+    m_parts.messages.addListener(this);
+    ProfileOps *profileOps = &m_parts.profileOps;
+    ConfigApplier *applier = &m_parts.applier;
+    ClashCore *core = &m_parts.core;
+    m_parts.currentProfileId.subscribe(
+        this, [profileOps](const std::optional<QString> &) { profileOps->handleChangeProfile(); });
+    m_parts.coreState.subscribe(this, [core](const CoreState &state) {
+        spawnLogged(sendCoreState(*core, state), QStringLiteral("sending the core state"));
     });
-    store.derived().coreState().subscribe(this, [this](const CoreState &state) {
-        spawnLogged(sendCoreState(m_core, state), QStringLiteral("sending the core state"));
-    });
-    store.derived().clashConfigState().subscribe(this, [this](const ClashConfigState &) {
-        m_controller.applier().updateClashConfigDebounce();
-    });
-    if (link) {
-        QPointer<ControllerParts> owner(&controller);
-        connect(link, &ClashService::linkError, this, [owner](const QString &text) {
-            if (!owner)
-                return;
-            owner->runtime().deps().ui.showNotifier(text);
-            spawnLogged(owner->runControl().restartCore(), QStringLiteral("restarting the engine"));
-        });
-        connect(link, &ClashService::engineStartFailed, this, [owner](const QString &text) {
-            if (owner)
-                owner->runtime().deps().ui.showNotifier(text);
-        });
+    m_parts.clashConfigState.subscribe(
+        this, [applier](const ClashConfigState &) { applier->updateClashConfigDebounce(); });
+    if (ClashService *link = m_parts.link) {
+        // The controller may go before the link: then nothing is told or restarted.
+        QPointer<RunControl> runControl(&m_parts.runControl);
+        const std::function<void(const QString &)> showNotifier = m_parts.showNotifier;
+        connect(link, &ClashService::linkError, this,
+                [runControl, showNotifier](const QString &text) {
+                    if (!runControl)
+                        return;
+                    showNotifier(text);
+                    spawnLogged(runControl->restartCore(), QStringLiteral("restarting the engine"));
+                });
+        connect(link, &ClashService::engineStartFailed, this,
+                [runControl, showNotifier](const QString &text) {
+                    if (runControl)
+                        showNotifier(text);
+                });
     }
 }
 
 ClashManager::~ClashManager() {
-    m_messages.removeListener(this);
+    m_parts.messages.removeListener(this);
 }
 
 void ClashManager::onLog(const Log &log) {
-    m_controller.appOps().addLog(log);
+    m_parts.appOps.addLog(log);
     if (log.logLevel() == LogLevel::error)
-        m_controller.runtime().deps().ui.showNotifier(log.payload().value_or(QString()));
+        m_parts.showNotifier(log.payload().value_or(QString()));
 }
 
 void ClashManager::onDelay(const Delay &delay) {
-    m_controller.proxySelection().setDelay(delay);
-    QPointer<ProxySelection> owner(&m_controller.proxySelection());
-    m_debouncer.call(
+    m_parts.proxySelection.setDelay(delay);
+    QPointer<ProxySelection> owner(&m_parts.proxySelection);
+    m_parts.debouncer.call(
         DebounceTag::updateDelay,
         [owner] {
             if (owner)
@@ -83,7 +78,7 @@ void ClashManager::onDelay(const Delay &delay) {
 }
 
 void ClashManager::onRequest(const Connection &connection) {
-    m_controller.runtime().deps().store.requests().addRequest(connection);
+    m_parts.requests.addRequest(connection);
 }
 
 void ClashManager::onLoaded(const QString &providerName) {
@@ -92,12 +87,12 @@ void ClashManager::onLoaded(const QString &providerName) {
 
 QCoro::Task<void> ClashManager::refreshProvider(QString name) {
     QPointer<ClashManager> self(this);
-    QCoro::Task<std::optional<ExternalProvider>> reading = m_core.getExternalProvider(name);
+    QCoro::Task<std::optional<ExternalProvider>> reading = m_parts.core.getExternalProvider(name);
     const std::optional<ExternalProvider> provider = co_await reading;
     if (!self)
         co_return;
-    m_controller.runtime().deps().store.providers().setProvider(provider);
-    m_controller.proxySelection().updateGroupsDebounce();
+    m_parts.providers.setProvider(provider);
+    m_parts.proxySelection.updateGroupsDebounce();
 }
 
 } // namespace tw

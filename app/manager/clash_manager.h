@@ -10,6 +10,9 @@
 // also restarts the engine.
 
 #include "clash/clash_message.h"
+#include "providers/derived_states.h"
+#include "providers/runtime_notifiers.h"
+#include "providers/settings_notifiers.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,23 +20,53 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 
 namespace tw {
 
-class ControllerParts;
+class AppOps;
 class ClashCore;
 class ClashService;
+class ConfigApplier;
 class Debouncer;
+class ProfileOps;
+class ProxySelection;
+class RunControl;
 
 class ClashManager : public QObject, public AppMessageListener {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kDelayQuiet{5000};
 
-    // It runs most of the controller's parts, so it takes them all. `link`
-    // none: the engine is not reached through a ClashService (tests).
-    ClashManager(ControllerParts &controller, ClashMessage &messages, ClashCore &core,
-                 Debouncer &debouncer, ClashService *link = nullptr, QObject *parent = nullptr);
+    // Everything it reaches; each must outlive the manager.
+    struct Parts {
+        // The state it follows: a new current profile is applied, the core
+        // state and the engine configuration are sent to the engine.
+        CurrentProfileId &currentProfileId;
+        Derived<CoreState> &coreState;
+        Derived<ClashConfigState> &clashConfigState;
+        // The state it feeds: the engine's requests and loaded providers.
+        Requests &requests;
+        Providers &providers;
+        // The controller's parts the engine's events go to: log lines,
+        // delays and the groups, the profile's apply, the configuration's
+        // patch, the restart after a broken link.
+        AppOps &appOps;
+        ProxySelection &proxySelection;
+        ProfileOps &profileOps;
+        ConfigApplier &applier;
+        RunControl &runControl;
+        // The engine's events, its requests, and the wait after a burst of delays.
+        ClashMessage &messages;
+        ClashCore &core;
+        Debouncer &debouncer;
+        // A transient message (AppUi::showNotifier).
+        std::function<void(const QString &text)> showNotifier;
+        // None: the engine is not reached through a ClashService (tests).
+        ClashService *link = nullptr;
+    };
+
+    explicit ClashManager(Parts parts, QObject *parent = nullptr);
     ~ClashManager() override;
 
     void onLog(const Log &log) override;
@@ -44,10 +77,7 @@ public:
 private:
     [[nodiscard]] QCoro::Task<void> refreshProvider(QString name);
 
-    ControllerParts &m_controller;
-    ClashMessage &m_messages;
-    ClashCore &m_core;
-    Debouncer &m_debouncer;
+    Parts m_parts;
 };
 
 } // namespace tw

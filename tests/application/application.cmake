@@ -59,3 +59,14 @@ tw_add_test(tw_first_window_test GUI
 target_include_directories(tw_first_window_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support
                            ${CMAKE_SOURCE_DIR}/tests/controller)
 add_dependencies(tw_first_window_test tw_engine_standin panel_standin)
+
+# The engine manager as the application wires it, over a controller harness
+# and the engine stand-in.
+tw_add_test(tw_engine_manager_test GUI
+  SOURCES engine_manager_test.cpp ../controller/controller_fixture.cpp
+          ../clash/clash_test_support.cpp ../panel/panel_standin_fixture.cpp
+  DEPS tw_manager tw_controller Qt6::Network Qt6::Test
+  TIMEOUT 120)
+target_include_directories(tw_engine_manager_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support
+                           ${CMAKE_SOURCE_DIR}/tests/controller)
+add_dependencies(tw_engine_manager_test tw_engine_standin panel_standin)

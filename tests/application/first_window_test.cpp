@@ -139,9 +139,9 @@ TEST(FirstWindowTest, ShowsBeforeTheStartUpAndHoldsWhatNeedsIt) {
     Gate frame;
     Gate startup;
     int listens = 0;
-    Application::Parts parts{h.store(), h.parts(),    window,        *navigator, tray,
-                             hotKeys,   windowEvents, connectivity,  links,      proxy,
-                             messages,  h.core(),     h.debouncer(), render};
+    Application::Parts parts{h.store(), h.parts(), h.ui,         window,        *navigator,
+                             tray,      hotKeys,   windowEvents, connectivity,  links,
+                             proxy,     messages,  h.core(),     h.debouncer(), render};
     parts.nextFrame = [&frame] { return frame.pass(); };
     StartUp *startUp = &h.startUp();
     parts.initController = [&startup, startUp]() -> QCoro::Task<void> {

@@ -152,9 +152,9 @@ private:
 
 } // namespace
 
-AboutTab::AboutTab(const ScreenContext &context, QWidget *parent)
+AboutTab::AboutTab(const Parts &parts, QWidget *parent)
     : QWidget(parent)
-    , m_context(context) {
+    , m_controller(parts.controller) {
     const AppLocalizations &l = appLocalizations();
     auto *column = new QVBoxLayout;
     column->setContentsMargins(16, 16, 16, 16);
@@ -217,9 +217,9 @@ AboutTab::AboutTab(const ScreenContext &context, QWidget *parent)
 
 void AboutTab::checkForUpdate() {
     CommonScaffold *frame = commonScaffoldState(this);
-    if (!frame || !isVisible() || !m_context.controller)
+    if (!frame || !isVisible() || !m_controller)
         return;
-    spawnLogged(ignoringResult(frame->loadingRun(m_context.controller->checkUpdate(),
+    spawnLogged(ignoringResult(frame->loadingRun(m_controller->checkUpdate(),
                                                  appLocalizations().checkUpdate())),
                 QStringLiteral("checking for an update"));
 }

@@ -13,6 +13,7 @@
 
 namespace tw {
 
+class AppController;
 class PaintedButton;
 
 // The address both link tiles open.
@@ -21,9 +22,17 @@ inline constexpr const char *kAboutLinkUrl = "https://duckduckgo.com";
 class AboutTab : public QWidget {
     Q_OBJECT
 public:
-    // Shows the application's version; the update tile runs the
-    // controller's check (AppController::checkUpdate).
-    explicit AboutTab(const ScreenContext &context, QWidget *parent = nullptr);
+    // The update tile runs the controller's check (AppController::checkUpdate).
+    struct Parts {
+        AppController *controller = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : controller(context.controller) {}
+    };
+
+    // Shows the application's version.
+    explicit AboutTab(const Parts &parts, QWidget *parent = nullptr);
 
     PaintedButton *updateTile() const { return m_update; }
     PaintedButton *projectTile() const { return m_project; }
@@ -34,7 +43,7 @@ public:
     void checkForUpdate();
 
 private:
-    ScreenContext m_context;
+    AppController *m_controller;
     PaintedButton *m_update;
     PaintedButton *m_project;
     PaintedButton *m_core;

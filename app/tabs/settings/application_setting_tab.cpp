@@ -55,10 +55,9 @@ QWidget *named(QWidget *row, const char *name) {
     return showCommonDialog<bool>(from, new AccessCodeDialog, DialogOptions{false});
 }
 
-ApplicationSettingTab::ApplicationSettingTab(const ScreenContext &context, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context) {
-    AppStore &store = *m_context.store;
+ApplicationSettingTab::ApplicationSettingTab(const Parts &parts, QWidget *parent)
+    : QWidget(parent) {
+    AppStore &store = *parts.store;
     const AppLocalizations &l = appLocalizations();
     const QList<QWidget *> rows{
         named(switchRow<AppSettingProps>({{}, l.minimizeOnExit(), l.minimizeOnExitDesc()},

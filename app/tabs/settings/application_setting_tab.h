@@ -12,13 +12,21 @@
 
 namespace tw {
 
+class AppStore;
+
 class ApplicationSettingTab : public QWidget {
     Q_OBJECT
 public:
-    explicit ApplicationSettingTab(const ScreenContext &context, QWidget *parent = nullptr);
+    // The rows read and write the store's app settings, and nothing else.
+    struct Parts {
+        AppStore *store = nullptr;
 
-private:
-    ScreenContext m_context;
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : store(context.store) {}
+    };
+
+    explicit ApplicationSettingTab(const Parts &parts, QWidget *parent = nullptr);
 };
 
 // Shows the access-code dialog over `from`: true only after the right code,

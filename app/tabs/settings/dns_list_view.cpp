@@ -57,10 +57,9 @@ QWidget *withObjectName(QWidget *row, const char *name) {
 
 } // namespace
 
-DnsListView::DnsListView(const ScreenContext &context, QWidget *parent)
-    : SettingPage(parent)
-    , m_context(context) {
-    AppStore &store = *m_context.store;
+DnsListView::DnsListView(const Parts &parts, QWidget *parent)
+    : SettingPage(parent) {
+    AppStore &store = *parts.store;
     const AppLocalizations &l = appLocalizations();
     auto *overrideItem = switchRow<bool>(
         {{}, l.overrideDns(), l.overrideDnsDesc()},

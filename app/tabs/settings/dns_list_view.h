@@ -10,13 +10,21 @@
 
 namespace tw {
 
+class AppStore;
+
 class DnsListView : public SettingPage {
     Q_OBJECT
 public:
-    explicit DnsListView(const ScreenContext &context, QWidget *parent = nullptr);
+    // The rows read and write the store's DNS settings, and nothing else.
+    struct Parts {
+        AppStore *store = nullptr;
 
-private:
-    ScreenContext m_context;
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : store(context.store) {}
+    };
+
+    explicit DnsListView(const Parts &parts, QWidget *parent = nullptr);
 };
 
 } // namespace tw

@@ -4,7 +4,6 @@
 #include "enum/enum_traits.h"
 #include "l10n/app_localizations.h"
 #include "models/config.h"
-#include "pages/screen_context.h"
 #include "tabs/settings/elided_line.h"
 #include "tabs/settings/setting_rows.h"
 #include "widgets/icons.h"
@@ -158,8 +157,8 @@ QString newControllerSecret() {
     return secret;
 }
 
-QList<QWidget *> generalItems(const ScreenContext &context) {
-    AppStore &store = *context.store;
+QList<QWidget *> generalItems(const GeneralPageParts &parts) {
+    AppStore &store = *parts.store;
     const AppLocalizations &l = appLocalizations();
     QList<QWidget *> rows;
     auto named = [&rows](QWidget *row, const char *name) {
@@ -250,8 +249,8 @@ QList<QWidget *> generalItems(const ScreenContext &context) {
     return generateSection(rows);
 }
 
-QWidget *makeGeneralPage(const ScreenContext &context, QWidget *parent) {
-    auto *page = generateListView(generalItems(context), parent);
+QWidget *makeGeneralPage(const GeneralPageParts &parts, QWidget *parent) {
+    auto *page = generateListView(generalItems(parts), parent);
     page->setObjectName(QStringLiteral("generalPage"));
     return page;
 }

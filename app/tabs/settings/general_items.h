@@ -4,6 +4,8 @@
 // customer's engine configuration and the delay-test address of the app
 // settings. Each row is named after its job (objectName "MixedPortItem" ...).
 
+#include "pages/screen_context.h"
+
 #include <QList>
 #include <QString>
 
@@ -14,12 +16,21 @@ class QWidget;
 
 namespace tw {
 
-struct ScreenContext;
+class AppStore;
+
+// The rows read and write the store's settings, and nothing else.
+struct GeneralPageParts {
+    AppStore *store = nullptr;
+
+    GeneralPageParts() = default;
+    GeneralPageParts(const ScreenContext &context)
+        : store(context.store) {}
+};
 
 // The rows in screen order, a divider between neighbours.
-QList<QWidget *> generalItems(const ScreenContext &context);
+QList<QWidget *> generalItems(const GeneralPageParts &parts);
 // The page: the rows in one scrolling list.
-QWidget *makeGeneralPage(const ScreenContext &context, QWidget *parent = nullptr);
+QWidget *makeGeneralPage(const GeneralPageParts &parts, QWidget *parent = nullptr);
 
 // A whole number as the input rows take it: an optional sign and ASCII
 // digits within 64 bits; anything else is none.

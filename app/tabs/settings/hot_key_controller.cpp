@@ -17,14 +17,14 @@ bool sameBinding(const HotKeyAction &a, const HotKeyAction &b) {
 
 } // namespace
 
-HotKeyController::HotKeyController(const ScreenContext &context, Window window, QObject *parent)
+HotKeyController::HotKeyController(const Parts &parts, Window window, QObject *parent)
     : QObject(parent)
-    , m_context(context)
+    , m_parts(parts)
     , m_window(std::move(window)) {}
 
 QCoro::Task<void> HotKeyController::record(HotAction action) {
     QPointer<HotKeyController> self(this);
-    const HotKeyAction current = m_context.store->families().getHotKeyAction(action)->get();
+    const HotKeyAction current = m_parts.store->families().getHotKeyAction(action)->get();
     // Global hot keys pause while a key is recorded.
     m_window.pauseHotKeys(true);
     QCoro::Task<std::optional<RecorderOutcome>> asking = m_window.record(current);
@@ -38,7 +38,7 @@ QCoro::Task<void> HotKeyController::record(HotAction action) {
     if (outcome->remove) {
         HotKeyAction cleared;
         cleared.action = action;
-        m_context.controller->updateOrAddHotKeyAction(cleared);
+        m_parts.controller->updateOrAddHotKeyAction(cleared);
         co_return;
     }
     const HotKeyAction &binding = outcome->binding;
@@ -47,14 +47,14 @@ QCoro::Task<void> HotKeyController::record(HotAction action) {
         co_await telling;
         co_return;
     }
-    for (const HotKeyAction &stored : m_context.store->hotKeyActions().get()) {
+    for (const HotKeyAction &stored : m_parts.store->hotKeyActions().get()) {
         if (sameBinding(stored, binding)) {
             QCoro::Task<void> telling = m_window.tell(l.hotkeyConflict());
             co_await telling;
             co_return;
         }
     }
-    m_context.controller->updateOrAddHotKeyAction(binding);
+    m_parts.controller->updateOrAddHotKeyAction(binding);
 }
 
 } // namespace tw

@@ -19,6 +19,9 @@
 
 namespace tw {
 
+class AppController;
+class AppStore;
+
 // What the recorder closed with.
 struct RecorderOutcome {
     bool remove = false; // Remove pressed; else Confirm with `binding`
@@ -38,12 +41,24 @@ public:
         std::function<void(bool paused)> pauseHotKeys;
     };
 
-    HotKeyController(const ScreenContext &context, Window window, QObject *parent = nullptr);
+    // The stored bindings are the store's; a new one is stored through the
+    // controller (AppController::updateOrAddHotKeyAction).
+    struct Parts {
+        AppStore *store = nullptr;
+        AppController *controller = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : store(context.store)
+            , controller(context.controller) {}
+    };
+
+    HotKeyController(const Parts &parts, Window window, QObject *parent = nullptr);
 
     [[nodiscard]] QCoro::Task<void> record(HotAction action);
 
 private:
-    ScreenContext m_context;
+    Parts m_parts;
     Window m_window;
 };
 

@@ -63,10 +63,9 @@ QLabel *bindingLabel(const QString &text) {
 
 } // namespace
 
-HotKeyTab::HotKeyTab(const ScreenContext &context, QWidget *parent)
+HotKeyTab::HotKeyTab(const Parts &parts, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_hotKeys(context.shell.hotKeys) {
+    , m_hotKeys(parts.hotKeys) {
     HotKeyController::Window window;
     window.record = [this](const HotKeyAction &current) {
         return showCommonDialog<RecorderOutcome>(this, new HotKeyRecorder(current));
@@ -75,12 +74,12 @@ HotKeyTab::HotKeyTab(const ScreenContext &context, QWidget *parent)
         return showNotice(this, text, appLocalizations().tip());
     };
     QPointer<HotKeys> hotKeys(m_hotKeys);
-    AppStore *store = m_context.store;
+    AppStore *store = parts.recording.store;
     window.pauseHotKeys = [hotKeys, store](bool paused) {
         if (hotKeys)
             hotKeys->setActions(paused ? QList<HotKeyAction>{} : store->hotKeyActions().get());
     };
-    m_controller = new HotKeyController(m_context, std::move(window), this);
+    m_controller = new HotKeyController(parts.recording, std::move(window), this);
     QList<QWidget *> rows;
     if (m_hotKeys && !m_hotKeys->unsupportedReason().isEmpty()) {
         auto *note = new QLabel(m_hotKeys->unsupportedReason());
@@ -115,7 +114,7 @@ HotKeyTab::HotKeyTab(const ScreenContext &context, QWidget *parent)
         column->addWidget(warning);
         rows.append(box);
 
-        auto member = m_context.store->families().getHotKeyAction(action);
+        auto member = store->families().getHotKeyAction(action);
         member->subscribe(row,
                           [row, member](const HotKeyAction &binding) {
                               row->setSubtitle(bindingLabel(hotKeyText(binding)));

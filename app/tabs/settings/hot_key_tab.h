@@ -9,6 +9,7 @@
 
 #include "enum/enums.h"
 #include "pages/screen_context.h"
+#include "tabs/settings/hot_key_controller.h"
 
 #include <QMap>
 #include <QWidget>
@@ -17,15 +18,27 @@
 
 namespace tw {
 
-class HotKeyController;
+class HotKeys;
 class ListItem;
 struct HotKeyAction;
 
 class HotKeyTab : public QWidget {
     Q_OBJECT
 public:
-    // The shell's hot keys may be none (no global hot keys to pause or report).
-    explicit HotKeyTab(const ScreenContext &context, QWidget *parent = nullptr);
+    // The recording's parts (the rows show the same store's bindings) and the
+    // shell's hot keys, which may be none (no global hot keys to pause or
+    // report).
+    struct Parts {
+        HotKeyController::Parts recording;
+        HotKeys *hotKeys = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : recording(context)
+            , hotKeys(context.shell.hotKeys) {}
+    };
+
+    explicit HotKeyTab(const Parts &parts, QWidget *parent = nullptr);
 
     ListItem *row(HotAction action) const { return m_rows.value(action); }
     QWidget *note() const { return m_note; }
@@ -36,7 +49,6 @@ public:
 private:
     void showProblems();
 
-    ScreenContext m_context;
     HotKeys *m_hotKeys;
     HotKeyController *m_controller = nullptr;
     QMap<HotAction, ListItem *> m_rows;

@@ -42,15 +42,15 @@ NetworkItem::NetworkItem(ListItem *row, const char *name, QWidget *parent)
     layout->addWidget(row);
 }
 
-SystemProxyItem::SystemProxyItem(const ScreenContext &context, QWidget *parent)
+SystemProxyItem::SystemProxyItem(const Parts &parts, QWidget *parent)
     : NetworkItem(switchRow<NetworkProps>(
                       {{}, appLocalizations().systemProxy(), appLocalizations().systemProxyDesc()},
-                      networkField(*context.store, &NetworkProps::systemProxy)),
+                      networkField(*parts.store, &NetworkProps::systemProxy)),
                   "SystemProxyItem", parent) {}
 
-SettingPage *makeBypassDomainPage(const ScreenContext &context) {
+SettingPage *makeBypassDomainPage(const NetworkItem::Parts &parts) {
     const SettingField<NetworkProps, QList<QString>> field =
-        networkField(*context.store, &NetworkProps::bypassDomain);
+        networkField(*parts.store, &NetworkProps::bypassDomain);
     auto *page = new SettingPage;
     page->setObjectName(QStringLiteral("bypassDomainPage"));
     page->setContent(textListPage(field, appLocalizations().bypassDomain()));
@@ -58,24 +58,23 @@ SettingPage *makeBypassDomainPage(const ScreenContext &context) {
     return page;
 }
 
-BypassDomainItem::BypassDomainItem(const ScreenContext &context, QWidget *parent)
+BypassDomainItem::BypassDomainItem(const Parts &parts, QWidget *parent)
     : NetworkItem(
           openRow(
               {{}, appLocalizations().bypassDomain(), appLocalizations().bypassDomainDesc()},
               [] { return appLocalizations().bypassDomain(); },
-              [context]() -> QWidget * { return makeBypassDomainPage(context); }),
+              [parts]() -> QWidget * { return makeBypassDomainPage(parts); }),
           "BypassDomainItem", parent) {}
 
-TUNItem::TUNItem(const ScreenContext &context, QWidget *parent)
+TUNItem::TUNItem(const Parts &parts, QWidget *parent)
     : NetworkItem(
           switchRow<ClashConfig>({{}, appLocalizations().tun(), appLocalizations().tunDesc()},
-                                 tunField(*context.store, &Tun::enable)),
+                                 tunField(*parts.store, &Tun::enable)),
           "TUNItem", parent) {}
 
-TunStackItem::TunStackItem(const ScreenContext &context, QWidget *parent)
+TunStackItem::TunStackItem(const Parts &parts, QWidget *parent)
     : NetworkItem(optionsRow<ClashConfig, TunStack>(
-                      {{}, appLocalizations().stackMode(), {}},
-                      tunField(*context.store, &Tun::stack),
+                      {{}, appLocalizations().stackMode(), {}}, tunField(*parts.store, &Tun::stack),
                       OptionsSpec<TunStack>{appLocalizations().stackMode(),
                                             enumValues<TunStack>(),
                                             [](const TunStack &s) { return enumName(s); },
@@ -83,10 +82,10 @@ TunStackItem::TunStackItem(const ScreenContext &context, QWidget *parent)
                                             true}),
                   "TunStackItem", parent) {}
 
-RouteModeItem::RouteModeItem(const ScreenContext &context, QWidget *parent)
+RouteModeItem::RouteModeItem(const Parts &parts, QWidget *parent)
     : NetworkItem(optionsRow<NetworkProps, RouteMode>(
                       {{}, appLocalizations().routeMode(), {}},
-                      networkField(*context.store, &NetworkProps::routeMode),
+                      networkField(*parts.store, &NetworkProps::routeMode),
                       OptionsSpec<RouteMode>{appLocalizations().routeMode(),
                                              enumValues<RouteMode>(),
                                              [](const RouteMode &m) { return routeModeLabel(m); },
@@ -94,16 +93,16 @@ RouteModeItem::RouteModeItem(const ScreenContext &context, QWidget *parent)
                                              true}),
                   "RouteModeItem", parent) {}
 
-RouteAddressItem::RouteAddressItem(const ScreenContext &context, QWidget *parent)
+RouteAddressItem::RouteAddressItem(const Parts &parts, QWidget *parent)
     : NetworkItem(
           listRow<ClashConfig>(
               {{}, appLocalizations().routeAddress(), appLocalizations().routeAddressDesc()},
-              tunField(*context.store, &Tun::routeAddress),
+              tunField(*parts.store, &Tun::routeAddress),
               {appLocalizations().routeAddress(), appLocalizations().routeAddress()}),
           "RouteAddressItem", parent) {
     // Takes no space while the route mode is bypassPrivate; the list stays.
     QPointer<RouteAddressItem> self(this);
-    bindField<NetworkProps, RouteMode>(this, networkField(*context.store, &NetworkProps::routeMode),
+    bindField<NetworkProps, RouteMode>(this, networkField(*parts.store, &NetworkProps::routeMode),
                                        [self](const RouteMode &mode) {
                                            if (!self)
                                                return;
@@ -114,20 +113,20 @@ RouteAddressItem::RouteAddressItem(const ScreenContext &context, QWidget *parent
                                        });
 }
 
-NetworkListView::NetworkListView(const ScreenContext &context, QWidget *parent)
-    : SettingPage(parent)
-    , m_context(context) {
+NetworkListView::NetworkListView(const Parts &parts, QWidget *parent)
+    : SettingPage(parent) {
     const AppLocalizations &l = appLocalizations();
+    const NetworkItem::Parts &rows = parts.items;
     QList<QWidget *> items =
-        generateSection({new SystemProxyItem(context), new BypassDomainItem(context)}, l.system());
-    items += generateSection({new TUNItem(context), new TunStackItem(context),
-                              new RouteModeItem(context), new RouteAddressItem(context)},
+        generateSection({new SystemProxyItem(rows), new BypassDomainItem(rows)}, l.system());
+    items += generateSection({new TUNItem(rows), new TunStackItem(rows), new RouteModeItem(rows),
+                              new RouteAddressItem(rows)},
                              l.options());
     auto *list = generateListView(items);
     list->setObjectName(QStringLiteral("networkList"));
     setContent(list);
-    VpnSetting *vpn = &m_context.store->vpnSetting();
-    PatchClashConfig *config = &m_context.store->patchClashConfig();
+    VpnSetting *vpn = &rows.store->vpnSetting();
+    PatchClashConfig *config = &rows.store->patchClashConfig();
     setOnReset([vpn, config] {
         vpn->updateState([](const VpnProps &) { return VpnProps{}; });
         config->updateState([](const ClashConfig &c) {

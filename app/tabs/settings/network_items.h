@@ -10,11 +10,21 @@
 
 namespace tw {
 
+class AppStore;
 class ListItem;
 
 class NetworkItem : public QWidget {
     Q_OBJECT
 public:
+    // Every row reads and writes the store's settings, and nothing else.
+    struct Parts {
+        AppStore *store = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : store(context.store) {}
+    };
+
     ListItem *row() const { return m_row; }
 
 protected:
@@ -28,7 +38,7 @@ private:
 class SystemProxyItem : public NetworkItem {
     Q_OBJECT
 public:
-    explicit SystemProxyItem(const ScreenContext &context, QWidget *parent = nullptr);
+    explicit SystemProxyItem(const Parts &parts, QWidget *parent = nullptr);
 };
 
 // NetworkProps.bypassDomain in a list page with a Reset of its own (the 17
@@ -36,49 +46,55 @@ public:
 class BypassDomainItem : public NetworkItem {
     Q_OBJECT
 public:
-    explicit BypassDomainItem(const ScreenContext &context, QWidget *parent = nullptr);
+    explicit BypassDomainItem(const Parts &parts, QWidget *parent = nullptr);
 };
 
 // The engine configuration's tun.enable.
 class TUNItem : public NetworkItem {
     Q_OBJECT
 public:
-    explicit TUNItem(const ScreenContext &context, QWidget *parent = nullptr);
+    explicit TUNItem(const Parts &parts, QWidget *parent = nullptr);
 };
 
 // The engine configuration's tun.stack.
 class TunStackItem : public NetworkItem {
     Q_OBJECT
 public:
-    explicit TunStackItem(const ScreenContext &context, QWidget *parent = nullptr);
+    explicit TunStackItem(const Parts &parts, QWidget *parent = nullptr);
 };
 
 // NetworkProps.routeMode.
 class RouteModeItem : public NetworkItem {
     Q_OBJECT
 public:
-    explicit RouteModeItem(const ScreenContext &context, QWidget *parent = nullptr);
+    explicit RouteModeItem(const Parts &parts, QWidget *parent = nullptr);
 };
 
 // The engine configuration's tun.routeAddress; shown only in config mode.
 class RouteAddressItem : public NetworkItem {
     Q_OBJECT
 public:
-    explicit RouteAddressItem(const ScreenContext &context, QWidget *parent = nullptr);
+    explicit RouteAddressItem(const Parts &parts, QWidget *parent = nullptr);
 };
 
 // The bypass list page: the list editor and its Reset.
-SettingPage *makeBypassDomainPage(const ScreenContext &context);
+SettingPage *makeBypassDomainPage(const NetworkItem::Parts &parts);
 
 // The Network page: the System and Options sections; its Reset writes the
 // default VpnProps, then the default Tun part (nothing else changes).
 class NetworkListView : public SettingPage {
     Q_OBJECT
 public:
-    explicit NetworkListView(const ScreenContext &context, QWidget *parent = nullptr);
+    // The rows' parts; the Reset writes to the same store.
+    struct Parts {
+        NetworkItem::Parts items;
 
-private:
-    ScreenContext m_context;
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : items(context) {}
+    };
+
+    explicit NetworkListView(const Parts &parts, QWidget *parent = nullptr);
 };
 
 } // namespace tw

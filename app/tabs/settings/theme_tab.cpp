@@ -143,10 +143,9 @@ QWidget *fittingRow(const QList<QWidget *> &entries, int height) {
 
 } // namespace
 
-ThemeTab::ThemeTab(const ScreenContext &context, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context) {
-    AppStore &store = *m_context.store;
+ThemeTab::ThemeTab(const Parts &parts, QWidget *parent)
+    : QWidget(parent) {
+    AppStore &store = *parts.store;
     const AppLocalizations &l = appLocalizations();
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 16, 0, 64);

@@ -12,6 +12,7 @@
 
 namespace tw {
 
+class AppStore;
 class ColorSchemeBox;
 class CommonCard;
 class ListItem;
@@ -19,14 +20,22 @@ class ListItem;
 class ThemeTab : public QWidget {
     Q_OBJECT
 public:
-    explicit ThemeTab(const ScreenContext &context, QWidget *parent = nullptr);
+    // Each choice writes the store's theme settings, and nothing else.
+    struct Parts {
+        AppStore *store = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : store(context.store) {}
+    };
+
+    explicit ThemeTab(const Parts &parts, QWidget *parent = nullptr);
 
     QList<CommonCard *> modeCards() const { return m_modeCards; }
     QList<ColorSchemeBox *> swatches() const { return m_swatches; }
     ListItem *pureBlackItem() const { return m_pureBlack; }
 
 private:
-    ScreenContext m_context;
     QList<CommonCard *> m_modeCards;
     QList<ColorSchemeBox *> m_swatches;
     ListItem *m_pureBlack = nullptr;

@@ -13,9 +13,9 @@
 
 namespace tw {
 
-ConnectionsController::ConnectionsController(const ScreenContext &context, QObject *parent)
+ConnectionsController::ConnectionsController(const Parts &parts, QObject *parent)
     : QObject(parent)
-    , m_context(context)
+    , m_parts(parts)
     , m_reader(std::make_shared<ConnectionsReader>())
     , m_timer(new QTimer(this)) {
     m_timer->setSingleShot(true);
@@ -42,13 +42,13 @@ QCoro::Task<void> ConnectionsController::poll() {
 }
 
 QCoro::Task<void> ConnectionsController::closeConnection(QString id) {
-    m_context.engine->closeConnection(id);
+    m_parts.engine->closeConnection(id);
     auto fetching = fetchAfterClose();
     co_await fetching;
 }
 
 QCoro::Task<void> ConnectionsController::closeAll() {
-    m_context.engine->closeConnections();
+    m_parts.engine->closeConnections();
     auto fetching = fetchAfterClose();
     co_await fetching;
 }
@@ -63,7 +63,7 @@ QCoro::Task<void> ConnectionsController::fetchAfterClose() {
 
 QCoro::Task<std::optional<QList<Connection>>> ConnectionsController::fetch(QString what) {
     try {
-        auto fetching = m_context.engine->getConnections(m_reader);
+        auto fetching = m_parts.engine->getConnections(m_reader);
         co_return co_await fetching;
     } catch (...) {
         commonPrint().log(QStringLiteral("connections: ") + what + QStringLiteral(" failed: ") +

@@ -23,14 +23,23 @@ class QTimer;
 namespace tw {
 
 class ConnectionsReader;
+class EngineTools;
 
 class ConnectionsController : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPollMs = 1000;
 
-    // The engine is the context's (EngineTools).
-    explicit ConnectionsController(const ScreenContext &context, QObject *parent = nullptr);
+    // The engine's connections, asked and closed.
+    struct Parts {
+        EngineTools *engine = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : engine(context.engine) {}
+    };
+
+    explicit ConnectionsController(const Parts &parts, QObject *parent = nullptr);
 
     // The engine's last list.
     const QList<Connection> &connections() const { return m_connections; }
@@ -54,7 +63,7 @@ private:
     [[nodiscard]] QCoro::Task<std::optional<QList<Connection>>> fetch(QString what);
     void takeIn(const QList<Connection> &connections);
 
-    ScreenContext m_context;
+    Parts m_parts;
     // Kept from poll to poll: connections that did not change are not read again.
     std::shared_ptr<ConnectionsReader> m_reader;
     QList<Connection> m_connections;

@@ -23,10 +23,9 @@
 
 namespace tw {
 
-ConnectionsTab::ConnectionsTab(const ScreenContext &context, QWidget *parent)
+ConnectionsTab::ConnectionsTab(const Parts &parts, QWidget *parent)
     : LiveListPage(appLocalizations().nullConnectionsDesc(), parent)
-    , m_context(context)
-    , m_controller(new ConnectionsController(context, this))
+    , m_controller(new ConnectionsController(parts.connections, this))
     , m_rows(new ConnectionRows([] { return DateTime::now(); }, this))
     , m_closeAll(new IconButton(QStringLiteral("delete_sweep"), QString(), this))
     , m_measure(std::make_unique<Measure>(theme().textTheme())) {

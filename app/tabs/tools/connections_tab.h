@@ -9,6 +9,7 @@
 
 #include "models/page_states.h"
 #include "pages/screen_context.h"
+#include "tabs/tools/connections_controller.h"
 #include "tabs/tools/live_list_page.h"
 
 #include <QHash>
@@ -18,7 +19,6 @@ class QTimer;
 namespace tw {
 
 class ConnectionRows;
-class ConnectionsController;
 class IconButton;
 class LiveRowDelegate;
 class Measure;
@@ -26,8 +26,16 @@ class Measure;
 class ConnectionsTab : public LiveListPage {
     Q_OBJECT
 public:
-    // The engine is the context's (EngineTools).
-    explicit ConnectionsTab(const ScreenContext &context, QWidget *parent = nullptr);
+    // The polls' and the closes' parts.
+    struct Parts {
+        ConnectionsController::Parts connections;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : connections(context) {}
+    };
+
+    explicit ConnectionsTab(const Parts &parts, QWidget *parent = nullptr);
     ~ConnectionsTab() override;
 
     QList<QWidget *> actions() const override;
@@ -61,7 +69,6 @@ private:
     int rowExtent(const QModelIndex &index, int width);
     void retranslate();
 
-    ScreenContext m_context;
     ConnectionsController *m_controller;
     ConnectionsState m_state;
     ConnectionRows *m_rows;

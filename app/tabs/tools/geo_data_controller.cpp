@@ -52,15 +52,15 @@ GeoXUrl withGeoUrl(GeoXUrl urls, const QString &key, const QString &url) {
     return urls;
 }
 
-GeoDataController::GeoDataController(const ScreenContext &context, GeoItem item, Window window,
+GeoDataController::GeoDataController(const Parts &parts, GeoItem item, Window window,
                                      QObject *parent)
     : QObject(parent)
-    , m_context(context)
+    , m_parts(parts)
     , m_item(std::move(item))
     , m_window(std::move(window)) {}
 
 QString GeoDataController::address() const {
-    return geoUrlFor(m_context.store->config().patchClashConfig.geoXUrl, m_item.key);
+    return geoUrlFor(m_parts.store->config().patchClashConfig.geoXUrl, m_item.key);
 }
 
 void GeoDataController::setUpdating(bool updating) {
@@ -85,7 +85,7 @@ QCoro::Task<void> GeoDataController::sync() {
     params.geoName = m_item.fileName;
     std::exception_ptr failure;
     try {
-        auto updating = m_context.engine->updateGeoData(params);
+        auto updating = m_parts.engine->updateGeoData(params);
         const QString answer = co_await updating;
         if (!answer.isEmpty())
             throw std::runtime_error(answer.toStdString());
@@ -116,7 +116,7 @@ QCoro::Task<void> GeoDataController::editAddress() {
     }
     const QString key = m_item.key;
     const QString url = *text;
-    m_context.store->patchClashConfig().updateState(
+    m_parts.store->patchClashConfig().updateState(
         [key, url](const ClashConfig &config) -> std::optional<ClashConfig> {
             ClashConfig next = config;
             next.geoXUrl = withGeoUrl(next.geoXUrl, key, url);

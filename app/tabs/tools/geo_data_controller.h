@@ -19,6 +19,8 @@
 
 namespace tw {
 
+class AppStore;
+class EngineTools;
 struct GeoXUrl;
 
 struct GeoItem {
@@ -52,8 +54,18 @@ public:
         std::function<void(std::exception_ptr failure)> report;
     };
 
-    GeoDataController(const ScreenContext &context, GeoItem item, Window window,
-                      QObject *parent = nullptr);
+    // The addresses are the store's, the downloads the engine's.
+    struct Parts {
+        AppStore *store = nullptr;
+        EngineTools *engine = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : store(context.store)
+            , engine(context.engine) {}
+    };
+
+    GeoDataController(const Parts &parts, GeoItem item, Window window, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
     QString address() const;
@@ -68,7 +80,7 @@ signals:
 private:
     void setUpdating(bool updating);
 
-    ScreenContext m_context;
+    Parts m_parts;
     GeoItem m_item;
     Window m_window;
     State m_state;

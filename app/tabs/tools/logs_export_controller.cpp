@@ -7,20 +7,18 @@
 
 namespace tw {
 
-LogsExportController::LogsExportController(const ScreenContext &context, Window window,
-                                           QObject *parent)
+LogsExportController::LogsExportController(const Parts &parts, Window window, QObject *parent)
     : QObject(parent)
-    , m_context(context)
+    , m_parts(parts)
     , m_window(std::move(window)) {}
 
 QCoro::Task<void> LogsExportController::exportAll() {
-    if (!m_context.controller || m_state.exporting || !m_window.canShow())
+    if (!m_parts.controller || m_state.exporting || !m_window.canShow())
         co_return;
     QPointer<LogsExportController> self(this);
     m_state.exporting = true;
     emit changed();
-    QCoro::Task<std::optional<bool>> running =
-        m_window.runShown(m_context.controller->exportLogs());
+    QCoro::Task<std::optional<bool>> running = m_window.runShown(m_parts.controller->exportLogs());
     const std::optional<bool> written = co_await running;
     if (!self)
         co_return;

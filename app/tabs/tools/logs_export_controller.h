@@ -16,6 +16,8 @@
 
 namespace tw {
 
+class AppController;
+
 class LogsExportController : public QObject {
     Q_OBJECT
 public:
@@ -32,7 +34,16 @@ public:
         std::function<QCoro::Task<void>(const QString &text)> tell;
     };
 
-    LogsExportController(const ScreenContext &context, Window window, QObject *parent = nullptr);
+    // The export is the controller's (AppController::exportLogs).
+    struct Parts {
+        AppController *controller = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : controller(context.controller) {}
+    };
+
+    LogsExportController(const Parts &parts, Window window, QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
     // Nothing while an export is under way, without the app's controller or
@@ -43,7 +54,7 @@ signals:
     void changed();
 
 private:
-    ScreenContext m_context;
+    Parts m_parts;
     Window m_window;
     State m_state;
 };

@@ -29,9 +29,8 @@
 
 namespace tw {
 
-LogsTab::LogsTab(const ScreenContext &context, RememberedPosition position, QWidget *parent)
+LogsTab::LogsTab(const Parts &parts, RememberedPosition position, QWidget *parent)
     : LiveListPage(appLocalizations().nullLogsDesc(), parent)
-    , m_context(context)
     , m_rows(new LogRows(this))
     , m_pause(new IconButton(QStringLiteral("pause"), QString(), this))
     , m_export(new IconButton(QStringLiteral("file_download"), QString(), this))
@@ -57,7 +56,7 @@ LogsTab::LogsTab(const ScreenContext &context, RememberedPosition position, QWid
     window.tell = [this](const QString &text) {
         return showNotice(this, text, appLocalizations().tip());
     };
-    m_exporter = new LogsExportController(m_context, std::move(window), this);
+    m_exporter = new LogsExportController(parts.logExport, std::move(window), this);
     connect(m_exporter, &LogsExportController::changed, this,
             [this] { ButtonBusy::of(m_export)->setBusy(m_exporter->state().exporting); });
     connect(m_export, &QAbstractButton::clicked, this,
@@ -66,7 +65,7 @@ LogsTab::LogsTab(const ScreenContext &context, RememberedPosition position, QWid
     m_feed = std::make_unique<LiveRowsFeed<Log, Log>>(
         m_rows, kRowsPerSlice, [this](const Log &log) { return m_state.shows(log); },
         [this](const Log &log) { return measureRow(log); }, [this] { rowsChanged(); });
-    AppStore &store = *m_context.store;
+    AppStore &store = *parts.store;
     m_latest = store.logs().get();
     m_taken = m_latest;
     m_state.logs = m_latest.list();

@@ -13,6 +13,7 @@
 #include "pages/screen_context.h"
 #include "tabs/tools/live_list_page.h"
 #include "tabs/tools/live_rows_feed.h"
+#include "tabs/tools/logs_export_controller.h"
 #include "tabs/tools/oldest_end_anchor.h"
 #include "tabs/tools/row_extents.h"
 
@@ -22,8 +23,8 @@
 
 namespace tw {
 
+class AppStore;
 class IconButton;
-class LogsExportController;
 class LiveRowDelegate;
 class LogRows;
 class Measure;
@@ -36,9 +37,18 @@ public:
     // Rows whose text is laid out per turn of the event loop while lines flood in.
     static constexpr int kRowsPerSlice = 8;
 
-    // The log is the context's store's; the export is the controller's
-    // (AppController::exportLogs).
-    explicit LogsTab(const ScreenContext &context, RememberedPosition position = {},
+    // The log is the store's; the export has its controller's parts.
+    struct Parts {
+        AppStore *store = nullptr;
+        LogsExportController::Parts logExport;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : store(context.store)
+            , logExport(context) {}
+    };
+
+    explicit LogsTab(const Parts &parts, RememberedPosition position = {},
                      QWidget *parent = nullptr);
     ~LogsTab() override;
 
@@ -74,7 +84,6 @@ private:
     bool measureRow(const Log &log);
     void retranslate();
 
-    ScreenContext m_context;
     LogsState m_state;
     FixedList<Log> m_latest;
     FixedList<Log> m_taken;

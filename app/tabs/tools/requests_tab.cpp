@@ -22,9 +22,8 @@
 
 namespace tw {
 
-RequestsTab::RequestsTab(const ScreenContext &context, RememberedPosition position, QWidget *parent)
+RequestsTab::RequestsTab(const Parts &parts, RememberedPosition position, QWidget *parent)
     : LiveListPage(appLocalizations().nullRequestsDesc(), parent)
-    , m_context(context)
     , m_rows(new ConnectionRows([] { return DateTime::now(); }, this))
     , m_measure(std::make_unique<Measure>(theme().textTheme())) {
     m_delegate = new LiveRowDelegate(
@@ -38,7 +37,7 @@ RequestsTab::RequestsTab(const ScreenContext &context, RememberedPosition positi
     m_feed = std::make_unique<LiveRowsFeed<Connection, QString>>(
         m_rows, kRowsPerSlice, [this](const Connection &c) { return m_state.shows(c); },
         [this](const Connection &c) { return measureRow(c); }, [this] { rowsChanged(); });
-    AppStore &store = *m_context.store;
+    AppStore &store = *parts.store;
     m_latest = store.requests().get();
     m_taken = m_latest;
     m_state.connections = m_latest.list();

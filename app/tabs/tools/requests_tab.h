@@ -18,6 +18,7 @@
 
 namespace tw {
 
+class AppStore;
 class ConnectionRows;
 class LiveRowDelegate;
 class Measure;
@@ -30,8 +31,16 @@ public:
     // Rows whose texts are laid out per turn of the event loop while requests flood in.
     static constexpr int kRowsPerSlice = 4;
 
-    // The list is the context's store's.
-    explicit RequestsTab(const ScreenContext &context, RememberedPosition position = {},
+    // The list is the store's.
+    struct Parts {
+        AppStore *store = nullptr;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : store(context.store) {}
+    };
+
+    explicit RequestsTab(const Parts &parts, RememberedPosition position = {},
                          QWidget *parent = nullptr);
     ~RequestsTab() override;
 
@@ -56,7 +65,6 @@ private:
     int rowExtent(const QModelIndex &index);
     bool measureRow(const Connection &connection);
 
-    ScreenContext m_context;
     ConnectionsState m_state;
     FixedList<Connection> m_latest;
     FixedList<Connection> m_taken;

@@ -36,9 +36,9 @@ constexpr int kTrailingBox = 48;
 constexpr int kFileLineHeight = 24;
 } // namespace
 
-GeoDataRow::GeoDataRow(const ScreenContext &context, const GeoItem &item, QWidget *parent)
+GeoDataRow::GeoDataRow(const Parts &parts, const GeoItem &item, QWidget *parent)
     : QWidget(parent)
-    , m_context(context)
+    , m_homeDir(parts.homeDir)
     , m_item(item) {
     QPointer<GeoDataRow> self(this);
     GeoDataController::Window window;
@@ -52,7 +52,7 @@ GeoDataRow::GeoDataRow(const ScreenContext &context, const GeoItem &item, QWidge
     window.report = [self](std::exception_ptr failure) {
         reportSafeRunFailure(self.data(), failure, SafeRunOptions{.silence = false});
     };
-    m_controller = new GeoDataController(m_context, m_item, std::move(window), this);
+    m_controller = new GeoDataController(parts.geoData, m_item, std::move(window), this);
     connect(m_controller, &GeoDataController::changed, this, [this] {
         const bool updating = m_controller->state().updating;
         const bool ended = m_updating && !updating;
@@ -122,8 +122,8 @@ GeoDataRow::GeoDataRow(const ScreenContext &context, const GeoItem &item, QWidge
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_row);
 
-    m_context.store->patchClashConfig().subscribe(this,
-                                                  [this](const ClashConfig &) { showAddress(); });
+    parts.geoData.store->patchClashConfig().subscribe(
+        this, [this](const ClashConfig &) { showAddress(); });
     showAddress();
     readFileInfo();
 }
@@ -147,7 +147,7 @@ bool GeoDataRow::showsFileSpinner() const {
 }
 
 void GeoDataRow::readFileInfo() {
-    const QString home = m_context.shell.homeDir;
+    const QString home = m_homeDir;
     const QFileInfo file(QDir(home).filePath(m_item.fileName));
     if (home.isEmpty() || !file.exists() || !file.isFile() || !file.isReadable()) {
         m_fileLine->setCurrentIndex(0);
@@ -193,12 +193,11 @@ void GeoDataRow::changeEvent(QEvent *event) {
     }
 }
 
-Resources::Resources(const ScreenContext &context, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context) {
+Resources::Resources(const Parts &parts, QWidget *parent)
+    : QWidget(parent) {
     QList<QWidget *> views;
     for (const GeoItem &item : geoItems()) {
-        auto *row = new GeoDataRow(m_context, item);
+        auto *row = new GeoDataRow(parts.rows, item);
         m_rows.append(row);
         views.append(row);
     }

@@ -29,7 +29,19 @@ class GeoDataController;
 class GeoDataRow : public QWidget {
     Q_OBJECT
 public:
-    GeoDataRow(const ScreenContext &context, const GeoItem &item, QWidget *parent = nullptr);
+    // The file's controller's parts (the row shows the same store's address)
+    // and the engine's home folder, where the file is read.
+    struct Parts {
+        GeoDataController::Parts geoData;
+        QString homeDir;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : geoData(context)
+            , homeDir(context.shell.homeDir) {}
+    };
+
+    GeoDataRow(const Parts &parts, const GeoItem &item, QWidget *parent = nullptr);
 
     const GeoItem &item() const { return m_item; }
     QString address() const;
@@ -58,7 +70,7 @@ private:
     void setUpdating(bool updating);
     void showAddress();
 
-    ScreenContext m_context;
+    QString m_homeDir;
     GeoItem m_item;
     GeoDataController *m_controller = nullptr;
     ListItem *m_row;
@@ -75,11 +87,19 @@ private:
 class Resources : public QWidget {
     Q_OBJECT
 public:
-    explicit Resources(const ScreenContext &context, QWidget *parent = nullptr);
+    // Every row's parts.
+    struct Parts {
+        GeoDataRow::Parts rows;
+
+        Parts() = default;
+        Parts(const ScreenContext &context)
+            : rows(context) {}
+    };
+
+    explicit Resources(const Parts &parts, QWidget *parent = nullptr);
     QList<GeoDataRow *> rows() const { return m_rows; }
 
 private:
-    ScreenContext m_context;
     QList<GeoDataRow *> m_rows;
 };
 

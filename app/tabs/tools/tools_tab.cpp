@@ -8,11 +8,6 @@
 #include "providers/app_store.h"
 #include "providers/derived_states.h"
 #include "shell/placeholder_page.h"
-#include "tabs/settings/about_tab.h"
-#include "tabs/settings/application_setting_tab.h"
-#include "tabs/settings/config_tab.h"
-#include "tabs/settings/hot_key_tab.h"
-#include "tabs/settings/theme_tab.h"
 #include "ui_support/navigation.h"
 #include "ui_support/page_builder.h"
 #include "widgets/icons.h"
@@ -54,17 +49,17 @@ ListItem *openRow(const QString &iconName, const SheetTitle &title,
 
 } // namespace
 
-ToolsTab::ToolsTab(const ScreenContext &context, QWidget *parent)
+ToolsTab::ToolsTab(const Parts &parts, QWidget *parent)
     : QWidget(parent)
-    , m_context(context) {
+    , m_parts(parts) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // A change of the more list (the view mode, logs turned on or off) swaps
     // only that section: the other rows stay the same widgets and the list
     // keeps its place, so the next tap lands on the row the customer sees.
-    m_context.store->derived().moreToolsSelectorState().subscribe(
+    m_parts.store->derived().moreToolsSelectorState().subscribe(
         this, [this](const MoreToolsSelectorState &) { refreshMore(); });
-    m_context.store->appSetting().subscribe(
+    m_parts.store->appSetting().subscribe(
         this, [this](const AppSettingProps *previous, const AppSettingProps &next) {
             if (!previous || previous->locale != next.locale)
                 rebuild();
@@ -117,7 +112,7 @@ void ToolsTab::refreshMore() {
     if (!m_more)
         return;
     const QList<NavigationItem> items =
-        m_context.store->derived().moreToolsSelectorState().get().navigationItems;
+        m_parts.store->derived().moreToolsSelectorState().get().navigationItems;
     if (!m_moreRows.isEmpty() && items == m_moreShown)
         return;
     QScrollBar *bar = m_list->verticalScrollBar();
@@ -171,13 +166,12 @@ QList<QWidget *> ToolsTab::buildMore(const QList<NavigationItem> &items) {
 
 QList<QWidget *> ToolsTab::buildSettings() {
     const AppLocalizations &l10n = appLocalizations();
-    const ScreenContext &context = m_context;
 
     // Language: none (follow the system) and the supported languages.
     ListItemOptions language;
     language.leading = icon(QStringLiteral("language"));
     language.title = listText(l10n.language());
-    const std::optional<QString> stored = m_context.store->appSetting().get().locale;
+    const std::optional<QString> stored = m_parts.store->appSetting().get().locale;
     language.subtitle = listText(localeLabel(stored));
     QList<std::optional<LocaleId>> options{std::nullopt};
     for (const LocaleId &locale : supportedLocales())
@@ -207,23 +201,25 @@ QList<QWidget *> ToolsTab::buildSettings() {
         languageRow,
         openRow(
             QStringLiteral("style"), [] { return appLocalizations().theme(); }, l10n.themeDesc(),
-            [context] { return new ThemeTab(context); }, kPanelWidth),
+            [parts = m_parts.themeTab] { return new ThemeTab(parts); }, kPanelWidth),
         openRow(
             QStringLiteral("keyboard"), [] { return appLocalizations().hotkeyManagement(); },
-            l10n.hotkeyManagementDesc(), [context] { return new HotKeyTab(context); },
-            std::nullopt),
+            l10n.hotkeyManagementDesc(),
+            [parts = m_parts.hotKeyTab] { return new HotKeyTab(parts); }, std::nullopt),
         loopbackRow,
         openRow(
             QStringLiteral("edit"), [] { return appLocalizations().override(); },
-            l10n.overrideDesc(), [context] { return new ConfigTab(context); }, std::nullopt),
+            l10n.overrideDesc(), [parts = m_parts.configTab] { return new ConfigTab(parts); },
+            std::nullopt),
         openRow(
             QStringLiteral("settings"), [] { return appLocalizations().application(); },
-            l10n.applicationDesc(), [context] { return new ApplicationSettingTab(context); },
+            l10n.applicationDesc(),
+            [parts = m_parts.applicationTab] { return new ApplicationSettingTab(parts); },
             std::nullopt),
     };
     m_aboutRow = openRow(
         QStringLiteral("info"), [] { return appLocalizations().about(); }, std::nullopt,
-        [context] { return new AboutTab(context); }, std::nullopt);
+        [parts = m_parts.aboutTab] { return new AboutTab(parts); }, std::nullopt);
 
     QList<QWidget *> settings(m_settingsRows.begin(), m_settingsRows.end());
     QList<QWidget *> views = generateSection(settings, l10n.settings());
@@ -232,19 +228,18 @@ QList<QWidget *> ToolsTab::buildSettings() {
 }
 
 void ToolsTab::chooseLocale(const std::optional<QString> &locale) {
-    m_context.store->appSetting().updateState([locale](AppSettingProps props) {
+    m_parts.store->appSetting().updateState([locale](AppSettingProps props) {
         props.locale = locale;
         return props;
     });
 }
 
 void ToolsTab::startLoopback() {
-    const ScreenShell &shell = m_context.shell;
-    if (!shell.runElevated)
+    if (!m_parts.runElevated)
         return;
     const QString path = QDir::toNativeSeparators(
-        QDir(shell.executableDir).filePath(QStringLiteral("EnableLoopback.exe")));
-    shell.runElevated(QLatin1Char('"') + path + QLatin1Char('"'));
+        QDir(m_parts.executableDir).filePath(QStringLiteral("EnableLoopback.exe")));
+    m_parts.runElevated(QLatin1Char('"') + path + QLatin1Char('"'));
 }
 
 void ToolsTab::changeEvent(QEvent *event) {

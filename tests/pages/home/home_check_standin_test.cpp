@@ -8,6 +8,7 @@
 #include "pages/home/home_page.h"
 
 #include "../../controller/controller_fixture.h"
+#include "../../controller/harness_engine_manager.h"
 #include "../../controller/harness_screens.h"
 #include "../../panel/panel_standin_fixture.h"
 #include "clash/clash_message.h"
@@ -232,8 +233,7 @@ public:
     ApiService api;
     test::ControllerHarness harness;
     // Applies a profile that becomes current, as in the app.
-    ClashManager engineManager{harness.parts(), clashMessage(), harness.core(), harness.debouncer(),
-                               harness.service()};
+    ClashManager engineManager{test::engineManagerParts(harness)};
     PageController pages;
     test::FakePageClock clock;
     MessageLog messages;

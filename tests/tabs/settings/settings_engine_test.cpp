@@ -2,6 +2,7 @@
 // stand-in as one configuration update with every value the rows set; the
 // same value again sends nothing.
 
+#include "harness_engine_manager.h"
 #include "settings_fixture.h"
 
 #include "clash/clash_message.h"
@@ -41,8 +42,7 @@ protected:
     }
     QList<Json> updates() { return harness.engineRequests(QStringLiteral("updateConfig")); }
 
-    ClashManager engineManager{harness.parts(), clashMessage(), harness.core(), harness.debouncer(),
-                               harness.service()};
+    ClashManager engineManager{test::engineManagerParts(harness)};
 };
 
 TEST_F(SettingsToEngine, ABurstOfRowChangesIsOneUpdateCarryingEveryValue) {
