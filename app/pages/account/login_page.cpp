@@ -83,7 +83,7 @@ LoginPage::LoginPage(const Parts &parts, QWidget *parent)
     , m_store(parts.store)
     , m_config(parts.config)
     , m_routes(parts.routes)
-    , m_customerServiceContext(parts.customerServiceContext)
+    , m_customerService(parts.customerService)
     , m_controller(new LoginController(parts.login, this))
     , m_validator(new FormValidator)
     , m_picture(new SignInPicture(QStringLiteral(":/pages/account/assets/images/bgm.jpg"), this)) {
@@ -547,7 +547,7 @@ void LoginPage::handleCustomerServiceTap() {
         return;
     }
     // From the sign-in page: nobody is signed in, so no account records.
-    openCustomerService(this, m_customerServiceContext);
+    openCustomerService(this, m_customerService);
 }
 
 } // namespace tw

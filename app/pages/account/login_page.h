@@ -8,6 +8,7 @@
 // known, the retry control.
 
 #include "pages/account/login_controller.h"
+#include "pages/chat/customer_service_page.h"
 #include "pages/screen_context.h"
 
 #include <QWidget>
@@ -45,15 +46,14 @@ public:
         AppStore *store = nullptr;
         ConfigService *config = nullptr;
         ScreenRoutes routes;
-        // Handed to customer service until it declares its parts.
-        ScreenContext customerServiceContext;
+        CustomerServicePage::Parts customerService;
 
         Parts(const ScreenContext &context)
             : login(context)
             , store(context.store)
             , config(context.config)
             , routes(context.routes)
-            , customerServiceContext(context) {}
+            , customerService(context) {}
     };
 
     explicit LoginPage(const Parts &parts, QWidget *parent = nullptr);
@@ -100,7 +100,7 @@ private:
     AppStore *m_store;
     ConfigService *m_config;
     ScreenRoutes m_routes;
-    ScreenContext m_customerServiceContext;
+    CustomerServicePage::Parts m_customerService;
     LoginController *m_controller;
     FormValidator *m_validator;
     bool m_wide = false;

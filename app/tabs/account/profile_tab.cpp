@@ -83,7 +83,7 @@ ProfileTab::ProfileTab(const Parts &parts, QWidget *parent)
     , m_customerService(parts.customerService)
     , m_inviteCodes(parts.inviteCodes)
     , m_planDetail(parts.planDetail)
-    , m_toolsContext(parts.toolsContext)
+    , m_tools(parts.tools)
     , m_appController(parts.controller)
     , m_config(parts.config)
     , m_routes(parts.routes)
@@ -294,7 +294,7 @@ void ProfileTab::rebuildSupportEntries() {
     m_entries->addWidget(m_giftCard);
     const QString toolsLabel = l.toolsAndSettings();
     m_entries->addWidget(makeEntry(QStringLiteral("settings"), toolsLabel, [this] {
-        QWidget *tools = new ToolsTab(m_toolsContext);
+        QWidget *tools = new ToolsTab(m_tools);
         showExtendPage(
             this, tools, [] { return appLocalizations().toolsAndSettings(); }, 360);
     }));

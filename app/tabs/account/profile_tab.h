@@ -15,6 +15,7 @@
 #include "tabs/account/gift_card_box.h"
 #include "tabs/account/profile_controller.h"
 #include "tabs/orders/orders_tab.h"
+#include "tabs/tools/tools_tab.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -45,8 +46,7 @@ public:
         CustomerServicePage::Parts customerService;
         InviteCodePage::Parts inviteCodes;
         PlanDetailPage::Parts planDetail;
-        // Handed to ToolsTab until it declares its parts.
-        ScreenContext toolsContext;
+        ToolsTab::Parts tools;
         AppController *controller = nullptr;
         ConfigService *config = nullptr;
         ScreenRoutes routes;
@@ -60,7 +60,7 @@ public:
             , customerService(context)
             , inviteCodes(context)
             , planDetail(context)
-            , toolsContext(context)
+            , tools(context)
             , controller(context.controller)
             , config(context.config)
             , routes(context.routes)
@@ -98,7 +98,7 @@ private:
     CustomerServicePage::Parts m_customerService;
     InviteCodePage::Parts m_inviteCodes;
     PlanDetailPage::Parts m_planDetail;
-    ScreenContext m_toolsContext;
+    ToolsTab::Parts m_tools;
     AppController *m_appController;
     ConfigService *m_config;
     ScreenRoutes m_routes;

@@ -46,16 +46,16 @@ namespace {
 
 // A quick control's sheet: its switch row and the row it leads to ("tun" or
 // "systemProxy").
-QWidget *networkRows(const ScreenContext &context, const QString &which) {
+QWidget *networkRows(const NetworkItem::Parts &parts, const QString &which) {
     auto *rows = new QWidget;
     auto *column = new QVBoxLayout(rows);
     column->setContentsMargins(0, 0, 0, 0);
     if (which == QLatin1String("tun")) {
-        column->addWidget(new TUNItem(context, rows));
-        column->addWidget(new TunStackItem(context, rows));
+        column->addWidget(new TUNItem(parts, rows));
+        column->addWidget(new TunStackItem(parts, rows));
     } else {
-        column->addWidget(new SystemProxyItem(context, rows));
-        column->addWidget(new BypassDomainItem(context, rows));
+        column->addWidget(new SystemProxyItem(parts, rows));
+        column->addWidget(new BypassDomainItem(parts, rows));
     }
     column->addStretch();
     return rows;
@@ -105,8 +105,8 @@ DashboardTab::DashboardTab(const Parts &parts, ServerSheetMemory &sheetMemory,
     : QWidget(parent)
     , m_store(parts.store)
     , m_campusParts(parts.campus)
-    , m_noticeContext(parts.noticeContext)
-    , m_networkContext(parts.networkContext)
+    , m_notices(parts.notices)
+    , m_network(parts.network)
     , m_controller(controller)
     , m_clock(parts.makeClock(this)) {
     const AppLocalizations &l = appLocalizations();
@@ -115,8 +115,7 @@ DashboardTab::DashboardTab(const Parts &parts, ServerSheetMemory &sheetMemory,
     m_bell = new IconButton(QStringLiteral("notifications"), l.noticeCenter(), this);
     m_bell->setIconColor(colorScheme(this).primary);
     m_bell->hide();
-    connect(m_bell, &QAbstractButton::clicked, this,
-            [this] { NoticePage::open(this, m_noticeContext); });
+    connect(m_bell, &QAbstractButton::clicked, this, [this] { NoticePage::open(this, m_notices); });
     m_drawerButton = new IconButton(QStringLiteral("menu_open"), l.feature(), this);
     m_drawerButton->setIconColor(colorScheme(this).primary);
     m_drawerButton->hide();
@@ -328,7 +327,7 @@ void DashboardTab::showFeaturesDrawer() {
 }
 
 void DashboardTab::openNetworkSheet(QWidget *from, const QString &which, const SheetTitle &title) {
-    QWidget *rows = networkRows(m_networkContext, which);
+    QWidget *rows = networkRows(m_network, which);
     spawnLogged(ignoringResult(showSheet<bool>(from, rows, title)),
                 QStringLiteral("a dashboard sheet"));
 }

@@ -14,10 +14,12 @@
 
 #include "models/panel_remote_config.h"
 #include "pages/screen_context.h"
+#include "pages/support/notice_page.h"
 #include "tabs/dashboard/banner_carousel.h"
 #include "tabs/dashboard/campus_card.h"
 #include "tabs/dashboard/server_selector.h"
 #include "tabs/dashboard/subscription_card.h"
+#include "tabs/settings/network_items.h"
 #include "widgets/page_contract.h"
 
 #include <QPointer>
@@ -57,10 +59,8 @@ public:
         SubscriptionCard::Parts card;
         ServerSelector::Parts selector;
         CampusCard::Parts campus;
-        // Handed to the notices until they declare their parts.
-        ScreenContext noticeContext;
-        // Handed to the network rows until they declare their parts.
-        ScreenContext networkContext;
+        NoticePage::Parts notices;
+        NetworkItem::Parts network;
 
         Parts(const ScreenContext &context)
             : store(context.store)
@@ -70,8 +70,8 @@ public:
             , card(context)
             , selector(context)
             , campus(context)
-            , noticeContext(context)
-            , networkContext(context) {}
+            , notices(context)
+            , network(context) {}
     };
 
     // `sheetMemory` and `controller` are kept by the creator for as long as
@@ -116,8 +116,8 @@ private:
 
     AppStore *m_store;
     CampusCard::Parts m_campusParts;
-    ScreenContext m_noticeContext;
-    ScreenContext m_networkContext;
+    NoticePage::Parts m_notices;
+    NetworkItem::Parts m_network;
     DashboardController &m_controller;
     PageClock *m_clock;
     QScrollArea *m_scroll;

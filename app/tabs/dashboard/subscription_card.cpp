@@ -36,7 +36,7 @@ SubscriptionCard::SubscriptionCard(const Parts &parts, DashboardController &cont
     : QWidget(parent)
     , m_store(parts.store)
     , m_app(parts.controller)
-    , m_planDetailContext(parts.planDetailContext)
+    , m_planDetail(parts.planDetail)
     , m_controller(controller)
     , m_clock(clock) {
     const TextTheme &text = textTheme(this);
@@ -267,7 +267,7 @@ void SubscriptionCard::navigateToPlanDetail(qint64 planId) {
     steps.finished = [dialog] { closeDialog(dialog); };
     steps.open = [self](const Plan &plan) {
         if (self)
-            PlanDetailPage::open(self, plan, self->m_planDetailContext);
+            PlanDetailPage::open(self, plan, self->m_planDetail);
     };
     steps.failed = [self](const QString &reason) {
         if (!self)

@@ -10,6 +10,7 @@
 #include "models/panel_records.h"
 #include "models/panel_shop.h"
 #include "pages/screen_context.h"
+#include "pages/shop/plan_detail_page.h"
 #include "tabs/dashboard/dashboard_controller.h"
 #include "tabs/dashboard/dashboard_rules.h"
 
@@ -36,13 +37,12 @@ public:
     struct Parts {
         AppStore *store = nullptr;
         AppController *controller = nullptr;
-        // Handed to the plan detail until it declares its parts.
-        ScreenContext planDetailContext;
+        PlanDetailPage::Parts planDetail;
 
         Parts(const ScreenContext &context)
             : store(context.store)
             , controller(context.controller)
-            , planDetailContext(context) {}
+            , planDetail(context) {}
     };
 
     // `controller` loads; `clock` (the page's) times the second load after a payment.
@@ -74,7 +74,7 @@ private:
 
     AppStore *m_store;
     AppController *m_app;
-    ScreenContext m_planDetailContext;
+    PlanDetailPage::Parts m_planDetail;
     DashboardController &m_controller;
     PageClock &m_clock;
     LoadStateView *m_view;
