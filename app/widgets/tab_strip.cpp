@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tw {
@@ -37,14 +39,20 @@ private:
 
 TabStrip::TabStrip(QWidget *parent)
     : QScrollArea(parent)
-    , m_tabBar(new StripTabBar(this)) {
+    , m_tabBar(new StripTabBar(this))
+    , m_row(new QWidget(this)) {
     m_tabBar->setExpanding(false);
     m_tabBar->setUsesScrollButtons(false);
     m_tabBar->setDrawBase(false);
     m_tabBar->setDocumentMode(true);
     m_tabBar->setElideMode(Qt::ElideNone);
     m_tabBar->setAutoFillBackground(false);
-    setWidget(m_tabBar);
+    auto *row = new QHBoxLayout(m_row);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_tabBar);
+    m_row->setAutoFillBackground(false);
+    setWidget(m_row);
     // As wide as the strip at least, as wide as its tabs at most: the tabs
     // stand at the start edge.
     setWidgetResizable(true);
@@ -105,6 +113,30 @@ void TabStrip::wheelEvent(QWheelEvent *event) {
     event->accept();
 }
 
+void TabStrip::setCoveredEnd(int pixels) {
+    pixels = std::max(0, pixels);
+    if (pixels == m_coveredEnd)
+        return;
+    m_coveredEnd = pixels;
+    placeRoomAfterTabs();
+    // Once the row has its new width.
+    QMetaObject::invokeMethod(
+        this, [this] { reveal(m_tabBar->currentIndex()); }, Qt::QueuedConnection);
+}
+
+void TabStrip::placeRoomAfterTabs() {
+    // A layout's margins are not mirrored right to left: the room after the
+    // last tab is on the left there.
+    m_row->layout()->setContentsMargins(isRightToLeft() ? m_coveredEnd : 0, 0,
+                                        isRightToLeft() ? 0 : m_coveredEnd, 0);
+}
+
+void TabStrip::changeEvent(QEvent *event) {
+    QScrollArea::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeRoomAfterTabs();
+}
+
 void TabStrip::updateOverflow() {
     const bool overflows = m_tabBar->minimumSizeHint().width() > viewport()->width();
     if (overflows == m_overflows)
@@ -118,7 +150,11 @@ void TabStrip::reveal(int index) {
         return;
     const QRect tab = m_tabBar->tabRect(index);
     const QRect shown(m_tabBar->mapTo(viewport(), tab.topLeft()), tab.size());
-    const QRect room = viewport()->rect().adjusted(kRevealMargin, 0, -kRevealMargin, 0);
+    // The covered end is the right edge left to right, the left one right to
+    // left; `shown` is in the viewport's drawn coordinates.
+    const int startRoom = kRevealMargin + (isRightToLeft() ? m_coveredEnd : 0);
+    const int endRoom = kRevealMargin + (isRightToLeft() ? 0 : m_coveredEnd);
+    const QRect room = viewport()->rect().adjusted(startRoom, 0, -endRoom, 0);
     // How far the tabs must move to the left to bring this one into view.
     int shift = 0;
     if (shown.right() > room.right())

@@ -620,6 +620,36 @@ TEST_F(ProxiesView, TheStripFadesOutBeforeTheMoreButton) {
     EXPECT_NEAR(solid.lightness(), surface.lightness(), 2);
 }
 
+// A group chosen away from the strip's start (from the group sheet, or the
+// last one) is scrolled fully clear of the fade and the more button, in
+// either direction.
+TEST_F(ProxiesView, AChosenGroupStandsClearOfTheStripFade) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        open(manyGroups(30));
+        window->setLayoutDirection(direction);
+        flush();
+        ASSERT_TRUE(tab->moreButton()->isVisible());
+        auto *fade = tab->findChild<QWidget *>(QStringLiteral("stripFade"));
+        ASSERT_NE(fade, nullptr);
+        for (const int index : {12, 20, 29}) {
+            tab->tabBar()->setCurrentIndex(index);
+            flush();
+            const QRect tabRect = tab->tabBar()->tabRect(index);
+            const QRect shown(tab->tabBar()->mapTo(tab, tabRect.topLeft()), tabRect.size());
+            const QRect covered(fade->parentWidget()->mapTo(tab, fade->geometry().topLeft()),
+                                fade->size());
+            EXPECT_FALSE(shown.intersects(covered))
+                << "group " << index << (direction == Qt::RightToLeft ? " right to left" : "")
+                << ": tab " << shown.left() << ".." << shown.right() << ", fade " << covered.left()
+                << ".." << covered.right();
+            const QRect strip(tab->tabBar()->parentWidget()->parentWidget()->mapTo(tab, QPoint()),
+                              tab->tabBar()->parentWidget()->parentWidget()->size());
+            EXPECT_GE(shown.left(), strip.left()) << "group " << index;
+            EXPECT_LE(shown.right(), strip.right()) << "group " << index;
+        }
+    }
+}
+
 TEST(ProxiesDelayReplies, AnUnreadableReplyFailsTheWaitButOthersAreStored) {
     test::ControllerHarness h(test::HarnessOptions::withoutEngine([](const Json &request) -> Json {
         if (request.value("method", "") != "asyncTestDelay")

@@ -346,6 +346,10 @@ void ProxiesTab::updateOverflow() {
                         m_more->sizeHint().height());
     m_fade->raise();
     m_more->raise();
+    // The fade reaches past the strip's end margin over the tabs themselves.
+    const int viewEnd = rtl ? m_stripScroll->geometry().left()
+                            : m_strip->width() - m_stripScroll->geometry().right() - 1;
+    m_stripScroll->setCoveredEnd(m_overflow ? fadeWidth - viewEnd : 0);
 }
 
 void ProxiesTab::resizeEvent(QResizeEvent *event) {
