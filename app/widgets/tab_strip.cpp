@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QWheelEvent>
@@ -47,10 +46,7 @@ TabStrip::TabStrip(QWidget *parent)
     m_tabBar->setDocumentMode(true);
     m_tabBar->setElideMode(Qt::ElideNone);
     m_tabBar->setAutoFillBackground(false);
-    auto *row = new QHBoxLayout(m_row);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(m_tabBar);
+    m_tabBar->setParent(m_row);
     m_row->setAutoFillBackground(false);
     setWidget(m_row);
     // As wide as the strip at least, as wide as its tabs at most: the tabs
@@ -63,6 +59,8 @@ TabStrip::TabStrip(QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
     m_tabBar->installEventFilter(this);
+    // Tabs added while hidden ask the row, not the bar, for a new layout.
+    m_row->installEventFilter(this);
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
         // After the bar has laid the tabs out anew.
         QMetaObject::invokeMethod(
@@ -80,8 +78,10 @@ QSize TabStrip::minimumSizeHint() const {
 }
 
 bool TabStrip::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_tabBar &&
+    if ((watched == m_tabBar || watched == m_row) &&
         (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+        if (watched == m_row && event->type() == QEvent::Resize)
+            placeTabs();
         updateGeometry();
         updateOverflow();
     }
@@ -118,27 +118,31 @@ void TabStrip::setCoveredEnd(int pixels) {
     if (pixels == m_coveredEnd)
         return;
     m_coveredEnd = pixels;
-    placeRoomAfterTabs();
+    updateOverflow();
+    placeTabs();
     // Once the row has its new width.
     QMetaObject::invokeMethod(
         this, [this] { reveal(m_tabBar->currentIndex()); }, Qt::QueuedConnection);
 }
 
-void TabStrip::placeRoomAfterTabs() {
-    // A layout's margins are not mirrored right to left: the room after the
-    // last tab is on the left there.
-    m_row->layout()->setContentsMargins(isRightToLeft() ? m_coveredEnd : 0, 0,
-                                        isRightToLeft() ? 0 : m_coveredEnd, 0);
+void TabStrip::placeTabs() {
+    // The room after the last tab is on the left right to left.
+    m_tabBar->setGeometry(isRightToLeft() ? m_coveredEnd : 0, 0,
+                          std::max(0, m_row->width() - m_coveredEnd), m_row->height());
 }
 
 void TabStrip::changeEvent(QEvent *event) {
     QScrollArea::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange)
-        placeRoomAfterTabs();
+        placeTabs();
 }
 
 void TabStrip::updateOverflow() {
-    const bool overflows = m_tabBar->minimumSizeHint().width() > viewport()->width();
+    // The row is as wide as the tabs and the room after them at least; the
+    // strip makes it as wide as itself otherwise.
+    const int tabsWidth = m_tabBar->minimumSizeHint().width();
+    m_row->setMinimumSize(tabsWidth + m_coveredEnd, m_tabBar->sizeHint().height());
+    const bool overflows = tabsWidth > viewport()->width();
     if (overflows == m_overflows)
         return;
     m_overflows = overflows;

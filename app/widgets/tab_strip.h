@@ -50,12 +50,12 @@ protected:
 
 private:
     void updateOverflow();
-    void placeRoomAfterTabs();
+    void placeTabs();
     // Scrolls the tab at `index` into view.
     void reveal(int index);
 
     QTabBar *m_tabBar;
-    // Holds the tabs and the room after them.
+    // Holds the tabs and the room after them; the strip scrolls it.
     QWidget *m_row;
     bool m_overflows = false;
     int m_coveredEnd = 0;
