@@ -65,10 +65,16 @@ void ShellUi::movePageView(int index, bool animate) {
 }
 
 QCoro::Task<std::optional<bool>> ShellUi::showMessage(QString title, QString message,
-                                                      std::optional<QString> confirmText) {
+                                                      std::optional<QString> confirmText,
+                                                      QString link) {
     QCoro::Task<std::optional<bool>> asking =
-        tw::showMessage(&m_parts.navigator, message, title, confirmText);
+        tw::showMessage(&m_parts.navigator, message, title, confirmText, ConfirmLook::text, link);
     co_return co_await asking;
+}
+
+QCoro::Task<void> ShellUi::showNotice(QString title, QString message) {
+    QCoro::Task<void> telling = tw::showNotice(&m_parts.navigator, message, title);
+    co_await telling;
 }
 
 void ShellUi::showNotifier(const QString &text) {

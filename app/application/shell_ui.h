@@ -51,8 +51,10 @@ public:
 
     bool isHomeShown() const override;
     void setHomeLoading(bool loading) override;
-    [[nodiscard]] QCoro::Task<std::optional<bool>>
-    showMessage(QString title, QString message, std::optional<QString> confirmText) override;
+    [[nodiscard]] QCoro::Task<std::optional<bool>> showMessage(QString title, QString message,
+                                                               std::optional<QString> confirmText,
+                                                               QString link) override;
+    [[nodiscard]] QCoro::Task<void> showNotice(QString title, QString message) override;
     void showNotifier(const QString &text) override;
     void popToFirstRoute() override;
     void toProfiles() override;

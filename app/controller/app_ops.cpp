@@ -141,7 +141,7 @@ QCoro::Task<void> AppOps::confirmInstall(QString url) {
     QPointer<AppOps> self(this);
     const std::optional<QString> confirmText;
     QCoro::Task<std::optional<bool>> asking =
-        m_runtime.deps().ui.showMessage(installTitle(), installMessage(url), confirmText);
+        m_runtime.deps().ui.showMessage(installTitle(), installMessage(url), confirmText, url);
     const std::optional<bool> answer = co_await asking;
     if (!self || answer != true)
         co_return;

@@ -35,9 +35,15 @@ public:
     virtual void setHomeLoading(bool loading) = 0;
 
     // The message dialog: true (confirmed), false (cancelled) or none
-    // (dismissed). `confirmText` none: the catalogue's "confirm".
+    // (dismissed). `confirmText` none: the catalogue's "confirm". A `link`
+    // standing in the message (the address a question is about) is shown as
+    // a link.
     [[nodiscard]] virtual QCoro::Task<std::optional<bool>>
-    showMessage(QString title, QString message, std::optional<QString> confirmText = {}) = 0;
+    showMessage(QString title, QString message, std::optional<QString> confirmText = {},
+                QString link = {}) = 0;
+    // A notice: the message with one OK, for what the customer is only told
+    // (a failure). Completes when it closes, however it closed.
+    [[nodiscard]] virtual QCoro::Task<void> showNotice(QString title, QString message) = 0;
     // A transient message; an empty text shows nothing.
     virtual void showNotifier(const QString &text) = 0;
 

@@ -41,8 +41,7 @@ QCoro::Task<void> HomeLoading::indicate(QCoro::Task<void> work) {
 void HomeLoading::showFailure(const std::optional<QString> &title, const QString &text) {
     const QString shownTitle = title.value_or(appLocalizations().tip());
     // The dialog is not awaited: the run ends while it shows.
-    spawnLogged(ignoringResult(m_ui.showMessage(shownTitle, text)),
-                QStringLiteral("failure dialog"));
+    spawnLogged(m_ui.showNotice(shownTitle, text), QStringLiteral("failure dialog"));
 }
 
 void HomeLoading::begin() {

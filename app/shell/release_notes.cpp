@@ -154,7 +154,6 @@ ReleaseNotesView::ReleaseNotesView(const QString &body, ReleaseNotesKind kind, Q
     setFrameShape(QFrame::NoFrame);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     setMaximumHeight(200);
-    setAccessibleName(QStringLiteral("release notes"));
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
         if (!isWebUrl(url)) {
             commonPrint().log(QStringLiteral("release notes: refused to open a non-web address (") +

@@ -194,7 +194,7 @@ private:
 
 namespace {
 
-QScrollArea *makeMessageBox(const QString &message) {
+QScrollArea *makeMessageBox(const QString &message, const QString &link = {}) {
     auto *text = new MessageLabel;
     text->setVerticalAlignment(Qt::AlignTop);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -203,6 +203,7 @@ QScrollArea *makeMessageBox(const QString &message) {
     // Its width known, a link or token too long for a line breaks anywhere.
     text->setFixedWidth(kMessageWidth - scroll->verticalScrollBar()->sizeHint().width());
     text->setMessage(message);
+    text->setLink(link);
     scroll->fitHeight(kMessageWidth);
     return scroll;
 }
@@ -210,7 +211,8 @@ QScrollArea *makeMessageBox(const QString &message) {
 } // namespace
 
 AlertDialog *makeMessageDialog(const QString &message, const QString &title,
-                               const std::optional<QString> &confirmText, ConfirmLook confirmLook) {
+                               const std::optional<QString> &confirmText, ConfirmLook confirmLook,
+                               const QString &link) {
     auto *cancel = new TextButton(appLocalizations().cancel());
     const QString confirmLabel = confirmText.value_or(appLocalizations().confirm());
     QPushButton *confirm = nullptr;
@@ -218,7 +220,7 @@ AlertDialog *makeMessageDialog(const QString &message, const QString &title,
         confirm = new DestructiveButton(confirmLabel);
     else
         confirm = new TextButton(confirmLabel);
-    auto *dialog = new AlertDialog(title, makeMessageBox(message), {cancel, confirm});
+    auto *dialog = new AlertDialog(title, makeMessageBox(message, link), {cancel, confirm});
     QObject::connect(cancel, &QAbstractButton::clicked, dialog,
                      [dialog] { closeRoute(dialog, false); });
     QObject::connect(confirm, &QAbstractButton::clicked, dialog,
@@ -242,8 +244,9 @@ AlertDialog *makeNoticeDialog(const QString &message, const QString &title) {
 
 [[nodiscard]] QCoro::Task<std::optional<bool>>
 showMessage(const QWidget *from, const QString &message, const QString &title,
-            const std::optional<QString> &confirmText, ConfirmLook confirmLook) {
-    AlertDialog *dialog = makeMessageDialog(message, title, confirmText, confirmLook);
+            const std::optional<QString> &confirmText, ConfirmLook confirmLook,
+            const QString &link) {
+    AlertDialog *dialog = makeMessageDialog(message, title, confirmText, confirmLook, link);
     QCoro::Task<std::optional<bool>> pending = showCommonDialog<bool>(from, dialog);
     co_return co_await pending;
 }

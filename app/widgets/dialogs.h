@@ -83,11 +83,12 @@ template <class T>
 enum class ConfirmLook { text, destructive };
 
 // The message as selectable text (at most 300 wide and 200 high, scrolling),
-// the buttons `cancel` and `confirmText` (default `confirm`).
+// the buttons `cancel` and `confirmText` (default `confirm`). A `link` that
+// stands in the message (the address a question is about) is shown as one.
 [[nodiscard]] QCoro::Task<std::optional<bool>>
 showMessage(const QWidget *from, const QString &message, const QString &title,
             const std::optional<QString> &confirmText = {},
-            ConfirmLook confirmLook = ConfirmLook::text);
+            ConfirmLook confirmLook = ConfirmLook::text, const QString &link = {});
 
 // A notice: the message with one OK button, for something the customer is
 // told and has nothing to decide about (a failure, a success). Completes
@@ -98,7 +99,8 @@ showMessage(const QWidget *from, const QString &message, const QString &title,
 // The alert showMessage shows, apart for tests and the gallery.
 AlertDialog *makeMessageDialog(const QString &message, const QString &title,
                                const std::optional<QString> &confirmText = {},
-                               ConfirmLook confirmLook = ConfirmLook::text);
+                               ConfirmLook confirmLook = ConfirmLook::text,
+                               const QString &link = {});
 
 // The alert showNotice shows.
 AlertDialog *makeNoticeDialog(const QString &message, const QString &title);

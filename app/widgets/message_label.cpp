@@ -1,5 +1,7 @@
 #include "widgets/message_label.h"
 
+#include "widgets/context.h"
+
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -54,6 +56,12 @@ MessageLabel::MessageLabel(const QString &message, QWidget *parent)
     : StartLabel(QString(), parent) {
     setWordWrap(true);
     setMessage(message);
+}
+
+void MessageLabel::setLink(const QString &run) {
+    m_link = run;
+    m_laidOutWidth = -1;
+    relayout();
 }
 
 void MessageLabel::setMessage(const QString &message) {
@@ -112,7 +120,37 @@ void MessageLabel::relayout() {
     if (width == m_laidOutWidth && !text().isEmpty())
         return;
     m_laidOutWidth = width;
-    setText(withBreaksInLongRuns(m_message, fontMetrics(), width));
+    m_shown = withBreaksInLongRuns(m_message, fontMetrics(), width);
+    const qsizetype at = m_link.isEmpty() ? -1 : m_message.indexOf(m_link);
+    if (at < 0) {
+        setTextFormat(Qt::PlainText);
+        setText(m_shown);
+        return;
+    }
+    setTextFormat(Qt::RichText);
+    setText(withLinkStyled(width));
+}
+
+QString MessageLabel::withLinkStyled(int width) const {
+    qsizetype start = m_message.indexOf(m_link);
+    qsizetype end = start + m_link.size();
+    // An address set apart as a left-to-right isolate keeps its marks with
+    // it, so that it is still laid out as one run.
+    if (start > 0 && end < m_message.size() && m_message.at(start - 1) == kLeftToRightIsolate &&
+        m_message.at(end) == kPopDirectionalIsolate) {
+        --start;
+        ++end;
+    }
+    const auto shown = [&](qsizetype from, qsizetype to) {
+        return withBreaksInLongRuns(m_message.mid(from, to - from), fontMetrics(), width)
+            .toHtmlEscaped()
+            .replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    };
+    const QString primary = colorScheme(this).primary.name();
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + shown(0, start) +
+           QStringLiteral("<span style=\"color:%1; text-decoration:underline\">").arg(primary) +
+           shown(start, end) + QStringLiteral("</span>") + shown(end, m_message.size()) +
+           QStringLiteral("</p>");
 }
 
 void MessageLabel::resizeEvent(QResizeEvent *event) {
@@ -122,7 +160,10 @@ void MessageLabel::resizeEvent(QResizeEvent *event) {
 
 void MessageLabel::changeEvent(QEvent *event) {
     StartLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
+    // The link's colour follows a theme switch.
+    const bool linkColour = !m_link.isEmpty() && (event->type() == QEvent::PaletteChange ||
+                                                  event->type() == QEvent::StyleChange);
+    if (event->type() == QEvent::FontChange || linkColour) {
         m_laidOutWidth = -1;
         relayout();
     }
@@ -151,7 +192,7 @@ void MessageLabel::contextMenuEvent(QContextMenuEvent *event) {
                                     this, &MessageLabel::copySelection);
     copy->setEnabled(hasSelectedText());
     menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"), this,
-                    [this] { setSelection(0, int(text().size())); });
+                    [this] { setSelection(0, int(m_shown.size())); });
     menu->popup(event->globalPos());
     event->accept();
 }

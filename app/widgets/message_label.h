@@ -7,7 +7,9 @@
 // such runs only. A left-to-right isolate (an address set into a sentence
 // with isolatedLeftToRight) that fits on a line is kept on one, with word
 // joiners where it could break. Copying (Ctrl+C, the context menu) hands out
-// the message as given, and the accessible name is the message.
+// the message as given, and the accessible name is the message. A run of the
+// message can be set apart as a link (an address the question is about):
+// underlined, in the primary colour.
 
 #include "widgets/start_label.h"
 
@@ -20,6 +22,10 @@ public:
 
     void setMessage(const QString &message);
     QString message() const { return m_message; }
+    // The first place `run` stands in the message is shown as a link; an
+    // empty run or one the message lacks shows none.
+    void setLink(const QString &run);
+    QString link() const { return m_link; }
 
     // `text` with a break opportunity between the characters of every run
     // without white space that is wider than `width` in `metrics`, and every
@@ -37,9 +43,14 @@ private:
     static QString withBreaksInLongWords(const QString &text, const QFontMetrics &metrics,
                                          int width);
     void relayout();
+    // The message laid out at `width` with the link's run styled, as rich text.
+    QString withLinkStyled(int width) const;
     void copySelection();
 
     QString m_message;
+    QString m_link;
+    // What the label shows, without markup (the link's run styled or not).
+    QString m_shown;
     int m_laidOutWidth = -1;
 };
 

@@ -14,9 +14,14 @@
 namespace tw::bench {
 
 QCoro::Task<std::optional<bool>> HomeOnlyUi::showMessage(QString title, QString message,
-                                                         std::optional<QString>) {
+                                                         std::optional<QString>, QString) {
     failures << title + QStringLiteral(": ") + message;
     co_return false;
+}
+
+QCoro::Task<void> HomeOnlyUi::showNotice(QString title, QString message) {
+    failures << title + QStringLiteral(": ") + message;
+    co_return;
 }
 
 QCoro::Task<std::optional<PickedFile>> HomeOnlyUi::pickFile() {

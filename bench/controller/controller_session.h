@@ -37,7 +37,8 @@ public:
     bool isHomeShown() const override { return true; }
     void setHomeLoading(bool) override {}
     QCoro::Task<std::optional<bool>> showMessage(QString title, QString message,
-                                                 std::optional<QString>) override;
+                                                 std::optional<QString>, QString) override;
+    QCoro::Task<void> showNotice(QString title, QString message) override;
     void showNotifier(const QString &text) override { failures << text; }
     void popToFirstRoute() override {}
     void toProfiles() override {}

@@ -102,6 +102,7 @@ TEST_F(ControllerProfiles, AnAppLinkAsksWithTheAddressAsOneRun) {
         ASSERT_EQ(h.ui.messages.size(), 1);
         EXPECT_EQ(h.ui.messages[0].title, c.title);
         EXPECT_EQ(h.ui.messages[0].text, c.question);
+        EXPECT_EQ(h.ui.messages[0].link, link) << "the address is shown as a link";
         EXPECT_TRUE(h.store().config().profiles.isEmpty()) << "declined: nothing imported";
     }
 }
@@ -262,21 +263,21 @@ TEST_F(ControllerProfiles, ImportsAFileTheUserPicks) {
          PickedFile{"b.bin", QByteArray("\xff\xfe\x00\x01", 4)},
          {},
          true,
-         {"pickFile", "pop", "toProfiles", "loading on", "loading off", "message"},
+         {"pickFile", "pop", "toProfiles", "loading on", "loading off", "notice"},
          false,
          "UTF-8"},
         {"refused",
          PickedFile{"r.yaml", refusedProfile()},
          {},
          true,
-         {"pickFile", "pop", "toProfiles", "loading on", "loading off", "message"},
+         {"pickFile", "pop", "toProfiles", "loading on", "loading off", "notice"},
          false,
          "nowhere"},
         {"a key given twice",
          PickedFile{"twice.yaml", repeatedKeyProfile()},
          {},
          true,
-         {"pickFile", "pop", "toProfiles", "loading on", "loading off", "message"},
+         {"pickFile", "pop", "toProfiles", "loading on", "loading off", "notice"},
          false,
          kRepeatedKeyReason},
     };
@@ -438,7 +439,7 @@ TEST_F(ControllerProfiles, UpdatingAppliesOnlyTheCurrentProfile) {
     runTask(h.controller().updateProfile(current));
     h.settle();
     EXPECT_EQ(h.engineRequests("updateConfig").size(), 1) << "applied, silently";
-    EXPECT_TRUE(h.ui.events.isEmpty() || !h.ui.events.contains("message"));
+    EXPECT_FALSE(h.ui.events.contains("message") || h.ui.events.contains("notice"));
 
     Profile broken = other;
     broken.url = QStringLiteral("http://127.0.0.1:%1/sub").arg(closedPort());

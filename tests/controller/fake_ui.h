@@ -18,6 +18,8 @@ public:
     struct Message {
         QString title;
         QString text;
+        // The run of the text shown as a link.
+        QString link;
     };
 
     // Scripted answers.
@@ -28,9 +30,9 @@ public:
     QString pickFailure; // non-empty: pickFile throws this text
 
     // What happened, in order: "loading on", "loading off", "message",
-    // "notifier", "pop", "toProfiles", "page <index>[ animated]", "pickFile", "showWindow",
-    // "hideWindow", "tray", "autoCheckUpdate", "exit", "checkUpdate",
-    // "exportLogs", "listenLinks", "updateOffer".
+    // "notice", "notifier", "pop", "toProfiles", "page <index>[ animated]", "pickFile",
+    // "showWindow", "hideWindow", "tray", "autoCheckUpdate", "exit", "checkUpdate", "exportLogs",
+    // "listenLinks", "updateOffer".
     QStringList events;
     QList<Message> messages;
     QStringList notifiers;
@@ -53,10 +55,15 @@ public:
         events << (loading ? QStringLiteral("loading on") : QStringLiteral("loading off"));
     }
     QCoro::Task<std::optional<bool>> showMessage(QString title, QString message,
-                                                 std::optional<QString>) override {
+                                                 std::optional<QString>, QString link) override {
         events << QStringLiteral("message");
-        messages.append({title, message});
+        messages.append({title, message, link});
         co_return messageAnswer;
+    }
+    QCoro::Task<void> showNotice(QString title, QString message) override {
+        events << QStringLiteral("notice");
+        messages.append({title, message, {}});
+        co_return;
     }
     void showNotifier(const QString &text) override {
         events << QStringLiteral("notifier");

@@ -378,6 +378,73 @@ TEST(MessageLabelTest, AnIsolatedAddressThatFitsALineIsNeverTornApart) {
     EXPECT_EQ(label.accessibleName(), message);
 }
 
+// The longest unbroken row of pixels near `colour` in `picture`.
+int longestRunOf(const QImage &picture, const QColor &colour) {
+    const auto near = [&](QColor c) {
+        return std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                   std::abs(c.blue() - colour.blue()) <
+               40;
+    };
+    int longest = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < picture.width(); ++x) {
+            run = near(picture.pixelColor(x, y)) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+// The address a question is about is drawn as a link (underlined, in the
+// primary colour) in either direction, stays one run, and copies and reads
+// as the message given; without a link the message has no primary ink.
+TEST(MessageLabelTest, TheLinkOfAMessageIsUnderlinedInThePrimaryColour) {
+    const QString address = QStringLiteral("http://127.0.0.1:43589/link.yaml");
+    const struct {
+        const char *name;
+        QString message;
+        Qt::LayoutDirection direction;
+    } cases[] = {
+        {"English",
+         QStringLiteral("Add a profile from ") + isolatedLeftToRight(address) + QStringLiteral("?"),
+         Qt::LeftToRight},
+        {"Persian",
+         QString::fromUtf8("پروفایل از ") + isolatedLeftToRight(address) +
+             QString::fromUtf8(" افزوده شود؟"),
+         Qt::RightToLeft},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool linked : {false, true}) {
+            MessageLabel label;
+            label.setLayoutDirection(c.direction);
+            label.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            label.setFixedWidth(280);
+            label.setMessage(c.message);
+            if (linked)
+                label.setLink(address);
+            label.adjustSize();
+            label.show();
+            test::flushEvents();
+            QImage picture(label.size(), QImage::Format_ARGB32);
+            picture.fill(colorScheme(&label).surface);
+            label.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+            const int addressWidth = label.fontMetrics().horizontalAdvance(address);
+            const int run = longestRunOf(picture, colorScheme(&label).primary);
+            if (linked)
+                EXPECT_GE(run, addressWidth * 9 / 10) << "an underline under the whole address";
+            else
+                EXPECT_LT(run, 4) << "no primary ink without a link";
+            QTest::keySequence(&label, QKeySequence::SelectAll);
+            QGuiApplication::clipboard()->clear();
+            QTest::keySequence(&label, QKeySequence::Copy);
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), c.message);
+            EXPECT_EQ(label.accessibleName(), c.message);
+        }
+    }
+}
+
 // In a Persian window 400 px wide, a long address in the message breaks
 // inside the box as in English, and the dialog stays inside the window.
 TEST(DialogRtlTest, ALongAddressInAPersianMessageStaysInsideTheBox) {

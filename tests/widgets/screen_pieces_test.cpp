@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
 
@@ -92,6 +93,35 @@ TEST(TransientMessageTest, OneAtATimeAndTheWindowOutsideAFrame) {
     EXPECT_FALSE(first); // replaced at once
     ASSERT_NE(TransientMessageView::current(), nullptr);
     EXPECT_EQ(TransientMessageView::current()->text(), "second");
+}
+
+// A message given a page's bottom bar while the bar is hidden (its page under
+// one that is closing) stands above the bar once the bar shows again.
+TEST(TransientMessageTest, StandsAboveItsBarOnceTheBarShows) {
+    ReducedMotion reduced;
+    test::NavigatorWindow window({400, 700});
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch(1);
+    auto *bar = new QWidget;
+    bar->setFixedHeight(80);
+    column->addWidget(bar);
+    window.navigator->setInitialPage(page);
+    test::flushEvents();
+    bar->hide();
+    test::flushEvents();
+
+    showTransientMessage(page, {.text = "Order cancelled", .above = bar});
+    TransientMessageView *shown = TransientMessageView::current();
+    ASSERT_NE(shown, nullptr);
+    const int hostBottom = shown->parentWidget()->height() - 1;
+    EXPECT_EQ(shown->geometry().bottom(), hostBottom - TransientMessageView::kMargin);
+
+    bar->show();
+    test::flushEvents();
+    const int barTop = bar->mapTo(shown->parentWidget(), QPoint()).y();
+    EXPECT_LT(shown->geometry().bottom(), barTop) << "over the bar's buttons";
 }
 
 TEST(TransientMessageTest, ActionRunsOnceAndCloses) {
