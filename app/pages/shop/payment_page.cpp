@@ -77,8 +77,10 @@ QLabel *bold(QLabel *label, bool on = true) {
 } // namespace
 
 QCoro::Task<std::optional<bool>> PaymentPage::open(const QWidget *from, PaymentArgs args,
-                                                   const Parts &parts) {
-    return BaseNavigator::push<bool>(from, new PaymentPage(parts, std::move(args)));
+                                                   const Parts &parts, QWidget *openerBar) {
+    auto *page = new PaymentPage(parts, std::move(args));
+    page->m_openerBar = openerBar;
+    return BaseNavigator::push<bool>(from, page);
 }
 
 PaymentPage::PaymentPage(const Parts &parts, PaymentArgs args, QWidget *parent)
@@ -220,10 +222,14 @@ void PaymentPage::showMessage(const QString &text, PaymentController::Place plac
         from = m_dialog.data();
     // A message the page's closing follows belongs to the window, so it stays
     // over the page the customer comes back to.
-    if (place == PaymentController::Place::window)
+    TransientMessage message{text};
+    if (place == PaymentController::Place::window) {
         if (Navigator *root = Navigator::rootOf(this))
             from = root;
-    showTransientMessage(from, {text});
+        // The opener comes back under it: it stands above the opener's bar.
+        message.above = m_openerBar;
+    }
+    showTransientMessage(from, message);
 }
 
 void PaymentPage::goHomeAfterSettling() {

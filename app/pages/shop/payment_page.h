@@ -70,9 +70,10 @@ public:
     };
 
     // Pushes the page (in a frame titled `orderPayment`) on the nearest
-    // navigator of `from`.
+    // navigator of `from`. `openerBar`: the opener's bar at its bottom (Buy
+    // now), which a message the page leaves behind stands above.
     [[nodiscard]] static QCoro::Task<std::optional<bool>>
-    open(const QWidget *from, PaymentArgs args, const Parts &parts);
+    open(const QWidget *from, PaymentArgs args, const Parts &parts, QWidget *openerBar = nullptr);
 
     PaymentPage(const Parts &parts, PaymentArgs args, QWidget *parent = nullptr);
     ~PaymentPage() override;
@@ -144,6 +145,8 @@ private:
     TintBox *m_instructions = nullptr;
     QList<QLabel *> m_instructionLines;
     QPointer<PaymentDialog> m_dialog;
+    // The opener's bar at its bottom, if any.
+    QPointer<QWidget> m_openerBar;
 };
 
 } // namespace tw

@@ -112,8 +112,9 @@ PlanDetailPage::PlanDetailPage(const Parts &parts, Plan plan, QWidget *parent)
     connect(m_controller, &PlanDetailController::changed, this, &PlanDetailPage::render);
     connect(m_controller, &PlanDetailController::orderFailed, this,
             &PlanDetailPage::showOrderFailure);
-    connect(m_controller, &PlanDetailController::ordered, this,
-            [this](const PaymentStep &step) { openPaymentStep(this, step, m_payment); });
+    connect(m_controller, &PlanDetailController::ordered, this, [this](const PaymentStep &step) {
+        openPaymentStep(this, step, m_payment, m_buy->parentWidget());
+    });
     retranslate();
     // Its colours are the scheme's: drawn again once a switch has reached the
     // whole app (a palette change can come before the children have theirs).

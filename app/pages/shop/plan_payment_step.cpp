@@ -5,10 +5,12 @@
 
 namespace tw {
 
-void openPaymentStep(QWidget *from, const PaymentStep &step, const PaymentPage::Parts &parts) {
+void openPaymentStep(QWidget *from, const PaymentStep &step, const PaymentPage::Parts &parts,
+                     QWidget *fromBar) {
     commonPrint().log(QStringLiteral("opening the payment step for order ") + step.tradeNo);
     QCoro::Task<std::optional<bool>> paying = PaymentPage::open(
-        from, PaymentArgs{step.tradeNo, step.couponCode, step.price, step.discountedPrice}, parts);
+        from, PaymentArgs{step.tradeNo, step.couponCode, step.price, step.discountedPrice}, parts,
+        fromBar);
     spawnLogged(ignoringResult(std::move(paying)), QStringLiteral("the payment page"));
 }
 

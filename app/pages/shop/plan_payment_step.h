@@ -10,7 +10,9 @@
 namespace tw {
 
 // Pushes the payment page for the order on the nearest navigator of `from`,
-// on top of it, without waiting for its result.
-void openPaymentStep(QWidget *from, const PaymentStep &step, const PaymentPage::Parts &parts);
+// on top of it, without waiting for its result; `fromBar` is the bar at the
+// bottom of `from` that the page's last message stands above.
+void openPaymentStep(QWidget *from, const PaymentStep &step, const PaymentPage::Parts &parts,
+                     QWidget *fromBar = nullptr);
 
 } // namespace tw

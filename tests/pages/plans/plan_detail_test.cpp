@@ -17,6 +17,7 @@
 #include "providers/account_states.h"
 #include "widgets/button_busy.h"
 #include "widgets/context.h"
+#include "widgets/navigator.h"
 #include "widgets/transient_message.h"
 
 #include "log_capture.h"
@@ -295,6 +296,32 @@ TEST_F(PlanDetailTest, AFailedOrderShowsTheClientsTextAndChangesNothing) {
     EXPECT_EQ(page->selectedType(), QStringLiteral("year_price"));
     EXPECT_EQ(page->appliedCoupon()->code, QStringLiteral("MINUS5"));
     EXPECT_TRUE(page->buyButton()->isEnabled());
+}
+
+// "Order canceled" is told while the payment page still covers the plan
+// detail and stays once the page has closed: it stands above Buy now then,
+// not over it.
+TEST_F(PlanDetailTest, TheCancelledOrdersMessageStandsAboveBuyNowOnTheWayBack) {
+    cancelWaitingOrders();
+    PlanDetailPage *page = openPlan();
+    page->buyButton()->click();
+    ASSERT_TRUE(waitUntil([this] { return window->findChild<PaymentPage *>() != nullptr; }));
+    drainEvents();
+    PaymentPage *payment = window->findChild<PaymentPage *>();
+    emit payment->controller()->message(appLocalizations().orderCanceled(),
+                                        PaymentController::Place::window);
+    closeRoute(payment);
+    ASSERT_TRUE(waitUntil([this] { return window->findChild<PaymentPage *>() == nullptr; }));
+    drainEvents();
+    TransientMessageView *told = TransientMessageView::current();
+    ASSERT_NE(told, nullptr);
+    ASSERT_EQ(told->text(), appLocalizations().orderCanceled());
+    ASSERT_TRUE(page->buyButton()->isVisible());
+    QWidget *shownIn = page->window();
+    const auto inWindow = [shownIn](const QWidget *w) {
+        return QRect(w->mapTo(shownIn, QPoint(0, 0)), w->size());
+    };
+    EXPECT_FALSE(inWindow(told).intersects(inWindow(page->buyButton())));
 }
 
 TEST_F(PlanDetailTest, OnePurchaseMakesOneOrder) {
