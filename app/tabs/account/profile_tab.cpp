@@ -259,11 +259,8 @@ void ProfileTab::rebuildSupportEntries() {
     QPointer<ProfileTab> self(this);
     auto *first = new QHBoxLayout;
     first->setSpacing(10);
-    first->addWidget(makeEntry(QStringLiteral("receipt_long"), l.orders(), [this] {
-        showExtendPage(
-            this, new OrdersTab(m_orders), [] { return appLocalizations().orders(); }, 360, true,
-            true);
-    }));
+    first->addWidget(makeEntry(QStringLiteral("receipt_long"), l.orders(),
+                               [this] { OrdersTab::openSheet(this, m_orders); }));
     if (shown.trafficDetail)
         first->addWidget(makeEntry(QStringLiteral("data_usage"), l.trafficDetail(),
                                    [this] { openRoute(routes::kTrafficDetail); }));
