@@ -131,10 +131,6 @@ TransientMessageView::TransientMessageView(TransientMessage message, QWidget *ho
     connect(m_life, &QAbstractAnimation::finished, this, &QObject::deleteLater);
 
     host->installEventFilter(this);
-    // The bar may be hidden now (its page under another that is closing) and
-    // come back while the message shows: it then stands above it again.
-    if (m_message.above)
-        m_message.above->installEventFilter(this);
     place();
     show();
     raise();
@@ -176,10 +172,6 @@ bool TransientMessageView::eventFilter(QObject *watched, QEvent *event) {
     if (watched == parent() &&
         (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange ||
          event->type() == QEvent::LayoutRequest))
-        place();
-    if (watched == m_message.above &&
-        (event->type() == QEvent::Show || event->type() == QEvent::Hide ||
-         event->type() == QEvent::Move || event->type() == QEvent::Resize))
         place();
     return QWidget::eventFilter(watched, event);
 }

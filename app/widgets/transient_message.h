@@ -42,8 +42,9 @@ struct TransientMessage {
     QString icon = {};
     std::optional<Action> action = std::nullopt;
     // A bar of the page's own at its bottom (a buy button) that the message
-    // stands above instead of covering it, whenever the bar shows while the
-    // message does; none: the page's bottom.
+    // stands above instead of covering it, also when the bar shows only after
+    // the message (the host's layout requests place it again); none: the
+    // page's bottom.
     QPointer<QWidget> above = {};
 };
 

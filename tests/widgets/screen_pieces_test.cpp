@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
 
@@ -101,14 +100,11 @@ TEST(TransientMessageTest, StandsAboveItsBarOnceTheBarShows) {
     ReducedMotion reduced;
     test::NavigatorWindow window({400, 700});
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addStretch(1);
-    auto *bar = new QWidget;
-    bar->setFixedHeight(80);
-    column->addWidget(bar);
     window.navigator->setInitialPage(page);
     test::flushEvents();
+    // Placed by hand, outside any layout.
+    auto *bar = new QWidget(page);
+    bar->setGeometry(0, page->height() - 80, page->width(), 80);
     bar->hide();
     test::flushEvents();
 
